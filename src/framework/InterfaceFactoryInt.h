@@ -1,0 +1,125 @@
+// The service locator: services registered by GUID and module, looked up from anywhere.
+#pragma once
+
+#include <string>
+
+#include "platform/Interface.h"
+#include "platform/InterfaceList.h"
+
+namespace ost {
+
+// Makes a new instance of an interface for an on-demand registration.
+class ICreator : public IInterface {
+  OST_INTERFACE(IInterface, "{6F7A8098-4216-4931-B010-2DCE8FE24921}")
+  virtual Ref<IInterface> CreateInstance() = 0;
+};
+
+// The identity of a plug-in implementation (not the GUID of the interface it implements).
+class IInterfaceIdent : public IInterface {
+  OST_INTERFACE(IInterface, "{E29ED39E-B3FA-480C-AB79-FBC230464A19}")
+  virtual TGUID GetGUID() = 0;
+};
+
+// Extra information stored with a plug-in registration; kept and handed out, not used otherwise.
+class IPluginExtInfo : public IInterface {
+  OST_INTERFACE(IInterface, "{504CAA17-EEB0-4239-AAC0-988FDF6A4044}")
+};
+
+class IInterfaceFactory : public IInterface {
+  OST_INTERFACE(IInterface, "{4228F958-D4F2-4CFF-8768-4BA35D2CB8E4}")
+  virtual bool RegisterOnDemand(const TGUID& iid, const Ref<ICreator>& creator, HMODULE module) = 0;
+  virtual bool RegisterSingleton(const TGUID& iid, const Ref<IInterface>& instance, HMODULE module) = 0;
+  virtual void Unregister(const TGUID& iid) = 0;
+  virtual void UnregisterModule(HMODULE module) = 0;
+  // The registered instance; raises "Interface konnte nicht erstellt werden. (%s)" when none.
+  virtual Ref<IInterface> GetInstance(const TGUID& iid, HMODULE module) = 0;
+  // The registered instance queried for Iid (stored in *Intf as that interface); raises on failure.
+  virtual void GetInterface(const TGUID& iid, void** intf, HMODULE module) = 0;
+  // As GetInstance, but nullptr instead of an exception.
+  virtual Ref<IInterface> FindInstance(const TGUID& iid, HMODULE module) = 0;
+  // As GetInterface, but False instead of an exception.
+  virtual bool TryGetInterface(const TGUID& iid, void** intf, HMODULE module) = 0;
+
+  template <class I>
+  Ref<I> Get(HMODULE module = HInstance()) {
+    Ref<I> r;
+    GetInterface(I::IID, r.put(), module);
+    return r;
+  }
+  template <class I>
+  Ref<I> TryGet(HMODULE module = HInstance()) {
+    Ref<I> r;
+    TryGetInterface(I::IID, r.put(), module);
+    return r;
+  }
+};
+
+class IPluginInterfaceFactory : public IInterface {
+  OST_INTERFACE(IInterface, "{8067296C-2934-4248-A578-17969B2F2610}")
+  virtual void Reserved() = 0;
+  virtual bool RegisterOnDemand(const TGUID& iid, const Ref<ICreator>& creator, HMODULE module,
+                                const Ref<IPluginExtInfo>& extInfo) = 0;
+  virtual bool RegisterSingleton(const TGUID& iid, const Ref<IInterface>& instance, HMODULE module) = 0;
+  virtual Ref<IInterfaceList> GetOnDemandList(const TGUID& iid) = 0;
+  virtual Ref<IInterfaceList> GetSingletonList(const TGUID& iid) = 0;
+  virtual void UnregisterModule(HMODULE module) = 0;
+  virtual Ref<IInterfaceList> GetModuleOnDemandList(const TGUID& iid, HMODULE module) = 0;
+  virtual Ref<IInterfaceList> GetModuleSingletonList(const TGUID& iid, HMODULE module) = 0;
+  virtual Ref<IInterfaceList> GetMergedOnDemandList(const TGUID& iid, HMODULE module) = 0;
+  virtual Ref<IInterfaceList> GetMergedSingletonList(const TGUID& iid, HMODULE module) = 0;
+};
+
+struct TInterfaceInfo {
+  std::string Name;
+  std::string DeclaringUnit;
+};
+
+// True once the global interface factory exists.
+bool InterfaceFactoryAssigned();
+// The global factories; created by the factory module's start-up (CreateInterfaceFactories).
+Ref<IInterfaceFactory> GetInterfaceFactory();
+void SetInterfaceFactory(const Ref<IInterfaceFactory>& factory);
+Ref<IPluginInterfaceFactory> GetPluginFactory();
+void SetPluginFactory(const Ref<IPluginInterfaceFactory>& factory);
+// Start-up and shut-down of the factory module: both factories made empty, or both released.
+void CreateInterfaceFactories();
+void FreeInterfaceFactories();
+
+template <class I>
+constexpr TGUID GetInterfaceGUID() {
+  return I::IID;
+}
+template <class I>
+void RegisterSingletonInterface(const Ref<IInterface>& instance, HMODULE module = HInstance()) {
+  GetInterfaceFactory()->RegisterSingleton(I::IID, instance, module);
+}
+template <class I>
+void RegisterOnDemandInterface(const Ref<ICreator>& creator, HMODULE module = HInstance()) {
+  GetInterfaceFactory()->RegisterOnDemand(I::IID, creator, module);
+}
+
+// The global factory's implementation of I for the calling module; raises when none.
+template <class I>
+Ref<I> GetService(HMODULE module = HInstance()) {
+  return GetInterfaceFactory()->Get<I>(module);
+}
+
+// Takes one reference and gives it back: frees an object that nobody holds.
+void FreeIfUnreferenced(IInterface* intf);
+
+// The registry's name of an interface (key "\Software\Norvik\InterfaceRegistry\Interfaces\{GUID}"
+// under HKEY_CURRENT_USER: default value and "DeclaringUnit"); False when the key is absent.
+bool ReadInterfaceInfo(const TGUID& iid, TInterfaceInfo& info);
+// The registry name, else the GUID text.
+std::string GetInterfaceName(const TGUID& iid);
+
+// Where ReadInterfaceInfo reads from: a function that answers a string value of an HKEY_CURRENT_USER
+// key (value name "" = the default value), or False when the key cannot be opened. The registry layer
+// installs it; without one no key exists.
+using TRegistryStringReader = bool (*)(const std::string& key, const std::string& valueName,
+                                      bool& keyExists, std::string& value);
+void SetInterfaceRegistryReader(TRegistryStringReader reader);
+
+inline constexpr const char* SInterfaceNotCreated = "Interface konnte nicht erstellt werden. (%s)";
+
+}  // namespace ost

@@ -1,0 +1,141 @@
+// The root class, class references with virtual constructors, and the name-to-class registry used by
+// streaming and plug-in registries.
+//
+// A class that wants a class reference declares OST_CLASS(Self, Parent) in its body. Its class
+// reference (TClass) is a metaclass object: name, parent, a virtual constructor, and the class's
+// "class functions". Class functions are static members; a class that introduces some gives them a
+// metaclass type by declaring `template <class T> using ClassFunctions = TMyMeta<T>;`, where TMyMeta<T>
+// derives from the parent's metaclass and overrides its virtuals by calling T's statics. A derived
+// class redefines the statics it changes; the metaclass of each class then dispatches to them.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace ost {
+
+class TObject;
+class TClassInfo;
+using TClass = const TClassInfo*;
+
+class TClassInfo {
+ public:
+  TClassInfo(std::string_view name, TClass parent) : name_(name), parent_(parent) {}
+  TClassInfo(const TClassInfo&) = delete;
+  TClassInfo& operator=(const TClassInfo&) = delete;
+  virtual ~TClassInfo() = default;
+
+  const std::string& ClassName() const { return name_; }
+  TClass ClassParent() const { return parent_; }
+  // True when this class is Base or derives from it.
+  bool InheritsFrom(TClass base) const;
+  // Compares class names as the platform does: ASCII letters without regard to case.
+  bool ClassNameIs(std::string_view name) const;
+  // The virtual constructor: a new instance after construction, or nullptr for abstract classes and
+  // classes without a default constructor.
+  virtual TObject* Create() const = 0;
+
+ private:
+  std::string name_;
+  TClass parent_;
+};
+
+// The metaclass object of a concrete class T.
+template <class T>
+class TClassOf final : public T::template ClassFunctions<T> {
+ public:
+  explicit TClassOf(std::string_view name)
+      : T::template ClassFunctions<T>(name, ParentClass()) {}
+  TObject* Create() const override;
+
+ private:
+  static TClass ParentClass() {
+    if constexpr (std::is_void_v<typename T::Inherited>)
+      return nullptr;
+    else
+      return T::Inherited::StaticClass();
+  }
+};
+
+#define OST_CLASS(Self, Parent)                                          \
+ public:                                                                 \
+  using Inherited = Parent;                                              \
+  static ::ost::TClass StaticClass() {                                   \
+    static const ::ost::TClassOf<Self> info(#Self);                      \
+    return &info;                                                        \
+  }                                                                      \
+  ::ost::TClass ClassType() const override { return StaticClass(); }     \
+                                                                         \
+ private:
+
+class TObject {
+ public:
+  using Inherited = void;
+  template <class T>
+  using ClassFunctions = TClassInfo;
+
+  TObject() = default;
+  TObject(const TObject&) = delete;
+  TObject& operator=(const TObject&) = delete;
+  virtual ~TObject() = default;
+
+  static TClass StaticClass() {
+    static const TClassOf<TObject> info("TObject");
+    return &info;
+  }
+  virtual TClass ClassType() const { return StaticClass(); }
+  const std::string& ClassName() const { return ClassType()->ClassName(); }
+  bool InheritsFrom(TClass base) const { return ClassType()->InheritsFrom(base); }
+
+  // Called by New<T> once the last constructor has run, and by Free before the destructor. A class
+  // that refuses to be freed (a counted object still referenced) throws from BeforeDestruction.
+  virtual void AfterConstruction() {}
+  virtual void BeforeDestruction() {}
+
+  // Destroys the object. When BeforeDestruction throws, the object stays as it was.
+  void Free() {
+    BeforeDestruction();
+    delete this;
+  }
+};
+
+// Frees Obj (nullptr is allowed) and clears the pointer.
+template <class T>
+void FreeAndNil(T*& obj) {
+  T* p = obj;
+  obj = nullptr;
+  if (p) p->Free();
+}
+
+// Constructs an object the way a class reference does: the constructor, then AfterConstruction.
+template <class T, class... A>
+T* New(A&&... args) {
+  T* p = new T(std::forward<A>(args)...);
+  p->AfterConstruction();
+  return p;
+}
+
+template <class T>
+TObject* TClassOf<T>::Create() const {
+  if constexpr (std::is_abstract_v<T> || !std::is_default_constructible_v<T>)
+    return nullptr;
+  else
+    return New<T>();
+}
+
+// Checked downcast of class references and objects ("is" / "as").
+template <class T>
+T* DynamicAs(TObject* obj) {
+  return dynamic_cast<T*>(obj);
+}
+
+// The process-wide name-to-class registry of streamable classes (main thread only).
+void RegisterClass(TClass cls);
+void UnRegisterClass(TClass cls);
+// The registered class of that name (without regard to ASCII case), or nullptr.
+TClass GetClass(std::string_view name);
+std::vector<TClass> RegisteredClasses();
+
+}  // namespace ost

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "platform/Interface.h"
+#include "platform/InterfaceList.h"
+#include "platform/SysUtils.h"
+
+namespace ost {
+namespace {
+
+class IAnimal : public IInterface {
+  OST_INTERFACE(IInterface, "{11111111-0000-0000-0000-000000000001}")
+  virtual std::string Name() = 0;
+};
+class IDog : public IAnimal {
+  OST_INTERFACE(IAnimal, "{11111111-0000-0000-0000-000000000002}")
+  virtual std::string Bark() = 0;
+};
+class IPet : public IInterface {
+  OST_INTERFACE(IInterface, "{11111111-0000-0000-0000-000000000003}")
+};
+
+int g_destroyed = 0;
+
+class TDog : public Implements<TInterfacedObject, IDog, IPet> {
+  OST_CLASS(TDog, TInterfacedObject)
+
+ public:
+  ~TDog() override { ++g_destroyed; }
+  std::string Name() override { return "Rex"; }
+  std::string Bark() override { return "Wuff"; }
+};
+
+TEST(GuidTest, ParsesAndPrintsTheRegistryForm) {
+  constexpr TGUID g{"{4228f958-d4f2-4cff-8768-4ba35d2cb8e4}"};
+  EXPECT_EQ(g.D1, 0x4228F958u);
+  EXPECT_EQ(g.D2, 0xD4F2);
+  EXPECT_EQ(g.D4[7], 0xE4);
+  EXPECT_EQ(g.ToString(), "{4228F958-D4F2-4CFF-8768-4BA35D2CB8E4}");
+  EXPECT_THROW(TGUID::Parse("{4228F958-D4F2-4CFF-8768-4BA35D2CB8E}"), std::invalid_argument);
+  EXPECT_THROW(TGUID::Parse("{4228F958-D4F2-4CFF-8768-4BA35D2CB8EG}"), std::invalid_argument);
+  EXPECT_NE(CreateGUID(), CreateGUID());
+}
+
+TEST(InterfaceTest, QueryFindsListedInterfacesTheirAncestorsAndOneIdentity) {
+  g_destroyed = 0;
+  {
+    Ref<IDog> dog = Make<TDog>();
+    EXPECT_EQ(dog->Bark(), "Wuff");
+    Ref<IAnimal> animal = dog.As<IAnimal>();  // an ancestor of a listed interface
+    ASSERT_TRUE(animal);
+    EXPECT_EQ(animal->Name(), "Rex");
+    Ref<IPet> pet = animal.As<IPet>();
+    ASSERT_TRUE(pet);
+    EXPECT_TRUE(SameObject(pet, dog));
+    EXPECT_EQ(pet.As<IInterface>().get(), dog.As<IInterface>().get());
+    EXPECT_FALSE(Supports<IInterfaceList>(dog));
+  }
+  EXPECT_EQ(g_destroyed, 1);
+}
+
+TEST(InterfaceTest, CountIsOneDuringConstructionAndTheLastReferenceFrees) {
+  g_destroyed = 0;
+  TDog* raw = New<TDog>();
+  EXPECT_EQ(raw->RefCount(), 0);
+  {
+    Ref<IDog> a(raw);
+    Ref<IDog> b = a;
+    EXPECT_EQ(raw->RefCount(), 2);
+  }
+  EXPECT_EQ(g_destroyed, 1);
+}
+
+TEST(InterfaceListTest, KeepsOrderAndFindsByIdentity) {
+  Ref<IInterfaceList> list = Make<TInterfaceList>();
+  Ref<IDog> a = Make<TDog>(), b = Make<TDog>();
+  list->Add(a.As<IInterface>());
+  list->Add(b.As<IInterface>());
+  EXPECT_EQ(list->GetCount(), 2);
+  EXPECT_EQ(list->IndexOf(b.As<IPet>()), 1);
+  list->Exchange(0, 1);
+  EXPECT_EQ(list->IndexOf(a.As<IInterface>()), 1);
+  EXPECT_EQ(list->Remove(a.As<IInterface>()), 1);
+  EXPECT_EQ(list->GetCount(), 1);
+  EXPECT_THROW(list->Get(5), Exception);
+}
+
+TEST(ClassTest, ClassReferencesKnowNameParentAndConstruct) {
+  TClass cls = TDog::StaticClass();
+  EXPECT_EQ(cls->ClassName(), "TDog");
+  EXPECT_EQ(cls->ClassParent(), TInterfacedObject::StaticClass());
+  EXPECT_TRUE(cls->InheritsFrom(TObject::StaticClass()));
+  EXPECT_FALSE(TObject::StaticClass()->InheritsFrom(cls));
+  g_destroyed = 0;
+  TObject* obj = cls->Create();
+  ASSERT_NE(obj, nullptr);
+  EXPECT_EQ(obj->ClassType(), cls);
+  obj->Free();
+  EXPECT_EQ(g_destroyed, 1);
+
+  RegisterClass(cls);
+  EXPECT_EQ(GetClass("tdog"), cls);
+  UnRegisterClass(cls);
+  EXPECT_EQ(GetClass("TDog"), nullptr);
+}
+
+TEST(FormatTest, FillsPlaceholdersInOrder) {
+  EXPECT_EQ(Format("a %s b %d c %%", {"x", "7"}), "a x b 7 c %");
+  EXPECT_EQ(Format("(%s)", {}), "()");
+}
+
+TEST(RoundTest, HalvesGoToTheEvenNeighbour) {
+  const struct {
+    double in;
+    std::int64_t out;
+  } cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {2.4999, 2}, {2.5001, 3}, {0.5, 0}, {1.5, 2}};
+  for (const auto& c : cases) EXPECT_EQ(Round(c.in), c.out) << c.in;
+}
+
+}  // namespace
+}  // namespace ost

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/MainThread.h"
+#include "platform/SysUtils.h"
+
+namespace ost {
+namespace {
+
+TEST(MainThreadTest, SynchronizeRunsOnTheMainThreadWhileTheWorkerWaits) {
+  std::atomic<bool> ranOnMain{false}, workerDone{false};
+  std::thread worker([&] {
+    Synchronize([&] { ranOnMain = IsMainThread(); });
+    workerDone = true;
+  });
+  while (!workerDone) CheckSynchronize(10);
+  worker.join();
+  EXPECT_TRUE(ranOnMain);
+}
+
+TEST(MainThreadTest, SynchronizeCarriesTheExceptionBack) {
+  std::string caught;
+  std::thread worker([&] {
+    try {
+      Synchronize([] { throw Exception("Fehler"); });
+    } catch (const Exception& e) {
+      caught = e.Message();
+    }
+  });
+  while (caught.empty()) CheckSynchronize(10);
+  worker.join();
+  EXPECT_EQ(caught, "Fehler");
+}
+
+TEST(MainThreadTest, QueuedCallsRunInOrderWhenServed) {
+  std::vector<int> order;
+  std::thread worker([&] {
+    for (int i = 0; i < 3; ++i) QueueOnMainThread([&order, i] { order.push_back(i); });
+  });
+  worker.join();
+  EXPECT_TRUE(order.empty());
+  EXPECT_TRUE(CheckSynchronize());
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+  EXPECT_FALSE(CheckSynchronize());
+}
+
+TEST(MainThreadTest, OnTheMainThreadSynchronizeRunsAtOnce) {
+  bool ran = false;
+  Synchronize([&] { ran = true; });
+  EXPECT_TRUE(ran);
+}
+
+}  // namespace
+}  // namespace ost

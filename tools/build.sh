@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Installs what the build needs (Debian packages not yet installed), builds, and either runs the
+# program or runs the whole test suite.
+#
+#   bash tools/build.sh run    build the program and run its main job
+#   bash tools/build.sh test   build with AddressSanitizer and UndefinedBehaviorSanitizer, run all tests
+#   bash tools/build.sh bench  build the benchmarks and run them
+set -euo pipefail
+
+mode=${1:-run}
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+
+# Packages of the build and of the libraries the program calls. Each subsystem's extra packages are
+# listed in tools/packages.txt, one name a line.
+packages=(cmake ninja-build g++ pkg-config ccache libgtest-dev libgmock-dev)
+if [ -f "$root/tools/packages.txt" ]; then
+  while read -r p; do
+    p=${p%%#*}
+    p=$(echo "$p" | xargs)
+    [ -n "$p" ] && packages+=("$p")
+  done <"$root/tools/packages.txt"
+fi
+[ "$mode" = bench ] && packages+=(libbenchmark-dev)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo=sudo
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+case "$mode" in
+  run)
+    cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOST_TESTS=OFF >/dev/null
+    cmake --build "$root/build/release" -j "$jobs"
+    program="$root/build/release/plenwick"
+    if [ -x "$program" ]; then
+      exec "$program" "${@:2}"
+    fi
+    echo "The libraries were built; the desktop program itself is not runnable yet (see README)."
+    ;;
+  test)
+    cmake -S "$root" -B "$root/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOST_SANITIZE=ON >/dev/null
+    cmake --build "$root/build/asan" -j "$jobs"
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs" --timeout 600
+    ;;
+  bench)
+    cmake -S "$root" -B "$root/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOST_TESTS=OFF -DOST_BENCH=ON >/dev/null
+    cmake --build "$root/build/bench" -j "$jobs"
+    for b in "$root"/build/bench/bench/*; do
+      [ -x "$b" ] && [ -f "$b" ] && "$b"
+    done
+    ;;
+  *)
+    echo "usage: $0 run|test|bench" >&2
+    exit 2
+    ;;
+esac
