@@ -1,5 +1,6 @@
 #include "framework/InterfaceFactoryImp.h"
 
+#include "platform/Registry.h"
 #include "platform/SysUtils.h"
 
 namespace ost {
@@ -40,13 +41,26 @@ void FreeIfUnreferenced(IInterface* intf) {
 void SetInterfaceRegistryReader(TRegistryStringReader reader) { g_registryReader = reader; }
 
 bool ReadInterfaceInfo(const TGUID& iid, TInterfaceInfo& info) {
-  if (!g_registryReader) return false;
   const std::string key = "\\Software\\Norvik\\InterfaceRegistry\\Interfaces\\" + iid.ToString();
-  bool exists = false;
   std::string name, unit;
-  g_registryReader(key, "", exists, name);
-  if (!exists) return false;
-  g_registryReader(key, "DeclaringUnit", exists, unit);
+  if (g_registryReader) {
+    bool exists = false;
+    g_registryReader(key, "", exists, name);
+    if (!exists) return false;
+    g_registryReader(key, "DeclaringUnit", exists, unit);
+  } else {
+    // The names only decorate error texts: a hive that cannot be read counts as a missing key rather
+    // than replacing the error being reported.
+    try {
+      TRegistry registry(KEY_READ);
+      registry.SetRootKey(HKEY_CURRENT_USER);
+      if (!registry.OpenKey(key, false)) return false;
+      name = registry.ReadString("");
+      unit = registry.ReadString("DeclaringUnit");
+    } catch (const Exception&) {
+      return false;
+    }
+  }
   info.Name = name;
   info.DeclaringUnit = unit;
   return true;

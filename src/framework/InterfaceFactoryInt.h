@@ -113,9 +113,10 @@ bool ReadInterfaceInfo(const TGUID& iid, TInterfaceInfo& info);
 // The registry name, else the GUID text.
 std::string GetInterfaceName(const TGUID& iid);
 
-// Where ReadInterfaceInfo reads from: a function that answers a string value of an HKEY_CURRENT_USER
-// key (value name "" = the default value), or False when the key cannot be opened. The registry layer
-// installs it; without one no key exists.
+// Replaces where ReadInterfaceInfo reads from (for tests): a function that answers a string value of an
+// HKEY_CURRENT_USER key (value name "" = the default value), or False when the key cannot be opened.
+// nullptr restores the default, the settings store (platform/Registry.h), whose key is opened for
+// reading without being created; a hive that cannot be read counts as a missing key.
 using TRegistryStringReader = bool (*)(const std::string& key, const std::string& valueName,
                                       bool& keyExists, std::string& value);
 void SetInterfaceRegistryReader(TRegistryStringReader reader);
