@@ -614,6 +614,16 @@ bool CanWriteHive(const std::string& file) {
 
 }  // namespace
 
+bool registry_detail::NormalizeHiveText(std::string_view text, std::string& result) {
+  try {
+    result = Serialize(Parse(text));
+    return true;
+  } catch (const THiveFormatError& e) {
+    result = e.Reason;
+    return false;
+  }
+}
+
 std::string GetHiveFileName(HKEY root) {
   if (root == HKEY_CURRENT_USER) {
     const std::string dir = GetXdgConfigHome();

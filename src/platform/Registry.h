@@ -98,6 +98,9 @@ struct TValueData;
 struct TKeyData;
 struct THive;
 struct TChange;
+// The hive text's canonical form (as a save would write it) in Result, or False with the reason the
+// text is damaged; for tests and the fuzzer.
+bool NormalizeHiveText(std::string_view text, std::string& result);
 }  // namespace registry_detail
 
 // The file that holds a hive; empty for HKEY_CLASSES_ROOT and unknown roots.
