@@ -1,0 +1,21 @@
+// Named folders ("HomeDir", "DataDir", the effect-preset folders), per module or for every module.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/Interface.h"
+
+namespace ost {
+
+class IDirManager : public IInterface {
+  OST_INTERFACE(IInterface, "{2868376B-C9B3-4323-8AB5-F8143BC5F898}")
+  // The folder stored for Key (without regard to case) and Module, else the one stored for every
+  // module (module 0); empty when there is none.
+  virtual std::string GetDir(std::string_view key, HMODULE module) = 0;
+  // Stores Dir, with a trailing path delimiter, for Key and exactly that Module (0: every module).
+  // An empty Dir deletes the entry of exactly that Module.
+  virtual void SetDir(std::string_view key, std::string_view dir, HMODULE module) = 0;
+};
+
+}  // namespace ost
