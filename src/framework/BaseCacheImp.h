@@ -1,0 +1,133 @@
+// The base cache: keyed items with a size and a validity rule (always, until a tick, or sliding),
+// trimmed to a maximum total size and swept of expired items. Caches of concrete things (decoded
+// bitmaps) derive from it and add items of their own kind.
+//
+// Ticks are milliseconds of a 64-bit monotonic clock, so expiry keeps working however long the program
+// runs (a 32-bit tick count wraps after 49.7 days and would turn old items valid again).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/BaseCacheInt.h"
+#include "framework/InterfaceImp.h"
+
+namespace ost {
+
+using TCacheTick = std::int64_t;
+
+// The current tick: milliseconds of the steady clock, never below 1 (so a tick of 0 is always past).
+TCacheTick GetCacheTick();
+// Replaces the clock behind GetCacheTick (tests drive time with it); nullptr restores the steady
+// clock. Answers the previous source (nullptr for the steady clock).
+using TCacheTickSource = TCacheTick (*)();
+TCacheTickSource SetCacheTickSource(TCacheTickSource source);
+
+// The validity rule of one cache item.
+class TCacheItemValidInfo : public TObject {
+  OST_CLASS(TCacheItemValidInfo, TObject)
+
+ public:
+  enum TKind : std::uint8_t { vkAlways = 0, vkExpiring = 1, vkSliding = 2 };
+
+  // Always valid.
+  TCacheItemValidInfo() = default;
+  // Valid for Duration ms from now; a sliding rule is renewed by every Touch.
+  static std::unique_ptr<TCacheItemValidInfo> CreateWithDuration(std::int32_t duration, bool sliding);
+  static std::unique_ptr<TCacheItemValidInfo> CreateSliding(TCacheTick expiryTick, std::int32_t duration);
+  static std::unique_ptr<TCacheItemValidInfo> CreateExpiring(TCacheTick expiryTick);
+
+  virtual TCacheTick GetTick() const { return GetCacheTick(); }
+
+  TKind Kind = vkAlways;
+  std::int32_t Duration = 0;  // ms, sliding rules only
+  TCacheTick ExpiryTick = 0;
+};
+
+class TBaseCacheItem : public TObject {
+  OST_CLASS(TBaseCacheItem, TObject)
+
+ public:
+  TBaseCacheItem() : CreationTick(GetCacheTick()) {}
+  explicit TBaseCacheItem(std::string key) : CreationTick(GetCacheTick()), Key(std::move(key)) {}
+
+  // The item's size in bytes; -1 when unknown.
+  virtual std::int64_t GetSize() const { return -1; }
+  // Expiring and sliding rules hold while the current tick is not past ExpiryTick.
+  virtual bool IsValid() const;
+  virtual bool HasValidInfo() const { return validInfo_ != nullptr; }
+  // Renews a sliding rule: it then holds for its Duration from now (never shorter than before).
+  virtual void Touch();
+
+  // The rule, made on first use as "always valid".
+  TCacheItemValidInfo& ValidInfo();
+  // Replaces the rule (the old one is freed); nullptr returns to "always valid".
+  void SetValidInfo(std::unique_ptr<TCacheItemValidInfo> info) { validInfo_ = std::move(info); }
+  // The rule's kind without making one.
+  TCacheItemValidInfo::TKind ValidKind() const;
+
+  TCacheTick CreationTick;
+  std::string Key;
+
+ private:
+  std::unique_ptr<TCacheItemValidInfo> validInfo_;
+};
+
+class TBaseCache : public Implements<TCreateableObject, IBaseCache> {
+  OST_CLASS(TBaseCache, TCreateableObject)
+
+ public:
+  TBaseCache();
+
+  std::int64_t GetMaxSize() override { return maxSize_; }
+  void SetMaxSize(std::int64_t value) override;
+  bool GetActive() override { return active_; }
+  void SetActive(bool value) override { active_ = value; }
+  std::int32_t GetCleanupInterval() override { return cleanupInterval_; }
+  void SetCleanupInterval(std::int32_t value) override { cleanupInterval_ = value; }
+  bool Contains(std::string_view key) override { return FindItem(key) != nullptr; }
+  void CleanupIfDue() override;
+  void RemoveExpired() override;
+  void TrimToMaxSize() override;
+  std::int64_t GetTotalSize() override;
+  void Clear() override;
+
+  // The first item whose key equals Key (case-sensitive), or nullptr. The item belongs to the cache
+  // and lives until the cache's next change.
+  virtual TBaseCacheItem* FindItem(std::string_view key);
+  // Sorts the items when a change may have put them out of order: items nearest to expiry first, items
+  // that never expire last.
+  virtual void SortItems();
+  virtual void MarkUnsorted() { sorted_ = false; }
+
+  int ItemCount() const { return static_cast<int>(items_.size()); }
+  // Raises the list-index error for an index outside the list.
+  TBaseCacheItem* Item(int index) const;
+  // Appends an item. The change sweeps and trims at once, which may shed the new item itself.
+  void AddItem(std::unique_ptr<TBaseCacheItem> item);
+
+ protected:
+  // Runs after every change of the item list (after a batch of changes, once): re-sorts lazily,
+  // sweeps when due and trims.
+  virtual void Changed();
+
+ private:
+  // Batches changes of the item list: Changed runs once when the outermost batch ends.
+  void BeginUpdate() { ++updateCount_; }
+  void EndUpdate();
+  void ListChanged();
+  void DeleteItem(std::size_t index);
+
+  std::vector<std::unique_ptr<TBaseCacheItem>> items_;
+  std::int64_t maxSize_ = 0;
+  bool active_ = true;
+  std::int32_t cleanupInterval_ = 10000;
+  bool sorted_ = true;
+  TCacheTick lastCleanupTick_;
+  int updateCount_ = 0;
+  bool changedDuringUpdate_ = false;
+};
+
+}  // namespace ost
