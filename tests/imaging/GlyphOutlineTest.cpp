@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "imaging/GlyphOutline.h"
 #include "platform/SysUtils.h"
+#include "platform/fonts/GlyphSource.h"
 
 namespace ost {
 namespace {
@@ -205,6 +207,44 @@ TEST(GlyphOutlineTest, MalformedBuffersRaiseAndLeaveNothing) {
   TVectorTextPolygon32 polygon;
   GlyphOutlineToPolygon(polygon, nullptr, 0, kGlyphClipRect, GLYPHMETRICS{}, 0, 0, kGlyphTolerance);
   EXPECT_TRUE(polygon.Points.empty());
+}
+
+TEST(GlyphOutlineTest, RealGlyphsBecomePolygonsWithinTheirBlackBoxes) {
+  TGlyphSource source(TFontSpec{"Liberation Sans", -48});
+  const MAT2 flipY{FixedOne, 0, 0, -FixedOne};
+  const struct {
+    char16_t code;
+    std::size_t contours;
+  } cases[] = {{u'M', 1}, {u'a', 2}, {u'i', 2}, {u'2', 1}, {u'0', 2}, {u'7', 1}, {u'B', 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.code));
+    GLYPHMETRICS gm;
+    const std::uint32_t size = source.GetGlyphOutlineW(c.code, GGO_NATIVE | GGO_UNHINTED, gm, 0, nullptr, flipY);
+    ASSERT_NE(size, GDI_ERROR);
+    std::vector<std::uint8_t> buffer(size);
+    ASSERT_EQ(source.GetGlyphOutlineW(c.code, GGO_NATIVE | GGO_UNHINTED, gm, size, buffer.data(), flipY), size);
+    TVectorTextPolygon32 polygon;
+    GlyphOutlineToPolygon(polygon, buffer.data(), size, kGlyphClipRect, gm, 0, 0, kGlyphTolerance);
+    ASSERT_EQ(polygon.Points.size(), c.contours);
+
+    double left = 1e9, right = -1e9, top = 1e9, bottom = -1e9;
+    for (const auto& contour : polygon.Points) {
+      ASSERT_GE(contour.size(), 3u);
+      EXPECT_EQ(contour.front(), contour.back());  // every contour ends where it started
+      for (TFixedPoint p : contour) {
+        left = std::min(left, FixedToFloat(p.X));
+        right = std::max(right, FixedToFloat(p.X));
+        top = std::min(top, FixedToFloat(p.Y));
+        bottom = std::max(bottom, FixedToFloat(p.Y));
+      }
+    }
+    // The metrics describe the transformed outline with y counted upwards: the origin's Y is the
+    // largest coordinate, which with y flipped is the glyph's lowest point.
+    EXPECT_NEAR(left, gm.gmptGlyphOrigin.X, 1);
+    EXPECT_NEAR(right, gm.gmptGlyphOrigin.X + static_cast<double>(gm.gmBlackBoxX), 1);
+    EXPECT_NEAR(bottom, gm.gmptGlyphOrigin.Y, 1);
+    EXPECT_NEAR(top, gm.gmptGlyphOrigin.Y - static_cast<double>(gm.gmBlackBoxY), 1);
+  }
 }
 
 }  // namespace

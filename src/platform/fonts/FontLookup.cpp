@@ -2,6 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -62,6 +63,9 @@ TFontFile FindFontFile(const std::string& family, bool bold, bool italic) {
   static std::mutex lock;
   static std::map<std::tuple<std::string, bool, bool>, TFontFile> cache;
   std::lock_guard guard(lock);
+  // Fontconfig keeps its configuration until it is finalised; do that when the program ends.
+  static const bool finaliseAtExit = std::atexit([] { FcFini(); }) == 0;
+  (void)finaliseAtExit;
   const auto key = std::make_tuple(family, bold, italic);
   if (auto it = cache.find(key); it != cache.end()) return it->second;
   TFontFile file = Lookup(family, bold, italic);
