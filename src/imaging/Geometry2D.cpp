@@ -158,4 +158,23 @@ bool PathChangesSize(const TInterpolation& width, const TInterpolation& height) 
   return width.GetMaxValue(t) != width.GetMinValue(t) || height.GetMaxValue(t) != height.GetMinValue(t);
 }
 
+void EnsurePathPrepared(TMovementPath& path) { path.EnsurePrepared(); }
+
+float PathArcLength(TMovementPath& path, double startTime, double endTime) {
+  EnsurePathPrepared(path);
+  const auto& ips = path.GetInterpolations();
+  if (ips.size() < 2) return 0;
+  return PathArcLength([&](double t) { return DoublePoint(ips[0].GetValue(-1, t), ips[1].GetValue(-1, t)); },
+                       startTime, endTime);
+}
+
+bool PathChangesSize(TMovementPath& path) {
+  EnsurePathPrepared(path);
+  const auto& ips = path.GetInterpolations();
+  return path.GetKeyCount() >= 2 && ips.size() >= 5 && PathChangesSize(ips[3], ips[4]);
+}
+
+double GetPathComponentMax(TMovementPath& path, int index, double& time) { return path.GetComponentMax(index, time); }
+double GetPathComponentMin(TMovementPath& path, int index, double& time) { return path.GetComponentMin(index, time); }
+
 }  // namespace ost

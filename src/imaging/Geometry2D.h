@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "imaging/Interpolation.h"
+#include "imaging/TimeToValue.h"
 #include "imaging/VectorMath.h"
 #include "platform/Geometry.h"
 
@@ -58,5 +59,13 @@ float PathArcLength(const TPathPosition& position, double startTime, double endT
 // True when a path with at least two keys changes its width or its height: the interpolated
 // curve's maximum differs from its minimum. The interpolations must be recalculated.
 bool PathChangesSize(const TInterpolation& width, const TInterpolation& height);
+
+// The same on movement paths (components 0 X, 1 Y, 2 angle, 3 width, 4 height); each prepares the
+// path's interpolations first when a key changed.
+void EnsurePathPrepared(TMovementPath& path);
+float PathArcLength(TMovementPath& path, double startTime, double endTime);
+bool PathChangesSize(TMovementPath& path);
+double GetPathComponentMax(TMovementPath& path, int index, double& time);
+double GetPathComponentMin(TMovementPath& path, int index, double& time);
 
 }  // namespace ost
