@@ -36,7 +36,7 @@ BENCHMARK(BM_InterpolationGetValue)->Arg(2)->Arg(16)->Arg(256);
 const MAT2 kFlipY{FixedOne, 0, 0, -FixedOne};
 
 void BM_GlyphSourceNativeOutline(benchmark::State& state) {
-  TGlyphSource source(TFontSpec{"Arial", -48});
+  TGlyphSource source(TFontDescription{"Arial", -48});
   std::vector<std::uint8_t> buffer(8192);
   GLYPHMETRICS gm;
   for (auto _ : state)
@@ -46,7 +46,7 @@ void BM_GlyphSourceNativeOutline(benchmark::State& state) {
 BENCHMARK(BM_GlyphSourceNativeOutline);
 
 void BM_GlyphOutlineToPolygon(benchmark::State& state) {
-  TGlyphSource source(TFontSpec{"Arial", -static_cast<std::int32_t>(state.range(0))});
+  TGlyphSource source(TFontDescription{"Arial", -static_cast<std::int32_t>(state.range(0))});
   GLYPHMETRICS gm;
   const std::uint32_t size = source.GetGlyphOutlineW(u'&', GGO_NATIVE | GGO_UNHINTED, gm, 0, nullptr, kFlipY);
   std::vector<std::uint8_t> buffer(size);

@@ -14,7 +14,7 @@ namespace {
 // A tolerance below 1/16 pixel would split a long curve into millions of points; below it the
 // flattening is no longer visible anyway.
 constexpr std::int64_t kMinTolerance = FixedOne / 16;
-// Halving stops here even when the pieces are still long: the points have coincided long before.
+// Halving stops here even when the segments are still long: the points have coincided long before.
 constexpr int kMaxDepth = 48;
 
 TFixed Wrap(std::int64_t v) { return static_cast<TFixed>(static_cast<std::uint32_t>(v)); }

@@ -46,7 +46,7 @@ void GlyphOutlineToPolygon(TVectorTextPolygon32& polygon, const void* buffer, st
                            const TFixedRect& clipRect, const GLYPHMETRICS& metrics, TFixed offsetY, TFixed offsetX,
                            TFixed tolerance);
 
-// Flattens the quadratic piece (p0, c, p1) into the polygon. The piece is added as it is (c, then p1)
+// Flattens the quadratic segment (p0, c, p1) into the polygon. The segment is added as it is (c, then p1)
 // when it is degenerate or lies wholly beyond one edge of clipRect; otherwise it is halved at its
 // middle point, and each half whose control polygon is longer than the tolerance (sum of absolute
 // coordinate differences) is flattened again.

@@ -116,7 +116,7 @@ TEST(GlyphOutlineTest, EveryContourRecordOpensAContourAndOffsetsMoveAll) {
 }
 
 TEST(GlyphOutlineTest, SplineRecordsUseMidpointsBetweenControlPoints) {
-  // Far right of the clip rectangle every piece is added as it is: control point, then end point.
+  // Far right of the clip rectangle every segment is added as it is: control point, then end point.
   // The on-curve points between the control points are midpoints, truncated toward zero.
   const TFixed x = FloatToFixed(20000);
   const TFixedPoint start{x, 0}, q0{x + 1, -3}, q1{x + 4, 0}, end{x + 8, 8};
@@ -135,11 +135,11 @@ TEST(GlyphOutlineTest, Subdivision) {
     return polygon.Points.empty() ? TContour{} : polygon.Points[0];
   };
 
-  // Degenerate pieces are added as they are.
+  // Degenerate segments are added as they are.
   EXPECT_EQ(subdivide(Px(0, 0), Px(0, 0), Px(500, 0)), (TContour{Px(0, 0), Px(500, 0)}));
   EXPECT_EQ(subdivide(Px(0, 0), Px(500, 0), Px(500, 0)), (TContour{Px(500, 0), Px(500, 0)}));
 
-  // Wholly beyond one edge of the clip rectangle: no subdivision however long the piece is.
+  // Wholly beyond one edge of the clip rectangle: no subdivision however long the segment is.
   EXPECT_EQ(subdivide(Px(-20000, 0), Px(-30000, 5000), Px(-20000, 9000)),
             (TContour{Px(-30000, 5000), Px(-20000, 9000)}));
   EXPECT_EQ(subdivide(Px(0, 12000), Px(5000, 15000), Px(9000, 11000)),
@@ -147,10 +147,10 @@ TEST(GlyphOutlineTest, Subdivision) {
   // Beyond two different edges: it is subdivided.
   EXPECT_GT(subdivide(Px(-20000, 0), Px(0, -20000), Px(20000, 0)).size(), 2u);
 
-  // A short piece is halved once: two points per half.
+  // A short segment is halved once: two points per half.
   EXPECT_EQ(subdivide(Px(0, 0), Px(2, 2), Px(4, 0)), (TContour{Px(1, 1), Px(2, 1), Px(3, 1), Px(4, 0)}));
 
-  // A long one is flattened into pieces within the tolerance, ending at its end point.
+  // A long one is flattened into segments within the tolerance, ending at its end point.
   const TContour curve = subdivide(Px(0, 0), Px(100, 200), Px(200, 0));
   ASSERT_GT(curve.size(), 4u);
   EXPECT_EQ(curve.back(), Px(200, 0));
@@ -210,7 +210,7 @@ TEST(GlyphOutlineTest, MalformedBuffersRaiseAndLeaveNothing) {
 }
 
 TEST(GlyphOutlineTest, RealGlyphsBecomePolygonsWithinTheirBlackBoxes) {
-  TGlyphSource source(TFontSpec{"Liberation Sans", -48});
+  TGlyphSource source(TFontDescription{"Liberation Sans", -48});
   const MAT2 flipY{FixedOne, 0, 0, -FixedOne};
   const struct {
     char16_t code;

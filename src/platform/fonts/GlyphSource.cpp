@@ -172,7 +172,7 @@ struct TGlyphSource::TImpl {
   }
 };
 
-TGlyphSource::TGlyphSource(const TFontSpec& font) : impl_(std::make_unique<TImpl>()) {
+TGlyphSource::TGlyphSource(const TFontDescription& font) : impl_(std::make_unique<TImpl>()) {
   const TFontFile file = FindFontFile(font.Name, font.Bold, font.Italic);
   impl_->Open(file.Path, file.Index, font.Name);
   impl_->SetHeight(font.Height);

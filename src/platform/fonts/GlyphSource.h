@@ -12,7 +12,7 @@
 
 namespace ost {
 
-struct TFontSpec {
+struct TFontDescription {
   std::string Name = "Arial";
   // Pixels: negative is the em height (the character height), positive the cell height (ascent plus
   // descent), 0 the default character height of 16 pixels.
@@ -25,14 +25,14 @@ class TGlyphSource {
  public:
   // Finds and opens the font; raises an Exception when no font can be found or read, or when the
   // font has cubic outlines.
-  explicit TGlyphSource(const TFontSpec& font);
+  explicit TGlyphSource(const TFontDescription& font);
   // Opens a font file directly (face `index` of a collection), with the same checks.
   TGlyphSource(const std::string& path, int index, std::int32_t height);
   ~TGlyphSource();
   TGlyphSource(const TGlyphSource&) = delete;
   TGlyphSource& operator=(const TGlyphSource&) = delete;
 
-  // Changes the height (pixels, signs as in TFontSpec) for the following calls.
+  // Changes the height (pixels, signs as in TFontDescription) for the following calls.
   void SetHeight(std::int32_t height);
   std::int32_t GetHeight() const;
   // The file the font was read from and its family name.

@@ -63,7 +63,7 @@ class GlyphSourceTest : public ::testing::Test {
 
   FT_Library library_ = nullptr;
   FT_Face face_ = nullptr;
-  TGlyphSource source_{TFontSpec{"Liberation Sans", -kPixels}};
+  TGlyphSource source_{TFontDescription{"Liberation Sans", -kPixels}};
 };
 
 TEST_F(GlyphSourceTest, GlyphMetricsMatchFreeTypeWithinOnePixel) {
