@@ -22,7 +22,9 @@ void Append(TFloatMatrix& m, const TFloatMatrix& t) {
 }
 
 TFixed ToFixedClamped(float v) {
-  // 32767 * 65536 still fits; the clamp keeps larger entries from wrapping around.
+  // 32767 * 65536 still fits; the clamp keeps larger entries from wrapping around. NaN has no
+  // fixed-point value; it becomes 0 rather than an undefined conversion.
+  if (std::isnan(v)) return 0;
   const double clamped = std::clamp(static_cast<double>(v), -32768.0, 32767.0);
   return static_cast<TFixed>(std::nearbyint(clamped * 65536.0));
 }

@@ -66,13 +66,17 @@ TEST(Geometry2DTest, FixedMatrixClampsAndRoundsHalvesToEven) {
   m.M[2][1] = 1.5f / 65536;
   m.M[0][1] = 2.5f / 65536;
   m.M[1][0] = 0.25f;
-  const TFixedMatrix f = FloatToFixedMatrix(m);
+  m.M[2][2] = std::numeric_limits<float>::quiet_NaN();  // not converted: the third column is unused
+  TFixedMatrix f = FloatToFixedMatrix(m);
   EXPECT_EQ(f.M[0][0], 32767 * 65536);
   EXPECT_EQ(f.M[1][1], -32768 * 65536);
   EXPECT_EQ(f.M[2][0], 0);
   EXPECT_EQ(f.M[2][1], 2);
   EXPECT_EQ(f.M[0][1], 2);
   EXPECT_EQ(f.M[1][0], FixedOne / 4);
+  m.M[0][0] = std::numeric_limits<float>::quiet_NaN();
+  f = FloatToFixedMatrix(m);
+  EXPECT_EQ(f.M[0][0], 0);
 }
 
 TEST(Geometry2DTest, TransformFixedPoints) {
