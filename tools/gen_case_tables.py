@@ -16,8 +16,15 @@ for cp in range(0x80, 0x110000):
     if 0xD800 <= cp <= 0xDFFF:
         continue
     c = chr(cp)
+    # Python maps case fully (one to many); the simple mapping differs from it only where the full
+    # one has several code points: the Greek letters with ypogegrammeni upper-case to their title
+    # case, and the capital I with dot lower-cases to i.
     u = single(c.upper(), cp)
+    if u is None and len(c.upper()) > 1:
+        u = single(c.title(), cp)
     l = single(c.lower(), cp)
+    if cp == 0x130:
+        l = 0x69
     # Simple case folding: the full folding when it is one code point, else the lower case (so that
     # the capital sharp s folds to the sharp s, which itself stays).
     f = c.casefold()
