@@ -174,7 +174,7 @@ Ref<ITreeItemList> TCustomTree::GetItems() { return Ref<ITreeItemList>(items_); 
 
 Ref<ITreeItemList> TCustomTree::CreateItemList() {
   auto* list = New<TCustomTreeItemList>(false);
-  list->EnableRefCounting();
+  const Ref<IInterface> counted = list->EnableRefCounting();  // keeps the list until the answer holds it
   return Ref<ITreeItemList>(list);
 }
 
