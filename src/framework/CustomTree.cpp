@@ -5,10 +5,15 @@
 
 namespace ost {
 
+TCustomTreeItem* AsCustomTreeItem(TObject* obj) {
+  return obj && obj->InheritsFrom(TCustomTreeItem::StaticClass()) ? static_cast<TCustomTreeItem*>(obj) : nullptr;
+}
+
 // ---- TCustomTreeItem
 
-TCustomTreeItemList* TCustomTreeItem::OwnerList() const {
-  return dynamic_cast<TCustomTreeItemList*>(GetObjectOfInterface(owner_));
+void TCustomTreeItem::SetOwner(const Ref<IInterface>& owner) {
+  owner_ = owner;
+  ownerList_ = dynamic_cast<TCustomTreeItemList*>(GetObjectOfInterface(owner_));
 }
 
 Ref<ITreeItemList> TCustomTreeItem::GetChildren() {
@@ -52,10 +57,12 @@ Ref<IInterface> TCustomTreeItemList::GetOwner() {
 void TCustomTreeItemList::SetOwner(const Ref<IInterface>& owner) {
   uncountedOwner_ = nullptr;
   owner_ = owner;
+  ownerItem_ = AsCustomTreeItem(GetObjectOfInterface(owner_));
 }
 
 void TCustomTreeItemList::SetUncountedOwner(IInterface* owner) {
   owner_ = nullptr;
+  ownerItem_ = nullptr;
   uncountedOwner_ = owner;
 }
 
@@ -67,7 +74,11 @@ void TCustomTreeItemList::CopyHandlers(const TObjectListEvent& source) {
   OnItemAttached = source.OnItemAttached;
 }
 
-Ref<ITreeItem> TCustomTreeItemList::GetItem(int index) { return ObjectAs<ITreeItem>(TOwnerList::GetItem(index)); }
+Ref<ITreeItem> TCustomTreeItemList::GetItem(int index) {
+  TObject* obj = TOwnerList::GetItem(index);
+  if (TCustomTreeItem* node = AsCustomTreeItem(obj)) return Ref<ITreeItem>(node);
+  return ObjectAs<ITreeItem>(obj);
+}
 
 void TCustomTreeItemList::SetItem(int index, const Ref<ITreeItem>& item) {
   CheckIndex(index);

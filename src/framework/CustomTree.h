@@ -13,13 +13,18 @@
 namespace ost {
 
 class TCustomTreeItemList;
+class TCustomTreeItem;
+
+// The object as a TCustomTreeItem, or nullptr: a class-reference check, cheaper than a dynamic_cast
+// in the walks over large trees.
+TCustomTreeItem* AsCustomTreeItem(TObject* obj);
 
 class TCustomTreeItem : public Implements<TInterfaceImp, ISelf, ITreeItemNotify, ITreeItem> {
   OST_CLASS(TCustomTreeItem, TInterfaceImp)
 
  public:
   Ref<IInterface> GetOwner() override { return owner_; }
-  void SetOwner(const Ref<IInterface>& owner) override { owner_ = owner; }
+  void SetOwner(const Ref<IInterface>& owner) override;
   // A new child list copies the owner list's OwnsObjects and its five handlers, so that changes
   // anywhere reach the same tree.
   Ref<ITreeItemList> GetChildren() override;
@@ -30,14 +35,15 @@ class TCustomTreeItem : public Implements<TInterfaceImp, ISelf, ITreeItemNotify,
   // Tells the owner list (ITreeItemListNotify) that this item changed.
   void Changed() override;
 
-  // The list that holds the item, when it is one of ours.
-  TCustomTreeItemList* OwnerList() const;
+  // The list that holds the item, when it is one of ours (kept beside the counted owner reference).
+  TCustomTreeItemList* OwnerList() const { return ownerList_; }
   TCustomTreeItemList* ChildList() const { return children_; }
 
   void BeforeDestruction() override;
 
  private:
   Ref<IInterface> owner_;
+  TCustomTreeItemList* ownerList_ = nullptr;
   TCustomTreeItemList* children_ = nullptr;
 };
 
@@ -67,6 +73,8 @@ class TCustomTreeItemList : public Implements<TOwnerList, ISelf, ITreeItemListNo
 
   // The stored object at Index (nullptr for an empty entry), without taking a reference.
   TObject* ObjectAt(int index) const { return TOwnerList::GetItem(index); }
+  // The item whose children this list holds, when it is one of ours; nullptr for a root list.
+  TCustomTreeItem* OwnerItem() const { return ownerItem_; }
   // Index of the object; remembers where it found the last one, so that walking siblings in order
   // costs constant time per step.
   int IndexOfObject(TObject* obj);
@@ -85,6 +93,7 @@ class TCustomTreeItemList : public Implements<TOwnerList, ISelf, ITreeItemListNo
  private:
   Ref<IInterface> owner_;
   IInterface* uncountedOwner_ = nullptr;
+  TCustomTreeItem* ownerItem_ = nullptr;
   int indexHint_ = 0;
 };
 

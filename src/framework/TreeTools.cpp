@@ -94,11 +94,50 @@ Ref<ITreeItem> TTreeImplement::GetFirstChildOrNextSibling(const Ref<ITreeItem>& 
   return GetNextSibling(item);
 }
 
+namespace {
+
+// GetNext over our own item and list classes, with plain pointers: no reference is taken until the
+// answer. False when the walk meets an item or list of another implementation.
+bool TryGetNextFast(TCustomTreeItem* node, bool intoChildren, Ref<ITreeItem>& next) {
+  if (intoChildren)
+    if (const TCustomTreeItemList* children = node->ChildList(); children && children->TOwnerList::GetCount() > 0) {
+      TCustomTreeItem* child = AsCustomTreeItem(children->ObjectAt(0));
+      if (!child) return false;
+      next = Ref<ITreeItem>(child);
+      return true;
+    }
+  for (TCustomTreeItem* current = node; current;) {
+    TCustomTreeItemList* list = current->OwnerList();
+    if (!list) return !current->GetOwner();  // no owner: the walk ends; another kind of owner: slow path
+    const int index = list->IndexOfObject(current);
+    if (index >= 0 && index + 1 < list->TOwnerList::GetCount()) {
+      TCustomTreeItem* sibling = AsCustomTreeItem(list->ObjectAt(index + 1));
+      if (!sibling) return false;
+      next = Ref<ITreeItem>(sibling);
+      return true;
+    }
+    current = list->OwnerItem();
+    if (!current && list->GetOwner().As<ITreeItem>()) return false;  // a parent of another kind
+  }
+  next = nullptr;
+  return true;
+}
+
+}  // namespace
+
 Ref<ITreeItem> TTreeImplement::GetNext(const Ref<ITree>& tree, const Ref<ITreeItem>& item, bool intoChildren) {
   if (!item) return GetFirst(tree);
   if (tree) {
-    const Ref<ITreeItemList> root = tree->GetItems();
-    if (!root || root->GetCount() == 0) return nullptr;
+    // Our own tree answers without taking references: this runs once per step of a walk.
+    if (TObject* self = tree->GetSelf(); self && self->InheritsFrom(TCustomTree::StaticClass())) {
+      if (static_cast<TCustomTree*>(self)->RootList()->TOwnerList::GetCount() == 0) return nullptr;
+    } else if (const Ref<ITreeItemList> root = tree->GetItems(); !root || root->GetCount() == 0) {
+      return nullptr;
+    }
+  }
+  if (TCustomTreeItem* node = AsCustomTreeItem(item->GetSelf())) {
+    Ref<ITreeItem> next;
+    if (TryGetNextFast(node, intoChildren, next)) return next;
   }
   if (intoChildren)
     if (Ref<ITreeItem> child = GetFirstChild(item)) return child;
