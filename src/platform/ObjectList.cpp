@@ -11,7 +11,11 @@ TObjectList::~TObjectList() {
   while (!items_.empty()) {
     TObject* obj = items_.back();
     items_.pop_back();
-    if (obj) obj->Free();
+    try {
+      if (obj) obj->Free();
+    } catch (...) {
+      // An item that refuses to go (still referenced) stays with whoever holds it.
+    }
   }
 }
 

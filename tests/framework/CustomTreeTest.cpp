@@ -297,3 +297,60 @@ TEST(CustomTreeTest, ARootListHeldBeyondTheTreeIsFreedByItsLastReference) {
 
 }  // namespace
 }  // namespace ost
+
+namespace ost {
+namespace {
+
+// An item of another implementation: walks fall back from the plain-pointer path to the interfaces.
+class TForeignItem : public Implements<TInterfaceImp, ITreeItem> {
+  OST_CLASS(TForeignItem, TInterfaceImp)
+
+ public:
+  ~TForeignItem() override {
+    if (children_) children_->Free();
+  }
+  Ref<IInterface> GetOwner() override { return owner_; }
+  void SetOwner(const Ref<IInterface>& owner) override { owner_ = owner; }
+  Ref<ITreeItemList> GetChildren() override {
+    if (!children_) {
+      children_ = New<TCustomTreeItemList>(true);
+      children_->SetOwner(QueryAs<IInterface>(this));
+    }
+    return Ref<ITreeItemList>(children_);
+  }
+  void FreeChildren() override {
+    if (children_) children_->Free();
+    children_ = nullptr;
+  }
+  Ref<ITreeItemList> GetChildList() override { return Ref<ITreeItemList>(children_); }
+  TObject* GetSelf() override { return this; }
+  bool HasChildren() override { return children_ && children_->GetCount() > 0; }
+
+ private:
+  Ref<IInterface> owner_;
+  TCustomTreeItemList* children_ = nullptr;
+};
+
+TEST(CustomTreeTest, WalksThroughItemsOfAnotherImplementation) {
+  Ref<ITree> tree = Make<TInterfacedTree>();
+  Ref<ITreeItemList> root = tree->GetItems();
+  Add(root, "A");
+  Ref<ITreeItem> foreign(New<TForeignItem>());
+  root->Add(foreign);
+  Add(foreign->GetChildren(), "F1");
+  Add(Add(foreign->GetChildren(), "F2")->GetChildren(), "F2a");
+  Add(root, "C");
+
+  std::vector<std::string> forward;
+  for (Ref<ITreeItem> i = TTreeImplement::GetFirst(tree); i; i = TTreeImplement::GetNext(tree, i, true))
+    forward.push_back(dynamic_cast<TNode*>(i->GetSelf()) ? NameOf(i) : "F");
+  EXPECT_EQ(forward, (V{"A", "F", "F1", "F2", "F2a", "C"}));
+  std::vector<std::string> backward;
+  for (Ref<ITreeItem> i = TTreeImplement::GetLast(tree); i; i = TTreeImplement::GetPrevious(tree, i))
+    backward.insert(backward.begin(), dynamic_cast<TNode*>(i->GetSelf()) ? NameOf(i) : "F");
+  EXPECT_EQ(backward, forward);
+  EXPECT_EQ(GetIndexPath(foreign->GetChildList()->GetItem(1)->GetChildList()->GetItem(0)), "2.2.1");
+}
+
+}  // namespace
+}  // namespace ost
