@@ -245,6 +245,11 @@ TEST_F(TreeTest, NotificationsFromEveryListOfTheTree) {
   notifiers->EndUpdate();
   notifiers->EndUpdate();
   EXPECT_EQ(l.log, (V{"change -1"})) << "EndUpdate fires a change even when nothing changed; an extra one is ignored";
+  l.log.clear();
+  A = B = C = A1 = B1 = nullptr;
+  dynamic_cast<TCustomTree*>(tree->GetSelf())->Clear();
+  EXPECT_EQ(l.log, (V{"change -1"})) << "clearing: one change, no deleting per item";
+  EXPECT_EQ(g_freed, 13) << "eleven items, D and E; X lives on in the test's reference";
 }
 
 TEST_F(TreeTest, WorkerThreadChangesAreReportedOnTheMainThread) {
