@@ -43,6 +43,11 @@ struct TFloatRect {
   friend constexpr bool operator==(const TFloatRect&, const TFloatRect&) = default;
 };
 
+struct TDoubleRect {
+  double Left = 0, Top = 0, Right = 0, Bottom = 0;
+  friend constexpr bool operator==(const TDoubleRect&, const TDoubleRect&) = default;
+};
+
 // 16.16 fixed point.
 using TFixed = std::int32_t;
 inline constexpr TFixed FixedOne = 0x10000;

@@ -40,3 +40,12 @@ class TMethod<R(A...)> {
 };
 
 }  // namespace ost
+
+namespace ost {
+
+class TObject;
+
+// The platform's plain event: a method called with the object that raises it.
+using TNotifyEvent = TMethod<void(TObject* sender)>;
+
+}  // namespace ost

@@ -2,19 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/StringUtils.h"
+
 namespace ost {
 namespace {
-
-bool SameTextAscii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 std::vector<TClass>& Registry() {
   static std::vector<TClass> classes;
@@ -29,7 +20,7 @@ bool TClassInfo::InheritsFrom(TClass base) const {
   return false;
 }
 
-bool TClassInfo::ClassNameIs(std::string_view name) const { return SameTextAscii(name_, name); }
+bool TClassInfo::ClassNameIs(std::string_view name) const { return SameText(name_, name); }
 
 void RegisterClass(TClass cls) {
   if (cls && !GetClass(cls->ClassName())) Registry().push_back(cls);

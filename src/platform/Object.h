@@ -31,7 +31,7 @@ class TClassInfo {
   TClass ClassParent() const { return parent_; }
   // True when this class is Base or derives from it.
   bool InheritsFrom(TClass base) const;
-  // Compares class names as the platform does: ASCII letters without regard to case.
+  // Compares class names without regard to case (SameText).
   bool ClassNameIs(std::string_view name) const;
   // The virtual constructor: a new instance after construction, or nullptr for abstract classes and
   // classes without a default constructor.
@@ -134,7 +134,7 @@ T* DynamicAs(TObject* obj) {
 // The process-wide name-to-class registry of streamable classes (main thread only).
 void RegisterClass(TClass cls);
 void UnRegisterClass(TClass cls);
-// The registered class of that name (without regard to ASCII case), or nullptr.
+// The registered class of that name (without regard to case), or nullptr.
 TClass GetClass(std::string_view name);
 std::vector<TClass> RegisteredClasses();
 

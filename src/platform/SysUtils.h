@@ -21,6 +21,12 @@ class Exception : public std::exception {
   std::string message_;
 };
 
+// An index or argument outside the valid range.
+class EArgumentOutOfRangeException : public Exception {
+ public:
+  EArgumentOutOfRangeException() : Exception("Argument außerhalb des Bereichs") {}
+};
+
 // Fills the "%s" and "%d" placeholders of a resource string in order with the given texts; "%%" is a
 // single "%". Missing arguments leave the placeholder empty, extra ones are ignored.
 std::string Format(std::string_view pattern, std::initializer_list<std::string_view> args);

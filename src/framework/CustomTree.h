@@ -1,0 +1,160 @@
+// The tree classes: items, item lists and the tree, with the tree's notifiers.
+//
+// Ownership: a tree owns its root list, which owns its items (unless switched), which own their
+// child lists. A list keeps one reference per stored item; an item keeps a counted reference to its
+// owner list, and a child list one to its item, so an item with children holds itself through its
+// child list until the children are freed (as an owning list does when the item leaves it).
+#pragma once
+
+#include "framework/ObjectListEvent.h"
+#include "framework/Plugins.h"
+#include "framework/TreeInt.h"
+
+namespace ost {
+
+class TCustomTreeItemList;
+class TCustomTreeItem;
+
+// The object as a TCustomTreeItem, or nullptr: a class-reference check, cheaper than a dynamic_cast
+// in the walks over large trees.
+TCustomTreeItem* AsCustomTreeItem(TObject* obj);
+
+class TCustomTreeItem : public Implements<TInterfaceImp, ISelf, ITreeItemNotify, ITreeItem> {
+  OST_CLASS(TCustomTreeItem, TInterfaceImp)
+
+ public:
+  Ref<IInterface> GetOwner() override { return owner_; }
+  void SetOwner(const Ref<IInterface>& owner) override;
+  // A new child list copies the owner list's OwnsObjects and its five handlers, so that changes
+  // anywhere reach the same tree.
+  Ref<ITreeItemList> GetChildren() override;
+  void FreeChildren() override;
+  Ref<ITreeItemList> GetChildList() override;
+  TObject* GetSelf() override { return this; }
+  bool HasChildren() override;
+  // Tells the owner list (ITreeItemListNotify) that this item changed.
+  void Changed() override;
+
+  // The list that holds the item, when it is one of ours (kept beside the counted owner reference).
+  TCustomTreeItemList* OwnerList() const { return ownerList_; }
+  TCustomTreeItemList* ChildList() const { return children_; }
+
+  void BeforeDestruction() override;
+
+ private:
+  Ref<IInterface> owner_;
+  TCustomTreeItemList* ownerList_ = nullptr;
+  TCustomTreeItemList* children_ = nullptr;
+};
+
+class TCustomTreeItemList : public Implements<TOwnerList, ISelf, ITreeItemListNotify, ITreeItemList> {
+  OST_CLASS(TCustomTreeItemList, TOwnerList)
+
+ public:
+  TCustomTreeItemList() = default;
+  explicit TCustomTreeItemList(bool ownsObjects) : Implements(ownsObjects) {}
+
+  Ref<IInterface> GetOwner() override;
+  void SetOwner(const Ref<IInterface>& owner) override;
+  int GetCount() override { return TOwnerList::GetCount(); }
+  Ref<ITreeItem> GetItem(int index) override;
+  void SetItem(int index, const Ref<ITreeItem>& item) override;
+  int Add(const Ref<ITreeItem>& item) override;
+  void Insert(int index, const Ref<ITreeItem>& item) override;
+  int IndexOf(const Ref<ITreeItem>& item) override;
+  void Delete(int index) override { TOwnerList::Delete(index); }
+  int Remove(const Ref<ITreeItem>& item) override;
+  void Clear() override { TOwnerList::Clear(); }
+  bool GetOwnsObjects() override { return TOwnerList::GetOwnsObjects(); }
+  void SetOwnsObjects(bool value) override { TOwnerList::SetOwnsObjects(value); }
+  TObject* GetSelf() override { return this; }
+  // Fires the item-changed event for the item's index.
+  void ItemChanged(const Ref<IInterface>& item) override;
+
+  // The stored object at Index (nullptr for an empty entry), without taking a reference.
+  TObject* ObjectAt(int index) const { return TOwnerList::GetItem(index); }
+  // The item whose children this list holds, when it is one of ours; nullptr for a root list.
+  TCustomTreeItem* OwnerItem() const { return ownerItem_; }
+  // Index of the object; remembers where it found the last one, so that walking siblings in order
+  // costs constant time per step.
+  int IndexOfObject(TObject* obj);
+  // The tree sets itself as the root list's owner without a counted reference: the tree's own
+  // count must not include its root list.
+  void SetUncountedOwner(IInterface* owner);
+  // Copies the five change handlers of Source.
+  void CopyHandlers(const TObjectListEvent& source);
+
+ protected:
+  using TObjectListEvent::ItemChanged;
+  // Gives back the list's reference; an owning list first clears the item's owner and frees its
+  // children. The entry is then cleared, so the platform list frees nothing itself.
+  void DetachItem(TObject*& obj) override;
+
+ private:
+  Ref<IInterface> owner_;
+  IInterface* uncountedOwner_ = nullptr;
+  TCustomTreeItem* ownerItem_ = nullptr;
+  int indexHint_ = 0;
+};
+
+class TCustomTree
+    : public Implements<TInterfacedPlugin, ITreeEnumerable, ITreeNotifiers, ISelf, IHasOwner, ITree> {
+  OST_CLASS(TCustomTree, TInterfacedPlugin)
+
+ public:
+  TCustomTree();
+  ~TCustomTree() override;
+
+  Ref<IInterface> GetOwner() override { return owner_; }
+  void SetOwner(const Ref<IInterface>& owner) override { owner_ = owner; }
+  Ref<ITreeItemList> GetItems() override;
+  TObject* GetSelf() override { return this; }
+  Ref<ITreeItemList> CreateItemList() override;
+  TITreeEnumerator GetEnumerator() override;
+
+  Ref<IChangeNotifier> GetOnChange() override { return onChange_; }
+  Ref<IChangeNotifier> GetOnItemAdded() override { return onItemAdded_; }
+  Ref<IChangeNotifier> GetOnItemDeleting() override { return onItemDeleting_; }
+  Ref<IChangeNotifier> GetOnItemChanged() override { return onItemChanged_; }
+  Ref<IChangeNotifier> GetOnItemAttached() override { return onItemAttached_; }
+  void BeginUpdate() override { ++updateCount_; }
+  // At the outer EndUpdate OnChange fires once, whether or not anything changed.
+  void EndUpdate() override;
+  int UpdateCount() const { return updateCount_; }
+
+  virtual void Clear();
+  bool GetOwnsObjects() const;
+  void SetOwnsObjects(bool value);
+  TCustomTreeItemList* RootList() const { return items_; }
+
+ protected:
+  // The root list's and every child list's handlers.
+  virtual void ListChanged(TObject* sender);
+  virtual void ListItemAdded(TObject* sender, int index);
+  virtual void ListItemDeleting(TObject* sender, int index);
+  virtual void ListItemChanged(TObject* sender, int index);
+  virtual void ListItemAttached(TObject* sender, int index);
+
+ private:
+  void Send(const Ref<IChangeNotifier>& notifier, TObject* sender, int index, bool withItem);
+
+  Ref<IInterface> owner_;
+  Ref<IChangeNotifier> onChange_, onItemAdded_, onItemDeleting_, onItemChanged_, onItemAttached_;
+  int updateCount_ = 0;
+  TCustomTreeItemList* items_ = nullptr;
+};
+
+// A tree freed by its holder.
+class TObjectTree : public TCustomTree {
+  OST_CLASS(TObjectTree, TCustomTree)
+};
+
+// A tree freed by its last reference.
+class TInterfacedTree : public TCustomTree {
+  OST_CLASS(TInterfacedTree, TCustomTree)
+
+ public:
+  void AfterConstruction() override;
+};
+
+}  // namespace ost

@@ -1,0 +1,21 @@
+// Finds the font file for a family name the documents use ("Arial", "Tahoma", ...) through
+// fontconfig. Families that are not installed resolve to the metric-compatible free fonts the
+// system's configuration names for them (Liberation for Arial, Times New Roman and Courier New,
+// DejaVu otherwise). Only fonts with quadratic (TrueType) outlines are chosen.
+#pragma once
+
+#include <string>
+
+namespace ost {
+
+struct TFontFile {
+  std::string Path;
+  int Index = 0;       // face index inside a font collection
+  std::string Family;  // the family actually found
+};
+
+// The best TrueType match for the family and style; raises an Exception when there is none. Results
+// are cached; safe to call from several threads.
+TFontFile FindFontFile(const std::string& family, bool bold, bool italic);
+
+}  // namespace ost
