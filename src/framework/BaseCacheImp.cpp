@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string>
 
-#include "platform/SysUtils.h"
+#include "framework/ListTools.h"
 
 namespace ost {
 
@@ -79,9 +79,49 @@ void TBaseCacheItem::Touch() {
   validInfo_->ExpiryTick = std::max(validInfo_->ExpiryTick, validInfo_->GetTick() + validInfo_->Duration);
 }
 
+// ---- TBaseCacheItemList ----
+
+void TBaseCacheItemList::Delete(int index) {
+  BeginUpdate();
+  try {
+    TObjectListEvent::Delete(index);
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+int TBaseCacheItemList::Remove(TObject* obj) {
+  BeginUpdate();
+  int index;
+  try {
+    index = TObjectListEvent::Remove(obj);
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+  return index;
+}
+
 // ---- TBaseCache ----
 
-TBaseCache::TBaseCache() : lastCleanupTick_(GetCacheTick()) {}
+TBaseCache::TBaseCache() : lastCleanupTick_(GetCacheTick()) {
+  items_.OnChange = TNotifyEvent::Of<&TBaseCache::ItemsChanged>(this);
+}
+
+template <class F>
+void TBaseCache::UnderOneUpdate(F&& batch) {
+  items_.BeginUpdate();
+  try {
+    batch();
+  } catch (...) {
+    items_.EndUpdate();
+    throw;
+  }
+  items_.EndUpdate();
+}
 
 void TBaseCache::SetMaxSize(std::int64_t value) {
   maxSize_ = value;
@@ -89,31 +129,26 @@ void TBaseCache::SetMaxSize(std::int64_t value) {
 }
 
 TBaseCacheItem* TBaseCache::FindItem(std::string_view key) {
-  for (const auto& item : items_)
-    if (item->Key == key) return item.get();
+  for (int i = 0; i < items_.GetCount(); ++i) {
+    TBaseCacheItem* item = items_.GetCacheItem(i);
+    if (item->Key == key) return item;
+  }
   return nullptr;
 }
 
-TBaseCacheItem* TBaseCache::Item(int index) const {
-  if (index < 0 || index >= ItemCount())
-    throw Exception(Format("Listenindex überschreitet das Maximum (%d)", {std::to_string(index)}));
-  return items_[static_cast<std::size_t>(index)].get();
-}
-
 void TBaseCache::AddItem(std::unique_ptr<TBaseCacheItem> item) {
-  if (!item) return;
-  items_.push_back(std::move(item));
-  ListChanged();
+  if (item) items_.Add(item.release());
 }
 
 void TBaseCache::SortItems() {
   if (sorted_) return;
-  // Stable, so items with the same expiry keep the order in which they came.
-  std::stable_sort(items_.begin(), items_.end(), [](const auto& a, const auto& b) {
-    const bool aNever = a->ValidKind() == TCacheItemValidInfo::vkAlways;
-    const bool bNever = b->ValidKind() == TCacheItemValidInfo::vkAlways;
-    if (aNever || bNever) return !aNever && bNever;
-    return a->ValidInfo().ExpiryTick < b->ValidInfo().ExpiryTick;
+  items_.Sort([](TObject* a, TObject* b) {
+    const auto* x = static_cast<TBaseCacheItem*>(a);
+    const auto* y = static_cast<TBaseCacheItem*>(b);
+    const bool xNever = x->ValidKind() == TCacheItemValidInfo::vkAlways;
+    const bool yNever = y->ValidKind() == TCacheItemValidInfo::vkAlways;
+    if (xNever || yNever) return static_cast<int>(xNever) - static_cast<int>(yNever);
+    return CompareIntegers(x->ExpiryTick(), y->ExpiryTick());
   });
   sorted_ = true;
 }
@@ -129,18 +164,13 @@ void TBaseCache::CleanupIfDue() {
 }
 
 void TBaseCache::RemoveExpired() {
-  // Stamped first: the change at the end of the batch runs CleanupIfDue again, which must not sweep
+  // Stamped first: the change at the end of the update runs CleanupIfDue again, which must not sweep
   // a second time.
   lastCleanupTick_ = GetCacheTick();
-  BeginUpdate();
-  try {
-    for (std::size_t i = items_.size(); i-- > 0;)
-      if (!items_[i]->IsValid()) DeleteItem(i);
-  } catch (...) {
-    --updateCount_;
-    throw;
-  }
-  EndUpdate();
+  UnderOneUpdate([this] {
+    for (int i = items_.GetCount(); i-- > 0;)
+      if (!items_.GetCacheItem(i)->IsValid()) items_.Delete(i);
+  });
 }
 
 void TBaseCache::TrimToMaxSize() {
@@ -148,58 +178,28 @@ void TBaseCache::TrimToMaxSize() {
   std::int64_t total = GetTotalSize();
   if (total <= maxSize_) return;
   SortItems();
-  BeginUpdate();
-  try {
-    for (std::size_t i = 0; i < items_.size() && total > maxSize_;) {
-      const std::int64_t size = items_[i]->GetSize();
+  UnderOneUpdate([&] {
+    for (int i = 0; i < items_.GetCount() && total > maxSize_;) {
+      const std::int64_t size = items_.GetCacheItem(i)->GetSize();
       if (size <= 0) {  // unknown or empty: shedding it would gain nothing
         ++i;
         continue;
       }
-      DeleteItem(i);
+      items_.Delete(i);
       total -= size;
     }
-  } catch (...) {
-    --updateCount_;
-    throw;
-  }
-  EndUpdate();
+  });
 }
 
 std::int64_t TBaseCache::GetTotalSize() {
   std::int64_t total = 0;
-  for (const auto& item : items_) {
-    const std::int64_t size = item->GetSize();
+  for (int i = 0; i < items_.GetCount(); ++i) {
+    const std::int64_t size = items_.GetCacheItem(i)->GetSize();
     if (size != -1) total += size;
   }
   return total;
 }
 
-void TBaseCache::Clear() {
-  BeginUpdate();
-  items_.clear();
-  ListChanged();
-  EndUpdate();
-}
-
-void TBaseCache::DeleteItem(std::size_t index) {
-  items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
-  ListChanged();
-}
-
-void TBaseCache::ListChanged() {
-  if (updateCount_ == 0)
-    Changed();
-  else
-    changedDuringUpdate_ = true;
-}
-
-void TBaseCache::EndUpdate() {
-  if (updateCount_ <= 0) return;
-  if (--updateCount_ == 0 && changedDuringUpdate_) {
-    changedDuringUpdate_ = false;
-    Changed();
-  }
-}
+void TBaseCache::Clear() { items_.Clear(); }
 
 }  // namespace ost

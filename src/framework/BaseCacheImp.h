@@ -13,6 +13,7 @@
 
 #include "framework/BaseCacheInt.h"
 #include "framework/InterfaceImp.h"
+#include "framework/ObjectListEvent.h"
 
 namespace ost {
 
@@ -67,12 +68,28 @@ class TBaseCacheItem : public TObject {
   void SetValidInfo(std::unique_ptr<TCacheItemValidInfo> info) { validInfo_ = std::move(info); }
   // The rule's kind without making one.
   TCacheItemValidInfo::TKind ValidKind() const;
+  // The rule's expiry tick without making one (0 for "always valid").
+  TCacheTick ExpiryTick() const { return validInfo_ ? validInfo_->ExpiryTick : 0; }
 
   TCacheTick CreationTick;
   std::string Key;
 
  private:
   std::unique_ptr<TCacheItemValidInfo> validInfo_;
+};
+
+// The owning item list of a cache. A deletion reports its change only once the item is gone, so a
+// cache that sweeps or trims on the change never shifts the list under the deletion in progress.
+class TBaseCacheItemList : public TObjectListEvent {
+  OST_CLASS(TBaseCacheItemList, TObjectListEvent)
+
+ public:
+  using TObjectListEvent::TObjectListEvent;
+
+  // Raises the list-index error for an index outside the list.
+  TBaseCacheItem* GetCacheItem(int index) const { return static_cast<TBaseCacheItem*>(GetItem(index)); }
+  void Delete(int index) override;
+  int Remove(TObject* obj) override;
 };
 
 class TBaseCache : public Implements<TCreateableObject, IBaseCache> {
@@ -102,32 +119,30 @@ class TBaseCache : public Implements<TCreateableObject, IBaseCache> {
   virtual void SortItems();
   virtual void MarkUnsorted() { sorted_ = false; }
 
-  int ItemCount() const { return static_cast<int>(items_.size()); }
+  // Every change of the list (an add, a delete, the end of an update that changed it) runs Changed.
+  TBaseCacheItemList& Items() { return items_; }
+  int ItemCount() const { return items_.GetCount(); }
   // Raises the list-index error for an index outside the list.
-  TBaseCacheItem* Item(int index) const;
+  TBaseCacheItem* Item(int index) const { return items_.GetCacheItem(index); }
   // Appends an item. The change sweeps and trims at once, which may shed the new item itself.
   void AddItem(std::unique_ptr<TBaseCacheItem> item);
 
  protected:
-  // Runs after every change of the item list (after a batch of changes, once): re-sorts lazily,
-  // sweeps when due and trims.
+  // Runs after every change of the item list: re-sorts lazily, sweeps when due and trims.
   virtual void Changed();
 
  private:
-  // Batches changes of the item list: Changed runs once when the outermost batch ends.
-  void BeginUpdate() { ++updateCount_; }
-  void EndUpdate();
-  void ListChanged();
-  void DeleteItem(std::size_t index);
+  void ItemsChanged(TObject* /*sender*/) { Changed(); }
+  // Runs Batch under one update of the item list: its changes end in one Changed.
+  template <class F>
+  void UnderOneUpdate(F&& batch);
 
-  std::vector<std::unique_ptr<TBaseCacheItem>> items_;
+  TBaseCacheItemList items_;
   std::int64_t maxSize_ = 0;
   bool active_ = true;
   std::int32_t cleanupInterval_ = 10000;
   bool sorted_ = true;
   TCacheTick lastCleanupTick_;
-  int updateCount_ = 0;
-  bool changedDuringUpdate_ = false;
 };
 
 }  // namespace ost

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "platform/SysUtils.h"
+#include "platform/ObjectList.h"
 
 namespace ost {
 
@@ -14,14 +14,14 @@ namespace {
 constexpr std::int64_t kMaxCount = std::numeric_limits<std::int32_t>::max();
 
 [[noreturn]] void RaiseCapacityError(std::int64_t value) {
-  throw Exception(Format("Listenkapazität überschreitet das Maximum (%d)", {std::to_string(value)}));
+  throw EListError(Format("Listenkapazität überschreitet das Maximum (%d)", {std::to_string(value)}));
 }
 
 }  // namespace
 
 void TIntegerList::CheckIndex(std::int32_t index, std::size_t limit) const {
   if (index < 0 || static_cast<std::size_t>(index) >= limit)
-    throw Exception(Format("Listenindex überschreitet das Maximum (%d)", {std::to_string(index)}));
+    throw EListError(Format("Listenindex überschreitet das Maximum (%d)", {std::to_string(index)}));
 }
 
 void TIntegerList::CheckGrowth(std::int64_t extra) const {

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "platform/SysUtils.h"
+#include "platform/ObjectList.h"
 
 namespace ost {
 
@@ -44,7 +44,7 @@ TRect PlaceProportional(const TRect& bounds, std::int64_t w, std::int64_t h, boo
 
 void TRectList::CheckIndex(int index) const {
   if (index < 0 || index >= Count())
-    throw Exception(Format("Listenindex überschreitet das Maximum (%d)", {std::to_string(index)}));
+    throw EListError(Format("Listenindex überschreitet das Maximum (%d)", {std::to_string(index)}));
 }
 
 int TRectList::Add(const TRect& r) {

@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "platform/DoubleRect.h"
 #include "platform/Geometry.h"
 
 namespace ost {

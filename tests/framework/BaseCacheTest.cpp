@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "framework/BaseCacheImp.h"
-#include "platform/SysUtils.h"
+#include "platform/ObjectList.h"
 
 namespace ost {
 namespace {
@@ -142,6 +142,22 @@ TEST_F(BaseCacheTest, AChangeOfTheListSweepsWhenDue) {
   EXPECT_EQ(cache_->Keys(), std::vector<std::string>{"newest"});
 }
 
+// The sweep that a deletion's change starts must not shift the list under that deletion.
+TEST_F(BaseCacheTest, DeletingAnItemWhileASweepIsDueDeletesThatItem) {
+  cache_->Add("expired", 10, kExpiring, 100);
+  cache_->Add("target", 10, kAlways, 0);
+  cache_->Add("keep", 10, kAlways, 0);
+  fakeNow = 20000;
+  cache_->Items().Delete(1);
+  EXPECT_EQ(cache_->Keys(), std::vector<std::string>{"keep"});
+  cache_->Clear();
+  cache_->Add("expired", 10, kExpiring, 100);
+  cache_->Add("target", 10, kAlways, 0);
+  fakeNow = 40000;
+  EXPECT_EQ(cache_->Items().Remove(cache_->FindItem("target")), 1);
+  EXPECT_EQ(cache_->ItemCount(), 0);
+}
+
 TEST_F(BaseCacheTest, ExpiryHoldsAcrossTheWrapOfA32BitTickCount) {
   fakeNow = (TCacheTick{1} << 32) - 1000;  // 49.7 days after start
   cache_->Add("pic", 10, kSliding, 30000);
@@ -168,7 +184,7 @@ TEST_F(BaseCacheTest, ItemsAndRules) {
   EXPECT_EQ(cache_->FindItem("a")->GetSize(), -1);  // the first of that key
   EXPECT_EQ(cache_->FindItem("A"), nullptr);        // keys are case-sensitive
   EXPECT_EQ(cache_->GetTotalSize(), 5);
-  EXPECT_THROW(cache_->Item(2), Exception);
+  EXPECT_THROW(cache_->Item(2), EListError);
   cache_->Clear();
   EXPECT_EQ(cache_->ItemCount(), 0);
   EXPECT_TRUE(cache_->GetActive());

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "framework/IntegerListImp.h"
-#include "platform/SysUtils.h"
+#include "platform/ObjectList.h"
 
 namespace ost {
 namespace {
@@ -51,7 +51,7 @@ TEST(IntegerListTest, AddRange) {
   }
   // More values than a list can index is refused before anything is added.
   Ref<IIntegerList> list = ListOf({1});
-  EXPECT_THROW(list->AddRange(kMin, kMax, 1), Exception);
+  EXPECT_THROW(list->AddRange(kMin, kMax, 1), EListError);
   EXPECT_EQ(list->GetCount(), 1);
 }
 
@@ -85,12 +85,12 @@ TEST(IntegerListTest, EditingAndSearching) {
 
 TEST(IntegerListTest, BadIndexesAndCapacities) {
   Ref<IIntegerList> list = ListOf({1, 2});
-  EXPECT_THROW(list->GetItem(2), Exception);
-  EXPECT_THROW(list->GetItem(-1), Exception);
-  EXPECT_THROW(list->SetItem(2, 0), Exception);
-  EXPECT_THROW(list->Delete(-1), Exception);
-  EXPECT_THROW(list->Insert(3, 0), Exception);
-  EXPECT_THROW(list->SetCapacity(1), Exception);
+  EXPECT_THROW(list->GetItem(2), EListError);
+  EXPECT_THROW(list->GetItem(-1), EListError);
+  EXPECT_THROW(list->SetItem(2, 0), EListError);
+  EXPECT_THROW(list->Delete(-1), EListError);
+  EXPECT_THROW(list->Insert(3, 0), EListError);
+  EXPECT_THROW(list->SetCapacity(1), EListError);
   list->SetCapacity(100);
   EXPECT_EQ(list->GetCapacity(), 100);
   list->SetCapacity(2);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "imaging/RectTools.h"
+#include "platform/ObjectList.h"
 #include "platform/SysUtils.h"
 
 namespace ost {
@@ -47,10 +48,10 @@ TEST(RectListTest, AddReadWriteAndBounds) {
 TEST(RectListTest, BadIndexesRaiseTheListError) {
   TRectList list;
   list.Add({0, 0, 1, 1});
-  EXPECT_THROW(list.GetRect(1), Exception);
-  EXPECT_THROW(list.GetRect(-1), Exception);
-  EXPECT_THROW(list.SetRect(1, {}), Exception);
-  EXPECT_THROW(list.Delete(5), Exception);
+  EXPECT_THROW(list.GetRect(1), EListError);
+  EXPECT_THROW(list.GetRect(-1), EListError);
+  EXPECT_THROW(list.SetRect(1, {}), EListError);
+  EXPECT_THROW(list.Delete(5), EListError);
   list.Delete(0);
   EXPECT_EQ(list.Count(), 0);
 }
