@@ -15,7 +15,9 @@ bool ReadRegistryValue(HKEY rootKey, std::string_view key, Read read) {
   try {
     TRegistry registry(KEY_READ);
     registry.SetRootKey(rootKey);
-    if (!registry.OpenKey("\\" + std::string(SkipLeadingBackslash(key)), false)) return false;
+    std::string path = "\\";
+    path += SkipLeadingBackslash(key);
+    if (!registry.OpenKey(path, false)) return false;
     return read(registry);
   } catch (const Exception&) {
     return false;
