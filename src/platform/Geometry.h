@@ -62,3 +62,13 @@ struct TFixedRect {
 };
 
 }  // namespace ost
+
+namespace ost {
+
+// A rectangle of doubles, stored as Left, Top, Right, Bottom.
+struct TDoubleRect {
+  double Left = 0, Top = 0, Right = 0, Bottom = 0;
+  friend constexpr bool operator==(const TDoubleRect&, const TDoubleRect&) = default;
+};
+
+}  // namespace ost
