@@ -399,9 +399,12 @@ Ref<IStream> TZirpStream::GetIStream() {
 }
 
 TZirpChunkHeader TZirpStream::ReadChunkHeader() {
+  TStream& in = In();
+  const std::int64_t start = in.GetPosition();
   TZirpChunkHeader header;
-  In().ReadBuffer(&header, kChunkHeaderSize);
-  if (header.Magic != kChunkMagic) Error(zeBadChunkHeader);
+  in.ReadBuffer(&header, kChunkHeaderSize);
+  if (header.Magic != kChunkMagic || header.Size < kChunkHeaderSize || start + header.Size > in.GetSize())
+    Error(zeBadChunkHeader);
   return header;
 }
 

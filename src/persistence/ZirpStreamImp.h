@@ -179,7 +179,8 @@ class TZirpStream : public Implements<TSwitchableReference, IZirpStream, IGetTSt
   Ref<IStream> GetIStream() override;
   TStream* GetTStream() override { return stream_; }
 
-  // Low-level chunk writing without the stacks (package writer, settings list).
+  // Low-level chunk access without the stacks (package writer, settings list). A chunk header whose
+  // size does not cover the header or reaches past the stream raises -5 as a bad magic does.
   TZirpChunkHeader ReadChunkHeader();
   void WriteChunkHeader(std::int32_t id, std::int32_t size);
   // Writes a placeholder chunk header; answers where it starts.

@@ -509,6 +509,33 @@ TEST(ZirpStreamTest, FactoryStreamLivesByItsReferences) {
   EXPECT_EQ(bytes[16], 0) << "chunk count of the provisional header";
 }
 
+// The package writer's way: reserve the header, write, patch it, count the chunk.
+TEST(ZirpStreamTest, ChunksCanBeWrittenWithoutTheStacks) {
+  TMemoryStream m;
+  {
+    TZirpStream z(&m, zmCreate);
+    const std::int64_t start = z.ReserveChunkHeader();
+    z.WriteInteger(5);
+    const std::int32_t length = static_cast<std::int32_t>(z.GetLengthSince(start));
+    z.Seek(start);
+    z.WriteChunkHeader(256, length);
+    z.SeekToEnd();
+    z.IncChunkCount();
+  }
+  TZirpStream z(&m, zmRead);
+  EXPECT_EQ(z.ChunkCount(), 1);
+  const TZirpChunkHeader h = z.ReadChunkHeader();
+  EXPECT_EQ(h.ID, 256);
+  EXPECT_EQ(h.Size, 16);
+  EXPECT_EQ(z.ReadInteger(), 5);
+  for (const char* damaged : {"43484E4B 00010000 08000000", "43484E4B 00010000 0D000000"}) {
+    TMemoryStream d;
+    test::Fill(d, damaged);
+    TZirpStream r(&d, zmNoHeader);
+    EXPECT_THROW(r.ReadChunkHeader(), EZirpError) << damaged;
+  }
+}
+
 TEST(ZirpStreamTest, HooksSeeEveryChunkBegun) {
   TMemoryStream m;
   std::vector<int> seen;
