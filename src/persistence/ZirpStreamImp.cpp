@@ -164,16 +164,23 @@ void TZirpStream::OpenOwned(TStream* stream, std::uint8_t mode, bool owns) {
   mode_ = mode;
   finished_ = false;
   if (!stream_) return;
-  if (mode == zmCreate) {
-    stream_->SetPosition(0);
-    WriteHeader();
-  } else if (mode == zmRead || mode == zmReadWrite) {
-    stream_->SetPosition(0);
-    stream_->ReadBuffer(&header_, kZirpHeaderSize);
-    if (header_.Magic != kZirpMagic) Error(zeNoZirpFile);
-    chunkCount_ = header_.ChunkCount;
-    if (static_cast<std::int32_t>(header_.HeaderVersion) <= kZirpLastHeaderVersionWithout64BitSize)
-      header_.Size64 = static_cast<std::int32_t>(header_.Size32);
+  try {
+    if (mode == zmCreate) {
+      stream_->SetPosition(0);
+      WriteHeader();
+    } else if (mode == zmRead || mode == zmReadWrite) {
+      stream_->SetPosition(0);
+      stream_->ReadBuffer(&header_, kZirpHeaderSize);
+      if (header_.Magic != kZirpMagic) Error(zeNoZirpFile);
+      chunkCount_ = header_.ChunkCount;
+      if (static_cast<std::int32_t>(header_.HeaderVersion) <= kZirpLastHeaderVersionWithout64BitSize)
+        header_.Size64 = static_cast<std::int32_t>(header_.Size32);
+    }
+  } catch (...) {
+    // A stream that failed to open is closed: destroying the object must not write a header into
+    // what is no chunked stream.
+    mode_ = zmClosed;
+    throw;
   }
 }
 

@@ -213,7 +213,6 @@ class TZirpStream : public Implements<TSwitchableReference, IZirpStream, IGetTSt
   bool Finish() noexcept;
   // Frees the stream when owned and detaches it.
   void Detach() noexcept;
-  void SetOwnsStream(bool owns) { ownsStream_ = owns; }
 
  protected:
   void WriteHeader();

@@ -401,6 +401,18 @@ TEST(ZirpStreamTest, ReadModeLeavesTheStreamUntouched) {
   EXPECT_EQ(Hex(m), before);
 }
 
+TEST(ZirpStreamTest, FailedOpenForWritingLeavesTheStreamAlone) {
+  TMemoryStream m;
+  test::Fill(m, "4B57545B 20000000 02000100 00000000 00000000 00000000 2000000000000000 AA");
+  const std::string before = Hex(m);
+  {
+    TZirpStream z;
+    EXPECT_THROW(z.Open(&m, zmReadWrite), EZirpError);
+    EXPECT_EQ(z.GetPosition(), -1);
+  }
+  EXPECT_EQ(Hex(m), before);
+}
+
 TEST(ZirpStreamTest, ClosedStreamDoesNothingAndRefusesValues) {
   TZirpStream z;
   EXPECT_EQ(z.GetPosition(), -1);
