@@ -43,6 +43,7 @@ struct TFloatRect {
   friend constexpr bool operator==(const TFloatRect&, const TFloatRect&) = default;
 };
 
+// A rectangle of doubles, stored as Left, Top, Right, Bottom.
 struct TDoubleRect {
   double Left = 0, Top = 0, Right = 0, Bottom = 0;
   friend constexpr bool operator==(const TDoubleRect&, const TDoubleRect&) = default;

@@ -1,0 +1,59 @@
+// The chunked stream with the user-interface value kinds: the font record and the rectangle of
+// doubles. This is the class most writers and readers create.
+#pragma once
+
+#include <optional>
+
+#include "persistence/ZirpStreamImp.h"
+#include "platform/Geometry.h"
+
+namespace ost {
+
+// Font styles, one bit each as stored.
+using TFontStyles = std::uint8_t;
+inline constexpr TFontStyles fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8;
+
+// What the stream keeps of a font: name, size in points, the platform's 32-bit colour, styles.
+struct TFontRecord {
+  std::string Name;
+  std::int32_t Size = 0;
+  std::int32_t Color = 0;
+  TFontStyles Style = 0;
+  friend bool operator==(const TFontRecord&, const TFontRecord&) = default;
+};
+
+// The font record: length L (-1: no font), then L bytes: L again, colour, name length M, the name
+// (UTF-8 mark and text), size, style byte; L = 17 + M.
+void WriteFontToZirpStream(IZirpStream& stream, const std::optional<TFontRecord>& font);
+// Replaces Font by the stored one (nothing for -1). A record that does not fit its own length or
+// the stream raises EZirpError -8.
+void ReadFontFromZirpStream(IZirpStream& stream, std::optional<TFontRecord>& font);
+
+class TZirpStreamWinTypes : public TZirpStream {
+  OST_CLASS(TZirpStreamWinTypes, TZirpStream)
+
+ public:
+  using TZirpStream::TZirpStream;
+
+  void WriteFont(const std::optional<TFontRecord>& font) { WriteFontToZirpStream(*this, font); }
+  void ReadFont(std::optional<TFontRecord>& font) { ReadFontFromZirpStream(*this, font); }
+  void WriteDoubleRect(const TDoubleRect& r);
+  TDoubleRect ReadDoubleRect();
+  void ReadDoubleRectInto(TDoubleRect& r) { r = ReadDoubleRect(); }
+};
+
+class TZirpFileWinTypes : public TZirpStreamWinTypes {
+  OST_CLASS(TZirpFileWinTypes, TZirpStreamWinTypes)
+
+ public:
+  TZirpFileWinTypes() = default;
+  // As TZirpFile.
+  TZirpFileWinTypes(const std::string& fileName, std::uint8_t mode);
+  ~TZirpFileWinTypes() override;
+
+ private:
+  int exceptionsAtOpen_ = 0;
+  std::exception_ptr handledAtOpen_;
+};
+
+}  // namespace ost

@@ -1,0 +1,187 @@
+// The platform's stream classes: the abstract byte stream with its all-or-error helpers, memory
+// streams over a growable or a borrowed block, and file streams.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "platform/Object.h"
+#include "platform/SysUtils.h"
+
+namespace ost {
+
+enum class TSeekOrigin : std::uint8_t { soBeginning, soCurrent, soEnd };
+
+class EStreamError : public Exception {
+ public:
+  using Exception::Exception;
+};
+class EReadError : public EStreamError {
+ public:
+  using EStreamError::EStreamError;
+};
+class EWriteError : public EStreamError {
+ public:
+  using EStreamError::EStreamError;
+};
+class EFCreateError : public EStreamError {
+ public:
+  using EStreamError::EStreamError;
+};
+class EFOpenError : public EStreamError {
+ public:
+  using EStreamError::EStreamError;
+};
+
+inline constexpr const char* SReadError = "Stream-Lesefehler";
+inline constexpr const char* SWriteError = "Stream-Schreibfehler";
+inline constexpr const char* SMemoryStreamError = "Zu wenig Arbeitsspeicher für die Erweiterung eines Memory-Streams";
+inline constexpr const char* SFCreateErrorEx = "Datei \"%s\" kann nicht erstellt werden. %s";
+inline constexpr const char* SFOpenErrorEx = "Datei \"%s\" kann nicht geöffnet werden. %s";
+
+class TStream : public TObject {
+  OST_CLASS(TStream, TObject)
+
+ public:
+  // Moves up to Count bytes; answers how many moved (0 for Count <= 0).
+  virtual std::int32_t Read(void* buffer, std::int32_t count) = 0;
+  virtual std::int32_t Write(const void* buffer, std::int32_t count) = 0;
+  // Answers the new position. Positions beyond the end are allowed.
+  virtual std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) = 0;
+  // The 32-bit form: the offset is sign-extended.
+  std::int64_t Seek32(std::int32_t offset, TSeekOrigin origin) { return Seek(offset, origin); }
+
+  virtual std::int64_t GetSize();
+  virtual void SetSize(std::int64_t newSize) = 0;
+  std::int64_t GetPosition() { return Seek(0, TSeekOrigin::soCurrent); }
+  void SetPosition(std::int64_t pos) { Seek(pos, TSeekOrigin::soBeginning); }
+
+  // Raise EReadError / EWriteError unless every byte moved.
+  void ReadBuffer(void* buffer, std::int32_t count) {
+    if (count != 0 && Read(buffer, count) != count) throw EReadError(SReadError);
+  }
+  void WriteBuffer(const void* buffer, std::int32_t count) {
+    if (count != 0 && Write(buffer, count) != count) throw EWriteError(SWriteError);
+  }
+  // Copies Count bytes of Source from its position (Count 0: all of Source from its start), in blocks
+  // of kCopyBlockSize; answers the bytes copied.
+  std::int64_t CopyFrom(TStream& source, std::int64_t count);
+  static constexpr std::int32_t kCopyBlockSize = 61440;
+};
+
+// A stream over one memory block.
+class TCustomMemoryStream : public TStream {
+  OST_CLASS(TCustomMemoryStream, TStream)
+
+ public:
+  std::int32_t Read(void* buffer, std::int32_t count) override {
+    if (count <= 0 || position_ >= size_ || position_ < 0) return 0;
+    const std::int64_t n = std::min<std::int64_t>(count, size_ - position_);
+    std::memcpy(buffer, memory_ + position_, static_cast<std::size_t>(n));
+    position_ += n;
+    return static_cast<std::int32_t>(n);
+  }
+  std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
+  std::int64_t GetSize() override { return size_; }
+  void* GetMemory() const { return memory_; }
+
+ protected:
+  // Lets the stream show a block it does not own.
+  void SetPointer(void* memory, std::int64_t size) {
+    memory_ = static_cast<std::uint8_t*>(memory);
+    size_ = size;
+  }
+
+  std::uint8_t* memory_ = nullptr;
+  std::int64_t size_ = 0;
+  std::int64_t position_ = 0;
+};
+
+// A growable stream in memory. Writing beyond the end fills the gap with zero bytes.
+class TMemoryStream : public TCustomMemoryStream {
+  OST_CLASS(TMemoryStream, TCustomMemoryStream)
+
+ public:
+  TMemoryStream() = default;
+  ~TMemoryStream() override;
+
+  std::int32_t Write(const void* buffer, std::int32_t count) override {
+    if (count <= 0 || position_ < 0) return 0;
+    const std::int64_t end = position_ + count;
+    if (end > capacity_) Grow(end);
+    if (position_ > size_) std::memset(memory_ + size_, 0, static_cast<std::size_t>(position_ - size_));
+    std::memcpy(memory_ + position_, buffer, static_cast<std::size_t>(count));
+    position_ = end;
+    if (end > size_) size_ = end;
+    return count;
+  }
+  void SetSize(std::int64_t newSize) override;
+  void Clear();
+  void LoadFromStream(TStream& source);
+  void SaveToStream(TStream& target) { target.WriteBuffer(memory_, static_cast<std::int32_t>(size_)); }
+  std::int64_t Capacity() const { return capacity_; }
+
+ private:
+  void Grow(std::int64_t needed);
+  std::int64_t capacity_ = 0;
+};
+
+// A stream over a file.
+enum TFileMode : std::uint16_t {
+  fmOpenRead = 0x0000,
+  fmOpenWrite = 0x0001,
+  fmOpenReadWrite = 0x0002,
+  fmShareCompat = 0x0000,
+  fmShareExclusive = 0x0010,
+  fmShareDenyWrite = 0x0020,
+  fmShareDenyRead = 0x0030,
+  fmShareDenyNone = 0x0040,
+  fmCreate = 0xFF00,
+};
+
+class TFileStream : public TStream {
+  OST_CLASS(TFileStream, TStream)
+
+ public:
+  // Raises EFCreateError / EFOpenError when the file cannot be created or opened.
+  TFileStream(const std::string& fileName, std::uint16_t mode);
+  ~TFileStream() override;
+
+  std::int32_t Read(void* buffer, std::int32_t count) override;
+  std::int32_t Write(const void* buffer, std::int32_t count) override;
+  std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
+  void SetSize(std::int64_t newSize) override;
+  const std::string& FileName() const { return fileName_; }
+
+ protected:
+  // Takes over an open descriptor.
+  TFileStream(int fd, std::string fileName) : fileName_(std::move(fileName)), fd_(fd) {}
+
+  std::string fileName_;
+  int fd_ = -1;
+};
+
+// A file written in safety: the bytes go to a temporary file in the target's folder, which replaces
+// the target (flushed to disk, then renamed) when the stream is destroyed, unless Abandon was called;
+// an abandoned or failed write leaves the target as it was.
+class TSafeFileStream : public TFileStream {
+  OST_CLASS(TSafeFileStream, TFileStream)
+
+ public:
+  // CopyExisting: the temporary file starts as a copy of the target, which must exist (EFOpenError);
+  // else it starts empty (EFCreateError when the folder cannot take it).
+  TSafeFileStream(const std::string& fileName, bool copyExisting);
+  ~TSafeFileStream() override;
+
+  void Abandon() { abandoned_ = true; }
+  const std::string& TargetName() const { return target_; }
+
+ private:
+  std::string target_;
+  bool abandoned_ = false;
+};
+
+}  // namespace ost
