@@ -183,6 +183,9 @@ def main():
     bmp_rle8()
     bmp_os2()
 
+    save("jp2_rgb.jp2", rgb, "JPEG2000", irreversible=False)
+    save("jpc_grey.jpc", rgb.convert("L"), "JPEG2000", irreversible=False, no_jp2=True)
+
     save("tga_rle.tga", rgba, "TGA", compression="tga_rle")
     save("ppm_rgb.ppm", rgb, "PPM")
     save("pgm_grey.pgm", rgb.convert("L"), "PPM")

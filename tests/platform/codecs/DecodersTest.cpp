@@ -41,7 +41,7 @@ const TReferenceCase kReferenceCases[] = {
     {"bmp8_palette.bmp", 0},     {"bmp1.bmp", 0},              {"bmp32_alpha.bmp", 0},
     {"bmp16_565.bmp", 0},        {"bmp24_topdown.bmp", 0},     {"bmp8_rle.bmp", 0},
     {"bmp4_os2.bmp", 0},         {"tga_rle.tga", 0},           {"ppm_rgb.ppm", 0},
-    {"pgm_grey.pgm", 0},
+    {"pgm_grey.pgm", 0},         {"jp2_rgb.jp2", 0},           {"jpc_grey.jpc", 0},
 };
 
 int ChannelDifference(TColor32 a, TColor32 b) {
