@@ -18,9 +18,8 @@ std::vector<std::uint8_t> TGraphic::SaveToBytes(const TPictureView&) {
 }
 
 void TGraphic::LoadFromFile(const std::string& fileName, TPictureTarget& target) {
-  const TPictureSource source = TPictureSource::FromFile(fileName);
   try {
-    LoadFromSource(source, target);
+    LoadFromSource(TPictureSource::FromFile(fileName), target);
   } catch (...) {
     target.Allocate(0, 0);
     throw;
