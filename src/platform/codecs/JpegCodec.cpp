@@ -68,7 +68,7 @@ struct TDecompressor {
   TErrorManager Errors{};
   jpeg_progress_mgr Progress{};
   std::vector<JSAMPLE> CmykRow;  // made before the setjmp, so a jump back skips no constructor
-  bool Created = false;
+  volatile bool Created = false;  // set after the setjmp, read after a jump back
   ~TDecompressor() {
     if (Created) jpeg_destroy_decompress(&Info);
   }
@@ -79,7 +79,7 @@ struct TCompressor {
   TErrorManager Errors{};
   unsigned char* Buffer = nullptr;
   unsigned long Size = 0;
-  bool Created = false;
+  volatile bool Created = false;  // set after the setjmp, read after a jump back
   ~TCompressor() {
     if (Created) jpeg_destroy_compress(&Info);
     std::free(Buffer);

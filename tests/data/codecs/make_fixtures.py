@@ -161,6 +161,12 @@ def main():
     save("jpeg_grey.jpg", s.convert("L"), "JPEG", quality=90)
     save("jpeg_444.jpg", s, "JPEG", quality=95, subsampling=0)
 
+    # CMYK as Adobe writes it (inverted); left half red (C 0, M 255, Y 255, K 0), right half K 128.
+    # Pillow's own CMYK conversion is not the multiplicative one, so the test checks colours directly.
+    cmyk = Image.new("CMYK", (16, 8), (0, 255, 255, 0))
+    cmyk.paste((0, 0, 0, 128), (8, 0, 16, 8))
+    cmyk.save(os.path.join(HERE, "jpeg_cmyk.jpg"), "JPEG", quality=95)
+
     save("tiff_rgb_raw.tif", rgb, "TIFF")
     save("tiff_rgb_lzw.tif", rgb, "TIFF", compression="tiff_lzw")
     save("tiff_rgba_deflate.tif", rgba, "TIFF", compression="tiff_adobe_deflate")

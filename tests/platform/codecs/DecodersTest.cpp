@@ -209,3 +209,22 @@ TEST(DecodersTest, Bmp32AlphaIsKeptUnlessEveryAlphaIsZero) {
 
 }  // namespace
 }  // namespace ost
+
+namespace ost {
+namespace {
+
+// Adobe's CMYK JPEGs store ink inverted; read the wrong way round, red would come out cyan.
+TEST(DecodersTest, JpegCmykComesOutAsItsColours) {
+  TPixelBuffer decoded;
+  DecodeJpeg(testing::ReadBytes(testing::CodecFixture("jpeg_cmyk.jpg")), decoded);
+  ASSERT_EQ(decoded.Width(), 16);
+  const auto near = [](TColor32 got, int r, int g, int b) {
+    return std::abs(RedComponent(got) - r) <= 3 && std::abs(GreenComponent(got) - g) <= 3 &&
+           std::abs(BlueComponent(got) - b) <= 3 && AlphaComponent(got) == 0xFF;
+  };
+  EXPECT_PRED4(near, decoded.Pixel(2, 4), 255, 0, 0);
+  EXPECT_PRED4(near, decoded.Pixel(13, 4), 127, 127, 127);
+}
+
+}  // namespace
+}  // namespace ost

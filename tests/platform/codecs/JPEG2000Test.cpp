@@ -119,3 +119,45 @@ TEST(JPEG2000Test, LuraWaveFilesGiveAClearErrorWithoutACodec) {
 
 }  // namespace
 }  // namespace ost
+
+namespace ost {
+namespace {
+
+TEST(LuraWaveTest, RegionsKeepTheirShapeWhenMovedAndSizedInPixels) {
+  TLWFImage picture;
+  picture.SetWidth(200);
+  picture.SetHeight(100);
+  TLWFROI& region = picture.ROIs.AddROI(20, 10, 60, 30);
+  EXPECT_DOUBLE_EQ(region.Left, 0.1);
+  EXPECT_DOUBLE_EQ(region.Bottom - region.Top, 0.3);
+  region.SetWidthPx(50);
+  EXPECT_DOUBLE_EQ(region.Right - region.Left, 0.25);
+  region.SetLeftPx(100);  // moving keeps the width
+  EXPECT_DOUBLE_EQ(region.Right - region.Left, 0.25);
+  EXPECT_EQ(region.GetLeftPx(), 100);
+  EXPECT_EQ(region.GetWidthPx(), 50);
+  picture.SetWidth(400);  // relative: the region grows with the picture
+  EXPECT_EQ(region.GetWidthPx(), 100);
+
+  TLWFROI loose;
+  EXPECT_THROW(loose.GetLeftPx(), EROIException);
+  for (int i = 1; i < TLWFROIList::kLWFMaxRegions; ++i) picture.ROIs.AddNew();
+  EXPECT_THROW(picture.ROIs.AddNew(), Exception);
+  EXPECT_THROW(picture.ROIs.Add(loose), Exception);
+  EXPECT_EQ(picture.ROIs.Count(), 16);
+}
+
+TEST(LuraWaveTest, TargetSizeFollowsSizeFormatAndRatio) {
+  TLWFImage picture;
+  picture.SetWidth(100);
+  picture.SetHeight(30);
+  EXPECT_EQ(picture.TargetSize, 900);  // 100 x 3 x 30 / 10
+  picture.SetPixelFormat(12);          // not a LuraWave format: ignored
+  EXPECT_EQ(picture.PixelFormat(), 24);
+  picture.SetPixelFormat(8);
+  picture.SetHeight(31);
+  EXPECT_EQ(picture.TargetSize, 310);
+}
+
+}  // namespace
+}  // namespace ost
