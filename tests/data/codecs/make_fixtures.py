@@ -141,6 +141,23 @@ def bmp_os2():
     write_raw("bmp4_os2.bmp", bmp_file(info, pal, data), ref)
 
 
+def psd(name, compressed):
+    # Photoshop file of 3 channels, 8 bits, RGB mode, no colour table, resources or layers; the
+    # composite image planar, raw or PackBits-coded (one literal packet per row). Pillow reads it back.
+    src = pattern().convert("RGB")
+    planes = [[bytes(src.getpixel((x, y))[c] for x in range(W)) for y in range(H)] for c in range(3)]
+    header = b"8BPS" + struct.pack(">H6xHIIHH", 1, 3, H, W, 8, 3) + struct.pack(">III", 0, 0, 0)
+    if compressed:
+        rows = [bytes([W - 1]) + row for plane in planes for row in plane]
+        body = struct.pack(">H", 1) + b"".join(struct.pack(">H", len(r)) for r in rows) + b"".join(rows)
+    else:
+        body = struct.pack(">H", 0) + b"".join(row for plane in planes for row in plane)
+    path = os.path.join(HERE, name)
+    with open(path, "wb") as f:
+        f.write(header + body)
+    write_pam(os.path.splitext(path)[0] + ".pam", Image.open(path).convert("RGBA"))
+
+
 def main():
     rgba, rgb = pattern(alpha=True), pattern().convert("RGB")
     pal = rgb.quantize(16)
@@ -193,6 +210,8 @@ def main():
     save("jpc_grey.jpc", rgb.convert("L"), "JPEG2000", irreversible=False, no_jp2=True)
 
     save("tga_rle.tga", rgba, "TGA", compression="tga_rle")
+    psd("psd_raw.psd", False)
+    psd("psd_rle.psd", True)
     save("ppm_rgb.ppm", rgb, "PPM")
     save("pgm_grey.pgm", rgb.convert("L"), "PPM")
 
