@@ -128,6 +128,7 @@ THeader ReadHeader(std::span<const std::uint8_t> d) {
   if (!rle && !h.HasMasks && h.Compression != kBiRgb) Fail("nicht unterstützte Kompression " + std::to_string(h.Compression));
   if (rle && h.TopDown) Fail("komprimierte Bitmap von oben nach unten");
 
+  std::uint32_t storedColors = 0;
   if (h.BitCount <= 8) {
     const std::uint32_t maxColors = 1u << h.BitCount;
     std::uint32_t count = colorsUsed == 0 || colorsUsed > maxColors ? maxColors : colorsUsed;
@@ -140,11 +141,10 @@ THeader ReadHeader(std::span<const std::uint8_t> d) {
       const std::size_t at = paletteAt + static_cast<std::size_t>(i) * paletteEntrySize;
       h.Palette[i] = Color32(d[at + 2], d[at + 1], d[at]);
     }
+    storedColors = count;
   }
-  if (h.PixelOffset < paletteAt && infoSize != 12) {
-    // Some writers leave the offset 0: the pixels follow the table.
-    if (h.PixelOffset == 0) h.PixelOffset = paletteAt + h.Palette.size() * 4;
-  }
+  // Some writers leave the offset 0: the pixels follow the table.
+  if (h.PixelOffset == 0) h.PixelOffset = paletteAt + static_cast<std::size_t>(storedColors) * paletteEntrySize;
   if (h.PixelOffset == 0 || h.PixelOffset > d.size()) Fail("Bilddaten fehlen");
 
   const std::size_t available = d.size() - h.PixelOffset;

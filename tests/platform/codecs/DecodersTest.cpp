@@ -229,3 +229,21 @@ TEST(DecodersTest, JpegCmykComesOutAsItsColours) {
 
 }  // namespace
 }  // namespace ost
+
+namespace ost {
+namespace {
+
+// Writers that leave the pixel offset 0 put the pixels right after the colour table.
+TEST(DecodersTest, BmpWithoutPixelOffsetFindsThePixelsAfterTheTable) {
+  std::vector<std::uint8_t> bytes = testing::ReadBytes(testing::CodecFixture("bmp8_palette.bmp"));
+  const std::size_t offset = bytes[10] | bytes[11] << 8;
+  ASSERT_EQ(offset, 14u + 40 + 4u * (bytes[46] | bytes[47] << 8));  // headers, then the colours used
+  bytes[10] = bytes[11] = 0;
+  TPixelBuffer withoutOffset, reference;
+  DecodeBmp(bytes, withoutOffset);
+  DecodeBmp(testing::ReadBytes(testing::CodecFixture("bmp8_palette.bmp")), reference);
+  EXPECT_EQ(withoutOffset.Pixels(), reference.Pixels());
+}
+
+}  // namespace
+}  // namespace ost
