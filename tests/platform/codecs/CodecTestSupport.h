@@ -39,12 +39,13 @@ inline TPixelBuffer ReadPam(const std::string& path) {
   return out;
 }
 
-// A target that records what it was asked for and hands out its own memory.
+// A target that counts the pixel blocks it was asked for (not the emptying Allocate(0, 0)) and hands
+// out its own memory.
 class TRecordingTarget : public TPixelBuffer {
  public:
   TRecordingTarget(int desiredWidth = 0, int desiredHeight = 0) : desiredWidth_(desiredWidth), desiredHeight_(desiredHeight) {}
   TColor32* Allocate(int width, int height) override {
-    ++Allocations;
+    if (width > 0 && height > 0) ++Allocations;
     return TPixelBuffer::Allocate(width, height);
   }
   int DesiredWidth() const override { return desiredWidth_; }

@@ -145,7 +145,7 @@ TEST(DecodersTest, HostileHeadersAreRefusedBeforeAllocating) {
     c.Damage(bytes);
     testing::TRecordingTarget target;
     EXPECT_THROW(LoadGraphicByExtension(TPictureSource::FromBytes(bytes), c.File, target), EInvalidGraphic);
-    EXPECT_EQ(target.Allocations == 0 || target.Empty(), true);
+    EXPECT_EQ(target.Allocations, 0);
     EXPECT_TRUE(target.Empty());
   }
 }
