@@ -1,0 +1,140 @@
+#include "platform/codecs/PictureCodec.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+namespace ost {
+
+TColor32* TPixelBuffer::Allocate(int width, int height) {
+  if (width <= 0 || height <= 0) {
+    width = height = 0;
+  }
+  pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+  pixels_.shrink_to_fit();
+  width_ = width;
+  height_ = height;
+  return pixels_.data();
+}
+
+TPictureSource TPictureSource::FromBytes(std::span<const std::uint8_t> bytes) {
+  TPictureSource s;
+  s.bytes_ = bytes;
+  return s;
+}
+
+namespace {
+
+class TFileHandle {
+ public:
+  explicit TFileHandle(int fd) : fd_(fd) {}
+  ~TFileHandle() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  TFileHandle(const TFileHandle&) = delete;
+  TFileHandle& operator=(const TFileHandle&) = delete;
+  int Get() const { return fd_; }
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_;
+};
+
+[[noreturn]] void RaiseTooLarge() {
+  throw EInvalidGraphic(Format("Die Bilddatei ist größer als %d MB", {std::to_string(kMaxPictureFileSize >> 20)}));
+}
+
+}  // namespace
+
+TPictureSource TPictureSource::FromFile(const std::string& fileName) {
+  TFileHandle file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat info {};
+  if (file.Get() < 0 || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode))
+    throw EInvalidGraphic(Format("Die Datei \"%s\" kann nicht geöffnet werden", {fileName}));
+  if (static_cast<std::uint64_t>(info.st_size) > kMaxPictureFileSize) RaiseTooLarge();
+  return FromReader([&](void* buffer, std::size_t capacity) -> std::size_t {
+    for (;;) {
+      const ssize_t n = ::read(file.Get(), buffer, capacity);
+      if (n >= 0) return static_cast<std::size_t>(n);
+      if (errno != EINTR)
+        throw EInvalidGraphic(Format("Die Datei \"%s\" kann nicht gelesen werden", {fileName}));
+    }
+  });
+}
+
+TPictureSource TPictureSource::FromReader(const std::function<std::size_t(void*, std::size_t)>& read) {
+  auto data = std::make_shared<std::vector<std::uint8_t>>();
+  constexpr std::size_t kChunk = 1 << 16;
+  for (;;) {
+    const std::size_t used = data->size();
+    if (used > kMaxPictureFileSize) RaiseTooLarge();
+    data->resize(used + kChunk);
+    const std::size_t got = read(data->data() + used, kChunk);
+    data->resize(used + std::min(got, kChunk));
+    if (got == 0) break;
+  }
+  if (data->size() > kMaxPictureFileSize) RaiseTooLarge();
+  TPictureSource s;
+  s.owned_ = std::move(data);
+  s.bytes_ = *s.owned_;
+  return s;
+}
+
+void CheckPictureSize(std::string_view format, std::int64_t width, std::int64_t height, std::size_t byteCount,
+                      std::uint64_t maxPixelsPerByte) {
+  const std::string size = std::to_string(width) + " × " + std::to_string(height);
+  if (width <= 0 || height <= 0)
+    RaiseInvalidPicture(format, "ungültige Bildgröße " + size);
+  if (width > kMaxPictureSide || height > kMaxPictureSide ||
+      static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > kMaxPicturePixels)
+    throw EInvalidGraphic(Format("Das Bild ist zu groß (%s Pixel)", {size}));
+  const std::uint64_t pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+  // byteCount <= kMaxPictureFileSize and maxPixelsPerByte is a small constant: no overflow.
+  if (pixels > kFreePicturePixels + static_cast<std::uint64_t>(byteCount) * maxPixelsPerByte)
+    RaiseInvalidPicture(format, "die Bildgröße " + size + " passt nicht zu den " + std::to_string(byteCount) +
+                                    " Bytes der Datei");
+}
+
+void RaiseInvalidPicture(std::string_view format, std::string_view detail) {
+  throw EInvalidGraphic(Format("Das Bild ist beschädigt oder kein gültiges %s-Bild (%s)", {format, detail}));
+}
+
+void WriteFileAtomically(const std::string& fileName, std::span<const std::uint8_t> bytes) {
+  namespace fs = std::filesystem;
+  const fs::path target(fileName);
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  std::random_device random;
+  const std::string temporary =
+      (folder / ("." + target.filename().string() + "." + std::to_string(random()) + ".tmp")).string();
+  const auto fail = [&](const std::string& what) {
+    ::unlink(temporary.c_str());
+    throw Exception(Format("Die Datei \"%s\" kann nicht geschrieben werden (%s)", {fileName, what}));
+  };
+  TFileHandle file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+  if (file.Get() < 0)
+    throw Exception(Format("Die Datei \"%s\" kann nicht geschrieben werden (%s)", {fileName, std::strerror(errno)}));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(file.Get(), bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(std::strerror(errno));
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fsync(file.Get()) != 0) fail(std::strerror(errno));
+  if (::close(file.Release()) != 0) fail(std::strerror(errno));
+  if (::rename(temporary.c_str(), fileName.c_str()) != 0) fail(std::strerror(errno));
+}
+
+}  // namespace ost

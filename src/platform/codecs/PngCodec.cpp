@@ -1,0 +1,142 @@
+#include "platform/codecs/PngCodec.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace ost {
+
+namespace {
+
+constexpr std::string_view kFormat = "PNG";
+
+// Deflate expands at most 1032:1 and a 1-bit picture packs 8 pixels a byte.
+constexpr std::uint64_t kMaxPixelsPerByte = 1032 * 8;
+constexpr png_alloc_size_t kMaxChunkSize = 64u << 20;
+
+// libpng reports errors through a function that must not return; it jumps back to the setjmp of the
+// call that started the work with the message kept here.
+struct TPngState {
+  std::span<const std::uint8_t> Data;
+  std::size_t Position = 0;
+  std::vector<std::uint8_t>* Output = nullptr;
+  char Message[200] = {};
+};
+
+void OnError(png_structp png, png_const_charp message) {
+  auto* state = static_cast<TPngState*>(png_get_error_ptr(png));
+  std::snprintf(state->Message, sizeof state->Message, "%s", message ? message : "");
+  png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+void ReadBytes(png_structp png, png_bytep out, png_size_t count) {
+  auto* state = static_cast<TPngState*>(png_get_io_ptr(png));
+  if (count > state->Data.size() - state->Position) png_error(png, "Datei zu kurz");
+  std::memcpy(out, state->Data.data() + state->Position, count);
+  state->Position += count;
+}
+
+void WriteBytes(png_structp png, png_bytep in, png_size_t count) {
+  auto* state = static_cast<TPngState*>(png_get_io_ptr(png));
+  try {
+    state->Output->insert(state->Output->end(), in, in + count);
+  } catch (...) {
+    png_error(png, "kein Speicher");
+  }
+}
+
+void FlushBytes(png_structp) {}
+
+struct TPngReader {
+  png_structp Png = nullptr;
+  png_infop Info = nullptr;
+  std::vector<png_bytep> Rows;  // made before the setjmp, so a jump back skips no constructor
+  ~TPngReader() { png_destroy_read_struct(&Png, &Info, nullptr); }
+};
+
+struct TPngWriter {
+  png_structp Png = nullptr;
+  png_infop Info = nullptr;
+  std::vector<png_bytep> Rows;
+  ~TPngWriter() { png_destroy_write_struct(&Png, &Info); }
+};
+
+}  // namespace
+
+void DecodePng(std::span<const std::uint8_t> data, TPictureTarget& target) {
+  TPngState state;
+  state.Data = data;
+  if (data.size() < 8 || png_sig_cmp(data.data(), 0, 8) != 0) RaiseInvalidPicture(kFormat, "keine PNG-Kennung");
+  TPngReader r;
+  r.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, OnError, OnWarning);
+  if (!r.Png) throw std::bad_alloc();
+  r.Info = png_create_info_struct(r.Png);
+  if (!r.Info) throw std::bad_alloc();
+  if (setjmp(png_jmpbuf(r.Png))) RaiseInvalidPicture(kFormat, state.Message);
+  png_set_read_fn(r.Png, &state, ReadBytes);
+  png_set_user_limits(r.Png, kMaxPictureSide, kMaxPictureSide);
+  png_set_chunk_malloc_max(r.Png, kMaxChunkSize);
+  png_read_info(r.Png, r.Info);
+  const png_uint_32 width = png_get_image_width(r.Png, r.Info), height = png_get_image_height(r.Png, r.Info);
+  CheckPictureSize(kFormat, width, height, data.size(), kMaxPixelsPerByte);
+
+  const int colorType = png_get_color_type(r.Png, r.Info);
+  png_set_expand(r.Png);  // palette to RGB, grey below 8 bits to 8, tRNS to alpha
+  png_set_strip_16(r.Png);
+  if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(r.Png);
+  png_set_bgr(r.Png);                                // BGRA in memory is TColor32
+  png_set_filler(r.Png, 0xFF, PNG_FILLER_AFTER);     // opaque where the file has no alpha
+  png_set_interlace_handling(r.Png);
+  png_read_update_info(r.Png, r.Info);
+  if (png_get_rowbytes(r.Png, r.Info) != static_cast<png_size_t>(width) * 4)
+    RaiseInvalidPicture(kFormat, "unerwartetes Zeilenformat");
+
+  TColor32* pixels = target.Allocate(static_cast<int>(width), static_cast<int>(height));
+  r.Rows.resize(height);
+  for (png_uint_32 y = 0; y < height; ++y) r.Rows[y] = reinterpret_cast<png_bytep>(pixels + static_cast<std::size_t>(y) * width);
+  png_read_image(r.Png, r.Rows.data());
+  png_read_end(r.Png, nullptr);
+}
+
+std::vector<std::uint8_t> EncodePng(const TPictureView& picture) {
+  if (picture.Width <= 0 || picture.Height <= 0 || !picture.Pixels)
+    throw EInvalidGraphic("Ein leeres Bild kann nicht gespeichert werden");
+  const std::size_t count = static_cast<std::size_t>(picture.Width) * picture.Height;
+  const bool alpha = std::any_of(picture.Pixels, picture.Pixels + count, [](TColor32 c) { return AlphaComponent(c) != 0xFF; });
+  std::vector<std::uint8_t> out;
+  TPngState state;
+  state.Output = &out;
+  TPngWriter w;
+  w.Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, OnError, OnWarning);
+  if (!w.Png) throw std::bad_alloc();
+  w.Info = png_create_info_struct(w.Png);
+  if (!w.Info) throw std::bad_alloc();
+  w.Rows.resize(static_cast<std::size_t>(picture.Height));
+  if (setjmp(png_jmpbuf(w.Png)))
+    throw EInvalidGraphic(Format("Das PNG-Bild kann nicht geschrieben werden (%s)", {state.Message}));
+  png_set_write_fn(w.Png, &state, WriteBytes, FlushBytes);
+  png_set_IHDR(w.Png, w.Info, static_cast<png_uint_32>(picture.Width), static_cast<png_uint_32>(picture.Height), 8,
+               alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(w.Png, w.Info);
+  png_set_bgr(w.Png);
+  if (!alpha) png_set_filler(w.Png, 0, PNG_FILLER_AFTER);  // drops the alpha byte of each pixel
+  for (int y = 0; y < picture.Height; ++y)
+    w.Rows[static_cast<std::size_t>(y)] =
+        reinterpret_cast<png_bytep>(const_cast<TColor32*>(picture.Pixels + static_cast<std::size_t>(y) * picture.Width));
+  png_write_image(w.Png, w.Rows.data());
+  png_write_end(w.Png, nullptr);
+  return out;
+}
+
+void TPNGGraphic::LoadFromSource(const TPictureSource& source, TPictureTarget& target) {
+  DecodePng(source.Bytes(), target);
+}
+
+std::vector<std::uint8_t> TPNGGraphic::SaveToBytes(const TPictureView& picture) { return EncodePng(picture); }
+
+}  // namespace ost

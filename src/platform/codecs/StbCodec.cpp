@@ -1,0 +1,150 @@
+#include "platform/codecs/StbCodec.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <memory>
+
+namespace ost {
+
+namespace stb {  // StbImage.cpp
+unsigned char* LoadFromMemory(const unsigned char* data, int size, int* width, int* height);
+int InfoFromMemory(const unsigned char* data, int size, int* width, int* height);
+const char* FailureReason();
+void Free(void* pixels);
+}  // namespace stb
+
+namespace {
+
+// Run-length coding in Targa and Photoshop files packs at most 128 pixels into 2 bytes.
+constexpr std::uint64_t kMaxPixelsPerByte = 128;
+
+struct TStbFree {
+  void operator()(unsigned char* p) const { stb::Free(p); }
+};
+
+void DecodeWithStb(std::string_view format, std::span<const std::uint8_t> data, TPictureTarget& target) {
+  if (data.size() > static_cast<std::size_t>(INT_MAX)) RaiseInvalidPicture(format, "Datei zu groß");
+  const int size = static_cast<int>(data.size());
+  int width = 0, height = 0;
+  if (!stb::InfoFromMemory(data.data(), size, &width, &height)) RaiseInvalidPicture(format, stb::FailureReason());
+  CheckPictureSize(format, width, height, data.size(), kMaxPixelsPerByte);
+  std::unique_ptr<unsigned char, TStbFree> rgba(stb::LoadFromMemory(data.data(), size, &width, &height));
+  if (!rgba) RaiseInvalidPicture(format, stb::FailureReason());
+  TColor32* pixels = target.Allocate(width, height);
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  const unsigned char* in = rgba.get();
+  for (std::size_t i = 0; i < count; ++i, in += 4) pixels[i] = Color32(in[0], in[1], in[2], in[3]);
+}
+
+bool StartsWith(std::span<const std::uint8_t> data, std::string_view magic) {
+  return data.size() >= magic.size() && std::equal(magic.begin(), magic.end(), data.begin());
+}
+
+// stb_image reads zeros past the end of its input, so a truncated file would decode as a picture
+// with a black end. These checks walk the stored layout first and refuse data that ends too early.
+
+void CheckTargaComplete(std::span<const std::uint8_t> d) {
+  if (d.size() < 18) RaiseInvalidPicture("Targa", "Kopf unvollständig");
+  const std::uint64_t idLength = d[0], mapType = d[1], imageType = d[2];
+  const std::uint64_t mapLength = d[5] | d[6] << 8, mapEntryBits = d[7];
+  const std::uint64_t width = d[12] | d[13] << 8, height = d[14] | d[15] << 8, pixelBits = d[16];
+  const std::uint64_t pixelBytes = (pixelBits + 7) / 8;
+  std::uint64_t at = 18 + idLength + (mapType ? mapLength * ((mapEntryBits + 7) / 8) : 0);
+  const std::uint64_t pixels = width * height;
+  if (imageType < 8) {
+    if (at + pixels * pixelBytes > d.size()) RaiseInvalidPicture("Targa", "Bilddaten unvollständig");
+    return;
+  }
+  for (std::uint64_t done = 0; done < pixels;) {  // run-length packets: a count byte, then 1 or n pixels
+    if (at >= d.size()) RaiseInvalidPicture("Targa", "Bilddaten unvollständig");
+    const std::uint64_t count = (d[at] & 0x7F) + 1u;
+    at += 1 + ((d[at] & 0x80) ? pixelBytes : count * pixelBytes);
+    done += count;
+  }
+  if (at > d.size()) RaiseInvalidPicture("Targa", "Bilddaten unvollständig");
+}
+
+std::uint64_t BigEndian(std::span<const std::uint8_t> d, std::uint64_t at, int bytes) {
+  if (at + bytes > d.size()) RaiseInvalidPicture("Photoshop", "Datei unvollständig");
+  std::uint64_t v = 0;
+  for (int i = 0; i < bytes; ++i) v = v << 8 | d[at + i];
+  return v;
+}
+
+void CheckPsdComplete(std::span<const std::uint8_t> d) {
+  const std::uint64_t channels = BigEndian(d, 12, 2), height = BigEndian(d, 14, 4), width = BigEndian(d, 18, 4);
+  const std::uint64_t depth = BigEndian(d, 22, 2);
+  CheckPictureSize("Photoshop", static_cast<std::int64_t>(width), static_cast<std::int64_t>(height), d.size(), kMaxPixelsPerByte);
+  std::uint64_t at = 26;
+  for (int section = 0; section < 3; ++section) at += 4 + BigEndian(d, at, 4);  // colour mode, resources, layers
+  const std::uint64_t compression = BigEndian(d, at, 2);
+  at += 2;
+  // Only the colour channels stb reads count; extra channels may be cut off.
+  const std::uint64_t used = std::min<std::uint64_t>(channels, 4);
+  if (compression == 0) {
+    if (at + used * width * height * (depth / 8) > d.size()) RaiseInvalidPicture("Photoshop", "Bilddaten unvollständig");
+  } else if (compression == 1) {
+    std::uint64_t packed = 0;
+    for (std::uint64_t row = 0; row < used * height; ++row) packed += BigEndian(d, at + 2 * row, 2);
+    if (at + 2 * channels * height + packed > d.size()) RaiseInvalidPicture("Photoshop", "Bilddaten unvollständig");
+  }
+}
+
+void CheckPnmComplete(std::span<const std::uint8_t> d) {
+  std::size_t at = 2;
+  const auto number = [&]() -> std::uint64_t {
+    for (;;) {  // white space and comments
+      while (at < d.size() && std::isspace(d[at])) ++at;
+      if (at < d.size() && d[at] == '#') {
+        while (at < d.size() && d[at] != '\n' && d[at] != '\r') ++at;
+        continue;
+      }
+      break;
+    }
+    std::uint64_t v = 0;
+    if (at >= d.size() || !std::isdigit(d[at])) RaiseInvalidPicture("PNM", "Kopf unvollständig");
+    while (at < d.size() && std::isdigit(d[at]) && v < (1u << 30)) v = v * 10 + (d[at++] - '0');
+    return v;
+  };
+  const std::uint64_t width = number(), height = number(), maxValue = number();
+  CheckPictureSize("PNM", static_cast<std::int64_t>(width), static_cast<std::int64_t>(height), d.size(), kMaxPixelsPerByte);
+  ++at;  // the one white-space character before the samples
+  const std::uint64_t samples = width * height * (d[1] == '6' ? 3 : 1) * (maxValue > 255 ? 2 : 1);
+  if (at + samples > d.size()) RaiseInvalidPicture("PNM", "Bilddaten unvollständig");
+}
+
+}  // namespace
+
+void DecodeTarga(std::span<const std::uint8_t> data, TPictureTarget& target) {
+  // Targa has no signature; a Photoshop or pixmap file named .tga is not one.
+  if (StartsWith(data, "8BPS") || StartsWith(data, "P5") || StartsWith(data, "P6"))
+    RaiseInvalidPicture("Targa", "keine Targa-Datei");
+  CheckTargaComplete(data);
+  DecodeWithStb("Targa", data, target);
+}
+
+void DecodePsd(std::span<const std::uint8_t> data, TPictureTarget& target) {
+  if (!StartsWith(data, "8BPS")) RaiseInvalidPicture("Photoshop", "keine Photoshop-Kennung");
+  CheckPsdComplete(data);
+  DecodeWithStb("Photoshop", data, target);
+}
+
+void DecodePnm(std::span<const std::uint8_t> data, TPictureTarget& target) {
+  if (!StartsWith(data, "P5") && !StartsWith(data, "P6"))
+    RaiseInvalidPicture("PNM", "nur binäre Graustufen- und Farbbilder (P5, P6) werden gelesen");
+  CheckPnmComplete(data);
+  DecodeWithStb("PNM", data, target);
+}
+
+void TTargaGraphic::LoadFromSource(const TPictureSource& source, TPictureTarget& target) {
+  DecodeTarga(source.Bytes(), target);
+}
+void TPSDGraphic::LoadFromSource(const TPictureSource& source, TPictureTarget& target) {
+  DecodePsd(source.Bytes(), target);
+}
+void TPPMGraphic::LoadFromSource(const TPictureSource& source, TPictureTarget& target) {
+  DecodePnm(source.Bytes(), target);
+}
+
+}  // namespace ost

@@ -1,0 +1,220 @@
+#!/usr/bin/python3
+"""Writes the small picture fixtures of the codec tests and their reference pixels.
+
+Each picture <name>.<ext> gets <name>.pam: its pixels as decoded by Pillow (an independent decoder),
+converted to 8-bit RGBA, in the PAM format (P7, TUPLTYPE RGB_ALPHA). Where Pillow reads a form
+differently from the format's definition (32-bit BMP alpha), the reference is the pixels written.
+BMP forms Pillow cannot write (16-bit bit fields, RLE, OS/2 header, top-down) are written here byte by
+byte, with their reference pixels computed from the definition.
+
+Needs python3-pil (Debian). Run from anywhere: /usr/bin/python3 tests/data/codecs/make_fixtures.py
+"""
+import io
+import os
+import struct
+
+from PIL import Image
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+W, H = 19, 13  # odd sizes: row padding and partial 8x8 blocks get exercised
+
+
+def pattern(alpha=False):
+    im = Image.new("RGBA", (W, H))
+    for y in range(H):
+        for x in range(W):
+            r = (x * 255) // (W - 1)
+            g = (y * 255) // (H - 1)
+            b = ((x * 7 + y * 13) * 11) % 256
+            a = 255
+            if alpha:
+                a = (255, 200, 128, 0)[(x // 3 + y // 2) % 4]
+            im.putpixel((x, y), (r, g, b, a))
+    return im
+
+
+def smooth():
+    # A smooth picture, so JPEG's error stays small and the comparison is meaningful.
+    im = Image.new("RGB", (W * 2, H * 2))
+    for y in range(im.height):
+        for x in range(im.width):
+            im.putpixel((x, y), (x * 6, y * 9, 128 + (x - y) * 2))
+    return im
+
+
+def write_pam(path, im):
+    im = im.convert("RGBA")
+    header = f"P7\nWIDTH {im.width}\nHEIGHT {im.height}\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n"
+    with open(path, "wb") as f:
+        f.write(header.encode("ascii"))
+        f.write(im.tobytes())
+
+
+def save(name, im, fmt, reference=None, **options):
+    path = os.path.join(HERE, name)
+    im.save(path, fmt, **options)
+    ref = reference if reference is not None else Image.open(path).convert("RGBA")
+    write_pam(os.path.splitext(path)[0] + ".pam", ref)
+
+
+def write_raw(name, data, reference):
+    with open(os.path.join(HERE, name), "wb") as f:
+        f.write(data)
+    write_pam(os.path.join(HERE, os.path.splitext(name)[0] + ".pam"), reference)
+
+
+def bmp_file(info, palette, pixels):
+    offset = 14 + len(info) + len(palette)
+    return b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset) + info + palette + pixels
+
+
+def info40(width, height, bits, compression=0, image_size=0, colors=0):
+    return struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, compression, image_size, 2835, 2835, colors, 0)
+
+
+def bmp_565():
+    # 16 bits, BI_BITFIELDS 5-6-5, bottom-up. Reference: channels widened by repeating their bits.
+    src = pattern().convert("RGB")
+    rows, ref = [], Image.new("RGB", (W, H))
+    for y in range(H):
+        row = b""
+        for x in range(W):
+            r, g, b = src.getpixel((x, y))
+            r5, g6, b5 = r >> 3, g >> 2, b >> 3
+            row += struct.pack("<H", r5 << 11 | g6 << 5 | b5)
+            ref.putpixel((x, y), ((r5 << 3) | (r5 >> 2), (g6 << 2) | (g6 >> 4), (b5 << 3) | (b5 >> 2)))
+        rows.append(row + b"\0" * ((-len(row)) % 4))
+    data = b"".join(reversed(rows))
+    info = info40(W, H, 16, 3, len(data)) + struct.pack("<III", 0xF800, 0x07E0, 0x001F)
+    write_raw("bmp16_565.bmp", bmp_file(info, b"", data), ref)
+
+
+def bmp_top_down_24():
+    src = pattern().convert("RGB")
+    rows = []
+    for y in range(H):
+        row = b"".join(bytes((b, g, r)) for r, g, b in (src.getpixel((x, y)) for x in range(W)))
+        rows.append(row + b"\0" * ((-len(row)) % 4))
+    data = b"".join(rows)
+    write_raw("bmp24_topdown.bmp", bmp_file(info40(W, -H, 24, 0, len(data)), b"", data), src)
+
+
+def bmp_rle8():
+    # Runs, an absolute run, end of line codes and a delta skip; skipped pixels take colour 0.
+    palette = [(0, 0, 0), (255, 0, 0), (0, 128, 255), (10, 200, 30), (250, 250, 250)]
+    width, height = 10, 4
+    idx = [[0] * width for _ in range(height)]  # top-down indices of the reference
+    lines = []
+    # stored bottom row (y = height-1) first
+    lines.append(bytes([10, 1, 0, 0]))                                  # 10 x index 1
+    lines.append(bytes([3, 2, 0, 5, 3, 4, 3, 4, 3, 0, 2, 4, 0, 0]))     # 3 x 2, absolute 3 4 3 4 3, 2 x 4
+    lines.append(bytes([4, 3, 0, 2, 3, 1]))                             # 4 x 3, then delta (3 right, 1 up)
+    lines.append(bytes([2, 4, 0, 1]))                                   # at x=7 of the top row: 2 x 4, end
+    idx[3] = [1] * 10
+    idx[2] = [2, 2, 2, 3, 4, 3, 4, 3, 4, 4]
+    idx[1] = [3, 3, 3, 3, 0, 0, 0, 0, 0, 0]
+    idx[0] = [0, 0, 0, 0, 0, 0, 0, 4, 4, 0]
+    data = b"".join(lines)
+    pal = b"".join(bytes((b, g, r, 0)) for r, g, b in palette) + b"\0" * 4 * (256 - len(palette))
+    ref = Image.new("RGB", (width, height))
+    for y in range(height):
+        for x in range(width):
+            ref.putpixel((x, y), palette[idx[y][x]])
+    write_raw("bmp8_rle.bmp", bmp_file(info40(width, height, 8, 1, len(data), 256), pal, data), ref)
+
+
+def bmp_os2():
+    # BITMAPCOREHEADER (12 bytes), 4 bits, 3-byte palette entries.
+    palette = [(i * 16, 255 - i * 16, (i * 40) % 256) for i in range(16)]
+    width, height = 7, 3
+    rows, ref = [], Image.new("RGB", (width, height))
+    for y in range(height):
+        nibbles = [(x + y * 3) % 16 for x in range(width)]
+        for x, n in enumerate(nibbles):
+            ref.putpixel((x, y), palette[n])
+        nibbles.append(0)
+        row = bytes((nibbles[i] << 4) | nibbles[i + 1] for i in range(0, width + 1, 2))
+        rows.append(row + b"\0" * ((-len(row)) % 4))
+    data = b"".join(reversed(rows))
+    info = struct.pack("<IHHHH", 12, width, height, 1, 4)
+    pal = b"".join(bytes((b, g, r)) for r, g, b in palette)
+    write_raw("bmp4_os2.bmp", bmp_file(info, pal, data), ref)
+
+
+def psd(name, compressed):
+    # Photoshop file of 3 channels, 8 bits, RGB mode, no colour table, resources or layers; the
+    # composite image planar, raw or PackBits-coded (one literal packet per row). Pillow reads it back.
+    src = pattern().convert("RGB")
+    planes = [[bytes(src.getpixel((x, y))[c] for x in range(W)) for y in range(H)] for c in range(3)]
+    header = b"8BPS" + struct.pack(">H6xHIIHH", 1, 3, H, W, 8, 3) + struct.pack(">III", 0, 0, 0)
+    if compressed:
+        rows = [bytes([W - 1]) + row for plane in planes for row in plane]
+        body = struct.pack(">H", 1) + b"".join(struct.pack(">H", len(r)) for r in rows) + b"".join(rows)
+    else:
+        body = struct.pack(">H", 0) + b"".join(row for plane in planes for row in plane)
+    path = os.path.join(HERE, name)
+    with open(path, "wb") as f:
+        f.write(header + body)
+    write_pam(os.path.splitext(path)[0] + ".pam", Image.open(path).convert("RGBA"))
+
+
+def main():
+    rgba, rgb = pattern(alpha=True), pattern().convert("RGB")
+    pal = rgb.quantize(16)
+    pal_t = pal.copy()
+    pal_t.info["transparency"] = 3
+
+    save("png_rgba8.png", rgba, "PNG")
+    save("png_rgb8.png", rgb, "PNG")
+    save("png_palette_trns.png", pal_t, "PNG", transparency=3)
+    save("png_grey1.png", rgb.convert("1"), "PNG")
+    # Pillow clips 16-bit grey to 255 when converting; the reference is the 8-bit grey written (v * 257).
+    grey = rgb.convert("L")
+    save("png_grey16.png", grey.convert("I").point(lambda v: v * 257).convert("I;16"), "PNG", reference=grey)
+
+    s = smooth()
+    save("jpeg_baseline.jpg", s, "JPEG", quality=90)
+    save("jpeg_progressive.jpg", s, "JPEG", quality=85, progressive=True)
+    save("jpeg_grey.jpg", s.convert("L"), "JPEG", quality=90)
+    save("jpeg_444.jpg", s, "JPEG", quality=95, subsampling=0)
+
+    # CMYK as Adobe writes it (inverted); left half red (C 0, M 255, Y 255, K 0), right half K 128.
+    # Pillow's own CMYK conversion is not the multiplicative one, so the test checks colours directly.
+    cmyk = Image.new("CMYK", (16, 8), (0, 255, 255, 0))
+    cmyk.paste((0, 0, 0, 128), (8, 0, 16, 8))
+    cmyk.save(os.path.join(HERE, "jpeg_cmyk.jpg"), "JPEG", quality=95)
+
+    save("tiff_rgb_raw.tif", rgb, "TIFF")
+    save("tiff_rgb_lzw.tif", rgb, "TIFF", compression="tiff_lzw")
+    save("tiff_rgba_deflate.tif", rgba, "TIFF", compression="tiff_adobe_deflate")
+    save("tiff_palette.tif", pal, "TIFF")
+    save("tiff_grey_packbits.tif", rgb.convert("L"), "TIFF", compression="packbits")
+    save("tiff_bilevel_g4.tif", rgb.convert("1"), "TIFF", compression="group4")
+
+    tall = pattern().convert("RGB").resize((W, 40)).quantize(32)
+    save("gif_interlaced.gif", tall, "GIF", interlace=True)
+    save("gif_transparent.gif", pal_t, "GIF", transparency=3, interlace=False)
+
+    save("bmp24.bmp", rgb, "BMP")
+    save("bmp8_palette.bmp", pal, "BMP")
+    save("bmp1.bmp", rgb.convert("1"), "BMP")
+    # Pillow writes RGBA as 32-bit BI_RGB with the alpha byte, but reads that form without alpha; the
+    # written pixels are the reference.
+    save("bmp32_alpha.bmp", rgba, "BMP", reference=rgba)
+    bmp_565()
+    bmp_top_down_24()
+    bmp_rle8()
+    bmp_os2()
+
+    save("jp2_rgb.jp2", rgb, "JPEG2000", irreversible=False)
+    save("jpc_grey.jpc", rgb.convert("L"), "JPEG2000", irreversible=False, no_jp2=True)
+
+    save("tga_rle.tga", rgba, "TGA", compression="tga_rle")
+    psd("psd_raw.psd", False)
+    psd("psd_rle.psd", True)
+    save("ppm_rgb.ppm", rgb, "PPM")
+    save("pgm_grey.pgm", rgb.convert("L"), "PPM")
+
+
+if __name__ == "__main__":
+    main()

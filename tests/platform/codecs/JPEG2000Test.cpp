@@ -1,0 +1,163 @@
+// The JPEG 2000 picture over its codec calls, the error names of both codecs, the region list and the
+// LuraWave picture without a codec.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/codecs/JPEG2000.h"
+#include "platform/codecs/LuraWave.h"
+#include "platform/codecs/CodecTestSupport.h"
+
+namespace ost {
+namespace {
+
+using testing::CodecFixture;
+using testing::ReadBytes;
+
+TEST(JPEG2000Test, ErrorCodesAreNamedByTheirAbsoluteValue) {
+  const struct {
+    int Code;
+    const char* Name;
+  } jp2[] = {{0, "cJP2_Error_OK"},
+             {-19, "cJP2_Error_Invalid_Stream"},
+             {19, "cJP2_Error_Invalid_Stream"},
+             {-35, "cJP2_Error_Not_Yet_Supported"},
+             {-36, "Unbekannter Fehler:-36"},
+             {-50, "cJP2_Error_More_Bytes_Required"},
+             {-100, "cJP2_Error_Fatal"},
+             {-101, "Unbekannter Fehler:-101"}},
+    lwf[] = {{-1, "LWF_FATAL_ERROR"}, {19, "LWF_CORRUPTED_FILE"}, {-20, "Unbekannter Fehler:-20"},
+             {22, "LWF_DATA_OUT_OF_RANGE"}};
+  for (const auto& r : jp2) EXPECT_EQ(JP2ErrorName(r.Code), r.Name) << r.Code;
+  for (const auto& r : lwf) EXPECT_EQ(LWFErrorName(r.Code), r.Name) << r.Code;
+  EXPECT_NO_THROW(CheckJP2(0));
+  EXPECT_THROW(CheckJP2(kJP2ErrorInvalidStream), EJPEG2000Exception);
+  EXPECT_THROW(CheckLWF(9), ELWFException);
+}
+
+TEST(JPEG2000Test, ReadsTheSettingsOfTheFileAndRaisesNamedErrors) {
+  const std::vector<std::uint8_t> bytes = ReadBytes(CodecFixture("jpc_grey.jpc"));
+  TJPEG2000Image picture;
+  int progress = 0;
+  picture.OnProgress = [&] { ++progress; };
+  TPixelBuffer target;
+  picture.LoadFromSource(TPictureSource::FromBytes(bytes), target);
+  EXPECT_EQ(picture.Components, 1);
+  EXPECT_FALSE(picture.Colour);
+  EXPECT_EQ(picture.Settings[9], 0) << "a raw codestream";
+  EXPECT_GT(progress, 13) << "after every callback step";
+
+  // Cut short: the read callback answers only what exists, and the codec reports a broken stream.
+  try {
+    picture.LoadFromSource(TPictureSource::FromBytes(std::span(bytes).first(60)), target);
+    FAIL() << "no exception";
+  } catch (const EJPEG2000Exception& e) {
+    EXPECT_EQ(e.Message(), "cJP2_Error_Invalid_Stream");
+  }
+}
+
+TEST(JPEG2000Test, RegionListHoldsAtMostSixteen) {
+  TJP2ROIList list;
+  for (int i = 0; i < 15; ++i) list.AddROI(i, 2, 3, 4);
+  list.InsertROI(0, 9, 8, 7, 6);
+  EXPECT_EQ(list.GetROI(0).A, 9);
+  EXPECT_EQ(list.GetROI(1).A, 0);
+  try {
+    list.AddROI(1, 1, 1, 1);
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "Only 16 Regions of Interest allowed!");
+  }
+  EXPECT_THROW(list.InsertROI(3, 1, 1, 1, 1), Exception);
+  EXPECT_EQ(list.Count(), 16);
+
+  TJP2ROIList copy;
+  copy.EnhanceFactor = 7;
+  copy.Assign(list);
+  EXPECT_EQ(copy.Count(), 16);
+  EXPECT_EQ(copy.EnhanceFactor, 2);
+}
+
+TEST(JPEG2000Test, CodecCallsCheckTheirArguments) {
+  JP2_Comp_Handle encoder = nullptr;
+  const auto allocate = [](std::size_t n, void*) -> void* { return std::malloc(n); };
+  const auto release = [](void* p, void*) -> std::int32_t {
+    std::free(p);
+    return 0;
+  };
+  EXPECT_EQ(JP2_Compress_Start(&encoder, allocate, nullptr, release, nullptr, 2), kJP2ErrorInvalidNumberOfComponents);
+  ASSERT_EQ(JP2_Compress_Start(&encoder, allocate, nullptr, release, nullptr, 1), 0);
+  EXPECT_EQ(JP2_Compress_SetProp(encoder, kJP2PropWidth, 0, -1, 0), kJP2ErrorInvalidWidth);
+  EXPECT_EQ(JP2_Compress_SetProp(encoder, kJP2PropBitsPerSample, 16, -1, 0), kJP2ErrorInvalidBitsPerSample);
+  EXPECT_EQ(JP2_Compress_SetProp(encoder, kJP2PropBitsPerSample, 8, -1, 1), kJP2ErrorInvalidComponentIndex);
+  EXPECT_EQ(JP2_Compress_SetProp(encoder, kJP2PropColourSpace, kJP2ColourSpaceColour, -1, 0), kJP2ErrorInvalidColorspace);
+  EXPECT_EQ(JP2_Compress_Image(encoder), kJP2ErrorInvalidWidth);
+  EXPECT_EQ(JP2_Compress_End(encoder), 0);
+  EXPECT_EQ(JP2_Compress_End(nullptr), kJP2ErrorInvalidHandle);
+
+  JP2_Decomp_Handle decoder = nullptr;
+  const auto nothing = [](std::uint8_t*, std::uint64_t, std::uint64_t, void*) -> std::uint64_t { return 0; };
+  EXPECT_EQ(JP2_Decompress_Start(&decoder, allocate, nullptr, release, nullptr, nullptr, nullptr),
+            kJP2ErrorReadCallbackUndefined);
+  EXPECT_EQ(JP2_Decompress_Start(&decoder, allocate, nullptr, release, nullptr, nothing, nullptr), kJP2ErrorInvalidStream);
+  EXPECT_EQ(decoder, nullptr);
+}
+
+TEST(JPEG2000Test, LuraWaveFilesGiveAClearErrorWithoutACodec) {
+  TLWFImage picture;
+  TPixelBuffer target;
+  const std::uint8_t bytes[] = {'L', 'W', 'F', 0, 1, 2, 3};
+  try {
+    picture.LoadFromSource(TPictureSource::FromBytes(bytes), target);
+    FAIL() << "no exception";
+  } catch (const ELWFException& e) {
+    EXPECT_EQ(e.Message(), kLWFCodecMissing);
+  }
+  const TColor32 pixel = clWhite32;
+  EXPECT_THROW(picture.SaveToBytes({&pixel, 1, 1}), ELWFException);
+}
+
+}  // namespace
+}  // namespace ost
+
+namespace ost {
+namespace {
+
+TEST(LuraWaveTest, RegionsKeepTheirShapeWhenMovedAndSizedInPixels) {
+  TLWFImage picture;
+  picture.SetWidth(200);
+  picture.SetHeight(100);
+  TLWFROI& region = picture.ROIs.AddROI(20, 10, 60, 30);
+  EXPECT_DOUBLE_EQ(region.Left, 0.1);
+  EXPECT_DOUBLE_EQ(region.Bottom - region.Top, 0.3);
+  region.SetWidthPx(50);
+  EXPECT_DOUBLE_EQ(region.Right - region.Left, 0.25);
+  region.SetLeftPx(100);  // moving keeps the width
+  EXPECT_DOUBLE_EQ(region.Right - region.Left, 0.25);
+  EXPECT_EQ(region.GetLeftPx(), 100);
+  EXPECT_EQ(region.GetWidthPx(), 50);
+  picture.SetWidth(400);  // relative: the region grows with the picture
+  EXPECT_EQ(region.GetWidthPx(), 100);
+
+  TLWFROI loose;
+  EXPECT_THROW(loose.GetLeftPx(), EROIException);
+  for (int i = 1; i < TLWFROIList::kLWFMaxRegions; ++i) picture.ROIs.AddNew();
+  EXPECT_THROW(picture.ROIs.AddNew(), Exception);
+  EXPECT_THROW(picture.ROIs.Add(loose), Exception);
+  EXPECT_EQ(picture.ROIs.Count(), 16);
+}
+
+TEST(LuraWaveTest, TargetSizeFollowsSizeFormatAndRatio) {
+  TLWFImage picture;
+  picture.SetWidth(100);
+  picture.SetHeight(30);
+  EXPECT_EQ(picture.TargetSize, 900);  // 100 x 3 x 30 / 10
+  picture.SetPixelFormat(12);          // not a LuraWave format: ignored
+  EXPECT_EQ(picture.PixelFormat(), 24);
+  picture.SetPixelFormat(8);
+  picture.SetHeight(31);
+  EXPECT_EQ(picture.TargetSize, 310);
+}
+
+}  // namespace
+}  // namespace ost
