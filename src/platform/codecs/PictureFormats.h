@@ -34,8 +34,9 @@ class TGraphic : public TObject {
   // The file bytes of Picture in this format; raises EInvalidGraphic for formats without a writer.
   virtual std::vector<std::uint8_t> SaveToBytes(const TPictureView& picture);
 
-  // Reads the file and decodes it; a failure empties Target and raises.
-  void LoadFromFile(const std::string& fileName, TPictureTarget& target);
+  // Reads the file and decodes it; a failure empties Target and raises. Virtual so that a class whose
+  // files are not decoded from their bytes (videos) can refuse before a large file is read.
+  virtual void LoadFromFile(const std::string& fileName, TPictureTarget& target);
   // Writes the file through a temporary file in the same folder.
   void SaveToFile(const std::string& fileName, const TPictureView& picture);
 };
