@@ -22,14 +22,15 @@ std::atomic<int> gProcessorCount{0};
 int GetProcessorCount() {
   int count = gProcessorCount.load();
   if (count == 0) {
-    // A count below 1 would give a run without workers that draws nothing yet reports success.
-    count = std::max(1, ReadProcessorCount());
+    count = ClampProcessorCount(ReadProcessorCount());
     gProcessorCount.store(count);
   }
   return count;
 }
 
-void SetProcessorCount(int count) { gProcessorCount.store(count < 0 ? 0 : count); }
+void SetProcessorCount(int count) { gProcessorCount.store(ClampProcessorCount(count)); }
+
+void ResetProcessorCount() { gProcessorCount.store(0); }
 
 // --- TEvent ---
 

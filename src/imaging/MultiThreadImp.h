@@ -106,8 +106,12 @@ extern std::atomic<bool> MultiThreadingEnabled;
 
 // The number of processors, at least 1, read once and cached.
 int GetProcessorCount();
-// Replaces the processor count (tests and benchmarks); 0 returns to the machine's count.
+// Replaces the processor count (tests and benchmarks); counts below 1 are taken as 1.
 void SetProcessorCount(int count);
+// Reads the machine's count again.
+void ResetProcessorCount();
+// A count of 0 or less would give runs without workers that draw nothing yet report success.
+inline int ClampProcessorCount(int count) { return count < 1 ? 1 : count; }
 
 class TCustomMultiThread {
  public:
