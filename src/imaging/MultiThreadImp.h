@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -142,6 +143,15 @@ class TCustomMultiThread {
     if (failed_.load(std::memory_order_relaxed)) return false;
     row = counter.fetch_add(1, std::memory_order_relaxed) + 1;
     return row < end;
+  }
+
+  // Takes the next `count` rows [first, last) at once, for operations whose neighbouring rows share
+  // their source rows (the worker then finds them in its cache).
+  bool NextRows(std::atomic<int>& counter, int end, int count, int& first, int& last) {
+    if (failed_.load(std::memory_order_relaxed)) return false;
+    first = counter.fetch_add(count, std::memory_order_relaxed) + 1;
+    last = std::min(first + count, end);
+    return first < end;
   }
 
   std::vector<TWorkThread*> Workers;

@@ -173,8 +173,10 @@ void TCustomMultiThreadedScaler::StartWorker(TWorkThread& worker) {
 void TCustomMultiThreadedScaler::ExecuteWorker(TWorkThread& worker) {
   std::size_t bytes = ((static_cast<std::size_t>(ClipWidth) * 4 + 15) & ~std::size_t{15}) + WorkBytes();
   worker.EnsureScratch(static_cast<std::uint32_t>(bytes + 16));
-  int y;
-  while (NextRow(RowCounter, RowEnd, y)) DoRow(y, worker.Scratch);
+  int band = RowsPerGrab();
+  int first, last;
+  while (NextRows(RowCounter, RowEnd, band, first, last))
+    for (int y = first; y < last; ++y) DoRow(y, worker.Scratch);
 }
 
 // --- nearest ---
@@ -375,6 +377,13 @@ void TMultiThreadedKernelScaler::ScaleRow(int y, TColor32* out, void* work) {
   kernelrows::VerticalPlain(rows, wy, ty.Count, MinX, columns, buffer);
   std::memset(buffer + static_cast<std::size_t>(columns) * 4, 0, 16);
   kernelrows::HorizontalPlain(buffer, pairs, TapsX.data(), MinX, ClipWidth, out);
+}
+
+int TMultiThreadedKernelScaler::RowsPerGrab() const {
+  // Neighbouring rows read mostly the same source rows: a worker that takes a few in a row finds
+  // them in its own cache. Small enough that every worker still gets several bands.
+  int workers = std::max(1, GetProcessorCount());
+  return std::clamp(ClipHeight / (workers * 8), 1, 8);
 }
 
 bool TMultiThreadedKernelScaler::IsSingleThreaded() {

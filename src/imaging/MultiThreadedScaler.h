@@ -61,6 +61,8 @@ class TCustomMultiThreadedScaler : public TCustomMultiThread {
   void ExecuteWorker(TWorkThread& worker) override;
   void FinishWorker(TWorkThread&) override {}
 
+  // Rows a worker takes from the counter at once; 1 hands them out one at a time.
+  virtual int RowsPerGrab() const { return 1; }
   std::int32_t RowPos(int y) const;  // 24.8 fixed point
   void DoRow(int y, void* scratch);
 
@@ -123,6 +125,7 @@ class TMultiThreadedKernelScaler : public TCustomMultiThreadedScaler {
   void ScaleRow(int y, TColor32* out, void* work) override;
   bool IsSingleThreaded() override;
   std::size_t WorkBytes() const override;
+  int RowsPerGrab() const override;
 
  private:
   static void ToFixedTaps(const TMappingTable& table, std::vector<TTaps>& taps, std::vector<std::int16_t>& weights);
