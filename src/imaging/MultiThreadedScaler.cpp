@@ -16,6 +16,14 @@ bool FullEdge = true;
 namespace {
 inline std::int32_t RoundToInt(double v) { return static_cast<std::int32_t>(Round(v)); }
 
+// Per channel (a * 256 + f * (b - a)) >> 8, two channels at a time.
+inline TColor32 Lerp(TColor32 a, TColor32 b, std::uint32_t f) {
+  std::uint32_t nf = 256 - f;
+  TColor32 rb = (((a & 0x00FF00FFu) * nf + (b & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
+  TColor32 ag = (((a >> 8) & 0x00FF00FFu) * nf + ((b >> 8) & 0x00FF00FFu) * f) & 0xFF00FF00u;
+  return rb | ag;
+}
+
 // 16-byte aligned view into a block of at least `bytes` + 16 bytes.
 inline void* AlignUp(void* p) {
   auto a = reinterpret_cast<std::uintptr_t>(p);
@@ -230,15 +238,7 @@ void TMultiThreadedLinearScaler::ScaleRow(int y, TColor32* out, void*) {
     int x = m >> 8;
     auto fx = static_cast<std::int32_t>(m & 255);
     int xr = x < lastX ? x + 1 : x;
-    TColor32 result = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-      auto c00 = static_cast<std::int32_t>((r0[x] >> shift) & 0xFF), c10 = static_cast<std::int32_t>((r1[x] >> shift) & 0xFF);
-      auto c01 = static_cast<std::int32_t>((r0[xr] >> shift) & 0xFF), c11 = static_cast<std::int32_t>((r1[xr] >> shift) & 0xFF);
-      std::int32_t left = (c00 * 256 + static_cast<std::int32_t>(fy) * (c10 - c00)) >> 8;
-      std::int32_t right = (c01 * 256 + static_cast<std::int32_t>(fy) * (c11 - c01)) >> 8;
-      result |= static_cast<TColor32>((left * 256 + fx * (right - left)) >> 8) << shift;
-    }
-    out[i] = result;
+    out[i] = Lerp(Lerp(r0[x], r1[x], fy), Lerp(r0[xr], r1[xr], fy), static_cast<std::uint32_t>(fx));
   }
 }
 

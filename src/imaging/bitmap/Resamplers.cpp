@@ -112,13 +112,13 @@ inline TColor32 EdgePixel(const TBitmap32& src, const TRect& clip, int x, int y)
   return (cx != x || cy != y) ? (c & 0x00FFFFFFu) : c;
 }
 
-inline TColor32 Lerp(TColor32 a, TColor32 b, std::int32_t f) {
-  TColor32 result = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    auto ca = static_cast<std::int32_t>((a >> shift) & 0xFF), cb = static_cast<std::int32_t>((b >> shift) & 0xFF);
-    result |= static_cast<TColor32>((ca * 256 + f * (cb - ca)) >> 8) << shift;
-  }
-  return result;
+// Per channel (a * 256 + f * (b - a)) >> 8, computed as (a * (256 - f) + b * f) >> 8 two channels at
+// a time (each 16-bit lane stays below 65,536).
+inline TColor32 Lerp(TColor32 a, TColor32 b, std::uint32_t f) {
+  std::uint32_t nf = 256 - f;
+  TColor32 rb = (((a & 0x00FF00FFu) * nf + (b & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
+  TColor32 ag = (((a >> 8) & 0x00FF00FFu) * nf + ((b >> 8) & 0x00FF00FFu) * f) & 0xFF00FF00u;
+  return rb | ag;
 }
 }  // namespace
 
@@ -126,7 +126,13 @@ TColor32 TLinearResampler::GetSampleFloat(const TBitmap32& src, float u, float v
   const TRect& clip = src.ClipRect();
   if (clip.IsEmpty()) return 0;
   int px = ToFixed8(u) - 128, py = ToFixed8(v) - 128;
-  int x = px >> 8, y = py >> 8, fx = px & 255, fy = py & 255;
+  int x = px >> 8, y = py >> 8;
+  auto fx = static_cast<std::uint32_t>(px & 255), fy = static_cast<std::uint32_t>(py & 255);
+  if (x >= clip.Left && y >= clip.Top && x + 1 < clip.Right && y + 1 < clip.Bottom) {
+    const TColor32* p = src.PixelPtr(x, y);
+    const TColor32* q = p + src.Width();
+    return Lerp(Lerp(p[0], p[1], fx), Lerp(q[0], q[1], fx), fy);
+  }
   TColor32 top = Lerp(EdgePixel(src, clip, x, y), EdgePixel(src, clip, x + 1, y), fx);
   TColor32 bottom = Lerp(EdgePixel(src, clip, x, y + 1), EdgePixel(src, clip, x + 1, y + 1), fx);
   return Lerp(top, bottom, fy);
