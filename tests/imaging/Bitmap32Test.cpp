@@ -134,6 +134,7 @@ TEST(Bitmap32Test, AntialiasedLinesSpreadCoverage) {
   // A line far outside costs nothing and draws nothing.
   b.Clear(0);
   b.LineFS(-1e9f, -5.0f, 1e9f, -5.0f, 0xFFFFFFFF);
+  b.LineX(ToFixed(-30000), ToFixed(-20), ToFixed(30000), ToFixed(-1), 0xFFFFFFFF);  // long and unclipped
   EXPECT_EQ(Pixels(b), std::vector<TColor32>(100, 0));
 }
 

@@ -59,7 +59,10 @@ TEST(PolygonsTest, ClippedAndDegenerateInput) {
   PolygonFS(b, {{1, 1}, {5, 1}, {9, 1}}, 0xFFFFFFFF);                           // no area
   PolygonFS(b, {{1, 1}, {5, 1}, {std::nanf(""), 5}}, 0xFFFFFFFF);               // not a number
   PolygonXS(b, {{ToFixed(1), ToFixed(1)}, {ToFixed(3), ToFixed(1)}}, 0xFFFFFFFF);
+  PolygonFS(b, Square(-1e30f, 20, 1e30f, 1e30f), 0xFFFFFFFF);                     // huge, below the bitmap
   EXPECT_EQ(Pixels(b), std::vector<TColor32>(100, 0));
+  PolygonFS(b, Square(-1e30f, -1e30f, 1e30f, 1e30f), 0xFFFFFFFF);
+  EXPECT_EQ(Pixels(b), std::vector<TColor32>(100, 0xFFFFFFFF));
 }
 
 TEST(PolygonsTest, OutlineDrawsEveryPointOnce) {

@@ -513,9 +513,10 @@ void TBitmap32::WuLine(TFixed x1, TFixed y1, TFixed x2, TFixed y2, bool l, bool 
   int step = da > 0 ? 1 : -1;
   int count = std::abs(end - start) + (l ? 1 : 0);
   // Steps outside the bitmap are skipped without drawing (stipple colours still advance).
+  double slope = static_cast<double>(db) / static_cast<double>(da);
   for (int k = 0; k < count; ++k) {
     int a = start + k * step;
-    std::int64_t b = b1 + ((static_cast<std::int64_t>(a) * FixedOne - a1) * db) / da;
+    auto b = b1 + static_cast<std::int64_t>(std::llround(static_cast<double>(static_cast<std::int64_t>(a) * FixedOne - a1) * slope));
     int bi = static_cast<int>(b >> 16);
     auto frac = static_cast<std::uint32_t>((b >> 8) & 255);
     TColor32 c = colorAt();

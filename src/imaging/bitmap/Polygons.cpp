@@ -34,10 +34,12 @@ void Rasterize(TBitmap32& bitmap, const std::vector<TEdge>& edgesIn, TColor32 co
     minX = std::min({minX, e.X0, e.X1});
     maxX = std::max({maxX, e.X0, e.X1});
   }
-  int top = std::max(clip.Top, static_cast<int>(std::floor(minY)));
-  int bottom = std::min(clip.Bottom, static_cast<int>(std::ceil(maxY)));
-  int left = std::max(clip.Left, static_cast<int>(std::floor(minX)));
-  int right = std::min(clip.Right, static_cast<int>(std::ceil(maxX)) + 1);
+  // Coordinates far outside are cut to the clip rectangle before they become integers.
+  auto limit = [](double v, int lo, int hi) { return static_cast<int>(std::clamp(v, static_cast<double>(lo), static_cast<double>(hi))); };
+  int top = limit(std::floor(minY), clip.Top, clip.Bottom);
+  int bottom = limit(std::ceil(maxY), clip.Top, clip.Bottom);
+  int left = limit(std::floor(minX), clip.Left, clip.Right);
+  int right = limit(std::ceil(maxX) + 1, clip.Left, clip.Right);
   if (top >= bottom || left >= right) return;
 
   int width = right - left;

@@ -143,7 +143,7 @@ TColor32 TKernelResampler::GetSampleFloat(const TBitmap32& src, float u, float v
   if (clip.IsEmpty()) return 0;
   constexpr int kMaxTaps = 16;
   float width = std::min(kernel_->Width(), 7.0f);
-  float cu = u - 0.5f, cv = v - 0.5f;
+  float cu = std::clamp(u - 0.5f, -1.0e6f, 1.0e6f), cv = std::clamp(v - 0.5f, -1.0e6f, 1.0e6f);
   int x0 = static_cast<int>(std::floor(cu - width)) + 1, y0 = static_cast<int>(std::floor(cv - width)) + 1;
   int nx = std::min(kMaxTaps, static_cast<int>(std::ceil(cu + width)) - x0 + 1);
   int ny = std::min(kMaxTaps, static_cast<int>(std::ceil(cv + width)) - y0 + 1);
