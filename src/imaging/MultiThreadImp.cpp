@@ -35,10 +35,9 @@ void ResetProcessorCount() { gProcessorCount.store(0); }
 // --- TEvent ---
 
 void TEvent::Set() {
-  {
-    std::lock_guard<std::mutex> guard(mutex_);
-    state_ = true;
-  }
+  // Notified under the lock: a waiter that returns may destroy the event at once.
+  std::lock_guard<std::mutex> guard(mutex_);
+  state_ = true;
   signalled_.notify_all();
 }
 
@@ -56,13 +55,12 @@ void TEvent::Wait() {
 
 TWorkThread::TWorkThread() {
   EnsureScratch(kInitialScratchSize);
-  TEvent started;
-  thread_ = std::thread([this, &started] {
+  thread_ = std::thread([this] {
     tid_.store(GetCurrentThreadHandle());
-    started.Set();
+    started_.Set();
     Execute();
   });
-  started.Wait();  // the kernel id is known before anyone asks for it
+  started_.Wait();  // the kernel id is known before anyone asks for it
 }
 
 TWorkThread::~TWorkThread() {

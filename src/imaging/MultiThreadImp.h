@@ -70,6 +70,7 @@ class TWorkThread {
   std::unique_ptr<std::byte[]> scratchRaw_;
   std::atomic<bool> terminated_{false};
   std::atomic<pid_t> tid_{0};
+  TEvent started_;
   std::thread thread_;
 };
 
