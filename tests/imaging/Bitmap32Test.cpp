@@ -123,6 +123,20 @@ TEST(Bitmap32Test, LinesAndRectangles) {
   EXPECT_EQ(b.GetPixel(3, 3), 0xFF000000u);
 }
 
+TEST(Bitmap32Test, RaisedAndSunkenFrames) {
+  TBitmap32 b(6, 6);
+  b.Clear(0xFF808080);
+  b.RaiseRectTS(0, 0, 6, 6, 100);
+  EXPECT_EQ(b.GetPixel(0, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(b.GetPixel(0, 4), 0xFFFFFFFFu);
+  EXPECT_EQ(b.GetPixel(5, 5), 0xFF000000u);
+  EXPECT_EQ(b.GetPixel(5, 0), 0xFF000000u);
+  EXPECT_EQ(b.GetPixel(2, 2), 0xFF808080u);
+  b.RaiseRectTS(0, 0, 6, 6, -100);
+  EXPECT_EQ(b.GetPixel(0, 0), 0xFF000000u);
+  EXPECT_EQ(b.GetPixel(5, 5), 0xFFFFFFFFu);
+}
+
 TEST(Bitmap32Test, AntialiasedLinesSpreadCoverage) {
   TBitmap32 b(10, 10);
   b.Clear(clBlack32);

@@ -330,6 +330,18 @@ void TBitmap32::FrameRectTSP(int x1, int y1, int x2, int y2) {
   if (y2 - 2 > y1 && x2 - 1 > x1) VertLineTSP(x1, y2 - 2, y1 + 1);
 }
 
+void TBitmap32::RaiseRectTS(int x1, int y1, int x2, int y2, int contrast) {
+  if (x2 <= x1 || y2 <= y1) return;
+  int c = std::clamp(std::abs(contrast), 0, 100) * 255 / 100;
+  TColor32 light = (static_cast<TColor32>(c) << 24) | 0x00FFFFFFu;
+  TColor32 dark = static_cast<TColor32>(c) << 24;
+  if (contrast < 0) std::swap(light, dark);
+  HorzLineTS(x1, y1, x2 - 2, light);
+  if (y2 - 2 > y1) VertLineTS(x1, y1 + 1, y2 - 2, light);
+  HorzLineTS(x1, y2 - 1, x2 - 1, dark);
+  if (y2 - 2 >= y1) VertLineTS(x2 - 1, y1, y2 - 2, dark);
+}
+
 // --- straight lines ---
 
 void TBitmap32::HorzLine(int x1, int y, int x2, TColor32 value) {

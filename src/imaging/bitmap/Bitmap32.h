@@ -138,6 +138,12 @@ class TBitmap32 {
   void FrameRectS(int x1, int y1, int x2, int y2, TColor32 value);
   void FrameRectTS(int x1, int y1, int x2, int y2, TColor32 value);
   void FrameRectTSP(int x1, int y1, int x2, int y2);
+  void FrameRectS(const TRect& r, TColor32 value) { FrameRectS(r.Left, r.Top, r.Right, r.Bottom, value); }
+  void FrameRectTS(const TRect& r, TColor32 value) { FrameRectTS(r.Left, r.Top, r.Right, r.Bottom, value); }
+  // A raised frame: a light upper-left and a dark lower-right line whose alpha is the contrast
+  // (percent of 255); a negative contrast swaps the two colours (a sunken frame).
+  void RaiseRectTS(int x1, int y1, int x2, int y2, int contrast);
+  void RaiseRectTS(const TRect& r, int contrast) { RaiseRectTS(r.Left, r.Top, r.Right, r.Bottom, contrast); }
 
   // --- lines (X2 or Y2 included for the straight lines; L draws the last point) ---
   void HorzLine(int x1, int y, int x2, TColor32 value);
