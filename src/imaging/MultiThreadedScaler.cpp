@@ -117,6 +117,8 @@ void TCustomMultiThreadedScaler::Scale(const TBitmap32& src, TBitmap32& dst, con
   Run(IsSingleThreaded());
 }
 
+// Column positions are kept inside the source rectangle (not merely inside the bitmap), so a drawn
+// part of a picture never shows the pixels beside it.
 void TCustomMultiThreadedScaler::PrepareMapping() {
   if (FullEdge) {
     ScaleX = static_cast<double>(SrcWidth) / std::max(DstWidth, 1);
@@ -130,7 +132,7 @@ void TCustomMultiThreadedScaler::PrepareMapping() {
   ColumnMap.resize(static_cast<std::size_t>(ClipWidth));
   for (int i = 0; i < ClipWidth; ++i) {
     double pos = SrcRect.Left - CenterOffset + (CenterOffset + i + XOffset) * ScaleX;
-    ColumnMap[static_cast<std::size_t>(i)] = std::clamp(RoundToInt(pos * 256), 0, (SrcRect.Right - 1) * 256);
+    ColumnMap[static_cast<std::size_t>(i)] = std::clamp(RoundToInt(pos * 256), SrcRect.Left * 256, (SrcRect.Right - 1) * 256);
   }
 }
 
@@ -196,7 +198,7 @@ void TMultiThreadedNearestScaler::PrepareMapping() {
   ColumnMap.resize(static_cast<std::size_t>(ClipWidth));
   for (int i = 0; i < ClipWidth; ++i) {
     double pos = (i + XOffset) * ScaleX + SrcRect.Left;
-    ColumnMap[static_cast<std::size_t>(i)] = std::clamp(RoundToInt(pos * 256), 0, (SrcRect.Right - 1) * 256);
+    ColumnMap[static_cast<std::size_t>(i)] = std::clamp(RoundToInt(pos * 256), SrcRect.Left * 256, (SrcRect.Right - 1) * 256);
   }
 }
 
@@ -254,7 +256,7 @@ void TMultiThreadedDraftScaler::PrepareMapping() {
   ColumnMap.resize(static_cast<std::size_t>(ClipWidth) + 1);
   for (int i = 0; i <= ClipWidth; ++i) {
     double pos = (i + XOffset) * ScaleX + SrcRect.Left;
-    ColumnMap[static_cast<std::size_t>(i)] = std::clamp(RoundToInt(pos * 256), 0, SrcRect.Right * 256);
+    ColumnMap[static_cast<std::size_t>(i)] = std::clamp(RoundToInt(pos * 256), SrcRect.Left * 256, SrcRect.Right * 256);
   }
 }
 

@@ -158,6 +158,24 @@ TEST(MultiThreadedScalerTest, LinearFullEdgeMapping) {
   EXPECT_EQ(dst.GetPixel(3, 0), 0xFFFFFFFFu);
 }
 
+TEST(MultiThreadedScalerTest, PartOfASourceShowsNothingBesideIt) {
+  // Source columns 10 and 11 of a row whose other pixels are red: no red may appear.
+  TBitmap32 src(20, 3);
+  src.Clear(0xFFFF0000);
+  for (int y = 0; y < 3; ++y) {
+    src.SetPixel(10, y, 0xFF000000);
+    src.SetPixel(11, y, 0xFF0000FF);
+  }
+  for (int number = 0; number <= 6; ++number) {
+    SetBitmap32ResamplerIndex(src, number);
+    for (int w : {1, 7, 16}) {
+      TBitmap32 dst(w, 5);
+      dst.Draw(dst.BoundsRect(), {10, 1, 12, 2}, src);
+      for (TColor32 c : Pixels(dst)) ASSERT_EQ(RedComponent(c), 0) << "resampler " << number << " width " << w;
+    }
+  }
+}
+
 TEST(MultiThreadedScalerTest, ClipWiderThanTheOldColumnLimit) {
   // 20,000 columns: more than a fixed map of 16,383 entries could hold.
   TBitmap32 src(100, 2);
