@@ -69,6 +69,32 @@ TEST(MultiThreadedScalerTest, PathsAndThreadCountsGiveTheSameBytes) {
   }
 }
 
+TEST(MultiThreadedScalerTest, WhenScalingIsSplit) {
+  TBitmap32 src(64, 64);
+  FillPicture(src, 4);
+  struct Case {
+    const char* what;
+    bool sse2;
+    TRect dst;
+    bool split;
+  };
+  const Case cases[] = {
+      {"large, SSE2", true, {0, 0, 100, 100}, true},
+      {"large, plain routines: never split", false, {0, 0, 100, 100}, false},
+      {"20 x 20", true, {0, 0, 20, 20}, false},
+      {"21 x 20", true, {0, 0, 21, 20}, true},
+      {"one row", true, {0, 0, 1000, 1}, false},
+  };
+  for (const Case& c : cases) {
+    test::TSIMDGuard simd(c.sse2);
+    test::TThreadingGuard threads(4, true);
+    TBitmap32 dst(c.dst.Right, c.dst.Bottom);
+    TMultiThreadedLinearScaler scaler;
+    scaler.Scale(src, dst, src.BoundsRect(), c.dst, c.dst, dmOpaque);
+    EXPECT_EQ(scaler.LastWorkerCount() > 0, c.split) << c.what;
+  }
+}
+
 TEST(MultiThreadedScalerTest, MappingTableWeightsSumToOne) {
   TCosineKernel cosine;
   TSplineKernel spline;
