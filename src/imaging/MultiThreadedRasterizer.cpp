@@ -69,7 +69,16 @@ void TransformedRowSpan(const TTransformSampler& sampler, const TRect& dstRect, 
   if (xe < xs) xe = xs;
 }
 
+#if defined(__SSE2__)
+namespace rastersse2 {
+bool SampleNearest4(const TBitmap32& src, const TFloatMatrix& m, int x, int y, TColor32* out);
+bool SampleLinear4(const TBitmap32& src, const TFloatMatrix& m, int x, int y, TColor32* out);
+}  // namespace rastersse2
+#endif
+
 namespace {
+
+using TSample4 = bool (*)(const TBitmap32& src, const TFloatMatrix& m, int x, int y, TColor32* out);
 
 class TMultithreadedRegularRasterizerInternal : public TCustomMultiThread {
  public:
@@ -77,6 +86,15 @@ class TMultithreadedRegularRasterizerInternal : public TCustomMultiThread {
                                           const TCombineInfo& combine)
       : dst_(dst), dstRect_(dstRect), sampler_(sampler), combine_(combine), rowCounter_(dstRect.Top - 1) {
     useGroups_ = UseSSE2;
+#if defined(__SSE2__)
+    // The resamplers with a four-pixel sampling routine; the others sample pixel by pixel.
+    if (useGroups_ && sampler.SamplingX <= 1 && sampler.SamplingY <= 1) {
+      if (dynamic_cast<const TLinearResampler*>(sampler.Resampler))
+        sample4_ = rastersse2::SampleLinear4;
+      else if (dynamic_cast<const TNearestResampler*>(sampler.Resampler))
+        sample4_ = rastersse2::SampleNearest4;
+    }
+#endif
   }
   bool CanRunDirect() override { return true; }
 
@@ -132,7 +150,8 @@ class TMultithreadedRegularRasterizerInternal : public TCustomMultiThread {
     if (useGroups_) {
       int x = xs;
       for (; x + 4 <= xe; x += 4) {
-        for (int k = 0; k < 4; ++k) samples[k] = sampler_.Sample(x + k, y);
+        if (!sample4_ || !sample4_(*sampler_.Src, sampler_.Reverse, x, y, samples))
+          for (int k = 0; k < 4; ++k) samples[k] = sampler_.Sample(x + k, y);
         Combine(samples, d + x, 4);
       }
       int rest = xe - x;
@@ -152,6 +171,7 @@ class TMultithreadedRegularRasterizerInternal : public TCustomMultiThread {
   const TCombineInfo& combine_;
   std::atomic<int> rowCounter_;
   bool useGroups_ = false;
+  TSample4 sample4_ = nullptr;
 };
 
 }  // namespace
