@@ -3,7 +3,8 @@
 // layer with master alpha, and rotating a 1920 x 1080 picture. After the usual table a second table
 // gives the ratios: our speed relative to the peer's, and all threads relative to one.
 //
-//   build/bench/bench/PixelCoreBench [--benchmark_filter=...]
+//   build/bench/bench/PixelCoreBench [--benchmark_filter=...] [--benchmark_repetitions=3]
+// With repetitions the ratios use the median of each benchmark.
 #include <benchmark/benchmark.h>
 #include <vips/vips.h>
 
@@ -12,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -206,14 +208,20 @@ BENCHMARK(BM_RotateVips)->Apply(ThreadArgs)->Unit(benchmark::kMillisecond)->UseR
 class TRatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
+    // With repetitions the median is kept, otherwise the single run.
     for (const Run& run : runs) {
-      if (run.error_occurred || run.iterations == 0) continue;
-      std::string name = run.benchmark_name();
-      times[name.substr(0, name.find("/min_time"))] = run.GetAdjustedRealTime();
+      if (run.error_occurred) continue;
+      bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type == Run::RT_Aggregate && !median) continue;
+      std::string name = run.run_name.str();
+      name = name.substr(0, name.find("/min_time"));
+      if (median || !medians.count(name)) times[name] = run.GetAdjustedRealTime();
+      if (median) medians.insert(name);
     }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> times;
+  std::set<std::string> medians;
 };
 
 double Find(const std::map<std::string, double>& times, const std::string& name) {
