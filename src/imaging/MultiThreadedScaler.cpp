@@ -184,9 +184,15 @@ void TCustomMultiThreadedScaler::ExecuteWorker(TWorkThread& worker) {
   std::size_t bytes = ((static_cast<std::size_t>(ClipWidth) * 4 + 15) & ~std::size_t{15}) + WorkBytes();
   worker.EnsureScratch(static_cast<std::uint32_t>(bytes + 16));
   int band = RowsPerGrab();
+  int workers = static_cast<int>(Workers.size());
   int first, last;
-  while (NextRows(RowCounter, RowEnd, band, first, last))
+  for (;;) {
+    // Bands shrink towards the end, so a worker that was held up does not keep the others waiting.
+    int remaining = RowEnd - RowCounter.load(std::memory_order_relaxed) - 1;
+    int count = std::clamp(remaining / std::max(1, 2 * workers), 1, band);
+    if (!NextRows(RowCounter, RowEnd, count, first, last)) break;
     for (int y = first; y < last; ++y) DoRow(y, worker.Scratch);
+  }
 }
 
 // --- nearest ---

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "PixelTestTools.h"
+#include "framework/ThreadTools.h"
 #include "imaging/SSECalibration.h"
 
 namespace ost {
@@ -106,6 +107,36 @@ TEST(MultiThreadImpTest, PoolGrowsWhenAllWorkersAreBusy) {
   EXPECT_GT(pool.WorkerCount(), initial);
   for (TWorkThread* worker : taken) pool.ReleaseThread(worker);
   EXPECT_EQ(pool.BusyCount(), 0);
+}
+
+// Records the priority class its workers run at.
+class TPriorityProbe : public TCustomMultiThread {
+ public:
+  std::vector<int> seen;
+
+ protected:
+  void ExecuteDirect() override {}
+  void StartWorker(TWorkThread& worker) override { worker.StartEvent.Set(); }
+  void ExecuteWorker(TWorkThread&) override {
+    int index = GetCurrentThreadPriorityIndex();
+    std::lock_guard<std::mutex> guard(lock_);
+    seen.push_back(index);
+  }
+  void FinishWorker(TWorkThread&) override {}
+
+ private:
+  std::mutex lock_;
+};
+
+TEST(MultiThreadImpTest, WorkersRunAtTheCallersPriority) {
+  test::TThreadingGuard guard(3, true);
+  TPriorityProbe probe;
+  std::thread background([&probe] {
+    SetThreadPriorityIndex(GetCurrentThreadHandle(), tpLowest);
+    probe.Run(false);
+  });
+  background.join();
+  EXPECT_EQ(probe.seen, std::vector<int>(3, tpLowest));
 }
 
 TEST(MultiThreadImpTest, ScratchIsAlignedAndOnlyGrows) {
