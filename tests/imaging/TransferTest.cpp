@@ -108,6 +108,29 @@ TEST(TransferTest, EqualSizeStretchCopiesWithoutResampling) {
   EXPECT_EQ(changedArea, (TRect{5, 5, 35, 25}));
 }
 
+TEST(TransferTest, DrawingABitmapOntoItself) {
+  TBitmap32 b(40, 30);
+  FillRandom(b, 6, true);
+  TBitmap32 original;
+  original.Assign(b);
+  TBitmap32 expected;
+  expected.Assign(original);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x)
+      if (x >= 3 && y >= 2) expected.SetPixel(x, y, original.GetPixel(x - 3, y - 2));
+  test::TThreadingGuard threads(4, true);
+  b.Draw(3, 2, b);
+  EXPECT_EQ(Pixels(b), Pixels(expected));
+  b.Assign(original);
+  SetBitmap32ResamplerIndex(b, 5);
+  b.Draw({0, 0, 20, 15}, b.BoundsRect(), b);  // a shrunken copy into its own corner
+  TBitmap32 shrunk(20, 15);
+  SetBitmap32ResamplerIndex(original, 5);
+  shrunk.Draw(shrunk.BoundsRect(), original.BoundsRect(), original);
+  EXPECT_EQ(b.GetPixel(19, 14), shrunk.GetPixel(19, 14));
+  EXPECT_EQ(b.GetPixel(0, 0), shrunk.GetPixel(0, 0));
+}
+
 TEST(TransferTest, BadArguments) {
   TBitmap32 src(10, 10);
   TBitmap32 dst(10, 10);

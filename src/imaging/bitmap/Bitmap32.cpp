@@ -659,16 +659,30 @@ TColor32 TBitmap32::GetStippleColor() {
 
 // --- drawing between bitmaps ---
 
-void TBitmap32::Draw(int dstX, int dstY, const TBitmap32& src) {
-  BlockTransfer(this, dstX, dstY, clipRect_, &src, src.BoundsRect(), src.DrawMode(), src.OnPixelCombine);
+namespace {
+// Drawing a bitmap onto itself reads pixels that the same call has already written (and, split over
+// workers, races with them): such a draw works from a copy.
+std::unique_ptr<TBitmap32> CopyIfSelf(const TBitmap32& self, const TBitmap32& src) {
+  if (&self != &src) return nullptr;
+  auto copy = std::make_unique<TBitmap32>();
+  copy->Assign(src);
+  copy->OnPixelCombine = src.OnPixelCombine;
+  return copy;
 }
+}  // namespace
+
+void TBitmap32::Draw(int dstX, int dstY, const TBitmap32& src) { Draw(dstX, dstY, src.BoundsRect(), src); }
 
 void TBitmap32::Draw(int dstX, int dstY, const TRect& srcRect, const TBitmap32& src) {
-  BlockTransfer(this, dstX, dstY, clipRect_, &src, srcRect, src.DrawMode(), src.OnPixelCombine);
+  auto copy = CopyIfSelf(*this, src);
+  const TBitmap32& from = copy ? *copy : src;
+  BlockTransfer(this, dstX, dstY, clipRect_, &from, srcRect, from.DrawMode(), from.OnPixelCombine);
 }
 
 void TBitmap32::Draw(const TRect& dstRect, const TRect& srcRect, const TBitmap32& src) {
-  StretchTransfer(this, dstRect, clipRect_, &src, srcRect, src.Resampler(), src.DrawMode(), src.OnPixelCombine);
+  auto copy = CopyIfSelf(*this, src);
+  const TBitmap32& from = copy ? *copy : src;
+  StretchTransfer(this, dstRect, clipRect_, &from, srcRect, from.Resampler(), from.DrawMode(), from.OnPixelCombine);
 }
 
 }  // namespace ost
