@@ -51,9 +51,11 @@ bool TBitmap32::SetSize(int width, int height) {
   if (width == width_ && height == height_) return false;
   if (width > kMaxSide || height > kMaxSide || static_cast<std::int64_t>(width) * height > kMaxPixels)
     throw EBitmapException("Bitmap too large");
-  FreeBits();
+  // The new block first: when it cannot be had, the bitmap stays as it was.
   std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  if (count > 0) bits_ = static_cast<TColor32*>(::operator new[](count * sizeof(TColor32), kPixelAlignment));
+  TColor32* bits = count > 0 ? static_cast<TColor32*>(::operator new[](count * sizeof(TColor32), kPixelAlignment)) : nullptr;
+  FreeBits();
+  bits_ = bits;
   width_ = width;
   height_ = height;
   clipRect_ = BoundsRect();
@@ -272,6 +274,7 @@ void TBitmap32::SetPixelFS(float x, float y, TColor32 value) { SetPixelXS(FloatT
 // --- rectangles ---
 
 void TBitmap32::FillRect(int x1, int y1, int x2, int y2, TColor32 value) {
+  if (x2 <= x1) return;
   for (int y = y1; y < y2; ++y) std::fill(PixelPtr(x1, y), PixelPtr(x2, y), value);
 }
 
