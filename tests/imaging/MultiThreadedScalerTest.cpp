@@ -36,19 +36,25 @@ TEST(MultiThreadedScalerTest, PathsAndThreadCountsGiveTheSameBytes) {
     TRect rect;
     TDrawMode mode;
     TColor32 masterAlpha;
+    TCombineMode combine = cmBlend;
   };
   const Case cases[] = {
       {"reduction", {97, 61}, {40, 30}, {0, 0, 40, 30}, dmOpaque, 255},
       {"enlargement", {13, 9}, {70, 50}, {0, 0, 70, 50}, dmOpaque, 255},
       {"mixed, placed partly outside", {50, 20}, {60, 60}, {-7, 5, 33, 70}, dmOpaque, 255},
       {"blended with master alpha", {80, 80}, {45, 37}, {2, 3, 44, 36}, dmBlend, 200},
+      {"merged", {80, 80}, {45, 37}, {0, 0, 45, 37}, dmBlend, 255, cmMerge},
+      {"transparent colour skipped", {40, 40}, {90, 90}, {0, 0, 90, 90}, dmTransparent, 255},
       {"opaque with master alpha", {31, 47}, {64, 16}, {0, 0, 64, 16}, dmOpaque, 100},
   };
   for (const Case& c : cases) {
     TBitmap32 src(c.src.cx, c.src.cy);
     FillPicture(src, 3);
+    src.FillRectS(5, 5, 20, 20, 0xFF00FF00);
+    src.SetOuterColor(0xFF00FF00);
     src.SetDrawMode(c.mode);
     src.SetMasterAlpha(c.masterAlpha);
+    src.SetCombineMode(c.combine);
     for (int number = 0; number <= 6; ++number) {
       std::vector<TColor32> plainResult, sseSingle, sseMulti;
       {
@@ -93,6 +99,19 @@ TEST(MultiThreadedScalerTest, WhenScalingIsSplit) {
     scaler.Scale(src, dst, src.BoundsRect(), c.dst, c.dst, dmOpaque);
     EXPECT_EQ(scaler.LastWorkerCount() > 0, c.split) << c.what;
   }
+}
+
+TEST(MultiThreadedScalerTest, TransparentModeSkipsTheOuterColour) {
+  TBitmap32 src(4, 4);
+  src.Clear(0xFF102030);
+  src.FillRect(0, 0, 2, 4, 0xFF00FF00);
+  src.SetOuterColor(0xFF00FF00);
+  src.SetDrawMode(dmTransparent);
+  TBitmap32 dst(8, 8);
+  dst.Clear(0xFFFFFFFF);
+  dst.Draw(dst.BoundsRect(), src.BoundsRect(), src);  // nearest, doubled
+  EXPECT_EQ(dst.GetPixel(3, 3), 0xFFFFFFFFu);
+  EXPECT_EQ(dst.GetPixel(4, 3), 0xFF102030u);
 }
 
 TEST(MultiThreadedScalerTest, MappingTableWeightsSumToOne) {
