@@ -9,6 +9,7 @@
 #include <vips/vips.h>
 
 #include <cmath>
+#include <numbers>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -167,7 +168,7 @@ void BM_RotateOurs(benchmark::State& state) {
 void BM_RotateVips(benchmark::State& state) {
   SetThreads(static_cast<int>(state.range(0)));
   const TBitmap32& src = Source(1920, 1080);
-  double r = kAngle * M_PI / 180.0, c = std::cos(r), s = std::sin(r);
+  double r = kAngle * std::numbers::pi / 180.0, c = std::cos(r), s = std::sin(r);
   VipsInterpolate* bilinear = vips_interpolate_new("bilinear");
   // The same mapping about the centre, into a 1920 x 1080 output.
   double odx = 960 - (c * 960 + s * 540), ody = 540 - (-s * 960 + c * 540);
