@@ -45,7 +45,9 @@ TMappingTable BuildMappingTable(int dstLo, int dstHi, int clipLo, int clipHi, in
   double scale = FullEdge ? static_cast<double>(dstHi - dstLo) / (srcHi - srcLo)
                           : static_cast<double>(dstHi - dstLo - 1) / (srcHi - srcLo - 1);
   if (scale == 0) {
-    result[0].push_back({factor * ((srcLo + srcHi) / 2), 1.0f});
+    // Every coordinate takes the middle of the source (not only the first, which would leave the
+    // others without a source).
+    for (auto& cluster : result) cluster.push_back({factor * ((srcLo + srcHi) / 2), 1.0f});
     return result;
   }
   double width = kernel.Width();

@@ -150,6 +150,12 @@ TEST(MultiThreadedScalerTest, MappingTableOfASourceOnePixelWide) {
     EXPECT_EQ(cluster[0].Weight, 1.0f);
   }
   EXPECT_TRUE(BuildMappingTable(0, 9, 0, 9, 4, 4, kernel).empty());
+  // Centre-to-centre mapping onto one pixel: every cluster takes the middle of the source.
+  FullEdge = false;
+  TMappingTable single = BuildMappingTable(0, 1, 0, 1, 0, 10, kernel);
+  FullEdge = true;
+  ASSERT_EQ(single.size(), 1u);
+  EXPECT_EQ(single[0][0].Pos, 5);
   // And the scaler draws it: a one-pixel column stretched gives its colour everywhere.
   TBitmap32 src(1, 3);
   for (int y = 0; y < 3; ++y) src.SetPixel(0, y, 0xFF204080);
