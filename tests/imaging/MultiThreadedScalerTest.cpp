@@ -114,6 +114,27 @@ TEST(MultiThreadedScalerTest, TransparentModeSkipsTheOuterColour) {
   EXPECT_EQ(dst.GetPixel(4, 3), 0xFF102030u);
 }
 
+TEST(MultiThreadedScalerTest, CentreToCentreMappingAgreesToo) {
+  FullEdge = false;
+  TBitmap32 src(37, 23);
+  FillPicture(src, 8);
+  for (int number = 0; number <= 6; ++number) {
+    for (TSize size : {TSize{1, 1}, TSize{80, 3}, TSize{11, 50}}) {
+      std::vector<TColor32> plainResult, sse;
+      {
+        test::TSIMDGuard simd(false);
+        plainResult = Stretch(src, number, size, {0, 0, size.cx, size.cy});
+      }
+      {
+        test::TThreadingGuard threads(4, true);
+        sse = Stretch(src, number, size, {0, 0, size.cx, size.cy});
+      }
+      EXPECT_EQ(plainResult, sse) << number << " " << size.cx << "x" << size.cy;
+    }
+  }
+  FullEdge = true;
+}
+
 TEST(MultiThreadedScalerTest, MappingTableWeightsSumToOne) {
   TCosineKernel cosine;
   TSplineKernel spline;
