@@ -194,12 +194,19 @@ void ScaleArgs(benchmark::internal::Benchmark* b) {
       for (int threads : {1, kAllThreads}) b->Args({number, w, h, threads});
 }
 
+// Lanczos to 1920 x 1080 on 1, 2, 4 and all threads: how the time falls with the thread count.
+void CurveArgs(benchmark::internal::Benchmark* b) {
+  for (int threads : {2, 4}) b->Args({5, 1920, 1080, threads});
+}
+
 void ThreadArgs(benchmark::internal::Benchmark* b) {
   for (int threads : {1, kAllThreads}) b->Args({threads});
 }
 
 BENCHMARK(BM_ScaleOurs)->Apply(ScaleArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
 BENCHMARK(BM_ScaleVips)->Apply(ScaleArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
+BENCHMARK(BM_ScaleOurs)->Apply(CurveArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
+BENCHMARK(BM_ScaleVips)->Apply(CurveArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
 BENCHMARK(BM_BlendOurs)->Apply(ThreadArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
 BENCHMARK(BM_BlendVips)->Apply(ThreadArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
 BENCHMARK(BM_RotateOurs)->Apply(ThreadArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
@@ -232,7 +239,8 @@ double Find(const std::map<std::string, double>& times, const std::string& name)
 
 void PrintRatios(const std::map<std::string, double>& times) {
   std::printf("\nRatios (all threads = %d). speed vs peer = peer time / our time (above 1: we are faster);\n"
-              "scaling = one-thread time / all-threads time.\n\n", kAllThreads);
+              "scaling = one-thread time / all-threads time. The rows \"lanczos, 2\" and \"lanczos, 4\" put 2 and\n"
+              "4 threads in the \"all\" columns.\n\n", kAllThreads);
   std::printf("%-28s %10s %10s %8s | %10s %10s %8s | %8s %8s\n", "operation", "ours 1t", "peer 1t", "vs peer",
               "ours all", "peer all", "vs peer", "ours x", "peer x");
   auto line = [&](const std::string& label, const std::string& ours, const std::string& peer, const std::string& one,
@@ -251,6 +259,12 @@ void PrintRatios(const std::map<std::string, double>& times) {
       std::snprintf(label, sizeof label, "scale %dx%d %s", w, h, kResamplerNames[number]);
       line(label, std::string("BM_ScaleOurs") + args, std::string("BM_ScaleVips") + args, "/1", all);
     }
+  for (int threads : {2, 4}) {
+    char label[64], suffix[16];
+    std::snprintf(label, sizeof label, "scale 1920x1080 lanczos, %d", threads);
+    std::snprintf(suffix, sizeof suffix, "/%d", threads);
+    line(label, "BM_ScaleOurs/5/1920/1080", "BM_ScaleVips/5/1920/1080", "/1", suffix);
+  }
   line("blend 3840x2160 alpha 180", "BM_BlendOurs", "BM_BlendVips", "/1", all);
   line("rotate 1920x1080 linear", "BM_RotateOurs", "BM_RotateVips", "/1", all);
 }
