@@ -174,6 +174,7 @@ bool UseSSE2 = true;
 
 bool ProcessorHasSSE2() {
 #if defined(__x86_64__) || defined(__i386__)
+  __builtin_cpu_init();  // this may run in a static initializer, before the run-time library's own
   return __builtin_cpu_supports("sse2");
 #else
   return false;
@@ -190,6 +191,7 @@ void SetMXCSRRounding(unsigned mode) {
 
 void SetSIMDMode(bool allowMMX, bool allowSSE2) {
 #if defined(__x86_64__) || defined(__i386__)
+  __builtin_cpu_init();
   UseMMX = allowMMX && __builtin_cpu_supports("mmx");
 #else
   UseMMX = false;
