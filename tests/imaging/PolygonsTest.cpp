@@ -65,6 +65,43 @@ TEST(PolygonsTest, ClippedAndDegenerateInput) {
   EXPECT_EQ(Pixels(b), std::vector<TColor32>(100, 0xFFFFFFFF));
 }
 
+TEST(PolygonsTest, PolygonObject) {
+  TPolygon32 polygon;
+  for (auto [x, y] : {std::pair{2, 2}, {8, 2}, {8, 6}, {2, 6}}) polygon.Add({ToFixed(x), ToFixed(y)});
+  polygon.NewLine();
+  polygon.NewLine();  // an empty contour is not doubled
+  EXPECT_EQ(polygon.Points.size(), 2u);
+  polygon.Offset(ToFixed(1), 0);
+  EXPECT_EQ(polygon.GetBoundsRect(), (TFixedRect{ToFixed(3), ToFixed(2), ToFixed(9), ToFixed(6)}));
+  polygon.BuildNormals();
+  ASSERT_EQ(polygon.Normals.size(), 2u);
+  ASSERT_EQ(polygon.Normals[0].size(), 4u);
+  EXPECT_EQ(polygon.Normals[0][0], (TFixedPoint{0, -FixedOne})) << "edge to the right";
+  EXPECT_EQ(polygon.Normals[0][1], (TFixedPoint{FixedOne, 0})) << "edge downwards";
+  EXPECT_EQ(polygon.Normals[0][3], (TFixedPoint{-FixedOne, 0})) << "closing edge upwards";
+
+  TBitmap32 b(12, 10);
+  b.Clear(0);
+  polygon.Antialiased = false;
+  polygon.DrawFill(b, 0xFFFFFFFF);
+  EXPECT_EQ(b.GetPixel(3, 2), 0xFFFFFFFFu);
+  EXPECT_EQ(b.GetPixel(8, 5), 0xFFFFFFFFu);
+  EXPECT_EQ(b.GetPixel(9, 5), 0u);
+  EXPECT_EQ(b.GetPixel(8, 6), 0u);
+  // Without antialiasing only whole pixels are set: every pixel is either untouched or white.
+  polygon.Offset(FixedHalf / 2, FixedHalf / 2);
+  b.Clear(0);
+  polygon.DrawFill(b, 0xFFFFFFFF);
+  for (TColor32 c : Pixels(b)) EXPECT_TRUE(c == 0 || c == 0xFFFFFFFF);
+  b.Clear(0);
+  polygon.Draw(b, 0xFF0000FF, 0);
+  EXPECT_EQ(b.GetPixel(3, 2), 0xFF0000FFu) << "outline";
+  EXPECT_EQ(b.GetPixel(5, 4), 0u) << "no fill";
+  TPolygon32 empty;
+  EXPECT_EQ(empty.GetBoundsRect(), TFixedRect{});
+  empty.Draw(b, 0xFFFFFFFF, 0xFFFFFFFF);
+}
+
 TEST(PolygonsTest, OutlineDrawsEveryPointOnce) {
   TBitmap32 b(10, 10);
   b.Clear(0);

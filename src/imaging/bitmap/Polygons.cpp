@@ -21,7 +21,8 @@ struct TCrossing {
   bool operator<(const TCrossing& other) const { return X < other.X; }
 };
 
-void Rasterize(TBitmap32& bitmap, const std::vector<TEdge>& edgesIn, TColor32 color, TPolyFillMode mode) {
+void Rasterize(TBitmap32& bitmap, const std::vector<TEdge>& edgesIn, TColor32 color, TPolyFillMode mode,
+               bool antialiased = true) {
   if (bitmap.Empty() || edgesIn.empty() || (color >> 24) == 0) return;
   const TRect clip = bitmap.ClipRect();
   if (clip.IsEmpty()) return;
@@ -54,7 +55,13 @@ void Rasterize(TBitmap32& bitmap, const std::vector<TEdge>& edgesIn, TColor32 co
   TCombineMode combine = bitmap.CombineMode();
   bool touched = false;
 
+  const int subScanlines = antialiased ? kSubScanlines : 1;
   auto addSpan = [&](double xa, double xb) {
+    if (!antialiased) {
+      // Whole pixels whose centres lie in the span.
+      xa = std::ceil(xa - 0.5);
+      xb = std::ceil(xb - 0.5);
+    }
     xa = std::clamp(xa, static_cast<double>(left), static_cast<double>(right));
     xb = std::clamp(xb, static_cast<double>(left), static_cast<double>(right));
     if (xb <= xa) return;
@@ -77,8 +84,8 @@ void Rasterize(TBitmap32& bitmap, const std::vector<TEdge>& edgesIn, TColor32 co
     while (next < edges.size() && edges[next].Y0 < rowBottom) active.push_back(&edges[next++]);
     std::erase_if(active, [y](const TEdge* e) { return e->Y1 <= y; });
     if (active.empty()) continue;
-    for (int s = 0; s < kSubScanlines; ++s) {
-      double sy = y + (s + 0.5) / kSubScanlines;
+    for (int s = 0; s < subScanlines; ++s) {
+      double sy = y + (s + 0.5) / subScanlines;
       crossings.clear();
       for (const TEdge* e : active) {
         if (sy < e->Y0 || sy >= e->Y1) continue;
@@ -98,7 +105,7 @@ void Rasterize(TBitmap32& bitmap, const std::vector<TEdge>& edgesIn, TColor32 co
     double run = 0;
     for (int x = 0; x < width; ++x) {
       run += runs[static_cast<std::size_t>(x)];
-      double coverage = (run + partial[static_cast<std::size_t>(x)]) / kSubScanlines;
+      double coverage = (run + partial[static_cast<std::size_t>(x)]) / subScanlines;
       if (coverage <= 0) continue;
       auto a = static_cast<TColor32>(std::lround(std::min(coverage, 1.0) * alpha));
       if (a == 0) continue;
@@ -146,6 +153,11 @@ void PolyPolygonXS(TBitmap32& bitmap, const TArrayOfArrayOfFixedPoint& contours,
   Rasterize(bitmap, BuildEdges(contours, FixedValue), color, mode);
 }
 
+void PolyPolygonXS(TBitmap32& bitmap, const TArrayOfArrayOfFixedPoint& contours, TColor32 color, TPolyFillMode mode,
+                   bool antialiased) {
+  Rasterize(bitmap, BuildEdges(contours, FixedValue), color, mode, antialiased);
+}
+
 void PolygonXS(TBitmap32& bitmap, const TArrayOfFixedPoint& points, TColor32 color, TPolyFillMode mode) {
   PolyPolygonXS(bitmap, TArrayOfArrayOfFixedPoint{points}, color, mode);
 }
@@ -166,6 +178,89 @@ void PolylineXS(TBitmap32& bitmap, const TArrayOfFixedPoint& points, TColor32 co
   f.reserve(points.size());
   for (const auto& p : points) f.push_back({static_cast<float>(FixedToFloat(p.X)), static_cast<float>(FixedToFloat(p.Y))});
   PolylineFS(bitmap, f, color, closed);
+}
+
+void PolylineXSNotAntialiased(TBitmap32& bitmap, const TArrayOfFixedPoint& points, TColor32 color, bool closed) {
+  std::size_t n = points.size();
+  if (n < 2) return;
+  auto px = [](TFixed v) { return static_cast<int>((static_cast<std::int64_t>(v) + FixedHalf) >> 16); };
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    bool last = !closed && i + 2 == n;
+    bitmap.LineTS(px(points[i].X), px(points[i].Y), px(points[i + 1].X), px(points[i + 1].Y), color, last);
+  }
+  if (closed && n > 2) bitmap.LineTS(px(points.back().X), px(points.back().Y), px(points.front().X), px(points.front().Y), color);
+}
+
+// --- TPolygon32 ---
+
+void TPolygon32::Clear() {
+  Points.assign(1, TArrayOfFixedPoint{});
+  Normals.clear();
+}
+
+void TPolygon32::NewLine() {
+  if (Points.empty() || !Points.back().empty()) Points.emplace_back();
+}
+
+void TPolygon32::Offset(TFixed dx, TFixed dy) {
+  for (auto& contour : Points)
+    for (auto& p : contour) {
+      p.X += dx;
+      p.Y += dy;
+    }
+}
+
+void TPolygon32::BuildNormals() {
+  Normals.clear();
+  for (const auto& contour : Points) {
+    TArrayOfFixedPoint normals(contour.size());
+    TFixedPoint previous{};
+    for (std::size_t i = 0; i < contour.size(); ++i) {
+      const TFixedPoint& a = contour[i];
+      const TFixedPoint& b = contour[(i + 1) % contour.size()];
+      double dx = FixedToFloat(b.X) - FixedToFloat(a.X), dy = FixedToFloat(b.Y) - FixedToFloat(a.Y);
+      double length = std::hypot(dx, dy);
+      if (length > 0) previous = {FloatToFixed(dy / length), FloatToFixed(-dx / length)};
+      normals[i] = previous;
+    }
+    Normals.push_back(std::move(normals));
+  }
+}
+
+TFixedRect TPolygon32::GetBoundsRect() const {
+  bool any = false;
+  TFixedRect r{};
+  for (const auto& contour : Points)
+    for (const auto& p : contour) {
+      if (!any) {
+        r = {p.X, p.Y, p.X, p.Y};
+        any = true;
+        continue;
+      }
+      r.Left = std::min(r.Left, p.X);
+      r.Top = std::min(r.Top, p.Y);
+      r.Right = std::max(r.Right, p.X);
+      r.Bottom = std::max(r.Bottom, p.Y);
+    }
+  return r;
+}
+
+void TPolygon32::DrawFill(TBitmap32& bitmap, TColor32 color) const {
+  PolyPolygonXS(bitmap, Points, color, FillMode, Antialiased);
+}
+
+void TPolygon32::DrawEdge(TBitmap32& bitmap, TColor32 color) const {
+  for (const auto& contour : Points) {
+    if (Antialiased)
+      PolylineXS(bitmap, contour, color, Closed);
+    else
+      PolylineXSNotAntialiased(bitmap, contour, color, Closed);
+  }
+}
+
+void TPolygon32::Draw(TBitmap32& bitmap, TColor32 outlineColor, TColor32 fillColor) const {
+  if (fillColor >> 24) DrawFill(bitmap, fillColor);
+  if (outlineColor >> 24) DrawEdge(bitmap, outlineColor);
 }
 
 }  // namespace ost
