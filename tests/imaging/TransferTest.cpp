@@ -142,6 +142,13 @@ TEST(TransferTest, BadArguments) {
   EXPECT_THROW(dst.Draw({0, 0, 5, 5}, {-1, 0, 5, 5}, src), ESrcInvalidException);
   // Block transfers cut the source rectangle instead.
   dst.Draw(0, 0, {-5, -5, 50, 50}, src);
+  // Coordinates at the ends of the integer range draw nothing and do not overflow.
+  dst.Clear(0);
+  src.Clear(0xFFFFFFFF);
+  dst.Draw(INT32_MAX - 3, INT32_MIN + 2, src);
+  dst.Draw({INT32_MIN, 0, INT32_MAX, 10}, src.BoundsRect(), src);
+  dst.Draw(0, 0, {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, src);
+  EXPECT_EQ(Pixels(dst), std::vector<TColor32>(100, 0));
 }
 
 }  // namespace

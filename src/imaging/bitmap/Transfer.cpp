@@ -11,6 +11,12 @@ namespace ost {
 
 namespace {
 TRect OffsetRect(const TRect& r, int dx, int dy) { return {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy}; }
+
+// Coordinates beyond this cannot reach a bitmap (sides are at most 65,535) and would overflow the
+// rectangle arithmetic.
+constexpr std::int64_t kCoordinateLimit = std::int64_t{1} << 30;
+bool Reasonable(std::int64_t v) { return v > -kCoordinateLimit && v < kCoordinateLimit; }
+bool Reasonable(const TRect& r) { return Reasonable(r.Left) && Reasonable(r.Top) && Reasonable(r.Right) && Reasonable(r.Bottom); }
 }  // namespace
 
 void CheckBitmaps(const TBitmap32* dst, const TBitmap32* src) {
@@ -88,6 +94,7 @@ void BlockTransfer(TBitmap32* dst, int dstX, int dstY, TRect dstClip, const TBit
                    TDrawMode combineOp, const TPixelCombineEvent& combineCallBack) {
   CheckBitmaps(dst, src);
   if (dst->Empty() || src->Empty() || (combineOp == dmBlend && src->MasterAlpha() == 0)) return;
+  if (!Reasonable(dstX) || !Reasonable(dstY) || !Reasonable(srcRect) || !Reasonable(dstClip)) return;
   TRect changed{dstX, dstY, dstX + srcRect.Width(), dstY + srcRect.Height()};
   if (!dst->MeasuringMode()) {
     // A custom mode without a combiner copies.
@@ -109,6 +116,7 @@ void StretchTransfer(TBitmap32* dst, const TRect& dstRect, TRect dstClip, const 
   CheckBitmaps(dst, src);
   if (src->Empty() || dst->Empty() || (combineOp == dmBlend && src->MasterAlpha() == 0)) return;
   if (!CheckSrcRect(*src, srcRect)) return;
+  if (!Reasonable(dstRect) || !Reasonable(dstClip)) return;
   if (!dst->MeasuringMode()) {
     dstClip = IntersectRect(IntersectRect(dstClip, dst->BoundsRect()), dstRect);
     if (dstClip.IsEmpty()) return;
