@@ -111,6 +111,13 @@ TEST(Bitmap32Test, LinesAndRectangles) {
   EXPECT_EQ(b.GetPixel(7, 7), 0u) << "the last point only with L";
   b.LineS(0, 0, 7, 7, 0xFF00FF00, true);
   EXPECT_EQ(b.GetPixel(7, 7), 0xFF00FF00u);
+  // Far-away ends are cut first: the visible part is drawn at once.
+  b.Clear(0);
+  b.LineS(INT32_MIN + 1, 3, INT32_MAX - 1, 3, 0xFFFFFFFF, true);
+  b.LineTS(-1000000000, -1000000000, 1000000000, 1000000000, 0xFF0000FF, true);
+  for (int x = 0; x < 8; ++x) EXPECT_NE(b.GetPixel(x, 3), 0u) << x;
+  EXPECT_EQ(b.GetPixel(5, 5), 0xFF0000FFu);
+  EXPECT_EQ(b.GetPixel(6, 5), 0u);
   b.Clear(0);
   b.FrameRectS(1, 1, 5, 4, 0xFFFFFFFF);
   EXPECT_EQ(b.GetPixel(1, 1), 0xFFFFFFFFu);

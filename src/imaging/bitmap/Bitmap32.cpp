@@ -456,7 +456,8 @@ void TBitmap32::Bresenham(int x1, int y1, int x2, int y2, bool l, Plot plot) {
 
 namespace {
 TRect LineBounds(int x1, int y1, int x2, int y2) {
-  return {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) + 1, std::max(y1, y2) + 1};
+  auto after = [](int v) { return v == INT32_MAX ? v : v + 1; };
+  return {std::min(x1, x2), std::min(y1, y2), after(std::max(x1, x2)), after(std::max(y1, y2))};
 }
 
 // Cuts a line to the rectangle (Liang-Barsky); False when nothing of it is inside.
@@ -489,12 +490,30 @@ void TBitmap32::Line(int x1, int y1, int x2, int y2, TColor32 value, bool l) {
   Bresenham(x1, y1, x2, y2, l, [&](int x, int y) { SetPixel(x, y, value); });
 }
 
+// A line with an end outside the clip rectangle is first cut to it, so that far-away ends cost no
+// time; lines inside keep their exact pixels.
+bool TBitmap32::CutLine(int& x1, int& y1, int& x2, int& y2, bool& l) const {
+  if (Inside(clipRect_, x1, y1) && Inside(clipRect_, x2, y2)) return true;
+  double fx1 = x1, fy1 = y1, fx2 = x2, fy2 = y2;
+  const TRect& c = clipRect_;
+  if (!ClipSegment(fx1, fy1, fx2, fy2, c.Left - 1.0, c.Top - 1.0, c.Right + 0.0, c.Bottom + 0.0)) return false;
+  int nx2 = static_cast<int>(std::lround(fx2)), ny2 = static_cast<int>(std::lround(fy2));
+  if (nx2 != x2 || ny2 != y2) l = true;  // the cut end lies outside anyway; its neighbour is drawn
+  x1 = static_cast<int>(std::lround(fx1));
+  y1 = static_cast<int>(std::lround(fy1));
+  x2 = nx2;
+  y2 = ny2;
+  return true;
+}
+
 void TBitmap32::LineS(int x1, int y1, int x2, int y2, TColor32 value, bool l) {
   if (Empty()) return;
+  TRect bounds = LineBounds(x1, y1, x2, y2);
+  if (!CutLine(x1, y1, x2, y2, l)) return;
   Bresenham(x1, y1, x2, y2, l, [&](int x, int y) {
     if (Inside(clipRect_, x, y)) SetPixel(x, y, value);
   });
-  Changed(LineBounds(x1, y1, x2, y2));
+  Changed(IntersectRect(bounds, clipRect_));
 }
 
 void TBitmap32::LineT(int x1, int y1, int x2, int y2, TColor32 value, bool l) {
@@ -503,10 +522,12 @@ void TBitmap32::LineT(int x1, int y1, int x2, int y2, TColor32 value, bool l) {
 
 void TBitmap32::LineTS(int x1, int y1, int x2, int y2, TColor32 value, bool l) {
   if (Empty()) return;
+  TRect bounds = LineBounds(x1, y1, x2, y2);
+  if (!CutLine(x1, y1, x2, y2, l)) return;
   Bresenham(x1, y1, x2, y2, l, [&](int x, int y) {
     if (Inside(clipRect_, x, y)) SetPixelT(x, y, value);
   });
-  Changed(LineBounds(x1, y1, x2, y2));
+  Changed(IntersectRect(bounds, clipRect_));
 }
 
 // --- antialiased lines: the minor coordinate's fraction splits each step between two pixels ---

@@ -213,6 +213,7 @@ class TBitmap32 {
   template <class Plot>
   void Bresenham(int x1, int y1, int x2, int y2, bool l, Plot plot);
   void PutCoverage(int x, int y, TColor32 value, std::uint32_t coverage, bool clip);
+  bool CutLine(int& x1, int& y1, int& x2, int& y2, bool& l) const;
 
   TColor32* bits_ = nullptr;
   int width_ = 0, height_ = 0;
