@@ -3,7 +3,8 @@
 # program or runs the whole test suite.
 #
 #   bash tools/build.sh run    build the program and run its main job
-#   bash tools/build.sh test   build with AddressSanitizer and UndefinedBehaviorSanitizer, run all tests
+#   bash tools/build.sh test   build with AddressSanitizer and UndefinedBehaviorSanitizer, run all tests;
+#                              then the concurrency tests under ThreadSanitizer
 #   bash tools/build.sh bench  build the benchmarks and run them
 set -euo pipefail
 
@@ -52,6 +53,12 @@ case "$mode" in
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs" --timeout 600
+    # The concurrency tests (names holding "Concurren", "Thread" or "Worker") once more under
+    # ThreadSanitizer.
+    cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOST_TSAN=ON >/dev/null
+    cmake --build "$root/build/tsan" -j "$jobs"
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+      ctest --test-dir "$root/build/tsan" --output-on-failure -j "$jobs" --timeout 600 -R 'Concurren|Thread|Worker'
     ;;
   bench)
     cmake -S "$root" -B "$root/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOST_TESTS=OFF -DOST_BENCH=ON >/dev/null

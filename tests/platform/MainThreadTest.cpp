@@ -22,14 +22,16 @@ TEST(MainThreadTest, SynchronizeRunsOnTheMainThreadWhileTheWorkerWaits) {
 
 TEST(MainThreadTest, SynchronizeCarriesTheExceptionBack) {
   std::string caught;
+  std::atomic<bool> workerDone{false};
   std::thread worker([&] {
     try {
       Synchronize([] { throw Exception("Fehler"); });
     } catch (const Exception& e) {
       caught = e.Message();
     }
+    workerDone = true;
   });
-  while (caught.empty()) CheckSynchronize(10);
+  while (!workerDone) CheckSynchronize(10);
   worker.join();
   EXPECT_EQ(caught, "Fehler");
 }
