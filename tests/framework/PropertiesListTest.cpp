@@ -294,6 +294,30 @@ TEST_F(PropertiesListTest, FilesThatCannotBeReadOrWrittenAnswerFalse) {
   EXPECT_EQ(entries, 1u) << "no temporary file is left beside the target";
 }
 
+TEST_F(PropertiesListTest, DamagedFilesGiveErrorsNotCrashes) {
+  AddSettings<TPairSettings>(list);
+  const std::string file = File("gut.dat");
+  ASSERT_TRUE(list.SaveToFile(file));
+  const std::vector<std::uint8_t> good = ReadFile(file);
+  for (std::size_t pos = 0; pos < good.size(); ++pos) {
+    for (std::uint8_t value : {0x00, 0x80, 0xFF}) {
+      std::vector<std::uint8_t> bad = good;
+      bad[pos] = value;
+      TMemoryStream memory;
+      memory.WriteBuffer(bad.data(), static_cast<std::int32_t>(bad.size()));
+      TPropertiesList reader;
+      AddSettings<TIntervalSettings>(reader);
+      AddSettings<TLanguageSettings>(reader);
+      AddSettings<TPairSettings>(reader);
+      try {
+        TZirpStreamWinTypes stream(&memory, zmRead);
+        reader.LoadFromZirpStream(stream);
+      } catch (const Exception&) {
+      }
+    }
+  }
+}
+
 TEST_F(PropertiesListTest, KillingASaveLeavesTheOldOrTheNewFile) {
   // A child saves a large value over and over, alternately filled with 'A' and 'B' bytes, together
   // with its generation; it is killed at random moments. The file must always load and hold one
