@@ -288,8 +288,8 @@ TEST_F(PropertiesListTest, FilesThatCannotBeReadOrWrittenAnswerFalse) {
   // A damaged chunk header (the size reaches past the end) is an error of the whole file.
   std::vector<std::uint8_t> bytes = ReadFile(file);
   bytes[32 + 8] = 0xFF;
-  std::ofstream(File("kaputt.dat"), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), 
-                                                            static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(File("kaputt.dat"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   EXPECT_FALSE(list.LoadFromFile(File("kaputt.dat"), 0, 0));
   EXPECT_EQ(entries, 1u) << "no temporary file is left beside the target";
 }
