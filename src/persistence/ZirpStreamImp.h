@@ -189,6 +189,10 @@ class TZirpStream : public Implements<TSwitchableReference, IZirpStream, IGetTSt
   void IncChunkCount() { ++chunkCount_; }
 
   std::int32_t ChunkCount() const { return chunkCount_; }
+  // Containers open for reading and writing: a caller that hands the stream to a reader or writer
+  // which may fail halfway notes the depth first and closes what was left open above it.
+  std::size_t ReadSubChunkDepth() const { return readSubChunks_.Count(); }
+  std::size_t WriteSubChunkDepth() const { return writeSubChunks_.Count(); }
   std::uint8_t Mode() const { return mode_; }
   const TZirpHeader& Header() const { return header_; }
   // The 64-bit size of the header as read (after the header-version rule).

@@ -216,12 +216,18 @@ TSafeFileStream::TSafeFileStream(const std::string& fileName, bool copyExisting)
   }
 }
 
-TSafeFileStream::~TSafeFileStream() {
-  if (fd_ < 0) return;
+TSafeFileStream::~TSafeFileStream() { Commit(); }
+
+bool TSafeFileStream::Commit() {
+  if (fd_ < 0) return false;
   bool ok = !abandoned_ && ::fsync(fd_) == 0;
   ok = ::close(fd_) == 0 && ok;
   fd_ = -1;
-  if (!ok || ::rename(fileName_.c_str(), target_.c_str()) != 0) ::unlink(fileName_.c_str());
+  if (!ok || ::rename(fileName_.c_str(), target_.c_str()) != 0) {
+    ::unlink(fileName_.c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace ost

@@ -177,6 +177,9 @@ class TSafeFileStream : public TFileStream {
   ~TSafeFileStream() override;
 
   void Abandon() { abandoned_ = true; }
+  // Replaces the target now (unless abandoned) and answers whether it was replaced; the stream is
+  // closed afterwards and the destructor does nothing more.
+  bool Commit();
   const std::string& TargetName() const { return target_; }
 
  private:

@@ -27,6 +27,18 @@ class EArgumentOutOfRangeException : public Exception {
   EArgumentOutOfRangeException() : Exception("Argument außerhalb des Bereichs") {}
 };
 
+// An object asked for an interface it does not have where the code requires it (the platform's "as").
+class EIntfCastError : public Exception {
+ public:
+  EIntfCastError() : Exception("Interface nicht unterstützt") {}
+};
+
+// A call of an operation that the object's class leaves to its descendants.
+class EAbstractError : public Exception {
+ public:
+  EAbstractError() : Exception("Abstrakter Fehler") {}
+};
+
 // Fills the "%s" and "%d" placeholders of a resource string in order with the given texts; "%%" is a
 // single "%". Missing arguments leave the placeholder empty, extra ones are ignored.
 std::string Format(std::string_view pattern, std::initializer_list<std::string_view> args);
