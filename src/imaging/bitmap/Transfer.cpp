@@ -1,0 +1,184 @@
+#include "imaging/bitmap/Transfer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "imaging/MultiThreadedBlender.h"
+#include "imaging/MultiThreadedScaler.h"
+#include "imaging/bitmap/Resamplers.h"
+
+namespace ost {
+
+namespace {
+TRect OffsetRect(const TRect& r, int dx, int dy) { return {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy}; }
+}  // namespace
+
+void CheckBitmaps(const TBitmap32* dst, const TBitmap32* src) {
+  if (!dst) throw EBitmapException("Destination bitmap is nil");
+  if (!src) throw EBitmapException("Source bitmap is nil");
+}
+
+bool CheckSrcRect(const TBitmap32& src, const TRect& srcRect) {
+  if (srcRect.IsEmpty()) return false;
+  if (srcRect.Left >= 0 && srcRect.Top >= 0 && srcRect.Right <= src.Width() && srcRect.Bottom <= src.Height()) return true;
+  throw ESrcInvalidException("Source rectangle is invalid");
+}
+
+void BlendBlock(TBitmap32& dst, const TRect& dstRect, const TBitmap32& src, int srcX, int srcY, TDrawMode combineOp,
+                const TPixelCombineEvent& combineCallBack) {
+  int w = dstRect.Width(), h = dstRect.Height();
+  if (w <= 0 || h <= 0) return;
+  const TColor32* s = src.PixelPtr(srcX, srcY);
+  TColor32* d = dst.PixelPtr(dstRect.Left, dstRect.Top);
+  int ss = src.Width(), ds = dst.Width();
+  TColor32 alpha = src.MasterAlpha();
+  switch (combineOp) {
+    case dmOpaque:
+      if (alpha < 255) {
+        if (UseSSE2) {
+          TMultiThreadedBlender blender;
+          blender.BlendLines(s, d, w, h, ss, ds, nullptr, GPixel.CombineLine, alpha);
+        } else {
+          for (int y = 0; y < h; ++y) GPixel.CombineLine(s + static_cast<std::ptrdiff_t>(y) * ss, d + static_cast<std::ptrdiff_t>(y) * ds, w, alpha);
+        }
+      } else {
+        for (int y = 0; y < h; ++y)
+          std::memmove(d + static_cast<std::ptrdiff_t>(y) * ds, s + static_cast<std::ptrdiff_t>(y) * ss, static_cast<std::size_t>(w) * 4);
+      }
+      break;
+    case dmBlend: {
+      TBlendLine line = GPixel.BlendLineOf[src.CombineMode()];
+      TBlendLineEx lineEx = GPixel.BlendLineExOf[src.CombineMode()];
+      if (UseSSE2) {
+        TMultiThreadedBlender blender;
+        blender.BlendLines(s, d, w, h, ss, ds, line, lineEx, alpha > 254 ? 255 : alpha);
+      } else {
+        for (int y = 0; y < h; ++y) {
+          const TColor32* sl = s + static_cast<std::ptrdiff_t>(y) * ss;
+          TColor32* dl = d + static_cast<std::ptrdiff_t>(y) * ds;
+          if (alpha > 254)
+            line(sl, dl, w);
+          else
+            lineEx(sl, dl, w, alpha);
+        }
+      }
+      break;
+    }
+    case dmTransparent: {
+      TColor32 outer = src.OuterColor();
+      for (int y = 0; y < h; ++y) {
+        const TColor32* sl = s + static_cast<std::ptrdiff_t>(y) * ss;
+        TColor32* dl = d + static_cast<std::ptrdiff_t>(y) * ds;
+        for (int x = 0; x < w; ++x)
+          if (sl[x] != outer) dl[x] = sl[x];
+      }
+      break;
+    }
+    case dmCustom:
+      for (int y = 0; y < h; ++y) {
+        const TColor32* sl = s + static_cast<std::ptrdiff_t>(y) * ss;
+        TColor32* dl = d + static_cast<std::ptrdiff_t>(y) * ds;
+        for (int x = 0; x < w; ++x) combineCallBack(sl[x], dl[x], alpha);
+      }
+      break;
+  }
+}
+
+void BlockTransfer(TBitmap32* dst, int dstX, int dstY, TRect dstClip, const TBitmap32* src, TRect srcRect,
+                   TDrawMode combineOp, const TPixelCombineEvent& combineCallBack) {
+  CheckBitmaps(dst, src);
+  if (dst->Empty() || src->Empty() || (combineOp == dmBlend && src->MasterAlpha() == 0)) return;
+  TRect changed{dstX, dstY, dstX + srcRect.Width(), dstY + srcRect.Height()};
+  if (!dst->MeasuringMode()) {
+    // A custom mode without a combiner copies.
+    if (combineOp == dmCustom && !combineCallBack) combineOp = dmOpaque;
+    dstClip = IntersectRect(dstClip, dst->BoundsRect());
+    srcRect = IntersectRect(srcRect, src->BoundsRect());
+    TRect placed = IntersectRect(OffsetRect(srcRect, dstX - srcRect.Left, dstY - srcRect.Top), dstClip);
+    if (!placed.IsEmpty()) {
+      int srcX = srcRect.Left + (placed.Left - dstX);
+      int srcY = srcRect.Top + (placed.Top - dstY);
+      BlendBlock(*dst, placed, *src, srcX, srcY, combineOp, combineCallBack);
+    }
+  }
+  dst->Changed(changed);
+}
+
+void StretchTransfer(TBitmap32* dst, const TRect& dstRect, TRect dstClip, const TBitmap32* src, const TRect& srcRect,
+                     const TCustomResampler& resampler, TDrawMode combineOp, const TPixelCombineEvent& combineCallBack) {
+  CheckBitmaps(dst, src);
+  if (src->Empty() || dst->Empty() || (combineOp == dmBlend && src->MasterAlpha() == 0)) return;
+  if (!CheckSrcRect(*src, srcRect)) return;
+  if (!dst->MeasuringMode()) {
+    dstClip = IntersectRect(IntersectRect(dstClip, dst->BoundsRect()), dstRect);
+    if (dstClip.IsEmpty()) return;
+    if (combineOp == dmCustom && !combineCallBack) combineOp = dmOpaque;
+    if (dstRect.Width() == srcRect.Width() && dstRect.Height() == srcRect.Height()) {
+      BlendBlock(*dst, dstClip, *src, srcRect.Left + dstClip.Left - dstRect.Left, srcRect.Top + dstClip.Top - dstRect.Top,
+                 combineOp, combineCallBack);
+    } else {
+      resampler.Resample(*dst, dstRect, dstClip, *src, srcRect, combineOp, combineCallBack);
+    }
+  }
+  dst->Changed(dstRect);
+}
+
+namespace {
+// The clip of a stretch: inside the destination and its rectangle; false when nothing is left.
+bool PrepareStretch(TBitmap32& dst, const TRect& dstRect, TRect& dstClip, const TBitmap32& src, const TRect& srcRect) {
+  dstClip = IntersectRect(IntersectRect(dstClip, dst.BoundsRect()), dstRect);
+  if (dstClip.IsEmpty()) return false;
+  if (srcRect.Left < 0 || srcRect.Top < 0 || srcRect.Right > src.Width() || srcRect.Bottom > src.Height())
+    throw ESrcInvalidException("Invalid SrcRect");
+  return !srcRect.IsEmpty();
+}
+
+bool SameSize(const TRect& a, const TRect& b) { return a.Width() == b.Width() && a.Height() == b.Height(); }
+}  // namespace
+
+void StretchNearest(TBitmap32& dst, const TRect& dstRect, TRect dstClip, const TBitmap32& src, const TRect& srcRect,
+                    TDrawMode combineOp, const TPixelCombineEvent& combineCallBack) {
+  if (!PrepareStretch(dst, dstRect, dstClip, src, srcRect)) return;
+  if (SameSize(dstRect, srcRect)) {
+    BlendBlock(dst, dstClip, src, srcRect.Left + dstClip.Left - dstRect.Left, srcRect.Top + dstClip.Top - dstRect.Top,
+               combineOp, combineCallBack);
+    return;
+  }
+  TMultiThreadedNearestScaler scaler;
+  scaler.Scale(src, dst, srcRect, dstRect, dstClip, combineOp);
+}
+
+void StretchHorzStretchVertLinear(TBitmap32& dst, const TRect& dstRect, TRect dstClip, const TBitmap32& src,
+                                  const TRect& srcRect, TDrawMode combineOp, const TPixelCombineEvent& combineCallBack) {
+  if (!PrepareStretch(dst, dstRect, dstClip, src, srcRect)) return;
+  if (SameSize(dstRect, srcRect)) {
+    BlendBlock(dst, dstClip, src, srcRect.Left + dstClip.Left - dstRect.Left, srcRect.Top + dstClip.Top - dstRect.Top,
+               combineOp, combineCallBack);
+    return;
+  }
+  TMultiThreadedLinearScaler scaler;
+  scaler.Scale(src, dst, srcRect, dstRect, dstClip, combineOp);
+}
+
+void Resample(TBitmap32& dst, const TRect& dstRect, TRect dstClip, const TBitmap32& src, const TRect& srcRect,
+              const TCustomKernel& kernel, TDrawMode combineOp, const TPixelCombineEvent&) {
+  if (!PrepareStretch(dst, dstRect, dstClip, src, srcRect)) return;
+  TMultiThreadedKernelScaler scaler;
+  scaler.ScaleWithKernel(dst, dstRect, dstClip, src, srcRect, kernel, combineOp);
+}
+
+void DraftResample(TBitmap32& dst, const TRect& dstRect, TRect dstClip, const TBitmap32& src, const TRect& srcRect,
+                   const TCustomKernel& kernel, TDrawMode combineOp, const TPixelCombineEvent& combineCallBack) {
+  if (srcRect.Width() < dstRect.Width() || srcRect.Height() < dstRect.Height()) {
+    if (srcRect.Width() < 2 || srcRect.Height() < 2)
+      Resample(dst, dstRect, dstClip, src, srcRect, kernel, combineOp, combineCallBack);
+    else
+      StretchHorzStretchVertLinear(dst, dstRect, dstClip, src, srcRect, combineOp, combineCallBack);
+    return;
+  }
+  if (!PrepareStretch(dst, dstRect, dstClip, src, srcRect)) return;
+  TMultiThreadedDraftScaler scaler;
+  scaler.Scale(src, dst, srcRect, dstRect, dstClip, combineOp);
+}
+
+}  // namespace ost

@@ -1,0 +1,301 @@
+#include "imaging/MultiThreadedScaler.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+
+#include "PixelTestTools.h"
+#include "imaging/bitmap/Resamplers.h"
+
+namespace ost {
+namespace {
+
+using test::FillPicture;
+using test::FillRandom;
+using test::Pixels;
+
+// Draws src stretched into dstRect of a fresh destination (filled with a pattern) and answers the
+// destination's pixels.
+std::vector<TColor32> Stretch(const TBitmap32& src, int number, TSize dstSize, const TRect& dstRect) {
+  TBitmap32 dst(dstSize.cx, dstSize.cy);
+  FillRandom(dst, 77, true);
+  TBitmap32 source;
+  source.Assign(src);
+  SetBitmap32ResamplerIndex(source, number);
+  dst.Draw(dstRect, source.BoundsRect(), source);
+  return Pixels(dst);
+}
+
+// For every resampler, reductions and enlargements, opaque and blended: the plain routines in one
+// thread, the SSE2 routines in one thread and on all workers give the same bytes.
+TEST(MultiThreadedScalerTest, PathsAndThreadCountsGiveTheSameBytes) {
+  struct Case {
+    const char* what;
+    TSize src, dst;
+    TRect rect;
+    TDrawMode mode;
+    TColor32 masterAlpha;
+    TCombineMode combine = cmBlend;
+  };
+  const Case cases[] = {
+      {"reduction", {97, 61}, {40, 30}, {0, 0, 40, 30}, dmOpaque, 255},
+      {"enlargement", {13, 9}, {70, 50}, {0, 0, 70, 50}, dmOpaque, 255},
+      {"mixed, placed partly outside", {50, 20}, {60, 60}, {-7, 5, 33, 70}, dmOpaque, 255},
+      {"blended with master alpha", {80, 80}, {45, 37}, {2, 3, 44, 36}, dmBlend, 200},
+      {"merged", {80, 80}, {45, 37}, {0, 0, 45, 37}, dmBlend, 255, cmMerge},
+      {"transparent colour skipped", {40, 40}, {90, 90}, {0, 0, 90, 90}, dmTransparent, 255},
+      {"opaque with master alpha", {31, 47}, {64, 16}, {0, 0, 64, 16}, dmOpaque, 100},
+  };
+  for (const Case& c : cases) {
+    TBitmap32 src(c.src.cx, c.src.cy);
+    FillPicture(src, 3);
+    src.FillRectS(5, 5, 20, 20, 0xFF00FF00);
+    src.SetOuterColor(0xFF00FF00);
+    src.SetDrawMode(c.mode);
+    src.SetMasterAlpha(c.masterAlpha);
+    src.SetCombineMode(c.combine);
+    for (int number = 0; number <= 6; ++number) {
+      std::vector<TColor32> plainResult, sseSingle, sseMulti;
+      {
+        test::TSIMDGuard simd(false);
+        plainResult = Stretch(src, number, c.dst, c.rect);
+      }
+      {
+        test::TThreadingGuard threads(4, false);
+        sseSingle = Stretch(src, number, c.dst, c.rect);
+      }
+      {
+        test::TThreadingGuard threads(4, true);
+        sseMulti = Stretch(src, number, c.dst, c.rect);
+      }
+      EXPECT_EQ(plainResult, sseSingle) << c.what << ", resampler " << number << ": plain vs SSE2";
+      EXPECT_EQ(sseSingle, sseMulti) << c.what << ", resampler " << number << ": one thread vs all";
+    }
+  }
+}
+
+TEST(MultiThreadedScalerTest, WhenScalingIsSplit) {
+  TBitmap32 src(64, 64);
+  FillPicture(src, 4);
+  struct Case {
+    const char* what;
+    bool sse2;
+    TRect dst;
+    bool split;
+  };
+  const Case cases[] = {
+      {"large, SSE2", true, {0, 0, 100, 100}, true},
+      {"large, plain routines: never split", false, {0, 0, 100, 100}, false},
+      {"20 x 20", true, {0, 0, 20, 20}, false},
+      {"21 x 20", true, {0, 0, 21, 20}, true},
+      {"one row", true, {0, 0, 1000, 1}, false},
+  };
+  for (const Case& c : cases) {
+    test::TSIMDGuard simd(c.sse2);
+    test::TThreadingGuard threads(4, true);
+    TBitmap32 dst(c.dst.Right, c.dst.Bottom);
+    TMultiThreadedLinearScaler scaler;
+    scaler.Scale(src, dst, src.BoundsRect(), c.dst, c.dst, dmOpaque);
+    EXPECT_EQ(scaler.LastWorkerCount() > 0, c.split) << c.what;
+  }
+}
+
+TEST(MultiThreadedScalerTest, TransparentModeSkipsTheOuterColour) {
+  TBitmap32 src(4, 4);
+  src.Clear(0xFF102030);
+  src.FillRect(0, 0, 2, 4, 0xFF00FF00);
+  src.SetOuterColor(0xFF00FF00);
+  src.SetDrawMode(dmTransparent);
+  TBitmap32 dst(8, 8);
+  dst.Clear(0xFFFFFFFF);
+  dst.Draw(dst.BoundsRect(), src.BoundsRect(), src);  // nearest, doubled
+  EXPECT_EQ(dst.GetPixel(3, 3), 0xFFFFFFFFu);
+  EXPECT_EQ(dst.GetPixel(4, 3), 0xFF102030u);
+}
+
+TEST(MultiThreadedScalerTest, CentreToCentreMappingAgreesToo) {
+  FullEdge = false;
+  TBitmap32 src(37, 23);
+  FillPicture(src, 8);
+  for (int number = 0; number <= 6; ++number) {
+    for (TSize size : {TSize{1, 1}, TSize{80, 3}, TSize{11, 50}}) {
+      std::vector<TColor32> plainResult, sse;
+      {
+        test::TSIMDGuard simd(false);
+        plainResult = Stretch(src, number, size, {0, 0, size.cx, size.cy});
+      }
+      {
+        test::TThreadingGuard threads(4, true);
+        sse = Stretch(src, number, size, {0, 0, size.cx, size.cy});
+      }
+      EXPECT_EQ(plainResult, sse) << number << " " << size.cx << "x" << size.cy;
+    }
+  }
+  FullEdge = true;
+}
+
+TEST(MultiThreadedScalerTest, MappingTableWeightsSumToOne) {
+  TCosineKernel cosine;
+  TSplineKernel spline;
+  TLanczosKernel lanczos;
+  TMitchellKernel mitchell;
+  TBoxKernel box;
+  TLinearKernel linear;
+  const TCustomKernel* kernels[] = {&cosine, &spline, &lanczos, &mitchell, &box, &linear};
+  for (const TCustomKernel* kernel : kernels) {
+    for (auto [src, dst] : {std::pair{100, 33}, {33, 100}, {7, 7}, {6000, 1920}, {2, 5}}) {
+      TMappingTable table = BuildMappingTable(0, dst, 0, dst, 0, src, *kernel);
+      ASSERT_EQ(table.size(), static_cast<std::size_t>(dst));
+      for (std::size_t i = 0; i < table.size(); ++i) {
+        ASSERT_FALSE(table[i].empty());
+        float sum = 0;
+        for (const auto& e : table[i]) {
+          sum += e.Weight;
+          ASSERT_GE(e.Pos, 0);
+          ASSERT_LT(e.Pos, src);
+        }
+        EXPECT_NEAR(sum, 1.0f, 1e-5f) << kernel->ClassName() << " " << src << "->" << dst << " column " << i;
+      }
+    }
+  }
+}
+
+TEST(MultiThreadedScalerTest, MappingTableOfASourceOnePixelWide) {
+  TLanczosKernel kernel;
+  TMappingTable table = BuildMappingTable(0, 9, 2, 9, 4, 5, kernel);
+  ASSERT_EQ(table.size(), 7u);
+  for (const auto& cluster : table) {
+    ASSERT_EQ(cluster.size(), 1u);
+    EXPECT_EQ(cluster[0].Pos, 4) << "the one column of the source rectangle";
+    EXPECT_EQ(cluster[0].Weight, 1.0f);
+  }
+  EXPECT_TRUE(BuildMappingTable(0, 9, 0, 9, 4, 4, kernel).empty());
+  // Centre-to-centre mapping onto one pixel: every cluster takes the middle of the source.
+  FullEdge = false;
+  TMappingTable single = BuildMappingTable(0, 1, 0, 1, 0, 10, kernel);
+  FullEdge = true;
+  ASSERT_EQ(single.size(), 1u);
+  EXPECT_EQ(single[0][0].Pos, 5);
+  // And the scaler draws it: a one-pixel column stretched gives its colour everywhere.
+  TBitmap32 src(1, 3);
+  for (int y = 0; y < 3; ++y) src.SetPixel(0, y, 0xFF204080);
+  SetBitmap32ResamplerIndex(src, 5);
+  TBitmap32 dst(17, 6);
+  dst.Clear(0);
+  dst.Draw(dst.BoundsRect(), src.BoundsRect(), src);
+  EXPECT_EQ(Pixels(dst), std::vector<TColor32>(17 * 6, 0xFF204080));
+}
+
+TEST(MultiThreadedScalerTest, KernelScalerKeepsFlatColoursExactly) {
+  // Fixed-point weights that sum to exactly one keep a flat picture flat at every size.
+  for (int number = 3; number <= 6; ++number) {
+    TBitmap32 src(123, 77);
+    src.Clear(0xFFC08040);
+    SetBitmap32ResamplerIndex(src, number);
+    for (auto [w, h] : {std::pair{40, 25}, {300, 200}, {123, 5}}) {
+      TBitmap32 dst(w, h);
+      dst.Draw(dst.BoundsRect(), src.BoundsRect(), src);
+      EXPECT_EQ(Pixels(dst), std::vector<TColor32>(static_cast<std::size_t>(w) * h, 0xFFC08040)) << number;
+    }
+  }
+}
+
+TEST(MultiThreadedScalerTest, DraftAveragesBlocks) {
+  TBitmap32 src(100, 100);
+  FillRandom(src, 11, true);
+  SetBitmap32ResamplerIndex(src, 1);
+  TBitmap32 dst(50, 50);
+  dst.Draw(dst.BoundsRect(), src.BoundsRect(), src);
+  auto average = [&](int x, int y, int w, int h) { return plain::BlockAverage(w, h, src.PixelPtr(x, y), 100); };
+  EXPECT_EQ(dst.GetPixel(0, 0), average(0, 0, 2, 2));
+  EXPECT_EQ(dst.GetPixel(17, 23), average(34, 46, 2, 2));
+  // The last row averages the 2 x 1 blocks of source row 98 alone: the next row position is held at
+  // the last source row.
+  EXPECT_EQ(dst.GetPixel(0, 49), average(0, 98, 2, 1));
+  EXPECT_EQ(dst.GetPixel(49, 49), average(98, 98, 2, 1));
+}
+
+TEST(MultiThreadedScalerTest, LinearFullEdgeMapping) {
+  // A 2 x 1 source stretched to 4 x 1 maps to source positions 0 (from -0.25), 0.25, 0.75 and 1.
+  TBitmap32 src(2, 1);
+  src.SetPixel(0, 0, 0xFF000000);
+  src.SetPixel(1, 0, 0xFFFFFFFF);
+  SetBitmap32ResamplerIndex(src, 2);
+  TBitmap32 dst(4, 1);
+  dst.Draw(dst.BoundsRect(), src.BoundsRect(), src);
+  EXPECT_EQ(dst.GetPixel(0, 0), 0xFF000000u);
+  EXPECT_EQ(dst.GetPixel(1, 0), 0xFF3F3F3Fu);  // 255 * 64 >> 8
+  EXPECT_EQ(dst.GetPixel(2, 0), 0xFFBFBFBFu);  // 255 * 192 >> 8
+  EXPECT_EQ(dst.GetPixel(3, 0), 0xFFFFFFFFu);
+}
+
+TEST(MultiThreadedScalerTest, PartOfASourceShowsNothingBesideIt) {
+  // Source columns 10 and 11 of a row whose other pixels are red: no red may appear.
+  TBitmap32 src(20, 3);
+  src.Clear(0xFFFF0000);
+  for (int y = 0; y < 3; ++y) {
+    src.SetPixel(10, y, 0xFF000000);
+    src.SetPixel(11, y, 0xFF0000FF);
+  }
+  for (int number = 0; number <= 6; ++number) {
+    SetBitmap32ResamplerIndex(src, number);
+    for (int w : {1, 7, 16}) {
+      TBitmap32 dst(w, 5);
+      dst.Draw(dst.BoundsRect(), {10, 1, 12, 2}, src);
+      for (TColor32 c : Pixels(dst)) ASSERT_EQ(RedComponent(c), 0) << "resampler " << number << " width " << w;
+    }
+  }
+}
+
+TEST(MultiThreadedScalerTest, ClipWiderThanTheOldColumnLimit) {
+  // 20,000 columns: more than a fixed map of 16,383 entries could hold.
+  TBitmap32 src(100, 2);
+  for (int x = 0; x < 100; ++x) {
+    src.SetPixel(x, 0, Color32(static_cast<std::uint8_t>(x), 0, 0));
+    src.SetPixel(x, 1, Color32(static_cast<std::uint8_t>(x), 0, 0));
+  }
+  for (int number : {0, 1, 2, 5}) {
+    SetBitmap32ResamplerIndex(src, number);
+    TBitmap32 dst(20000, 2);
+    dst.Clear(0);
+    dst.Draw(dst.BoundsRect(), src.BoundsRect(), src);
+    EXPECT_EQ(RedComponent(dst.GetPixel(0, 0)), 0) << number;
+    EXPECT_EQ(dst.GetPixel(19999, 1), src.GetPixel(99, 1)) << number;
+    EXPECT_EQ(AlphaComponent(dst.GetPixel(17000, 0)), 255) << number;
+    EXPECT_NEAR(RedComponent(dst.GetPixel(17000, 0)), 85, 1) << number;  // 17000 / 200 = 85
+  }
+}
+
+TEST(MultiThreadedScalerTest, EmptyClipDrawsNothing) {
+  TBitmap32 src(10, 10);
+  src.Clear(0xFFFFFFFF);
+  TBitmap32 dst(20, 20);
+  dst.Clear(0);
+  for (int number = 0; number <= 6; ++number) {
+    SetBitmap32ResamplerIndex(src, number);
+    TRect clip{5, 5, 5, 15};  // width 0
+    TMultiThreadedKernelScaler kernelScaler;
+    TLanczosKernel kernel;
+    kernelScaler.ScaleWithKernel(dst, dst.BoundsRect(), clip, src, src.BoundsRect(), kernel, dmOpaque);
+    TMultiThreadedNearestScaler nearest;
+    nearest.Scale(src, dst, src.BoundsRect(), dst.BoundsRect(), clip, dmOpaque);
+  }
+  EXPECT_EQ(Pixels(dst), std::vector<TColor32>(400, 0));
+}
+
+TEST(MultiThreadedScalerTest, SourceIsNotChanged) {
+  // Sources can be shared between threads: drawing never changes them, whatever the mode asked for.
+  TBitmap32 src(30, 30);
+  FillPicture(src, 1);
+  src.SetDrawMode(dmCustom);
+  SetBitmap32ResamplerIndex(src, 6);
+  auto before = Pixels(src);
+  TBitmap32 dst(13, 13);
+  dst.Draw(dst.BoundsRect(), src.BoundsRect(), src);
+  EXPECT_EQ(src.DrawMode(), dmCustom);
+  EXPECT_EQ(Pixels(src), before);
+}
+
+}  // namespace
+}  // namespace ost
