@@ -275,13 +275,14 @@ void SuperSamplingFactors(const TAffineTransformation& transformation, int& samp
   const TFloatPoint p1 = transformation.Transform(r.Left, r.Top);
   const TFloatPoint p2 = transformation.Transform(r.Right, r.Top);
   const TFloatPoint p3 = transformation.Transform(r.Left, r.Bottom);
-  const TFloatPoint p4 = transformation.Transform(r.Right, r.Bottom);
+  // The source's width against its mapped top edge, its height against its mapped left edge: a
+  // reduction along one axis only is super-sampled along that axis only.
   const double top = std::hypot(double{p2.X} - p1.X, double{p2.Y} - p1.Y);
-  const double bottom = std::hypot(double{p4.X} - p3.X, double{p4.Y} - p3.Y);
+  const double left = std::hypot(double{p3.X} - p1.X, double{p3.Y} - p1.Y);
   const double fx = (double{r.Right} - r.Left) / top;
-  const double fy = (double{r.Bottom} - r.Top) / bottom;
+  const double fy = (double{r.Bottom} - r.Top) / left;
   // A degenerate transformation (an edge of length 0, or no finite ratio) samples once.
-  if (!std::isfinite(fx) || !std::isfinite(fy) || top == 0 || bottom == 0) return;
+  if (!std::isfinite(fx) || !std::isfinite(fy) || top == 0 || left == 0) return;
   samplingX = static_cast<int>(std::clamp(std::ceil(fx), 1.0, 3.0));
   samplingY = static_cast<int>(std::clamp(std::ceil(fy), 1.0, 3.0));
 }

@@ -239,8 +239,9 @@ class TIBitmap32Creator : public Implements<TInterfaceImp, ICreator> {
 };
 
 // The super-sampling factors of drawing the source rectangle of Transformation: how many source
-// pixels fall on one target pixel along x and y, rounded up and limited to 3; 1, 1 for a degenerate
-// transformation. Super-sampling is used when either factor is 3.
+// pixels fall on one target pixel along x (the mapped top edge) and y (the mapped left edge), rounded
+// up and limited to 3; 1, 1 for a degenerate transformation. Super-sampling is used when either
+// factor is 3.
 void SuperSamplingFactors(const TAffineTransformation& transformation, int& samplingX, int& samplingY);
 
 class TBitmap32Transformer : public Implements<TInterfaceImp, IBitmap32Transformer> {
