@@ -140,12 +140,11 @@ void DrawEmbossedOutline(TBitmap32& bitmap, const TArrayOfArrayOfFixedPoint& pol
   for (const TArrayOfFixedPoint& contour : polygon) {
     const std::size_t n = contour.size();
     if (n <= 2) continue;
-    TColor32 last = 0;
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-      last = colorOf(contour[i], contour[i + 1]);
-      bitmap.LineXS(contour[i].X, contour[i].Y, contour[i + 1].X, contour[i + 1].Y, last);
-    }
-    if (closed) bitmap.LineXS(contour[n - 1].X, contour[n - 1].Y, contour[0].X, contour[0].Y, last);
+    for (std::size_t i = 0; i + 1 < n; ++i)
+      bitmap.LineXS(contour[i].X, contour[i].Y, contour[i + 1].X, contour[i + 1].Y, colorOf(contour[i], contour[i + 1]));
+    // The last normal belongs to the closing edge.
+    if (closed)
+      bitmap.LineXS(contour[n - 1].X, contour[n - 1].Y, contour[0].X, contour[0].Y, colorOf(contour[n - 1], contour[0]));
   }
 }
 

@@ -282,5 +282,40 @@ TEST(Bitmap32ImpTest, TextAlphaFollowsTheColourAlpha) {
   EXPECT_NEAR(static_cast<double>(half) / opaque, 0.5, 0.03);
 }
 
+// Every format of the list reaches a bitmap the same way, JPEG 2000 included: the bitmap holds what
+// the decoder gives a plain pixel buffer.
+TEST(Bitmap32ImpTest, PicturesOfEveryFormatLoadIntoABitmap) {
+  for (const char* name : {"bmp8_rle.bmp", "gif_transparent.gif", "jp2_rgb.jp2", "jpc_grey.jpc", "jpeg_cmyk.jpg",
+                           "png_rgba8.png", "tiff_rgb_lzw.tif", "tga_rle.tga", "psd_rle.psd", "ppm_rgb.ppm"}) {
+    const std::string path = std::string(OST_TEST_DATA_DIR) + "/codecs/" + name;
+    TPixelBuffer expected;
+    LoadGraphicByExtension(TPictureSource::FromFile(path), path, expected);
+    Ref<IBitmap32> b = Make<TBitmap32Imp>(true).As<IBitmap32>();
+    b->LoadFromFile(path);
+    ASSERT_EQ(b->GetWidth(), expected.Width()) << name;
+    ASSERT_EQ(b->GetHeight(), expected.Height()) << name;
+    EXPECT_EQ(test::Pixels(*GetTBitmap32(b)), expected.Pixels()) << name;
+
+    Ref<IBitmap32> c = Make<TBitmap32Imp>(true).As<IBitmap32>();
+    c->LoadFromStreamByExt(StreamOf(ReadData(name)), name);
+    EXPECT_EQ(test::Pixels(*GetTBitmap32(c)), expected.Pixels()) << name;
+  }
+}
+
+TEST(Bitmap32ImpTest, LuraWavePictureLeavesTheBitmapEmpty) {
+  Ref<IBitmap32> b = SolidBitmap(4, 4, clWhite32);
+  EXPECT_NO_THROW(b->LoadFromStreamByExt(StreamOf({1, 2, 3, 4}), "bild.lwf"));
+  EXPECT_TRUE(b->Empty());
+}
+
+TEST(Bitmap32ImpTest, FailedFileLoadRaisesAndEmpties) {
+  Ref<IBitmap32> b = SolidBitmap(4, 4, clWhite32);
+  EXPECT_THROW(b->LoadFromFile(std::string(OST_TEST_DATA_DIR) + "/codecs/missing.png"), Exception);
+  EXPECT_TRUE(b->Empty());
+  Ref<IBitmap32> c = SolidBitmap(4, 4, clWhite32);
+  EXPECT_THROW(c->LoadFromFile("bild.xyz"), EInvalidGraphic);
+  EXPECT_EQ(c->GetWidth(), 4);  // unknown format: refused before anything happens
+}
+
 }  // namespace
 }  // namespace ost

@@ -97,5 +97,24 @@ TEST(ColorToolsTest, TransformedRectangleBounds) {
   EXPECT_EQ(TransformFloatRectOutward({0, 0, 10, 10}, s.Matrix), (TRect{0, -1, 11, 10}));
 }
 
+TEST(ColorToolsTest, EmbossedOutlineShadesByEdgeDirection) {
+  TBitmap32 b(20, 20);
+  b.Clear(0);
+  const TArrayOfArrayOfFixedPoint square{{{ToFixed(5), ToFixed(5)}, {ToFixed(15), ToFixed(5)},
+                                          {ToFixed(15), ToFixed(15)}, {ToFixed(5), ToFixed(15)}}};
+  DrawEmbossedOutline(b, square, true, 100, 90);
+  // Light from above: the top and bottom edges get opposite shades, the vertical edges none.
+  const TColor32 top = b.GetPixel(10, 5), bottom = b.GetPixel(10, 15);
+  ASSERT_NE(AlphaComponent(top), 0);
+  ASSERT_NE(AlphaComponent(bottom), 0);
+  EXPECT_NE(top & 0xFFFFFF, bottom & 0xFFFFFF);
+  EXPECT_EQ(AlphaComponent(b.GetPixel(5, 10)), 0);
+  TBitmap32 line(20, 20);
+  line.Clear(0);
+  DrawEmbossedOutline(line, {{{0, 0}, {ToFixed(10), ToFixed(10)}}}, false, 100, 0);  // two points: nothing
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x) ASSERT_EQ(line.GetPixel(x, y), 0u);
+}
+
 }  // namespace
 }  // namespace ost
