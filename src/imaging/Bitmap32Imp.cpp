@@ -52,7 +52,7 @@ void LoadGraphicByExtension(const Ref<IStream>& stream, std::string_view extOrFi
 // --- TBitmap32Imp ---
 
 TBitmap32Imp::TBitmap32Imp(bool refCounted) : Implements(refCounted) {
-  fontIntf_ = Make<TFontImp>(&font_);
+  fontIntf_ = Make<TFontImp>(font_);
 }
 
 TBitmap32Imp* TBitmap32Imp::CreateCopy() {
@@ -60,7 +60,7 @@ TBitmap32Imp* TBitmap32Imp::CreateCopy() {
   if (!copy) copy = New<TBitmap32Imp>(true);
   if (!GetRefCounted()) copy->DisableRefCounting();
   copy->TBitmap32::Assign(*this);
-  copy->font_ = font_;
+  *copy->font_ = *font_;
   copy->TBitmap32::SetDrawMode(DrawMode());
   copy->TBitmap32::SetCombineMode(CombineMode());
   SetBitmap32ResamplerIndex(*copy, GetBitmap32ResamplerIndex(*this));
@@ -84,7 +84,7 @@ void TBitmap32Imp::Assign(const Ref<IBitmap32>& source) {
   if (TBitmap32* src = ost::GetTBitmap32(source)) {
     if (src == this) return;
     TBitmap32::Assign(*src);
-    if (auto* imp = dynamic_cast<TBitmap32Imp*>(src)) font_ = imp->font_;
+    if (auto* imp = dynamic_cast<TBitmap32Imp*>(src)) *font_ = *imp->font_;
     return;
   }
   // A foreign implementation: what the interface shows.
@@ -197,7 +197,7 @@ void TBitmap32Imp::DrawTo(const Ref<IBitmap32>& dst, const TRect& dstRect, const
 }
 
 void TBitmap32Imp::Textout(std::int32_t x, std::int32_t y, const std::string& text) {
-  RenderText(x, y, text, 0, FontColor32(font_.Color));
+  RenderText(x, y, text, 0, FontColor32(font_->Color));
 }
 
 void TBitmap32Imp::Textout(std::int32_t x, std::int32_t y, const TRect& clipRect, const std::string& text) {
@@ -213,14 +213,14 @@ void TBitmap32Imp::Textout(std::int32_t x, std::int32_t y, const TRect& clipRect
 }
 
 void TBitmap32Imp::Textout(const TRect& dstRect, std::uint32_t flags, const std::string& text) {
-  DrawTextOnBitmap32(*this, font_, dstRect, text, FontColor32(font_.Color), flags);
+  DrawTextOnBitmap32(*this, *font_, dstRect, text, FontColor32(font_->Color), flags);
 }
 
-TSize TBitmap32Imp::TextExtent(const std::string& text) { return MeasureText(font_, text, kDTSingleLine); }
+TSize TBitmap32Imp::TextExtent(const std::string& text) { return MeasureText(*font_, text, kDTSingleLine); }
 
 void TBitmap32Imp::RenderText(std::int32_t x, std::int32_t y, const std::string& text, std::int32_t, TColor32 color) {
-  const TSize size = MeasureText(font_, text, kDTSingleLine);
-  DrawTextOnBitmap32(*this, font_, {x, y, x + size.cx, y + size.cy}, text, color, kDTSingleLine | kDTNoClip);
+  const TSize size = MeasureText(*font_, text, kDTSingleLine);
+  DrawTextOnBitmap32(*this, *font_, {x, y, x + size.cx, y + size.cy}, text, color, kDTSingleLine | kDTNoClip);
 }
 
 void TBitmap32Imp::FlipHorz(const Ref<IBitmap32>& dst) { TBitmap32::FlipHorz(ost::GetTBitmap32(dst)); }

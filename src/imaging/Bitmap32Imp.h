@@ -51,8 +51,8 @@ class TBitmap32Imp : public Implements<TSwitchableReference, IBitmap32, IGetTBit
   TBitmap32Imp* SwitchToObject();
 
   std::int32_t Tag = 0;
-  TFont& Font() { return font_; }
-  const TFont& Font() const { return font_; }
+  TFont& Font() { return *font_; }
+  const TFont& Font() const { return *font_; }
 
   // --- IGetTBitmap32, IBitmapHandles ---
   TBitmap32* GetTBitmap32() override { return this; }
@@ -221,7 +221,7 @@ class TBitmap32Imp : public Implements<TSwitchableReference, IBitmap32, IGetTBit
   std::int32_t GetTag() override { return Tag; }
 
  private:
-  TFont font_;
+  std::shared_ptr<TFont> font_ = std::make_shared<TFont>();
   Ref<IFont> fontIntf_;
   TNotifyEvent onHandleChanged_;
 };

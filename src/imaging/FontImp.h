@@ -3,6 +3,7 @@
 // recomputes the other at PixelsPerInch, as the platform font does.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "framework/InterfaceImp.h"
@@ -36,12 +37,13 @@ class TFont {
   std::int32_t pixelsPerInch_ = 96;
 };
 
-// The IFont view of a font it does not own; the bitmap that owns the font makes the view.
+// The IFont view of a font; the bitmap that owns the font makes the view. The view shares the font,
+// so a view kept after its bitmap is gone still reads and writes a live font.
 class TFontImp : public Implements<TInterfaceImp, IFont> {
   OST_CLASS(TFontImp, TInterfaceImp)
  public:
-  TFontImp() = default;
-  explicit TFontImp(TFont* font) : font_(font) {}
+  TFontImp() : TFontImp(std::make_shared<TFont>()) {}
+  explicit TFontImp(std::shared_ptr<TFont> font) : keep_(std::move(font)), font_(keep_.get()) {}
 
   void GetName(std::string& name) override { name = font_->Name; }
   void SetName(const std::string& name) override { font_->Name = name; }
@@ -66,7 +68,8 @@ class TFontImp : public Implements<TInterfaceImp, IFont> {
   TFont* Font() const { return font_; }
 
  private:
-  TFont* font_ = nullptr;
+  std::shared_ptr<TFont> keep_;
+  TFont* font_;
 };
 
 // Copy name, size, height, pitch, style, colour, character set and pixels per inch; the height is set

@@ -237,6 +237,10 @@ TEST(Bitmap32ImpTest, FontViewAndSizes) {
   TFont plain;
   AssignIFontToFont(*copied, plain);
   EXPECT_EQ(plain.Height(), -24);
+  // A view kept after its bitmap is gone still works.
+  b = nullptr;
+  font->SetHeight(-30);
+  EXPECT_EQ(font->GetHeight(), -30);
 }
 
 TEST(Bitmap32ImpTest, TextIsDrawnInsideItsExtent) {
