@@ -19,6 +19,13 @@ TPictureSource ReadWholeStream(const Ref<IStream>& stream) {
   });
 }
 
+// The resource-stream service; raises like the factory when there is none (or no factory yet).
+Ref<IResourceStream> NewResourceStream() {
+  Ref<IInterfaceFactory> factory = GetInterfaceFactory();
+  if (!factory) throw Exception(Format(SInterfaceNotCreated, {GetInterfaceName(IResourceStream::IID)}));
+  return factory->Get<IResourceStream>();
+}
+
 TColor32 FontColor32(TColor color) {
   if (color < 0) return clBlack32;  // a system colour: no theme here, text is black
   return Color32(static_cast<std::uint8_t>(color), static_cast<std::uint8_t>(color >> 8),
@@ -147,7 +154,7 @@ void TBitmap32Imp::LoadFromResourceID(HINST instance, std::int32_t resId) {
 }
 
 void TBitmap32Imp::LoadFromResourceName(HINST instance, const std::string& resName) {
-  Ref<IResourceStream> stream = GetService<IResourceStream>();
+  Ref<IResourceStream> stream = NewResourceStream();
   if (!stream->LoadFromResourceName(instance, resName, kResourceTypeBitmap))
     throw EInvalidGraphic(Format("Ressource \"%s\" nicht gefunden", {resName}));
   LoadFromStream(stream.As<IStream>());
@@ -155,7 +162,7 @@ void TBitmap32Imp::LoadFromResourceName(HINST instance, const std::string& resNa
 
 bool TBitmap32Imp::LoadFromResourceByExt(HINST instance, const std::string& resName, const std::string& ext) {
   try {
-    Ref<IResourceStream> stream = GetService<IResourceStream>();
+    Ref<IResourceStream> stream = NewResourceStream();
     if (stream->LoadFromResourceName(instance, resName, kResourceTypeRCData))
       LoadFromStreamByExt(stream.As<IStream>(), ext);
     return true;

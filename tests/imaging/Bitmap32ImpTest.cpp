@@ -8,6 +8,7 @@
 #include "PixelTestTools.h"
 #include "imaging/Bitmap32Tools.h"
 #include "imaging/bitmap/Resamplers.h"
+#include "persistence/EmbeddedResources.h"
 #include "persistence/StreamImp.h"
 #include "platform/codecs/JpegCodec.h"
 
@@ -319,6 +320,40 @@ TEST(Bitmap32ImpTest, FailedFileLoadRaisesAndEmpties) {
   Ref<IBitmap32> c = SolidBitmap(4, 4, clWhite32);
   EXPECT_THROW(c->LoadFromFile("bild.xyz"), EInvalidGraphic);
   EXPECT_EQ(c->GetWidth(), 4);  // unknown format: refused before anything happens
+}
+
+// Resources are read through the resource-stream service; new bitmaps come from the factory.
+TEST(Bitmap32ImpTest, ResourcesByExtensionThroughTheFactory) {
+  constexpr HMODULE kModule = 77;
+  static const std::vector<std::uint8_t> jpeg = ReadData("jpeg_baseline.jpg");
+  static const std::vector<std::uint8_t> damaged(jpeg.begin(), jpeg.begin() + jpeg.size() / 3);
+  RegisterResource(kModule, "FOTO", "RCDATA", jpeg.data(), jpeg.size());
+  RegisterResource(kModule, "KAPUTT", "RCDATA", damaged.data(), damaged.size());
+
+  Ref<IBitmap32> b = SolidBitmap(2, 2, clWhite32);
+  EXPECT_FALSE(b->LoadFromResourceByExt(kModule, "FOTO", "jpg")) << "no resource-stream service yet";
+
+  CreateInterfaceFactories();
+  RegisterOnDemandInterface<IResourceStream>(Make<TIResourceStreamCreator>());
+  RegisterOnDemandInterface<IBitmap32>(Make<TIBitmap32Creator>());
+  Ref<IBitmap32> fromFactory = NewBitmap32();
+  EXPECT_TRUE(GetTBitmap32(fromFactory));
+
+  EXPECT_TRUE(b->LoadFromResourceByExt(kModule, "MISSING", "jpg"));
+  EXPECT_EQ(b->GetWidth(), 2) << "a missing resource leaves the bitmap";
+  EXPECT_TRUE(b->LoadFromResourceByExt(kModule, "FOTO", "jpg"));
+  EXPECT_GT(b->GetWidth(), 2);
+  EXPECT_TRUE(b->LoadFromResourceByExt(kModule, "KAPUTT", "jpg"));
+  EXPECT_TRUE(b->Empty()) << "damaged data never leaves the earlier picture";
+  EXPECT_FALSE(b->LoadFromResourceByExt(kModule, "FOTO", "xyz"));
+
+  EXPECT_FALSE(LoadBitmap32FromResource(kModule, "KAPUTT", "jpg", dmBlend));
+  Ref<IBitmap32> loaded = LoadBitmap32FromResource(kModule, "FOTO", "jpg", dmBlend);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->GetDrawMode(), dmBlend);
+
+  FreeInterfaceFactories();
+  UnregisterModuleResources(kModule);
 }
 
 }  // namespace
