@@ -287,7 +287,10 @@ void DrawTextOnBitmap32(TBitmap32& bitmap, const TFont& font, const TRect& rect,
   glyphs.SetDrawMode(dmBlend);
   glyphs.SetCombineMode(cmMerge);
   glyphs.SetMasterAlpha(AlphaComponent(color));
-  bitmap.Draw(rect.Left, rect.Top, glyphs);
+  // Text is cut at the rectangle unless the caller asks for no clipping.
+  TRect part = glyphs.BoundsRect();
+  if (!(flags & kDTNoClip)) part = IntersectRect(part, {0, 0, std::max(boxWidth, 0), std::max(boxHeight, 0)});
+  if (!part.IsEmpty()) bitmap.Draw(rect.Left, rect.Top, part, glyphs);
 }
 
 void DrawEllipseOnBitmap32(const Ref<IBitmap32>& bitmap, const TRect& rect, bool smooth, bool fill,

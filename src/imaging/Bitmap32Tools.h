@@ -78,7 +78,8 @@ TSize MeasureText(const Ref<IBitmap32>& bitmap, const std::string& text, std::ui
 void Bitmap32TextOut(const Ref<IBitmap32>& bitmap, int x, int y, TColor32 color, std::uint32_t flags,
                      const std::string& text);
 // Antialiased text in any colour and opacity: the characters' coverage becomes alpha, Color's alpha
-// the master alpha of the drawing. Nothing for an empty bitmap.
+// the master alpha of the drawing. Laid out in Rect by the kDT... flags and cut at Rect unless
+// kDTNoClip. Nothing for an empty bitmap.
 void Bitmap32DrawText(const Ref<IBitmap32>& bitmap, const TRect& rect, const std::string& text, TColor32 color,
                       std::uint32_t flags);
 // The same on a bitmap object with a font.

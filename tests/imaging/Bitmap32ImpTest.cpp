@@ -281,6 +281,19 @@ TEST(Bitmap32ImpTest, TextAlphaFollowsTheColourAlpha) {
       for (int x = 0; x < 120; ++x) sum += AlphaComponent(b->GetPixel(x, y));
     return sum;
   };
+  // Text wider than its rectangle is cut there, unless asked otherwise.
+  auto rightmost = [](std::uint32_t flags) {
+    Ref<IBitmap32> b = SolidBitmap(200, 40, 0);
+    Bitmap32DrawText(b, {10, 0, 30, 40}, "Hallo Welt", clBlack32, flags);
+    int right = -1;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 200; ++x)
+        if (AlphaComponent(b->GetPixel(x, y)) != 0) right = std::max(right, x);
+    return right;
+  };
+  EXPECT_LE(rightmost(kDTLeft), 29);
+  EXPECT_GT(rightmost(kDTNoClip), 40);
+
   const int opaque = coverage(0xFF00FF00);
   const int half = coverage(0x8000FF00);
   ASSERT_GT(opaque, 1000);
