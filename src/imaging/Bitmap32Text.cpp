@@ -1,0 +1,112 @@
+#include "imaging/Bitmap32Text.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "imaging/GlyphOutline.h"
+#include "platform/Encoding.h"
+#include "platform/fonts/GlyphSource.h"
+
+namespace ost {
+namespace {
+
+struct TLine {
+  std::u16string Chars;
+  int Width = 0;
+};
+
+// Outlines with y pointing down, as the bitmap's rows do.
+constexpr MAT2 kFlipY{FixedOne, 0, 0, -FixedOne};
+
+std::vector<TLine> SplitLines(const std::string& text, std::uint32_t flags) {
+  std::vector<TLine> lines(1);
+  for (char16_t c : Utf8ToUtf16(text)) {
+    if (c == u'\r') continue;
+    if (c == u'\n' && !(flags & kDTSingleLine)) {
+      lines.emplace_back();
+      continue;
+    }
+    lines.back().Chars.push_back(c == u'\n' ? u' ' : c);
+  }
+  return lines;
+}
+
+int LineWidth(TGlyphSource& glyphs, const std::u16string& chars) {
+  int width = 0;
+  GLYPHMETRICS gm;
+  for (char16_t c : chars) {
+    glyphs.GetGlyphOutlineW(c, GGO_METRICS, gm, 0, nullptr, kFlipY);
+    width += gm.gmCellIncX;
+  }
+  if (!chars.empty()) {
+    // An italic last character may reach past its advance; keep its overhang inside the box.
+    const int c = gm.gmCellIncX - (gm.gmptGlyphOrigin.X + static_cast<int>(gm.gmBlackBoxX));
+    if (c < 0) width += -c;
+  }
+  return width;
+}
+
+int CellHeight(TGlyphSource& glyphs) {
+  TEXTMETRICW tm;
+  glyphs.GetTextMetricsW(tm);
+  return tm.tmHeight;
+}
+
+}  // namespace
+
+TSize MeasureText(const TFont& font, const std::string& text, std::uint32_t flags) {
+  if (text.empty()) return {0, 0};
+  TGlyphSource glyphs(font.Description());
+  std::vector<TLine> lines = SplitLines(text, flags);
+  int width = 0;
+  for (TLine& line : lines) width = std::max(width, LineWidth(glyphs, line.Chars));
+  return {width, CellHeight(glyphs) * static_cast<int>(lines.size())};
+}
+
+TTextContours TextContours(const TFont& font, const std::string& text, int boxWidth, int boxHeight,
+                           std::uint32_t flags) {
+  TTextContours contours;
+  if (text.empty()) return contours;
+  TGlyphSource glyphs(font.Description());
+  TEXTMETRICW tm;
+  glyphs.GetTextMetricsW(tm);
+  std::vector<TLine> lines = SplitLines(text, flags);
+  const int blockHeight = tm.tmHeight * static_cast<int>(lines.size());
+  int top = 0;
+  if (flags & kDTBottom)
+    top = boxHeight - blockHeight;
+  else if (flags & kDTVCenter)
+    top = (boxHeight - blockHeight) / 2;
+
+  std::vector<std::uint8_t> buffer;
+  TVectorTextPolygon32 polygon;
+  for (TLine& line : lines) {
+    line.Width = LineWidth(glyphs, line.Chars);
+    int x = 0;
+    if (flags & kDTRight)
+      x = boxWidth - line.Width;
+    else if (flags & kDTCenter)
+      x = (boxWidth - line.Width) / 2;
+    const TFixed baseline = ToFixed(top + tm.tmAscent);
+    TFixed pen = ToFixed(x);
+    for (char16_t c : line.Chars) {
+      GLYPHMETRICS gm;
+      const std::uint32_t size = glyphs.GetGlyphOutlineW(c, GGO_NATIVE, gm, 0, nullptr, kFlipY);
+      if (size != GDI_ERROR && size > 0) {
+        buffer.resize(size);
+        if (glyphs.GetGlyphOutlineW(c, GGO_NATIVE, gm, size, buffer.data(), kFlipY) != GDI_ERROR) {
+          GlyphOutlineToPolygon(polygon, buffer.data(), size, kGlyphClipRect, gm, baseline, pen, FixedOne / 4);
+          for (auto& contour : polygon.Points)
+            if (contour.size() > 2) contours.push_back(std::move(contour));
+        }
+      } else {
+        glyphs.GetGlyphOutlineW(c, GGO_METRICS, gm, 0, nullptr, kFlipY);
+      }
+      pen += ToFixed(gm.gmCellIncX);
+    }
+    top += tm.tmHeight;
+  }
+  return contours;
+}
+
+}  // namespace ost
