@@ -11,12 +11,12 @@ namespace {
 
 // m followed by t: a point goes through m first.
 void Append(TFloatMatrix& m, const TFloatMatrix& t) {
-  TFloatMatrix r;
+  TFloatMatrix r = IdentityMatrix;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) {
       float sum = 0;
-      for (int k = 0; k < 3; ++k) sum += m.M[i][k] * t.M[k][j];
-      r.M[i][j] = sum;
+      for (int k = 0; k < 3; ++k) sum += m[i][k] * t[k][j];
+      r[i][j] = sum;
     }
   m = r;
 }
@@ -51,23 +51,23 @@ double ChordSum(const TPathPosition& position, double start, double span, double
 }  // namespace
 
 void MatrixTranslate(TFloatMatrix& m, float dx, float dy) {
-  TFloatMatrix t;
-  t.M[2][0] = dx;
-  t.M[2][1] = dy;
+  TFloatMatrix t = IdentityMatrix;
+  t[2][0] = dx;
+  t[2][1] = dy;
   Append(m, t);
 }
 
 void MatrixScale(TFloatMatrix& m, float sx, float sy) {
-  TFloatMatrix t;
-  t.M[0][0] = sx;
-  t.M[1][1] = sy;
+  TFloatMatrix t = IdentityMatrix;
+  t[0][0] = sx;
+  t[1][1] = sy;
   Append(m, t);
 }
 
 void MatrixSkew(TFloatMatrix& m, float fx, float fy) {
-  TFloatMatrix t;
-  t.M[1][0] = fx;
-  t.M[0][1] = fy;
+  TFloatMatrix t = IdentityMatrix;
+  t[1][0] = fx;
+  t[0][1] = fy;
   Append(m, t);
 }
 
@@ -76,41 +76,41 @@ void MatrixRotate(TFloatMatrix& m, float cx, float cy, float alpha) {
   if (pivot) MatrixTranslate(m, -cx, -cy);
   const float a = alpha * std::numbers::pi_v<float> / 180;
   const float c = std::cos(a), s = std::sin(a);
-  TFloatMatrix t;
-  t.M[0][0] = c;
-  t.M[1][0] = s;
-  t.M[0][1] = -s;
-  t.M[1][1] = c;
+  TFloatMatrix t = IdentityMatrix;
+  t[0][0] = c;
+  t[1][0] = s;
+  t[0][1] = -s;
+  t[1][1] = c;
   Append(m, t);
   if (pivot) MatrixTranslate(m, cx, cy);
 }
 
 void GetInverseMatrix(const TFloatMatrix& m, TFloatMatrix& r) {
-  const auto& a = m.M;
+  const auto& a = m;
   const float c00 = a[1][1] * a[2][2] - a[1][2] * a[2][1];
   const float c01 = a[1][2] * a[2][0] - a[1][0] * a[2][2];
   const float c02 = a[1][0] * a[2][1] - a[1][1] * a[2][0];
   const float det = a[0][0] * c00 + a[0][1] * c01 + a[0][2] * c02;
   if (std::fabs(det) < 1e-5f) {
-    r = TFloatMatrix{};
+    r = IdentityMatrix;
     return;
   }
   const float f = 1 / det;
-  TFloatMatrix inv;
-  inv.M[0][0] = c00 * f;
-  inv.M[1][0] = c01 * f;
-  inv.M[2][0] = c02 * f;
-  inv.M[0][1] = (a[0][2] * a[2][1] - a[0][1] * a[2][2]) * f;
-  inv.M[1][1] = (a[0][0] * a[2][2] - a[0][2] * a[2][0]) * f;
-  inv.M[2][1] = (a[0][1] * a[2][0] - a[0][0] * a[2][1]) * f;
-  inv.M[0][2] = (a[0][1] * a[1][2] - a[0][2] * a[1][1]) * f;
-  inv.M[1][2] = (a[0][2] * a[1][0] - a[0][0] * a[1][2]) * f;
-  inv.M[2][2] = (a[0][0] * a[1][1] - a[0][1] * a[1][0]) * f;
+  TFloatMatrix inv = IdentityMatrix;
+  inv[0][0] = c00 * f;
+  inv[1][0] = c01 * f;
+  inv[2][0] = c02 * f;
+  inv[0][1] = (a[0][2] * a[2][1] - a[0][1] * a[2][2]) * f;
+  inv[1][1] = (a[0][0] * a[2][2] - a[0][2] * a[2][0]) * f;
+  inv[2][1] = (a[0][1] * a[2][0] - a[0][0] * a[2][1]) * f;
+  inv[0][2] = (a[0][1] * a[1][2] - a[0][2] * a[1][1]) * f;
+  inv[1][2] = (a[0][2] * a[1][0] - a[0][0] * a[1][2]) * f;
+  inv[2][2] = (a[0][0] * a[1][1] - a[0][1] * a[1][0]) * f;
   r = inv;
 }
 
 TFloatPoint TransformFloatPoint(const TFloatMatrix& m, TFloatPoint p) {
-  return {p.X * m.M[0][0] + p.Y * m.M[1][0] + m.M[2][0], p.X * m.M[0][1] + p.Y * m.M[1][1] + m.M[2][1]};
+  return {p.X * m[0][0] + p.Y * m[1][0] + m[2][0], p.X * m[0][1] + p.Y * m[1][1] + m[2][1]};
 }
 
 bool PointInFloatRect(const TFloatRect& r, TFloatPoint p) {
@@ -120,7 +120,7 @@ bool PointInFloatRect(const TFloatRect& r, TFloatPoint p) {
 TFixedMatrix FloatToFixedMatrix(const TFloatMatrix& m) {
   TFixedMatrix f;
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 2; ++j) f.M[i][j] = ToFixedClamped(m.M[i][j]);
+    for (int j = 0; j < 2; ++j) f.M[i][j] = ToFixedClamped(m[i][j]);
   return f;
 }
 

@@ -9,23 +9,20 @@
 #include "imaging/Interpolation.h"
 #include "imaging/TimeToValue.h"
 #include "imaging/VectorMath.h"
+#include "imaging/bitmap/Polygons.h"
+#include "imaging/bitmap/Transforms.h"
 #include "platform/Geometry.h"
 
 namespace ost {
 
-// Affine matrix of Singles; a point (x, y) maps to (x*M[0][0] + y*M[1][0] + M[2][0],
-// x*M[0][1] + y*M[1][1] + M[2][1]). The third column is carried but not used for points.
-struct TFloatMatrix {
-  float M[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-};
+// TFloatMatrix, the affine matrix of Singles, is the bitmap layer's (imaging/bitmap/Transforms.h):
+// a point (x, y) maps to (x*M[0][0] + y*M[1][0] + M[2][0], x*M[0][1] + y*M[1][1] + M[2][1]).
 
 // The same in 16.16 fixed point.
 struct TFixedMatrix {
   TFixed M[3][3] = {{FixedOne, 0, 0}, {0, FixedOne, 0}, {0, 0, FixedOne}};
 };
 
-using TArrayOfFixedPoint = std::vector<TFixedPoint>;
-using TArrayOfArrayOfFixedPoint = std::vector<TArrayOfFixedPoint>;  // one array per contour
 
 // Every operation is applied after what M already does.
 void MatrixTranslate(TFloatMatrix& m, float dx, float dy);

@@ -10,7 +10,6 @@
 
 namespace ost {
 
-enum class TPolyFillMode { pfAlternate, pfWinding };
 
 // The outline of one character: one point array per closed contour, in 16.16 fixed point. The
 // rasterizer that fills it reads the flags.
@@ -19,7 +18,7 @@ class TVectorTextPolygon32 {
   TArrayOfArrayOfFixedPoint Points;
   bool Antialiased = false;
   bool Closed = true;
-  TPolyFillMode FillMode = TPolyFillMode::pfAlternate;
+  TPolyFillMode FillMode = pfAlternate;
 
   // No contours at all.
   void Clear() { Points.clear(); }

@@ -16,34 +16,34 @@ void ExpectNear(TFloatPoint got, TFloatPoint want) {
 }
 
 TEST(Geometry2DTest, MatrixOperationsApplyAfterWhatIsThere) {
-  TFloatMatrix m;
+  TFloatMatrix m = IdentityMatrix;
   MatrixTranslate(m, 10, 0);
   MatrixScale(m, 2, 3);
   ExpectNear(TransformFloatPoint(m, {1, 1}), {22, 3});
 
-  TFloatMatrix r;
+  TFloatMatrix r = IdentityMatrix;
   MatrixRotate(r, 0, 0, 90);
   ExpectNear(TransformFloatPoint(r, {1, 0}), {0, -1});
-  TFloatMatrix pivot;
+  TFloatMatrix pivot = IdentityMatrix;
   MatrixRotate(pivot, 1, 1, 90);
   ExpectNear(TransformFloatPoint(pivot, {1, 1}), {1, 1});
   ExpectNear(TransformFloatPoint(pivot, {2, 1}), {1, 0});
 
-  TFloatMatrix skew;
+  TFloatMatrix skew = IdentityMatrix;
   MatrixSkew(skew, 0.5f, 0);
   ExpectNear(TransformFloatPoint(skew, {0, 2}), {1, 2});
 }
 
 TEST(Geometry2DTest, InverseMatrix) {
-  TFloatMatrix m;
+  TFloatMatrix m = IdentityMatrix;
   MatrixRotate(m, 3, 4, 33);
   MatrixScale(m, 2, 0.5f);
   MatrixTranslate(m, -7, 11);
-  TFloatMatrix inv;
+  TFloatMatrix inv = IdentityMatrix;
   GetInverseMatrix(m, inv);
   ExpectNear(TransformFloatPoint(inv, TransformFloatPoint(m, {5, -6})), {5, -6});
 
-  TFloatMatrix singular;
+  TFloatMatrix singular = IdentityMatrix;
   MatrixScale(singular, 0, 1);
   GetInverseMatrix(singular, inv);
   ExpectNear(TransformFloatPoint(inv, {5, -6}), {5, -6});  // the identity
@@ -59,14 +59,14 @@ TEST(Geometry2DTest, PointInFloatRectExcludesRightAndBottom) {
 }
 
 TEST(Geometry2DTest, FixedMatrixClampsAndRoundsHalvesToEven) {
-  TFloatMatrix m;
-  m.M[0][0] = 40000;
-  m.M[1][1] = -40000;
-  m.M[2][0] = -0.5f / 65536;
-  m.M[2][1] = 1.5f / 65536;
-  m.M[0][1] = 2.5f / 65536;
-  m.M[1][0] = 0.25f;
-  m.M[2][2] = std::numeric_limits<float>::quiet_NaN();  // not converted: the third column is unused
+  TFloatMatrix m = IdentityMatrix;
+  m[0][0] = 40000;
+  m[1][1] = -40000;
+  m[2][0] = -0.5f / 65536;
+  m[2][1] = 1.5f / 65536;
+  m[0][1] = 2.5f / 65536;
+  m[1][0] = 0.25f;
+  m[2][2] = std::numeric_limits<float>::quiet_NaN();  // not converted: the third column is unused
   TFixedMatrix f = FloatToFixedMatrix(m);
   EXPECT_EQ(f.M[0][0], 32767 * 65536);
   EXPECT_EQ(f.M[1][1], -32768 * 65536);
@@ -74,13 +74,13 @@ TEST(Geometry2DTest, FixedMatrixClampsAndRoundsHalvesToEven) {
   EXPECT_EQ(f.M[2][1], 2);
   EXPECT_EQ(f.M[0][1], 2);
   EXPECT_EQ(f.M[1][0], FixedOne / 4);
-  m.M[0][0] = std::numeric_limits<float>::quiet_NaN();
+  m[0][0] = std::numeric_limits<float>::quiet_NaN();
   f = FloatToFixedMatrix(m);
   EXPECT_EQ(f.M[0][0], 0);
 }
 
 TEST(Geometry2DTest, TransformFixedPoints) {
-  TFloatMatrix m;
+  TFloatMatrix m = IdentityMatrix;
   MatrixScale(m, 2, 0.5f);
   MatrixTranslate(m, 1, -1);
   const TArrayOfFixedPoint src{{ToFixed(3), ToFixed(4)}, {-FixedHalf, FixedOne}};
