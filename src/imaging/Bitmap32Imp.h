@@ -208,12 +208,12 @@ class TBitmap32Imp : public Implements<TSwitchableReference, IBitmap32, IGetTBit
   void SetOuterColor(TColor32 value) override { TBitmap32::SetOuterColor(value); }
   std::uint8_t GetResamplerIndex() override;
   void SetResamplerIndex(std::uint8_t value) override;
-  TNotifyEvent GetOnHandleChanged() override { return onHandleChanged_; }
-  void SetOnHandleChanged(TNotifyEvent value) override { onHandleChanged_ = std::move(value); }
+  TBitmapNotifyEvent GetOnHandleChanged() override { return onHandleChanged_; }
+  void SetOnHandleChanged(TBitmapNotifyEvent value) override { onHandleChanged_ = std::move(value); }
   TPixelCombineEvent GetOnPixelCombine() override { return OnPixelCombine; }
   void SetOnPixelCombine(TPixelCombineEvent value) override { OnPixelCombine = std::move(value); }
-  TNotifyEvent GetOnResize() override { return OnResize; }
-  void SetOnResize(TNotifyEvent value) override { OnResize = std::move(value); }
+  TBitmapNotifyEvent GetOnResize() override { return OnResize; }
+  void SetOnResize(TBitmapNotifyEvent value) override { OnResize = std::move(value); }
   TAreaChangedEvent GetOnChange() override { return OnChange; }
   void SetOnChange(TAreaChangedEvent value) override { OnChange = std::move(value); }
   void GetFont(Ref<IFont>& font) override { font = fontIntf_; }
@@ -223,7 +223,7 @@ class TBitmap32Imp : public Implements<TSwitchableReference, IBitmap32, IGetTBit
  private:
   std::shared_ptr<TFont> font_ = std::make_shared<TFont>();
   Ref<IFont> fontIntf_;
-  TNotifyEvent onHandleChanged_;
+  TBitmapNotifyEvent onHandleChanged_;
 };
 
 // The bitmap behind an IBitmap32; nullptr for nullptr and for bitmaps without IGetTBitmap32.

@@ -214,12 +214,12 @@ class IBitmap32 : public IInterface {
   virtual void SetOuterColor(TColor32 value) = 0;
   virtual std::uint8_t GetResamplerIndex() = 0;
   virtual void SetResamplerIndex(std::uint8_t value) = 0;
-  virtual TNotifyEvent GetOnHandleChanged() = 0;
-  virtual void SetOnHandleChanged(TNotifyEvent value) = 0;
+  virtual TBitmapNotifyEvent GetOnHandleChanged() = 0;
+  virtual void SetOnHandleChanged(TBitmapNotifyEvent value) = 0;
   virtual TPixelCombineEvent GetOnPixelCombine() = 0;
   virtual void SetOnPixelCombine(TPixelCombineEvent value) = 0;
-  virtual TNotifyEvent GetOnResize() = 0;
-  virtual void SetOnResize(TNotifyEvent value) = 0;
+  virtual TBitmapNotifyEvent GetOnResize() = 0;
+  virtual void SetOnResize(TBitmapNotifyEvent value) = 0;
   virtual TAreaChangedEvent GetOnChange() = 0;
   virtual void SetOnChange(TAreaChangedEvent value) = 0;
   virtual void GetFont(Ref<IFont>& font) = 0;

@@ -31,7 +31,7 @@ class EBitmapException : public Exception {
 // The combiner of draw mode custom: F is the pixel drawn, B the pixel under it, M the master alpha.
 using TPixelCombineEvent = std::function<void(TColor32 f, TColor32& b, TColor32 m)>;
 using TAreaChangedEvent = std::function<void(TBitmap32& sender, const TRect& area)>;
-using TNotifyEvent = std::function<void(TBitmap32& sender)>;
+using TBitmapNotifyEvent = std::function<void(TBitmap32& sender)>;
 
 enum TWrapMode : std::uint8_t { wmClamp = 0, wmRepeat = 1, wmMirror = 2 };
 
@@ -91,7 +91,7 @@ class TBitmap32 {
   void SetResampler(std::unique_ptr<TCustomResampler> resampler);
 
   TAreaChangedEvent OnChange;
-  TNotifyEvent OnResize;
+  TBitmapNotifyEvent OnResize;
   TPixelCombineEvent OnPixelCombine;
 
   // Change notification of the whole bitmap or of an area.
