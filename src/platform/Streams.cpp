@@ -216,12 +216,16 @@ TSafeFileStream::TSafeFileStream(const std::string& fileName, bool copyExisting)
   }
 }
 
-TSafeFileStream::~TSafeFileStream() {
-  if (fd_ < 0) return;
+bool TSafeFileStream::Commit() {
+  if (fd_ < 0) return false;
   bool ok = !abandoned_ && ::fsync(fd_) == 0;
   ok = ::close(fd_) == 0 && ok;
   fd_ = -1;
-  if (!ok || ::rename(fileName_.c_str(), target_.c_str()) != 0) ::unlink(fileName_.c_str());
+  if (ok && ::rename(fileName_.c_str(), target_.c_str()) == 0) return true;
+  ::unlink(fileName_.c_str());
+  return false;
 }
+
+TSafeFileStream::~TSafeFileStream() { Commit(); }
 
 }  // namespace ost

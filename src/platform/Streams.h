@@ -177,6 +177,10 @@ class TSafeFileStream : public TFileStream {
   ~TSafeFileStream() override;
 
   void Abandon() { abandoned_ = true; }
+  // Replaces the target now (flush, close, rename) instead of at destruction, so that the caller
+  // learns whether it worked; False when it did not (the temporary file is then removed and the target
+  // left as it was). Later writes fail; destruction does nothing more.
+  bool Commit();
   const std::string& TargetName() const { return target_; }
 
  private:
