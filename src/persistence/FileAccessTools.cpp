@@ -75,7 +75,7 @@ std::int64_t GetAccessFileSize(const std::string& fileName) { return GetAccessFi
 
 std::string ExtractNameExt(const std::string& fileName) {
   const std::size_t dot = fileName.rfind('.');
-  const std::size_t delimiter = fileName.find_last_of("\\/");
+  const std::size_t delimiter = fileName.find_last_of("\\/|");
   if (dot == std::string::npos || (delimiter != std::string::npos && dot < delimiter)) return {};
   return fileName.substr(dot);
 }

@@ -36,8 +36,8 @@ std::unique_ptr<TStream> OpenAccessStream(const std::string& fileName, const Ref
 std::int64_t GetAccessFileSizeInPaths(const std::string& fileName, const Ref<IInterface>& pathSource);
 std::int64_t GetAccessFileSize(const std::string& fileName);
 
-// The extension of a name, with its dot, from the last "." after the last "/" or "\" (package inner
-// names may use either); empty when there is none.
+// The extension of a name, with its dot, from the last "." after the last "/", "\" (package inner
+// names may use either) or "|" (so a package name gives its inner name's); empty when there is none.
 std::string ExtractNameExt(const std::string& fileName);
 
 // The program's own file (the executable the process runs), which may carry an appended package.
