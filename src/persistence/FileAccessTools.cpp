@@ -32,7 +32,8 @@ void RegisterFileAccess(const Ref<IInterface>& instance) {
     factory->Unregister(IFileAccess::IID);
     return;
   }
-  if (!factory->FindInstance(IFileAccess::IID, HInstance())) factory->RegisterSingleton(IFileAccess::IID, instance, HInstance());
+  if (!factory->FindInstance(IFileAccess::IID, HInstance()))
+    factory->RegisterSingleton(IFileAccess::IID, instance, HInstance());
 }
 
 void FillOptionsSearchPaths(const Ref<IInterface>& pathSource, TFileAccessOptionsV1* options) {

@@ -65,7 +65,9 @@ class TFileList : public TObjectList {
   TFileList() = default;
   explicit TFileList(bool ownsObjects) : TObjectList(ownsObjects) {}
 
-  TPackageFileListItem* GetItem(int index) const { return static_cast<TPackageFileListItem*>(TObjectList::GetItem(index)); }
+  TPackageFileListItem* GetItem(int index) const {
+    return static_cast<TPackageFileListItem*>(TObjectList::GetItem(index));
+  }
   // The first item whose name equals Name without regard to case, or nullptr.
   TPackageFileListItem* FindByName(std::string_view name) const;
   // A new non-owning list of the items whose bare name (the part after the last "\" or "/") matches

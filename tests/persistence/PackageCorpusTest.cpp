@@ -37,7 +37,8 @@ TEST(PackageCorpusTest, HandMadeSeedsOpen) {
     const char* seed;
     int items;  // -1: refused
   };
-  const Case cases[] = {{"one_file", 1}, {"empty_file", 1}, {"three_files", 3}, {"type_1295", -1}, {"unknown_class", -1}};
+  const Case cases[] = {
+      {"one_file", 1}, {"empty_file", 1}, {"three_files", 3}, {"type_1295", -1}, {"unknown_class", -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seed);
     const std::vector<std::uint8_t> bytes = ReadSeed(kCorpus / c.seed);

@@ -372,6 +372,13 @@ TEST_F(TPackagerFiles, CreatingReplacesTheOldFileOnlyOnSuccess) {
   EXPECT_FALSE(reader.AppendToFile(File("missing"))) << "a host must exist";
   EXPECT_FALSE(reader.CreatePackageFile(File("no/such/folder/p.pkg")));
   EXPECT_EQ(EntriesInDir(), 2u);
+  // A package that cannot take the target's place reports it.
+  fs::create_directory(dir / "folder");
+  ASSERT_TRUE(reader.CreatePackageFile(File("folder")));
+  ASSERT_TRUE(reader.AddFile(File("a.txt")));
+  EXPECT_FALSE(reader.Close());
+  EXPECT_TRUE(fs::is_directory(dir / "folder"));
+  EXPECT_EQ(EntriesInDir(), 3u) << "no temporary file is left behind";
 }
 
 TEST_F(TPackagerFiles, ExtractWritesTheCallersFileOnly) {
