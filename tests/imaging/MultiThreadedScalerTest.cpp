@@ -514,6 +514,17 @@ TEST(MultiThreadedScalerTest, PositiveKernelScalerKeepsFlatColoursAndTheSource) 
     }
     EXPECT_EQ(src.DrawMode(), dmCustom);
   }
+  // With a combiner the custom operation combines like blend, as the other scalers do.
+  TBitmap32 src(50, 40);
+  FillRandom(src, 8);
+  TPixelCombineEvent combiner = [](TColor32, TColor32& b, TColor32) { b = 0; };
+  TBitmap32 custom(31, 77), blended(31, 77);
+  custom.Clear(0xFF336699);
+  blended.Clear(0xFF336699);
+  TMultiThreadedPositiveKernelScaler scaler;
+  scaler.ScaleWithKernel(custom, custom.BoundsRect(), custom.BoundsRect(), src, src.BoundsRect(), kSpline, dmCustom, combiner);
+  scaler.ScaleWithKernel(blended, blended.BoundsRect(), blended.BoundsRect(), src, src.BoundsRect(), kSpline, dmBlend);
+  EXPECT_EQ(Pixels(custom), Pixels(blended));
 }
 
 }  // namespace
