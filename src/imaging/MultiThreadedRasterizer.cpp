@@ -28,10 +28,7 @@ TColor32 AccumulatorToColor(const TColorAccumulator& acc, int shift) {
 }
 
 TColor32 TTransformSampler::Sample(int x, int y) const {
-  if (SamplingX <= 1 && SamplingY <= 1) {
-    TFloatPoint p = TransformPoint(Reverse, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
-    return Resampler->GetSampleFloat(*Src, p.X, p.Y);
-  }
+  if (SamplingX <= 1 && SamplingY <= 1) return Resampler->GetSampleTransformed(*Src, Reverse, x, y);
   TColorAccumulator acc;
   for (int j = 0; j < SamplingY; ++j) {
     float sy = static_cast<float>(y) + (static_cast<float>(j) + 0.5f) / static_cast<float>(SamplingY);
@@ -71,14 +68,17 @@ void TransformedRowSpan(const TTransformSampler& sampler, const TRect& dstRect, 
 
 #if defined(__SSE2__)
 namespace rastersse2 {
-bool SampleNearest4(const TBitmap32& src, const TFloatMatrix& m, int x, int y, TColor32* out);
-bool SampleLinear4(const TBitmap32& src, const TFloatMatrix& m, int x, int y, TColor32* out);
+bool SampleNearest4(const TFourPixelContext& c, int x, int y, TColor32* out);
+bool SampleSuperNearest4(const TFourPixelContext& c, int x, int y, TColor32* out);
+bool SampleLinear4(const TFourPixelContext& c, int x, int y, TColor32* out);
+bool SampleKernel4(const TFourPixelContext& c, int x, int y, TColor32* out);
 }  // namespace rastersse2
 #endif
 
 namespace {
 
-using TSample4 = bool (*)(const TBitmap32& src, const TFloatMatrix& m, int x, int y, TColor32* out);
+// Samples pixels x .. x + 3 of row y; False when the caller has to sample them one by one.
+using TSample4 = bool (*)(const TFourPixelContext& c, int x, int y, TColor32* out);
 
 class TMultithreadedRegularRasterizerInternal : public TCustomMultiThread {
  public:
@@ -86,10 +86,18 @@ class TMultithreadedRegularRasterizerInternal : public TCustomMultiThread {
                                           const TCombineInfo& combine)
       : dst_(dst), dstRect_(dstRect), sampler_(sampler), combine_(combine), rowCounter_(dstRect.Top - 1) {
     useGroups_ = UseSSE2;
+    context_.Src = sampler.Src;
+    context_.Matrix = sampler.Reverse;
+    // The kernel's table is built here, before the workers read it.
+    if (const auto* kernel = dynamic_cast<const TKernelResampler*>(sampler.Resampler)) context_.Kernel = &kernel->Table();
 #if defined(__SSE2__)
     // The resamplers with a four-pixel sampling routine; the others sample pixel by pixel.
     if (useGroups_ && sampler.SamplingX <= 1 && sampler.SamplingY <= 1) {
-      if (dynamic_cast<const TLinearResampler*>(sampler.Resampler))
+      if (dynamic_cast<const TSuperSamplerNearest*>(sampler.Resampler))
+        sample4_ = rastersse2::SampleSuperNearest4;
+      else if (context_.Kernel)
+        sample4_ = rastersse2::SampleKernel4;
+      else if (dynamic_cast<const TLinearResampler*>(sampler.Resampler))
         sample4_ = rastersse2::SampleLinear4;
       else if (dynamic_cast<const TNearestResampler*>(sampler.Resampler))
         sample4_ = rastersse2::SampleNearest4;
@@ -150,7 +158,7 @@ class TMultithreadedRegularRasterizerInternal : public TCustomMultiThread {
     if (useGroups_) {
       int x = xs;
       for (; x + 4 <= xe; x += 4) {
-        if (!sample4_ || !sample4_(*sampler_.Src, sampler_.Reverse, x, y, samples))
+        if (!sample4_ || !sample4_(context_, x, y, samples))
           for (int k = 0; k < 4; ++k) samples[k] = sampler_.Sample(x + k, y);
         Combine(samples, d + x, 4);
       }
@@ -171,6 +179,7 @@ class TMultithreadedRegularRasterizerInternal : public TCustomMultiThread {
   const TCombineInfo& combine_;
   std::atomic<int> rowCounter_;
   bool useGroups_ = false;
+  TFourPixelContext context_;
   TSample4 sample4_ = nullptr;
 };
 

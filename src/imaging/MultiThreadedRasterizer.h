@@ -1,7 +1,8 @@
 // The rasterizer of transformations: every destination row is one work item for the worker pool.
 // A row is first cut to the span where the transformed source's clip rectangle lies; pixels outside
-// the span are not touched. With the SSE2 routines in use the samples of four pixels are combined
-// with the destination at once; both forms give the same bytes.
+// the span are not touched. With the SSE2 routines in use the nearest, super-sampled nearest, linear
+// and kernel resamplers take the samples of four pixels at once, and four samples are combined with
+// the destination at once; both forms give the same bytes.
 #pragma once
 
 #include <atomic>
@@ -12,9 +13,11 @@
 namespace ost {
 
 class TCustomResampler;
+struct TKernelTable;
 
 // What the rasterizer samples: the source, the matrix from destination to source positions and the
-// resampler; SamplingX x SamplingY samples per pixel are averaged.
+// resampler; with SamplingX or SamplingY above 1 that many samples per pixel are averaged, otherwise
+// the resampler samples the pixel (GetSampleTransformed).
 struct TTransformSampler {
   const TBitmap32* Src = nullptr;
   TFloatMatrix Reverse = IdentityMatrix;
@@ -22,6 +25,14 @@ struct TTransformSampler {
   int SamplingX = 1, SamplingY = 1;
 
   TColor32 Sample(int x, int y) const;
+};
+
+// What the four-pixel sampling routines read: the source, the matrix from destination to source
+// positions and, for kernel resamplers, the kernel's table.
+struct TFourPixelContext {
+  const TBitmap32* Src = nullptr;
+  TFloatMatrix Matrix = IdentityMatrix;
+  const TKernelTable* Kernel = nullptr;
 };
 
 // How a sample is combined with the destination.

@@ -329,7 +329,7 @@ void TMultiThreadedKernelScaler::ToFixedTaps(const TMappingTable& table, std::ve
 
 void TMultiThreadedKernelScaler::ScaleWithKernel(TBitmap32& dst, const TRect& dstRect, const TRect& dstClip,
                                                  const TBitmap32& src, const TRect& srcRect, const TCustomKernel& kernel,
-                                                 TDrawMode combineOp) {
+                                                 TDrawMode combineOp, const TPixelCombineEvent&) {
   if (combineOp == dmCustom) combineOp = dmOpaque;
   if (combineOp == dmBlend && src.MasterAlpha() == 0) return;
   if (!Setup(src, dst, srcRect, dstRect, dstClip, combineOp)) return;
@@ -402,6 +402,118 @@ bool TMultiThreadedKernelScaler::IsSingleThreaded() {
                            RoundToInt(static_cast<double>(SrcHeight) / DstHeight * ClipHeight), ClipHeight, ClipWidth);
 }
 
+// --- positive kernel ---
+
+namespace {
+// Round(w x 256) for every weight of a cluster, made to sum to exactly 256 so that flat colours stay
+// exact: the remainder of the rounding goes to the largest weights, each kept within 0 .. 256.
+void ToWeights256(const TCluster& cluster, std::vector<int>& weights) {
+  weights.clear();
+  int sum = 0;
+  for (const auto& e : cluster) {
+    int w = std::clamp(static_cast<int>(Round(static_cast<double>(e.Weight) * 256)), 0, 256);
+    weights.push_back(w);
+    sum += w;
+  }
+  int rest = 256 - sum;
+  if (rest == 0) return;
+  std::vector<std::size_t> order(weights.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return weights[a] > weights[b]; });
+  for (std::size_t i : order) {
+    int step = rest > 0 ? std::min(rest, 256 - weights[i]) : std::max(rest, -weights[i]);
+    weights[i] += step;
+    rest -= step;
+    if (rest == 0) break;
+  }
+}
+}  // namespace
+
+void TMultiThreadedPositiveKernelScaler::ScaleWithKernel(TBitmap32& dst, const TRect& dstRect, const TRect& dstClip,
+                                                         const TBitmap32& src, const TRect& srcRect,
+                                                         const TCustomKernel& kernel, TDrawMode combineOp,
+                                                         const TPixelCombineEvent& combineCallBack) {
+  if (combineOp == dmCustom && !combineCallBack) combineOp = dmOpaque;
+  if (combineOp == dmBlend && src.MasterAlpha() == 0) return;
+  if (!Setup(src, dst, srcRect, dstRect, dstClip, combineOp)) return;
+  int width = src.Width();
+  TMappingTable tableX =
+      BuildMappingTable(dstRect.Left, dstRect.Right, dstClip.Left, dstClip.Right, srcRect.Left, srcRect.Right, kernel);
+  TMappingTable tableY = BuildMappingTable(dstRect.Top, dstRect.Bottom, dstClip.Top, dstClip.Bottom, srcRect.Top,
+                                           srcRect.Bottom, kernel, width);
+  if (tableX.empty() || tableY.empty()) return;
+
+  // Positions stay inside the source rectangle, whatever the table's fall-backs chose.
+  auto column = [&](const TMapEntry& e) { return std::clamp(e.Pos, srcRect.Left, srcRect.Right - 1); };
+  MinX = column(tableX.front().front());
+  MaxX = MinX;
+  for (const auto& cluster : tableX)
+    for (const auto& e : cluster) {
+      MinX = std::min(MinX, column(e));
+      MaxX = std::max(MaxX, column(e));
+    }
+
+  std::vector<int> weights;
+  RunsX.resize(tableX.size());
+  PosX.clear();
+  WeightsX.clear();
+  for (std::size_t i = 0; i < tableX.size(); ++i) {
+    const TCluster& cluster = tableX[i];
+    ToWeights256(cluster, weights);
+    RunsX[i].Offset = static_cast<std::int32_t>(PosX.size());
+    for (std::size_t k = 0; k < cluster.size(); ++k) {
+      PosX.push_back((column(cluster[k]) - MinX) * 8);
+      auto w = static_cast<std::uint32_t>(weights[k]);
+      WeightsX.push_back(w | w << 16);
+    }
+    if (cluster.size() % 2 != 0) {
+      PosX.push_back(PosX.back());
+      WeightsX.push_back(0);
+    }
+    RunsX[i].Count = static_cast<std::int32_t>(PosX.size()) - RunsX[i].Offset;
+  }
+
+  RunsY.resize(tableY.size());
+  PosY.clear();
+  WeightsY.clear();
+  for (std::size_t i = 0; i < tableY.size(); ++i) {
+    const TCluster& cluster = tableY[i];
+    ToWeights256(cluster, weights);
+    RunsY[i].Offset = static_cast<std::int32_t>(PosY.size());
+    RunsY[i].Count = static_cast<std::int32_t>(cluster.size());
+    for (std::size_t k = 0; k < cluster.size(); ++k) {
+      int row = std::clamp(cluster[k].Pos / width, srcRect.Top, srcRect.Bottom - 1);
+      PosY.push_back(row * width);
+      WeightsY.push_back(static_cast<std::uint16_t>(weights[k]));
+    }
+  }
+  UseSIMD = UseSSE2;
+  Run(IsSingleThreaded());
+}
+
+std::size_t TMultiThreadedPositiveKernelScaler::WorkBytes() const {
+  // Four 16-bit channels per source column.
+  return (static_cast<std::size_t>(MaxX - MinX + 1) + 2) * 8;
+}
+
+void TMultiThreadedPositiveKernelScaler::ScaleRow(int y, TColor32* out, void* work) {
+  const TTapRun& ry = RunsY[static_cast<std::size_t>(y - DstClip.Top)];
+  auto* buffer = static_cast<std::uint16_t*>(work);
+  int columns = MaxX - MinX + 1;
+  const std::int32_t* rows = PosY.data() + ry.Offset;
+  const std::uint16_t* wy = WeightsY.data() + ry.Offset;
+  const auto* bytes = static_cast<const std::byte*>(work);
+#if defined(__SSE2__)
+  if (UseSIMD) {
+    positiverows::VerticalSSE2(SrcBits, rows, wy, ry.Count, MinX, columns, buffer);
+    positiverows::HorizontalSSE2(bytes, PosX.data(), WeightsX.data(), RunsX.data(), ClipWidth, out);
+    return;
+  }
+#endif
+  positiverows::VerticalPlain(SrcBits, rows, wy, ry.Count, MinX, columns, buffer);
+  positiverows::HorizontalPlain(bytes, PosX.data(), WeightsX.data(), RunsX.data(), ClipWidth, out);
+}
+
 // --- plain row passes ---
 
 namespace kernelrows {
@@ -444,5 +556,39 @@ void HorizontalPlain(const std::int16_t* buffer, const std::int32_t* pairs, cons
 }
 
 }  // namespace kernelrows
+
+namespace positiverows {
+
+void VerticalPlain(const TColor32* src, const std::int32_t* rows, const std::uint16_t* w, int taps, int x0, int count,
+                   std::uint16_t* out) {
+  for (int i = 0; i < count; ++i) {
+    std::uint32_t acc[4] = {0, 0, 0, 0};
+    for (int t = 0; t < taps; ++t) {
+      TColor32 c = src[rows[t] + x0 + i];
+      std::uint32_t wt = w[t];
+      for (int ch = 0; ch < 4; ++ch) acc[ch] = std::min(acc[ch] + wt * ((c >> (8 * ch)) & 0xFF), 65535u);
+    }
+    for (int ch = 0; ch < 4; ++ch) out[i * 4 + ch] = static_cast<std::uint16_t>(acc[ch] >> 8);
+  }
+}
+
+void HorizontalPlain(const std::byte* buffer, const std::int32_t* pos, const std::uint32_t* w,
+                     const TMultiThreadedPositiveKernelScaler::TTapRun* runs, int count, TColor32* out) {
+  for (int i = 0; i < count; ++i) {
+    const auto& run = runs[i];
+    std::uint32_t acc[4] = {0, 0, 0, 0};
+    for (int k = run.Offset; k < run.Offset + run.Count; ++k) {
+      std::uint16_t channels[4];
+      std::memcpy(channels, buffer + pos[k], sizeof channels);
+      std::uint32_t wk = w[k] & 0xFFFF;
+      for (int ch = 0; ch < 4; ++ch) acc[ch] = std::min(acc[ch] + wk * channels[ch], 65535u);
+    }
+    TColor32 result = 0;
+    for (int ch = 0; ch < 4; ++ch) result |= (acc[ch] >> 8) << (8 * ch);
+    out[i] = result;
+  }
+}
+
+}  // namespace positiverows
 
 }  // namespace ost

@@ -1,7 +1,8 @@
 // Stretching a rectangle of a source bitmap into a rectangle of a destination bitmap, one destination
 // row at a time, over the worker pool: nearest neighbour, bilinear, draft (block average for
-// reductions) and kernel (separable filter with fixed-point weights). The resampler entry points make
-// a scaler, call its scale operation once and drop it.
+// reductions), kernel (separable filter with fixed-point weights) and its faster variant for kernels
+// without negative weights. The resampler entry points make a scaler, call its scale operation once
+// and drop it.
 //
 // The column map is sized to the destination clip, so any clip width works. The scalers take the draw
 // mode to combine with as an argument and never change the source bitmap, which other threads may be
@@ -9,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -107,10 +109,16 @@ class TMultiThreadedDraftScaler : public TCustomMultiThreadedScaler {
 
 // The separable kernel filter: a vertical pass over the source columns the row needs into 16-bit
 // fixed-point values, then a horizontal pass; weights are 14-bit fixed point summing to exactly 1.
+// A custom combine operation becomes opaque.
 class TMultiThreadedKernelScaler : public TCustomMultiThreadedScaler {
  public:
+  virtual void ScaleWithKernel(TBitmap32& dst, const TRect& dstRect, const TRect& dstClip, const TBitmap32& src,
+                               const TRect& srcRect, const TCustomKernel& kernel, TDrawMode combineOp,
+                               const TPixelCombineEvent& combineCallBack);
   void ScaleWithKernel(TBitmap32& dst, const TRect& dstRect, const TRect& dstClip, const TBitmap32& src,
-                       const TRect& srcRect, const TCustomKernel& kernel, TDrawMode combineOp);
+                       const TRect& srcRect, const TCustomKernel& kernel, TDrawMode combineOp) {
+    ScaleWithKernel(dst, dstRect, dstClip, src, srcRect, kernel, combineOp, {});
+  }
 
   // A dense run of fixed-point taps: `Count` weights for the positions First, First + 1, ...; Count is
   // even (the last weight may be a padding 0).
@@ -127,14 +135,50 @@ class TMultiThreadedKernelScaler : public TCustomMultiThreadedScaler {
   std::size_t WorkBytes() const override;
   int RowsPerGrab() const override;
 
+  int MinX = 0, MaxX = 0;  // the source columns a row needs
+  bool UseSIMD = false;
+
  private:
   static void ToFixedTaps(const TMappingTable& table, std::vector<TTaps>& taps, std::vector<std::int16_t>& weights);
 
   std::vector<TTaps> TapsX, TapsY;
   std::vector<std::int16_t> WeightsX, WeightsY;
   std::vector<std::int32_t> PairsX;  // WeightsX as (w[2k], w[2k + 1]) pairs for pmaddwd
-  int MinX = 0, MaxX = 0, MaxTapsY = 0;
-  bool UseSIMD = false;
+  int MaxTapsY = 0;
+};
+
+// The kernel scaler for kernels without negative weights (box, cosine, spline, linear): weights are
+// Round(w x 256), each cluster's weights summing to exactly 256 so flat colours stay exact; a row adds
+// the 16-bit products of channels and weights with unsigned saturation and shifts the sum right by 8,
+// first per source column (vertically), then per destination column. Cheaper than the kernel scaler
+// and slightly less exact: both shifts truncate, so results may lie up to a few steps below it.
+//
+// A custom combine operation without a combiner becomes opaque; with one it combines like blend, as
+// in the nearest, linear and draft scalers.
+class TMultiThreadedPositiveKernelScaler : public TMultiThreadedKernelScaler {
+ public:
+  using TMultiThreadedKernelScaler::ScaleWithKernel;
+  void ScaleWithKernel(TBitmap32& dst, const TRect& dstRect, const TRect& dstClip, const TBitmap32& src,
+                       const TRect& srcRect, const TCustomKernel& kernel, TDrawMode combineOp,
+                       const TPixelCombineEvent& combineCallBack) override;
+
+  // The taps of one destination column or row: `Count` entries from `Offset` of the position and
+  // weight arrays; Count is even for columns (a padding entry repeats the last position with weight 0).
+  struct TTapRun {
+    std::int32_t Offset = 0;
+    std::int32_t Count = 0;
+  };
+
+ protected:
+  void ScaleRow(int y, TColor32* out, void* work) override;
+  std::size_t WorkBytes() const override;
+
+ private:
+  std::vector<TTapRun> RunsX, RunsY;
+  std::vector<std::int32_t> PosX;       // byte offsets (column - MinX) x 8 into the column buffer
+  std::vector<std::uint32_t> WeightsX;  // w | w << 16: the weight in both 16-bit halves
+  std::vector<std::int32_t> PosY;       // pixel offsets of source rows (row x source width)
+  std::vector<std::uint16_t> WeightsY;
 };
 
 // Row passes of the kernel scaler, plain and SSE2; both give the same bytes.
@@ -150,5 +194,23 @@ void HorizontalSSE2(const std::int16_t* buffer, const std::int32_t* pairs, const
                     int minX, int count, TColor32* out);
 #endif
 }  // namespace kernelrows
+
+// Row passes of the positive kernel scaler, plain and SSE2; both give the same bytes (the sums of
+// non-negative products saturate to the same value in any order).
+namespace positiverows {
+// For `count` columns from x0: out[i] (4 uint16 channels) = min(65535, sum_t w[t] * src[rows[t] + x0 + i]) >> 8.
+void VerticalPlain(const TColor32* src, const std::int32_t* rows, const std::uint16_t* w, int taps, int x0, int count,
+                   std::uint16_t* out);
+// For `count` destination columns: the channels of min(65535, sum_k w[k] * buffer column at byte
+// offset pos[k]) >> 8 over each column's run.
+void HorizontalPlain(const std::byte* buffer, const std::int32_t* pos, const std::uint32_t* w,
+                     const TMultiThreadedPositiveKernelScaler::TTapRun* runs, int count, TColor32* out);
+#if defined(__SSE2__)
+void VerticalSSE2(const TColor32* src, const std::int32_t* rows, const std::uint16_t* w, int taps, int x0, int count,
+                  std::uint16_t* out);
+void HorizontalSSE2(const std::byte* buffer, const std::int32_t* pos, const std::uint32_t* w,
+                    const TMultiThreadedPositiveKernelScaler::TTapRun* runs, int count, TColor32* out);
+#endif
+}  // namespace positiverows
 
 }  // namespace ost

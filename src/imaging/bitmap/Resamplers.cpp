@@ -4,7 +4,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "imaging/MultiThreadedScaler.h"
 #include "imaging/bitmap/Transfer.h"
+#include "platform/SysUtils.h"
 
 namespace ost {
 
@@ -73,9 +75,21 @@ void TDraftResampler::Resample(TBitmap32& dst, const TRect& dstRect, const TRect
   DraftResample(dst, dstRect, dstClip, src, srcRect, kernel, combineOp, cb);
 }
 
-TKernelResampler::TKernelResampler() : kernel_(std::make_unique<TBoxKernel>()) {}
-TKernelResampler::TKernelResampler(std::unique_ptr<TCustomKernel> kernel) : kernel_(std::move(kernel)) {
+TKernelResampler::TKernelResampler() : kernel_(std::make_unique<TBoxKernel>()), table_(std::make_unique<TLazyTable>()) {}
+TKernelResampler::TKernelResampler(std::unique_ptr<TCustomKernel> kernel)
+    : kernel_(std::move(kernel)), table_(std::make_unique<TLazyTable>()) {
   if (!kernel_) kernel_ = std::make_unique<TBoxKernel>();
+}
+
+void TKernelResampler::SetKernel(std::unique_ptr<TCustomKernel> kernel) {
+  if (!kernel) kernel = std::make_unique<TBoxKernel>();
+  kernel_ = std::move(kernel);
+  table_ = std::make_unique<TLazyTable>();
+}
+
+const TKernelTable& TKernelResampler::Table() const {
+  std::call_once(table_->Built, [this] { table_->Table.Build(*kernel_); });
+  return table_->Table;
 }
 
 std::unique_ptr<TCustomResampler> TKernelResampler::Clone() const {
@@ -91,6 +105,11 @@ void TKernelResampler::Resample(TBitmap32& dst, const TRect& dstRect, const TRec
 
 // --- samples of transformations ---
 
+TColor32 TCustomResampler::GetSampleTransformed(const TBitmap32& src, const TFloatMatrix& reverse, int x, int y) const {
+  TFloatPoint p = TransformPoint(reverse, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+  return GetSampleFloat(src, p.X, p.Y);
+}
+
 TColor32 TNearestResampler::GetSampleFloat(const TBitmap32& src, float u, float v) const {
   const TRect& clip = src.ClipRect();
   float fx = std::floor(u), fy = std::floor(v);
@@ -98,9 +117,25 @@ TColor32 TNearestResampler::GetSampleFloat(const TBitmap32& src, float u, float 
   return src.GetPixel(static_cast<int>(fx), static_cast<int>(fy));
 }
 
+TColor32 TSuperSamplerNearest::GetSampleTransformed(const TBitmap32& src, const TFloatMatrix& reverse, int x, int y) const {
+  static constexpr float kGrid[2] = {0.25f, 0.75f};
+  std::uint32_t sum[4] = {0, 0, 0, 0};
+  for (float dy : kGrid)
+    for (float dx : kGrid) {
+      TFloatPoint p = TransformPoint(reverse, static_cast<float>(x) + dx, static_cast<float>(y) + dy);
+      TColor32 c = GetSampleFloat(src, p.X, p.Y);
+      for (int ch = 0; ch < 4; ++ch) sum[ch] += (c >> (8 * ch)) & 0xFF;
+    }
+  return (sum[3] >> 2) << 24 | (sum[2] >> 2) << 16 | (sum[1] >> 2) << 8 | (sum[0] >> 2);
+}
+
 namespace {
+// v x 256 rounded to nearest, held within +-10^9; NaN gives the lower limit, as the SSE2 minimum and
+// maximum do.
 inline int ToFixed8(float v) {
-  float s = std::clamp(v * 256.0f, -1.0e9f, 1.0e9f);
+  float s = v * 256.0f;
+  s = s > -1.0e9f ? s : -1.0e9f;
+  s = s < 1.0e9f ? s : 1.0e9f;
   return static_cast<int>(std::nearbyint(s));
 }
 
@@ -138,7 +173,87 @@ TColor32 TLinearResampler::GetSampleFloat(const TBitmap32& src, float u, float v
   return Lerp(top, bottom, fy);
 }
 
+void TKernelTable::Build(const TCustomKernel& kernel) {
+  constexpr int one = 1 << TMultiThreadedKernelScaler::kWeightBits;
+  Radius = std::clamp(static_cast<int>(std::ceil(kernel.Width())), 1, kMaxRadius);
+  int taps = Taps();
+  Weights.assign(static_cast<std::size_t>(kFractions * taps), 0);
+  std::vector<double> dense(static_cast<std::size_t>(taps));
+  for (int k = 0; k < kFractions; ++k) {
+    double f = static_cast<double>(k) / kFractions;
+    double sum = 0;
+    for (int t = 0; t < taps; ++t) {
+      dense[static_cast<std::size_t>(t)] = kernel.Filter(static_cast<float>(f - (t - Radius + 1)));
+      sum += dense[static_cast<std::size_t>(t)];
+    }
+    std::int16_t* w = Weights.data() + static_cast<std::ptrdiff_t>(k) * taps;
+    if (sum == 0) {
+      // A kernel that is zero here: the pixel the position lies in.
+      w[k < kFractions / 2 ? Radius - 1 : Radius] = one;
+      continue;
+    }
+    int total = 0, largest = 0;
+    for (int t = 0; t < taps; ++t) {
+      w[t] = static_cast<std::int16_t>(std::clamp<std::int64_t>(Round(dense[static_cast<std::size_t>(t)] / sum * one), -32768, 32767));
+      total += w[t];
+      if (std::abs(w[t]) > std::abs(w[largest])) largest = t;
+    }
+    // Rounding must not change the brightness: the largest weight takes the remainder.
+    w[largest] = static_cast<std::int16_t>(w[largest] + (one - total));
+  }
+  Pairs.resize(Weights.size() / 2);
+  for (std::size_t j = 0; j < Pairs.size(); ++j)
+    Pairs[j] = static_cast<std::int32_t>((static_cast<std::uint32_t>(static_cast<std::uint16_t>(Weights[2 * j + 1])) << 16) |
+                                         static_cast<std::uint16_t>(Weights[2 * j]));
+}
+
+TColor32 SampleKernelTable(const TBitmap32& src, const TKernelTable& table, int px, int py, bool simd) {
+  constexpr int kMaxTaps = 2 * TKernelTable::kMaxRadius;
+  const TRect& clip = src.ClipRect();
+  if (clip.IsEmpty()) return 0;
+  int taps = table.Taps();
+  int x0 = (px >> 8) - table.Radius + 1, y0 = (py >> 8) - table.Radius + 1;
+  const std::int16_t* wy = table.Weights.data() + static_cast<std::ptrdiff_t>(py & 255) * taps;
+  const std::int32_t* pairs = table.Pairs.data() + static_cast<std::ptrdiff_t>(px & 255) * (taps / 2);
+  const TColor32* rows[kMaxTaps];
+  TColor32 window[kMaxTaps * kMaxTaps];
+  int first = x0;
+  if (x0 >= clip.Left && y0 >= clip.Top && x0 + taps <= clip.Right && y0 + taps <= clip.Bottom) {
+    for (int t = 0; t < taps; ++t) rows[t] = src.ScanLine(y0 + t);
+  } else {
+    for (int j = 0; j < taps; ++j) {
+      for (int i = 0; i < taps; ++i) window[j * taps + i] = EdgePixel(src, clip, x0 + i, y0 + j);
+      rows[j] = window + j * taps;
+    }
+    first = 0;
+  }
+  std::int16_t buffer[kMaxTaps * 4];
+  const TMultiThreadedKernelScaler::TTaps run{0, taps, 0};
+  TColor32 result;
+#if defined(__SSE2__)
+  if (simd) {
+    kernelrows::VerticalSSE2(rows, wy, taps, first, taps, buffer);
+    kernelrows::HorizontalSSE2(buffer, pairs, &run, 0, 1, &result);
+    return result;
+  }
+#endif
+  (void)simd;
+  kernelrows::VerticalPlain(rows, wy, taps, first, taps, buffer);
+  kernelrows::HorizontalPlain(buffer, pairs, &run, 0, 1, &result);
+  return result;
+}
+
 TColor32 TKernelResampler::GetSampleFloat(const TBitmap32& src, float u, float v) const {
+  if (kernelMode_ == kmTableNearest) return SampleKernelTable(src, Table(), ToFixed8(u) - 128, ToFixed8(v) - 128, false);
+  return GetSampleDynamic(src, u, v);
+}
+
+TColor32 TKernelResampler::GetSampleTransformed(const TBitmap32& src, const TFloatMatrix& reverse, int x, int y) const {
+  TFloatPoint p = TransformPoint(reverse, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+  return SampleKernelTable(src, Table(), ToFixed8(p.X) - 128, ToFixed8(p.Y) - 128, false);
+}
+
+TColor32 TKernelResampler::GetSampleDynamic(const TBitmap32& src, float u, float v) const {
   const TRect& clip = src.ClipRect();
   if (clip.IsEmpty()) return 0;
   constexpr int kMaxTaps = 16;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "imaging/MultiThreadedBlender.h"
 #include "imaging/MultiThreadedScaler.h"
@@ -168,11 +169,25 @@ void StretchHorzStretchVertLinear(TBitmap32& dst, const TRect& dstRect, TRect ds
   scaler.Scale(src, dst, srcRect, dstRect, dstClip, combineOp);
 }
 
+bool UsePositiveKernelScaler = false;
+
+namespace {
+bool IsPositiveKernel(const TCustomKernel& kernel) {
+  std::string_view name = kernel.ClassName();
+  return name == "TBoxKernel" || name == "TCosineKernel" || name == "TSplineKernel" || name == "TLinearKernel";
+}
+}  // namespace
+
 void Resample(TBitmap32& dst, const TRect& dstRect, TRect dstClip, const TBitmap32& src, const TRect& srcRect,
-              const TCustomKernel& kernel, TDrawMode combineOp, const TPixelCombineEvent&) {
+              const TCustomKernel& kernel, TDrawMode combineOp, const TPixelCombineEvent& combineCallBack) {
   if (!PrepareStretch(dst, dstRect, dstClip, src, srcRect)) return;
+  if (UseSSE2 && UsePositiveKernelScaler && IsPositiveKernel(kernel)) {
+    TMultiThreadedPositiveKernelScaler scaler;
+    scaler.ScaleWithKernel(dst, dstRect, dstClip, src, srcRect, kernel, combineOp, combineCallBack);
+    return;
+  }
   TMultiThreadedKernelScaler scaler;
-  scaler.ScaleWithKernel(dst, dstRect, dstClip, src, srcRect, kernel, combineOp);
+  scaler.ScaleWithKernel(dst, dstRect, dstClip, src, srcRect, kernel, combineOp, combineCallBack);
 }
 
 void DraftResample(TBitmap32& dst, const TRect& dstRect, TRect dstClip, const TBitmap32& src, const TRect& srcRect,

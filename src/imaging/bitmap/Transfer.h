@@ -28,6 +28,10 @@ void BlockTransfer(TBitmap32* dst, int dstX, int dstY, TRect dstClip, const TBit
 void StretchTransfer(TBitmap32* dst, const TRect& dstRect, TRect dstClip, const TBitmap32* src, const TRect& srcRect,
                      const TCustomResampler& resampler, TDrawMode combineOp, const TPixelCombineEvent& combineCallBack);
 
+// Whether kernel resampling of kernels without negative weights (box, cosine, spline, linear) takes
+// the positive kernel scaler, which is cheaper but truncates; off unless switched on.
+extern bool UsePositiveKernelScaler;
+
 // The resamplers' entry points.
 void StretchNearest(TBitmap32& dst, const TRect& dstRect, TRect dstClip, const TBitmap32& src, const TRect& srcRect,
                     TDrawMode combineOp, const TPixelCombineEvent& combineCallBack);
