@@ -8,29 +8,10 @@ namespace ost {
 TObjectListEvent::TObjectListEvent(bool ownsObjects) : TObjectList(ownsObjects) { ResetEvents(); }
 
 HRESULT TObjectListEvent::QueryInterface(const TGUID& iid, void** obj) noexcept {
-  if (!obj) return E_NOINTERFACE;
-  if (iid == IInterface::IID) {
-    IInterface* self = this;
-    self->_AddRef();
-    *obj = self;
-    return S_OK;
-  }
-  *obj = nullptr;
-  return E_NOINTERFACE;
+  return AnswerOwnInterface<IInterface>(this, iid, obj);
 }
 
-std::int32_t TObjectListEvent::_Release() noexcept {
-  const std::int32_t n = --refCount_;
-  if (n == 0 && refCounted_) {
-    try {
-      BeforeDestruction();
-    } catch (...) {
-      return n;
-    }
-    delete this;
-  }
-  return n;
-}
+std::int32_t TObjectListEvent::_Release() noexcept { return ReleaseCounted(this, refCount_, refCounted_); }
 
 bool TObjectListEvent::SupportsInterface(const TGUID& iid) {
   void* out = nullptr;

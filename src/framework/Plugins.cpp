@@ -10,29 +10,10 @@ namespace ost {
 // ---- TInterfacedPlugin
 
 HRESULT TInterfacedPlugin::QueryInterface(const TGUID& iid, void** obj) noexcept {
-  if (!obj) return E_NOINTERFACE;
-  if (iid == IInterface::IID || iid == IInterfaceListProvider::IID) {
-    IInterfaceListProvider* self = this;
-    self->_AddRef();
-    *obj = self;
-    return S_OK;
-  }
-  *obj = nullptr;
-  return E_NOINTERFACE;
+  return AnswerOwnInterface<IInterfaceListProvider>(this, iid, obj);
 }
 
-std::int32_t TInterfacedPlugin::_Release() noexcept {
-  const std::int32_t n = --refCount_;
-  if (n == 0) {
-    try {
-      BeforeDestruction();
-    } catch (...) {
-      return n;
-    }
-    delete this;
-  }
-  return n;
-}
+std::int32_t TInterfacedPlugin::_Release() noexcept { return ReleaseCounted(this, refCount_); }
 
 Ref<IInterfaceList> TInterfacedPlugin::GetInterfaceList(int, const Ref<IInterfaceList>& list) {
   return list ? list : Ref<IInterfaceList>(Make<TInterfaceList>());

@@ -6,29 +6,10 @@
 namespace ost {
 
 HRESULT TInterfacedStringList::QueryInterface(const TGUID& iid, void** obj) noexcept {
-  if (!obj) return E_NOINTERFACE;
-  if (iid == IInterface::IID || iid == IStringList::IID) {
-    IStringList* self = this;
-    self->_AddRef();
-    *obj = self;
-    return S_OK;
-  }
-  *obj = nullptr;
-  return E_NOINTERFACE;
+  return AnswerOwnInterface<IStringList>(this, iid, obj);
 }
 
-std::int32_t TInterfacedStringList::_Release() noexcept {
-  const std::int32_t n = --refCount_;
-  if (n == 0) {
-    try {
-      BeforeDestruction();
-    } catch (...) {
-      return n;
-    }
-    delete this;
-  }
-  return n;
-}
+std::int32_t TInterfacedStringList::_Release() noexcept { return ReleaseCounted(this, refCount_); }
 
 void TInterfacedStringList::BeforeDestruction() {
   if (RefCount() != 0) RaiseStillReferenced(RefCount(), ClassName());

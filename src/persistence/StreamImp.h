@@ -19,27 +19,10 @@ class TCountedStream : public S, public IInterface {
   using S::S;
 
   HRESULT QueryInterface(const TGUID& iid, void** obj) noexcept override {
-    if (!obj) return E_NOINTERFACE;
-    if (iid == IInterface::IID) {
-      IInterface* self = this;
-      self->_AddRef();
-      *obj = self;
-      return S_OK;
-    }
-    *obj = nullptr;
-    return E_NOINTERFACE;
+    return AnswerOwnInterface<IInterface>(this, iid, obj);
   }
   std::int32_t _AddRef() noexcept override { return ++refCount_; }
-  std::int32_t _Release() noexcept override {
-    const std::int32_t n = --refCount_;
-    if (n == 0) {
-      try {
-        this->Free();
-      } catch (...) {
-      }
-    }
-    return n;
-  }
+  std::int32_t _Release() noexcept override { return ReleaseCounted(this, refCount_); }
   void AfterConstruction() override { --refCount_; }
   void BeforeDestruction() override {
     const std::int32_t allowed = ownerManaged_ ? 1 : 0;

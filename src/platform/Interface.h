@@ -178,6 +178,27 @@ Ref<T> Make(A&&... args) {
   return Ref<T>(New<T>(std::forward<A>(args)...));
 }
 
+// QueryInterface of a class with its own counting that answers IInterface and one interface I
+// (and the interfaces I extends) through its I subobject.
+template <class I, class T>
+HRESULT AnswerOwnInterface(T* self, const TGUID& iid, void** obj) noexcept;
+
+// _Release of a class with its own counting: at 0 (when DestroyAtZero) the object is destroyed,
+// unless its BeforeDestruction refuses, in which case it stays.
+template <class T>
+std::int32_t ReleaseCounted(T* self, std::atomic<std::int32_t>& count, bool destroyAtZero = true) noexcept {
+  const std::int32_t n = --count;
+  if (n == 0 && destroyAtZero) {
+    try {
+      self->BeforeDestruction();
+    } catch (...) {
+      return n;
+    }
+    delete self;
+  }
+  return n;
+}
+
 // The platform's reference-counted object: the count is 1 while constructors run (references taken
 // in a constructor cannot free a half-built object) and drops to 0 in AfterConstruction; the last
 // _Release destroys the object.
@@ -251,6 +272,21 @@ bool MatchInterface(const TGUID& iid, I* p, void** out) noexcept {
   }
 }
 }  // namespace detail
+
+template <class I, class T>
+HRESULT AnswerOwnInterface(T* self, const TGUID& iid, void** obj) noexcept {
+  if (!obj) return E_NOINTERFACE;
+  I* intf = self;
+  void* out = nullptr;
+  if (iid == IInterface::IID)
+    out = static_cast<IInterface*>(intf);
+  else if (!detail::MatchInterface<I>(iid, intf, &out))
+    out = nullptr;
+  *obj = out;
+  if (!out) return E_NOINTERFACE;
+  intf->_AddRef();
+  return S_OK;
+}
 
 // Adds interfaces to a class: Implements<Base, I1, I2, ...>. QueryInterface answers the listed
 // interfaces and the interfaces they extend, then asks Base; counting goes to Base.
