@@ -2,62 +2,15 @@
 
 #include <array>
 
+#include "platform/StringUtils.h"
+
 namespace ost {
 namespace {
 
 // Decodes one code point at Text[i]; on an invalid sequence answers U+FFFD and consumes one byte.
-char32_t DecodeUtf8(std::string_view text, std::size_t& i) {
-  const auto b0 = static_cast<unsigned char>(text[i]);
-  if (b0 < 0x80) {
-    ++i;
-    return b0;
-  }
-  int len;
-  char32_t cp;
-  char32_t min;
-  if ((b0 & 0xE0) == 0xC0) len = 2, cp = b0 & 0x1F, min = 0x80;
-  else if ((b0 & 0xF0) == 0xE0) len = 3, cp = b0 & 0x0F, min = 0x800;
-  else if ((b0 & 0xF8) == 0xF0) len = 4, cp = b0 & 0x07, min = 0x10000;
-  else {
-    ++i;
-    return kReplacementChar;
-  }
-  if (i + static_cast<std::size_t>(len) > text.size()) {
-    ++i;
-    return kReplacementChar;
-  }
-  for (int k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-    if ((b & 0xC0) != 0x80) {
-      ++i;
-      return kReplacementChar;
-    }
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    ++i;
-    return kReplacementChar;
-  }
-  i += static_cast<std::size_t>(len);
-  return cp;
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+char32_t DecodeOrReplace(std::string_view text, std::size_t& i) {
+  const char32_t cp = DecodeUtf8(text, i);
+  return cp >= kInvalidUtf8Base ? kReplacementChar : cp;
 }
 
 // Code points of the bytes 0x80..0x9F in Windows-1252; the rest of the page equals Latin-1.
@@ -81,7 +34,7 @@ bool IsValidUtf8(std::string_view text) {
       continue;
     }
     const std::size_t at = i;
-    if (DecodeUtf8(text, i) == kReplacementChar && i == at + 1) return false;
+    if (DecodeOrReplace(text, i) == kReplacementChar && i == at + 1) return false;
   }
   return true;
 }
@@ -90,7 +43,7 @@ std::string SanitizeUtf8(std::string_view text) {
   if (AllAscii(text) || IsValidUtf8(text)) return std::string(text);
   std::string out;
   out.reserve(text.size() + 8);
-  for (std::size_t i = 0; i < text.size();) AppendUtf8(out, DecodeUtf8(text, i));
+  for (std::size_t i = 0; i < text.size();) AppendUtf8(out, DecodeOrReplace(text, i));
   return out;
 }
 
@@ -98,7 +51,7 @@ std::u16string Utf8ToUtf16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    const char32_t cp = DecodeUtf8(text, i);
+    const char32_t cp = DecodeOrReplace(text, i);
     if (cp >= 0x10000) {
       out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
       out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
@@ -141,7 +94,7 @@ std::string Utf8ToAnsi(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    const char32_t cp = DecodeUtf8(text, i);
+    const char32_t cp = DecodeOrReplace(text, i);
     char byte = '?';
     if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
       byte = static_cast<char>(cp);
@@ -156,7 +109,7 @@ std::string Utf8ToAnsi(std::string_view text) {
 
 std::size_t Utf8Length(std::string_view text) {
   std::size_t n = 0;
-  for (std::size_t i = 0; i < text.size(); ++n) DecodeUtf8(text, i);
+  for (std::size_t i = 0; i < text.size(); ++n) DecodeOrReplace(text, i);
   return n;
 }
 
