@@ -68,9 +68,14 @@ void Synchronize(std::function<void()> fn) {
   call->fn = std::move(fn);
   call->waited = true;
   Hand(call);
-  std::unique_lock lock(D().mutex);
-  D().finished.wait(lock, [&] { return call->done; });
-  if (call->error) std::rethrow_exception(call->error);
+  std::exception_ptr error;
+  {
+    std::unique_lock lock(D().mutex);
+    D().finished.wait(lock, [&] { return call->done; });
+    // Take the error out of the shared call, so the exception object is released on this thread only.
+    error = std::move(call->error);
+  }
+  if (error) std::rethrow_exception(error);
 }
 
 void QueueOnMainThread(std::function<void()> fn) {

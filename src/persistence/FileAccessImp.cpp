@@ -1,0 +1,320 @@
+#include "persistence/FileAccessImp.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "framework/FileTools.h"
+#include "persistence/FileAccessTools.h"
+#include "platform/StringUtils.h"
+
+namespace ost {
+namespace {
+
+constexpr char kPackageSeparator = '|';
+
+std::string BareName(const std::string& name) {
+  const std::size_t delimiter = name.find_last_of("\\/");
+  return delimiter == std::string::npos ? name : name.substr(delimiter + 1);
+}
+
+void FreeHandler(TFileAccessHandler* handler) noexcept {
+  try {
+    handler->Free();
+  } catch (...) {
+    // A handler still referenced from outside stays alive with its holders.
+  }
+}
+
+}  // namespace
+
+// ---- handlers ----
+
+bool TFileAccessHandler::CanHandle(const std::string&) { return false; }
+
+std::unique_ptr<TStream> TFileAccessHandler::OpenStream(const std::string&, TFileAccessOptionsV1*) { return nullptr; }
+
+bool TFileAccessHandler::FileExists(const std::string&, TFileAccessOptionsV1*) { return false; }
+
+TPackageListItem::~TPackageListItem() {
+  if (packager_) delete packager_;
+}
+
+bool TPackageListItem::Open() {
+  if (packager_) return true;
+  auto* packager = New<TPackager>();
+  const bool ok = Appended ? packager->OpenAppendedPackage(Path) : packager->OpenPackageFile(Path);
+  if (!ok) {
+    delete packager;
+    return false;
+  }
+  packager_ = packager;
+  return true;
+}
+
+void TPackageListItem::SetPackager(TPackager* packager) {
+  delete packager_;
+  packager_ = packager;
+}
+
+bool TPackageListItem::Contains(const std::string& innerName) {
+  return Open() && packager_->Items().FindByName(innerName) != nullptr;
+}
+
+std::unique_ptr<TStream> TPackageListItem::GetFileStream(const std::string& innerName) {
+  return Open() ? packager_->GetFileStream(innerName) : nullptr;
+}
+
+TPackageFileAccessHandler::~TPackageFileAccessHandler() {
+  for (TPackageListItem* item : packages_) delete item;
+}
+
+bool TPackageFileAccessHandler::IsPackagePath(const std::string& name) {
+  return name.find(kPackageSeparator) != std::string::npos;
+}
+
+bool TPackageFileAccessHandler::SplitPackagePath(const std::string& name, std::string& packagePath,
+                                                 std::string& innerName) {
+  const std::size_t separator = name.find(kPackageSeparator);
+  if (separator == std::string::npos) return false;
+  packagePath = name.substr(0, separator);
+  innerName = name.substr(separator + 1);
+  return true;
+}
+
+bool TPackageFileAccessHandler::RegisterPackage(const std::string& fileName, bool appended) {
+  if (!IsExistingFile(fileName)) return false;
+  packages_.push_back(New<TPackageListItem>(fileName, appended));
+  return true;
+}
+
+TPackageListItem* TPackageFileAccessHandler::FindPackage(const std::string& innerName,
+                                                         const std::string& packagePath) {
+  if (!packagePath.empty()) {
+    for (TPackageListItem* item : packages_)
+      if (SameText(item->Path, packagePath)) return item->Contains(innerName) ? item : nullptr;
+    return nullptr;
+  }
+  for (TPackageListItem* item : packages_)
+    if (item->Contains(innerName)) return item;
+  return nullptr;
+}
+
+bool TPackageFileAccessHandler::AddPackager(TPackager* packager, const std::string& name) {
+  if (!packager) return false;
+  const auto state = packager->State();
+  if (state != TPackager::psOpen && state != TPackager::psOpenAppended) return false;
+  auto* item = New<TPackageListItem>(name, state == TPackager::psOpenAppended);
+  item->SetPackager(packager);
+  packages_.push_back(item);
+  return true;
+}
+
+std::unique_ptr<TStream> TPackageFileAccessHandler::OpenStream(const std::string& name, TFileAccessOptionsV1* options) {
+  std::string packagePath, innerName;
+  if (!SplitPackagePath(name, packagePath, innerName)) return nullptr;
+  TPackageListItem* package = FindPackage(innerName, packagePath);
+  if (!package) return nullptr;
+  std::unique_ptr<TStream> stream = package->GetFileStream(innerName);
+  if (stream) SetOptionsFileExt(options, ExtractNameExt(innerName));
+  return stream;
+}
+
+bool TPackageFileAccessHandler::FileExists(const std::string& name, TFileAccessOptionsV1*) {
+  std::string packagePath, innerName;
+  return SplitPackagePath(name, packagePath, innerName) && FindPackage(innerName, packagePath) != nullptr;
+}
+
+Ref<IFileInfo> TPackageFileAccessHandler::GetFileInfo(const std::string& fileName, TFileAccessOptionsV1*) {
+  std::string packagePath, innerName;
+  SplitPackagePath(fileName, packagePath, innerName);
+  TPackageListItem* package = FindPackage(innerName, packagePath);
+  auto* info = New<TPackageFileInfo>(package, innerName);
+  Ref<IFileInfo> result(info);
+  info->FileName = fileName;
+  info->Attributes = faReadOnly;
+  info->ReadOnly = true;
+  info->Name = innerName;
+  info->Extension = ExtractNameExt(innerName);
+  if (package) {
+    info->TakeTimesOf(package->Path);
+    info->Size = package->GetPackager()->GetFileSize(innerName);
+    info->Exists = true;
+  }
+  return result;
+}
+
+bool TFileSystemFileAccessHandler::CanHandle(const std::string& name) { return IsValidPath(name); }
+
+std::string TFileSystemFileAccessHandler::ResolveFileName(const std::string& name,
+                                                          const TFileAccessOptionsV1* options) {
+  std::string found;
+  try {
+    FindFileInFolders(name, "", GetOptionsSearchPaths(options), found);
+  } catch (...) {
+    found.clear();
+  }
+  return found;
+}
+
+std::unique_ptr<TStream> TFileSystemFileAccessHandler::OpenStream(const std::string& name,
+                                                                  TFileAccessOptionsV1* options) {
+  const std::string found = ResolveFileName(name, options);
+  if (found.empty()) return nullptr;
+  try {
+    auto stream = std::unique_ptr<TStream>(New<TFileStream>(found, fmOpenRead | fmShareDenyWrite));
+    SetOptionsFileExt(options, ExtractNameExt(found));
+    return stream;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+bool TFileSystemFileAccessHandler::FileExists(const std::string& name, TFileAccessOptionsV1* options) {
+  return !ResolveFileName(name, options).empty();
+}
+
+Ref<IFileInfo> TFileSystemFileAccessHandler::GetFileInfo(const std::string& fileName, TFileAccessOptionsV1* options) {
+  auto* info = New<TStandardFileInfo>();
+  Ref<IFileInfo> result(info);
+  info->FileName = fileName;
+  info->Extension = ExtractNameExt(fileName);
+  const std::string found = ResolveFileName(fileName, options);
+  struct stat st{};
+  if (!found.empty() && ::stat(found.c_str(), &st) == 0) {
+    info->FileName = found;
+    info->Extension = ExtractNameExt(found);
+    info->Name = BareName(found);
+    info->ReadOnly = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    info->Attributes = info->ReadOnly ? faReadOnly : 0;
+    info->Size = st.st_size;
+    info->TakeTimesOf(found);
+    info->Exists = true;
+  }
+  return result;
+}
+
+// ---- file information ----
+
+bool TFileInfo::TakeTimesOf(const std::string& path) {
+  struct statx sx{};
+  if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return false;
+  auto time = [](const statx_timestamp& t) { return std::timespec{t.tv_sec, static_cast<long>(t.tv_nsec)}; };
+  // File systems that keep no birth time give the time of the last change in its place.
+  const std::timespec created = time((sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_mtime);
+  CreationTime = FileTimeToDateTime(created, true);
+  CreationTimeUTC = FileTimeToDateTime(created, false);
+  LastAccessTime = FileTimeToDateTime(time(sx.stx_atime), true);
+  LastAccessTimeUTC = FileTimeToDateTime(time(sx.stx_atime), false);
+  LastWriteTime = FileTimeToDateTime(time(sx.stx_mtime), true);
+  LastWriteTimeUTC = FileTimeToDateTime(time(sx.stx_mtime), false);
+  return true;
+}
+
+std::unique_ptr<TStream> TPackageFileInfo::OpenRead() {
+  return package_ && Exists ? package_->GetFileStream(innerName_) : nullptr;
+}
+
+std::unique_ptr<TStream> TStandardFileInfo::OpenRead() {
+  if (!Exists) return nullptr;
+  try {
+    return std::unique_ptr<TStream>(New<TFileStream>(FileName, fmOpenRead | fmShareDenyWrite));
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+std::unique_ptr<TStream> TStandardFileInfo::OpenWrite() {
+  if (!Exists || ReadOnly) return nullptr;
+  try {
+    return std::unique_ptr<TStream>(New<TFileStream>(FileName, fmOpenReadWrite | fmShareDenyWrite));
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+// ---- the service ----
+
+TFileAccess::TFileAccess() {
+  AddHandler(TPackageFileAccessHandler::StaticClass());
+  AddHandler(TFileSystemFileAccessHandler::StaticClass());
+}
+
+TFileAccess::~TFileAccess() {
+  for (TFileAccessHandler* handler : handlers_) FreeHandler(handler);
+}
+
+int TFileAccess::IndexOfHandler(TClass handlerClass) const {
+  for (std::size_t i = 0; i < handlers_.size(); ++i)
+    if (handlers_[i]->ClassType()->ClassNameIs(handlerClass->ClassName())) return static_cast<int>(i);
+  return -1;
+}
+
+void TFileAccess::AddHandler(TClass handlerClass) {
+  if (!handlerClass || !handlerClass->InheritsFrom(TFileAccessHandler::StaticClass())) return;
+  if (IndexOfHandler(handlerClass) >= 0) return;
+  TObject* made = handlerClass->Create();
+  auto* handler = dynamic_cast<TFileAccessHandler*>(made);
+  if (!handler) {
+    if (made) made->Free();
+    return;
+  }
+  handlers_.push_back(handler);
+}
+
+void TFileAccess::RemoveHandler(TClass handlerClass) {
+  if (!handlerClass) return;
+  const int index = IndexOfHandler(handlerClass);
+  if (index < 0) return;
+  TFileAccessHandler* handler = handlers_[static_cast<std::size_t>(index)];
+  handlers_.erase(handlers_.begin() + index);
+  FreeHandler(handler);
+}
+
+std::unique_ptr<TStream> TFileAccess::OpenStreamEx(const std::string& fileName, TFileAccessOptionsV1* options) {
+  for (TFileAccessHandler* handler : handlers_) {
+    if (!handler->CanHandle(fileName)) continue;
+    if (std::unique_ptr<TStream> stream = handler->OpenStream(fileName, options)) return stream;
+  }
+  return nullptr;
+}
+
+bool TFileAccess::FileExistsEx(const std::string& fileName, TFileAccessOptionsV1* options) {
+  return std::any_of(handlers_.begin(), handlers_.end(), [&](TFileAccessHandler* handler) {
+    return handler->CanHandle(fileName) && handler->FileExists(fileName, options);
+  });
+}
+
+TPackageFileAccessHandler* TFileAccess::PackageHandler() const {
+  const int index = IndexOfHandler(TPackageFileAccessHandler::StaticClass());
+  return index < 0 ? nullptr : dynamic_cast<TPackageFileAccessHandler*>(handlers_[static_cast<std::size_t>(index)]);
+}
+
+bool TFileAccess::RegisterPackageFile(const std::string& fileName) {
+  TPackageFileAccessHandler* handler = PackageHandler();
+  return handler && handler->RegisterPackageFile(fileName);
+}
+
+bool TFileAccess::RegisterAppendedPackage(const std::string& fileName) {
+  TPackageFileAccessHandler* handler = PackageHandler();
+  return handler && handler->RegisterAppendedPackage(fileName);
+}
+
+bool TFileAccess::AddPackager(TObject* packager, const std::string& name) {
+  TPackageFileAccessHandler* handler = PackageHandler();
+  return handler && handler->AddPackager(dynamic_cast<TPackager*>(packager), name);
+}
+
+Ref<IFileInfo> TFileAccess::GetFileInfo(const std::string& fileName, TFileAccessOptionsV1* options) {
+  Ref<IFileInfo> info;
+  for (TFileAccessHandler* handler : handlers_) {
+    auto* source = dynamic_cast<IFileInfoSource*>(handler);
+    if (!source || !handler->CanHandle(fileName)) continue;
+    info = source->GetFileInfo(fileName, options);
+    if (info && info->GetExists()) break;
+  }
+  return info;
+}
+
+}  // namespace ost

@@ -1,0 +1,543 @@
+#include "persistence/Packager.h"
+
+#include <fnmatch.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "persistence/PartialStream.h"
+#include "platform/StringUtils.h"
+
+namespace ost {
+namespace {
+
+// Readers make items from the stored class name, so the item class is known to the class registry
+// while the program runs.
+struct TRegisterItemClass {
+  TRegisterItemClass() { RegisterClass(TPackageFileListItem::StaticClass()); }
+  ~TRegisterItemClass() { UnRegisterClass(TPackageFileListItem::StaticClass()); }
+} registerItemClass;
+
+// Stored names may use either folder delimiter; they are compared as if both were "/".
+std::string UnifyDelimiters(std::string_view name) {
+  std::string s(name);
+  std::replace(s.begin(), s.end(), '\\', '/');
+  return s;
+}
+
+std::string_view BareName(std::string_view name) {
+  const std::size_t delimiter = name.find_last_of("\\/");
+  return delimiter == std::string_view::npos ? name : name.substr(delimiter + 1);
+}
+
+bool MatchesMask(const std::string& name, const std::string& mask) {
+  if (mask == "*" || mask == "*.*") return true;
+  return fnmatch(mask.c_str(), name.c_str(), FNM_CASEFOLD | FNM_NOESCAPE) == 0;
+}
+
+// The item's bytes lie inside a package stream of Extent bytes, behind the package header.
+bool ItemInside(const TPackageFileListItem& item, std::int64_t extent) {
+  return item.Size >= 0 && item.Offset >= kZirpHeaderSize && item.Offset <= extent - item.Size;
+}
+
+void PatchChunkHeader(TZirpStream& z, TStream& out, std::int64_t start, std::int32_t id) {
+  const std::int64_t end = out.GetPosition();
+  const std::int64_t length = end - start;
+  if (length < kChunkHeaderSize || length > INT32_MAX) z.Error(zeWriteError);
+  out.SetPosition(start);
+  z.WriteChunkHeader(id, static_cast<std::int32_t>(length));
+  out.SetPosition(end);
+}
+
+}  // namespace
+
+// ---- items ----
+
+bool TPackageFileListItem::SaveToZirpStream(IZirpStream& stream) {
+  bool begun = false;
+  try {
+    stream.BeginWriteSubChunk(0);
+    begun = true;
+    stream.WriteInt64(Offset);
+    stream.WriteInt64(Size);
+    stream.WriteString(Name);
+    stream.EndWriteSubChunk();
+    return true;
+  } catch (...) {
+    if (begun) {
+      try {
+        stream.EndWriteSubChunk();
+      } catch (...) {
+      }
+    }
+    return false;
+  }
+}
+
+bool TPackageFileListItem::LoadFromZirpStream(IZirpStream& stream) {
+  bool begun = false;
+  try {
+    stream.BeginReadSubChunk();
+    begun = true;
+    Offset = stream.ReadInt64();
+    Size = stream.ReadInt64();
+    Name = stream.ReadString();
+    stream.EndReadSubChunk();
+    return true;
+  } catch (...) {
+    if (begun) {
+      try {
+        stream.EndReadSubChunk();
+      } catch (...) {
+      }
+    }
+    return false;
+  }
+}
+
+// ---- lists ----
+
+TPackageFileListItem* TFileList::FindByName(std::string_view name) const {
+  const std::string wanted = UnifyDelimiters(name);
+  for (TObject* obj : Items()) {
+    auto* item = static_cast<TPackageFileListItem*>(obj);
+    if (SameText(UnifyDelimiters(item->Name), wanted)) return item;
+  }
+  return nullptr;
+}
+
+std::unique_ptr<TFileList> TFileList::FilterByMaskText(std::string_view masks) const {
+  TStringList list;
+  list.SetText(masks);
+  return FilterByMasks(list);
+}
+
+std::unique_ptr<TFileList> TFileList::FilterByMasks(const TStringList& masks) const {
+  auto result = std::make_unique<TFileList>(false);
+  for (TObject* obj : Items()) {
+    auto* item = static_cast<TPackageFileListItem*>(obj);
+    const std::string bare(BareName(item->Name));
+    for (int i = 0; i < masks.GetCount(); ++i) {
+      if (MatchesMask(bare, masks.Get(i))) {
+        result->Add(item);
+        break;
+      }
+    }
+  }
+  return result;
+}
+
+// ---- the packager ----
+
+void TPackager::TFree::operator()(TObject* obj) const noexcept {
+  try {
+    obj->Free();
+  } catch (...) {
+    // An object that refuses to be freed (still referenced) stays with its holders.
+  }
+}
+
+TPackager::TPackager() = default;
+
+TPackager::~TPackager() {
+  Close();
+  items_.Clear();
+}
+
+TStream& TPackager::PackageStream() {
+  TStream* s = chunkStream_ ? chunkStream_->GetTStream() : nullptr;
+  if (!s) throw EZirpError(zeReadError);
+  return *s;
+}
+
+void TPackager::PutDataChunk(TStream& source, TPackageFileListItem& item) {
+  TStream& out = PackageStream();
+  const std::int64_t start = chunkStream_->ReserveChunkHeader();
+  const std::int64_t size = source.GetSize();
+  if (size < 0 || size > INT32_MAX - kChunkHeaderSize) chunkStream_->Error(zeWriteError);
+  item.Offset = start + kChunkHeaderSize;
+  source.SetPosition(0);
+  if (size > 0) out.CopyFrom(source, size);
+  item.Size = size;
+  PatchChunkHeader(*chunkStream_, out, start, kPackageDataChunkID);
+}
+
+void TPackager::PutItemChunk(TPackageFileListItem& item) {
+  TStream& out = PackageStream();
+  const std::int64_t start = chunkStream_->ReserveChunkHeader();
+  chunkStream_->WriteString(item.ClassName());
+  if (!item.SaveToZirpStream(*chunkStream_)) chunkStream_->Error(zeWriteError);
+  PatchChunkHeader(*chunkStream_, out, start, kPackageItemChunkID);
+}
+
+void TPackager::TakeBack(std::int64_t start) noexcept {
+  try {
+    TStream& out = PackageStream();
+    out.SetSize(start);
+    out.SetPosition(start);
+  } catch (...) {
+  }
+}
+
+bool TPackager::WriteFileChunk(TStream& source, TPackageFileListItem& item) {
+  if (!Writing() || addWindow_) return false;
+  std::int64_t start = -1;
+  try {
+    start = PackageStream().GetPosition();
+    PutDataChunk(source, item);
+    chunkStream_->IncChunkCount();
+    return true;
+  } catch (...) {
+    if (start >= 0) TakeBack(start);
+    return false;
+  }
+}
+
+bool TPackager::WriteItemChunk(TPackageFileListItem& item) {
+  if (!Writing()) return false;
+  std::int64_t start = -1;
+  try {
+    start = PackageStream().GetPosition();
+    PutItemChunk(item);
+    chunkStream_->IncChunkCount();
+    return true;
+  } catch (...) {
+    if (start >= 0) TakeBack(start);
+    return false;
+  }
+}
+
+bool TPackager::ReadItems() {
+  items_.Clear();
+  if (!chunkStream_) return false;
+  try {
+    const std::int64_t extent = PackageStream().GetSize();
+    chunkStream_->SeekToFirstChunk();
+    bool all = true;
+    // Every chunk is at least a header long and must lie inside the stream, so a damaged count cannot
+    // keep this loop going beyond the stream's end.
+    for (std::int32_t i = 0; i < chunkStream_->ChunkCount(); ++i) {
+      TZirpChunkHeader header;
+      chunkStream_->BeginReadChunk(header);
+      if (header.ID == kPackageItemChunkID) {
+        const TClass cls = GetClass(chunkStream_->ReadString());
+        Owned<TObject> made(cls && cls->InheritsFrom(TPackageFileListItem::StaticClass()) ? cls->Create() : nullptr);
+        auto* item = dynamic_cast<TPackageFileListItem*>(made.get());
+        if (item && item->LoadFromZirpStream(*chunkStream_) && ItemInside(*item, extent)) {
+          made.release();
+          items_.Add(item);
+        } else {
+          all = false;
+        }
+      }
+      chunkStream_->EndReadChunk();
+    }
+    return all;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TPackager::AddFile(const std::string& fileName, TPackageFileListItem* item) {
+  Owned<TPackageFileListItem> held(item);
+  try {
+    if (!held) held.reset(New<TPackageFileListItem>(fileName));
+    TFileStream source(fileName, fmOpenRead | fmShareDenyWrite);
+    return AddStream(source, held.release());
+  } catch (...) {
+    return false;
+  }
+}
+
+int TPackager::AddFiles(const TStringList& files) {
+  int added = 0;
+  for (int i = 0; i < files.GetCount(); ++i)
+    if (AddFile(files.Get(i))) ++added;
+  return added;
+}
+
+bool TPackager::AddStream(TStream& source, TPackageFileListItem* item) {
+  Owned<TPackageFileListItem> held(item);
+  if (!held || !Writing() || addWindow_) return false;
+  std::int64_t start = -1;
+  try {
+    start = PackageStream().GetPosition();
+    PutDataChunk(source, *held);
+    PutItemChunk(*held);
+    // Both chunks count only once both are written, so a failure leaves the package as it was.
+    chunkStream_->IncChunkCount();
+    chunkStream_->IncChunkCount();
+    items_.Add(held.release());
+    return true;
+  } catch (...) {
+    if (start >= 0) TakeBack(start);
+    return false;
+  }
+}
+
+TPartialStream* TPackager::BeginAddStream(TPackageFileListItem* item) {
+  Owned<TPackageFileListItem> held(item);
+  if (!held || !Writing() || addWindow_) return nullptr;
+  std::int64_t start = -1;
+  try {
+    TStream& out = PackageStream();
+    start = out.GetPosition();
+    chunkStream_->ReserveChunkHeader();
+    held->Offset = start + kChunkHeaderSize;
+    addWindow_.reset(New<TPartialStream>(&out, held->Offset, 0, false));
+    addItem_ = std::move(held);
+    addChunkStart_ = start;
+    return addWindow_.get();
+  } catch (...) {
+    if (start >= 0) TakeBack(start);
+    return nullptr;
+  }
+}
+
+void TPackager::DropAdd() noexcept {
+  addWindow_.reset();
+  addItem_.reset();
+  addChunkStart_ = 0;
+}
+
+bool TPackager::EndAddStream() {
+  if (!addWindow_) return false;
+  bool ok = false;
+  try {
+    TStream& out = PackageStream();
+    out.Seek(0, TSeekOrigin::soEnd);
+    addItem_->Size = out.GetPosition() - addItem_->Offset;
+    PatchChunkHeader(*chunkStream_, out, addChunkStart_, kPackageDataChunkID);
+    chunkStream_->IncChunkCount();
+    ok = WriteItemChunk(*addItem_);
+  } catch (...) {
+    TakeBack(addChunkStart_);
+  }
+  DropAdd();
+  return ok;
+}
+
+void TPackager::StartPackage(TStream* stream) {
+  if (!stream) throw EZirpError(zeCantCreateFile);
+  // A package replaces what the stream held; old bytes behind it would count as package bytes.
+  stream->SetSize(0);
+  chunkStream_.reset(New<TZirpStreamWinTypes>());
+  chunkStream_->Open(stream, zmCreate);
+  chunkStream_->SetFormatType(kPackageFormatType);
+  chunkStream_->SetFormatVersion(kPackageFormatVersion);
+}
+
+bool TPackager::CreatePackageFile(const std::string& fileName) {
+  Close();
+  try {
+    ownFile_.reset(New<TSafeFileStream>(fileName, false));
+    StartPackage(ownFile_.get());
+    state_ = psCreated;
+    return true;
+  } catch (...) {
+    Close();
+    return false;
+  }
+}
+
+bool TPackager::CreatePackage(TStream* stream) {
+  Close();
+  try {
+    StartPackage(stream);
+    state_ = psCreated;
+    return true;
+  } catch (...) {
+    Close();
+    return false;
+  }
+}
+
+bool TPackager::AppendToFile(const std::string& hostFileName) {
+  Close();
+  try {
+    // The package goes onto a copy of the host, which replaces it only when Close succeeds: a failed
+    // append cannot damage the host, and a running program's file is never written to.
+    auto* host = New<TSafeFileStream>(hostFileName, true);
+    ownFile_.reset(host);
+    packageStart_ = host->GetSize();
+    hostWindow_.reset(New<TPartialStream>(host, packageStart_, 0, false));
+    hostWindow_->Growable = true;
+    StartPackage(hostWindow_.get());
+    state_ = psAppending;
+    return true;
+  } catch (...) {
+    Close();
+    return false;
+  }
+}
+
+void TPackager::Abandon() {
+  abandon_ = true;
+  Close();
+}
+
+bool TPackager::Close() {
+  bool ok = !abandon_;
+  abandon_ = false;
+  if (chunkStream_ && ok) {
+    // An open-ended add that was never finished is taken out again.
+    if (addWindow_) {
+      TakeBack(addChunkStart_);
+      DropAdd();
+    }
+    try {
+      if (state_ == psAppending) {
+        TStream& out = PackageStream();
+        out.Seek(0, TSeekOrigin::soEnd);
+        chunkStream_->WriteBuffer(kPackageTrailerMagic, 4);
+        chunkStream_->WriteInt64(packageStart_);
+        chunkStream_->WriteInt64(out.GetSize());
+      }
+      ok = chunkStream_->Finish();
+      // A write that was taken back may have left bytes behind the trailer in the host's copy.
+      if (ok && state_ == psAppending) ownFile_->SetSize(packageStart_ + hostWindow_->GetSize());
+    } catch (...) {
+      ok = false;
+    }
+  }
+  FreeStreams();
+  if (auto* safe = dynamic_cast<TSafeFileStream*>(ownFile_.get())) {
+    if (!ok) safe->Abandon();
+    ok = safe->Commit() && ok;
+  }
+  ownFile_.reset();
+  items_.Clear();
+  state_ = psClosed;
+  packageStart_ = 0;
+  return ok;
+}
+
+void TPackager::FreeStreams() noexcept {
+  DropAdd();
+  if (chunkStream_) chunkStream_->Detach();
+  chunkStream_.reset();
+  hostWindow_.reset();
+}
+
+bool TPackager::ReadPackage(TStream* stream) {
+  if (!stream) return false;
+  chunkStream_.reset(New<TZirpStreamWinTypes>());
+  chunkStream_->Open(stream, zmRead);
+  if (chunkStream_->GetFormatType() != kPackageFormatType) return false;
+  return ReadItems();
+}
+
+bool TPackager::OpenPackageFile(const std::string& fileName) {
+  Close();
+  try {
+    ownFile_.reset(New<TFileStream>(fileName, fmOpenRead | fmShareDenyWrite));
+    if (ReadPackage(ownFile_.get())) {
+      state_ = psOpen;
+      return true;
+    }
+  } catch (...) {
+  }
+  Close();
+  return false;
+}
+
+bool TPackager::OpenPackage(TStream* stream) {
+  Close();
+  try {
+    if (ReadPackage(stream)) {
+      state_ = psOpen;
+      return true;
+    }
+  } catch (...) {
+  }
+  Close();
+  return false;
+}
+
+bool TPackager::OpenAppendedPackage(const std::string& fileName) {
+  Close();
+  try {
+    auto* host = New<TFileStream>(fileName, fmOpenRead | fmShareDenyWrite);
+    ownFile_.reset(host);
+    const std::int64_t size = host->GetSize();
+    if (size >= kPackageTrailerSize) {
+      char trailer[kPackageTrailerSize];
+      host->SetPosition(size - kPackageTrailerSize);
+      host->ReadBuffer(trailer, kPackageTrailerSize);
+      std::int64_t start, window;
+      std::memcpy(&start, trailer + 4, 8);
+      std::memcpy(&window, trailer + 12, 8);
+      // The window runs from the package start up to and including the trailer's first 12 bytes; it
+      // must hold a header and lie inside the file, or the trailer is damaged.
+      const std::int64_t windowEnd = size - (kPackageTrailerSize - kPackageTrailerCounted);
+      if (std::memcmp(trailer, kPackageTrailerMagic, 4) == 0 && start >= 0 &&
+          window >= kZirpHeaderSize + kPackageTrailerCounted && start <= windowEnd - window) {
+        packageStart_ = start;
+        // The package proper ends where the trailer begins; only its chunks are readable.
+        hostWindow_.reset(New<TPartialStream>(host, start, window - kPackageTrailerCounted, false));
+        if (ReadPackage(hostWindow_.get())) {
+          state_ = psOpenAppended;
+          return true;
+        }
+      }
+    }
+  } catch (...) {
+  }
+  Close();
+  return false;
+}
+
+bool TPackager::HasAppendedPackage(const std::string& fileName) {
+  try {
+    TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
+    const std::int64_t size = file.GetSize();
+    if (size < kPackageTrailerSize) return false;
+    char magic[4];
+    file.SetPosition(size - kPackageTrailerSize);
+    file.ReadBuffer(magic, 4);
+    return std::memcmp(magic, kPackageTrailerMagic, 4) == 0;
+  } catch (...) {
+    return false;
+  }
+}
+
+std::unique_ptr<TStream> TPackager::GetFileStream(std::string_view name) {
+  const TPackageFileListItem* item = items_.FindByName(name);
+  return item ? GetItemStream(*item) : nullptr;
+}
+
+std::unique_ptr<TStream> TPackager::GetItemStream(const TPackageFileListItem& item) {
+  try {
+    TStream& package = PackageStream();
+    if (!ItemInside(item, package.GetSize())) return nullptr;
+    return std::unique_ptr<TStream>(New<TPartialStream>(&package, item.Offset, item.Size, false));
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+std::unique_ptr<TStream> TPackager::GetStreamByIndex(int index) {
+  if (index < 0 || index >= items_.GetCount()) return nullptr;
+  return GetItemStream(*items_.GetItem(index));
+}
+
+bool TPackager::ExtractFile(const TPackageFileListItem& item, const std::string& fileName) {
+  std::unique_ptr<TStream> source = GetItemStream(item);
+  if (!source) return false;
+  std::unique_ptr<TSafeFileStream> target;
+  try {
+    target.reset(New<TSafeFileStream>(fileName, false));
+    target->CopyFrom(*source, 0);
+    return target->Commit();
+  } catch (...) {
+    if (target) target->Abandon();
+    return false;
+  }
+}
+
+std::int64_t TPackager::GetFileSize(std::string_view name) const {
+  const TPackageFileListItem* item = items_.FindByName(name);
+  return item ? item->Size : 0;
+}
+
+}  // namespace ost
