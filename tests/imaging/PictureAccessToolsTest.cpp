@@ -228,11 +228,7 @@ TEST_F(PictureLoaderFixture, UncachedLoadersFindNamesInPackagesAndSearchFolders)
 // Eight threads loading a few pictures by name at once: plain files, package entries, sizes that
 // force a decode; every load must answer the right picture and leave one entry a name.
 TEST_F(PictureLoaderFixture, ConcurrentLoadsByNameShareOneCache) {
-#if defined(__SANITIZE_THREAD__)
-  constexpr int kLoadsPerThread = 250;  // ThreadSanitizer runs it about ten times slower
-#else
   constexpr int kLoadsPerThread = 1000;
-#endif
   struct TName {
     std::string name;
     TColor32 colour;
