@@ -64,8 +64,8 @@ class PictureLoaderFixture : public ::testing::Test {
     RegisterSingletonInterface<IBitmap32Cache>(cache_.As<IBitmap32Cache>());
     RegisterPictureFormat("cnt", "Zählbild", TCountingGraphic::StaticClass());
     decodeCount = 0;
-    dir_ = fs::temp_directory_path() / ("pictures-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("pictures-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::create_directories(dir_ / "one");
     fs::create_directories(dir_ / "two");
     pack_ = File("pack.pkg");
@@ -198,8 +198,8 @@ TEST_F(PictureLoaderFixture, WithoutACacheEveryLoadDecodes) {
 
 TEST_F(PictureLoaderFixture, UncachedLoadersFindNamesInPackagesAndSearchFolders) {
   WritePicture("two/found.cnt", 3, 3, 0xFF0000FF);
-  const Ref<IInterface> paths = Make<TSearchPaths>(std::vector<std::string>{(dir_ / "one").string(), (dir_ / "two").string()})
-                                    .As<IFileSearchPaths>();
+  const std::vector<std::string> folders = {(dir_ / "one").string(), (dir_ / "two").string()};
+  const Ref<IInterface> paths = Make<TSearchPaths>(folders).As<IFileSearchPaths>();
 
   std::unique_ptr<TBitmap32> bitmap;
   ASSERT_TRUE(LoadBitmap32WithPaths(access_, "found.cnt", bitmap, paths));
