@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/FontStyles.h"
 #include "platform/Interface.h"
 
 namespace ost {
@@ -12,9 +13,6 @@ namespace ost {
 using TColor = std::int32_t;
 using TFontCharset = std::uint8_t;
 enum TFontPitch : std::uint8_t { fpDefault = 0, fpVariable = 1, fpFixed = 2 };
-// Style bits.
-using TFontStyles = std::uint8_t;
-inline constexpr TFontStyles fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8;
 // A font handle has no meaning here; GetHandle answers 0.
 using HFONT = std::uintptr_t;
 

@@ -5,13 +5,11 @@
 #include <optional>
 
 #include "persistence/ZirpStreamImp.h"
+#include "platform/FontStyles.h"
 #include "platform/Geometry.h"
 
 namespace ost {
 
-// Font styles, one bit each as stored.
-using TFontStyles = std::uint8_t;
-inline constexpr TFontStyles fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8;
 
 // What the stream keeps of a font: name, size in points, the platform's 32-bit colour, styles.
 struct TFontRecord {
