@@ -8,6 +8,7 @@
 
 #include "framework/PluginStreaming.h"
 #include "imaging/ColorTools.h"
+#include "imaging/bitmap/Blend.h"
 #include "imaging/bitmap/Polygons.h"
 #include "imaging/bitmap/Resamplers.h"
 #include "imaging/bitmap/Transforms.h"
@@ -39,6 +40,27 @@ bool IsPureTranslation(const TFloatMatrix& m) {
 TFixed FloatToFixedClamped(float v) {
   const double c = std::clamp(static_cast<double>(v), -32768.0, 32767.0);
   return static_cast<TFixed>(std::lround(c * FixedOne));
+}
+
+// Blends a cached character onto the bitmap in the calling thread: a character is far too small to
+// be worth handing rows to the worker pool, as the general transfer does.
+void BlendCharBitmap(TBitmap32& dst, int x, int y, const TBitmap32& src) {
+  const TRect& clip = dst.ClipRect();
+  const int left = std::max(x, clip.Left), top = std::max(y, clip.Top);
+  const int right = std::min(x + src.Width(), clip.Right), bottom = std::min(y + src.Height(), clip.Bottom);
+  if (left >= right || top >= bottom) return;
+  const TColor32 alpha = src.MasterAlpha();
+  const TBlendLine line = GPixel.BlendLineOf[src.CombineMode()];
+  const TBlendLineEx lineEx = GPixel.BlendLineExOf[src.CombineMode()];
+  for (int row = top; row < bottom; ++row) {
+    const TColor32* from = src.PixelPtr(left - x, row - y);
+    TColor32* to = dst.PixelPtr(left, row);
+    if (alpha > 254)
+      line(from, to, right - left);
+    else
+      lineEx(from, to, right - left, alpha);
+  }
+  dst.Changed({left, top, right, bottom});
 }
 
 }  // namespace
@@ -450,7 +472,7 @@ void TVectorText::DrawChar(TBitmap32& bitmap, TCharVector& c, TRect& r, bool pre
     TBitmap32& src = *cached->Bitmap;
     src.SetMasterAlpha(alpha);
     if (translation)
-      bitmap.Draw(r.Left, r.Top, src);
+      BlendCharBitmap(bitmap, r.Left, r.Top, src);
     else
       Transform(bitmap, src, t);
   } else {
