@@ -141,7 +141,11 @@ void TVectorTextExt::BuildSmoothedPath() {
       const TPathState s = StateAt(clone, *scratch, t);
       const double cross = std::abs(s.DX * s.DDY - s.DY * s.DDX);
       const double speed2 = s.DX * s.DX + s.DY * s.DY;
-      if (cross > 1e-12) radius = std::min(radius, std::pow(speed2, 1.5) / cross);
+      // Where the path stops (a cusp) the radius is 0; a straight stretch has none.
+      if (cross > 0)
+        radius = std::min(radius, std::pow(speed2, 1.5) / cross);
+      else if (speed2 == 0)
+        radius = 0;
     }
     const double need = font_.Size() * (key.GetWidth() / firstWidth * scale_) / w *
                         std::ceil(lineCount_ / 2.0) * 2.9;

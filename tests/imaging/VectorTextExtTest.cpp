@@ -118,6 +118,33 @@ TEST_F(VectorTextExtTest, LinesSpreadAcrossThePath) {
   EXPECT_NEAR((y0 + y1) / 2, 0.5, 1e-6);
 }
 
+TEST_F(VectorTextExtTest, SharpCornersAreRoundedByAnArc) {
+  AddKey(0, 0.1, 0.1);
+  AddKey(1000, 0.5, 0.1);
+  AddKey(2000, 0.5, 0.5);  // a smooth key: the spline bends tightly there
+  text->Path = path.get();
+  text->PathMode = pmPathTurned;
+  text->GetFont().SetSize(40);  // needs a bend of 40 / 400 * 2.9 = 0.29 bitmap widths
+  text->SetText("abc");
+  TBitmap32 bitmap(400, 400);
+  text->TargetBitmap = &bitmap;
+  text->DrawTo(&bitmap, false, 0, 0, 0);
+  const TMovementPath& smooth = *text->GetSmoothedPath();
+  ASSERT_GT(smooth.GetKeyCount(), 4);
+  EXPECT_EQ(path->GetKeyCount(), 3);  // the text's own path is not changed
+  // The arc keys lie on one circle about the corner, timed between the first key and the corner.
+  double radius = -1;
+  for (int k = 1; k + 1 < smooth.GetKeyCount(); ++k) {
+    const TTimeRect& key = *smooth.GetKey(k);
+    const double r = DoublePointLength({key.GetX() - 0.5, key.GetY() - 0.1});
+    if (radius < 0) radius = r;
+    EXPECT_NEAR(r, radius, 1e-5) << k;
+    EXPECT_GE(key.GetTime(), 100);
+    EXPECT_LE(key.GetTime(), 900);
+  }
+  EXPECT_GT(radius, 0);
+}
+
 TEST_F(VectorTextExtTest, DistanceTest) {
   double l;
   EXPECT_TRUE(IsWithinPathDistance({0, 0, 1}, {3, 4, 2}, 0.5, 1, 4, 1, l));  // reach (1 * 1 + 4) = 5
