@@ -8,6 +8,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -315,10 +316,14 @@ template <class T>
 class TTimeToInteger : public TTimeToValue<T> {
   OST_CLASS(TTimeToInteger, TTimeToValue<T>)
  public:
-  // Component 0 at time, rounded halves to even; 0 for a track without keys.
+  // Component 0 at time, rounded halves to even and limited to the Integer range (a stored value
+  // may be anything); 0 for a track without keys or a value that is not a number.
   std::int32_t GetIntegerAt(double time) {
     const auto key = this->GetValueAt(time);
-    return key ? static_cast<std::int32_t>(Round(key->GetValue(0))) : 0;
+    if (!key) return 0;
+    const double v = key->GetValue(0);
+    if (std::isnan(v)) return 0;
+    return static_cast<std::int32_t>(Round(std::clamp(v, -2147483648.0, 2147483647.0)));
   }
 };
 

@@ -451,6 +451,10 @@ TCharBitmap* TVectorText::FindCharBitmap(std::uint16_t code) {
 
 void TVectorText::DrawChar(TBitmap32& bitmap, TCharVector& c, TRect& r, bool prerender, std::uint8_t alpha,
                            const TFloatMatrix& m) {
+  if (!c.Polygon) {  // a line break has nothing to draw
+    r = {};
+    return;
+  }
   const float ascent = static_cast<float>(scaledMetrics_.tmAscent);
   if (TCharBitmap* cached = FindCharBitmap(c.Code); cached && cached->Bitmap) {
     TAffineTransformation t;

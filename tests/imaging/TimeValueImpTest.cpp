@@ -127,6 +127,16 @@ TEST_F(TimeValueImpTest, LegacyLayoutOfIntegerAndVectorKeys) {
   EXPECT_EQ(move->GetKey(0)->GetY(), 1.0);
 }
 
+TEST_F(TimeValueImpTest, StoredValuesOutsideTheIntegerRangeAreLimited) {
+  TOwnedObject<TTimeToInteger<TTimeInteger>> track(New<TTimeToInteger<TTimeInteger>>());
+  const std::string prefix = "01 00 00 00 03 00 00 00 EF BB BF 08 00 00 00 00 00 00 00 0D 00 00 00 "
+                             "00 00 00 00 00 00 00 00 00 0C 00 00 00";
+  ASSERT_TRUE(Load(*track, prefix + "00 00 00 00 00 00 F0 7F"));  // +infinity
+  EXPECT_EQ(track->GetIntegerAt(0), 2147483647);
+  ASSERT_TRUE(Load(*track, prefix + "01 00 00 00 00 00 F8 7F"));  // not a number
+  EXPECT_EQ(track->GetIntegerAt(0), 0);
+}
+
 TEST_F(TimeValueImpTest, EmptyTrackIsTheCountAlone) {
   TOwnedObject<TMovementPath> path(New<TMovementPath>());
   EXPECT_EQ(Save(*path), H("00 00 00 00"));
