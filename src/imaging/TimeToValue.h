@@ -1,10 +1,16 @@
 // Time-keyed tracks: a list of keys of one class, owned by the track and evaluated at any time with
 // one interpolation per value component. Descendants add the direction of motion to the angle of
 // path keys and resolve the size markers of rectangle keys.
+//
+// Stored form, inside whatever container the owner has open: the Integer key count and, when it is
+// above 0, a String (empty: the current layout; anything else marks the older one) and the keys,
+// each in its property stream form (current) or its legacy form (older).
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -13,6 +19,7 @@
 #include "imaging/Interpolation.h"
 #include "imaging/TimeValueImp.h"
 #include "imaging/VectorMath.h"
+#include "persistence/ZirpStreamInt.h"
 #include "platform/SysUtils.h"
 
 namespace ost {
@@ -78,9 +85,10 @@ class TTimeToValue : public Implements<TSwitchableReference, ITimeValueOwner> {
     clampValues_ = value;
     dirty_ = true;
   }
-  // Limits of the components; a component without a limit set is not clamped on that side.
-  double GetMinLimit(int index) const { return LimitAt(minLimits_, index, 0); }
-  double GetMaxLimit(int index) const { return LimitAt(maxLimits_, index, 0); }
+  // Limits of the components, one per value, made with the values: the lowest and the highest Double
+  // until set, so a component whose limit was not set is not clamped on that side.
+  double GetMinLimit(int index) const { return minLimits_.at(CheckedComponent(index)); }
+  double GetMaxLimit(int index) const { return maxLimits_.at(CheckedComponent(index)); }
   void SetMinLimit(int index, double value) { SetLimit(minLimits_, index, value); }
   void SetMaxLimit(int index, double value) { SetLimit(maxLimits_, index, value); }
 
@@ -100,6 +108,44 @@ class TTimeToValue : public Implements<TSwitchableReference, ITimeValueOwner> {
         table[k].HardEdge = keys_[k]->GetEdgeType() == etHardEdge;
       }
     }
+  }
+
+  // The count, the layout mark and every key. False when anything raised; what single keys answer
+  // is not checked.
+  virtual bool SaveToStream(IZirpStream& stream) {
+    try {
+      stream.WriteInteger(GetKeyCount());
+      if (keys_.empty()) return true;
+      stream.WriteString("");
+      for (T* key : keys_) key->SaveToZirpStream(stream);
+      return true;
+    } catch (...) {
+      return false;
+    }
+  }
+
+  // Replaces the keys by the stored ones, in either layout. False when a key could not be read or
+  // anything raised; reading stops at the first damaged key, since what follows it cannot be
+  // trusted. The track is dirty afterwards in every case.
+  virtual bool LoadFromStream(IZirpStream& stream) {
+    bool result = true;
+    try {
+      DeleteAllKeys();
+      const std::int32_t count = stream.ReadInteger();
+      if (count < 0) {
+        result = false;
+      } else if (count > 0) {
+        const bool legacy = !stream.ReadString().empty();
+        for (std::int32_t i = 0; i < count && result; ++i) {
+          T* key = AddKey();
+          result = legacy ? key->LoadFromLegacyStream(stream) : key->LoadFromZirpStream(stream);
+        }
+      }
+    } catch (...) {
+      result = false;
+    }
+    dirty_ = true;
+    return result;
   }
 
   // Rebuilds the interpolations when a key changed since the last evaluation.
@@ -155,8 +201,12 @@ class TTimeToValue : public Implements<TSwitchableReference, ITimeValueOwner> {
   }
 
   // The target receives time and, per component, the value and its first and second derivative.
-  // The track needs at least one key.
+  // Without keys every component is 0.
   virtual void Evaluate(T& target, double time) {
+    if (keys_.empty()) {
+      for (int c = 0; c < T::ValueCount; ++c) target.SetEvaluated(time, c, 0, 0, 0);
+      return;
+    }
     EnsurePrepared();
     for (std::size_t c = 0; c < interpolations_.size(); ++c) {
       const TInterpolation& ip = interpolations_[c];
@@ -173,10 +223,8 @@ class TTimeToValue : public Implements<TSwitchableReference, ITimeValueOwner> {
     Evaluate(*key, time);
     if (clampValues_) {
       for (int c = 0; c < key->GetValueCount(); ++c) {
-        double v = key->GetValue(c);
-        if (static_cast<std::size_t>(c) < minLimits_.size()) v = std::max(v, minLimits_[static_cast<std::size_t>(c)]);
-        if (static_cast<std::size_t>(c) < maxLimits_.size()) v = std::min(v, maxLimits_[static_cast<std::size_t>(c)]);
-        key->SetValue(c, v);
+        const auto i = static_cast<std::size_t>(c);
+        key->SetValue(c, std::min(std::max(key->GetValue(c), minLimits_[i]), maxLimits_[i]));
       }
     }
     return key;
@@ -236,14 +284,12 @@ class TTimeToValue : public Implements<TSwitchableReference, ITimeValueOwner> {
   bool dirty_ = false;
 
  private:
-  static double LimitAt(const std::vector<double>& limits, int index, double fallback) {
-    return index >= 0 && static_cast<std::size_t>(index) < limits.size() ? limits[static_cast<std::size_t>(index)]
-                                                                         : fallback;
+  static std::size_t CheckedComponent(int index) {
+    if (index < 0 || index >= T::ValueCount) throw EArgumentOutOfRangeException();
+    return static_cast<std::size_t>(index);
   }
   void SetLimit(std::vector<double>& limits, int index, double value) {
-    if (index < 0 || index >= T::ValueCount) throw EArgumentOutOfRangeException();
-    const auto i = static_cast<std::size_t>(index);
-    if (limits.size() <= i) limits.resize(i + 1);
+    const std::size_t i = CheckedComponent(index);
     if (limits[i] == value) return;
     limits[i] = value;
     dirty_ = true;
@@ -261,7 +307,8 @@ class TTimeToValue : public Implements<TSwitchableReference, ITimeValueOwner> {
   }
 
   bool clampValues_ = false;
-  std::vector<double> minLimits_, maxLimits_;
+  std::vector<double> minLimits_ = std::vector<double>(T::ValueCount, std::numeric_limits<double>::lowest());
+  std::vector<double> maxLimits_ = std::vector<double>(T::ValueCount, std::numeric_limits<double>::max());
 };
 
 // Integer-valued tracks (transparency, volume).
@@ -269,10 +316,14 @@ template <class T>
 class TTimeToInteger : public TTimeToValue<T> {
   OST_CLASS(TTimeToInteger, TTimeToValue<T>)
  public:
-  // Component 0 at time, rounded halves to even; 0 for a track without keys.
+  // Component 0 at time, rounded halves to even and limited to the Integer range (a stored value
+  // may be anything); 0 for a track without keys or a value that is not a number.
   std::int32_t GetIntegerAt(double time) {
     const auto key = this->GetValueAt(time);
-    return key ? static_cast<std::int32_t>(Round(key->GetValue(0))) : 0;
+    if (!key) return 0;
+    const double v = key->GetValue(0);
+    if (std::isnan(v)) return 0;
+    return static_cast<std::int32_t>(Round(std::clamp(v, -2147483648.0, 2147483647.0)));
   }
 };
 

@@ -2,7 +2,13 @@
 
 #include <algorithm>
 
+#include "framework/PluginStreaming.h"
+
 namespace ost {
+
+namespace {
+constexpr double kLegacyUnit = 1000000.0;  // the older layout stores positions and sizes in millionths
+}  // namespace
 
 void TTimeValue::Changed() {
   if (Owner != nullptr) Owner->KeyChanged();
@@ -39,10 +45,83 @@ void TTimeValue::Assign(const TTimeValue& source) {
   Changed();
 }
 
-TTimeValue* TTimeValue::Clone() const {
+TTimeValue* TTimeValue::CloneKey() const {
   auto* copy = static_cast<TTimeValue*>(ClassType()->Create());
   copy->Assign(*this);
   return copy;
+}
+
+Ref<IProperty> TTimeValue::Clone() {
+  TTimeValue* copy = CloneKey();
+  return copy->EnableRefCounting().As<IProperty>();
+}
+
+bool TTimeValue::SaveData(IZirpStream& stream, TPropertyHeader&) {
+  try {
+    {
+      TWriteSubChunkScope chunk(stream);
+      stream.WriteDouble(time_);
+      stream.WriteByte(edgeType_);
+      chunk.Close();
+    }
+    TWriteSubChunkScope chunk(stream);
+    stream.WriteBuffer(values_.data(), static_cast<std::int32_t>(values_.size() * sizeof(double)));
+    chunk.Close();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TTimeValue::LoadData(IZirpStream& stream, TPropertyHeader&) {
+  try {
+    {
+      TReadSubChunkScope chunk(stream);
+      if (chunk.ContentSize() < 9) return false;
+      time_ = stream.ReadDouble();
+      edgeType_ = stream.ReadByte();
+    }
+    TReadSubChunkScope chunk(stream);
+    const auto bytes = static_cast<std::int32_t>(values_.size() * sizeof(double));
+    if (chunk.ContentSize() < bytes) return false;
+    stream.ReadBuffer(values_.data(), bytes);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TTimeValue::LoadFromLegacyStream(IZirpStream& stream) {
+  try {
+    time_ = stream.ReadInteger();
+    edgeType_ = stream.ReadByte();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TTimeInteger::LoadFromLegacyStream(IZirpStream& stream) {
+  if (!TTimeValue::LoadFromLegacyStream(stream)) return false;
+  try {
+    SetEvaluatedValue(0, stream.ReadInteger());
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TTimeVector2Df::LoadFromLegacyStream(IZirpStream& stream) {
+  if (!TTimeValue::LoadFromLegacyStream(stream)) return false;
+  try {
+    const std::int32_t x = stream.ReadInteger();
+    const std::int32_t y = stream.ReadInteger();
+    SetEvaluatedValue(0, x / kLegacyUnit);
+    SetEvaluatedValue(1, y / kLegacyUnit);
+    return true;
+  } catch (...) {
+    return false;
+  }
 }
 
 void TTimeValue::SetEvaluated(double time, int index, double value, double first, double second) {
@@ -106,6 +185,47 @@ void TTimeRect::SetBottom(double v) {
   }
   SetY(GetY() + d / 2);
   SetHeight(GetHeight() + d);
+}
+
+bool TTimeRect::SaveData(IZirpStream& stream, TPropertyHeader& header) {
+  if (!TTimeVector2Df::SaveData(stream, header)) return false;
+  try {
+    TWriteSubChunkScope chunk(stream);
+    stream.WriteByte(FitMode);
+    chunk.Close();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TTimeRect::LoadData(IZirpStream& stream, TPropertyHeader& header) {
+  if (!TTimeVector2Df::LoadData(stream, header)) return false;
+  try {
+    TReadSubChunkScope chunk(stream);
+    if (chunk.ContentSize() < 1) return false;
+    FitMode = stream.ReadByte();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TTimeRect::LoadFromLegacyStream(IZirpStream& stream) {
+  if (!TTimeVector2Df::LoadFromLegacyStream(stream)) return false;
+  try {
+    TReadSubChunkScope chunk(stream);
+    if (chunk.ContentSize() < 9) return false;
+    // Negative sizes are the markers of the previous and the first key's size, stored as they are.
+    const auto size = [](std::int32_t v) { return v < 0 ? static_cast<double>(v) : v / kLegacyUnit; };
+    SetEvaluatedValue(3, size(stream.ReadInteger()));
+    SetEvaluatedValue(4, size(stream.ReadInteger()));
+    FitMode = stream.ReadByte();
+    if (chunk.ContentSize() >= 13) SetEvaluatedValue(2, stream.ReadSingle());
+    return true;
+  } catch (...) {
+    return false;
+  }
 }
 
 void TTimeRect::CopyFrom(const TTimeValue& source) {

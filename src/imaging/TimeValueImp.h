@@ -1,11 +1,19 @@
 // Keys of time-keyed tracks: a time, an edge kind and a fixed number of Double values, with the
 // derivatives an evaluation writes. Every change through a setter tells the owning track, which
 // rebuilds its interpolation before the next evaluation.
+//
+// A key is a property object owned by its track. Stored form (after the property header sub-chunk,
+// version 0): a sub-chunk with the Double time and the edge byte, a sub-chunk with the values as raw
+// little-endian Doubles, and for rectangles a sub-chunk with the fit-mode byte. The older form
+// (LoadFromLegacyStream) has no header: Integer time, edge byte, then the values in the class's own
+// way.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "framework/PropertyImp.h"
+#include "persistence/ZirpStreamInt.h"
 #include "platform/Geometry.h"
 #include "platform/Interface.h"
 #include "platform/Object.h"
@@ -21,12 +29,27 @@ class ITimeValueOwner : public IInterface {
 inline constexpr std::uint8_t etSmooth = 0;
 inline constexpr std::uint8_t etHardEdge = 1;  // the curve has a corner at this key
 
-class TTimeValue : public TObject {
-  OST_CLASS(TTimeValue, TObject)
+class TTimeValue;
+
+// Answers the key object behind an interface reference.
+class IGetTTimeValue : public IInterface {
+  OST_INTERFACE(IInterface, "{969555C0-9303-472F-B5C0-C19ED17F2F1C}")
+  virtual TTimeValue* GetTTimeValue() = 0;
+};
+
+class TTimeValue : public Implements<TObjectProperty, IGetTTimeValue> {
+  OST_CLASS(TTimeValue, TObjectProperty)
  public:
   static constexpr TGUID ClassGUID{"{67ADAFF3-7EDB-473D-936D-66BA459FB3C6}"};
-  virtual TGUID GetItemGUID() const { return ClassGUID; }
+  TGUID GetItemGUID() override { return ClassGUID; }
   virtual int GetValueCount() const = 0;
+  TTimeValue* GetTTimeValue() override { return this; }
+
+  bool SaveData(IZirpStream& stream, TPropertyHeader& header) override;
+  bool LoadData(IZirpStream& stream, TPropertyHeader& header) override;
+  // The older layout: Integer time and edge byte here, the values by the descendants. False when a
+  // read fails.
+  virtual bool LoadFromLegacyStream(IZirpStream& stream);
 
   // The track holding the key (not counted); nullptr outside a track.
   ITimeValueOwner* Owner = nullptr;
@@ -46,17 +69,23 @@ class TTimeValue : public TObject {
   // Copies time, edge kind and values (not the derivatives) without telling the owner.
   virtual void CopyFrom(const TTimeValue& source);
   // CopyFrom, then tells the owner.
+  using TObjectProperty::Assign;
   void Assign(const TTimeValue& source);
-  // A new key of the same class with the same content; the caller owns it.
-  TTimeValue* Clone() const;
+  // A new key of the same class with the same content; the caller owns it (Free).
+  TTimeValue* CloneKey() const;
+  // The same as a counted property object.
+  Ref<IProperty> Clone() override;
 
-  // Tells the owner that the key changed.
-  void Changed();
+  // Tells the owner that the key changed; the key's change notifier is not told.
+  void Changed() override;
 
   // Written by the track's evaluation directly, without telling the owner.
   void SetEvaluated(double time, int index, double value, double first, double second);
 
  protected:
+  // Stores a value read from a stream, without telling the owner (the track marks itself dirty).
+  void SetEvaluatedValue(int index, double value) { values_.at(static_cast<std::size_t>(index)) = value; }
+
   explicit TTimeValue(int valueCount)
       : values_(static_cast<std::size_t>(valueCount)),
         first_(static_cast<std::size_t>(valueCount)),
@@ -75,8 +104,10 @@ class TTimeInteger : public TTimeValue {
   static constexpr TGUID ClassGUID{"{A5238AAA-90C5-4983-BD68-5E5F11C05ACC}"};
   static constexpr int ValueCount = 1;
   TTimeInteger() : TTimeValue(ValueCount) {}
-  TGUID GetItemGUID() const override { return ClassGUID; }
+  TGUID GetItemGUID() override { return ClassGUID; }
   int GetValueCount() const override { return ValueCount; }
+  // Then an Integer value.
+  bool LoadFromLegacyStream(IZirpStream& stream) override;
 };
 
 class TTimeVector2Df : public TTimeValue {
@@ -85,8 +116,10 @@ class TTimeVector2Df : public TTimeValue {
   static constexpr TGUID ClassGUID{"{6DC7E269-B9BE-44E7-9BBC-A04692AD49C5}"};
   static constexpr int ValueCount = 2;
   TTimeVector2Df() : TTimeValue(ValueCount) {}
-  TGUID GetItemGUID() const override { return ClassGUID; }
+  TGUID GetItemGUID() override { return ClassGUID; }
   int GetValueCount() const override { return ValueCount; }
+  // Then X and Y as Integers in millionths.
+  bool LoadFromLegacyStream(IZirpStream& stream) override;
 
   double GetX() const { return GetValue(0); }
   double GetY() const { return GetValue(1); }
@@ -115,8 +148,13 @@ class TTimeRect : public TTimeVector2Df {
   static constexpr TGUID ClassGUID{"{C0F5E8C0-3AAA-4F8D-B8EE-0F2AE12758EC}"};
   static constexpr int ValueCount = 5;
   TTimeRect() : TTimeVector2Df(ValueCount) {}
-  TGUID GetItemGUID() const override { return ClassGUID; }
+  TGUID GetItemGUID() override { return ClassGUID; }
   int GetValueCount() const override { return ValueCount; }
+  bool SaveData(IZirpStream& stream, TPropertyHeader& header) override;
+  bool LoadData(IZirpStream& stream, TPropertyHeader& header) override;
+  // Then a sub-chunk: Integer width and height (millionths; a negative number is a size marker as
+  // it stands), the fit-mode byte and, when the sub-chunk holds more, a Single angle.
+  bool LoadFromLegacyStream(IZirpStream& stream) override;
 
   std::uint8_t FitMode = fmFitInside;
 

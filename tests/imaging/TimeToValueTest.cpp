@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "imaging/Geometry2D.h"
+#include "framework/ServicesFixture.h"
 #include "imaging/TimeToValue.h"
 
 namespace ost {
 namespace {
 
 using TPathPtr = TOwnedObject<TMovementPath>;
+
+// Keys are property objects: each takes a change notifier from the interface factory.
+class TimeToValueTest : public test::TServicesTest {};
 
 TPathPtr NewPath() { return TPathPtr(New<TMovementPath>()); }
 
@@ -22,7 +26,7 @@ TTimeRect* AddRect(TMovementPath& path, double time, double x, double y, double 
   return key;
 }
 
-TEST(TimeToValueTest, KeysAreSortedAndChangesPickedUp) {
+TEST_F(TimeToValueTest, KeysAreSortedAndChangesPickedUp) {
   const TPathPtr path = NewPath();
   AddRect(*path, 100, 1, 0);
   TTimeRect* first = AddRect(*path, 0, 0, 0);
@@ -44,7 +48,7 @@ TEST(TimeToValueTest, KeysAreSortedAndChangesPickedUp) {
   EXPECT_EQ(path->GetFirstKeyTime(), 0);
 }
 
-TEST(TimeToValueTest, SizeMarkersTakeThePreviousOrTheFirstSize) {
+TEST_F(TimeToValueTest, SizeMarkersTakeThePreviousOrTheFirstSize) {
   const TPathPtr path = NewPath();
   AddRect(*path, 0, 0, 0, 0.5, 0.25);
   AddRect(*path, 100, 0, 0, 0.7, 0.35);
@@ -62,7 +66,7 @@ TEST(TimeToValueTest, SizeMarkersTakeThePreviousOrTheFirstSize) {
   EXPECT_EQ(path->GetKey(2)->GetWidth(), kSizeOfPreviousKey);  // the keys keep their markers
 }
 
-TEST(TimeToValueTest, NearestKeyDistance) {
+TEST_F(TimeToValueTest, NearestKeyDistance) {
   const TPathPtr path = NewPath();
   for (double t : {0.0, 10.0, 30.0}) AddRect(*path, t, 0, 0);
   const struct {
@@ -75,7 +79,7 @@ TEST(TimeToValueTest, NearestKeyDistance) {
   EXPECT_EQ(single->GetNearestKeyDistance(5), -1);
 }
 
-TEST(TimeToValueTest, NextChangeTime) {
+TEST_F(TimeToValueTest, NextChangeTime) {
   const TPathPtr path = NewPath();
   EXPECT_EQ(path->GetNextChangeTime(0), -1);
   AddRect(*path, 50, 0, 0);
@@ -94,7 +98,7 @@ TEST(TimeToValueTest, NextChangeTime) {
   for (const auto& c : cases) EXPECT_EQ(path->GetNextChangeTime(c.time), c.next) << c.what;
 }
 
-TEST(TimeToValueTest, FollowPathAddsTheDirectionOfMotion) {
+TEST_F(TimeToValueTest, FollowPathAddsTheDirectionOfMotion) {
   const struct {
     double dx, dy, angle;
   } cases[] = {{1, 0, 0}, {0, 1, 90}, {-1, 0, 180}, {0, -1, 270}};
@@ -112,7 +116,7 @@ TEST(TimeToValueTest, FollowPathAddsTheDirectionOfMotion) {
   EXPECT_FALSE(still->HasAngle());
 }
 
-TEST(TimeToValueTest, CloneAssignAndLimits) {
+TEST_F(TimeToValueTest, CloneAssignAndLimits) {
   const TPathPtr path = NewPath();
   AddRect(*path, 0, 0, 0)->FitMode = fmCover;
   AddRect(*path, 100, 10, -10);
@@ -140,7 +144,7 @@ TEST(TimeToValueTest, CloneAssignAndLimits) {
   EXPECT_EQ(assigned->GetKey(1)->GetX(), 10);
 }
 
-TEST(TimeToValueTest, ScaleTimesAndExtremes) {
+TEST_F(TimeToValueTest, ScaleTimesAndExtremes) {
   const TPathPtr path = NewPath();
   AddRect(*path, 0, -5, 0);
   AddRect(*path, 100, -2, 0);
@@ -157,7 +161,7 @@ TEST(TimeToValueTest, ScaleTimesAndExtremes) {
   EXPECT_THROW(path->GetComponentMax(5, time), EArgumentOutOfRangeException);
 }
 
-TEST(TimeToValueTest, IntegerTrackRoundsHalvesToEven) {
+TEST_F(TimeToValueTest, IntegerTrackRoundsHalvesToEven) {
   TOwnedObject<TTimeToInteger<TTimeInteger>> track(New<TTimeToInteger<TTimeInteger>>());
   EXPECT_EQ(track->GetIntegerAt(0), 0);
   for (auto [t, v] : {std::pair{0.0, 2.0}, std::pair{1.0, 3.0}}) {
@@ -170,7 +174,7 @@ TEST(TimeToValueTest, IntegerTrackRoundsHalvesToEven) {
   EXPECT_EQ(track->GetIntegerAt(0.6), 3);
 }
 
-TEST(TimeToValueTest, RectKeys) {
+TEST_F(TimeToValueTest, RectKeys) {
   TOwnedObject<TTimeRect> key(New<TTimeRect>());
   key->SetX(0.5);
   key->SetY(0.5);
@@ -200,7 +204,7 @@ TEST(TimeToValueTest, RectKeys) {
 
   key->FitMode = fmCover;
   key->SetEdgeType(etHardEdge);
-  TOwnedObject<TTimeValue> clone(key->Clone());
+  TOwnedObject<TTimeValue> clone(key->CloneKey());
   auto* rect = dynamic_cast<TTimeRect*>(clone.get());
   ASSERT_NE(rect, nullptr);
   EXPECT_EQ(rect->FitMode, fmCover);
@@ -209,7 +213,7 @@ TEST(TimeToValueTest, RectKeys) {
   EXPECT_EQ(rect->GetItemGUID(), TTimeRect::ClassGUID);
 }
 
-TEST(TimeToValueTest, PathGeometry) {
+TEST_F(TimeToValueTest, PathGeometry) {
   const TPathPtr path = NewPath();
   AddRect(*path, 0, 0, 0, 0.5, 0.5, etHardEdge);
   AddRect(*path, 1000, 3, 4, 0.5, 0.5, etHardEdge);

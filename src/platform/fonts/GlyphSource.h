@@ -21,19 +21,32 @@ struct TFontDescription {
   bool Italic = false;
 };
 
-class TGlyphSource {
+// What the drawing code asks of a glyph source; the FreeType source below is the one the program
+// uses, tests put sources with fixed metrics in its place.
+class TCustomGlyphSource {
+ public:
+  virtual ~TCustomGlyphSource() = default;
+  // Pixels, signs as in TFontDescription.
+  virtual void SetHeight(std::int32_t height) = 0;
+  // As TGlyphSource::GetGlyphOutlineW below.
+  virtual std::uint32_t GetGlyphOutlineW(std::uint32_t code, std::uint32_t format, GLYPHMETRICS& metrics,
+                                         std::uint32_t bufferSize, void* buffer, const MAT2& matrix) = 0;
+  virtual bool GetTextMetricsW(TEXTMETRICW& metrics) = 0;
+};
+
+class TGlyphSource : public TCustomGlyphSource {
  public:
   // Finds and opens the font; raises an Exception when no font can be found or read, or when the
   // font has cubic outlines.
   explicit TGlyphSource(const TFontDescription& font);
   // Opens a font file directly (face `index` of a collection), with the same checks.
   TGlyphSource(const std::string& path, int index, std::int32_t height);
-  ~TGlyphSource();
+  ~TGlyphSource() override;
   TGlyphSource(const TGlyphSource&) = delete;
   TGlyphSource& operator=(const TGlyphSource&) = delete;
 
   // Changes the height (pixels, signs as in TFontDescription) for the following calls.
-  void SetHeight(std::int32_t height);
+  void SetHeight(std::int32_t height) override;
   std::int32_t GetHeight() const;
   // The file the font was read from and its family name.
   const std::string& GetFilePath() const;
@@ -46,9 +59,9 @@ class TGlyphSource {
   // and the size answered. GGO_METRICS answers 0. Other formats, a too small buffer or a glyph the
   // font cannot deliver answer GDI_ERROR. A glyph without outline (a space) answers 0.
   std::uint32_t GetGlyphOutlineW(std::uint32_t code, std::uint32_t format, GLYPHMETRICS& metrics,
-                                 std::uint32_t bufferSize, void* buffer, const MAT2& matrix);
+                                 std::uint32_t bufferSize, void* buffer, const MAT2& matrix) override;
   // Metrics of the font at the current height.
-  bool GetTextMetricsW(TEXTMETRICW& metrics);
+  bool GetTextMetricsW(TEXTMETRICW& metrics) override;
 
  private:
   struct TImpl;

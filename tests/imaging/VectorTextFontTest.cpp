@@ -1,0 +1,114 @@
+// Vector text with the real glyph source: character boxes against FreeType's own outline boxes,
+// and a rendering compared with a checked-in picture (tests/data/imaging/VectorTextMai2027.png).
+// Set OST_UPDATE_GOLDEN=1 to write the picture anew after a deliberate change, then look at it.
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "imaging/VectorText.h"
+#include "platform/codecs/PictureCodec.h"
+#include "platform/codecs/PngCodec.h"
+#include "platform/fonts/FontLookup.h"
+
+namespace ost {
+namespace {
+
+const std::string kGolden = std::string(OST_TEST_DATA_DIR) + "/imaging/VectorTextMai2027.png";
+
+struct TFreeTypeBox {
+  float Left, Top, Right, Bottom, Advance;
+};
+
+// The unhinted outline box of a character at an em height of `pixels`, y downwards, read with
+// FreeType directly.
+TFreeTypeBox FreeTypeBox(const std::string& path, char32_t code, int pixels) {
+  FT_Library library;
+  EXPECT_EQ(FT_Init_FreeType(&library), 0);
+  FT_Face face;
+  EXPECT_EQ(FT_New_Face(library, path.c_str(), 0, &face), 0);
+  FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels));
+  EXPECT_EQ(FT_Load_Char(face, code, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP), 0);
+  FT_BBox box;
+  FT_Outline_Get_CBox(&face->glyph->outline, &box);
+  const TFreeTypeBox result{box.xMin / 64.0f, -box.yMax / 64.0f, box.xMax / 64.0f, -box.yMin / 64.0f,
+                            face->glyph->advance.x / 64.0f};
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+  return result;
+}
+
+class VectorTextFontTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    text.GetFont().Name = "Liberation Sans";
+    text.GetFont().SetHeight(-48);
+    text.SetDrawStyle(dsFill);
+    text.SetText("Mai 2027");
+  }
+  TVectorText text;
+};
+
+TEST_F(VectorTextFontTest, GlyphBoxesMatchFreeType) {
+  const std::string path = FindFontFile("Liberation Sans", false, false).Path;
+  const std::u32string codes = U"Mai 2027";
+  ASSERT_EQ(text.GetCharCount(), static_cast<int>(codes.size()));
+  for (int i = 0; i < text.GetCharCount(); ++i) {
+    const TCharVector& c = text.GetChar(i);
+    const TFreeTypeBox ft = FreeTypeBox(path, codes[static_cast<std::size_t>(i)], 48);
+    EXPECT_NEAR(c.ScaledMetrics.gmCellIncX, ft.Advance, 1) << i;
+    if (codes[static_cast<std::size_t>(i)] == U' ') continue;
+    EXPECT_NEAR(c.Left, ft.Left, 1) << i;
+    EXPECT_NEAR(c.Top, ft.Top, 1) << i;
+    EXPECT_NEAR(c.Right, ft.Right, 1) << i;
+    EXPECT_NEAR(c.Bottom, ft.Bottom, 1) << i;
+  }
+}
+
+// Drawn as the page elements draw a text: bounds first, then a bitmap of that size.
+std::unique_ptr<TBitmap32> Render(TVectorText& text) {
+  const TFloatRect area{0, 0, 400, 100};
+  text.InvalidateLayout();
+  const TRect bounds = text.DrawToRect(area, nullptr, true)->GetBounds();
+  auto bitmap = std::make_unique<TBitmap32>(bounds.Right - bounds.Left, bounds.Bottom - bounds.Top);
+  bitmap->SetDrawMode(dmBlend);
+  bitmap->SetCombineMode(cmMerge);
+  bitmap->Clear(0);
+  text.InvalidateLayout();
+  text.DrawToRect({area.Left - bounds.Left, area.Top - bounds.Top, area.Right - bounds.Left, area.Bottom - bounds.Top},
+                  bitmap.get(), false);
+  return bitmap;
+}
+
+TEST_F(VectorTextFontTest, RenderingMatchesTheGoldenPicture) {
+  text.FillColor = 0xFF202080;
+  const std::unique_ptr<TBitmap32> bitmap = Render(text);
+  if (std::getenv("OST_UPDATE_GOLDEN")) {
+    const auto png = EncodePng({bitmap->Bits(), bitmap->Width(), bitmap->Height()});
+    WriteFileAtomically(kGolden, png);
+  }
+  TPixelBuffer golden;
+  DecodePng(TPictureSource::FromFile(kGolden).Bytes(), golden);
+  ASSERT_EQ(golden.Width(), bitmap->Width());
+  ASSERT_EQ(golden.Height(), bitmap->Height());
+  // Antialiasing may move by a step of rounding: a channel may differ a little, and only a few
+  // pixels a lot.
+  int far = 0;
+  for (int y = 0; y < bitmap->Height(); ++y)
+    for (int x = 0; x < bitmap->Width(); ++x) {
+      const TColor32 a = bitmap->GetPixel(x, y), b = golden.Pixel(x, y);
+      int worst = 0;
+      for (int shift : {0, 8, 16, 24}) worst = std::max(worst, std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)));
+      if (worst > 24) ++far;
+    }
+  EXPECT_LE(far, bitmap->Width() * bitmap->Height() / 200);
+  EXPECT_GT(bitmap->Width(), 150);  // eight characters of about 25 pixels
+}
+
+}  // namespace
+}  // namespace ost
