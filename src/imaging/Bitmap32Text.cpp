@@ -18,19 +18,6 @@ struct TLine {
 // Outlines with y pointing down, as the bitmap's rows do.
 constexpr MAT2 kFlipY{FixedOne, 0, 0, -FixedOne};
 
-std::vector<TLine> SplitLines(const std::string& text, std::uint32_t flags) {
-  std::vector<TLine> lines(1);
-  for (char16_t c : Utf8ToUtf16(text)) {
-    if (c == u'\r') continue;
-    if (c == u'\n' && !(flags & kDTSingleLine)) {
-      lines.emplace_back();
-      continue;
-    }
-    lines.back().Chars.push_back(c == u'\n' ? u' ' : c);
-  }
-  return lines;
-}
-
 int LineWidth(TGlyphSource& glyphs, const std::u16string& chars) {
   int width = 0;
   GLYPHMETRICS gm;
@@ -46,6 +33,53 @@ int LineWidth(TGlyphSource& glyphs, const std::u16string& chars) {
   return width;
 }
 
+int CharAdvance(TGlyphSource& glyphs, char16_t c) {
+  GLYPHMETRICS gm;
+  glyphs.GetGlyphOutlineW(c, GGO_METRICS, gm, 0, nullptr, kFlipY);
+  return gm.gmCellIncX;
+}
+
+// Breaks one line between words so that each part fits WrapWidth; blanks at a break are dropped.
+void WrapLine(TGlyphSource& glyphs, const std::u16string& chars, int wrapWidth, std::vector<TLine>& out) {
+  std::u16string current;
+  int currentWidth = 0;
+  std::size_t i = 0;
+  while (i < chars.size()) {
+    std::size_t blanksEnd = i;
+    int blanksWidth = 0;
+    while (blanksEnd < chars.size() && chars[blanksEnd] == u' ') blanksWidth += CharAdvance(glyphs, chars[blanksEnd++]);
+    std::size_t wordEnd = blanksEnd;
+    int wordWidth = 0;
+    while (wordEnd < chars.size() && chars[wordEnd] != u' ') wordWidth += CharAdvance(glyphs, chars[wordEnd++]);
+    if (!current.empty() && wordEnd > blanksEnd && currentWidth + blanksWidth + wordWidth > wrapWidth) {
+      out.push_back({current, 0});
+      current = chars.substr(blanksEnd, wordEnd - blanksEnd);
+      currentWidth = wordWidth;
+    } else {
+      current += chars.substr(i, wordEnd - i);
+      currentWidth += blanksWidth + wordWidth;
+    }
+    i = wordEnd;
+  }
+  out.push_back({current, 0});
+}
+
+std::vector<TLine> SplitLines(TGlyphSource& glyphs, const std::string& text, std::uint32_t flags, int wrapWidth) {
+  std::vector<TLine> lines(1);
+  for (char16_t c : Utf8ToUtf16(text)) {
+    if (c == u'\r') continue;
+    if (c == u'\n' && !(flags & kDTSingleLine)) {
+      lines.emplace_back();
+      continue;
+    }
+    lines.back().Chars.push_back(c == u'\n' ? u' ' : c);
+  }
+  if (!(flags & kDTWordBreak) || (flags & kDTSingleLine) || wrapWidth <= 0) return lines;
+  std::vector<TLine> wrapped;
+  for (const TLine& line : lines) WrapLine(glyphs, line.Chars, wrapWidth, wrapped);
+  return wrapped;
+}
+
 int CellHeight(TGlyphSource& glyphs) {
   TEXTMETRICW tm;
   glyphs.GetTextMetricsW(tm);
@@ -54,10 +88,10 @@ int CellHeight(TGlyphSource& glyphs) {
 
 }  // namespace
 
-TSize MeasureText(const TFont& font, const std::string& text, std::uint32_t flags) {
+TSize MeasureText(const TFont& font, const std::string& text, std::uint32_t flags, int wrapWidth) {
   if (text.empty()) return {0, 0};
   TGlyphSource glyphs(font.Description());
-  std::vector<TLine> lines = SplitLines(text, flags);
+  std::vector<TLine> lines = SplitLines(glyphs, text, flags, wrapWidth);
   int width = 0;
   for (TLine& line : lines) width = std::max(width, LineWidth(glyphs, line.Chars));
   return {width, CellHeight(glyphs) * static_cast<int>(lines.size())};
@@ -70,7 +104,7 @@ TTextContours TextContours(const TFont& font, const std::string& text, int boxWi
   TGlyphSource glyphs(font.Description());
   TEXTMETRICW tm;
   glyphs.GetTextMetricsW(tm);
-  std::vector<TLine> lines = SplitLines(text, flags);
+  std::vector<TLine> lines = SplitLines(glyphs, text, flags, boxWidth);
   const int blockHeight = tm.tmHeight * static_cast<int>(lines.size());
   int top = 0;
   if (flags & kDTBottom)

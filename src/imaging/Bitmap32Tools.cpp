@@ -253,8 +253,8 @@ Ref<IBitmap32> ApplyMasterAlpha(const Ref<IBitmap32>& source) {
 
 // --- text, shapes, lines ---
 
-TSize MeasureText(const Ref<IBitmap32>& bitmap, const std::string& text, std::uint32_t flags) {
-  return MeasureText(FontOf(bitmap), text, flags);
+TSize MeasureText(const Ref<IBitmap32>& bitmap, const std::string& text, std::uint32_t flags, int wrapWidth) {
+  return MeasureText(FontOf(bitmap), text, flags, wrapWidth);
 }
 
 void Bitmap32TextOut(const Ref<IBitmap32>& bitmap, int x, int y, TColor32 color, std::uint32_t flags,
@@ -274,8 +274,8 @@ void Bitmap32DrawText(const Ref<IBitmap32>& bitmap, const TRect& rect, const std
 void DrawTextOnBitmap32(TBitmap32& bitmap, const TFont& font, const TRect& rect, const std::string& text,
                         TColor32 color, std::uint32_t flags) {
   if (bitmap.Empty() || text.empty()) return;
-  const TSize measured = MeasureText(font, text, flags);
   const int boxWidth = rect.Right - rect.Left, boxHeight = rect.Bottom - rect.Top;
+  const TSize measured = MeasureText(font, text, flags, boxWidth);
   // The characters' coverage is drawn white on clear, then turned into alpha under Color.
   TBitmap32 glyphs(std::max(measured.cx, boxWidth), std::max(measured.cy, boxHeight));
   if (glyphs.Empty()) return;

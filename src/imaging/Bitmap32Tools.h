@@ -72,8 +72,9 @@ Ref<IBitmap32> CreateBitmap32FromTBitmap32(const TBitmap32* source);
 Ref<IBitmap32> ApplyMasterAlpha(const Ref<IBitmap32>& source);
 
 // --- text, shapes, lines ---
-// The text's size with the bitmap's font and Flags; (0, 0) for an empty text.
-TSize MeasureText(const Ref<IBitmap32>& bitmap, const std::string& text, std::uint32_t flags);
+// The text's size with the bitmap's font and Flags; (0, 0) for an empty text. With kDTWordBreak the
+// text wraps at WrapWidth (the width of the rectangle it will be drawn into).
+TSize MeasureText(const Ref<IBitmap32>& bitmap, const std::string& text, std::uint32_t flags, int wrapWidth = 0);
 // Text at (X, Y) in the rectangle its measured size gives.
 void Bitmap32TextOut(const Ref<IBitmap32>& bitmap, int x, int y, TColor32 color, std::uint32_t flags,
                      const std::string& text);

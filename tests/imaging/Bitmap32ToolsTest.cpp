@@ -245,3 +245,37 @@ TEST(Bitmap32ToolsTest, SilhouetteBlurPlacementRotationAndMasterAlpha) {
 
 }  // namespace
 }  // namespace ost
+
+namespace ost {
+namespace {
+
+TEST(Bitmap32TextTest, WordBreakWrapsBetweenWordsAtTheBoxWidth) {
+  TFont font;
+  font.SetHeight(-20);
+  const TSize oneLine = MeasureText(font, "Hallo Welt und mehr", kDTLeft);
+  const TSize hallo = MeasureText(font, "Hallo", kDTLeft);
+  const TSize longest = MeasureText(font, "Welt und", kDTLeft);
+  const struct {
+    const char* text;
+    std::uint32_t flags;
+    int wrapWidth;
+    int lines;
+    const char* why;
+  } cases[] = {
+      {"Hallo Welt und mehr", kDTLeft, oneLine.cx / 2, 1, "no kDTWordBreak: one line"},
+      {"Hallo Welt und mehr", kDTWordBreak, 0, 1, "no wrap width: one line"},
+      {"Hallo Welt und mehr", kDTWordBreak | kDTSingleLine, oneLine.cx / 2, 1, "single line wins"},
+      {"Hallo Welt und mehr", kDTWordBreak, oneLine.cx, 1, "fits exactly"},
+      {"Hallo Welt und mehr", kDTWordBreak, longest.cx, 3, "Hallo / Welt und / mehr"},
+      {"Hallo", kDTWordBreak, hallo.cx / 2, 1, "a word wider than the box keeps its own line"},
+      {"Hallo\nWelt", kDTWordBreak, oneLine.cx, 2, "hard breaks still count"},
+  };
+  for (const auto& c : cases) {
+    const TSize size = MeasureText(font, c.text, c.flags, c.wrapWidth);
+    EXPECT_EQ(size.cy, hallo.cy * c.lines) << c.why;
+    if (c.lines == 3) EXPECT_EQ(size.cx, longest.cx) << "blanks at a break do not count";
+  }
+}
+
+}  // namespace
+}  // namespace ost
