@@ -47,6 +47,12 @@ class TCustomTreeItem : public Implements<TInterfaceImp, ISelf, ITreeItemNotify,
   TCustomTreeItemList* children_ = nullptr;
 };
 
+// The interface forms of Add, Insert, Remove and SetItem hide the object-list forms on purpose:
+// items of a tree list always go through the interface forms.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Woverloaded-virtual"
+#endif
 class TCustomTreeItemList : public Implements<TOwnerList, ISelf, ITreeItemListNotify, ITreeItemList> {
   OST_CLASS(TCustomTreeItemList, TOwnerList)
 
@@ -96,6 +102,9 @@ class TCustomTreeItemList : public Implements<TOwnerList, ISelf, ITreeItemListNo
   TCustomTreeItem* ownerItem_ = nullptr;
   int indexHint_ = 0;
 };
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 class TCustomTree
     : public Implements<TInterfacedPlugin, ITreeEnumerable, ITreeNotifiers, ISelf, IHasOwner, ITree> {

@@ -273,7 +273,9 @@ TEST(Bitmap32TextTest, WordBreakWrapsBetweenWordsAtTheBoxWidth) {
   for (const auto& c : cases) {
     const TSize size = MeasureText(font, c.text, c.flags, c.wrapWidth);
     EXPECT_EQ(size.cy, hallo.cy * c.lines) << c.why;
-    if (c.lines == 3) EXPECT_EQ(size.cx, longest.cx) << "blanks at a break do not count";
+    if (c.lines == 3) {
+      EXPECT_EQ(size.cx, longest.cx) << "blanks at a break do not count";
+    }
   }
 }
 
