@@ -37,6 +37,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
+# Clones in different folders share compiled objects in ccache.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+
 case "$mode" in
   run)
     cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOST_TESTS=OFF >/dev/null
