@@ -59,19 +59,7 @@ TEST(MultiThreadedScalerTest, PathsAndThreadCountsGiveTheSameBytes) {
     src.SetMasterAlpha(c.masterAlpha);
     src.SetCombineMode(c.combine);
     for (int number = 0; number <= 6; ++number) {
-      std::vector<TColor32> plainResult, sseSingle, sseMulti;
-      {
-        test::TSIMDGuard simd(false);
-        plainResult = Stretch(src, number, c.dst, c.rect);
-      }
-      {
-        test::TThreadingGuard threads(4, false);
-        sseSingle = Stretch(src, number, c.dst, c.rect);
-      }
-      {
-        test::TThreadingGuard threads(4, true);
-        sseMulti = Stretch(src, number, c.dst, c.rect);
-      }
+      const auto [plainResult, sseSingle, sseMulti] = test::RunOnEveryPath([&] { return Stretch(src, number, c.dst, c.rect); });
       EXPECT_EQ(plainResult, sseSingle) << c.what << ", resampler " << number << ": plain vs SSE2";
       EXPECT_EQ(sseSingle, sseMulti) << c.what << ", resampler " << number << ": one thread vs all";
     }
@@ -401,19 +389,7 @@ TEST(MultiThreadedScalerTest, PositiveKernelScalerPathsAndThreadCountsGiveTheSam
     src.SetMasterAlpha(c.masterAlpha);
     src.SetCombineMode(c.combine);
     for (const TCustomKernel* kernel : kPositiveKernels) {
-      std::vector<TColor32> plainResult, sseSingle, sseMulti;
-      {
-        test::TSIMDGuard simd(false);
-        plainResult = KernelScale(true, src, *kernel, c.dst, c.rect, c.clip, c.mode);
-      }
-      {
-        test::TThreadingGuard threads(4, false);
-        sseSingle = KernelScale(true, src, *kernel, c.dst, c.rect, c.clip, c.mode);
-      }
-      {
-        test::TThreadingGuard threads(4, true);
-        sseMulti = KernelScale(true, src, *kernel, c.dst, c.rect, c.clip, c.mode);
-      }
+      const auto [plainResult, sseSingle, sseMulti] = test::RunOnEveryPath([&] { return KernelScale(true, src, *kernel, c.dst, c.rect, c.clip, c.mode); });
       EXPECT_EQ(plainResult, sseSingle) << c.what << ", " << kernel->ClassName() << ": plain vs SSE2";
       EXPECT_EQ(sseSingle, sseMulti) << c.what << ", " << kernel->ClassName() << ": one thread vs all";
     }

@@ -1,3 +1,4 @@
+#include "support/FakeSearchPaths.h"
 #include "imaging/PictureAccessTools.h"
 
 #include <gtest/gtest.h>
@@ -39,20 +40,6 @@ std::vector<std::uint8_t> BmpBytes(int width, int height, TColor32 colour) {
   const std::vector<TColor32> pixels(static_cast<std::size_t>(width) * height, colour);
   return TBMPGraphic().SaveToBytes({pixels.data(), width, height});
 }
-
-class TSearchPaths : public Implements<TInterfacedObject, IFileSearchPaths> {
-  OST_CLASS(TSearchPaths, TInterfacedObject)
- public:
-  explicit TSearchPaths(std::vector<std::string> paths) : paths_(std::move(paths)) {}
-  Ref<IStringList> GetSearchPaths() override {
-    Ref<IStringList> list(Make<TInterfacedStringList>());
-    for (const std::string& p : paths_) list->Add(p);
-    return list;
-  }
-
- private:
-  std::vector<std::string> paths_;
-};
 
 class PictureLoaderFixture : public ::testing::Test {
  protected:
@@ -199,7 +186,7 @@ TEST_F(PictureLoaderFixture, WithoutACacheEveryLoadDecodes) {
 TEST_F(PictureLoaderFixture, UncachedLoadersFindNamesInPackagesAndSearchFolders) {
   WritePicture("two/found.cnt", 3, 3, 0xFF0000FF);
   const std::vector<std::string> folders = {(dir_ / "one").string(), (dir_ / "two").string()};
-  const Ref<IInterface> paths = Make<TSearchPaths>(folders).As<IFileSearchPaths>();
+  const Ref<IInterface> paths = Make<test::TFakeSearchPaths>(folders).As<IFileSearchPaths>();
 
   std::unique_ptr<TBitmap32> bitmap;
   ASSERT_TRUE(LoadBitmap32WithPaths(access_, "found.cnt", bitmap, paths));

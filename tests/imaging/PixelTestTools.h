@@ -66,4 +66,27 @@ class TThreadingGuard {
   }
 };
 
+// What Draw gives with the plain routines, with SSE2 on one thread and with SSE2 on four threads:
+// the three must agree byte for byte.
+struct TPathResults {
+  std::vector<TColor32> Plain, Single, Multi;
+};
+template <class F>
+TPathResults RunOnEveryPath(F&& draw) {
+  TPathResults r;
+  {
+    TSIMDGuard simd(false);
+    r.Plain = draw();
+  }
+  {
+    TThreadingGuard threads(4, false);
+    r.Single = draw();
+  }
+  {
+    TThreadingGuard threads(4, true);
+    r.Multi = draw();
+  }
+  return r;
+}
+
 }  // namespace ost::test

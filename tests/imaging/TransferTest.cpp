@@ -41,19 +41,7 @@ TEST(TransferTest, BlockTransferPathsAgree) {
           dst.Draw(-9, 17, src);
           return Pixels(dst);
         };
-        std::vector<TColor32> plainResult, single, multi;
-        {
-          test::TSIMDGuard simd(false);
-          plainResult = draw();
-        }
-        {
-          test::TThreadingGuard threads(4, false);
-          single = draw();
-        }
-        {
-          test::TThreadingGuard threads(4, true);
-          multi = draw();
-        }
+        const auto [plainResult, single, multi] = test::RunOnEveryPath([&] { return draw(); });
         EXPECT_EQ(plainResult, single) << int(mode) << " " << int(combine) << " " << alpha;
         EXPECT_EQ(single, multi) << int(mode) << " " << int(combine) << " " << alpha;
       }

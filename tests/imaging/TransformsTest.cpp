@@ -75,19 +75,7 @@ TEST(TransformsTest, PathsAndThreadCountsGiveTheSameBytes) {
         Transform(dst, src, t);
         return Pixels(dst);
       };
-      std::vector<TColor32> plainResult, single, multi;
-      {
-        test::TSIMDGuard simd(false);
-        plainResult = draw();
-      }
-      {
-        test::TThreadingGuard threads(4, false);
-        single = draw();
-      }
-      {
-        test::TThreadingGuard threads(4, true);
-        multi = draw();
-      }
+      const auto [plainResult, single, multi] = test::RunOnEveryPath([&] { return draw(); });
       EXPECT_EQ(plainResult, single) << number;
       EXPECT_EQ(single, multi) << number;
     }
@@ -158,19 +146,7 @@ TEST(TransformsTest, FourPixelSamplingOnEveryPathAndThreadCount) {
           Transform(dst, src, t);
           return Pixels(dst);
         };
-        std::vector<TColor32> plainResult, single, multi;
-        {
-          test::TSIMDGuard simd(false);
-          plainResult = draw();
-        }
-        {
-          test::TThreadingGuard threads(4, false);
-          single = draw();
-        }
-        {
-          test::TThreadingGuard threads(4, true);
-          multi = draw();
-        }
+        const auto [plainResult, single, multi] = test::RunOnEveryPath([&] { return draw(); });
         EXPECT_EQ(plainResult, single) << r.what << ", " << tr.what << ", mode " << int{mode} << ": plain vs SSE2";
         EXPECT_EQ(single, multi) << r.what << ", " << tr.what << ", mode " << int{mode} << ": one thread vs all";
       }

@@ -1,3 +1,4 @@
+#include "support/FakeSearchPaths.h"
 #include "persistence/FileAccessImp.h"
 
 #include <gtest/gtest.h>
@@ -37,21 +38,6 @@ void MakePackageFile(const std::string& fileName, std::initializer_list<std::pai
   }
   ASSERT_TRUE(packager.Close());
 }
-
-class TSearchPaths : public Implements<TInterfacedObject, IFileSearchPaths> {
-  OST_CLASS(TSearchPaths, TInterfacedObject)
-
- public:
-  explicit TSearchPaths(std::vector<std::string> paths) : paths_(std::move(paths)) {}
-  Ref<IStringList> GetSearchPaths() override {
-    Ref<IStringList> list(Make<TInterfacedStringList>());
-    for (const std::string& p : paths_) list->Add(p);
-    return list;
-  }
-
- private:
-  std::vector<std::string> paths_;
-};
 
 struct TFileAccessTest : ::testing::Test {
   fs::path dir;
@@ -253,7 +239,7 @@ TEST_F(TFileAccessServiceTest, SizesAndStreamsByName) {
   MakePackageFile(File("a.pkg"), {{"inner.bin", "1234567"}});
   ASSERT_TRUE(GetPackageRegistry()->RegisterPackageFile(File("a.pkg")));
   WriteText(dir / "two" / "plain.txt", "plain");
-  Ref<IInterface> paths(Make<TSearchPaths>(std::vector<std::string>{File("one"), File("two")}));
+  Ref<IInterface> paths(Make<test::TFakeSearchPaths>(std::vector<std::string>{File("one"), File("two")}));
 
   EXPECT_EQ(GetAccessFileSize(File("a.pkg") + "|inner.bin"), 7);
   EXPECT_EQ(GetAccessFileSize(File("missing.txt")), -1);
@@ -287,7 +273,7 @@ TEST_F(TFileAccessServiceTest, GraphicsDecodeThroughTheRegisteredDecoder) {
   EXPECT_EQ(LoadGraphicViaAccess(service, File("a.pkg") + "|noext", nullptr), nullptr);
   EXPECT_EQ(LoadGraphicViaAccess(service, File("a.pkg") + "|missing.jpg", nullptr), nullptr);
   WriteText(dir / "two" / "x.bad", "bad");
-  Ref<IInterface> paths(Make<TSearchPaths>(std::vector<std::string>{File("two")}));
+  Ref<IInterface> paths(Make<test::TFakeSearchPaths>(std::vector<std::string>{File("two")}));
   EXPECT_EQ(LoadGraphicWithPaths(service, "x.bad", paths), nullptr) << "a failing decoder gives nil";
   EXPECT_EQ(seenBytes, "bad");
 }
