@@ -1,4 +1,3 @@
-#include "support/FakeSearchPaths.h"
 #include "imaging/PictureAccessTools.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +18,7 @@
 #include "persistence/FileAccessTools.h"
 #include "platform/codecs/BmpCodec.h"
 #include "platform/codecs/PictureFormats.h"
+#include "support/FakeSearchPaths.h"
 
 namespace ost {
 namespace {

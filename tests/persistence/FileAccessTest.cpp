@@ -1,4 +1,3 @@
-#include "support/FakeSearchPaths.h"
 #include "persistence/FileAccessImp.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +8,7 @@
 
 #include "framework/StringListImp.h"
 #include "persistence/FileAccessTools.h"
+#include "support/FakeSearchPaths.h"
 
 namespace ost {
 namespace {
