@@ -25,6 +25,8 @@
 #include <vips/vips.h>
 #endif
 
+#include "RatioReporter.h"
+
 namespace ost {
 namespace {
 
@@ -106,25 +108,6 @@ BENCHMARK(BM_DecodeScaleOurs)->Apply(ThreadArgs)->Unit(benchmark::kMillisecond)-
 #ifdef OST_BENCH_HAVE_VIPS
 BENCHMARK(BM_DecodeScaleVips)->Apply(ThreadArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 #endif
-
-// Keeps the time per iteration of every run by name (the median with repetitions).
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.run_type == Run::RT_Aggregate && !median) continue;
-      std::string name = run.run_name.str();
-      name = name.substr(0, name.find("/min_time"));
-      if (median || !medians.count(name)) times[name] = run.GetAdjustedRealTime();
-      if (median) medians.insert(name);
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-  std::set<std::string> medians;
-};
 
 void PrintRatios(const std::map<std::string, double>& times) {
   std::printf("\nDecode %dx%d JPEG + Lanczos into %dx%d. vs peer = peer time / our time (above 1: we are faster)\n\n",

@@ -22,6 +22,7 @@
 #include "imaging/bitmap/Bitmap32.h"
 #include "imaging/bitmap/Resamplers.h"
 #include "imaging/bitmap/Transforms.h"
+#include "RatioReporter.h"
 
 namespace ost {
 namespace {
@@ -211,26 +212,6 @@ BENCHMARK(BM_BlendOurs)->Apply(ThreadArgs)->Unit(benchmark::kMillisecond)->UseRe
 BENCHMARK(BM_BlendVips)->Apply(ThreadArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
 BENCHMARK(BM_RotateOurs)->Apply(ThreadArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
 BENCHMARK(BM_RotateVips)->Apply(ThreadArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
-
-// Keeps the time per iteration of every run by name, then prints the ratios.
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    // With repetitions the median is kept, otherwise the single run.
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.run_type == Run::RT_Aggregate && !median) continue;
-      std::string name = run.run_name.str();
-      name = name.substr(0, name.find("/min_time"));
-      if (median || !medians.count(name)) times[name] = run.GetAdjustedRealTime();
-      if (median) medians.insert(name);
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-  std::set<std::string> medians;
-};
 
 double Find(const std::map<std::string, double>& times, const std::string& name) {
   auto it = times.find(name);

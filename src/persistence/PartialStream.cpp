@@ -5,14 +5,6 @@
 namespace ost {
 namespace {
 
-constexpr std::int64_t kMaxPosition = INT64_MAX / 4;
-
-std::int64_t Saturate(std::int64_t base, std::int64_t offset) {
-  std::int64_t r;
-  if (__builtin_add_overflow(base, offset, &r)) r = offset < 0 ? INT64_MIN : INT64_MAX;
-  return std::clamp<std::int64_t>(r, -kMaxPosition, kMaxPosition);
-}
-
 // Puts the base stream back where it was when the access ends, also by an exception.
 class TRestorePosition {
  public:
@@ -34,7 +26,7 @@ class TRestorePosition {
 }  // namespace
 
 TPartialStream::TPartialStream(TStream* stream, std::int64_t start, std::int64_t size, bool clampStart)
-    : base_(stream), start_(std::clamp<std::int64_t>(start, 0, kMaxPosition)) {
+    : base_(stream), start_(std::clamp<std::int64_t>(start, 0, kMaxStreamPosition)) {
   if (clampStart) start_ = std::min(start_, base_->GetSize());
   SetWindowSize(size);
 }
@@ -46,9 +38,9 @@ void TPartialStream::SetWindowSize(std::int64_t newSize) {
 
 std::int64_t TPartialStream::Seek(std::int64_t offset, TSeekOrigin origin) {
   switch (origin) {
-    case TSeekOrigin::soBeginning: position_ = Saturate(0, offset); break;
-    case TSeekOrigin::soCurrent: position_ = Saturate(position_, offset); break;
-    case TSeekOrigin::soEnd: position_ = Saturate(size_, offset); break;
+    case TSeekOrigin::soBeginning: position_ = SaturatePosition(0, offset); break;
+    case TSeekOrigin::soCurrent: position_ = SaturatePosition(position_, offset); break;
+    case TSeekOrigin::soEnd: position_ = SaturatePosition(size_, offset); break;
   }
   return position_;
 }

@@ -10,18 +10,12 @@
 #include <memory>
 
 namespace ost {
-namespace {
 
-// Positions are kept below this so that position + count never overflows.
-constexpr std::int64_t kMaxPosition = INT64_MAX / 4;
-
-std::int64_t Saturate(std::int64_t base, std::int64_t offset) {
+std::int64_t SaturatePosition(std::int64_t base, std::int64_t offset) {
   std::int64_t r;
   if (__builtin_add_overflow(base, offset, &r)) r = offset < 0 ? INT64_MIN : INT64_MAX;
-  return std::clamp<std::int64_t>(r, -kMaxPosition, kMaxPosition);
+  return std::clamp<std::int64_t>(r, -kMaxStreamPosition, kMaxStreamPosition);
 }
-
-}  // namespace
 
 std::int64_t TStream::GetSize() {
   const std::int64_t pos = Seek(0, TSeekOrigin::soCurrent);
@@ -49,9 +43,9 @@ std::int64_t TStream::CopyFrom(TStream& source, std::int64_t count) {
 
 std::int64_t TCustomMemoryStream::Seek(std::int64_t offset, TSeekOrigin origin) {
   switch (origin) {
-    case TSeekOrigin::soBeginning: position_ = Saturate(0, offset); break;
-    case TSeekOrigin::soCurrent: position_ = Saturate(position_, offset); break;
-    case TSeekOrigin::soEnd: position_ = Saturate(size_, offset); break;
+    case TSeekOrigin::soBeginning: position_ = SaturatePosition(0, offset); break;
+    case TSeekOrigin::soCurrent: position_ = SaturatePosition(position_, offset); break;
+    case TSeekOrigin::soEnd: position_ = SaturatePosition(size_, offset); break;
   }
   return position_;
 }

@@ -13,6 +13,11 @@
 
 namespace ost {
 
+// Stream positions are kept within this so that position + count never overflows.
+inline constexpr std::int64_t kMaxStreamPosition = INT64_MAX / 4;
+// Base + Offset, saturated to +-kMaxStreamPosition.
+std::int64_t SaturatePosition(std::int64_t base, std::int64_t offset);
+
 enum class TSeekOrigin : std::uint8_t { soBeginning, soCurrent, soEnd };
 
 class EStreamError : public Exception {

@@ -2,6 +2,7 @@
 
 #include "framework/InterfaceImp.h"
 #include "platform/SysUtils.h"
+#include "support/FreeMessage.h"
 
 namespace ost {
 namespace {
@@ -33,14 +34,7 @@ class TSelfReferencing : public TInterfaceImp {
   ~TSelfReferencing() override { ++g_freed; }
 };
 
-std::string FreeMessage(TObject* obj) {
-  try {
-    obj->Free();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return "freed";
-}
+using test::FreeMessage;
 
 TEST(InterfaceImpTest, CountedObjectIsFreedByItsLastReference) {
   g_freed = 0;

@@ -6,6 +6,7 @@
 #include "framework/InterfaceImp.h"
 #include "framework/ObjectListEvent.h"
 #include "framework/OwnerTools.h"
+#include "support/FreeMessage.h"
 
 namespace ost {
 namespace {
@@ -139,14 +140,7 @@ TEST(ObjectListEventTest, ResetEventsKeepsAttachedAndUpdateHandlers) {
   list->Free();
 }
 
-std::string FreeMessage(TObject* obj) {
-  try {
-    obj->Free();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return "freed";
-}
+using test::FreeMessage;
 
 TEST(ObjectListEventTest, ReferenceCountingCanBeSwitchedOn) {
   auto* list = New<TObjectListEvent>();

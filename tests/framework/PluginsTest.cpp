@@ -5,6 +5,7 @@
 
 #include "framework/InterfaceFactoryInt.h"
 #include "framework/Plugins.h"
+#include "support/FreeMessage.h"
 
 namespace ost {
 namespace {
@@ -149,14 +150,7 @@ class TService : public TInterfacedPlugin {
   OST_CLASS(TService, TInterfacedPlugin)
 };
 
-std::string FreeMessage(TObject* obj) {
-  try {
-    obj->Free();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return "freed";
-}
+using test::FreeMessage;
 
 TEST(InterfacedPluginTest, OwnedUntilHandedToCounting) {
   auto* owned = New<TService>();

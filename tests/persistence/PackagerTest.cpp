@@ -213,15 +213,17 @@ TEST(PackagerTest, FilterByMasksMatchesBareNamesInListOrder) {
   EXPECT_EQ(list.FilterByMaskText("*")->Last(), list.Last());
 }
 
+// Bytes with Hex written over them at At.
+std::vector<std::uint8_t> Patched(std::vector<std::uint8_t> bytes, std::size_t at, const char* hex) {
+  const auto patch = Bytes(hex);
+  std::copy(patch.begin(), patch.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+  return bytes;
+}
+
 // Opening refuses damaged and foreign packages with False, never an exception, and stays closed.
 TEST(PackagerTest, DamagedPackagesAreRefused) {
   const std::vector<std::uint8_t> good = Bytes(std::string(kExampleHeader) + kExampleChunks);
-  auto patched = [&](std::size_t at, const char* hex) {
-    std::vector<std::uint8_t> bytes = good;
-    const auto patch = Bytes(hex);
-    std::copy(patch.begin(), patch.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
-    return bytes;
-  };
+  auto patched = [&](std::size_t at, const char* hex) { return Patched(good, at, hex); };
   struct Case {
     const char* what;
     std::vector<std::uint8_t> bytes;
@@ -282,12 +284,7 @@ TEST_F(TPackagerFiles, AppendedPackagesWithoutOrWithDamagedTrailersAreRefused) {
   const std::vector<std::uint8_t> good = ReadFile(host);
   ASSERT_EQ(good.size(), 8u + 145u);
   const std::size_t trailer = good.size() - 20;
-  auto patched = [&](std::size_t at, const char* hex) {
-    std::vector<std::uint8_t> bytes = good;
-    const auto patch = Bytes(hex);
-    std::copy(patch.begin(), patch.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
-    return bytes;
-  };
+  auto patched = [&](std::size_t at, const char* hex) { return Patched(good, at, hex); };
   struct Case {
     const char* what;
     std::vector<std::uint8_t> bytes;
