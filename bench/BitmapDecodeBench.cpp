@@ -18,7 +18,7 @@
 
 #include "imaging/Bitmap32Imp.h"
 #include "imaging/Bitmap32Tools.h"
-#include "imaging/MultiThreadImp.h"
+#include "imaging/bitmap/MultiThreadImp.h"
 #include "platform/codecs/JpegCodec.h"
 
 #ifdef OST_BENCH_HAVE_VIPS

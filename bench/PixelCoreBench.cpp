@@ -18,7 +18,7 @@
 #include <string>
 #include <thread>
 
-#include "imaging/MultiThreadImp.h"
+#include "imaging/bitmap/MultiThreadImp.h"
 #include "imaging/bitmap/Bitmap32.h"
 #include "imaging/bitmap/Resamplers.h"
 #include "imaging/bitmap/Transforms.h"

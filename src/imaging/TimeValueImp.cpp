@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "framework/PluginStreaming.h"
+#include "persistence/PluginStreaming.h"
 
 namespace ost {
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "framework/PropertyImp.h"
+#include "persistence/PropertyImp.h"
 #include "persistence/ZirpStreamInt.h"
 #include "platform/Geometry.h"
 #include "platform/Interface.h"

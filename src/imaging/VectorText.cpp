@@ -6,7 +6,7 @@
 #include <limits>
 #include <optional>
 
-#include "framework/PluginStreaming.h"
+#include "persistence/PluginStreaming.h"
 #include "imaging/ColorTools.h"
 #include "imaging/bitmap/Blend.h"
 #include "imaging/bitmap/Polygons.h"

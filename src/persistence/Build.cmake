@@ -1,3 +1,3 @@
-# The persistence folder builds into ost_framework. The helper for embedding data files into a
+# The helper for embedding data files into a
 # program (ost_embed_resources) is made available to every later CMake file from here.
 include(${PROJECT_SOURCE_DIR}/cmake/EmbedResources.cmake)

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "imaging/MultiThreadImp.h"
+#include "imaging/bitmap/MultiThreadImp.h"
 #include "imaging/bitmap/Bitmap32.h"
 #include "imaging/bitmap/Blend.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "imaging/MultiThreadedScaler.h"
+#include "imaging/bitmap/MultiThreadedScaler.h"
 #include "imaging/bitmap/Transfer.h"
 #include "platform/SysUtils.h"
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "imaging/MultiThreadedBlender.h"
-#include "imaging/MultiThreadedScaler.h"
+#include "imaging/bitmap/MultiThreadedBlender.h"
+#include "imaging/bitmap/MultiThreadedScaler.h"
 #include "imaging/bitmap/Resamplers.h"
 
 namespace ost {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "imaging/MultiThreadedRasterizer.h"
+#include "imaging/bitmap/MultiThreadedRasterizer.h"
 
 namespace ost {
 

@@ -1,0 +1,126 @@
+// SSE2 row passes of the kernel scaler: pairs of taps through pmaddwd, four channels per register.
+#include "imaging/bitmap/MultiThreadedScaler.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+
+namespace ost::kernelrows {
+
+void VerticalSSE2(const TColor32* const* rows, const std::int16_t* w, int taps, int x0, int count, std::int16_t* out) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i round = _mm_set1_epi32(128);
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    __m128i acc0 = zero, acc1 = zero, acc2 = zero, acc3 = zero;
+    for (int t = 0; t < taps; t += 2) {
+      __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[t] + x0 + i));
+      __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[t + 1] + x0 + i));
+      __m128i wpair = _mm_set1_epi32(static_cast<int>((static_cast<std::uint32_t>(static_cast<std::uint16_t>(w[t + 1])) << 16) |
+                                                      static_cast<std::uint16_t>(w[t])));
+      __m128i lo = _mm_unpacklo_epi8(a, b);
+      __m128i hi = _mm_unpackhi_epi8(a, b);
+      acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), wpair));
+      acc1 = _mm_add_epi32(acc1, _mm_madd_epi16(_mm_unpackhi_epi8(lo, zero), wpair));
+      acc2 = _mm_add_epi32(acc2, _mm_madd_epi16(_mm_unpacklo_epi8(hi, zero), wpair));
+      acc3 = _mm_add_epi32(acc3, _mm_madd_epi16(_mm_unpackhi_epi8(hi, zero), wpair));
+    }
+    acc0 = _mm_srai_epi32(_mm_add_epi32(acc0, round), 8);
+    acc1 = _mm_srai_epi32(_mm_add_epi32(acc1, round), 8);
+    acc2 = _mm_srai_epi32(_mm_add_epi32(acc2, round), 8);
+    acc3 = _mm_srai_epi32(_mm_add_epi32(acc3, round), 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 4), _mm_packs_epi32(acc0, acc1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 4 + 8), _mm_packs_epi32(acc2, acc3));
+  }
+  for (; i + 2 <= count; i += 2) {
+    __m128i acc0 = zero, acc1 = zero;
+    for (int t = 0; t < taps; t += 2) {
+      __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows[t] + x0 + i));
+      __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows[t + 1] + x0 + i));
+      __m128i wpair = _mm_set1_epi32(static_cast<int>((static_cast<std::uint32_t>(static_cast<std::uint16_t>(w[t + 1])) << 16) |
+                                                      static_cast<std::uint16_t>(w[t])));
+      __m128i lo = _mm_unpacklo_epi8(a, b);
+      acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), wpair));
+      acc1 = _mm_add_epi32(acc1, _mm_madd_epi16(_mm_unpackhi_epi8(lo, zero), wpair));
+    }
+    acc0 = _mm_srai_epi32(_mm_add_epi32(acc0, round), 8);
+    acc1 = _mm_srai_epi32(_mm_add_epi32(acc1, round), 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 4), _mm_packs_epi32(acc0, acc1));
+  }
+  if (i < count) VerticalPlain(rows, w, taps, x0 + i, count - i, out + i * 4);
+}
+
+void HorizontalSSE2(const std::int16_t* buffer, const std::int32_t* pairs, const TMultiThreadedKernelScaler::TTaps* taps,
+                    int minX, int count, TColor32* out) {
+  const __m128i round = _mm_set1_epi32(1 << 19);
+  for (int i = 0; i < count; ++i) {
+    const auto& t = taps[i];
+    const std::int16_t* p = buffer + static_cast<std::ptrdiff_t>(t.First - minX) * 4;
+    const std::int32_t* wp = pairs + t.Offset / 2;
+    __m128i acc = _mm_setzero_si128();
+    for (int k = 0; k < t.Count; k += 2) {
+      __m128i two = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k * 4));
+      __m128i interleaved = _mm_unpacklo_epi16(two, _mm_srli_si128(two, 8));
+      acc = _mm_add_epi32(acc, _mm_madd_epi16(interleaved, _mm_set1_epi32(wp[k / 2])));
+    }
+    acc = _mm_srai_epi32(_mm_add_epi32(acc, round), 20);
+    __m128i packed = _mm_packs_epi32(acc, acc);
+    packed = _mm_packus_epi16(packed, packed);
+    out[i] = static_cast<TColor32>(_mm_cvtsi128_si32(packed));
+  }
+}
+
+}  // namespace ost::kernelrows
+
+#endif
+
+// SSE2 row passes of the positive kernel scaler: 16-bit products of channels and weights added with
+// unsigned saturation, two or four source columns per register.
+#if defined(__SSE2__)
+namespace ost::positiverows {
+
+void VerticalSSE2(const TColor32* src, const std::int32_t* rows, const std::uint16_t* w, int taps, int x0, int count,
+                  std::uint16_t* out) {
+  const __m128i zero = _mm_setzero_si128();
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    __m128i acc0 = zero, acc1 = zero;
+    for (int t = 0; t < taps; ++t) {
+      __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + rows[t] + x0 + i));
+      __m128i wt = _mm_set1_epi16(static_cast<short>(w[t]));
+      acc0 = _mm_adds_epu16(acc0, _mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), wt));
+      acc1 = _mm_adds_epu16(acc1, _mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), wt));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 4), _mm_srli_epi16(acc0, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 4 + 8), _mm_srli_epi16(acc1, 8));
+  }
+  for (; i + 2 <= count; i += 2) {
+    __m128i acc = zero;
+    for (int t = 0; t < taps; ++t) {
+      __m128i pixels = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + rows[t] + x0 + i));
+      acc = _mm_adds_epu16(acc, _mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), _mm_set1_epi16(static_cast<short>(w[t]))));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 4), _mm_srli_epi16(acc, 8));
+  }
+  if (i < count) VerticalPlain(src, rows, w, taps, x0 + i, count - i, out + i * 4);
+}
+
+void HorizontalSSE2(const std::byte* buffer, const std::int32_t* pos, const std::uint32_t* w,
+                    const TMultiThreadedPositiveKernelScaler::TTapRun* runs, int count, TColor32* out) {
+  for (int i = 0; i < count; ++i) {
+    const auto& run = runs[i];
+    __m128i acc = _mm_setzero_si128();
+    for (int k = run.Offset; k < run.Offset + run.Count; k += 2) {
+      __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(buffer + pos[k]));
+      __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(buffer + pos[k + 1]));
+      // The two weights, each in both 16-bit halves, spread over the four channels of their column.
+      __m128i weights = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(w + k));
+      weights = _mm_unpacklo_epi32(weights, weights);
+      acc = _mm_adds_epu16(acc, _mm_mullo_epi16(_mm_unpacklo_epi64(a, b), weights));
+    }
+    acc = _mm_srli_epi16(_mm_adds_epu16(acc, _mm_srli_si128(acc, 8)), 8);
+    out[i] = static_cast<TColor32>(_mm_cvtsi128_si32(_mm_packus_epi16(acc, acc)));
+  }
+}
+
+}  // namespace ost::positiverows
+#endif

@@ -1,0 +1,507 @@
+#include "imaging/bitmap/MultiThreadedScaler.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+#include <optional>
+#include <string_view>
+
+#include "imaging/PixelTestTools.h"
+#include "imaging/bitmap/Resamplers.h"
+#include "imaging/bitmap/Transfer.h"
+
+namespace ost {
+namespace {
+
+using test::FillPicture;
+using test::FillRandom;
+using test::Pixels;
+
+// Draws src stretched into dstRect of a fresh destination (filled with a pattern) and answers the
+// destination's pixels.
+std::vector<TColor32> Stretch(const TBitmap32& src, int number, TSize dstSize, const TRect& dstRect) {
+  TBitmap32 dst(dstSize.cx, dstSize.cy);
+  FillRandom(dst, 77, true);
+  TBitmap32 source;
+  source.Assign(src);
+  SetBitmap32ResamplerIndex(source, number);
+  dst.Draw(dstRect, source.BoundsRect(), source);
+  return Pixels(dst);
+}
+
+// For every resampler, reductions and enlargements, opaque and blended: the plain routines in one
+// thread, the SSE2 routines in one thread and on all workers give the same bytes.
+TEST(MultiThreadedScalerTest, PathsAndThreadCountsGiveTheSameBytes) {
+  struct Case {
+    const char* what;
+    TSize src, dst;
+    TRect rect;
+    TDrawMode mode;
+    TColor32 masterAlpha;
+    TCombineMode combine = cmBlend;
+  };
+  const Case cases[] = {
+      {"reduction", {97, 61}, {40, 30}, {0, 0, 40, 30}, dmOpaque, 255},
+      {"enlargement", {13, 9}, {70, 50}, {0, 0, 70, 50}, dmOpaque, 255},
+      {"mixed, placed partly outside", {50, 20}, {60, 60}, {-7, 5, 33, 70}, dmOpaque, 255},
+      {"blended with master alpha", {80, 80}, {45, 37}, {2, 3, 44, 36}, dmBlend, 200},
+      {"merged", {80, 80}, {45, 37}, {0, 0, 45, 37}, dmBlend, 255, cmMerge},
+      {"transparent colour skipped", {40, 40}, {90, 90}, {0, 0, 90, 90}, dmTransparent, 255},
+      {"opaque with master alpha", {31, 47}, {64, 16}, {0, 0, 64, 16}, dmOpaque, 100},
+  };
+  for (const Case& c : cases) {
+    TBitmap32 src(c.src.cx, c.src.cy);
+    FillPicture(src, 3);
+    src.FillRectS(5, 5, 20, 20, 0xFF00FF00);
+    src.SetOuterColor(0xFF00FF00);
+    src.SetDrawMode(c.mode);
+    src.SetMasterAlpha(c.masterAlpha);
+    src.SetCombineMode(c.combine);
+    for (int number = 0; number <= 6; ++number) {
+      const auto [plainResult, sseSingle, sseMulti] = test::RunOnEveryPath([&] { return Stretch(src, number, c.dst, c.rect); });
+      EXPECT_EQ(plainResult, sseSingle) << c.what << ", resampler " << number << ": plain vs SSE2";
+      EXPECT_EQ(sseSingle, sseMulti) << c.what << ", resampler " << number << ": one thread vs all";
+    }
+  }
+}
+
+TEST(MultiThreadedScalerTest, WhenScalingIsSplit) {
+  TBitmap32 src(64, 64);
+  FillPicture(src, 4);
+  struct Case {
+    const char* what;
+    bool sse2;
+    TRect dst;
+    bool split;
+  };
+  const Case cases[] = {
+      {"large, SSE2", true, {0, 0, 100, 100}, true},
+      {"large, plain routines: never split", false, {0, 0, 100, 100}, false},
+      {"20 x 20", true, {0, 0, 20, 20}, false},
+      {"21 x 20", true, {0, 0, 21, 20}, true},
+      {"one row", true, {0, 0, 1000, 1}, false},
+  };
+  for (const Case& c : cases) {
+    test::TSIMDGuard simd(c.sse2);
+    test::TThreadingGuard threads(4, true);
+    TBitmap32 dst(c.dst.Right, c.dst.Bottom);
+    TMultiThreadedLinearScaler scaler;
+    scaler.Scale(src, dst, src.BoundsRect(), c.dst, c.dst, dmOpaque);
+    EXPECT_EQ(scaler.LastWorkerCount() > 0, c.split) << c.what;
+  }
+}
+
+TEST(MultiThreadedScalerTest, TransparentModeSkipsTheOuterColour) {
+  TBitmap32 src(4, 4);
+  src.Clear(0xFF102030);
+  src.FillRect(0, 0, 2, 4, 0xFF00FF00);
+  src.SetOuterColor(0xFF00FF00);
+  src.SetDrawMode(dmTransparent);
+  TBitmap32 dst(8, 8);
+  dst.Clear(0xFFFFFFFF);
+  dst.Draw(dst.BoundsRect(), src.BoundsRect(), src);  // nearest, doubled
+  EXPECT_EQ(dst.GetPixel(3, 3), 0xFFFFFFFFu);
+  EXPECT_EQ(dst.GetPixel(4, 3), 0xFF102030u);
+}
+
+TEST(MultiThreadedScalerTest, CentreToCentreMappingAgreesToo) {
+  FullEdge = false;
+  TBitmap32 src(37, 23);
+  FillPicture(src, 8);
+  for (int number = 0; number <= 6; ++number) {
+    for (TSize size : {TSize{1, 1}, TSize{80, 3}, TSize{11, 50}}) {
+      std::vector<TColor32> plainResult, sse;
+      {
+        test::TSIMDGuard simd(false);
+        plainResult = Stretch(src, number, size, {0, 0, size.cx, size.cy});
+      }
+      {
+        test::TThreadingGuard threads(4, true);
+        sse = Stretch(src, number, size, {0, 0, size.cx, size.cy});
+      }
+      EXPECT_EQ(plainResult, sse) << number << " " << size.cx << "x" << size.cy;
+    }
+  }
+  FullEdge = true;
+}
+
+TEST(MultiThreadedScalerTest, MappingTableWeightsSumToOne) {
+  TCosineKernel cosine;
+  TSplineKernel spline;
+  TLanczosKernel lanczos;
+  TMitchellKernel mitchell;
+  TBoxKernel box;
+  TLinearKernel linear;
+  const TCustomKernel* kernels[] = {&cosine, &spline, &lanczos, &mitchell, &box, &linear};
+  for (const TCustomKernel* kernel : kernels) {
+    for (auto [src, dst] : {std::pair{100, 33}, {33, 100}, {7, 7}, {6000, 1920}, {2, 5}}) {
+      TMappingTable table = BuildMappingTable(0, dst, 0, dst, 0, src, *kernel);
+      ASSERT_EQ(table.size(), static_cast<std::size_t>(dst));
+      for (std::size_t i = 0; i < table.size(); ++i) {
+        ASSERT_FALSE(table[i].empty());
+        float sum = 0;
+        for (const auto& e : table[i]) {
+          sum += e.Weight;
+          ASSERT_GE(e.Pos, 0);
+          ASSERT_LT(e.Pos, src);
+        }
+        EXPECT_NEAR(sum, 1.0f, 1e-5f) << kernel->ClassName() << " " << src << "->" << dst << " column " << i;
+      }
+    }
+  }
+}
+
+TEST(MultiThreadedScalerTest, MappingTableOfASourceOnePixelWide) {
+  TLanczosKernel kernel;
+  TMappingTable table = BuildMappingTable(0, 9, 2, 9, 4, 5, kernel);
+  ASSERT_EQ(table.size(), 7u);
+  for (const auto& cluster : table) {
+    ASSERT_EQ(cluster.size(), 1u);
+    EXPECT_EQ(cluster[0].Pos, 4) << "the one column of the source rectangle";
+    EXPECT_EQ(cluster[0].Weight, 1.0f);
+  }
+  EXPECT_TRUE(BuildMappingTable(0, 9, 0, 9, 4, 4, kernel).empty());
+  // Centre-to-centre mapping onto one pixel: every cluster takes the middle of the source.
+  FullEdge = false;
+  TMappingTable single = BuildMappingTable(0, 1, 0, 1, 0, 10, kernel);
+  FullEdge = true;
+  ASSERT_EQ(single.size(), 1u);
+  EXPECT_EQ(single[0][0].Pos, 5);
+  // And the scaler draws it: a one-pixel column stretched gives its colour everywhere.
+  TBitmap32 src(1, 3);
+  for (int y = 0; y < 3; ++y) src.SetPixel(0, y, 0xFF204080);
+  SetBitmap32ResamplerIndex(src, 5);
+  TBitmap32 dst(17, 6);
+  dst.Clear(0);
+  dst.Draw(dst.BoundsRect(), src.BoundsRect(), src);
+  EXPECT_EQ(Pixels(dst), std::vector<TColor32>(17 * 6, 0xFF204080));
+}
+
+TEST(MultiThreadedScalerTest, KernelScalerKeepsFlatColoursExactly) {
+  // Fixed-point weights that sum to exactly one keep a flat picture flat at every size.
+  for (int number = 3; number <= 6; ++number) {
+    TBitmap32 src(123, 77);
+    src.Clear(0xFFC08040);
+    SetBitmap32ResamplerIndex(src, number);
+    for (auto [w, h] : {std::pair{40, 25}, {300, 200}, {123, 5}}) {
+      TBitmap32 dst(w, h);
+      dst.Draw(dst.BoundsRect(), src.BoundsRect(), src);
+      EXPECT_EQ(Pixels(dst), std::vector<TColor32>(static_cast<std::size_t>(w) * h, 0xFFC08040)) << number;
+    }
+  }
+}
+
+TEST(MultiThreadedScalerTest, DraftAveragesBlocks) {
+  TBitmap32 src(100, 100);
+  FillRandom(src, 11, true);
+  SetBitmap32ResamplerIndex(src, 1);
+  TBitmap32 dst(50, 50);
+  dst.Draw(dst.BoundsRect(), src.BoundsRect(), src);
+  auto average = [&](int x, int y, int w, int h) { return plain::BlockAverage(w, h, src.PixelPtr(x, y), 100); };
+  EXPECT_EQ(dst.GetPixel(0, 0), average(0, 0, 2, 2));
+  EXPECT_EQ(dst.GetPixel(17, 23), average(34, 46, 2, 2));
+  // The last row averages the 2 x 1 blocks of source row 98 alone: the next row position is held at
+  // the last source row.
+  EXPECT_EQ(dst.GetPixel(0, 49), average(0, 98, 2, 1));
+  EXPECT_EQ(dst.GetPixel(49, 49), average(98, 98, 2, 1));
+}
+
+TEST(MultiThreadedScalerTest, LinearFullEdgeMapping) {
+  // A 2 x 1 source stretched to 4 x 1 maps to source positions 0 (from -0.25), 0.25, 0.75 and 1.
+  TBitmap32 src(2, 1);
+  src.SetPixel(0, 0, 0xFF000000);
+  src.SetPixel(1, 0, 0xFFFFFFFF);
+  SetBitmap32ResamplerIndex(src, 2);
+  TBitmap32 dst(4, 1);
+  dst.Draw(dst.BoundsRect(), src.BoundsRect(), src);
+  EXPECT_EQ(dst.GetPixel(0, 0), 0xFF000000u);
+  EXPECT_EQ(dst.GetPixel(1, 0), 0xFF3F3F3Fu);  // 255 * 64 >> 8
+  EXPECT_EQ(dst.GetPixel(2, 0), 0xFFBFBFBFu);  // 255 * 192 >> 8
+  EXPECT_EQ(dst.GetPixel(3, 0), 0xFFFFFFFFu);
+}
+
+TEST(MultiThreadedScalerTest, PartOfASourceShowsNothingBesideIt) {
+  // Source columns 10 and 11 of a row whose other pixels are red: no red may appear.
+  TBitmap32 src(20, 3);
+  src.Clear(0xFFFF0000);
+  for (int y = 0; y < 3; ++y) {
+    src.SetPixel(10, y, 0xFF000000);
+    src.SetPixel(11, y, 0xFF0000FF);
+  }
+  for (int number = 0; number <= 6; ++number) {
+    SetBitmap32ResamplerIndex(src, number);
+    for (int w : {1, 7, 16}) {
+      TBitmap32 dst(w, 5);
+      dst.Draw(dst.BoundsRect(), {10, 1, 12, 2}, src);
+      for (TColor32 c : Pixels(dst)) ASSERT_EQ(RedComponent(c), 0) << "resampler " << number << " width " << w;
+    }
+  }
+}
+
+TEST(MultiThreadedScalerTest, ClipWiderThanTheOldColumnLimit) {
+  // 20,000 columns: more than a fixed map of 16,383 entries could hold.
+  TBitmap32 src(100, 2);
+  for (int x = 0; x < 100; ++x) {
+    src.SetPixel(x, 0, Color32(static_cast<std::uint8_t>(x), 0, 0));
+    src.SetPixel(x, 1, Color32(static_cast<std::uint8_t>(x), 0, 0));
+  }
+  for (int number : {0, 1, 2, 5}) {
+    SetBitmap32ResamplerIndex(src, number);
+    TBitmap32 dst(20000, 2);
+    dst.Clear(0);
+    dst.Draw(dst.BoundsRect(), src.BoundsRect(), src);
+    EXPECT_EQ(RedComponent(dst.GetPixel(0, 0)), 0) << number;
+    EXPECT_EQ(dst.GetPixel(19999, 1), src.GetPixel(99, 1)) << number;
+    EXPECT_EQ(AlphaComponent(dst.GetPixel(17000, 0)), 255) << number;
+    EXPECT_NEAR(RedComponent(dst.GetPixel(17000, 0)), 85, 1) << number;  // 17000 / 200 = 85
+  }
+}
+
+TEST(MultiThreadedScalerTest, EmptyClipDrawsNothing) {
+  TBitmap32 src(10, 10);
+  src.Clear(0xFFFFFFFF);
+  TBitmap32 dst(20, 20);
+  dst.Clear(0);
+  for (int number = 0; number <= 6; ++number) {
+    SetBitmap32ResamplerIndex(src, number);
+    TRect clip{5, 5, 5, 15};  // width 0
+    TMultiThreadedKernelScaler kernelScaler;
+    TLanczosKernel kernel;
+    kernelScaler.ScaleWithKernel(dst, dst.BoundsRect(), clip, src, src.BoundsRect(), kernel, dmOpaque);
+    TMultiThreadedNearestScaler nearest;
+    nearest.Scale(src, dst, src.BoundsRect(), dst.BoundsRect(), clip, dmOpaque);
+    TMultiThreadedPositiveKernelScaler positive;
+    TSplineKernel spline;
+    positive.ScaleWithKernel(dst, dst.BoundsRect(), clip, src, src.BoundsRect(), spline, dmOpaque);
+  }
+  EXPECT_EQ(Pixels(dst), std::vector<TColor32>(400, 0));
+}
+
+TEST(MultiThreadedScalerTest, SourceIsNotChanged) {
+  // Sources can be shared between threads: drawing never changes them, whatever the mode asked for.
+  TBitmap32 src(30, 30);
+  FillPicture(src, 1);
+  src.SetDrawMode(dmCustom);
+  SetBitmap32ResamplerIndex(src, 6);
+  auto before = Pixels(src);
+  TBitmap32 dst(13, 13);
+  dst.Draw(dst.BoundsRect(), src.BoundsRect(), src);
+  EXPECT_EQ(src.DrawMode(), dmCustom);
+  EXPECT_EQ(Pixels(src), before);
+}
+
+// Switches the positive kernel scaler on for the guard's lifetime.
+class TPositiveScalerGuard {
+ public:
+  TPositiveScalerGuard() { UsePositiveKernelScaler = true; }
+  ~TPositiveScalerGuard() { UsePositiveKernelScaler = false; }
+};
+
+// Scales src with a kernel scaler, positive or not, into dstRect within clip of a fresh destination
+// (filled with a pattern) and answers the destination's pixels.
+std::vector<TColor32> KernelScale(bool positive, const TBitmap32& src, const TCustomKernel& kernel, TSize dstSize,
+                                  const TRect& dstRect, const TRect& clip, TDrawMode mode) {
+  TBitmap32 dst(dstSize.cx, dstSize.cy);
+  FillRandom(dst, 78, true);
+  if (positive) {
+    TMultiThreadedPositiveKernelScaler scaler;
+    scaler.ScaleWithKernel(dst, dstRect, clip, src, src.BoundsRect(), kernel, mode);
+  } else {
+    TMultiThreadedKernelScaler scaler;
+    scaler.ScaleWithKernel(dst, dstRect, clip, src, src.BoundsRect(), kernel, mode);
+  }
+  return Pixels(dst);
+}
+
+const TBoxKernel kBox;
+const TCosineKernel kCosine;
+const TSplineKernel kSpline;
+const TLinearKernel kLinear;
+const TCustomKernel* const kPositiveKernels[] = {&kBox, &kCosine, &kSpline, &kLinear};
+
+// The positive scaler rounds its weights to 1/256 and truncates after both passes (each loses less
+// than one step), where the kernel scaler works with 14-bit weights and rounds: its channels lie at
+// most three steps from the kernel scaler's and, on average, at most a step and a half below.
+TEST(MultiThreadedScalerTest, PositiveKernelScalerStaysCloseToTheKernelScaler) {
+  struct Case {
+    const char* what;
+    TSize src, dst;
+    bool noise;
+  };
+  const Case cases[] = {
+      {"reduction", {97, 61}, {40, 30}, false},
+      {"strong reduction of noise", {300, 200}, {37, 23}, true},
+      {"enlargement", {13, 9}, {70, 50}, false},
+      {"enlargement of noise", {20, 20}, {53, 61}, true},
+      {"wider, lower", {60, 40}, {61, 300}, true},
+  };
+  for (const Case& c : cases) {
+    TBitmap32 src(c.src.cx, c.src.cy);
+    if (c.noise)
+      FillRandom(src, 5);
+    else
+      FillPicture(src, 5);
+    for (const TCustomKernel* kernel : kPositiveKernels) {
+      TRect all{0, 0, c.dst.cx, c.dst.cy};
+      auto exact = KernelScale(false, src, *kernel, c.dst, all, all, dmOpaque);
+      auto positive = KernelScale(true, src, *kernel, c.dst, all, all, dmOpaque);
+      int largest = 0;
+      double below = 0;
+      for (std::size_t i = 0; i < exact.size(); ++i)
+        for (int shift = 0; shift < 32; shift += 8) {
+          int d = static_cast<int>((exact[i] >> shift) & 0xFF) - static_cast<int>((positive[i] >> shift) & 0xFF);
+          largest = std::max(largest, std::abs(d));
+          below += d;
+        }
+      below /= static_cast<double>(exact.size() * 4);
+      EXPECT_LE(largest, 3) << c.what << ", " << kernel->ClassName();
+      EXPECT_GE(below, -0.1) << c.what << ", " << kernel->ClassName();
+      EXPECT_LE(below, 1.5) << c.what << ", " << kernel->ClassName();
+    }
+  }
+}
+
+// Plain rows in one thread, SSE2 rows in one thread and on all workers give the same bytes, in every
+// way of combining and with a clip that cuts the destination rectangle.
+TEST(MultiThreadedScalerTest, PositiveKernelScalerPathsAndThreadCountsGiveTheSameBytes) {
+  struct Case {
+    const char* what;
+    TSize src, dst;
+    TRect rect, clip;
+    TDrawMode mode;
+    TColor32 masterAlpha;
+    TCombineMode combine = cmBlend;
+  };
+  const Case cases[] = {
+      {"reduction", {97, 61}, {40, 30}, {0, 0, 40, 30}, {0, 0, 40, 30}, dmOpaque, 255},
+      {"enlargement, clipped", {13, 9}, {70, 50}, {-5, -3, 75, 52}, {3, 4, 61, 47}, dmOpaque, 255},
+      {"blended with master alpha", {80, 80}, {45, 37}, {2, 3, 44, 36}, {2, 3, 44, 36}, dmBlend, 200},
+      {"merged", {80, 80}, {45, 37}, {0, 0, 45, 37}, {0, 0, 45, 37}, dmBlend, 255, cmMerge},
+      {"transparent colour skipped", {40, 40}, {90, 90}, {0, 0, 90, 90}, {0, 0, 90, 90}, dmTransparent, 255},
+      {"opaque with master alpha", {31, 47}, {64, 16}, {0, 0, 64, 16}, {0, 0, 64, 16}, dmOpaque, 100},
+  };
+  for (const Case& c : cases) {
+    TBitmap32 src(c.src.cx, c.src.cy);
+    FillRandom(src, 6);
+    src.FillRectS(5, 5, 20, 20, 0xFF00FF00);
+    src.SetOuterColor(0xFF00FF00);
+    src.SetMasterAlpha(c.masterAlpha);
+    src.SetCombineMode(c.combine);
+    for (const TCustomKernel* kernel : kPositiveKernels) {
+      const auto [plainResult, sseSingle, sseMulti] = test::RunOnEveryPath([&] { return KernelScale(true, src, *kernel, c.dst, c.rect, c.clip, c.mode); });
+      EXPECT_EQ(plainResult, sseSingle) << c.what << ", " << kernel->ClassName() << ": plain vs SSE2";
+      EXPECT_EQ(sseSingle, sseMulti) << c.what << ", " << kernel->ClassName() << ": one thread vs all";
+    }
+  }
+}
+
+// The row passes agree where the sums saturate too (weights above 256 in all, which the scaler itself
+// never builds), and at every column count the SSE2 steps of four, two and one column meet.
+TEST(MultiThreadedScalerTest, PositiveRowPassesAgreeWhenSaturating) {
+  TBitmap32 src(9, 3);
+  FillRandom(src, 7, true);
+  src.SetPixel(0, 0, 0xFFFFFFFF);
+  src.SetPixel(0, 1, 0xFFFFFFFF);
+  const std::int32_t rows[] = {0, 9, 18};
+  const std::uint16_t vertical[][3] = {{85, 86, 85}, {256, 256, 0}, {200, 200, 200}, {0, 0, 0}};
+  for (const auto& w : vertical) {
+    for (int count = 1; count <= 9; ++count) {
+      std::vector<std::uint16_t> plainOut(static_cast<std::size_t>(count) * 4), sseOut(plainOut.size());
+      positiverows::VerticalPlain(src.Bits(), rows, w, 3, 0, count, plainOut.data());
+      positiverows::VerticalSSE2(src.Bits(), rows, w, 3, 0, count, sseOut.data());
+      ASSERT_EQ(plainOut, sseOut) << w[0] << " " << count;
+    }
+  }
+  // A buffer of three columns; runs of two and four taps, with weights summing to 256 and far above.
+  const std::uint16_t buffer[12] = {255, 255, 255, 255, 0, 17, 128, 255, 200, 100, 50, 25};
+  const std::int32_t pos[] = {0, 8, 16, 16, 0, 8};
+  auto both = [](std::uint32_t w) { return w | w << 16; };
+  const std::uint32_t weights[][6] = {{both(128), both(128), both(0), both(0), both(0), both(0)},
+                                      {both(256), both(256), both(256), both(256), both(256), both(256)},
+                                      {both(3), both(77), both(100), both(76), both(0), both(0)}};
+  const TMultiThreadedPositiveKernelScaler::TTapRun runs[] = {{0, 2}, {2, 4}, {0, 6}};
+  for (const auto& w : weights) {
+    TColor32 plainOut[3], sseOut[3];
+    positiverows::HorizontalPlain(reinterpret_cast<const std::byte*>(buffer), pos, w, runs, 3, plainOut);
+    positiverows::HorizontalSSE2(reinterpret_cast<const std::byte*>(buffer), pos, w, runs, 3, sseOut);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(plainOut[i], sseOut[i]) << (w[0] & 0xFFFF) << " run " << i;
+  }
+  // Saturation holds the white column at 255 where the weights add up to 512.
+  TColor32 out[1];
+  const TMultiThreadedPositiveKernelScaler::TTapRun white[] = {{0, 2}};
+  const std::int32_t twice[] = {0, 0};
+  const std::uint32_t heavy[] = {both(256), both(256)};
+  positiverows::HorizontalSSE2(reinterpret_cast<const std::byte*>(buffer), twice, heavy, white, 1, out);
+  EXPECT_EQ(out[0], 0xFFFFFFFFu);
+}
+
+// Kernel resampling takes the positive scaler only when it is switched on and the kernel has no
+// negative weights; the switch is off by default.
+TEST(MultiThreadedScalerTest, PositiveKernelScalerIsChosenForPositiveKernelsWhenSwitchedOn) {
+  EXPECT_FALSE(UsePositiveKernelScaler);
+  TBitmap32 src(57, 43);
+  FillPicture(src, 9);
+  TSize size{31, 70};
+  TRect all{0, 0, size.cx, size.cy};
+  const TLanczosKernel lanczos;
+  const TMitchellKernel mitchell;
+  const TCustomKernel* kernels[] = {&kBox, &kCosine, &kSpline, &kLinear, &lanczos, &mitchell};
+  for (const TCustomKernel* kernel : kernels) {
+    std::string_view name = kernel->ClassName();
+    bool positiveKernel = name != "TLanczosKernel" && name != "TMitchellKernel";
+    auto positive = KernelScale(true, src, *kernel, size, all, all, dmOpaque);
+    auto exact = KernelScale(false, src, *kernel, size, all, all, dmOpaque);
+    if (positiveKernel) {
+      ASSERT_NE(positive, exact) << name << ": the two scalers must be told apart";
+    }
+    for (bool on : {false, true}) {
+      TBitmap32 source;
+      source.Assign(src);
+      source.SetResampler(std::make_unique<TKernelResampler>(kernel->Clone()));
+      TBitmap32 dst(size.cx, size.cy);
+      FillRandom(dst, 78, true);
+      {
+        std::optional<TPositiveScalerGuard> guard;
+        if (on) guard.emplace();
+        dst.Draw(all, source.BoundsRect(), source);
+      }
+      EXPECT_EQ(Pixels(dst), on && positiveKernel ? positive : exact) << name << (on ? ", on" : ", off");
+    }
+  }
+}
+
+// Flat colours stay exact (the weights of every cluster sum to 256), a custom combine operation
+// without a combiner copies, and the source keeps its draw mode.
+TEST(MultiThreadedScalerTest, PositiveKernelScalerKeepsFlatColoursAndTheSource) {
+  for (TColor32 colour : {0xFFFFFFFFu, 0xFFC08040u, 0x80102030u}) {
+    TBitmap32 src(123, 77);
+    src.Clear(colour);
+    src.SetDrawMode(dmCustom);
+    for (const TCustomKernel* kernel : kPositiveKernels) {
+      for (auto [w, h] : {std::pair{40, 25}, {300, 200}, {123, 5}, {7, 500}}) {
+        TBitmap32 dst(w, h);
+        dst.Clear(0xFF000000);
+        TMultiThreadedPositiveKernelScaler scaler;
+        scaler.ScaleWithKernel(dst, dst.BoundsRect(), dst.BoundsRect(), src, src.BoundsRect(), *kernel, dmCustom);
+        EXPECT_EQ(Pixels(dst), std::vector<TColor32>(static_cast<std::size_t>(w) * h, colour))
+            << kernel->ClassName() << " " << w << "x" << h;
+      }
+    }
+    EXPECT_EQ(src.DrawMode(), dmCustom);
+  }
+  // With a combiner the custom operation combines like blend, as the other scalers do.
+  TBitmap32 src(50, 40);
+  FillRandom(src, 8);
+  TPixelCombineEvent combiner = [](TColor32, TColor32& b, TColor32) { b = 0; };
+  TBitmap32 custom(31, 77), blended(31, 77);
+  custom.Clear(0xFF336699);
+  blended.Clear(0xFF336699);
+  TMultiThreadedPositiveKernelScaler scaler;
+  scaler.ScaleWithKernel(custom, custom.BoundsRect(), custom.BoundsRect(), src, src.BoundsRect(), kSpline, dmCustom, combiner);
+  scaler.ScaleWithKernel(blended, blended.BoundsRect(), blended.BoundsRect(), src, src.BoundsRect(), kSpline, dmBlend);
+  EXPECT_EQ(Pixels(custom), Pixels(blended));
+}
+
+}  // namespace
+}  // namespace ost
