@@ -18,4 +18,8 @@ class IDirManager : public IInterface {
   virtual void SetDir(std::string_view key, std::string_view dir, HMODULE module) = 0;
 };
 
+// The named-folder service of the interface factory, as registered for the calling module (else for
+// any module); raises "Interface konnte nicht erstellt werden. (%s)" when none is registered.
+Ref<IDirManager> GetDirManager(HMODULE module = HInstance());
+
 }  // namespace ost

@@ -30,7 +30,9 @@ class IWideText : public IInterface {
 // The first text of ICaption, IStringText, IWideTextReadOnly, IWideText that Intf answers; '' else.
 std::string GetDisplayText(IInterface* intf);
 inline std::string GetDisplayText(const Ref<IInterface>& intf) { return GetDisplayText(intf.get()); }
-// GetDisplayText of a counted object's IInterface; '' for nil.
+// GetDisplayText of the object's IInterface, whichever base class implements it (plug-ins, settings
+// objects, trees, lists, streams, ...); '' for nil and for an object without IInterface. Like every
+// query, it takes a reference and gives it back, so a counted object that nobody holds is freed.
 std::string GetObjectDisplayText(TObject* obj);
 
 }  // namespace ost

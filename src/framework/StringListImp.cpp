@@ -15,7 +15,7 @@ void TInterfacedStringList::BeforeDestruction() {
   if (RefCount() != 0) RaiseStillReferenced(RefCount(), ClassName());
 }
 
-void TInterfacedStringList::AddStrings(const Ref<IStringList>& strings) {
+void TInterfacedStringList::AddStringsIntf(const Ref<IStringList>& strings) {
   if (!strings) return;
   BeginUpdate();
   try {

@@ -45,6 +45,13 @@ class IPropertyNotify : public IInterface {
   virtual void NotifyChanged(void* param, const Ref<IInterface>& sender) = 0;
 };
 
+// Multi-object editing: tells whether another object holds the same values as this property.
+class IComparableProperty : public IInterface {
+  OST_INTERFACE(IInterface, "{EFC2AD92-3FF4-4B8B-843D-BCB9DCF47E52}")
+  // True when Other's values equal this property's values; False when Other does not offer them.
+  virtual bool Compare(const Ref<IInterface>& other) = 0;
+};
+
 class IPropertyReserved : public IInterface {
   OST_INTERFACE(IInterface, "{369FF895-5197-4D58-BF5B-31B351E6BC8A}")
   virtual void Reserved() = 0;
