@@ -472,13 +472,20 @@ void TVectorText::DrawChar(TBitmap32& bitmap, TCharVector& c, TRect& r, bool pre
       t.Matrix[2][0] = std::round(t.Matrix[2][0]);
       t.Matrix[2][1] = std::round(t.Matrix[2][1]);
     }
-    r = t.GetTransformedBounds();
     TBitmap32& src = *cached->Bitmap;
+    t.SrcRect = {0, 0, static_cast<float>(src.Width()), static_cast<float>(src.Height())};
+    // The rectangle of the outline where the cached bitmap puts it: the same one the outline path
+    // reports, whether or not a character comes from the cache.
+    const TFloatRect outline{c.Left - cached->OffsetX, c.Top - cached->OffsetY + ascent, c.Right - cached->OffsetX,
+                             c.Bottom - cached->OffsetY + ascent};
+    r = TransformFloatRectOutward(outline, t.Matrix);
     src.SetMasterAlpha(alpha);
-    if (translation)
-      BlendCharBitmap(bitmap, r.Left, r.Top, src);
-    else
+    if (translation) {
+      const TRect at = t.GetTransformedBounds();
+      BlendCharBitmap(bitmap, at.Left, at.Top, src);
+    } else {
       Transform(bitmap, src, t);
+    }
   } else {
     TFloatMatrix t = m;
     if (prerender || !OnPath()) MatrixTranslate(t, 0, ascent);

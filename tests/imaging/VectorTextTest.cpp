@@ -228,6 +228,49 @@ TEST_F(VectorTextTest, CachedCharactersDrawLikeOutlines) {
   }
 }
 
+// A character drawn from the cache reports the rectangle the outline path reports for it, and
+// every pixel it changes lies inside that rectangle.
+TEST_F(VectorTextTest, CachedCharactersReportTheRectanglesOfTheirOutlines) {
+  struct Case {
+    const char* what;
+    std::uint8_t style;
+    float x, y;
+    std::vector<TRect> rects;  // empty: only the same as the outline path
+  };
+  const Case cases[] = {
+      {"whole pixels", dsFill, 5, 5, {{4, 4, 16, 16}, {14, 4, 26, 16}}},
+      {"shadow style: the bitmap has a wider margin", dsShadowAndFill, 5, 5, {{4, 4, 16, 16}, {14, 4, 26, 16}}},
+      {"between pixels", dsFill, 5.5f, 5.25f, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    text.SetDrawStyle(c.style);
+    text.SetText("");
+    text.SetText("ab");
+    text.InvalidateLayout();
+    TBitmap32 plain(40, 30), cached(40, 30);
+    plain.Clear(0);
+    cached.Clear(0);
+    const auto outlineRects = text.DrawTo(&plain, false, c.x, c.y, 0);
+    text.BuildCharBitmaps();
+    const auto cachedRects = text.DrawTo(&cached, false, c.x, c.y, 0);
+    ASSERT_EQ(cachedRects->Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(cachedRects->GetRect(i), outlineRects->GetRect(i)) << i;
+      if (!c.rects.empty()) {
+        EXPECT_EQ(cachedRects->GetRect(i), c.rects[static_cast<std::size_t>(i)]) << i;
+      }
+    }
+    for (int y = 0; y < cached.Height(); ++y)
+      for (int x = 0; x < cached.Width(); ++x)
+        if (cached.GetPixel(x, y) != 0) {
+          const TRect r = cachedRects->GetRect(x < 15 ? 0 : 1);
+          EXPECT_TRUE(x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom) << x << "," << y;
+        }
+    text.ClearChars();
+  }
+}
+
 TEST_F(VectorTextTest, CharMatrixRotatesAboutThePivot) {
   text.SetText("a");
   Lay("a", 0);
