@@ -75,6 +75,11 @@ TEST_F(VectorTextTest, Wrapping) {
       {"a long word broken between characters", "abcdefg", 35, {0, 3, 6, 7},
        {{0, 0}, {10, 0}, {20, 0}, {0, 12}, {10, 12}, {20, 12}, {0, 24}}},
       {"a break right after a hyphen", "ab-cd", 45, {0, 3, 5}, {{0, 0}, {10, 0}, {20, 0}, {0, 12}, {10, 12}}},
+      // Glyphs wider than the line: one per line, never an empty line before them.
+      {"a first glyph wider than the line", "a", 5, {0, 1}, {{0, 0}}},
+      {"a word of glyphs wider than the line", "ab", 5, {0, 1, 2}, {{0, 0}, {0, 12}}},
+      {"a wide glyph after a wrapped space", "a b", 5, {0, 1, 3}, {{0, 0}, {0, 12}, {0, 12}}},
+      {"a wide glyph after a line break", "a\rb", 5, {0, 1, 3}, {{0, 0}, {0, 12}, {0, 12}}},
   };
   for (const Case& c : cases) {
     text.SetText("");
