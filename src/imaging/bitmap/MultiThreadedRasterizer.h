@@ -48,7 +48,8 @@ struct TCombineInfo {
 class TMultiThreadedRegularRasterizer {
  public:
   virtual ~TMultiThreadedRegularRasterizer() = default;
-  virtual void Rasterize(TBitmap32& dst, const TRect& dstRect, const TTransformSampler& sampler, const TCombineInfo& combine);
+  virtual void Rasterize(TBitmap32& dst, const TRect& dstRect, const TTransformSampler& sampler,
+                         const TCombineInfo& combine);
 };
 
 // The span [xs, xe) of destination row y inside which the transformed source can appear.

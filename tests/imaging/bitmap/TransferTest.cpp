@@ -138,7 +138,8 @@ TEST(TransferTest, BlockTransferKeepsPixelsInPlaceWhenTheSourceRectangleIsCut) {
   };
   TBitmap32 src(10, 10);
   for (int y = 0; y < 10; ++y)
-    for (int x = 0; x < 10; ++x) src.SetPixel(x, y, Color32(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 0));
+    for (int x = 0; x < 10; ++x)
+      src.SetPixel(x, y, Color32(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 0));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TBitmap32 dst(20, 20);
