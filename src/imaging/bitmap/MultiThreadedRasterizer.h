@@ -44,9 +44,12 @@ struct TCombineInfo {
   TPixelCombineEvent CombineCallBack;
 };
 
+// Callers may hand in a rasterizer of a derived class; it is used as it is and stays theirs.
 class TMultiThreadedRegularRasterizer {
  public:
-  void Rasterize(TBitmap32& dst, const TRect& dstRect, const TTransformSampler& sampler, const TCombineInfo& combine);
+  virtual ~TMultiThreadedRegularRasterizer() = default;
+  virtual void Rasterize(TBitmap32& dst, const TRect& dstRect, const TTransformSampler& sampler,
+                         const TCombineInfo& combine);
 };
 
 // The span [xs, xe) of destination row y inside which the transformed source can appear.

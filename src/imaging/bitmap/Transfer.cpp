@@ -101,7 +101,12 @@ void BlockTransfer(TBitmap32* dst, int dstX, int dstY, TRect dstClip, const TBit
     // A custom mode without a combiner copies.
     if (combineOp == dmCustom && !combineCallBack) combineOp = dmOpaque;
     dstClip = IntersectRect(dstClip, dst->BoundsRect());
-    srcRect = IntersectRect(srcRect, src->BoundsRect());
+    // What is cut off the source rectangle's left and top moves the destination with it, so that
+    // every pixel stays where the whole rectangle puts it.
+    const TRect cut = IntersectRect(srcRect, src->BoundsRect());
+    dstX += cut.Left - srcRect.Left;
+    dstY += cut.Top - srcRect.Top;
+    srcRect = cut;
     TRect placed = IntersectRect(OffsetRect(srcRect, dstX - srcRect.Left, dstY - srcRect.Top), dstClip);
     if (!placed.IsEmpty()) {
       int srcX = srcRect.Left + (placed.Left - dstX);

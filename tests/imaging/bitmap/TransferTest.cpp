@@ -119,6 +119,42 @@ TEST(TransferTest, DrawingABitmapOntoItself) {
   EXPECT_EQ(b.GetPixel(0, 0), shrunk.GetPixel(0, 0));
 }
 
+// The source rectangle is placed at (DstX, DstY); of it, only what lies inside the source is drawn,
+// each pixel where the whole rectangle puts it, also when the rectangle starts left of or above the
+// source.
+TEST(TransferTest, BlockTransferKeepsPixelsInPlaceWhenTheSourceRectangleIsCut) {
+  struct Case {
+    const char* what;
+    int dstX, dstY;
+    TRect srcRect;
+  };
+  const Case cases[] = {
+      {"inside", 4, 4, {2, 3, 7, 8}},
+      {"starting left of the source", 4, 4, {-3, 0, 5, 5}},
+      {"starting above the source", 4, 4, {0, -2, 5, 5}},
+      {"starting left of and above the source", 6, 5, {-3, -2, 4, 4}},
+      {"reaching past the right and bottom", 4, 4, {6, 6, 14, 14}},
+      {"cut by the source and by the destination", -1, 2, {-3, -4, 5, 5}},
+  };
+  TBitmap32 src(10, 10);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x)
+      src.SetPixel(x, y, Color32(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 0));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TBitmap32 dst(20, 20);
+    dst.Clear(0);
+    BlockTransfer(&dst, c.dstX, c.dstY, dst.BoundsRect(), &src, c.srcRect, dmOpaque, {});
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 20; ++x) {
+        const int sx = x - c.dstX + c.srcRect.Left, sy = y - c.dstY + c.srcRect.Top;
+        const bool drawn = sx >= std::max(c.srcRect.Left, 0) && sx < std::min(c.srcRect.Right, 10) &&
+                           sy >= std::max(c.srcRect.Top, 0) && sy < std::min(c.srcRect.Bottom, 10);
+        ASSERT_EQ(dst.GetPixel(x, y), drawn ? src.GetPixel(sx, sy) : 0u) << x << "," << y;
+      }
+  }
+}
+
 TEST(TransferTest, BadArguments) {
   TBitmap32 src(10, 10);
   TBitmap32 dst(10, 10);
