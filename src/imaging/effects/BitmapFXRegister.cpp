@@ -1,0 +1,37 @@
+#include "imaging/effects/BitmapFXRegister.h"
+
+#include <vector>
+
+#include "framework/AfterInitialization.h"
+#include "imaging/effects/BitmapFXImp.h"
+
+namespace ost {
+
+std::span<const TClass> BitmapFXClasses() {
+  // The effects are added here in the order the plug-in factory lists them.
+  static const std::vector<TClass> classes = {};
+  return classes;
+}
+
+void RegisterBitmapFXClasses(std::span<const TClass> classes, HMODULE module) {
+  const Ref<IPluginInterfaceFactory> plugins = GetPluginFactory();
+  for (TClass cls : classes) {
+    plugins->RegisterOnDemand(IBitmapFXRender::IID, Ref<ICreator>(Make<TBitmapFXCreator>(cls)), module, nullptr);
+    // The GUID is an instance's answer: one is made to ask it.
+    const Ref<ICreator> creator(Make<TBitmapFXCreator>(cls));
+    const Ref<IInterfaceIdent> effect = creator->CreateInstance().As<IInterfaceIdent>();
+    if (!effect) continue;
+    plugins->RegisterSingleton(IInterfaceIdent::IID,
+                               Ref<IInterface>(static_cast<IInterfaceIdent*>(New<TInterfaceIdent>(effect->GetGUID(), creator))),
+                               module);
+  }
+}
+
+void RegisterBitmapFX() {
+  RegisterOnDemandInterface<IBitmapFXTree>(Ref<ICreator>(Make<TBitmapFXTreeCreator>()), HInstance());
+  RegisterBitmapFXClasses(BitmapFXClasses());
+}
+
+void InitBitmapFXRegisterModule() { GetAfterInitialization()->AddProc(&RegisterBitmapFX); }
+
+}  // namespace ost
