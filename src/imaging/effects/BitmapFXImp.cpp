@@ -83,8 +83,8 @@ Ref<IStringList> TBitmapFX::GetUsedFiles() {
 }
 
 void TBitmapFX::ReplaceFileName(const std::string& oldName, const std::string& newName) {
-  // An effect with file references of its own renames them there (its IFileReferences operation
-  // must not be this one).
+  // An effect with file references of its own overrides this operation with its file-reference
+  // one (both faces share the signature), so only the others arrive here.
   property_->ReplaceFileName(oldName, newName);
 }
 

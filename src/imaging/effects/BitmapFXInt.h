@@ -31,6 +31,11 @@ class IFileReferences : public IInterface {
   virtual Ref<IStringList> GetAllFileNames() = 0;
 };
 
+// The same operations; effects that use files answer both.
+class IFileReferencesEx : public IFileReferences {
+  OST_INTERFACE(IFileReferences, "{82715B8F-3BE1-4E73-A42E-000000000215}")
+};
+
 // The file name of a document; '' while it is unsaved.
 class IDocumentFileName : public IInterface {
   OST_INTERFACE(IInterface, "{5A90F2DA-8E7B-455B-854A-825170435201}")

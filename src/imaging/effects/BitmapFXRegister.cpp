@@ -4,12 +4,15 @@
 
 #include "framework/AfterInitialization.h"
 #include "imaging/effects/BitmapFXImp.h"
+#include "imaging/effects/FXMask.h"
 
 namespace ost {
 
 std::span<const TClass> BitmapFXClasses() {
   // The effects are added here in the order the plug-in factory lists them.
-  static const std::vector<TClass> classes = {};
+  static const std::vector<TClass> classes = {
+      TFXMask::StaticClass(),
+  };
   return classes;
 }
 
