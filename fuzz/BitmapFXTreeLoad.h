@@ -5,26 +5,17 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "framework/ChangeNotifier.h"
-#include "framework/GUIDListImp.h"
-#include "framework/Plugins.h"
+#include "../tests/support/StreamingServices.h"
 #include "imaging/Bitmap32Imp.h"
 #include "imaging/effects/BitmapFXImp.h"
 #include "imaging/effects/BitmapFXRegister.h"
 #include "imaging/effects/BitmapFXTools.h"
-#include "persistence/StreamImp.h"
-#include "persistence/ZirpStreamImp.h"
 
 namespace ost::fuzz {
 
 // The services an effect tree needs, and every effect, registered as the program's start-up does.
 inline void RegisterEffectServices() {
-  CreateInterfaceFactories();
-  RegisterOnDemandInterface<IChangeNotifier>(Make<TIChangeNotifierCreator>());
-  RegisterOnDemandInterface<IZirpStream>(Make<TIZirpStreamCreator>());
-  RegisterOnDemandInterface<IMemoryStream>(Make<TIMemoryStreamCreator>());
-  RegisterOnDemandInterface<IGUIDList>(Make<TIGUIDListCreator>());
-  RegisterObjectPlugins();
+  test::RegisterStreamingServices();
   RegisterBitmapFX();
 }
 
