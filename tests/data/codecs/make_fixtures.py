@@ -279,6 +279,26 @@ def tiff_handmade(name, bits, grey, alpha, **layout):
     write_pam(os.path.splitext(path)[0] + ".pam", pillow_reference(path, expected))
 
 
+def tiff_associated():
+    """RGBA with associated (premultiplied) alpha, 8 bits. Pillow divides back rounding down."""
+    base = low_alpha_pattern()
+    samples, expected = [], []
+    for y in range(H):
+        row_s, row_e = [], []
+        for x in range(W):
+            r, g, b, a = base.getpixel((x, y))
+            pre = [(c * a + 127) // 255 for c in (r, g, b)]
+            row_s.append(tuple(pre + [a]))
+            back = pre if a in (0, 255) else [min(255, c * 255 // a) for c in pre]
+            row_e.append(tuple(back + [a]))
+        samples.append(row_s)
+        expected.append(row_e)
+    path = os.path.join(HERE, "tiff_rgba_associated.tif")
+    with open(path, "wb") as f:
+        f.write(tiff_file(W, H, samples, 8, 2, (1,), rows_per_strip=3, deflate=True))
+    write_pam(os.path.splitext(path)[0] + ".pam", pillow_reference(path, expected))
+
+
 def tiff_fixtures():
     save("tiff_rgba_lzw.tif", low_alpha_pattern(), "TIFF", compression="tiff_lzw")
     save("tiff_grey_alpha.tif", low_alpha_pattern().convert("LA"), "TIFF", compression="tiff_adobe_deflate")
@@ -287,6 +307,7 @@ def tiff_fixtures():
                   big_endian=True)
     tiff_handmade("tiff_rgb16_tiled.tif", 16, False, False, tile=(16, 16))
     tiff_handmade("tiff_grey16.tif", 16, True, False, rows_per_strip=5, deflate=True)
+    tiff_associated()
 
 
 def scaled(v, maxval):

@@ -31,7 +31,8 @@ struct TReferenceCase {
 // Lossless formats must match exactly; JPEG within libjpeg's rounding (the reference decoder uses
 // libjpeg as well, but may pick other DCT and upsampling settings). The TIFF and PNM rows cover
 // alpha 1 (a premultiplying reader loses the colour), planar and tiled layouts, 16-bit samples in
-// both byte orders, maxvals other than 255 and the plain forms.
+// both byte orders, maxvals other than 255 and the plain forms. Premultiplied TIFF colours are divided
+// back with rounding, the reference decoder rounds down: within 1.
 const TReferenceCase kReferenceCases[] = {
     {"png_rgba8.png", 0},          {"png_rgb8.png", 0},           {"png_palette_trns.png", 0},
     {"png_grey1.png", 0},          {"png_grey16.png", 0},         {"jpeg_baseline.jpg", 2},
@@ -40,6 +41,7 @@ const TReferenceCase kReferenceCases[] = {
     {"tiff_palette.tif", 0},       {"tiff_grey_packbits.tif", 0}, {"tiff_bilevel_g4.tif", 0},
     {"tiff_rgba_lzw.tif", 0},      {"tiff_grey_alpha.tif", 0},    {"tiff_rgba_planar_tiled.tif", 0},
     {"tiff_rgba16_planar.tif", 0}, {"tiff_rgb16_tiled.tif", 0},   {"tiff_grey16.tif", 0},
+    {"tiff_rgba_associated.tif", 1},
     {"gif_interlaced.gif", 0},     {"gif_transparent.gif", 0},    {"bmp24.bmp", 0},
     {"bmp8_palette.bmp", 0},       {"bmp1.bmp", 0},               {"bmp32_alpha.bmp", 0},
     {"bmp16_565.bmp", 0},          {"bmp24_topdown.bmp", 0},      {"bmp8_rle.bmp", 0},
