@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "support/ToolRun.h"
 
@@ -18,18 +17,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Inputs must be regular files: a FIFO is refused before it is read (reading it could block for
 // ever). Outputs are written through a link to the file it names and keep that file's permissions; a
 // folder, FIFO or device node (also behind a link) and the input itself (also under another name) are
 // refused before any work is done. No temporary file is left behind.
 TEST(ImgToolTest, SpecialInputsAndOutputsAreRefusedOrWrittenThroughAndSayWhy) {
-  const std::string bmp = ReadText(std::string(OST_TEST_DATA_DIR) + "/codecs/bmp24.bmp");
-  const std::string jpc = ReadText(std::string(OST_TEST_DATA_DIR) + "/codecs/jpc_grey.jpc");
+  const std::string bmp = test::ReadFileText(std::string(OST_TEST_DATA_DIR) + "/codecs/bmp24.bmp");
+  const std::string jpc = test::ReadFileText(std::string(OST_TEST_DATA_DIR) + "/codecs/jpc_grey.jpc");
   const struct {
     const char* What;
     const char* Args;

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "persistence/Packager.h"
 #include "support/ToolRun.h"
@@ -20,11 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::TToolRun;
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct TPkgToolTest : ::testing::Test {
   fs::path dir;
@@ -53,7 +47,7 @@ TEST_F(TPkgToolTest, AppendedProgramStillRunsAndItsPackageReadsBack) {
   EXPECT_EQ(list.Status, 0);
   EXPECT_EQ(list.Out, "a.txt\t10\nsub/b.bin\t70000\n");
   ASSERT_EQ(Tool("extract prog SUB/B.BIN copy.bin").Status, 0);
-  EXPECT_EQ(ReadText(dir / "copy.bin"), std::string(70000, 'b'));
+  EXPECT_EQ(test::ReadFileText(dir / "copy.bin"), std::string(70000, 'b'));
 
   TPackager packager;
   ASSERT_TRUE(packager.OpenAppendedPackage((dir / "prog").string()));
@@ -66,13 +60,13 @@ TEST_F(TPkgToolTest, CreateListsAndExtracts) {
   EXPECT_EQ(fs::file_size(dir / "p.pkg"), 125u);
   EXPECT_EQ(Tool("list p.pkg").Out, "a.txt\t10\n");
   ASSERT_EQ(Tool("extract p.pkg a.txt out.bin").Status, 0);
-  EXPECT_EQ(ReadText(dir / "out.bin"), "0123456789");
+  EXPECT_EQ(test::ReadFileText(dir / "out.bin"), "0123456789");
 }
 
 // Every failure exits with 1 and one line on stderr, and leaves the files as they were.
 TEST_F(TPkgToolTest, FailuresReportOneLineAndChangeNothing) {
   fs::copy_file("/bin/true", dir / "prog");
-  const std::string before = ReadText(dir / "prog");
+  const std::string before = test::ReadFileText(dir / "prog");
   Write("a.txt", "x");
   const char* commands[] = {
       "append prog a.txt missing.txt",
@@ -93,7 +87,7 @@ TEST_F(TPkgToolTest, FailuresReportOneLineAndChangeNothing) {
     EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
     EXPECT_EQ(r.Out, "");
   }
-  EXPECT_EQ(ReadText(dir / "prog"), before);
+  EXPECT_EQ(test::ReadFileText(dir / "prog"), before);
   EXPECT_FALSE(fs::exists(dir / "p.pkg"));
   EXPECT_FALSE(fs::exists(dir / "out"));
   // Only the test's own files remain: no temporary file is left behind.

@@ -13,20 +13,16 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <thread>
 #include <vector>
+
+#include "support/ToolRun.h"
 
 namespace ost {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::set<std::string> Names(const fs::path& dir) {
   std::set<std::string> names;
@@ -97,7 +93,7 @@ TEST_F(TStreamsTest, SignalsRemoveTheTemporaryFileOfAnUnfinishedWrite) {
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
-    EXPECT_EQ(ReadText(target), "old");
+    EXPECT_EQ(test::ReadFileText(target), "old");
     std::set<std::string> names = Names(dir);
     names.erase("doc.dat");
     if (signal != SIGKILL) {
@@ -115,8 +111,8 @@ TEST_F(TStreamsTest, SignalsRemoveTheTemporaryFileOfAnUnfinishedWrite) {
       TSafeFileStream later(target.string(), false);
       later.WriteBuffer("new", 3);
     }
-    EXPECT_EQ(ReadText(target), "new");
-    EXPECT_EQ(ReadText(dir / leftover), "partial") << "another run's file is left alone";
+    EXPECT_EQ(test::ReadFileText(target), "new");
+    EXPECT_EQ(test::ReadFileText(dir / leftover), "partial") << "another run's file is left alone";
   }
 }
 
@@ -137,7 +133,7 @@ TEST_F(TStreamsTest, ConcurrentSafeWritesOfOneFileLeaveOneWholeFile) {
     });
   }
   for (std::thread& thread : threads) thread.join();
-  const std::string result = ReadText(target);
+  const std::string result = test::ReadFileText(target);
   ASSERT_EQ(result.size(), 30000u);
   EXPECT_EQ(result, std::string(30000, result[0]));
   EXPECT_EQ(Names(dir), std::set<std::string>{"shared.dat"});

@@ -17,11 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string ReadAndRemove(const fs::path& path) {
-  std::string text;
-  {
-    std::ifstream in(path, std::ios::binary);
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  std::string text = ReadFileText(path);
   fs::remove(path);
   return text;
 }
@@ -57,9 +53,7 @@ std::map<std::string, std::string> SnapshotFolder(const fs::path& folder) {
       case fs::file_type::regular: {
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(status.permissions()));
-        std::ifstream in(entry.path(), std::ios::binary);
-        what = std::string("file ") + mode + " " +
-               std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        what = std::string("file ") + mode + " " + ReadFileText(entry.path());
         break;
       }
       default: what = "other";
@@ -67,6 +61,11 @@ std::map<std::string, std::string> SnapshotFolder(const fs::path& folder) {
     entries[entry.path().filename().string()] = what;
   }
   return entries;
+}
+
+std::string ReadFileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace ost::test

@@ -1,5 +1,6 @@
 // Runs the built command-line tools from the tests: the exit status, standard output and standard
-// error of one run, and a snapshot of a folder that shows what a run changed in it.
+// error of one run, and what the files look like afterwards: a snapshot of a folder that shows what a
+// run changed in it, and a file's bytes.
 #pragma once
 
 #include <filesystem>
@@ -20,5 +21,8 @@ TToolRun RunTool(const std::filesystem::path& folder, const std::string& command
 // Every entry of Folder (not below it) by name: its kind and, for a link, its target; for a file, its
 // permission bits and its bytes.
 std::map<std::string, std::string> SnapshotFolder(const std::filesystem::path& folder);
+
+// The bytes of a file; "" when it cannot be read.
+std::string ReadFileText(const std::filesystem::path& path);
 
 }  // namespace ost::test
