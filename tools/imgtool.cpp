@@ -71,7 +71,7 @@ void Save(const Ref<IBitmap32>& bitmap, const std::string& fileName) {
 Ref<IBitmap32> Load(const std::string& fileName) {
   Ref<IBitmap32> bitmap = NewBitmap32();
   bitmap->LoadFromFile(fileName);
-  if (bitmap->Empty()) throw Exception("\"" + fileName + "\" holds no picture");
+  if (bitmap->Empty()) throw Exception("the file holds no picture");
   return bitmap;
 }
 

@@ -382,7 +382,10 @@ std::string WriteTargetProblem(const std::string& fileName) {
 void RemoveTemporaryFilesOnSignals() {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     struct sigaction previous{};
-    if (::sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) continue;
+    // A signal the program ignores or handles itself is left as it is.
+    if (::sigaction(signal, nullptr, &previous) != 0 || (previous.sa_flags & SA_SIGINFO) ||
+        previous.sa_handler != SIG_DFL)
+      continue;
     struct sigaction action{};
     action.sa_handler = RemovePendingTemporaries;
     action.sa_flags = SA_RESETHAND;

@@ -236,10 +236,10 @@ class TSafeFileStream : public TFileStream {
 // leads to is a folder, FIFO, device node or socket. "" when it would not.
 std::string WriteTargetProblem(const std::string& fileName);
 
-// Installs handlers for SIGINT, SIGTERM, SIGHUP and SIGQUIT (those not ignored) that delete the
-// temporary files of safe file streams still open, then end the process by the signal as before. For
-// programs that write files users care about; a killed (SIGKILL) process still leaves its temporary
-// file behind, recognisable by its name.
+// Installs handlers for SIGINT, SIGTERM, SIGHUP and SIGQUIT (those the program neither ignores nor
+// handles itself) that delete the temporary files of safe file streams still open, then end the
+// process by the signal as before. For programs that write files users care about; a killed (SIGKILL)
+// process still leaves its temporary file behind, recognisable by its name.
 void RemoveTemporaryFilesOnSignals();
 
 }  // namespace ost
