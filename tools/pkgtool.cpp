@@ -66,7 +66,9 @@ std::string OutputProblem(const std::string& fileName, const std::string& packag
   return "";
 }
 
-std::string WithReason(const std::string& what, const std::string& why) { return why.empty() ? what : what + ": " + why; }
+std::string WithReason(const std::string& what, const std::string& why) {
+  return why.empty() ? what : what + ": " + why;
+}
 
 // Why FileName holds no package the packager can read: "not a package" or "damaged: ...".
 std::string PackageProblem(const std::string& fileName) {
@@ -82,8 +84,14 @@ std::string PackageProblem(const std::string& fileName) {
       file.SetPosition(size - kPackageTrailerSize);
       file.ReadBuffer(trailer, kPackageTrailerSize);
       appended = std::memcmp(trailer, kPackageTrailerMagic, 4) == 0;
-      if (appended) std::memcpy(&start, trailer + 4, 8);
-      if (appended && (start < 0 || start > size - kPackageTrailerSize - kZirpHeaderSize))
+      std::int64_t window = 0;
+      if (appended) {
+        std::memcpy(&start, trailer + 4, 8);
+        std::memcpy(&window, trailer + 12, 8);
+      }
+      // As the packager checks it: the window runs from the start to the trailer's counted part.
+      const std::int64_t windowEnd = size - (kPackageTrailerSize - kPackageTrailerCounted);
+      if (appended && (start < 0 || window < kZirpHeaderSize + kPackageTrailerCounted || start > windowEnd - window))
         return "damaged: its trailer points outside the file";
     }
     TZirpHeader header;

@@ -118,6 +118,8 @@ TEST_F(TPkgToolTest, SpecialInputsAndOutputsAreRefusedOrWrittenThroughAndSayWhy)
       {"a file that is no package", "list a.txt", 1, "pkgtool: a.txt: not a package\n"},
       {"a header counting 2^31 chunks", "list count.pkg", 1,
        "pkgtool: count.pkg: damaged: the header counts 2147483648 chunks\n"},
+      {"a host whose trailer points beyond its end", "list host", 1,
+       "pkgtool: host: damaged: its trailer points outside the file\n"},
       {"a link to a device as the output", "extract p.pkg a.txt null-link", 1,
        "pkgtool: null-link: cannot write: not a regular file\n"},
       {"a FIFO as the output", "extract p.pkg a.txt fifo", 1, "pkgtool: fifo: cannot write: not a regular file\n"},
@@ -151,6 +153,9 @@ TEST_F(TPkgToolTest, SpecialInputsAndOutputsAreRefusedOrWrittenThroughAndSayWhy)
     std::string count = package;
     count.replace(16, 4, "\x00\x00\x00\x80", 4);  // the header's chunk count, little-endian
     Write("count.pkg", count);
+    // A host of 4 bytes whose trailer ("EPKG", package start, window size) puts the package at 4096.
+    Write("host", std::string("host") + "EPKG" + std::string("\x00\x10\0\0\0\0\0\0", 8) +
+                      std::string("\x2C\0\0\0\0\0\0\0", 8));
     Write("secret", "old");
     fs::permissions(dir / "secret", fs::perms(0600));
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);

@@ -105,7 +105,8 @@ TEST_F(TStreamsTest, SignalsRemoveTheTemporaryFileOfAnUnfinishedWrite) {
     // ".doc.dat.<8 letters or digits>.tmp"
     const std::string random = leftover.substr(9, 8);
     EXPECT_TRUE(leftover.size() == 21 && leftover.starts_with(".doc.dat.") && leftover.ends_with(".tmp") &&
-                std::all_of(random.begin(), random.end(), [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) != 0; }))
+                std::all_of(random.begin(), random.end(),
+                            [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) != 0; }))
         << leftover;
     {
       TSafeFileStream later(target.string(), false);

@@ -58,7 +58,8 @@ TPictureSource TPictureSource::FromFile(const std::string& fileName) {
   TFileHandle file(OpenRegularFile(fileName, O_RDONLY, error));
   struct stat info {};
   if (file.Get() < 0 || ::fstat(file.Get(), &info) != 0)
-    throw EInvalidGraphic(Format("Die Datei \"%s\" kann nicht geöffnet werden (%s)", {fileName, OpenErrorText(error)}));
+    throw EInvalidGraphic(
+        Format("Die Datei \"%s\" kann nicht geöffnet werden (%s)", {fileName, OpenErrorText(error)}));
   if (static_cast<std::uint64_t>(info.st_size) > kMaxPictureFileSize) RaiseTooLarge();
   return FromReader([&](void* buffer, std::size_t capacity) -> std::size_t {
     for (;;) {
