@@ -63,7 +63,15 @@ case "$mode" in
     ;;
   test)
     bash "$root/tools/check_layers"
-    # The whole suite under AddressSanitizer with UndefinedBehaviorSanitizer, then under ThreadSanitizer.
+    # The fuzz targets and the benchmarks are compiled so that they keep building; they are not run.
+    # Then the whole suite under AddressSanitizer with UndefinedBehaviorSanitizer, and again under
+    # ThreadSanitizer; the test runs come last so that their summaries close the output.
+    cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DOST_FUZZ=ON -DOST_TESTS=OFF -DOST_WERROR=$werror \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+    cmake --build "$root/build/fuzz" -j "$jobs"
+    cmake -S "$root" -B "$root/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOST_TESTS=OFF -DOST_BENCH=ON \
+      -DOST_WERROR=$werror >/dev/null
+    cmake --build "$root/build/bench" -j "$jobs"
     cmake -S "$root" -B "$root/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOST_SANITIZE=ON \
       -DOST_WERROR=$werror >/dev/null
     cmake --build "$root/build/asan" -j "$jobs"
@@ -74,13 +82,6 @@ case "$mode" in
     cmake --build "$root/build/tsan" -j "$jobs"
     TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
       ctest --test-dir "$root/build/tsan" --output-on-failure -j "$jobs" --timeout 600
-    # The fuzz targets and the benchmarks are compiled so that they keep building; they are not run.
-    cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DOST_FUZZ=ON -DOST_TESTS=OFF -DOST_WERROR=$werror \
-      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-    cmake --build "$root/build/fuzz" -j "$jobs"
-    cmake -S "$root" -B "$root/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOST_TESTS=OFF -DOST_BENCH=ON \
-      -DOST_WERROR=$werror >/dev/null
-    cmake --build "$root/build/bench" -j "$jobs"
     ;;
   bench)
     cmake -S "$root" -B "$root/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOST_TESTS=OFF -DOST_BENCH=ON \
