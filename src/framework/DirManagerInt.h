@@ -1,4 +1,7 @@
 // Named folders ("HomeDir", "DataDir", the effect-preset folders), per module or for every module.
+//
+// Threads: no lock: the folders are set on the main thread at start-up; afterwards GetDir only
+// reads and may come from any thread, SetDir belongs to the main thread.
 #pragma once
 
 #include <string>

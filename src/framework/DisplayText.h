@@ -1,4 +1,7 @@
 // The text by which any object is shown in lists and trees.
+//
+// Threads: these only read an object's text and take no lock of their own: they are called on the
+// thread that uses the object (the main thread for list and tree items).
 #pragma once
 
 #include <string>

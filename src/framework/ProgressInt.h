@@ -1,6 +1,9 @@
 // Progress reporting of long operations: a stack of nested steps from which the overall fraction,
 // status texts and remaining-time estimates are derived. Any module asks the interface factory for a
 // new IProgress and hands it to the work it starts.
+//
+// Threads: no lock: a progress object and its steps belong to the thread that drives the operation,
+// and their events fire on that thread.
 #pragma once
 
 #include <cstdint>

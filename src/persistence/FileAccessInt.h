@@ -2,6 +2,9 @@
 // name that holds "|" denotes a file inside a package ("package path|inner name", split at the first
 // "|"; "|inner name" asks every registered package); any other name is a plain path, searched in the
 // folders the caller supplies.
+//
+// Threads: every operation of these interfaces may be called from any thread. A stream handed out
+// belongs to its caller and is read by one thread at a time.
 #pragma once
 
 #include <cstdint>

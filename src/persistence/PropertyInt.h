@@ -1,6 +1,11 @@
 // Property objects: a bundle of settings of one thing (an effect's parameters, an object's basic
 // settings) that saves and loads itself in the chunked stream, copies and resets itself through that
 // stream form, and tells subscribers when it changed.
+//
+// Threads: a property object holds no lock: it is loaded, changed, copied and saved by one thread
+// at a time. Its change notifier (the registered IChangeNotifier service) locks on its own;
+// subscribers are called on the thread that reports the change, or on the main thread when that
+// service is a TThreadSafeChangeNotifier.
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
-// Replays the checked-in seed corpus of the effect-tree fuzz target through the same load-and-apply
-// path, so the normal suite (with its sanitizers) covers what the fuzzer starts from.
+// Cuts a seed of the effect-tree fuzz target at every length and loads each prefix through the
+// fuzzer's load-and-apply path (the whole corpus is replayed by test_fuzz).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,18 +23,6 @@ class BitmapFXTreeCorpusTest : public testing::Test {
   }
   const std::filesystem::path dir = std::filesystem::path(OST_TEST_DATA_DIR) / "../../fuzz/corpus/BitmapFXTreeFuzz";
 };
-
-TEST_F(BitmapFXTreeCorpusTest, EverySeedIsLoadedAndAppliedWithoutFault) {
-  ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
-  int seeds = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    const std::vector<std::uint8_t> bytes = Read(entry.path());
-    SCOPED_TRACE(entry.path().filename().string());
-    fuzz::LoadAndApplyBitmapFXTree(bytes.data(), bytes.size());
-    ++seeds;
-  }
-  EXPECT_GE(seeds, 5);
-}
 
 TEST_F(BitmapFXTreeCorpusTest, EveryPrefixOfATreeWithEveryKindIsLoadedWithoutFault) {
   const std::vector<std::uint8_t> bytes = Read(dir / "every-kind");
