@@ -1,5 +1,7 @@
 // Collecting the critical errors, warnings and hints of a long operation (rendering, loading many
 // files), each addition announced through events, for the caller to show afterwards.
+//
+// Threads: no lock: one thread at a time adds and reads; the events fire on the adding thread.
 #pragma once
 
 #include <cstdint>

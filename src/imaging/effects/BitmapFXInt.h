@@ -2,6 +2,9 @@
 // carries a tree of effects (shadow, frame, mask, colour corrections ...); every effect is a tree item
 // and a plug-in object, applied to an IBitmap32 together with a float matrix that carries the
 // picture's pending transformation.
+//
+// Threads: no lock: a tree may be applied on a worker thread as long as nobody edits it meanwhile;
+// applying changes only the effects' Quality and Resolution. Editing belongs to the main thread.
 #pragma once
 
 #include <cstdint>
