@@ -117,11 +117,15 @@ double TSingleProgress::GetRemainingTime() {
 TProgress::TProgress() : lastProcessTick_(TickMs()) {}
 
 TProgress::~TProgress() {
-  for (int i = 0; i < steps_.GetCount(); ++i) {
-    TSingleProgress* step = steps_.Step(i);
+  // A step a client still holds (AddProgress hands them out) lives on until its last reference goes;
+  // the others go now.
+  while (steps_.GetCount() > 0) {
+    TSingleProgress* step = steps_.Step(steps_.GetCount() - 1);
     step->SetOnPositionChanged({});
     step->SetOnMinMaxChanged({});
     step->SetOnCaptionChanged({});
+    steps_.Extract(step);
+    step->EnableRefCounting();
   }
 }
 

@@ -152,6 +152,15 @@ TEST(ProgressServiceTest, AddProgressKeepsParamAndRemovedStepsLiveUntilTheirLast
   EXPECT_TRUE(service->GetCancelled());
 }
 
+TEST(ProgressServiceTest, StepsHeldByClientsOutliveTheProgress) {
+  Ref<IProgress> service(static_cast<IProgress*>(New<TProgressImp>()));
+  const Ref<ISingleProgress> held = service->AddProgress(0, 10, "gehalten", 0);
+  service->AddProgress(0, 5, "frei", 0);
+  service = nullptr;  // frees the unheld step with the progress (ASan reports a leak otherwise)
+  held->SetPosition(3);  // no progress left to tell
+  EXPECT_EQ(held->GetPosition(), 3);
+}
+
 TEST(ProgressServiceTest, CreatorAnswersANewCountedProgressEachTime) {
   TIProgressCreator* creator = New<TIProgressCreator>();
   Ref<ICreator> keep(creator);
