@@ -55,6 +55,32 @@ int HaloBand(int rows, int c) {
   return std::max({perWorker, 2 * c, 16});
 }
 
+// Out[x] = the largest of In[x - 1], In[x], In[x + 1] (those inside the row). Plain loops over local
+// counts, which the compiler turns into vector maxima.
+void WidenRow(const std::uint8_t* in, std::uint8_t* out, int n) {
+  if (n == 1) {
+    out[0] = in[0];
+    return;
+  }
+  out[0] = std::max(in[0], in[1]);
+  for (int x = 1; x < n - 1; ++x) out[x] = std::max(in[x - 1], std::max(in[x], in[x + 1]));
+  out[n - 1] = std::max(in[n - 2], in[n - 1]);
+}
+
+void MaxInto(std::uint8_t* target, const std::uint8_t* row, int n) {
+  for (int x = 0; x < n; ++x) target[x] = std::max(target[x], row[x]);
+}
+
+// Where H[x] < Distance[x] (for x from From to To - 1): Distance[x] := H[x], Coverage[x] := K[x].
+void NearerInto(std::uint32_t* distance, std::uint8_t* coverage, const std::uint32_t* h, const std::uint8_t* k,
+                int from, int to) {
+  for (int x = from; x < to; ++x) {
+    const bool nearer = h[x] < distance[x];
+    distance[x] = nearer ? h[x] : distance[x];
+    coverage[x] = nearer ? k[x] : coverage[x];
+  }
+}
+
 std::uint32_t ScaledRoot(std::int64_t k) {
   return static_cast<std::uint32_t>(std::llround(std::sqrt(static_cast<double>(k)) * 256.0));
 }
@@ -168,32 +194,30 @@ Ref<IBitmap32> TContourTracer::Trace(const Ref<IBitmap32>& picture) {
   rowStart[static_cast<std::size_t>(ph)] = edgeColumns.size();
 
   // Distances to the nearest edge pixel (an equal distance keeps the earlier edge pixel), with the
-  // kernel's coverage and the alpha of that edge pixel. Each band visits the edge pixels in the same
-  // order, so the result does not depend on the split.
+  // kernel's coverage. Each band visits the edge pixels in the same order, so the result does not
+  // depend on the split. The soft rim of thin outlines also asks for the alpha of that nearest edge
+  // pixel, but only as the larger of it and the contour strength, and the strength already holds it:
+  // the pixel lies in the edge pixel's disc.
+  // The scaled distance of every disc offset, laid out like the kernel.
+  std::vector<std::uint32_t> discDistance(kernel.size());
+  for (int y = -c; y <= c; ++y)
+    for (int x = -c; x <= c; ++x)
+      discDistance[static_cast<std::size_t>(y + c) * kw + (x + c)] = roots_[static_cast<std::size_t>(
+          std::min<std::int64_t>(std::int64_t{x} * x + std::int64_t{y} * y, static_cast<std::int64_t>(roots_.size()) - 1))];
   std::vector<std::uint32_t> distance(count, kFar);
   std::vector<std::uint8_t> coverage(count, 0);
-  std::vector<std::uint8_t> nearestAlpha(count, 0);
   bands.RunBands(ph, haloBand, [&](int first, int last) {
     for (int ey = std::max(0, first - c); ey < std::min(ph, last + c); ++ey) {
       const int dyFrom = std::max(-c, first - ey), dyTo = std::min(c, last - 1 - ey);
       for (std::size_t e = rowStart[static_cast<std::size_t>(ey)]; e < rowStart[static_cast<std::size_t>(ey) + 1]; ++e) {
         const int ex = edgeColumns[e];
-        const std::uint8_t edgeAlpha = alphaAt(static_cast<std::size_t>(ey) * pw + ex);
         for (int dy = dyFrom; dy <= dyTo; ++dy) {
           const int w = HalfWidth(dy);
           const int xFrom = std::max(ex - w, 0), xTo = std::min(ex + w, pw - 1);
           const std::size_t rowBase = static_cast<std::size_t>(ey + dy) * pw;
-          const std::uint8_t* kernelRow = kernel.data() + static_cast<std::size_t>(dy + c) * kw + c - ex;
-          for (int x = xFrom; x <= xTo; ++x) {
-            const int dx = x - ex;
-            const std::uint32_t h = roots_[static_cast<std::size_t>(dx * dx + dy * dy)];
-            const std::size_t i = rowBase + x;
-            if (h < distance[i]) {
-              distance[i] = h;
-              coverage[i] = kernelRow[x];
-              nearestAlpha[i] = edgeAlpha;
-            }
-          }
+          const std::size_t discRow = static_cast<std::size_t>(dy + c) * kw + c - ex;
+          NearerInto(distance.data() + rowBase, coverage.data() + rowBase, discDistance.data() + discRow,
+                     kernel.data() + discRow, xFrom, xTo + 1);
         }
       }
     }
@@ -212,18 +236,14 @@ Ref<IBitmap32> TContourTracer::Trace(const Ref<IBitmap32>& picture) {
         if (std::all_of(src, src + pw, [](std::uint8_t v) { return v == 0; })) continue;
         std::memcpy(a.data(), src, static_cast<std::size_t>(pw));
         const auto layOnto = [&](int y) {
-          if (y < first || y >= last) return;
-          std::uint8_t* dst = target.data() + static_cast<std::size_t>(y) * pw;
-          const std::uint8_t* row = a.data();
-          for (int x = 0; x < pw; ++x) dst[x] = std::max(dst[x], row[x]);
+          if (y >= first && y < last) MaxInto(target.data() + static_cast<std::size_t>(y) * pw, a.data(), pw);
         };
-        for (int w = 0; w <= c; ++w) {
+        // A source row outside the band reaches it only through its farther, narrower disc rows.
+        const int gap = sy < first ? first - sy : (sy >= last ? sy - last + 1 : 0);
+        const int widest = HalfWidth(gap);
+        for (int w = 0; w <= widest; ++w) {
           if (w > 0) {
-            std::uint8_t* in = a.data();
-            std::uint8_t* out = b.data();
-            out[0] = std::max(in[0], pw > 1 ? in[1] : std::uint8_t{0});
-            for (int x = 1; x < pw - 1; ++x) out[x] = std::max(in[x - 1], std::max(in[x], in[x + 1]));
-            if (pw > 1) out[pw - 1] = std::max(in[pw - 2], in[pw - 1]);
+            WidenRow(a.data(), b.data(), pw);
             a.swap(b);
           }
           for (int d : distancesOfWidth[static_cast<std::size_t>(w)]) {
@@ -236,9 +256,11 @@ Ref<IBitmap32> TContourTracer::Trace(const Ref<IBitmap32>& picture) {
   };
   std::vector<std::uint8_t> strength(count, 0);  // O for the glow, I for the contour
   {
-    std::vector<std::uint8_t> source(count, 0);
-    for (std::size_t i = 0; i < count; ++i)
-      if (glow || edges[i]) source[i] = alphaAt(i);
+    std::vector<std::uint8_t> source(count);
+    bands.RunBands(ph, 64, [&](int first, int last) {
+      for (std::size_t i = static_cast<std::size_t>(first) * pw; i < static_cast<std::size_t>(last) * pw; ++i)
+        source[i] = glow || edges[i] ? alphaAt(i) : 0;
+    });
     discMaximum(source, strength);
   }
 
@@ -268,7 +290,7 @@ Ref<IBitmap32> TContourTracer::Trace(const Ref<IBitmap32>& picture) {
           } else {
             alpha = coverage[i] * colourAlpha / 256;
             if (c < 5 && static_cast<int>(d / 256) >= c - 1 && p[i] == 0)
-              alpha = alpha * std::max<int>(nearestAlpha[i], strength[i]) / 256;
+              alpha = alpha * strength[i] / 256;
           }
           value = static_cast<TColor32>(alpha) << 24 | rgb;
         }
