@@ -4,6 +4,7 @@
 
 #include "framework/AfterInitialization.h"
 #include "imaging/effects/BitmapFXImp.h"
+#include "imaging/effects/FXContour.h"
 #include "imaging/effects/FXMask.h"
 
 namespace ost {
@@ -12,6 +13,8 @@ std::span<const TClass> BitmapFXClasses() {
   // The effects are added here in the order the plug-in factory lists them.
   static const std::vector<TClass> classes = {
       TFXMask::StaticClass(),
+      TFXContour::StaticClass(),
+      TFXGlow::StaticClass(),
   };
   return classes;
 }
