@@ -28,6 +28,14 @@ inline std::vector<TColor32> PixelsOf(const Ref<IBitmap32>& picture) {
   return {bits, bits + static_cast<std::ptrdiff_t>(picture->GetWidth()) * picture->GetHeight()};
 }
 
+// A 256 x 1 picture holding every byte value in each channel: red i, green 255 - i, blue 7 i mod 256,
+// alpha i.
+inline std::vector<TColor32> EveryValue() {
+  std::vector<TColor32> pixels(256);
+  for (TColor32 i = 0; i < 256; ++i) pixels[i] = (i << 24) | (i << 16) | ((255 - i) << 8) | ((7 * i) & 0xFF);
+  return pixels;
+}
+
 // The effect's stored form (its sub-chunk as a tree stores it).
 inline std::vector<std::uint8_t> SavedBytes(TBitmapFX& effect) {
   TMemoryStream memory;
