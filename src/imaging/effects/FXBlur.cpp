@@ -44,11 +44,9 @@ float FXBlurShrinkFactor(float strength) {
   return 1.0f - s;
 }
 
-void TFXBlur::Apply(Ref<IBitmap32>& bitmap, TFloatMatrix& matrix) {
-  BakeMatrix(bitmap, matrix, 0, 0);
+void BlurBitmap32ByShrinking(Ref<IBitmap32>& bitmap, float factor, bool spread, TFloatMatrix& matrix) {
   if (!bitmap || bitmap->Empty()) return;
   const int width = bitmap->GetWidth(), height = bitmap->GetHeight();
-  const float f = FXBlurShrinkFactor(Settings()->Strength);
   const std::uint8_t savedResampler = bitmap->GetResamplerIndex();
   const std::uint8_t savedDrawMode = bitmap->GetDrawMode();
   auto restore = [&] {
@@ -59,15 +57,16 @@ void TFXBlur::Apply(Ref<IBitmap32>& bitmap, TFloatMatrix& matrix) {
     bitmap->SetDrawMode(dmOpaque);
     bitmap->SetResamplerIndex(kResamplerMitchell);
     // A picture one pixel wide must not shrink to nothing: it would vanish instead of blurring.
-    Ref<IBitmap32> reduced = CreateScaledBitmap32(bitmap, std::max(1, RoundHalfEven(f * static_cast<float>(width))),
-                                                  std::max(1, RoundHalfEven(f * static_cast<float>(height))));
+    Ref<IBitmap32> reduced =
+        CreateScaledBitmap32(bitmap, std::max(1, RoundHalfEven(factor * static_cast<float>(width))),
+                             std::max(1, RoundHalfEven(factor * static_cast<float>(height))));
     reduced->SetDrawMode(dmOpaque);
-    if (Quality != 0) {
+    if (spread) {
       Ref<IBitmap32> rimmed = NewBitmap32();
       rimmed->SetSize(reduced->GetWidth() + 2, reduced->GetHeight() + 2);
       rimmed->Clear(0);
       rimmed->Draw(1, 1, reduced);
-      const int e = RoundHalfEven(1.0f / f);
+      const int e = RoundHalfEven(1.0f / factor);
       bitmap->SetSize(width + 2 * e, height + 2 * e);
       rimmed->SetDrawMode(dmOpaque);
       rimmed->SetResamplerIndex(kResamplerMitchell);
@@ -82,6 +81,11 @@ void TFXBlur::Apply(Ref<IBitmap32>& bitmap, TFloatMatrix& matrix) {
     throw;
   }
   restore();
+}
+
+void TFXBlur::Apply(Ref<IBitmap32>& bitmap, TFloatMatrix& matrix) {
+  BakeMatrix(bitmap, matrix, 0, 0);
+  BlurBitmap32ByShrinking(bitmap, FXBlurShrinkFactor(Settings()->Strength), Quality != 0, matrix);
 }
 
 }  // namespace ost

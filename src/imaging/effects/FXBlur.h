@@ -30,6 +30,15 @@ inline constexpr float kFXBlurMinStrength = 0.1f, kFXBlurMaxStrength = 0.9f;
 // to 0.1 .. 0.9; a Strength that is not a number counts as the weakest.
 float FXBlurShrinkFactor(float strength);
 
+// The blur itself, for any Factor in (0, 1]: Bitmap shrunk to Factor of its size (Mitchell
+// resampler, at least one pixel each way) and enlarged back. Its impulse response is the Mitchell
+// kernel (standard deviation 1/3 pixel) scaled by 1 / Factor twice, so its standard deviation is
+// sqrt(2) / (3 Factor) pixels. With Spread the shrunk copy gets a transparent one-pixel rim and is
+// enlarged over the picture grown by E = Round(1 / Factor) on every side, and Matrix moves it by
+// (-E, -E) so that the picture stays in place. Bitmap's resampler and draw mode are kept; an empty
+// bitmap is left alone.
+void BlurBitmap32ByShrinking(Ref<IBitmap32>& bitmap, float factor, bool spread, TFloatMatrix& matrix);
+
 class TFXBlur : public TBitmapFX {
   OST_CLASS(TFXBlur, TBitmapFX)
 
@@ -37,11 +46,8 @@ class TFXBlur : public TBitmapFX {
   std::string GetCaption() override { return SFXBlurCaption; }
   TClass GetPropertyClass() const override { return TFXBlurProperty::StaticClass(); }
   TGUID GetEffectGUID() const override { return kFXBlurGUID; }
-  // Bakes the matrix, shrinks the picture by FXBlurShrinkFactor (Mitchell resampler, at least one
-  // pixel each way) and enlarges it back. With Quality non-zero the shrunk copy gets a transparent
-  // one-pixel rim and is enlarged over the picture grown by E = Round(1 / factor) on every side; the
-  // matrix then moves it by (-E, -E) so that the picture stays in place. The bitmap's resampler and
-  // draw mode are kept.
+  // Bakes the matrix, then BlurBitmap32ByShrinking with FXBlurShrinkFactor, spread when Quality is
+  // not 0.
   void Apply(Ref<IBitmap32>& bitmap, TFloatMatrix& matrix) override;
 
   TFXBlurProperty* Settings() const { return static_cast<TFXBlurProperty*>(Property()); }
