@@ -122,15 +122,7 @@ void PrintRatios(const std::map<std::string, double>& times) {
 }  // namespace ost
 
 int main(int argc, char** argv) {
-  if (VIPS_INIT(argv[0])) return 1;
-  vips_cache_set_max(0);
   // Effects and their settings objects ask the factories for their services.
   ost::test::RegisterStreamingServices();
-  benchmark::Initialize(&argc, argv);
-  ost::TRatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  ost::PrintRatios(reporter.times);
-  benchmark::Shutdown();
-  vips_shutdown();
-  return 0;
+  return ost::bench::RunAgainstPeer(argc, argv, &ost::PrintRatios);
 }

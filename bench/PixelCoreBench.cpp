@@ -209,13 +209,5 @@ void PrintRatios(const std::map<std::string, double>& times) {
 }  // namespace ost
 
 int main(int argc, char** argv) {
-  if (VIPS_INIT(argv[0])) return 1;
-  vips_cache_set_max(0);
-  benchmark::Initialize(&argc, argv);
-  ost::TRatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  ost::PrintRatios(reporter.times);
-  benchmark::Shutdown();
-  vips_shutdown();
-  return 0;
+  return ost::bench::RunAgainstPeer(argc, argv, &ost::PrintRatios);
 }

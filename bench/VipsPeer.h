@@ -1,6 +1,6 @@
 // What the benchmarks that measure against libvips share: a photograph-like source picture, a libvips
 // view of a bitmap's memory, a run that writes the peer's result into memory, one switch for both
-// sides' thread counts, and the line of the ratio table printed after a run.
+// sides' thread counts, the ratio table printed after a run, and the main that runs it all.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -16,6 +16,7 @@
 
 #include "imaging/bitmap/Bitmap32.h"
 #include "imaging/bitmap/MultiThreadImp.h"
+#include "RatioReporter.h"
 
 namespace ost::bench {
 
@@ -79,6 +80,20 @@ inline void PrintRatioLine(const std::map<std::string, double>& times, const std
   if (o1 == 0 || oa == 0) return;
   std::printf("%-28s %9.1fms %9.1fms %7.2fx | %9.1fms %9.1fms %7.2fx | %7.2fx %7.2fx\n", label.c_str(), o1, p1,
               o1 > 0 ? p1 / o1 : 0, oa, pa, oa > 0 ? pa / oa : 0, oa > 0 ? o1 / oa : 0, pa > 0 ? p1 / pa : 0);
+}
+
+// The whole main of a benchmark against the peer: starts libvips without its operation cache, runs
+// the benchmarks, then prints the ratio table from their times.
+inline int RunAgainstPeer(int argc, char** argv, void (*printRatios)(const std::map<std::string, double>&)) {
+  if (VIPS_INIT(argv[0])) return 1;
+  vips_cache_set_max(0);
+  benchmark::Initialize(&argc, argv);
+  TRatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  printRatios(reporter.times);
+  benchmark::Shutdown();
+  vips_shutdown();
+  return 0;
 }
 
 }  // namespace ost::bench

@@ -47,40 +47,29 @@ float FXBlurShrinkFactor(float strength) {
 void BlurBitmap32ByShrinking(Ref<IBitmap32>& bitmap, float factor, bool spread, TFloatMatrix& matrix) {
   if (!bitmap || bitmap->Empty()) return;
   const int width = bitmap->GetWidth(), height = bitmap->GetHeight();
-  const std::uint8_t savedResampler = bitmap->GetResamplerIndex();
-  const std::uint8_t savedDrawMode = bitmap->GetDrawMode();
-  auto restore = [&] {
-    bitmap->SetResamplerIndex(savedResampler);
-    bitmap->SetDrawMode(savedDrawMode);
-  };
-  try {
-    bitmap->SetDrawMode(dmOpaque);
-    bitmap->SetResamplerIndex(kResamplerMitchell);
-    // A picture one pixel wide must not shrink to nothing: it would vanish instead of blurring.
-    Ref<IBitmap32> reduced =
-        CreateScaledBitmap32(bitmap, std::max(1, RoundHalfEven(factor * static_cast<float>(width))),
-                             std::max(1, RoundHalfEven(factor * static_cast<float>(height))));
-    reduced->SetDrawMode(dmOpaque);
-    if (spread) {
-      Ref<IBitmap32> rimmed = NewBitmap32();
-      rimmed->SetSize(reduced->GetWidth() + 2, reduced->GetHeight() + 2);
-      rimmed->Clear(0);
-      rimmed->Draw(1, 1, reduced);
-      const int e = RoundHalfEven(1.0f / factor);
-      bitmap->SetSize(width + 2 * e, height + 2 * e);
-      rimmed->SetDrawMode(dmOpaque);
-      rimmed->SetResamplerIndex(kResamplerMitchell);
-      rimmed->DrawTo(bitmap, TRect{0, 0, bitmap->GetWidth(), bitmap->GetHeight()});
-      TranslateMatrix(matrix, static_cast<float>(-e), static_cast<float>(-e));
-    } else {
-      reduced->SetResamplerIndex(kResamplerMitchell);
-      reduced->DrawTo(bitmap, TRect{0, 0, width, height});
-    }
-  } catch (...) {
-    restore();
-    throw;
+  const TKeepResamplerAndDrawMode keep(bitmap);
+  bitmap->SetDrawMode(dmOpaque);
+  bitmap->SetResamplerIndex(kResamplerMitchell);
+  // A picture one pixel wide must not shrink to nothing: it would vanish instead of blurring.
+  Ref<IBitmap32> reduced =
+      CreateScaledBitmap32(bitmap, std::max(1, RoundHalfEven(factor * static_cast<float>(width))),
+                           std::max(1, RoundHalfEven(factor * static_cast<float>(height))));
+  reduced->SetDrawMode(dmOpaque);
+  if (spread) {
+    Ref<IBitmap32> rimmed = NewBitmap32();
+    rimmed->SetSize(reduced->GetWidth() + 2, reduced->GetHeight() + 2);
+    rimmed->Clear(0);
+    rimmed->Draw(1, 1, reduced);
+    const int e = RoundHalfEven(1.0f / factor);
+    bitmap->SetSize(width + 2 * e, height + 2 * e);
+    rimmed->SetDrawMode(dmOpaque);
+    rimmed->SetResamplerIndex(kResamplerMitchell);
+    rimmed->DrawTo(bitmap, TRect{0, 0, bitmap->GetWidth(), bitmap->GetHeight()});
+    TranslateMatrix(matrix, static_cast<float>(-e), static_cast<float>(-e));
+  } else {
+    reduced->SetResamplerIndex(kResamplerMitchell);
+    reduced->DrawTo(bitmap, TRect{0, 0, width, height});
   }
-  restore();
 }
 
 void TFXBlur::Apply(Ref<IBitmap32>& bitmap, TFloatMatrix& matrix) {
