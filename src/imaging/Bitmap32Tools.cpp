@@ -610,30 +610,19 @@ void CopyChannelToBitmap32(const Ref<IBitmap32>& mask, const Ref<IBitmap32>& tar
 
 void BlurBitmap32ByScaling(const Ref<IBitmap32>& bitmap, int alpha, bool silhouette, bool fast, double factor) {
   if (!bitmap || bitmap->Empty() || !(factor > 0)) return;
-  const std::uint8_t savedResampler = bitmap->GetResamplerIndex();
-  const std::uint8_t savedDrawMode = bitmap->GetDrawMode();
-  auto restore = [&] {
-    bitmap->SetResamplerIndex(savedResampler);
-    bitmap->SetDrawMode(savedDrawMode);
-  };
-  try {
-    Ref<IBitmap32> small = NewBitmap32();
-    small->SetSize(std::max(1, RoundInt(bitmap->GetWidth() / factor)), std::max(1, RoundInt(bitmap->GetHeight() / factor)));
-    small->Clear(0);
-    bitmap->SetResamplerIndex(fast ? kResamplerNearest : kResamplerSpline);
-    bitmap->SetDrawMode(dmOpaque);
-    bitmap->DrawTo(small, TRect{0, 0, small->GetWidth(), small->GetHeight()});
-    if (silhouette) MakeSilhouette(small, small);
-    bitmap->Clear(0);
-    small->SetResamplerIndex(fast ? kResamplerDraft : kResamplerSpline);
-    small->SetDrawMode(dmBlend);
-    small->SetMasterAlpha(static_cast<std::uint32_t>(std::clamp(alpha, 0, 255)));
-    small->DrawTo(bitmap, TRect{0, 0, bitmap->GetWidth(), bitmap->GetHeight()});
-  } catch (...) {
-    restore();
-    throw;
-  }
-  restore();
+  const TKeepResamplerAndDrawMode keep(bitmap);
+  Ref<IBitmap32> small = NewBitmap32();
+  small->SetSize(std::max(1, RoundInt(bitmap->GetWidth() / factor)), std::max(1, RoundInt(bitmap->GetHeight() / factor)));
+  small->Clear(0);
+  bitmap->SetResamplerIndex(fast ? kResamplerNearest : kResamplerSpline);
+  bitmap->SetDrawMode(dmOpaque);
+  bitmap->DrawTo(small, TRect{0, 0, small->GetWidth(), small->GetHeight()});
+  if (silhouette) MakeSilhouette(small, small);
+  bitmap->Clear(0);
+  small->SetResamplerIndex(fast ? kResamplerDraft : kResamplerSpline);
+  small->SetDrawMode(dmBlend);
+  small->SetMasterAlpha(static_cast<std::uint32_t>(std::clamp(alpha, 0, 255)));
+  small->DrawTo(bitmap, TRect{0, 0, bitmap->GetWidth(), bitmap->GetHeight()});
 }
 
 void MakeSilhouette(const Ref<IBitmap32>& source, const Ref<IBitmap32>& target) {

@@ -4,17 +4,30 @@
 
 #include "framework/AfterInitialization.h"
 #include "imaging/effects/BitmapFXImp.h"
+#include "imaging/effects/FXBlur.h"
+#include "imaging/effects/FXBrightnessContrast.h"
+#include "imaging/effects/FXColorCorrection.h"
 #include "imaging/effects/FXContour.h"
+#include "imaging/effects/FXGammaCorrection.h"
+#include "imaging/effects/FXHistogramCorrection.h"
 #include "imaging/effects/FXMask.h"
+#include "imaging/effects/FXSharpen.h"
 
 namespace ost {
 
 std::span<const TClass> BitmapFXClasses() {
   // The effects are added here in the order the plug-in factory lists them.
   static const std::vector<TClass> classes = {
-      TFXMask::StaticClass(),
-      TFXContour::StaticClass(),
-      TFXGlow::StaticClass(),
+      TFXMask::StaticClass(),                 // 8
+      TFXColorCorrection::StaticClass(),      // 10
+      TFXBlur::StaticClass(),                 // 11
+      TFXSharpen::StaticClass(),              // 12
+      TFXContour::StaticClass(),              // 19
+      TFXGlow::StaticClass(),                 // 20
+      TFXGammaCorrection::StaticClass(),      // 21
+      TFXBrightnessContrast::StaticClass(),   // 22
+      TFXHistogramCorrection::StaticClass(),  // 23
+      TFXAutoLightCorrection::StaticClass(),  // 24
   };
   return classes;
 }
