@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "FXTestTools.h"
 
@@ -170,6 +171,20 @@ TEST_F(FXBorderTest, PatternDensityTwoPassesOnceThroughTheSecondColour) {
   EXPECT_EQ(bitmap->GetPixel(0, 0), kRed);
   const TColor32 middle = bitmap->GetPixel(0, 5);
   EXPECT_LE((middle >> 16) & 0xFF, 2u) << "the second colour, up to the float sum of five steps";
+}
+
+TEST_F(FXBorderTest, DamagedWidthsAreRefusedAsTooLarge) {
+  S().SeparateSides = true;
+  for (const double side : {1e300, std::numeric_limits<double>::infinity(), -1e300}) {
+    S().SideWidths[0] = side;
+    TFloatMatrix matrix;
+    // A negative length counts as a length too: at least one pixel.
+    if (side < 0) {
+      EXPECT_EQ(After(4, 4, matrix)->GetWidth(), 4 + 1 + 1);
+    } else {
+      EXPECT_THROW(After(4, 4, matrix), EBitmapException) << side;
+    }
+  }
 }
 
 TEST_F(FXBorderTest, EmptyPictureIsLeftAlone) {

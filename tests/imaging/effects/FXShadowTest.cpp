@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "FXTestTools.h"
 
@@ -110,6 +111,32 @@ TEST_F(FXShadowTest, BlurAddsItsRadiusOnEverySide) {
       EXPECT_LE(beside >> 24, 170u) << c.why << ": at most the shadow's opacity";
       // Black, but the resampling mixes in some of the white of the silhouette's transparent edge.
       for (int shift : {0, 8, 16}) EXPECT_LT((beside >> shift) & 0xFF, 0x40u) << c.why << ": dark";
+    }
+  }
+}
+
+TEST_F(FXShadowTest, DamagedLengthsAreRefusedOrIgnored) {
+  struct Case {
+    const char* why;
+    float distance, blur;
+    bool refused;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const Case cases[] = {
+      {"huge distance", 1e30f, 0, true}, {"infinite blur", 0, inf, true},
+      {"undefined lengths", nan, nan, false}, {"negative blur is none", 0, -3, false},
+  };
+  for (const Case& c : cases) {
+    shadow_->Settings()->Distance = c.distance;
+    shadow_->Settings()->Blur = c.blur;
+    Ref<IBitmap32> bitmap = Picture(4, 3, kPixel);
+    TFloatMatrix matrix = IdentityMatrix;
+    if (c.refused) {
+      EXPECT_THROW(test::ApplyTree(tree_, bitmap, matrix), EBitmapException) << c.why;
+    } else {
+      test::ApplyTree(tree_, bitmap, matrix);
+      EXPECT_EQ(bitmap->GetWidth(), 4) << c.why;
+      EXPECT_EQ(bitmap->GetPixel(0, 0), kPixel) << c.why;
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "FXTestTools.h"
 #include "imaging/effects/BitmapFXRandom.h"
@@ -134,6 +135,32 @@ TEST_F(FXTransformationTest, RandomRangeDrawsWholeDegreesFromTheInjectedSource) 
   SetBitmapFXRandom([](std::int32_t) { return 0; });
   const double a = 30 * M_PI / 180;
   ExpectPoint(MatrixAfter(4, 4), 1, 0, static_cast<float>(std::cos(a)), static_cast<float>(-std::sin(a)), "angle 30");
+}
+
+TEST_F(FXTransformationTest, DamagedSettingsBakeIntoABitmapOrAreRefused) {
+  struct Case {
+    std::uint8_t mode;
+    float TFXTransformationData::*field;
+  };
+  const Case cases[] = {{0, &TFXTransformationData::MoveX},
+                        {2, &TFXTransformationData::ScaleX},
+                        {3, &TFXTransformationData::SkewY}};
+  for (const float v : {1e30f, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                        std::numeric_limits<float>::quiet_NaN()}) {
+    for (const Case& c : cases) {
+      Data() = TFXTransformationData{};
+      Data().Mode = c.mode;
+      Data().*c.field = v;
+      Ref<IBitmap32> bitmap = Picture(4, 4, 0xFF808080);
+      TFloatMatrix matrix = IdentityMatrix;
+      try {
+        ApplyBitmapFXTree(Ref<IInterface>(static_cast<IBitmapFXTree*>(tree_.get())), bitmap, matrix, true, 72, 1);
+        EXPECT_LE(bitmap->GetWidth(), TBitmap32::kMaxSide) << int{c.mode} << " " << v;
+      } catch (const EBitmapException&) {
+        // refused as too large
+      }
+    }
+  }
 }
 
 TEST_F(FXTransformationTest, EmptyPictureIsLeftAlone) {
