@@ -15,27 +15,15 @@ using test::Picture;
 constexpr TColor32 kPixel = 0xFF336699;
 constexpr TColor32 kRed = 0xFFFF0000, kBlack = 0xFF000000;
 
-class FXBorderTest : public test::TEffectsTest {
+class FXBorderTest : public test::TOneEffectTest<TFXBorder> {
  protected:
-  void SetUp() override {
-    TEffectsTest::SetUp();
-    tree_ = NewTree();
-    border_ = AddEffect<TFXBorder>(tree_->GetItems());
-  }
-  void TearDown() override {
-    tree_ = nullptr;
-    TEffectsTest::TearDown();
-  }
   Ref<IBitmap32> After(int w, int h, TFloatMatrix& matrix) {
     Ref<IBitmap32> bitmap = Picture(w, h, kPixel);
     matrix = IdentityMatrix;
     test::ApplyTree(tree_, bitmap, matrix);
     return bitmap;
   }
-  TFXBorderProperty& S() { return *border_->Settings(); }
-
-  Ref<TBitmapFXTree> tree_;
-  TFXBorder* border_ = nullptr;
+  TFXBorderProperty& S() { return *effect_->Settings(); }
 };
 
 TEST_F(FXBorderTest, WidthsBecomeWholePixelsOfAtLeastOne) {
@@ -46,7 +34,7 @@ TEST_F(FXBorderTest, WidthsBecomeWholePixelsOfAtLeastOne) {
     double sides[4];
     int l, t, r, b;
   };
-  // Lengths in pixels (unit 4) at 72 dpi, except the first case in centimetres.
+  // Lengths in pixels.
   const Case cases[] = {
       {"any positive length is a pixel", false, 0.001f, {}, 1, 1, 1, 1},
       {"no width, no border", false, 0, {}, 0, 0, 0, 0},
@@ -57,7 +45,6 @@ TEST_F(FXBorderTest, WidthsBecomeWholePixelsOfAtLeastOne) {
   };
   constexpr int kW = 5, kH = 4;
   for (const Case& c : cases) {
-    S().Unit = 4;
     S().SeparateSides = c.separate;
     S().Width = c.width;
     std::copy(std::begin(c.sides), std::end(c.sides), S().SideWidths);
@@ -77,14 +64,15 @@ TEST_F(FXBorderTest, WidthsBecomeWholePixelsOfAtLeastOne) {
 }
 
 TEST_F(FXBorderTest, DefaultWidthIsInCentimetres) {
-  EXPECT_EQ(S().Unit, 0);
+  tree_->Clear();
+  TFXBorder* border = AddEffect<TFXBorder>(tree_->GetItems());
+  EXPECT_EQ(border->Settings()->Unit, 0);
   TFloatMatrix matrix;
   // 0.02 cm at 72 dpi is 0.57 pixels: one pixel.
   EXPECT_EQ(After(5, 4, matrix)->GetWidth(), 7);
 }
 
 TEST_F(FXBorderTest, RaisedStyleIsLightTopLeftAndDarkBottomRight) {
-  S().Unit = 4;
   S().Width = 2;
   S().Style = 2;
   S().Color1 = kRed;
@@ -107,7 +95,6 @@ TEST_F(FXBorderTest, RaisedStyleIsLightTopLeftAndDarkBottomRight) {
 }
 
 TEST_F(FXBorderTest, GradientRunsFromTheFirstColourTowardTheSecond) {
-  S().Unit = 4;
   S().Width = 2;
   S().Style = 1;
   S().Color1 = 0xFF0000FF;
@@ -134,7 +121,6 @@ TEST_F(FXBorderTest, GradientRunsFromTheFirstColourTowardTheSecond) {
 }
 
 TEST_F(FXBorderTest, PatternDensityIsAnEvenNumberOfColourChanges) {
-  S().Unit = 4;
   S().Width = 1;
   S().Style = 3;
   S().Color1 = kRed;
@@ -159,7 +145,6 @@ TEST_F(FXBorderTest, PatternDensityIsAnEvenNumberOfColourChanges) {
 }
 
 TEST_F(FXBorderTest, PatternDensityTwoPassesOnceThroughTheSecondColour) {
-  S().Unit = 4;
   S().Width = 1;
   S().Style = 3;
   S().Color1 = kRed;
@@ -185,14 +170,6 @@ TEST_F(FXBorderTest, DamagedWidthsAreRefusedAsTooLarge) {
       EXPECT_THROW(After(4, 4, matrix), EBitmapException) << side;
     }
   }
-}
-
-TEST_F(FXBorderTest, EmptyPictureIsLeftAlone) {
-  Ref<IBitmap32> bitmap = NewBitmap32();
-  TFloatMatrix matrix = IdentityMatrix;
-  test::ApplyTree(tree_, bitmap, matrix);
-  EXPECT_TRUE(bitmap->Empty());
-  EXPECT_EQ(matrix, IdentityMatrix);
 }
 
 }  // namespace

@@ -13,23 +13,14 @@ namespace {
 
 using test::Picture;
 
-class FXColorTest : public test::TEffectsTest {
+class FXColorTest : public test::TEffectTreeTest {
  protected:
-  void SetUp() override {
-    TEffectsTest::SetUp();
-    tree_ = NewTree();
-  }
-  // Picture after a tree holding only Effect (added by the caller to tree_).
+  // Picture after the tree (its effects are added by each test).
   Ref<IBitmap32> After(Ref<IBitmap32> bitmap) {
     TFloatMatrix matrix = IdentityMatrix;
     test::ApplyTree(tree_, bitmap, matrix);
     return bitmap;
   }
-  void TearDown() override {
-    tree_ = nullptr;
-    TEffectsTest::TearDown();
-  }
-  Ref<TBitmapFXTree> tree_;
 };
 
 TEST_F(FXColorTest, TransparencyScalesTheMasterAlpha) {
@@ -87,14 +78,6 @@ TEST_F(FXColorTest, ColourFillMovesChannelsTowardTheColourByItsAlpha) {
   effect->Settings()->KeepAlpha = false;
   effect->Settings()->Color = 0xFF00FF00;
   EXPECT_EQ(After(Picture(3, 2, 0x80204060))->GetPixel(0, 0), 0xFF00FF00u);
-}
-
-TEST_F(FXColorTest, ColourFillLeavesAnEmptyPictureAlone) {
-  for (bool keepAlpha : {true, false}) {
-    TFXColorFill* effect = AddEffect<TFXColorFill>(tree_->GetItems());
-    effect->Settings()->KeepAlpha = keepAlpha;
-  }
-  EXPECT_TRUE(After(NewBitmap32())->Empty());
 }
 
 TEST_F(FXColorTest, ColorizeSetsOrShiftsHueAndSaturation) {

@@ -77,22 +77,13 @@ const std::vector<TEffectKind>& Kinds() {
   return kinds;
 }
 
-class FXSettingsTest : public test::TEffectsTest {
+class FXSettingsTest : public test::TEffectTreeTest {
  protected:
-  void SetUp() override {
-    TEffectsTest::SetUp();
-    tree_ = NewTree();
-  }
-  void TearDown() override {
-    tree_ = nullptr;
-    TEffectsTest::TearDown();
-  }
   TBitmapFX* NewEffect(TClass cls) {
     const Ref<ITreeItem> item = Ref<ICreator>(Make<TBitmapFXCreator>(cls))->CreateInstance().As<ITreeItem>();
     tree_->GetItems()->Add(item);
     return dynamic_cast<TBitmapFX*>(item->GetSelf());
   }
-  Ref<TBitmapFXTree> tree_;
 };
 
 TEST_F(FXSettingsTest, ChangedSettingsSurviveTheStoredForm) {
@@ -109,6 +100,24 @@ TEST_F(FXSettingsTest, ChangedSettingsSurviveTheStoredForm) {
     // Every changed field was read: the copy stores what the original stores.
     EXPECT_EQ(test::SavedBytes(*read), changed) << k.caption;
     EXPECT_FALSE(read->GetEnabled()) << k.caption;
+  }
+}
+
+TEST_F(FXSettingsTest, EveryEffectLeavesAnEmptyPictureAlone) {
+  // With its defaults and with changed settings (a colour fill keeping alpha and one that does not).
+  for (const TEffectKind& k : Kinds()) {
+    for (bool changed : {false, true}) {
+      tree_->Clear();
+      TBitmapFX* effect = NewEffect(k.cls);
+      if (changed) k.change(*effect->Property());
+      Ref<IBitmap32> bitmap = NewBitmap32();
+      TFloatMatrix matrix = IdentityMatrix;
+      TranslateMatrix(matrix, 7, 3);
+      const TFloatMatrix before = matrix;
+      test::ApplyTree(tree_, bitmap, matrix);
+      EXPECT_TRUE(bitmap->Empty()) << k.caption << (changed ? ", changed" : "");
+      EXPECT_EQ(matrix, before) << k.caption << (changed ? ", changed" : "");
+    }
   }
 }
 

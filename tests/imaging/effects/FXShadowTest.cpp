@@ -16,21 +16,7 @@ using test::Picture;
 constexpr TColor32 kPixel = 0xFF336699;
 constexpr TColor32 kShadow = 0xFF000000;  // the silhouette of an opaque pixel
 
-class FXShadowTest : public test::TEffectsTest {
- protected:
-  void SetUp() override {
-    TEffectsTest::SetUp();
-    tree_ = NewTree();
-    shadow_ = AddEffect<TFXShadow>(tree_->GetItems());
-    shadow_->Settings()->Unit = 4;  // pixels
-  }
-  void TearDown() override {
-    tree_ = nullptr;
-    TEffectsTest::TearDown();
-  }
-  Ref<TBitmapFXTree> tree_;
-  TFXShadow* shadow_ = nullptr;
-};
+using FXShadowTest = test::TOneEffectTest<TFXShadow>;
 
 TEST_F(FXShadowTest, UnblurredShadowGrowsTheCanvasByTheOffsetOnly) {
   struct Case {
@@ -48,9 +34,9 @@ TEST_F(FXShadowTest, UnblurredShadowGrowsTheCanvasByTheOffsetOnly) {
   };
   constexpr int kW = 4, kH = 3;
   for (const Case& c : cases) {
-    shadow_->Settings()->Angle = c.angle;
-    shadow_->Settings()->Distance = c.distance;
-    shadow_->Settings()->Blur = 0;
+    effect_->Settings()->Angle = c.angle;
+    effect_->Settings()->Distance = c.distance;
+    effect_->Settings()->Blur = 0;
     const double a = c.angle * M_PI / 180;
     const int dx = static_cast<int>(std::lround(std::cos(a) * c.distance));
     const int dy = static_cast<int>(std::lround(std::sin(a) * c.distance));
@@ -89,9 +75,9 @@ TEST_F(FXShadowTest, BlurAddsItsRadiusOnEverySide) {
   };
   constexpr int kW = 12, kH = 10, kDx = 8;
   for (const Case& c : cases) {
-    shadow_->Settings()->Angle = 0;
-    shadow_->Settings()->Distance = kDx;
-    shadow_->Settings()->Blur = c.blur;
+    effect_->Settings()->Angle = 0;
+    effect_->Settings()->Distance = kDx;
+    effect_->Settings()->Blur = c.blur;
     Ref<IBitmap32> bitmap = Picture(kW, kH, kPixel);
     TFloatMatrix matrix = IdentityMatrix;
     test::ApplyTree(tree_, bitmap, matrix, c.quality);
@@ -127,8 +113,8 @@ TEST_F(FXShadowTest, DamagedLengthsAreRefusedOrIgnored) {
       {"undefined lengths", nan, nan, false}, {"negative blur is none", 0, -3, false},
   };
   for (const Case& c : cases) {
-    shadow_->Settings()->Distance = c.distance;
-    shadow_->Settings()->Blur = c.blur;
+    effect_->Settings()->Distance = c.distance;
+    effect_->Settings()->Blur = c.blur;
     Ref<IBitmap32> bitmap = Picture(4, 3, kPixel);
     TFloatMatrix matrix = IdentityMatrix;
     if (c.refused) {
@@ -141,16 +127,8 @@ TEST_F(FXShadowTest, DamagedLengthsAreRefusedOrIgnored) {
   }
 }
 
-TEST_F(FXShadowTest, EmptyPictureIsLeftAlone) {
-  Ref<IBitmap32> bitmap = NewBitmap32();
-  TFloatMatrix matrix = IdentityMatrix;
-  test::ApplyTree(tree_, bitmap, matrix);
-  EXPECT_TRUE(bitmap->Empty());
-  EXPECT_EQ(matrix, IdentityMatrix);
-}
-
 TEST_F(FXShadowTest, LengthsAreCentimetresByDefault) {
-  TFXShadow* shadow = AddEffect<TFXShadow>(tree_->GetItems());
+  TFXShadow* shadow = AddEffect<TFXShadow>(tree_->GetItems());  // as made, not as the fixture set it
   EXPECT_EQ(shadow->Settings()->Unit, 0);
   shadow->SetResolution(254);  // 100 pixels per centimetre
   EXPECT_NEAR(shadow->ToPixels(0.2f), 20.0f, 1e-4);

@@ -13,6 +13,32 @@
 
 namespace ost::test {
 
+// A fixture with an empty effect tree.
+class TEffectTreeTest : public TEffectsTest {
+ protected:
+  void SetUp() override {
+    TEffectsTest::SetUp();
+    tree_ = NewTree();
+  }
+  void TearDown() override {
+    tree_ = nullptr;
+    TEffectsTest::TearDown();
+  }
+  Ref<TBitmapFXTree> tree_;
+};
+
+// A fixture whose tree holds one effect of class T, its lengths in pixels.
+template <class T>
+class TOneEffectTest : public TEffectTreeTest {
+ protected:
+  void SetUp() override {
+    TEffectTreeTest::SetUp();
+    effect_ = AddEffect<T>(tree_->GetItems());
+    effect_->Settings()->Unit = 4;
+  }
+  T* effect_ = nullptr;
+};
+
 inline Ref<IBitmap32> Picture(int width, int height, TColor32 colour) {
   Ref<IBitmap32> picture = NewBitmap32();
   picture->SetSize(width, height);

@@ -13,18 +13,11 @@ namespace {
 
 using test::Picture;
 
-class FXTransformationTest : public test::TEffectsTest {
+class FXTransformationTest : public test::TOneEffectTest<TFXTransformation> {
  protected:
-  void SetUp() override {
-    TEffectsTest::SetUp();
-    tree_ = NewTree();
-    effect_ = AddEffect<TFXTransformation>(tree_->GetItems());
-    effect_->Settings()->Unit = 4;  // pixels
-  }
   void TearDown() override {
     SetBitmapFXRandom(nullptr);
-    tree_ = nullptr;
-    TEffectsTest::TearDown();
+    TOneEffectTest::TearDown();
   }
   // The matrix after the effect, applied to a W x H picture whose matrix was Start.
   TFloatMatrix MatrixAfter(int w, int h, const TFloatMatrix& start = IdentityMatrix) {
@@ -35,9 +28,6 @@ class FXTransformationTest : public test::TEffectsTest {
     return matrix;
   }
   TFXTransformationData& Data() { return effect_->Settings()->Data; }
-
-  Ref<TBitmapFXTree> tree_;
-  TFXTransformation* effect_ = nullptr;
 };
 
 // Where the matrix puts the point (x, y): row vector times matrix.
@@ -161,15 +151,6 @@ TEST_F(FXTransformationTest, DamagedSettingsBakeIntoABitmapOrAreRefused) {
       }
     }
   }
-}
-
-TEST_F(FXTransformationTest, EmptyPictureIsLeftAlone) {
-  Data().Mode = 0;
-  Data().MoveX = 5;
-  Ref<IBitmap32> bitmap = NewBitmap32();
-  TFloatMatrix matrix = IdentityMatrix;
-  test::ApplyTree(tree_, bitmap, matrix);
-  EXPECT_EQ(matrix, IdentityMatrix);
 }
 
 }  // namespace
