@@ -63,6 +63,26 @@ TEST_F(FXCollageTest, PartsAreLaidOutInTheUnionOfTheirBounds) {
   }
 }
 
+TEST_F(FXCollageTest, PartsMovedFarAwayAreRefusedOrLaidOut) {
+  // Damaged settings: a move far beyond any bitmap, alone or beside the picture itself.
+  for (const float dx : {1e30f, -1e30f, 8.3e13f, 3e9f}) {
+    for (const bool includeSource : {false, true}) {
+      const Ref<TBitmapFXTree> tree = NewTree();
+      TFXCollage* collage = AddEffect<TFXCollage>(tree->GetItems());
+      collage->Settings()->IncludeSource = includeSource;
+      AddMove(collage->GetChildren(), dx);
+      Ref<IBitmap32> bitmap = Picture(4, 3, kPixel);
+      TFloatMatrix matrix = IdentityMatrix;
+      try {
+        test::ApplyTree(tree, bitmap, matrix);
+        EXPECT_LE(bitmap->GetWidth(), TBitmap32::kMaxSide) << dx;
+      } catch (const EBitmapException&) {
+        // refused as too large
+      }
+    }
+  }
+}
+
 TEST_F(FXCollageTest, NoEnabledPartLeavesAnEmptyPictureThatAColourFillLeavesAlone) {
   const Ref<TBitmapFXTree> tree = NewTree();
   TFXCollage* collage = AddEffect<TFXCollage>(tree->GetItems());
