@@ -43,10 +43,10 @@ def effect(guid, enabled=True, own=b""):
 
 
 def item_list(items):
-    """items: (guid, children) pairs."""
+    """items: (guid, children) pairs, or (guid, children, own settings) triples."""
     out = struct.pack("<i", len(items))
-    for guid, children in items:
-        out += effect(guid)
+    for guid, children, *own in items:
+        out += effect(guid, own=own[0] if own else b"")
         out += b"\x01" + item_list(children) if children else b"\x00"
     return sub(out)
 
@@ -55,12 +55,30 @@ def tree(items):
     return sub(item_list(items))
 
 
+# The own settings of the first seven effects, as their properties store them.
+TRANSPARENCY = struct.pack("<I", 128)
+TRANSFORMATION = struct.pack("<B3x10f?B2x2f", 1, 0, 0, 0, 20, 0.5, 0.5, 1, 1, 5, 5, False, 0, 0, 0)
+SHADOW = struct.pack("<fffB", 45, 0.2, 0.1, 170)
+COLLAGE = b"\x01"
+COLOR_FILL = struct.pack("<I?", 0x64FFFFFF, True)
+COLORIZE = struct.pack("<?ii", False, 40, 0)
+
+
+def border(style):
+    return struct.pack("<?f4dIIBBi", False, 0.02, 0.02, 0.02, 0.02, 0.02, 0xFFFF0000, 0xFF000000, style, 1, 2)
+
+
 SEEDS = {
     "empty-tree": file(tree([])),
     "two-levels": file(tree([(EFFECTS[2], [(EFFECTS[7], [])])])),
     "collage-with-children": file(tree([(EFFECTS[3], [(EFFECTS[1], []), (EFFECTS[0], [(EFFECTS[14], [])])])])),
     "every-kind": file(tree([(g, []) for g in EFFECTS])),
     "other-format": file(tree([(EFFECTS[2], [])]), fmt_type=1287),
+    "seven-effects": file(tree([
+        (EFFECTS[0], [], TRANSPARENCY), (EFFECTS[1], [], TRANSFORMATION), (EFFECTS[2], [], SHADOW),
+        (EFFECTS[3], [(EFFECTS[1], [], TRANSFORMATION)], COLLAGE), (EFFECTS[4], [], COLOR_FILL),
+        (EFFECTS[5], [], COLORIZE), (EFFECTS[6], [], border(3))])),
+    "border-styles": file(tree([(EFFECTS[6], [], border(s)) for s in (1, 2, 3)])),
 }
 
 if __name__ == "__main__":

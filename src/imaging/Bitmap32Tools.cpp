@@ -112,8 +112,15 @@ TRect CalcPixelBounds(const TFloatRect& r, const TFloatMatrix& m) {
   }
   // Truncated to 4 decimals, then rounded to 3: 99.99999 counts as 100, 0.50001 stays 0.5.
   auto settle = [](double v) { return std::round(std::trunc(v * 10000) / 10) / 1000; };
-  return {static_cast<int>(std::floor(settle(minX))), static_cast<int>(std::floor(settle(minY))),
-          static_cast<int>(std::ceil(settle(maxX))) + 1, static_cast<int>(std::ceil(settle(maxY))) + 1};
+  // A matrix from damaged settings may send corners beyond int or to NaN: the sides are held to
+  // +-2^29 (NaN to 0), far beyond any bitmap, so that widths stay within int and a bitmap of that
+  // size is refused as too large.
+  auto side = [](double v) {
+    constexpr double kLimit = 1 << 29;
+    return std::isnan(v) ? 0 : static_cast<int>(std::clamp(v, -kLimit, kLimit));
+  };
+  return {side(std::floor(settle(minX))), side(std::floor(settle(minY))), side(std::ceil(settle(maxX)) + 1),
+          side(std::ceil(settle(maxY)) + 1)};
 }
 
 // --- copies, sizes, conversions ---

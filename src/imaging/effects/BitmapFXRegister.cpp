@@ -5,19 +5,31 @@
 #include "framework/AfterInitialization.h"
 #include "imaging/effects/BitmapFXImp.h"
 #include "imaging/effects/FXBlur.h"
+#include "imaging/effects/FXBorder.h"
 #include "imaging/effects/FXBrightnessContrast.h"
+#include "imaging/effects/FXCollage.h"
+#include "imaging/effects/FXColor.h"
 #include "imaging/effects/FXColorCorrection.h"
 #include "imaging/effects/FXContour.h"
 #include "imaging/effects/FXGammaCorrection.h"
 #include "imaging/effects/FXHistogramCorrection.h"
 #include "imaging/effects/FXMask.h"
+#include "imaging/effects/FXShadow.h"
 #include "imaging/effects/FXSharpen.h"
+#include "imaging/effects/FXTransformation.h"
 
 namespace ost {
 
 std::span<const TClass> BitmapFXClasses() {
   // The effects are added here in the order the plug-in factory lists them.
   static const std::vector<TClass> classes = {
+      TFXTransparency::StaticClass(),         // 1
+      TFXTransformation::StaticClass(),       // 2
+      TFXShadow::StaticClass(),               // 3
+      TFXCollage::StaticClass(),              // 4
+      TFXColorFill::StaticClass(),            // 5
+      TFXColorize::StaticClass(),             // 6
+      TFXBorder::StaticClass(),               // 7
       TFXMask::StaticClass(),                 // 8
       TFXColorCorrection::StaticClass(),      // 10
       TFXBlur::StaticClass(),                 // 11

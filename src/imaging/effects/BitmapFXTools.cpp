@@ -224,13 +224,18 @@ void DrawBitmap32Transformed(const Ref<IBitmap32>& source, const Ref<IBitmap32>&
   const bool pureScale = m[0][1] == 0 && m[0][2] == 0 && m[1][0] == 0 && m[1][2] == 0 && m[2][2] == 1 &&
                          m[0][0] > 0 && m[1][1] > 0 && IsWhole(m[2][0]) && IsWhole(m[2][1]);
   if (pureScale) {
-    const auto x = static_cast<std::int32_t>(m[2][0]);
-    const auto y = static_cast<std::int32_t>(m[2][1]);
-    const auto w = static_cast<std::int32_t>(Round(source->GetWidth() * static_cast<double>(m[0][0])));
-    const auto h = static_cast<std::int32_t>(Round(source->GetHeight() * static_cast<double>(m[1][1])));
+    // Sides held to +-2^29: a matrix from damaged settings may place the picture beyond int, where
+    // it reaches no target anyway.
+    auto side = [](double v) {
+      constexpr double kLimit = 1 << 29;
+      return static_cast<std::int32_t>(std::clamp(v, -kLimit, kLimit));
+    };
+    const double x = m[2][0], y = m[2][1];
+    const double w = std::nearbyint(source->GetWidth() * static_cast<double>(m[0][0]));
+    const double h = std::nearbyint(source->GetHeight() * static_cast<double>(m[1][1]));
     TRect sourceRect;
     source->GetBoundsRect(sourceRect);
-    target->Draw(TRect{x, y, x + w, y + h}, sourceRect, source);
+    target->Draw(TRect{side(x), side(y), side(x + w), side(y + h)}, sourceRect, source);
   } else {
     Transformer()->TransformMatrix(source, target, matrix, flag, nullptr);
   }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <filesystem>
 #include <fstream>
 
@@ -141,6 +143,25 @@ TEST_F(ApplyBitmapFXTest, PureScalesWithWholeOffsetsAreStretchedCopies) {
     EXPECT_EQ(PixelAt(target, 29, 29), kRed) << c.why;
     EXPECT_EQ(PixelAt(target, 31, 29) >> 24, 0u) << c.why;
     EXPECT_EQ(PixelAt(target, 20, 31) >> 24, 0u) << c.why;
+  }
+}
+
+TEST_F(ApplyBitmapFXTest, StretchedCopiesFarBeyondIntDrawNothingOutsideTheTarget) {
+  struct Case {
+    const char* why;
+    float scale, dx;
+  };
+  // Whole offsets and scales that damaged effect settings can give.
+  const Case cases[] = {{"far to the right", 1, 8.3e13f}, {"far to the left", 1, -1e30f}, {"a huge scale", 1e30f, 1e13f},
+                        {"an infinite offset", 1, std::numeric_limits<float>::infinity()}};
+  for (const Case& c : cases) {
+    const Ref<IBitmap32> source = Filled(4, 3, kRed);
+    const Ref<IBitmap32> target = Filled(10, 10, 0);
+    TFloatMatrix m = IdentityMatrix;
+    ScaleMatrix(m, c.scale, c.scale);
+    TranslateMatrix(m, c.dx, 0);
+    DrawBitmap32Transformed(source, target, m, false);
+    EXPECT_EQ(PixelAt(target, 5, 5), 0u) << c.why;
   }
 }
 
