@@ -4,7 +4,9 @@
 
 #include "framework/AfterInitialization.h"
 #include "imaging/effects/BitmapFXImp.h"
+#include "imaging/effects/FXCrop.h"
 #include "imaging/effects/FXMask.h"
+#include "imaging/effects/FXMirror.h"
 
 namespace ost {
 
@@ -12,6 +14,10 @@ std::span<const TClass> BitmapFXClasses() {
   // The effects are added here in the order the plug-in factory lists them.
   static const std::vector<TClass> classes = {
       TFXMask::StaticClass(),
+      TFXCrop::StaticClass(),
+      TFXMirror::StaticClass(),
+      TFXMirrorV::StaticClass(),
+      TFXMirrorH::StaticClass(),
   };
   return classes;
 }

@@ -1,0 +1,55 @@
+// What the tests of the geometric effects share: small pictures with a distinct colour per pixel,
+// the stored form of an effect, and every cut of it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "imaging/Bitmap32Imp.h"
+#include "imaging/effects/BitmapFXImp.h"
+#include "persistence/ZirpStreamWinTypes.h"
+#include "persistence/ZirpTestTools.h"
+
+namespace ost::test {
+
+// The colour of pixel (X, Y) of the test pictures: opaque, one value per position.
+inline TColor32 PixelAt(int x, int y) {
+  return 0xFF000000u | static_cast<TColor32>(y) << 8 | static_cast<TColor32>(x);
+}
+
+inline Ref<IBitmap32> PositionPicture(int width, int height) {
+  Ref<IBitmap32> picture = NewBitmap32();
+  picture->SetSize(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) picture->SetPixelT(x, y, PixelAt(x, y));
+  return picture;
+}
+
+// The effect's stored form (its sub-chunk, as a tree stores it).
+inline std::vector<std::uint8_t> StoredBytes(TBitmapFX& effect) {
+  TMemoryStream memory;
+  TZirpStreamWinTypes stream(&memory, zmNoHeader);
+  EXPECT_TRUE(effect.SaveToZirpStream(stream));
+  const auto* data = static_cast<const std::uint8_t*>(memory.GetMemory());
+  return {data, data + memory.GetSize()};
+}
+
+inline bool LoadStored(TBitmapFX& effect, const std::vector<std::uint8_t>& bytes) {
+  TMemoryStream memory;
+  if (!bytes.empty()) memory.WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+  memory.SetPosition(0);
+  TZirpStreamWinTypes stream(&memory, zmNoHeader);
+  return effect.LoadFromZirpStream(stream);
+}
+
+// Every shorter cut of Bytes must fail to load into Effect.
+inline void ExpectEveryCutFails(TBitmapFX& effect, const std::vector<std::uint8_t>& bytes) {
+  for (std::size_t size = 0; size < bytes.size(); ++size) {
+    const std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
+    EXPECT_FALSE(LoadStored(effect, cut)) << size << " of " << bytes.size() << " bytes";
+  }
+}
+
+}  // namespace ost::test
