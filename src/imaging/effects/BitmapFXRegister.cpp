@@ -5,6 +5,7 @@
 #include "framework/AfterInitialization.h"
 #include "imaging/effects/BitmapFXImp.h"
 #include "imaging/effects/FXCrop.h"
+#include "imaging/effects/FXFrame.h"
 #include "imaging/effects/FXMask.h"
 #include "imaging/effects/FXMirror.h"
 
@@ -14,6 +15,7 @@ std::span<const TClass> BitmapFXClasses() {
   // The effects are added here in the order the plug-in factory lists them.
   static const std::vector<TClass> classes = {
       TFXMask::StaticClass(),
+      TFXFrame::StaticClass(),
       TFXCrop::StaticClass(),
       TFXMirror::StaticClass(),
       TFXMirrorV::StaticClass(),
