@@ -8,6 +8,7 @@
 #include "imaging/effects/FXFrame.h"
 #include "imaging/effects/FXMask.h"
 #include "imaging/effects/FXMirror.h"
+#include "imaging/effects/FXOverlay.h"
 
 namespace ost {
 
@@ -17,6 +18,7 @@ std::span<const TClass> BitmapFXClasses() {
       TFXMask::StaticClass(),
       TFXFrame::StaticClass(),
       TFXCrop::StaticClass(),
+      TFXOverlay::StaticClass(),
       TFXMirror::StaticClass(),
       TFXMirrorV::StaticClass(),
       TFXMirrorH::StaticClass(),

@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
-"""Writes the solid-colour frame pieces of this test frame as 8-bit RGBA PNG files."""
+"""Writes the solid-colour test pictures of the effect tests as 8-bit RGBA PNG files: the pieces of
+the test frame in Frames/blocks and the overlay pictures in Images."""
+import os
 import struct
 import zlib
 
-PIECES = {  # name: (width, height, (r, g, b))
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+PIECES = {  # name in Frames/blocks: (width, height, (r, g, b))
     "lt.png": (4, 3, (255, 0, 0)),
     "t.png": (5, 3, (0, 255, 0)),
     "rt.png": (4, 3, (0, 0, 255)),
@@ -30,6 +34,13 @@ def png(width, height, rgb):
             chunk(b"IDAT", zlib.compress(row * height)) + chunk(b"IEND", b""))
 
 
-for name, (w, h, colour) in PIECES.items():
-    with open(name, "wb") as f:
-        f.write(png(w, h, colour))
+IMAGES = {  # name in Images
+    "red.png": (4, 2, (255, 0, 0)),
+    "blue.png": (2, 2, (0, 0, 255)),
+}
+
+for folder, pictures in (("Frames/blocks", PIECES), ("Images", IMAGES)):
+    os.makedirs(os.path.join(HERE, folder), exist_ok=True)
+    for name, (w, h, colour) in pictures.items():
+        with open(os.path.join(HERE, folder, name), "wb") as f:
+            f.write(png(w, h, colour))
