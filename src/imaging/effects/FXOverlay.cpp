@@ -1,7 +1,6 @@
 #include "imaging/effects/FXOverlay.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "framework/MeasurementUnits.h"
 #include "framework/StringListImp.h"
@@ -43,6 +42,15 @@ std::vector<std::string> NamesOf(const std::string& text) {
 // Round of a value that may be no number or far out of range: 0 then.
 std::int32_t SafeRound(double value) {
   return std::fabs(value) < 1 << 30 ? static_cast<std::int32_t>(Round(value)) : 0;
+}
+
+// True when the picture of Width x Height lands within the range of pixel positions under M.
+bool PlacedWithinRange(int width, int height, const TFloatMatrix& m) {
+  constexpr float kLimit = 1 << 30;
+  const TFloatRect r = TransformFloatRectBounds(TFloatRect{0, 0, float(width), float(height)}, m);
+  for (float v : {r.Left, r.Top, r.Right, r.Bottom})
+    if (!(std::fabs(v) < kLimit)) return false;
+  return true;
 }
 
 TFloatRect BoundsF(int width, int height) {
@@ -178,6 +186,8 @@ void TFXOverlay::Apply(Ref<IBitmap32>& bitmap, TFloatMatrix& matrix) {
     part.Bitmap = LoadCachedBitmap32(name, 0, 0, &options);
     if (!part.Bitmap || part.Bitmap->Empty()) part.Bitmap = Placeholder();
     part.Matrix = PlacementMatrix(item, part.Bitmap->GetWidth(), part.Bitmap->GetHeight(), W, H);
+    // Settings that are no numbers, or far out of range, place the picture nowhere.
+    if (!PlacedWithinRange(part.Bitmap->GetWidth(), part.Bitmap->GetHeight(), part.Matrix)) continue;
     parts.push_back(std::move(part));
   }
 

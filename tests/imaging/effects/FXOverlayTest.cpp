@@ -204,6 +204,18 @@ TEST_F(FXOverlayTest, WithoutFilesThePictureStaysAloneAndMissingFilesShowThePlac
   EXPECT_TRUE(empty->Empty());
 }
 
+TEST_F(FXOverlayTest, PlacementsOutOfRangeAreLeftOut) {
+  Item().FileNames = {"red.png"};
+  for (const float scale : {std::nanf(""), 1e30f, -std::numeric_limits<float>::infinity()}) {
+    Item().Placement.RelativeToPicture = 0;
+    Item().Placement.ScaleX = scale;
+    TFloatMatrix matrix;
+    const Ref<IBitmap32> result = Apply(7, 3, matrix);
+    EXPECT_EQ(result->GetWidth(), 7) << scale;
+    EXPECT_EQ(result->GetHeight(), 3) << scale;
+  }
+}
+
 TEST_F(FXOverlayTest, FileReferences) {
   const std::string red = kEffectsDir + "/Images/red.png";
   EXPECT_EQ(overlay_->GetFileCount(), 1);
