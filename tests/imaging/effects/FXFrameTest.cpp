@@ -5,13 +5,10 @@
 #include <cmath>
 #include <map>
 
-#include "../PictureAccessTestTools.h"
 #include "BitmapFXTestEffects.h"
 #include "FXGeometryTestTools.h"
 #include "framework/MeasurementUnits.h"
-#include "imaging/Bitmap32CacheImp.h"
 #include "imaging/effects/BitmapFXTools.h"
-#include "persistence/FileAccessTools.h"
 
 namespace ost {
 namespace {
@@ -31,19 +28,13 @@ const std::map<std::string, TPieceInfo> kPieces = {
 constexpr TColor32 kPicture = 0xFF404040;
 constexpr TColor32 kReplacedTop = 0xFFFF8000;
 
-const std::string kEffectsDir = std::string(OST_TEST_DATA_DIR) + "/imaging/effects";
-const std::string kFrameDir = kEffectsDir + "/Frames/blocks/";
+const std::string kFrameDir = test::kEffectsDataDir + "/Frames/blocks/";
 
 class FXFrameTest : public test::TEffectsTest {
  protected:
   void SetUp() override {
     TEffectsTest::SetUp();
-    access_ = test::MakeFileAccessService();
-    RegisterFileAccess(access_);
-    RegisterSingletonInterface<IBitmap32Cache>(Make<TBitmap32Cache>().As<IBitmap32Cache>());
-    const Ref<TDirManager> dirs = Make<TDirManager>();
-    dirs->SetDir(kUserBitmapFXDir, kEffectsDir, HInstance());
-    RegisterSingletonInterface<IDirManager>(dirs.As<IInterface>());
+    access_ = test::RegisterEffectFileServices();
     frame_ = New<TFXFrame>();
     hold_ = Ref<ITreeItem>(static_cast<ITreeItem*>(frame_));
     frame_->SetResolution(96);

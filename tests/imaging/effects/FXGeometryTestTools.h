@@ -5,14 +5,35 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "../PictureAccessTestTools.h"
+#include "framework/DirManagerImp.h"
+#include "imaging/Bitmap32CacheImp.h"
 #include "imaging/Bitmap32Imp.h"
 #include "imaging/effects/BitmapFXImp.h"
+#include "imaging/effects/BitmapFXTools.h"
+#include "persistence/FileAccessTools.h"
 #include "persistence/ZirpStreamWinTypes.h"
 #include "persistence/ZirpTestTools.h"
 
 namespace ost::test {
+
+// The folder of the test pictures (frames in "Frames/", overlay pictures in "Images/").
+inline const std::string kEffectsDataDir = std::string(OST_TEST_DATA_DIR) + "/imaging/effects";
+
+// Registers what effects that load files need: the file-access service (answered, to be held by the
+// test), the bitmap cache, and the effect folders with the test pictures' folder as the user's.
+inline Ref<IInterface> RegisterEffectFileServices() {
+  Ref<IInterface> access = MakeFileAccessService();
+  RegisterFileAccess(access);
+  RegisterSingletonInterface<IBitmap32Cache>(Make<TBitmap32Cache>().As<IBitmap32Cache>());
+  const Ref<TDirManager> dirs = Make<TDirManager>();
+  dirs->SetDir(kUserBitmapFXDir, kEffectsDataDir, HInstance());
+  RegisterSingletonInterface<IDirManager>(dirs.As<IInterface>());
+  return access;
+}
 
 // The colour of pixel (X, Y) of the test pictures: opaque, one value per position.
 inline TColor32 PixelAt(int x, int y) {

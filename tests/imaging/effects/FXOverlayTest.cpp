@@ -4,14 +4,11 @@
 
 #include <cmath>
 
-#include "../PictureAccessTestTools.h"
 #include "BitmapFXTestEffects.h"
 #include "FXGeometryTestTools.h"
 #include "framework/MeasurementUnits.h"
-#include "imaging/Bitmap32CacheImp.h"
 #include "imaging/effects/BitmapFXRandom.h"
 #include "imaging/effects/BitmapFXTools.h"
-#include "persistence/FileAccessTools.h"
 
 namespace ost {
 namespace {
@@ -19,18 +16,12 @@ namespace {
 // Solid pictures in tests/data/imaging/effects/Images.
 constexpr TColor32 kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kGrey = 0xFF404040;
 constexpr int kRedW = 4, kRedH = 2;
-const std::string kEffectsDir = std::string(OST_TEST_DATA_DIR) + "/imaging/effects";
 
 class FXOverlayTest : public test::TEffectsTest {
  protected:
   void SetUp() override {
     TEffectsTest::SetUp();
-    access_ = test::MakeFileAccessService();
-    RegisterFileAccess(access_);
-    RegisterSingletonInterface<IBitmap32Cache>(Make<TBitmap32Cache>().As<IBitmap32Cache>());
-    const Ref<TDirManager> dirs = Make<TDirManager>();
-    dirs->SetDir(kUserBitmapFXDir, kEffectsDir, HInstance());
-    RegisterSingletonInterface<IDirManager>(dirs.As<IInterface>());
+    access_ = test::RegisterEffectFileServices();
     overlay_ = New<TFXOverlay>();
     hold_ = Ref<ITreeItem>(static_cast<ITreeItem*>(overlay_));
     // Lengths in inches: at 96 dpi a length of n / 96 is n pixels.
@@ -217,7 +208,7 @@ TEST_F(FXOverlayTest, PlacementsOutOfRangeAreLeftOut) {
 }
 
 TEST_F(FXOverlayTest, FileReferences) {
-  const std::string red = kEffectsDir + "/Images/red.png";
+  const std::string red = test::kEffectsDataDir + "/Images/red.png";
   EXPECT_EQ(overlay_->GetFileCount(), 1);
   EXPECT_EQ(overlay_->GetFileName(), "");
   overlay_->SetFileName("red.png");
@@ -228,7 +219,7 @@ TEST_F(FXOverlayTest, FileReferences) {
   EXPECT_EQ(overlay_->GetStoredFileName(), "red.png");
   const Ref<IStringList> resolved = overlay_->GetFileNames();
   ASSERT_EQ(resolved->GetCount(), 3);
-  EXPECT_EQ(resolved->Get(1), kEffectsDir + "/Images/blue.png");
+  EXPECT_EQ(resolved->Get(1), test::kEffectsDataDir + "/Images/blue.png");
   EXPECT_EQ(resolved->Get(2), "");
   EXPECT_EQ(overlay_->GetStoredFileNames()->Get(2), "fehlt.png");
   overlay_->ReplaceFileName(red, "rot.png");
