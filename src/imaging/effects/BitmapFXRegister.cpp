@@ -4,17 +4,29 @@
 
 #include "framework/AfterInitialization.h"
 #include "imaging/effects/BitmapFXImp.h"
+#include "imaging/effects/FXBorder.h"
+#include "imaging/effects/FXCollage.h"
+#include "imaging/effects/FXColor.h"
 #include "imaging/effects/FXCrop.h"
 #include "imaging/effects/FXFrame.h"
 #include "imaging/effects/FXMask.h"
 #include "imaging/effects/FXMirror.h"
 #include "imaging/effects/FXOverlay.h"
+#include "imaging/effects/FXShadow.h"
+#include "imaging/effects/FXTransformation.h"
 
 namespace ost {
 
 std::span<const TClass> BitmapFXClasses() {
   // The effects are added here in the order the plug-in factory lists them.
   static const std::vector<TClass> classes = {
+      TFXTransparency::StaticClass(),
+      TFXTransformation::StaticClass(),
+      TFXShadow::StaticClass(),
+      TFXCollage::StaticClass(),
+      TFXColorFill::StaticClass(),
+      TFXColorize::StaticClass(),
+      TFXBorder::StaticClass(),
       TFXMask::StaticClass(),
       TFXFrame::StaticClass(),
       TFXCrop::StaticClass(),
