@@ -12,6 +12,7 @@
 #include "imaging/effects/FXMask.h"
 #include "imaging/effects/FXMirror.h"
 #include "imaging/effects/FXOverlay.h"
+#include "imaging/effects/FXRotation.h"
 #include "imaging/effects/FXShadow.h"
 #include "imaging/effects/FXTransformation.h"
 
@@ -34,6 +35,7 @@ std::span<const TClass> BitmapFXClasses() {
       TFXMirror::StaticClass(),
       TFXMirrorV::StaticClass(),
       TFXMirrorH::StaticClass(),
+      TFXRotation::StaticClass(),
   };
   return classes;
 }
