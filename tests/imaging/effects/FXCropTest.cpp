@@ -140,7 +140,7 @@ TEST_F(FXCropTest, SettingsHaveTheirStoredBytes) {
   S().LengthOffset = {1.0f, 0};
   S().RelativeOffset = {0, 0.5f};
   S().CropOption = 9;
-  const std::vector<std::uint8_t> bytes = test::StoredBytes(*crop_);
+  const std::vector<std::uint8_t> bytes = test::SavedBytes(*crop_);
   EXPECT_EQ(test::Hex(bytes.data(), bytes.size()),
             test::H("84000000"                                                  // the effect's sub-chunk (132)
                     "08000000 03000000"                                         // property header: version 3
@@ -156,7 +156,7 @@ TEST_F(FXCropTest, SettingsHaveTheirStoredBytes) {
                     "09000000"));                                               // CropOption
   TFXCrop* read = New<TFXCrop>();
   const Ref<ITreeItem> hold(static_cast<ITreeItem*>(read));
-  ASSERT_TRUE(test::LoadStored(*read, bytes));
+  ASSERT_TRUE(test::LoadBytes(*read, bytes));
   const TFXCropProperty& r = *read->Settings();
   EXPECT_EQ(r.PixelMargins.Bottom, 4);
   EXPECT_EQ(r.LengthMargins, S().LengthMargins);
@@ -181,7 +181,7 @@ TEST_F(FXCropTest, OlderVersionsReadTheirShorterLayouts) {
   TFXCrop* read = New<TFXCrop>();
   const Ref<ITreeItem> hold(static_cast<ITreeItem*>(read));
   read->Settings()->CropOption = 7;
-  ASSERT_TRUE(test::LoadStored(*read, test::Bytes(v2)));
+  ASSERT_TRUE(test::LoadBytes(*read, test::Bytes(v2)));
   EXPECT_EQ(read->Settings()->PixelMargins.Left, 5);
   EXPECT_EQ(read->Settings()->CropSides, 1);
   EXPECT_DOUBLE_EQ(read->Settings()->RelativeMargins.Left, 0.25);

@@ -57,12 +57,8 @@ class FXFrameTest : public test::TEffectsTest {
 TColor32 Nearest(TColor32 c, const std::vector<TColor32>& palette) {
   TColor32 best = 0;
   int bestDistance = 1 << 30;
-  for (TColor32 p : palette) {
-    int d = 0;
-    for (int shift = 0; shift < 32; shift += 8)
-      d += std::abs(static_cast<int>((c >> shift) & 255) - static_cast<int>((p >> shift) & 255));
-    if (d < bestDistance) bestDistance = d, best = p;
-  }
+  for (TColor32 p : palette)
+    if (const int d = test::ColourDistance(c, p); d < bestDistance) bestDistance = d, best = p;
   return best;
 }
 
@@ -235,7 +231,7 @@ TEST_F(FXFrameTest, SettingsHaveTheirStoredBytes) {
   S().PieceOverrides = {{"t", "u"}};
   S().FitTiles = true;
   S().FillContent = false;
-  const std::vector<std::uint8_t> bytes = test::StoredBytes(*frame_);
+  const std::vector<std::uint8_t> bytes = test::SavedBytes(*frame_);
   EXPECT_EQ(test::Hex(bytes.data(), bytes.size()),
             test::H("4B000000"            // the effect's sub-chunk (75)
                     "08000000 00000000"   // property header: version 0
@@ -252,7 +248,7 @@ TEST_F(FXFrameTest, SettingsHaveTheirStoredBytes) {
   TFXFrame* read = New<TFXFrame>();
   const Ref<ITreeItem> hold(static_cast<ITreeItem*>(read));
   read->Settings()->PieceOverrides = {{"x", "y"}, {"z", "w"}};
-  ASSERT_TRUE(test::LoadStored(*read, bytes));
+  ASSERT_TRUE(test::LoadBytes(*read, bytes));
   const TFXFrameProperty& r = *read->Settings();
   EXPECT_EQ(r.FileName, "f");
   EXPECT_EQ(r.Offset, 1.0f);
@@ -265,12 +261,12 @@ TEST_F(FXFrameTest, SettingsHaveTheirStoredBytes) {
   const std::size_t olderEnd = 4 + 8 + 6 + 4 + 8 + 7 + 4 + 8;
   for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
     std::vector<std::uint8_t> part(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
-    EXPECT_FALSE(test::LoadStored(*read, part)) << cut;
+    EXPECT_FALSE(test::LoadBytes(*read, part)) << cut;
   }
   std::vector<std::uint8_t> older(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(olderEnd));
   older[0] = static_cast<std::uint8_t>(olderEnd);        // the effect's sub-chunk
   older[18] = static_cast<std::uint8_t>(olderEnd - 18);  // the frame's sub-chunk
-  ASSERT_TRUE(test::LoadStored(*read, older));
+  ASSERT_TRUE(test::LoadBytes(*read, older));
   EXPECT_TRUE(read->Settings()->PieceOverrides.empty());
   EXPECT_EQ(read->Settings()->Size, 50);
 
@@ -278,7 +274,7 @@ TEST_F(FXFrameTest, SettingsHaveTheirStoredBytes) {
   std::vector<std::uint8_t> hostile = bytes;
   hostile[olderEnd + 4] = 0xFF;
   hostile[olderEnd + 7] = 0x7F;
-  EXPECT_FALSE(test::LoadStored(*read, hostile));
+  EXPECT_FALSE(test::LoadBytes(*read, hostile));
 }
 
 TEST_F(FXFrameTest, RegistrationMakesAFrameFromItsGUID) {

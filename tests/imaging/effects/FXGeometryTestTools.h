@@ -1,14 +1,16 @@
 // What the tests of the geometric effects share: small pictures with a distinct colour per pixel,
-// the stored form of an effect, and every cut of it.
+// the services of effects that load files, colour distances, and every cut of stored settings.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "../PictureAccessTestTools.h"
+#include "FXTestTools.h"
 #include "framework/DirManagerImp.h"
 #include "imaging/Bitmap32CacheImp.h"
 #include "imaging/Bitmap32Imp.h"
@@ -48,28 +50,19 @@ inline Ref<IBitmap32> PositionPicture(int width, int height) {
   return picture;
 }
 
-// The effect's stored form (its sub-chunk, as a tree stores it).
-inline std::vector<std::uint8_t> StoredBytes(TBitmapFX& effect) {
-  TMemoryStream memory;
-  TZirpStreamWinTypes stream(&memory, zmNoHeader);
-  EXPECT_TRUE(effect.SaveToZirpStream(stream));
-  const auto* data = static_cast<const std::uint8_t*>(memory.GetMemory());
-  return {data, data + memory.GetSize()};
-}
-
-inline bool LoadStored(TBitmapFX& effect, const std::vector<std::uint8_t>& bytes) {
-  TMemoryStream memory;
-  if (!bytes.empty()) memory.WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-  memory.SetPosition(0);
-  TZirpStreamWinTypes stream(&memory, zmNoHeader);
-  return effect.LoadFromZirpStream(stream);
+// The channel-wise distance of two colours.
+inline int ColourDistance(TColor32 a, TColor32 b) {
+  int d = 0;
+  for (int shift = 0; shift < 32; shift += 8)
+    d += std::abs(static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255));
+  return d;
 }
 
 // Every shorter cut of Bytes must fail to load into Effect.
 inline void ExpectEveryCutFails(TBitmapFX& effect, const std::vector<std::uint8_t>& bytes) {
   for (std::size_t size = 0; size < bytes.size(); ++size) {
     const std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
-    EXPECT_FALSE(LoadStored(effect, cut)) << size << " of " << bytes.size() << " bytes";
+    EXPECT_FALSE(LoadBytes(effect, cut)) << size << " of " << bytes.size() << " bytes";
   }
 }
 

@@ -112,14 +112,14 @@ TEST_F(FXMirrorTest, SettingsHaveTheirStoredBytes) {
   TFXMirror* mirror = New<TFXMirror>();
   const Ref<ITreeItem> hold(static_cast<ITreeItem*>(mirror));
   mirror->Settings()->MirrorKind = 5;
-  const std::vector<std::uint8_t> bytes = test::StoredBytes(*mirror);
+  const std::vector<std::uint8_t> bytes = test::SavedBytes(*mirror);
   EXPECT_EQ(test::Hex(bytes.data(), bytes.size()), test::H("17000000"           // the effect's sub-chunk (23)
                                                            "08000000 00000000"  // property header: version 0
                                                            "06000000 04 01"     // unit pixels, enabled
                                                            "05000000 05"));     // MirrorKind
   TFXMirror* read = New<TFXMirror>();
   const Ref<ITreeItem> holdRead(static_cast<ITreeItem*>(read));
-  ASSERT_TRUE(test::LoadStored(*read, bytes));
+  ASSERT_TRUE(test::LoadBytes(*read, bytes));
   EXPECT_EQ(read->Settings()->MirrorKind, 5);
   test::ExpectEveryCutFails(*read, bytes);
 }

@@ -49,13 +49,6 @@ class FXOverlayTest : public test::TEffectsTest {
   Ref<ITreeItem> hold_;
 };
 
-// The channel-wise distance of two colours.
-int Distance(TColor32 a, TColor32 b) {
-  int d = 0;
-  for (int shift = 0; shift < 32; shift += 8)
-    d += std::abs(static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255));
-  return d;
-}
 
 TEST_F(FXOverlayTest, ItemsAreScaledAlignedAndMovedOntoAGrownCanvas) {
   constexpr int W = 10, H = 6;
@@ -119,7 +112,7 @@ TEST_F(FXOverlayTest, ItemsAreScaledAlignedAndMovedOntoAGrownCanvas) {
         if (nearItem && !(px > x && px < x + w - 1 && py > y && py < y + h - 1) && !(inItem && w <= 2)) continue;
         const TColor32 expected = inItem ? kRed : px >= 0 && px < W && py >= 0 && py < H ? kGrey : 0;
         const TColor32 got = result->GetPixel(px - left, py - top);
-        if (Distance(got, expected) > 8 && ++wrong < 4)
+        if (test::ColourDistance(got, expected) > 8 && ++wrong < 4)
           ADD_FAILURE() << c.why << " at " << px << "," << py << std::hex << ": " << got << " not " << expected;
       }
   }
@@ -232,7 +225,7 @@ TEST_F(FXOverlayTest, FileReferences) {
 
 TEST_F(FXOverlayTest, SettingsHaveTheirStoredBytes) {
   Item().FileNames = {"a"};
-  const std::vector<std::uint8_t> bytes = test::StoredBytes(*overlay_);
+  const std::vector<std::uint8_t> bytes = test::SavedBytes(*overlay_);
   EXPECT_EQ(test::Hex(bytes.data(), bytes.size()),
             test::H("5D000000"                             // the effect's sub-chunk (93)
                     "08000000 00000000"                    // property header: version 0
@@ -250,7 +243,7 @@ TEST_F(FXOverlayTest, SettingsHaveTheirStoredBytes) {
   TFXOverlay* read = New<TFXOverlay>();
   const Ref<ITreeItem> hold(static_cast<ITreeItem*>(read));
   read->Settings()->Items.resize(3);
-  ASSERT_TRUE(test::LoadStored(*read, bytes));
+  ASSERT_TRUE(test::LoadBytes(*read, bytes));
   ASSERT_EQ(read->Settings()->Items.size(), 1u);
   EXPECT_EQ(read->Settings()->Items[0].FileNames, std::vector<std::string>{"a"});
   EXPECT_EQ(read->Settings()->Items[0].Alignment, 4);
@@ -260,7 +253,7 @@ TEST_F(FXOverlayTest, SettingsHaveTheirStoredBytes) {
   std::vector<std::uint8_t> hostile = bytes;
   hostile[26] = 0xFF;
   hostile[29] = 0x7F;
-  EXPECT_FALSE(test::LoadStored(*read, hostile));
+  EXPECT_FALSE(test::LoadBytes(*read, hostile));
 }
 
 TEST_F(FXOverlayTest, RegistrationMakesAnOverlayFromItsGUID) {

@@ -32,12 +32,6 @@ class FXRotationTest : public test::TEffectsTest {
   Ref<ITreeItem> hold_;
 };
 
-int Distance(TColor32 a, TColor32 b) {
-  int d = 0;
-  for (int shift = 0; shift < 32; shift += 8)
-    d += std::abs(static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255));
-  return d;
-}
 
 TEST_F(FXRotationTest, FittedRotationTurnsThePixelsInTheirFrame) {
   constexpr int W = 4, H = 3;
@@ -56,7 +50,7 @@ TEST_F(FXRotationTest, FittedRotationTurnsThePixelsInTheirFrame) {
     for (int y = 0; y < H; ++y)
       for (int x = 0; x < W; ++x) {
         const TColor32 expected = c.halfTurn ? PixelAt(W - 1 - x, H - 1 - y) : PixelAt(x, y);
-        EXPECT_LE(Distance(picture->GetPixel(x, y), expected), 3) << c.angle << " at " << x << "," << y;
+        EXPECT_LE(test::ColourDistance(picture->GetPixel(x, y), expected), 3) << c.angle << " at " << x << "," << y;
       }
     EXPECT_FLOAT_EQ(matrix[2][0], 5) << "the place stays";
     EXPECT_FLOAT_EQ(matrix[2][1], 6);
@@ -73,7 +67,7 @@ TEST_F(FXRotationTest, QuarterTurnOfAWidePictureIsEnlargedToFillIt) {
   rotation_->Apply(picture, matrix);
   ASSERT_EQ(picture->GetWidth(), 8);
   for (int x = 0; x < 8; ++x)
-    for (int y = 0; y < 2; ++y) EXPECT_LE(Distance(picture->GetPixel(x, y), 0xFF00FF00), 8) << x << "," << y;
+    for (int y = 0; y < 2; ++y) EXPECT_LE(test::ColourDistance(picture->GetPixel(x, y), 0xFF00FF00), 8) << x << "," << y;
 }
 
 TEST_F(FXRotationTest, WithoutFittingOnlyTheMatrixTurnsAsTheTransformationDoes) {
@@ -115,7 +109,7 @@ TEST_F(FXRotationTest, SettingsHaveTheirStoredBytesAndDefaults) {
 
   S().FitRotation = false;
   S().Data.RotateAngle = 2;
-  const std::vector<std::uint8_t> bytes = test::StoredBytes(*rotation_);
+  const std::vector<std::uint8_t> bytes = test::SavedBytes(*rotation_);
   EXPECT_EQ(test::Hex(bytes.data(), bytes.size()),
             test::H("53000000"                             // the effect's sub-chunk (83)
                     "08000000 01000000"                    // property header: version 1
@@ -132,7 +126,7 @@ TEST_F(FXRotationTest, SettingsHaveTheirStoredBytesAndDefaults) {
                     "05000000 00"));                       // FitRotation
   TFXRotation* read = New<TFXRotation>();
   const Ref<ITreeItem> hold(static_cast<ITreeItem*>(read));
-  ASSERT_TRUE(test::LoadStored(*read, bytes));
+  ASSERT_TRUE(test::LoadBytes(*read, bytes));
   EXPECT_FALSE(read->Settings()->FitRotation);
   EXPECT_EQ(read->Settings()->Data.RotateAngle, 2);
   test::ExpectEveryCutFails(*read, bytes);
@@ -142,7 +136,7 @@ TEST_F(FXRotationTest, SettingsHaveTheirStoredBytesAndDefaults) {
   older[0] = static_cast<std::uint8_t>(older.size());
   older[8] = 0;
   read->Settings()->FitRotation = true;
-  ASSERT_TRUE(test::LoadStored(*read, older));
+  ASSERT_TRUE(test::LoadBytes(*read, older));
   EXPECT_TRUE(read->Settings()->FitRotation);
   EXPECT_EQ(read->Settings()->Data.RotateAngle, 2);
 }
