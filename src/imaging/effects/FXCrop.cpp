@@ -122,7 +122,9 @@ Ref<IGUIDList> TFXCropProperty::GetDependencies() {
 
 void TFXCropProperty::SetCropRect(const TRect& rect) { SetMarginsInt(rect.Left, rect.Top, rect.Right, rect.Bottom); }
 
-void TFXCropProperty::SetCropRectF(const TDoubleRect& rect) { SetMargins(rect.Left, rect.Top, rect.Right, rect.Bottom); }
+void TFXCropProperty::SetCropRectF(const TDoubleRect& rect) {
+  SetMargins(rect.Left, rect.Top, rect.Right, rect.Bottom);
+}
 
 void TFXCropProperty::SetMargins(double left, double top, double right, double bottom) {
   switch (CropUnit) {

@@ -53,7 +53,8 @@ std::optional<TIniText> ReadDefinition(const std::string& fileName, const std::s
     if (!stream) return std::nullopt;
     std::string text;
     char buffer[4096];
-    for (std::int32_t n; (n = stream->Read(buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    for (std::int32_t n; (n = stream->Read(buffer, sizeof buffer)) > 0;)
+      text.append(buffer, static_cast<std::size_t>(n));
     return TIniText(text, fileName);
   } catch (const std::exception&) {
     return std::nullopt;

@@ -190,9 +190,7 @@ TEST_F(FXCropTest, OlderVersionsReadTheirShorterLayouts) {
 
 TEST_F(FXCropTest, RegistrationMakesACropFromItsGUID) {
   RegisterBitmapFX();
-  const Ref<IInterface> kind = FindPluginByIdent(kFXCropGUID, GetPluginFactory()->GetSingletonList(IInterfaceIdent::IID));
-  ASSERT_TRUE(kind);
-  const Ref<ITreeItem> made = kind.As<ICreator>()->CreateInstance().As<ITreeItem>();
+  const Ref<ITreeItem> made = test::MadeFromGUID(kFXCropGUID);
   ASSERT_TRUE(made.As<IFXCrop>());
   EXPECT_EQ(dynamic_cast<TFXCrop*>(made->GetSelf())->GetCaption(), "Zuschneiden");
 }

@@ -279,9 +279,8 @@ TEST_F(FXFrameTest, SettingsHaveTheirStoredBytes) {
 
 TEST_F(FXFrameTest, RegistrationMakesAFrameFromItsGUID) {
   RegisterBitmapFX();
-  const Ref<IInterface> kind = FindPluginByIdent(kFXFrameGUID, GetPluginFactory()->GetSingletonList(IInterfaceIdent::IID));
-  ASSERT_TRUE(kind);
-  const Ref<ITreeItem> made = kind.As<ICreator>()->CreateInstance().As<ITreeItem>();
+  const Ref<ITreeItem> made = test::MadeFromGUID(kFXFrameGUID);
+  ASSERT_TRUE(made);
   auto* frame = dynamic_cast<TFXFrame*>(made->GetSelf());
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(frame->GetCaption(), "Rahmen");

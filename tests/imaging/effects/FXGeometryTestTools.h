@@ -17,6 +17,7 @@
 #include "imaging/effects/BitmapFXImp.h"
 #include "imaging/effects/BitmapFXTools.h"
 #include "persistence/FileAccessTools.h"
+#include "persistence/PluginStreaming.h"
 #include "persistence/ZirpStreamWinTypes.h"
 #include "persistence/ZirpTestTools.h"
 
@@ -56,6 +57,12 @@ inline int ColourDistance(TColor32 a, TColor32 b) {
   for (int shift = 0; shift < 32; shift += 8)
     d += std::abs(static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255));
   return d;
+}
+
+// A new effect from the identified creator the registration keeps for Guid; nullptr when none.
+inline Ref<ITreeItem> MadeFromGUID(const TGUID& guid) {
+  const Ref<IInterface> kind = FindPluginByIdent(guid, GetPluginFactory()->GetSingletonList(IInterfaceIdent::IID));
+  return kind ? kind.As<ICreator>()->CreateInstance().As<ITreeItem>() : nullptr;
 }
 
 // Every shorter cut of Bytes must fail to load into Effect.

@@ -83,9 +83,8 @@ TEST_F(FXMirrorTest, FixedKindsComeFromTheirGUIDsWithTheirDefaults) {
       {kFXMirrorVGUID, 1, false, IFXMirrorV::IID},
   };
   for (const Case& c : cases) {
-    const Ref<IInterface> kind = FindPluginByIdent(c.guid, GetPluginFactory()->GetSingletonList(IInterfaceIdent::IID));
-    ASSERT_TRUE(kind);
-    const Ref<ITreeItem> made = kind.As<ICreator>()->CreateInstance().As<ITreeItem>();
+    const Ref<ITreeItem> made = test::MadeFromGUID(c.guid);
+    ASSERT_TRUE(made);
     auto* mirror = dynamic_cast<TFXMirror*>(made->GetSelf());
     ASSERT_NE(mirror, nullptr);
     EXPECT_EQ(mirror->GetCaption(), "Spiegeln");
@@ -99,8 +98,7 @@ TEST_F(FXMirrorTest, FixedKindsComeFromTheirGUIDsWithTheirDefaults) {
     }
   }
   // The default of the top-to-bottom kind flips the rows.
-  const Ref<IInterface> h = FindPluginByIdent(kFXMirrorHGUID, GetPluginFactory()->GetSingletonList(IInterfaceIdent::IID));
-  const Ref<ITreeItem> hold = h.As<ICreator>()->CreateInstance().As<ITreeItem>();
+  const Ref<ITreeItem> hold = test::MadeFromGUID(kFXMirrorHGUID);
   auto* mirrorH = dynamic_cast<TFXMirror*>(hold->GetSelf());
   Ref<IBitmap32> picture = test::PositionPicture(2, 2);
   TFloatMatrix matrix = IdentityMatrix;

@@ -90,7 +90,8 @@ TEST_F(FXOverlayTest, ItemsAreScaledAlignedAndMovedOntoAGrownCanvas) {
     p.MoveX = c.moveX / 96, p.MoveY = c.moveY / 96;
 
     // Where the item goes: its scaled size aligned in the grid, then moved.
-    const int w = static_cast<int>(std::ceil(kRedW * c.fx - 1e-6)), h = static_cast<int>(std::ceil(kRedH * c.fy - 1e-6));
+    const int w = static_cast<int>(std::ceil(kRedW * c.fx - 1e-6));
+    const int h = static_cast<int>(std::ceil(kRedH * c.fy - 1e-6));
     const int column = c.alignment % 3, row = c.alignment / 3;
     const int x = (column == 0 ? 0 : column == 1 ? (W - w) / 2 : W - w) + static_cast<int>(c.moveX);
     const int y = (row == 0 ? 0 : row == 1 ? (H - h) / 2 : H - h) + static_cast<int>(c.moveY);
@@ -258,10 +259,8 @@ TEST_F(FXOverlayTest, SettingsHaveTheirStoredBytes) {
 
 TEST_F(FXOverlayTest, RegistrationMakesAnOverlayFromItsGUID) {
   RegisterBitmapFX();
-  const Ref<IInterface> kind =
-      FindPluginByIdent(kFXOverlayGUID, GetPluginFactory()->GetSingletonList(IInterfaceIdent::IID));
-  ASSERT_TRUE(kind);
-  const Ref<ITreeItem> made = kind.As<ICreator>()->CreateInstance().As<ITreeItem>();
+  const Ref<ITreeItem> made = test::MadeFromGUID(kFXOverlayGUID);
+  ASSERT_TRUE(made);
   auto* overlay = dynamic_cast<TFXOverlay*>(made->GetSelf());
   ASSERT_NE(overlay, nullptr);
   EXPECT_EQ(overlay->GetCaption(), "Collage");

@@ -67,7 +67,8 @@ TEST_F(FXRotationTest, QuarterTurnOfAWidePictureIsEnlargedToFillIt) {
   rotation_->Apply(picture, matrix);
   ASSERT_EQ(picture->GetWidth(), 8);
   for (int x = 0; x < 8; ++x)
-    for (int y = 0; y < 2; ++y) EXPECT_LE(test::ColourDistance(picture->GetPixel(x, y), 0xFF00FF00), 8) << x << "," << y;
+    for (int y = 0; y < 2; ++y)
+      EXPECT_LE(test::ColourDistance(picture->GetPixel(x, y), 0xFF00FF00), 8) << x << "," << y;
 }
 
 TEST_F(FXRotationTest, WithoutFittingOnlyTheMatrixTurnsAsTheTransformationDoes) {
@@ -143,10 +144,7 @@ TEST_F(FXRotationTest, SettingsHaveTheirStoredBytesAndDefaults) {
 
 TEST_F(FXRotationTest, RegistrationMakesARotationFromItsGUID) {
   RegisterBitmapFX();
-  const Ref<IInterface> kind =
-      FindPluginByIdent(kFXRotationGUID, GetPluginFactory()->GetSingletonList(IInterfaceIdent::IID));
-  ASSERT_TRUE(kind);
-  const Ref<ITreeItem> made = kind.As<ICreator>()->CreateInstance().As<ITreeItem>();
+  const Ref<ITreeItem> made = test::MadeFromGUID(kFXRotationGUID);
   ASSERT_TRUE(made.As<IFXRotation>());
   ASSERT_TRUE(made.As<IFXSimpleGeometry>());
   auto* rotation = dynamic_cast<TFXRotation*>(made->GetSelf());
