@@ -1,6 +1,7 @@
 #include "imaging/effects/FXOverlay.h"
 
 #include <cmath>
+#include <optional>
 
 #include "framework/MeasurementUnits.h"
 #include "framework/StringListImp.h"
@@ -44,13 +45,18 @@ std::int32_t SafeRound(double value) {
   return std::fabs(value) < 1 << 30 ? static_cast<std::int32_t>(Round(value)) : 0;
 }
 
-// True when the picture of Width x Height lands within the range of pixel positions under M.
-bool PlacedWithinRange(int width, int height, const TFloatMatrix& m) {
-  constexpr float kLimit = 1 << 30;
-  const TFloatRect r = TransformFloatRectBounds(TFloatRect{0, 0, float(width), float(height)}, m);
+// Thrown while placing an item whose settings (no numbers, or far too large) move it beyond the
+// pixel positions a canvas can have.
+struct EOutOfRange {};
+
+// The pixel rectangle (not rounded) that Bounds covers under M, when it lies within +-2^29 (so
+// that its sides and their differences stay integers).
+TRect PixelRect(const TFloatRect& bounds, const TFloatMatrix& m) {
+  constexpr float kLimit = 1 << 29;
+  const TFloatRect r = TransformFloatRectBounds(bounds, m);
   for (float v : {r.Left, r.Top, r.Right, r.Bottom})
-    if (!(std::fabs(v) < kLimit)) return false;
-  return true;
+    if (!(std::fabs(v) < kLimit)) throw EOutOfRange{};
+  return CalcTransformedRect(bounds, m, false);
 }
 
 TFloatRect BoundsF(int width, int height) {
@@ -116,8 +122,8 @@ Ref<IGUIDList> TFXOverlayProperty::GetDependencies() {
 
 // --- TFXOverlay ---
 
-TFloatMatrix TFXOverlay::PlacementMatrix(const TOverlayItem& item, int width, int height, int pictureWidth,
-                                         int pictureHeight) {
+std::optional<TFloatMatrix> TFXOverlay::PlacementMatrix(const TOverlayItem& item, int width, int height,
+                                                        int pictureWidth, int pictureHeight) {
   const TOverlayPlacement& p = item.Placement;
   const double w = width, h = height, W = pictureWidth, H = pictureHeight;
   double fx = 1, fy = 1;
@@ -138,25 +144,29 @@ TFloatMatrix TFXOverlay::PlacementMatrix(const TOverlayItem& item, int width, in
   }
   TFloatMatrix m = IdentityMatrix;
   ScaleMatrix(m, static_cast<float>(fx), static_cast<float>(fy));
+  try {
+    const TFloatRect bounds = BoundsF(width, height);
+    TRect b = PixelRect(bounds, m);
+    SkewMatrix(m, ToPixels(p.SkewX) / static_cast<float>(std::max(b.Height(), 1)),
+               ToPixels(p.SkewY) / static_cast<float>(std::max(b.Width(), 1)));
+    TranslateMatrix(m, ToPixels(std::fabs(p.SkewX)) / 2, 0);
 
-  const TFloatRect bounds = BoundsF(width, height);
-  TRect b = CalcTransformedRect(bounds, m, false);
-  SkewMatrix(m, ToPixels(p.SkewX) / static_cast<float>(std::max(b.Height(), 1)),
-             ToPixels(p.SkewY) / static_cast<float>(std::max(b.Width(), 1)));
-  TranslateMatrix(m, ToPixels(std::fabs(p.SkewX)) / 2, 0);
+    b = PixelRect(bounds, m);
+    const int column = item.Alignment % 3, row = item.Alignment / 3;
+    const int dx = column == 1 ? (pictureWidth - b.Width()) / 2 : column == 2 ? pictureWidth - b.Width() : 0;
+    const int dy = row == 1 ? (pictureHeight - b.Height()) / 2 : row == 2 ? pictureHeight - b.Height() : 0;
+    TranslateMatrix(m, ToPixels(p.MoveX) + static_cast<float>(dx), ToPixels(p.MoveY) + static_cast<float>(dy));
 
-  b = CalcTransformedRect(bounds, m, false);
-  const int column = item.Alignment % 3, row = item.Alignment / 3;
-  const int dx = column == 1 ? (pictureWidth - b.Width()) / 2 : column == 2 ? pictureWidth - b.Width() : 0;
-  const int dy = row == 1 ? (pictureHeight - b.Height()) / 2 : row == 2 ? pictureHeight - b.Height() : 0;
-  TranslateMatrix(m, ToPixels(p.MoveX) + static_cast<float>(dx), ToPixels(p.MoveY) + static_cast<float>(dy));
-
-  b = CalcTransformedRect(bounds, m, false);
-  float angle = p.RotateAngle;
-  if (p.RotateRandom != 0)
-    angle = p.RotateAngle + p.RotateRandom / 2 - static_cast<float>(BitmapFXRandom(SafeRound(p.RotateRandom)));
-  RotateMatrix(m, static_cast<float>(b.Left) + static_cast<float>(b.Width()) * p.RotateCenterX,
-               static_cast<float>(b.Top) + static_cast<float>(b.Height()) * p.RotateCenterY, angle);
+    b = PixelRect(bounds, m);
+    float angle = p.RotateAngle;
+    if (p.RotateRandom != 0)
+      angle = p.RotateAngle + p.RotateRandom / 2 - static_cast<float>(BitmapFXRandom(SafeRound(p.RotateRandom)));
+    RotateMatrix(m, static_cast<float>(b.Left) + static_cast<float>(b.Width()) * p.RotateCenterX,
+                 static_cast<float>(b.Top) + static_cast<float>(b.Height()) * p.RotateCenterY, angle);
+    PixelRect(bounds, m);
+  } catch (const EOutOfRange&) {
+    return std::nullopt;
+  }
   return m;
 }
 
@@ -185,9 +195,10 @@ void TFXOverlay::Apply(Ref<IBitmap32>& bitmap, TFloatMatrix& matrix) {
     TBitmapItem part;
     part.Bitmap = LoadCachedBitmap32(name, 0, 0, &options);
     if (!part.Bitmap || part.Bitmap->Empty()) part.Bitmap = Placeholder();
-    part.Matrix = PlacementMatrix(item, part.Bitmap->GetWidth(), part.Bitmap->GetHeight(), W, H);
-    // Settings that are no numbers, or far out of range, place the picture nowhere.
-    if (!PlacedWithinRange(part.Bitmap->GetWidth(), part.Bitmap->GetHeight(), part.Matrix)) continue;
+    const std::optional<TFloatMatrix> placed =
+        PlacementMatrix(item, part.Bitmap->GetWidth(), part.Bitmap->GetHeight(), W, H);
+    if (!placed) continue;
+    part.Matrix = *placed;
     parts.push_back(std::move(part));
   }
 

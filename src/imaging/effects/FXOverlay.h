@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,11 +66,13 @@ class TFXOverlay : public Implements<TBitmapFX, IFileReferencesEx> {
   TClass GetPropertyClass() const override { return TFXOverlayProperty::StaticClass(); }
   TGUID GetEffectGUID() const override { return kFXOverlayGUID; }
   // Bakes the matrix; the picture and every item's picked picture (a placeholder when it cannot be
-  // loaded) are drawn, in that order, on a canvas that holds them all. Items without files are
-  // skipped. An empty picture is left alone.
+  // loaded) are drawn, in that order, on a canvas that holds them all. Items without files, and
+  // items placed beyond the pixel range, are left out. An empty picture is left alone.
   void Apply(Ref<IBitmap32>& bitmap, TFloatMatrix& matrix) override;
-  // Where a picture of Width x Height goes for Item over a picture of PictureWidth x PictureHeight.
-  TFloatMatrix PlacementMatrix(const TOverlayItem& item, int width, int height, int pictureWidth,
+  // Where a picture of Width x Height goes for Item over a picture of PictureWidth x PictureHeight;
+  // none when the settings (no numbers, or far too large) place it beyond the pixel positions a
+  // canvas can have.
+  std::optional<TFloatMatrix> PlacementMatrix(const TOverlayItem& item, int width, int height, int pictureWidth,
                                int pictureHeight);
 
   // The first name as found in the effect folders' "Images/"; ''.

@@ -151,7 +151,9 @@ TEST_F(FXOverlayTest, RandomRotationRangeUsesTheGenerator) {
   Item().Placement.RotateRandom = 180;
   // Angle 10 + 90 - Random(180): 100 - 10 = 90 degrees.
   SetBitmapFXRandom([](std::int32_t range) { return range == 180 ? 10 : 0; });
-  TFloatMatrix rotated = overlay_->PlacementMatrix(Item(), kRedW, kRedH, 10, 6);
+  const std::optional<TFloatMatrix> placed = overlay_->PlacementMatrix(Item(), kRedW, kRedH, 10, 6);
+  ASSERT_TRUE(placed);
+  const TFloatMatrix& rotated = *placed;
   // A quarter turn about the item's centre (2, 1).
   TFloatMatrix quarter = IdentityMatrix;
   RotateMatrix(quarter, 2, 1, 90);
@@ -191,13 +193,27 @@ TEST_F(FXOverlayTest, WithoutFilesThePictureStaysAloneAndMissingFilesShowThePlac
 
 TEST_F(FXOverlayTest, PlacementsOutOfRangeAreLeftOut) {
   Item().FileNames = {"red.png"};
-  for (const float scale : {std::nanf(""), 1e30f, -std::numeric_limits<float>::infinity()}) {
+  struct Case {
+    const char* why;
+    float scale, skew, move;
+  };
+  const Case cases[] = {
+      {"scale no number", std::nanf(""), 0, 0},
+      {"huge scale", 1e30f, 0, 0},
+      {"infinite scale", -std::numeric_limits<float>::infinity(), 0, 0},
+      {"huge skew", 1, 1e12f, 0},
+      {"huge move", 1, 0, 1e15f},
+      {"move no number", 1, 0, std::nanf("")},
+  };
+  for (const Case& c : cases) {
     Item().Placement.RelativeToPicture = 0;
-    Item().Placement.ScaleX = scale;
+    Item().Placement.ScaleX = c.scale;
+    Item().Placement.SkewX = c.skew;
+    Item().Placement.MoveY = c.move;
     TFloatMatrix matrix;
     const Ref<IBitmap32> result = Apply(7, 3, matrix);
-    EXPECT_EQ(result->GetWidth(), 7) << scale;
-    EXPECT_EQ(result->GetHeight(), 3) << scale;
+    EXPECT_EQ(result->GetWidth(), 7) << c.why;
+    EXPECT_EQ(result->GetHeight(), 3) << c.why;
   }
 }
 
