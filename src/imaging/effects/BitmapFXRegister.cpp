@@ -11,9 +11,14 @@
 #include "imaging/effects/FXColor.h"
 #include "imaging/effects/FXColorCorrection.h"
 #include "imaging/effects/FXContour.h"
+#include "imaging/effects/FXCrop.h"
+#include "imaging/effects/FXFrame.h"
 #include "imaging/effects/FXGammaCorrection.h"
 #include "imaging/effects/FXHistogramCorrection.h"
 #include "imaging/effects/FXMask.h"
+#include "imaging/effects/FXMirror.h"
+#include "imaging/effects/FXOverlay.h"
+#include "imaging/effects/FXRotation.h"
 #include "imaging/effects/FXShadow.h"
 #include "imaging/effects/FXSharpen.h"
 #include "imaging/effects/FXTransformation.h"
@@ -21,25 +26,32 @@
 namespace ost {
 
 std::span<const TClass> BitmapFXClasses() {
-  // The effects are added here in the order the plug-in factory lists them.
+  // The 24 effects in their registration order.
   static const std::vector<TClass> classes = {
-      TFXTransparency::StaticClass(),         // 1
-      TFXTransformation::StaticClass(),       // 2
-      TFXShadow::StaticClass(),               // 3
-      TFXCollage::StaticClass(),              // 4
-      TFXColorFill::StaticClass(),            // 5
-      TFXColorize::StaticClass(),             // 6
-      TFXBorder::StaticClass(),               // 7
-      TFXMask::StaticClass(),                 // 8
-      TFXColorCorrection::StaticClass(),      // 10
-      TFXBlur::StaticClass(),                 // 11
-      TFXSharpen::StaticClass(),              // 12
-      TFXContour::StaticClass(),              // 19
-      TFXGlow::StaticClass(),                 // 20
-      TFXGammaCorrection::StaticClass(),      // 21
-      TFXBrightnessContrast::StaticClass(),   // 22
-      TFXHistogramCorrection::StaticClass(),  // 23
-      TFXAutoLightCorrection::StaticClass(),  // 24
+      TFXTransparency::StaticClass(),
+      TFXTransformation::StaticClass(),
+      TFXShadow::StaticClass(),
+      TFXCollage::StaticClass(),
+      TFXColorFill::StaticClass(),
+      TFXColorize::StaticClass(),
+      TFXBorder::StaticClass(),
+      TFXMask::StaticClass(),
+      TFXFrame::StaticClass(),
+      TFXColorCorrection::StaticClass(),
+      TFXBlur::StaticClass(),
+      TFXSharpen::StaticClass(),
+      TFXCrop::StaticClass(),
+      TFXOverlay::StaticClass(),
+      TFXMirror::StaticClass(),
+      TFXMirrorV::StaticClass(),
+      TFXMirrorH::StaticClass(),
+      TFXRotation::StaticClass(),
+      TFXContour::StaticClass(),
+      TFXGlow::StaticClass(),
+      TFXGammaCorrection::StaticClass(),
+      TFXBrightnessContrast::StaticClass(),
+      TFXHistogramCorrection::StaticClass(),
+      TFXAutoLightCorrection::StaticClass(),
   };
   return classes;
 }
