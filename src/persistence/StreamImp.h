@@ -117,7 +117,7 @@ class TTStreamWrapper : public Implements<TInterfacedObject, IStream, IGetTStrea
 
  private:
   TStream* stream_;
-  bool ownsStream_;
+  TOwned<TStream> owned_;  // Stream when owned
 };
 
 // A platform stream over an IStream; it holds one reference.

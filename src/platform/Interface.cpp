@@ -27,7 +27,11 @@ bool TRefCounted::DropOwnerUnit() noexcept {
 }
 
 void TRefCounted::ReleaseOwnerUnit(TObject* self) noexcept {
-  if (!ownerManaged_.exchange(false, std::memory_order_acq_rel)) return;
+  if (!ownerManaged_.exchange(false, std::memory_order_acq_rel)) {
+    // A counted object held by a plain pointer and no reference (fresh from New<>) is its holder's.
+    if (RefCount() == 0) Destroy(self);
+    return;
+  }
   // The owner's unit goes like a reference: the object is freed now when it was the last one.
   if (count_.fetch_sub(1, std::memory_order_acq_rel) == 1) Destroy(self);
 }

@@ -208,7 +208,8 @@ class TRefCounted {
   // to 0 (the next reference given back frees the object). False when counted already.
   bool DropOwnerUnit() noexcept;
   // Owner-managed -> counted, and frees Self (the object this count belongs to) now when no
-  // reference is left; otherwise its last reference frees it. Does nothing for a counted object.
+  // reference is left; otherwise its last reference frees it. A counted object is freed only when it
+  // has no reference at all (its plain pointer was all there was).
   void ReleaseOwnerUnit(TObject* self) noexcept;
 
  protected:
