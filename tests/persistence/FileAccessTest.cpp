@@ -55,7 +55,7 @@ struct TFileAccessTest : ::testing::Test {
   }
   std::string File(const std::string& name) const { return (dir / name).string(); }
   std::string Open(const std::string& name, TFileAccessOptionsV1* options = nullptr) {
-    std::unique_ptr<TStream> s = access->OpenStreamEx(name, options);
+    TOwned<TStream> s = access->OpenStreamEx(name, options);
     return s ? ReadAll(*s) : "<none>";
   }
 };
@@ -184,7 +184,7 @@ TEST_F(TFileAccessTest, FileInfoOfPackageAndPlainFiles) {
   EXPECT_EQ(info->GetName(), "pics\\photo.jpg");
   EXPECT_EQ(info->GetExtension(), ".jpg");
   EXPECT_EQ(info->OpenWrite(), nullptr);
-  std::unique_ptr<TStream> read = info->OpenRead();
+  TOwned<TStream> read = info->OpenRead();
   ASSERT_TRUE(read);
   EXPECT_EQ(ReadAll(*read), "12345");
   EXPECT_FALSE(access->GetFileInfo(File("a.pkg") + "|none", nullptr)->GetExists());
@@ -246,7 +246,7 @@ TEST_F(TFileAccessServiceTest, SizesAndStreamsByName) {
   EXPECT_EQ(GetAccessFileSize("plain.txt"), -1);
   EXPECT_EQ(GetAccessFileSizeInPaths("plain.txt", paths), 5);
   std::string ext;
-  std::unique_ptr<TStream> s = OpenAccessStreamEx("plain.txt", paths, ext);
+  TOwned<TStream> s = OpenAccessStreamEx("plain.txt", paths, ext);
   ASSERT_TRUE(s);
   EXPECT_EQ(ext, ".txt");
   EXPECT_EQ(ReadAll(*OpenAccessStream("|inner.bin", nullptr)), "1234567");
