@@ -252,9 +252,8 @@ void TFileAccess::AddHandler(TClass handlerClass) {
   if (!handlerClass || !handlerClass->InheritsFrom(TFileAccessHandler::StaticClass())) return;
   std::unique_lock<std::shared_mutex> guard(handlersLock_);
   if (IndexOfHandler(handlerClass) >= 0) return;
-  TOwned<TObject> made(handlerClass->Create());
-  if (!dynamic_cast<TFileAccessHandler*>(made.get())) return;
-  handlers_.emplace_back(static_cast<TFileAccessHandler*>(made.detach()));
+  if (TOwned<TFileAccessHandler> handler = CreateOwnedAs<TFileAccessHandler>(handlerClass))
+    handlers_.push_back(std::move(handler));
 }
 
 void TFileAccess::RemoveHandler(TClass handlerClass) {

@@ -102,9 +102,9 @@ void TProperties::Assign(TPersistent* source) {
 }
 
 TOwnedProperties TProperties::NewOfOwnClass() const {
-  TOwned<TObject> obj(ClassType()->Create());
-  if (!dynamic_cast<TProperties*>(obj.get())) throw EAbstractError();
-  return TOwnedProperties(static_cast<TProperties*>(obj.detach()));
+  TOwnedProperties properties = CreateOwnedAs<TProperties>(ClassType());
+  if (!properties) throw EAbstractError();
+  return properties;
 }
 
 TOwnedProperties TProperties::Clone() {

@@ -48,12 +48,10 @@ Ref<IInterfaceList> TPropertiesList::GetSupportingInterfaces(const TGUID& iid) c
 
 TProperties* TPropertiesList::AddClass(TClass key, TClass propertiesClass, bool ownsProperties,
                                        const std::string& category) {
-  TOwned<TObject> obj(propertiesClass ? propertiesClass->Create() : nullptr);
-  auto* properties = dynamic_cast<TProperties*>(obj.get());
+  TOwnedProperties properties = CreateOwnedAs<TProperties>(propertiesClass);
   if (!properties) return nullptr;
-  Add(key, properties, ownsProperties, category);
-  obj.detach();
-  return properties;
+  Add(key, properties.get(), ownsProperties, category);
+  return properties.detach();
 }
 
 int TPropertiesList::Add(TClass key, TProperties* properties, bool ownsProperties, const std::string& category) {

@@ -320,6 +320,17 @@ class TOwned {
   T* p_ = nullptr;
 };
 
+// An object made by Cls's virtual constructor, held as T; nullptr when Cls is nil, makes nothing,
+// or makes something that is no T (which is freed again).
+template <class T>
+TOwned<T> CreateOwnedAs(TClass cls) {
+  TOwned<TObject> made(cls ? cls->Create() : nullptr);
+  T* p = dynamic_cast<T*>(made.get());
+  if (!p) return nullptr;
+  made.detach();
+  return TOwned<T>(p);
+}
+
 // Constructs an object with New<> into an owner handle.
 template <class T, class... A>
 TOwned<T> MakeOwned(A&&... args) {
