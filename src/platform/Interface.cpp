@@ -36,12 +36,6 @@ void TRefCounted::ReleaseOwnerUnit(TObject* self) noexcept {
   if (count_.fetch_sub(1, std::memory_order_acq_rel) == 1) Destroy(self);
 }
 
-std::int32_t TRefCounted::ReleaseCount(TObject* self) noexcept {
-  const std::int32_t n = count_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-  if (n == 0 && !OwnerManaged()) Destroy(self);
-  return n;
-}
-
 void TRefCounted::EndConstruction() noexcept {
   if (!OwnerManaged()) count_.fetch_sub(1, std::memory_order_acq_rel);
 }
@@ -63,12 +57,12 @@ void TRefCounted::Destroy(TObject* self) noexcept {
 // ---- owners
 
 void TakeOwnedObject(TObject* obj) noexcept {
-  if (auto* counted = dynamic_cast<TRefCounted*>(obj)) counted->TakeOwnerUnit();
+  if (TRefCounted* counted = obj ? obj->GetRefCounter() : nullptr) counted->TakeOwnerUnit();
 }
 
 void ReleaseOwnedObject(TObject* obj) noexcept {
   if (!obj) return;
-  if (auto* counted = dynamic_cast<TRefCounted*>(obj)) {
+  if (TRefCounted* counted = obj->GetRefCounter()) {
     counted->ReleaseOwnerUnit(obj);
     return;
   }

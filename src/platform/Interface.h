@@ -216,11 +216,15 @@ class TRefCounted {
   explicit TRefCounted(bool startsOwnerManaged = false) noexcept : ownerManaged_(startsOwnerManaged) {}
   TRefCounted(const TRefCounted&) = delete;
   TRefCounted& operator=(const TRefCounted&) = delete;
-  virtual ~TRefCounted() = default;
+  ~TRefCounted() = default;
 
   std::int32_t AddRefCount() noexcept { return count_.fetch_add(1, std::memory_order_relaxed) + 1; }
   // At 0 a counted object is freed; an owner-managed one never is by a release.
-  std::int32_t ReleaseCount(TObject* self) noexcept;
+  std::int32_t ReleaseCount(TObject* self) noexcept {
+    const std::int32_t n = count_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (n == 0 && !OwnerManaged()) Destroy(self);
+    return n;
+  }
   // For AfterConstruction. A class that learns its start mode only then sets it first.
   void EndConstruction() noexcept;
   void SetStartsOwnerManaged(bool value) noexcept { ownerManaged_.store(value, std::memory_order_release); }
@@ -236,10 +240,11 @@ class TRefCounted {
   std::atomic<bool> ownerManaged_;
 };
 
-// Implements _AddRef and _Release of a class that mixes in TRefCounted.
-#define OST_REF_COUNTED                                                                   \
-  std::int32_t _AddRef() noexcept override { return ::ost::TRefCounted::AddRefCount(); } \
-  std::int32_t _Release() noexcept override { return ::ost::TRefCounted::ReleaseCount(this); }
+// Implements _AddRef, _Release and GetRefCounter of a class that mixes in TRefCounted.
+#define OST_REF_COUNTED                                                                     \
+  std::int32_t _AddRef() noexcept override { return ::ost::TRefCounted::AddRefCount(); }   \
+  std::int32_t _Release() noexcept override { return ::ost::TRefCounted::ReleaseCount(this); } \
+  ::ost::TRefCounted* GetRefCounter() noexcept override { return this; }
 
 // Adds or releases one reference of Intf that no Ref holds, regardless of who holds the others;
 // used in pairs (to keep an object alive across a span its holders do not see). Nil does nothing.
