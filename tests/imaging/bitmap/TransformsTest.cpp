@@ -75,9 +75,7 @@ TEST(TransformsTest, PathsAndThreadCountsGiveTheSameBytes) {
         Transform(dst, src, t);
         return Pixels(dst);
       };
-      const auto [plainResult, single, multi] = test::RunOnEveryPath([&] { return draw(); });
-      EXPECT_EQ(plainResult, single) << number;
-      EXPECT_EQ(single, multi) << number;
+      EXPECT_TRUE(test::RunOnEveryPath(draw).Agree()) << "resampler " << number << ", mode " << int{mode};
     }
   }
 }
@@ -97,9 +95,9 @@ TEST(TransformsTest, SuperSamplingAveragesAndSamplesOutsideAreClear) {
   EXPECT_EQ(nearest.GetSampleFloat(src, 2.5f, 0.5f), 0u);
 }
 
-// Every resampler with a four-pixel routine, kernels in both kernel modes: the plain routines, SSE2 in
-// one thread and SSE2 on all workers give the same bytes, also where the source's clip rectangle cuts
-// the picture (the kernel then reaches neighbours outside it).
+// Every resampler with a four-pixel routine, kernels in both kernel modes: the plain and the SSE2
+// routines, each in one thread and on four workers, give the same bytes, also where the source's clip
+// rectangle cuts the picture (the kernel then reaches neighbours outside it).
 TEST(TransformsTest, FourPixelSamplingOnEveryPathAndThreadCount) {
   struct Resampler {
     const char* what;
@@ -146,9 +144,7 @@ TEST(TransformsTest, FourPixelSamplingOnEveryPathAndThreadCount) {
           Transform(dst, src, t);
           return Pixels(dst);
         };
-        const auto [plainResult, single, multi] = test::RunOnEveryPath([&] { return draw(); });
-        EXPECT_EQ(plainResult, single) << r.what << ", " << tr.what << ", mode " << int{mode} << ": plain vs SSE2";
-        EXPECT_EQ(single, multi) << r.what << ", " << tr.what << ", mode " << int{mode} << ": one thread vs all";
+        EXPECT_TRUE(test::RunOnEveryPath(draw).Agree()) << r.what << ", " << tr.what << ", mode " << int{mode};
       }
     }
   }
