@@ -4,7 +4,9 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <random>
+#include <thread>
 
 #include "imaging/PixelTestTools.h"
 #include "imaging/bitmap/MultiThreadedRasterizer.h"
@@ -77,6 +79,35 @@ TEST(TransformsTest, PathsAndThreadCountsGiveTheSameBytes) {
       };
       EXPECT_TRUE(test::RunOnEveryPath(draw).Agree()) << "resampler " << number << ", mode " << int{mode};
     }
+  }
+}
+
+// The routine table and the threading switch are independent: a large transformation runs on the
+// workers whenever threading is on, with the plain routines as with SSE2, and in the calling thread
+// whenever it is off.
+TEST(TransformsTest, ThreadingSwitchAloneDecidesWhereRowsRun) {
+  TBitmap32 src(64, 64);
+  FillPicture(src, 5);
+  src.SetDrawMode(dmCustom);
+  std::mutex lock;
+  int onCaller = 0, onWorkers = 0;
+  const std::thread::id caller = std::this_thread::get_id();
+  src.OnPixelCombine = [&](TColor32 f, TColor32& b, TColor32) {
+    b = f;
+    std::lock_guard<std::mutex> guard(lock);
+    ++(std::this_thread::get_id() == caller ? onCaller : onWorkers);
+  };
+  for (const test::TPath& path : test::kEveryPath) {
+    test::TSIMDGuard simd(path.SSE2);
+    test::TThreadingGuard threads(4, path.Threads);
+    onCaller = onWorkers = 0;
+    TBitmap32 dst(100, 100);
+    TAffineTransformation t;
+    t.Scale(1.5f, 1.5f);
+    Transform(dst, src, t);
+    EXPECT_EQ(onCaller + onWorkers, 96 * 96) << path.Name;
+    EXPECT_EQ(onWorkers > 0, path.Threads) << path.Name;
+    EXPECT_EQ(onCaller > 0, !path.Threads) << path.Name;
   }
 }
 
