@@ -3,9 +3,13 @@
 # program or runs the whole test suite.
 #
 #   bash tools/build.sh run    build the program and run its main job
-#   bash tools/build.sh test   build with AddressSanitizer and UndefinedBehaviorSanitizer, run all tests;
-#                              then the concurrency tests under ThreadSanitizer
+#   bash tools/build.sh test   check the layers; build with AddressSanitizer and UndefinedBehaviorSanitizer
+#                              and run all tests; build with ThreadSanitizer and run all tests again;
+#                              compile the fuzz targets (clang) and the benchmarks (Release), not run
 #   bash tools/build.sh bench  build the benchmarks and run them
+#
+# With CI=true (as .ci/run sets it) every build treats warnings as errors, and the test mode installs
+# libvips-dev as well so that the benchmarks compile with their comparison code.
 set -euo pipefail
 
 mode=${1:-run}
@@ -22,7 +26,12 @@ if [ -f "$root/tools/packages.txt" ]; then
     [ -n "$p" ] && packages+=("$p")
   done <"$root/tools/packages.txt"
 fi
+ci=false
+[ "${CI:-}" = true ] && ci=true
 [ "$mode" = bench ] && packages+=(libbenchmark-dev)
+# The fuzz targets need clang with its libFuzzer run-time.
+[ "$mode" = test ] && packages+=(libbenchmark-dev clang libclang-rt-dev)
+[ "$mode" = test ] && $ci && packages+=(libvips-dev)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -39,6 +48,8 @@ fi
 
 # Clones in different folders share compiled objects in ccache.
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+werror=OFF
+$ci && werror=ON
 
 case "$mode" in
   run)
@@ -51,20 +62,30 @@ case "$mode" in
     echo "The libraries were built; the desktop program itself is not runnable yet (see README)."
     ;;
   test)
-    cmake -S "$root" -B "$root/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOST_SANITIZE=ON >/dev/null
+    bash "$root/tools/check_layers"
+    # The fuzz targets and the benchmarks are compiled so that they keep building; they are not run.
+    # Then the whole suite under AddressSanitizer with UndefinedBehaviorSanitizer, and again under
+    # ThreadSanitizer; the test runs come last so that their summaries close the output.
+    cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DOST_FUZZ=ON -DOST_TESTS=OFF -DOST_WERROR=$werror \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+    cmake --build "$root/build/fuzz" -j "$jobs"
+    cmake -S "$root" -B "$root/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOST_TESTS=OFF -DOST_BENCH=ON \
+      -DOST_WERROR=$werror >/dev/null
+    cmake --build "$root/build/bench" -j "$jobs"
+    cmake -S "$root" -B "$root/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOST_SANITIZE=ON \
+      -DOST_WERROR=$werror >/dev/null
     cmake --build "$root/build/asan" -j "$jobs"
-    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs" --timeout 600
-    # The concurrency tests (names holding "Concurren", "Thread" or "Worker") once more under
-    # ThreadSanitizer.
-    cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOST_TSAN=ON >/dev/null
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs" --timeout 600
+    cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOST_TSAN=ON \
+      -DOST_WERROR=$werror >/dev/null
     cmake --build "$root/build/tsan" -j "$jobs"
     TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-      ctest --test-dir "$root/build/tsan" --output-on-failure -j "$jobs" --timeout 600 -R 'Concurren|Thread|Worker'
+      ctest --test-dir "$root/build/tsan" --output-on-failure -j "$jobs" --timeout 600
     ;;
   bench)
-    cmake -S "$root" -B "$root/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOST_TESTS=OFF -DOST_BENCH=ON >/dev/null
+    cmake -S "$root" -B "$root/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOST_TESTS=OFF -DOST_BENCH=ON \
+      -DOST_WERROR=$werror >/dev/null
     cmake --build "$root/build/bench" -j "$jobs"
     for b in "$root"/build/bench/bench/*; do
       [ -x "$b" ] && [ -f "$b" ] && "$b"

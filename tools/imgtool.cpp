@@ -8,7 +8,10 @@
 //       Loads, scales proportionally into the box with ScaleBitmap32Into and resampler number 0..6
 //       (default 5, Lanczos) on all threads, and writes OUT as above.
 //
-// Exit status 0 on success, 1 with a one-line message on standard error otherwise.
+// IN must be a regular file. OUT is written through a temporary file beside it (through a symbolic
+// link to the file it names), keeps an existing file's permissions, and is never a folder, FIFO,
+// device node or IN itself. Exit status 0 on success, 1 with a one-line message on standard error
+// otherwise; once IN is known, every message begins with it: "imgtool: IN: what is wrong".
 #include <charconv>
 #include <cstdio>
 #include <string>
@@ -16,6 +19,7 @@
 
 #include "imaging/Bitmap32Imp.h"
 #include "imaging/Bitmap32Tools.h"
+#include "platform/Streams.h"
 #include "platform/codecs/PictureFormats.h"
 
 namespace {
@@ -40,7 +44,8 @@ void ParseBox(std::string_view text, int& width, int& height) {
   const std::size_t x = text.find_first_of("xX");
   if (x == std::string_view::npos || !ParseInt(text.substr(0, x), width) || !ParseInt(text.substr(x + 1), height) ||
       width < 1 || height < 1 || width > TBitmap32::kMaxSide || height > TBitmap32::kMaxSide)
-    throw EUsage("invalid box \"" + std::string(text) + "\": expected WIDTHxHEIGHT with positive sides");
+    throw EUsage("invalid box \"" + std::string(text) + "\": expected WIDTHxHEIGHT with sides from 1 to " +
+                 std::to_string(TBitmap32::kMaxSide));
 }
 
 // Refuses an output format we do not write before any work is done.
@@ -48,6 +53,14 @@ void CheckOutputFormat(const std::string& fileName) {
   const std::string ext = PictureExtensionOf(fileName);
   if (ext != "bmp" && ext != "png" && ext != "jpg" && ext != "jpeg")
     throw EUsage("cannot write \"" + fileName + "\": the output must be .bmp, .png, .jpg or .jpeg");
+}
+
+// Refuses an output the writer would refuse, and the input itself, before any work is done.
+void CheckOutputFile(const std::string& input, const std::string& output) {
+  std::string problem = SameFile(input, output) ? "it is the input file" : WriteTargetProblem(output);
+  if (problem.empty()) return;
+  if (problem[0] >= 'A' && problem[0] <= 'Z') problem[0] = static_cast<char>(problem[0] - 'A' + 'a');
+  throw EUsage("cannot write \"" + output + "\": " + problem);
 }
 
 void Save(const Ref<IBitmap32>& bitmap, const std::string& fileName) {
@@ -58,37 +71,50 @@ void Save(const Ref<IBitmap32>& bitmap, const std::string& fileName) {
 Ref<IBitmap32> Load(const std::string& fileName) {
   Ref<IBitmap32> bitmap = NewBitmap32();
   bitmap->LoadFromFile(fileName);
-  if (bitmap->Empty()) throw Exception("\"" + fileName + "\" holds no picture");
+  if (bitmap->Empty()) throw Exception("the file holds no picture");
   return bitmap;
 }
 
+void Convert(const std::string& input, const std::string& output) {
+  CheckOutputFormat(output);
+  CheckOutputFile(input, output);
+  Save(Load(input), output);
+}
+
+void Scale(const std::string& input, const std::string& output, std::string_view box, const char* resamplerText) {
+  CheckOutputFormat(output);
+  int width = 0, height = 0, resampler = kResamplerLanczos;
+  ParseBox(box, width, height);
+  if (resamplerText && (!ParseInt(resamplerText, resampler) || resampler < 0 || resampler > 6))
+    throw EUsage("invalid resampler \"" + std::string(resamplerText) + "\": expected a number from 0 to 6");
+  CheckOutputFile(input, output);
+  Ref<IBitmap32> source = Load(input);
+  source->SetResamplerIndex(static_cast<std::uint8_t>(resampler));
+  Ref<IBitmap32> target = NewBitmap32();
+  ScaleBitmap32Into(source, target, clBlack32, true, false, width, height);
+  Save(target, output);
+}
+
 int Run(int argc, char** argv) {
-  if (argc < 2) throw EUsage(kUsage);
-  const std::string command = argv[1];
-  if (command == "convert" && argc == 4) {
-    CheckOutputFormat(argv[3]);
-    Save(Load(argv[2]), argv[3]);
+  const std::string command = argc >= 2 ? argv[1] : "";
+  const bool convert = command == "convert" && argc == 4;
+  const bool scale = command == "scale" && (argc == 5 || argc == 6);
+  if (!convert && !scale) throw EUsage(kUsage);
+  const std::string input = argv[2];
+  try {
+    if (convert) Convert(input, argv[3]);
+    else Scale(input, argv[3], argv[4], argc == 6 ? argv[5] : nullptr);
     return 0;
+  } catch (const std::exception& e) {
+    throw Exception(input + ": " + e.what());
   }
-  if (command == "scale" && (argc == 5 || argc == 6)) {
-    CheckOutputFormat(argv[3]);
-    int width = 0, height = 0, resampler = kResamplerLanczos;
-    ParseBox(argv[4], width, height);
-    if (argc == 6 && (!ParseInt(argv[5], resampler) || resampler < 0 || resampler > 6))
-      throw EUsage("invalid resampler \"" + std::string(argv[5]) + "\": expected a number from 0 to 6");
-    Ref<IBitmap32> source = Load(argv[2]);
-    source->SetResamplerIndex(static_cast<std::uint8_t>(resampler));
-    Ref<IBitmap32> target = NewBitmap32();
-    ScaleBitmap32Into(source, target, clBlack32, true, false, width, height);
-    Save(target, argv[3]);
-    return 0;
-  }
-  throw EUsage(kUsage);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // An interrupted write leaves no temporary file behind.
+  RemoveTemporaryFilesOnSignals();
   try {
     return Run(argc, argv);
   } catch (const std::exception& e) {

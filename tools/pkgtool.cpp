@@ -6,9 +6,17 @@
 //   pkgtool list PACKAGE-OR-HOST            one line per item: name, a tab, size
 //   pkgtool extract PACKAGE-OR-HOST NAME DEST
 //
-// Item names are the file arguments as given. Exit status 0 on success, 1 with a one-line message on
-// stderr otherwise.
+// Item names are the file arguments as given. Inputs must be regular files; outputs are written
+// through a temporary file beside them (through a symbolic link to the file it names), keep an existing
+// file's permissions, and are never a folder, FIFO, device node or one of the inputs. Exit status 0 on
+// success, 1 with a one-line message on stderr, "pkgtool: FILE: what is wrong", otherwise.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,16 +24,90 @@
 
 namespace {
 
-using ost::TPackager;
+using namespace ost;
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "pkgtool: %s\n", message.c_str());
   return 1;
 }
 
+int Fail(const std::string& fileName, const std::string& what) { return Fail(fileName + ": " + what); }
+
 int Usage() {
   return Fail("usage: pkgtool create PACKAGE FILE... | append HOST FILE... | list PACKAGE-OR-HOST | "
               "extract PACKAGE-OR-HOST NAME DEST");
+}
+
+// A system error text as part of a sentence: "permission denied".
+std::string Lowered(std::string text) {
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  return text;
+}
+
+// Why FileName cannot be read as an input, or "" when it can.
+std::string InputProblem(const std::string& fileName) {
+  int error = 0;
+  const int fd = OpenRegularFile(fileName, O_RDONLY, error);
+  if (fd >= 0) {
+    ::close(fd);
+    return "";
+  }
+  return error == ENOENT ? "no such file" : Lowered(OpenErrorText(error));
+}
+
+// Why FileName cannot be written as an output (never the Package being read), or "" when no reason
+// is seen (the write may still fail, a full disk for one).
+std::string OutputProblem(const std::string& fileName, const std::string& package = "") {
+  if (!package.empty() && SameFile(fileName, package)) return "it is the package being read";
+  if (const std::string problem = WriteTargetProblem(fileName); !problem.empty()) return Lowered(problem);
+  const std::size_t slash = fileName.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : fileName.substr(0, slash);
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return "folder " + folder + ": " + Lowered(std::strerror(errno));
+  return "";
+}
+
+std::string WithReason(const std::string& what, const std::string& why) {
+  return why.empty() ? what : what + ": " + why;
+}
+
+// Why FileName holds no package the packager can read: "not a package" or "damaged: ...".
+std::string PackageProblem(const std::string& fileName) {
+  std::string problem = InputProblem(fileName);
+  if (!problem.empty()) return problem;
+  try {
+    TFileStream file(fileName, fmOpenRead);
+    const std::int64_t size = file.GetSize();
+    std::int64_t start = 0;
+    bool appended = false;
+    if (size >= kPackageTrailerSize) {
+      char trailer[kPackageTrailerSize];
+      file.SetPosition(size - kPackageTrailerSize);
+      file.ReadBuffer(trailer, kPackageTrailerSize);
+      appended = std::memcmp(trailer, kPackageTrailerMagic, 4) == 0;
+      std::int64_t window = 0;
+      if (appended) {
+        std::memcpy(&start, trailer + 4, 8);
+        std::memcpy(&window, trailer + 12, 8);
+      }
+      // As the packager checks it: the window runs from the start to the trailer's counted part.
+      const std::int64_t windowEnd = size - (kPackageTrailerSize - kPackageTrailerCounted);
+      if (appended && (start < 0 || window < kZirpHeaderSize + kPackageTrailerCounted || start > windowEnd - window))
+        return "damaged: its trailer points outside the file";
+    }
+    TZirpHeader header;
+    if (size - start >= kZirpHeaderSize) {
+      file.SetPosition(start);
+      file.ReadBuffer(&header, kZirpHeaderSize);
+    }
+    if (size - start < kZirpHeaderSize || header.Magic != kZirpMagic || header.FormatType != kPackageFormatType)
+      return appended ? "damaged: no package header where its trailer points" : "not a package";
+    if (header.ChunkCount < 0)
+      return "damaged: the header counts " + std::to_string(static_cast<std::uint32_t>(header.ChunkCount)) +
+             " chunks";
+    return "damaged: its items cannot all be read";
+  } catch (const std::exception& e) {
+    return e.what();
+  }
 }
 
 // Opens a package file or the package appended to a host file.
@@ -36,23 +118,31 @@ bool OpenAny(TPackager& packager, const std::string& fileName) {
 
 int Write(bool append, const std::string& target, const std::vector<std::string>& files) {
   TPackager packager;
-  if (!(append ? packager.AppendToFile(target) : packager.CreatePackageFile(target)))
-    return Fail((append ? "cannot open host file " : "cannot create package ") + target);
+  if (!(append ? packager.AppendToFile(target) : packager.CreatePackageFile(target))) {
+    const std::string hostProblem = append ? InputProblem(target) : "";
+    if (!hostProblem.empty()) return Fail(target, hostProblem);
+    return Fail(target, WithReason("cannot write", OutputProblem(target)));
+  }
   for (const std::string& file : files) {
     if (!packager.AddFile(file)) {
       // Nothing is written: the temporary copy is dropped and the target stays as it was.
       packager.Abandon();
-      return Fail("cannot add " + file);
+      std::string why = InputProblem(file);
+      if (why.empty() && SameFile(file, target)) why = "it is the file being written";
+      struct stat st{};
+      if (why.empty() && ::stat(file.c_str(), &st) == 0 && st.st_size > INT32_MAX - kChunkHeaderSize)
+        why = "larger than a package item can be (2 GiB)";
+      return Fail(file, WithReason("cannot add", why));
     }
   }
-  if (!packager.Close()) return Fail("cannot write " + target);
+  if (!packager.Close()) return Fail(target, WithReason("cannot write", OutputProblem(target)));
   return 0;
 }
 
 int List(const std::string& fileName) {
   TPackager packager;
-  if (!OpenAny(packager, fileName)) return Fail("no readable package in " + fileName);
-  const ost::TFileList& items = packager.Items();
+  if (!OpenAny(packager, fileName)) return Fail(fileName, PackageProblem(fileName));
+  const TFileList& items = packager.Items();
   for (int i = 0; i < items.GetCount(); ++i)
     std::printf("%s\t%lld\n", items.GetItem(i)->Name.c_str(), static_cast<long long>(items.GetItem(i)->Size));
   return std::fflush(stdout) == 0 ? 0 : Fail("cannot write the list");
@@ -60,16 +150,18 @@ int List(const std::string& fileName) {
 
 int Extract(const std::string& fileName, const std::string& name, const std::string& dest) {
   TPackager packager;
-  if (!OpenAny(packager, fileName)) return Fail("no readable package in " + fileName);
-  const ost::TPackageFileListItem* item = packager.Items().FindByName(name);
-  if (!item) return Fail("no item " + name + " in " + fileName);
-  if (!packager.ExtractFile(*item, dest)) return Fail("cannot write " + dest);
+  if (!OpenAny(packager, fileName)) return Fail(fileName, PackageProblem(fileName));
+  const TPackageFileListItem* item = packager.Items().FindByName(name);
+  if (!item) return Fail(fileName, "no item " + name);
+  if (!packager.ExtractFile(*item, dest)) return Fail(dest, WithReason("cannot write", OutputProblem(dest, fileName)));
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // An interrupted write leaves no temporary file behind.
+  RemoveTemporaryFilesOnSignals();
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return Usage();
   const std::string& command = args[0];

@@ -1,5 +1,8 @@
 // The after-initialization queue: start-up work that needs the factory, the settings or the language
 // is queued by module start-up routines and run once by the shell's start-up sequence.
+//
+// Threads: no lock: the queue is filled by module start-up routines and run by the start-up
+// sequence, all on the main thread.
 #pragma once
 
 #include <functional>

@@ -1,4 +1,8 @@
 // Keyed caches with a size limit and a validity rule per item.
+//
+// Threads: the base cache (TBaseCache) holds no lock: a plain cache is used from one thread at a
+// time. A cache shared between threads takes its own lock in every operation (the picture cache,
+// IBitmap32Cache, does).
 #pragma once
 
 #include <cstdint>

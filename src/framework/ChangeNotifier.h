@@ -1,5 +1,9 @@
 // Change notifiers: a list of subscribers (a method and user data) called one after the other when
 // their owner announces a change. The thread-safe variant delivers on the main thread.
+//
+// Threads: every operation of a notifier takes its recursive lock and may be called from any
+// thread. TChangeNotifier calls the subscribers on the notifying thread (under the lock);
+// TThreadSafeChangeNotifier hands the calls to the main thread and waits for them there.
 #pragma once
 
 #include <mutex>

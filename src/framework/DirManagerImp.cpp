@@ -1,6 +1,7 @@
 #include "framework/DirManagerImp.h"
 
 #include "framework/FileTools.h"
+#include "framework/InterfaceFactoryInt.h"
 
 namespace ost {
 
@@ -45,5 +46,7 @@ void TDirManager::SetDir(std::string_view key, std::string_view dir, HMODULE mod
   else
     entries_.push_back({UpperKey(key), module, std::move(folder)});
 }
+
+Ref<IDirManager> GetDirManager(HMODULE module) { return GetService<IDirManager>(module); }
 
 }  // namespace ost

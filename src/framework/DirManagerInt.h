@@ -1,4 +1,7 @@
 // Named folders ("HomeDir", "DataDir", the effect-preset folders), per module or for every module.
+//
+// Threads: no lock: the folders are set on the main thread at start-up; afterwards GetDir only
+// reads and may come from any thread, SetDir belongs to the main thread.
 #pragma once
 
 #include <string>
@@ -17,5 +20,9 @@ class IDirManager : public IInterface {
   // An empty Dir deletes the entry of exactly that Module.
   virtual void SetDir(std::string_view key, std::string_view dir, HMODULE module) = 0;
 };
+
+// The named-folder service of the interface factory, as registered for the calling module (else for
+// any module); raises "Interface konnte nicht erstellt werden. (%s)" when none is registered.
+Ref<IDirManager> GetDirManager(HMODULE module = HInstance());
 
 }  // namespace ost

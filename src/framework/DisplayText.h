@@ -1,4 +1,7 @@
 // The text by which any object is shown in lists and trees.
+//
+// Threads: these only read an object's text and take no lock of their own: they are called on the
+// thread that uses the object (the main thread for list and tree items).
 #pragma once
 
 #include <string>
@@ -30,7 +33,9 @@ class IWideText : public IInterface {
 // The first text of ICaption, IStringText, IWideTextReadOnly, IWideText that Intf answers; '' else.
 std::string GetDisplayText(IInterface* intf);
 inline std::string GetDisplayText(const Ref<IInterface>& intf) { return GetDisplayText(intf.get()); }
-// GetDisplayText of a counted object's IInterface; '' for nil.
+// GetDisplayText of the object's IInterface, whichever base class implements it (plug-ins, settings
+// objects, trees, lists, streams, ...); '' for nil and for an object without IInterface. Like every
+// query, it takes a reference and gives it back, so a counted object that nobody holds is freed.
 std::string GetObjectDisplayText(TObject* obj);
 
 }  // namespace ost

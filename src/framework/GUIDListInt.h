@@ -1,4 +1,7 @@
 // A counted list of GUIDs passed between modules.
+//
+// Threads: no lock: a list is used by one thread at a time (the one that made it or was handed it);
+// only its counting is safe from any thread.
 #pragma once
 
 #include "platform/Interface.h"

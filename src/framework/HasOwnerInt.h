@@ -1,4 +1,7 @@
 // Owner back-links and the object behind an interface.
+//
+// Threads: no lock in the owner link: GetOwner and SetOwner are called on the thread that uses the
+// object (the main thread for list and tree items).
 #pragma once
 
 #include "platform/Interface.h"

@@ -1,4 +1,9 @@
 // The service locator: services registered by GUID and module, looked up from anywhere.
+//
+// Threads: the factories hold no lock. Registration and unregistration happen on the main thread,
+// at start-up (module start-up routines) and shut-down; once start-up is over, lookups
+// (GetInstance, GetInterface, FindInstance, TryGetInterface, the plug-in lists) may come from any
+// thread. An on-demand creator runs on the thread that looks it up.
 #pragma once
 
 #include <string>

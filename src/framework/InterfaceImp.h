@@ -1,5 +1,9 @@
 // Reference-counted base classes: counted objects, objects whose counting an owner can switch off,
 // the generic creator for class references, and the aggregation helper.
+//
+// Threads: counting is atomic, so references may be taken and dropped on any thread. Switching the
+// counting of an object (ISwitchableReference) and setting up aggregation belong to the thread that
+// owns the object, before it is shared.
 #pragma once
 
 #include <optional>

@@ -12,6 +12,9 @@
 //     static std::string GetCaption() { return "Mein Effekt"; }
 //   };
 //   plugins.RegisterPlugin(TMyEffect::StaticClass());
+//
+// Threads: no lock: plug-in classes are registered at start-up and the registries and plug-in
+// object lists are used on the main thread; only counting is safe from any thread.
 #pragma once
 
 #include <atomic>

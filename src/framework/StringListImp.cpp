@@ -11,7 +11,7 @@ HRESULT TInterfacedStringList::QueryInterface(const TGUID& iid, void** obj) noex
 
 void TInterfacedStringList::BeforeDestruction() { CheckNotReferenced(ClassName()); }
 
-void TInterfacedStringList::AddStrings(const Ref<IStringList>& strings) {
+void TInterfacedStringList::AddStringsIntf(const Ref<IStringList>& strings) {
   if (!strings) return;
   BeginUpdate();
   try {

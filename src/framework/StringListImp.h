@@ -25,8 +25,10 @@ class TInterfacedStringList : public TStringList, public IStringList, public TRe
   void Clear() override { TStringList::Clear(); }
   int AddObject(const std::string& s, TObject* object) override { return AddObjectIntf(s, object); }
   int Add(const std::string& s) override { return TStringList::Add(s); }
-  void AddStrings(const Ref<IStringList>& strings) override;
+  void AddStrings(const Ref<IStringList>& strings) override { AddStringsIntf(strings); }
   using TStringList::AddStrings;
+  // Appends every string of Strings (without its objects), in order; Strings may be this list.
+  void AddStringsIntf(const Ref<IStringList>& strings);
   void Delete(int index) override { TStringList::Delete(index); }
   int IndexOf(const std::string& s) override { return TStringList::IndexOf(s); }
   void Insert(int index, const std::string& s) override { TStringList::Insert(index, s); }

@@ -2,6 +2,7 @@
 // into the seven priority classes, so that worker threads can run at their caller's priority.
 #pragma once
 
+#include <concepts>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -24,6 +25,20 @@ pid_t GetCurrentThreadHandle();
 // names another thread does nothing: only a thread may name itself.
 void SetThreadName(std::thread::id thread, std::string_view name);
 void SetCurrentThreadName(std::string_view name);
+
+// A thread class: it tells its class name and the id of the thread it runs.
+template <class T>
+concept ThreadObject = requires(const T& thread) {
+  { thread.ClassName() } -> std::convertible_to<std::string_view>;
+  { thread.ThreadId() } -> std::convertible_to<std::thread::id>;
+};
+
+// Names the calling thread after the class of Thread when Thread runs the calling thread (a thread
+// class calls it first thing in its run function); otherwise nothing happens.
+template <ThreadObject T>
+void SetThreadNameToClassName(const T& thread) {
+  SetThreadName(thread.ThreadId(), thread.ClassName());
+}
 
 // The index (0 to 6) of the thread's nice value; 3 (normal) when the value is none of the table's.
 // Raises EThread "Thread-Fehler: %s (%d)" when the thread does not exist.

@@ -1,5 +1,9 @@
 // Trees of items reached through interfaces: an item lives in an owner list and may have a child
 // list; a tree holds the root list and reports changes anywhere in it through five notifiers.
+//
+// Threads: trees, item lists and items hold no lock: a tree is changed and read by one thread at a
+// time. Its five notifiers deliver on the main thread: a change made on another thread waits until
+// the main thread has called the subscribers.
 #pragma once
 
 #include "framework/ChangeNotifier.h"

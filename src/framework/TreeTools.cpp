@@ -281,4 +281,6 @@ bool TITreeEnumerator::MoveNext() {
   return static_cast<bool>(current_);
 }
 
+bool TreeEnumeratorMoveNext(TITreeEnumerator& enumerator) { return enumerator.MoveNext(); }
+
 }  // namespace ost

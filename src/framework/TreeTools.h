@@ -32,6 +32,10 @@ class TTreeImplement {
   static Ref<ITreeItem> GetFirstChildOrNextSibling(const Ref<ITreeItem>& item);
 };
 
+// One step of Enumerator's depth-first walk (the first item, then the next ones including children);
+// True while there is a current item.
+bool TreeEnumeratorMoveNext(TITreeEnumerator& enumerator);
+
 Ref<ITreeItem> GetFirstChild(const Ref<ITreeItem>& item);
 Ref<ITreeItem> GetLastChild(const Ref<ITreeItem>& item);
 // The list holding Item.

@@ -1,6 +1,10 @@
 // Text variables: objects that answer to one or more names (usually a German and an English keyword)
 // and produce a text value from a context, a list of interfaces (the page, the object, the project)
 // from which a variable takes what it needs. The variable list is the program-wide registry of them.
+//
+// Threads: no lock: the variable list is filled at start-up and used on the main thread. Even its
+// lookups (GetNames, FindVariable) rebuild the list's name index when it is out of date, so they
+// must not overlap from two threads.
 #pragma once
 
 #include <string>

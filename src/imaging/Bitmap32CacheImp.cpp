@@ -100,7 +100,11 @@ bool TBitmap32Cache::AddBitmapSized(const Ref<IBitmap32>& bitmap, const std::str
       FitRectProportional({0, 0, bitmap->GetWidth(), bitmap->GetHeight()}, {0, 0, width, height}, false);
   const int fittedWidth = std::max(RectWidth(fitted), 1);
   const int fittedHeight = std::max(RectHeight(fitted), 1);
-  return AddBitmapInstance(CreateScaledBitmap32(bitmap, fittedWidth, fittedHeight), name);
+  // A resized clone keeps the picture's pixels, transparency included, and its draw mode.
+  Ref<IBitmap32> copy;
+  bitmap->Clone(copy);
+  ResizeBitmap32(copy, fittedWidth, fittedHeight);
+  return AddBitmapInstance(copy, name);
 }
 
 Ref<IBitmap32> TBitmap32Cache::FindBitmapInstance(const std::string& name) {

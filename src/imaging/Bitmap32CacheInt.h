@@ -1,4 +1,8 @@
 // Decoded pictures by file name, kept for a short time after their last use.
+//
+// Threads: every operation takes the cache's lock and may be called from any thread. A picture
+// handed out by FindBitmapInstance is shared and only read; FindBitmap hands out a clone that the
+// caller may change.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 
 #include "imaging/Bitmap32Text.h"
 #include "imaging/Bitmap32Tools.h"
+#include "imaging/bitmap/MultiThreadedRasterizer.h"
 #include "imaging/bitmap/Resamplers.h"
 #include "platform/codecs/BmpCodec.h"
 
@@ -295,33 +296,55 @@ void SuperSamplingFactors(const TAffineTransformation& transformation, int& samp
 }
 
 void TBitmap32Transformer::TransformBitmap(const TBitmap32& source, TBitmap32& target,
-                                           TAffineTransformation transformation) {
+                                           TAffineTransformation transformation,
+                                           TMultiThreadedRegularRasterizer* rasterizer) {
   TFloatRect& r = transformation.SrcRect;
   if (r.Left == 0 && r.Top == 0 && r.Right == 0 && r.Bottom == 0)
     r = {0, 0, static_cast<float>(source.Width()), static_cast<float>(source.Height())};
   int sx = 1, sy = 1;
   SuperSamplingFactors(transformation, sx, sy);
-  if (sx != 3 && sy != 3) sx = sy = 1;
-  ost::Transform(target, source, transformation, target.BoundsRect(), sx, sy);
+  if (sx == 3 || sy == 3) {
+    // The super-sampler fills the whole target; its transparent colour is opaque black, not the
+    // source's outer colour.
+    if (!target.Empty() && !source.Empty()) {
+      TTransformSampler sampler;
+      sampler.Src = &source;
+      sampler.Reverse = Invert(transformation.Matrix);
+      sampler.Resampler = &source.Resampler();
+      sampler.SamplingX = sx;
+      sampler.SamplingY = sy;
+      TCombineInfo combine;
+      combine.DrawMode = source.DrawMode();
+      combine.CombineMode = source.CombineMode();
+      combine.MasterAlpha = source.MasterAlpha();
+      combine.TransparentColor = clBlack32;
+      combine.CombineCallBack = source.OnPixelCombine;
+      TMultiThreadedRegularRasterizer own;
+      (rasterizer ? *rasterizer : own).Rasterize(target, target.BoundsRect(), sampler, combine);
+    }
+  } else {
+    ost::Transform(target, source, transformation, target.BoundsRect(), 1, 1, rasterizer);
+  }
   target.Changed();
 }
 
 void TBitmap32Transformer::Transform(const Ref<IBitmap32>& source, const Ref<IBitmap32>& target,
-                                     const Ref<ITransformationObject>& transformation, const Ref<IRasterizerObject>&) {
+                                     const Ref<ITransformationObject>& transformation,
+                                     const Ref<IRasterizerObject>& rasterizer) {
   TBitmap32* src = ost::GetTBitmap32(source);
   TBitmap32* dst = ost::GetTBitmap32(target);
   if (!src || !dst || !transformation || !transformation->GetTransformation()) return;
-  TransformBitmap(*src, *dst, *transformation->GetTransformation());
+  TransformBitmap(*src, *dst, *transformation->GetTransformation(), rasterizer ? rasterizer->GetRasterizer() : nullptr);
 }
 
 void TBitmap32Transformer::TransformMatrix(const Ref<IBitmap32>& source, const Ref<IBitmap32>& target,
-                                           const TFloatMatrix& matrix, const Ref<IRasterizerObject>&) {
+                                           const TFloatMatrix& matrix, const Ref<IRasterizerObject>& rasterizer) {
   TBitmap32* src = ost::GetTBitmap32(source);
   TBitmap32* dst = ost::GetTBitmap32(target);
   if (!src || !dst) return;
   TAffineTransformation t;
   t.Matrix = matrix;
-  TransformBitmap(*src, *dst, t);
+  TransformBitmap(*src, *dst, t, rasterizer ? rasterizer->GetRasterizer() : nullptr);
 }
 
 }  // namespace ost

@@ -261,9 +261,9 @@ class TBitmap32Transformer : public Implements<TInterfaceImp, IBitmap32Transform
     TransformMatrix(source, target, matrix, rasterizer);
   }
 
-  // The work of both forms. Our rasterizer keeps no state, so a rasterizer handed in gives the same
-  // result as the one made here.
-  static void TransformBitmap(const TBitmap32& source, TBitmap32& target, TAffineTransformation transformation);
+  // The work of both forms; Rasterizer, when not null, is used instead of a new one and not freed.
+  static void TransformBitmap(const TBitmap32& source, TBitmap32& target, TAffineTransformation transformation,
+                              TMultiThreadedRegularRasterizer* rasterizer);
 };
 
 }  // namespace ost

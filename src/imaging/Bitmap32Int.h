@@ -10,6 +10,11 @@
 // Device contexts and GDI handles have no meaning on this platform: the handle operations answer 0
 // and the operations that draw to or from a device context do nothing. Text goes through our own
 // glyph source and polygon rasterizer.
+//
+// Threads: a bitmap holds no lock. One thread changes it at a time; while nobody changes it,
+// several threads may read it at once (copy it, draw it onto their own bitmaps), as they do with
+// the cached instances of the picture cache. An operation may spread its rows over the worker pool
+// and returns when all of them are done.
 #pragma once
 
 #include <cstdint>

@@ -193,6 +193,8 @@ void ResizeBitmap32(const Ref<IBitmap32>& bitmap, int width, int height) {
 Ref<IBitmap32> CreateScaledBitmap32(const Ref<IBitmap32>& source, int width, int height) {
   Ref<IBitmap32> target = NewBitmap32();
   target->SetSize(width, height);
+  // Clear first: a source that is not opaque is blended onto what the bitmap holds.
+  target->Clear(0);
   if (source) source->DrawTo(target, TRect{0, 0, target->GetWidth(), target->GetHeight()});
   return target;
 }

@@ -60,6 +60,8 @@ void ScaleBitmap32Into(const Ref<IBitmap32>& source, const Ref<IBitmap32>& targe
                        bool proportional, bool center, int width, int height);
 // Scales Bitmap to Width x Height (not proportional); nothing when it already has that size.
 void ResizeBitmap32(const Ref<IBitmap32>& bitmap, int width, int height);
+// A new bitmap of Width x Height, cleared to transparent, with Source drawn onto it stretched to its
+// bounds in Source's draw mode.
 Ref<IBitmap32> CreateScaledBitmap32(const Ref<IBitmap32>& source, int width, int height);
 // Source over a Color background into Target when Source is not opaque; else a copy.
 void CopyBitmap32OverColor(const Ref<IBitmap32>& source, const Ref<IBitmap32>& target, TColor32 color);

@@ -1,4 +1,7 @@
 // The font of a bitmap as a counted interface, so fonts travel between modules like bitmaps do.
+//
+// Threads: a font holds no lock: it is changed by one thread at a time, like the bitmap it belongs
+// to.
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,9 @@
 // little-endian Doubles, and for rectangles a sub-chunk with the fit-mode byte. The older form
 // (LoadFromLegacyStream) has no header: Integer time, edge byte, then the values in the class's own
 // way.
+//
+// Threads: keys and tracks hold no lock: a track and its keys are changed and evaluated by one
+// thread at a time (a key's setters tell the owning track).
 #pragma once
 
 #include <cstdint>

@@ -249,6 +249,9 @@ TFloatRect TVectorText::Layout(float wrapWidth) {
   float x = 0, y = 0;
   float left = 0, top = 0, right = 0, bottom = 0;
   bool atLineStart = true, wordPending = false;
+  // Nothing visible on the line yet: breaking there would only push an empty line, so a glyph wider
+  // than the line takes a line of its own instead.
+  bool lineEmpty = true;
   std::uint8_t previousKind = ckGlyph;
   const int count = static_cast<int>(chars_.size());
 
@@ -257,6 +260,7 @@ TFloatRect TVectorText::Layout(float wrapWidth) {
     chars_[static_cast<std::size_t>(i)]->X = 0;
     x = 0;
     y += lineHeight;
+    lineEmpty = true;
     if (chars_[static_cast<std::size_t>(i)]->Kind == ckSpace) chars_[static_cast<std::size_t>(i)]->Visible = false;
   };
 
@@ -269,6 +273,7 @@ TFloatRect TVectorText::Layout(float wrapWidth) {
       y += lineHeight;
       wordPending = false;
       atLineStart = true;
+      lineEmpty = true;
       c.Visible = false;
     } else if (wrapping) {
       if (c.Kind == ckSpace || previousKind == ckHyphen) wordPending = true;
@@ -278,7 +283,7 @@ TFloatRect TVectorText::Layout(float wrapWidth) {
         atLineStart = true;
         float w = x;
         int j = i;
-        for (;;) {
+        while (!lineEmpty) {
           const TCharVector& cj = *chars_[static_cast<std::size_t>(j)];
           if (rightEdge(cj) + w + 1 > wrapWidth) {
             breakBefore(i);
@@ -288,7 +293,7 @@ TFloatRect TVectorText::Layout(float wrapWidth) {
           ++j;
           if (j >= count || chars_[static_cast<std::size_t>(j)]->Kind != ckGlyph) break;
         }
-      } else if (rightEdge(c) + x + 1 > wrapWidth) {
+      } else if (!lineEmpty && rightEdge(c) + x + 1 > wrapWidth) {
         breakBefore(i);  // inside a word wider than the line: break between characters
       }
     }
@@ -302,6 +307,7 @@ TFloatRect TVectorText::Layout(float wrapWidth) {
       top = std::min(top, y - 1);
       x += c.UnscaledMetrics.gmCellIncX;
       atLineStart = false;
+      lineEmpty = false;
     }
     previousKind = c.Kind;
   }
@@ -472,13 +478,20 @@ void TVectorText::DrawChar(TBitmap32& bitmap, TCharVector& c, TRect& r, bool pre
       t.Matrix[2][0] = std::round(t.Matrix[2][0]);
       t.Matrix[2][1] = std::round(t.Matrix[2][1]);
     }
-    r = t.GetTransformedBounds();
     TBitmap32& src = *cached->Bitmap;
+    t.SrcRect = {0, 0, static_cast<float>(src.Width()), static_cast<float>(src.Height())};
+    // The rectangle of the outline where the cached bitmap puts it: the same one the outline path
+    // reports, whether or not a character comes from the cache.
+    const TFloatRect outline{c.Left - cached->OffsetX, c.Top - cached->OffsetY + ascent, c.Right - cached->OffsetX,
+                             c.Bottom - cached->OffsetY + ascent};
+    r = TransformFloatRectOutward(outline, t.Matrix);
     src.SetMasterAlpha(alpha);
-    if (translation)
-      BlendCharBitmap(bitmap, r.Left, r.Top, src);
-    else
+    if (translation) {
+      const TRect at = t.GetTransformedBounds();
+      BlendCharBitmap(bitmap, at.Left, at.Top, src);
+    } else {
       Transform(bitmap, src, t);
+    }
   } else {
     TFloatMatrix t = m;
     if (prerender || !OnPath()) MatrixTranslate(t, 0, ascent);

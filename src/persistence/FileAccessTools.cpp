@@ -32,8 +32,10 @@ void RegisterFileAccess(const Ref<IInterface>& instance) {
     factory->Unregister(IFileAccess::IID);
     return;
   }
-  if (!factory->FindInstance(IFileAccess::IID, HInstance()))
-    factory->RegisterSingleton(IFileAccess::IID, instance, HInstance());
+  // The factory keeps one registration per interface and module and refuses a second one of the same
+  // module; its lookup would fall back to another module's service (a plug-in's registered earlier)
+  // and so cannot tell whether this module has one.
+  factory->RegisterSingleton(IFileAccess::IID, instance, HInstance());
 }
 
 void FillOptionsSearchPaths(const Ref<IInterface>& pathSource, TFileAccessOptionsV1* options) {

@@ -204,6 +204,8 @@ bool TPackager::ReadItems() {
   if (!chunkStream_) return false;
   try {
     const std::int64_t extent = PackageStream().GetSize();
+    // A count beyond the stored int32 range reads as negative: the header is damaged.
+    if (chunkStream_->ChunkCount() < 0) return false;
     chunkStream_->SeekToFirstChunk();
     bool all = true;
     // Every chunk is at least a header long and must lie inside the stream, so a damaged count cannot
@@ -235,6 +237,10 @@ bool TPackager::AddFile(const std::string& fileName, TPackageFileListItem* item)
   try {
     if (!held) held.reset(New<TPackageFileListItem>(fileName));
     TFileStream source(fileName, fmOpenRead | fmShareDenyWrite);
+    // The file being written is no input: a package (or host) cannot hold itself.
+    if (const auto* target = dynamic_cast<const TSafeFileStream*>(ownFile_.get());
+        target && target->Replaces(source.Identity()))
+      return false;
     return AddStream(source, held.detach());
   } catch (...) {
     return false;
@@ -531,6 +537,12 @@ bool TPackager::ExtractFile(const TPackageFileListItem& item, const std::string&
   TOwned<TSafeFileStream> target;
   try {
     target.reset(New<TSafeFileStream>(fileName, false));
+    // Extracting onto the package file itself would replace the package by its own item.
+    if (const auto* package = dynamic_cast<const TFileReadAtSource*>(source_.get());
+        package && target->Replaces(package->Identity())) {
+      target->Abandon();
+      return false;
+    }
     target->CopyFrom(*source, 0);
     return target->Commit();
   } catch (...) {

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "platform/SysUtils.h"
 
@@ -81,16 +80,18 @@ std::int32_t TPartialStream::Write(const void* buffer, std::int32_t count) {
 // ---- sources and their windows ----
 
 TFileReadAtSource::TFileReadAtSource(const std::string& fileName) {
-  fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) throw EFOpenError(Format(SFOpenErrorEx, {fileName, std::strerror(errno)}));
+  int error = 0;
+  fd_ = OpenRegularFile(fileName, O_RDONLY, error);
+  if (fd_ < 0) throw EFOpenError(Format(SFOpenErrorEx, {fileName, OpenErrorText(error)}));
   struct stat st{};
-  const int error = ::fstat(fd_, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
-  if (error != 0) {
+  if (::fstat(fd_, &st) != 0) {
+    error = errno;
     ::close(fd_);
     fd_ = -1;
-    throw EFOpenError(Format(SFOpenErrorEx, {fileName, std::strerror(error)}));
+    throw EFOpenError(Format(SFOpenErrorEx, {fileName, OpenErrorText(error)}));
   }
   size_ = st.st_size;
+  identity_ = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
 TFileReadAtSource::~TFileReadAtSource() {

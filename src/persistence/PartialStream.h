@@ -64,16 +64,19 @@ class TFileReadAtSource : public TReadAtSource {
   OST_CLASS(TFileReadAtSource, TReadAtSource)
 
  public:
-  // Raises EFOpenError when the file cannot be opened or is a folder.
+  // Opens regular files only, as TFileStream does; raises EFOpenError for anything else.
   explicit TFileReadAtSource(const std::string& fileName);
   ~TFileReadAtSource() override;
 
   std::int32_t ReadAt(std::int64_t position, void* buffer, std::int32_t count) override;
   std::int64_t GetSize() override { return size_; }
+  // The identity of the open file.
+  const TFileIdentity& Identity() const { return identity_; }
 
  private:
   int fd_ = -1;
   std::int64_t size_ = 0;
+  TFileIdentity identity_;
 };
 
 // Any stream (not owned; it must outlive every window onto it), read under a lock that also covers

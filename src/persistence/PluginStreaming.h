@@ -13,6 +13,10 @@
 // string value "{XXXXXXXX-...}".
 // Tree: a sub-chunk holding one item list; an item list is a sub-chunk holding Count, then per item
 // a sub-chunk with one binary record, HasChildren (Boolean) and, when True, the child item list.
+//
+// Threads: no lock: an object is saved or loaded by one thread at a time, with the stream that
+// thread uses. Kinds are looked up in the plug-in factory, whose lookups may come from any thread
+// once start-up registration is over.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,11 @@
 // Property objects: a bundle of settings of one thing (an effect's parameters, an object's basic
 // settings) that saves and loads itself in the chunked stream, copies and resets itself through that
 // stream form, and tells subscribers when it changed.
+//
+// Threads: a property object holds no lock: it is loaded, changed, copied and saved by one thread
+// at a time. Its change notifier (the registered IChangeNotifier service) locks on its own;
+// subscribers are called on the thread that reports the change, or on the main thread when that
+// service is a TThreadSafeChangeNotifier.
 #pragma once
 
 #include <string>
@@ -43,6 +48,13 @@ class IPropertyNotify : public IInterface {
   OST_INTERFACE(IInterface, "{C6895CFD-4AD4-4674-95E6-D72C1A84F410}")
   // Notifies the property's subscribers with Param and Sender.
   virtual void NotifyChanged(void* param, const Ref<IInterface>& sender) = 0;
+};
+
+// Multi-object editing: tells whether another object holds the same values as this property.
+class IComparableProperty : public IInterface {
+  OST_INTERFACE(IInterface, "{EFC2AD92-3FF4-4B8B-843D-BCB9DCF47E52}")
+  // True when Other's values equal this property's values; False when Other does not offer them.
+  virtual bool Compare(const Ref<IInterface>& other) = 0;
 };
 
 class IPropertyReserved : public IInterface {

@@ -1,5 +1,8 @@
 // The framework's own stream interfaces, passed between modules as counted references: the byte
 // stream and its memory, resource and window variants, and the way back to the platform stream.
+//
+// Threads: a stream holds no lock and has one position: it is used by one thread at a time.
+// Counting is atomic, so a stream may be handed to another thread.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,9 @@
 // chunks ("CHNK", ID, size), sub-chunks (length word with an optional identifier) nesting to any
 // depth, and typed little-endian values. Every container carries its length, so a reader leaves it by
 // seeking to its start plus that length and skips what it does not understand.
+//
+// Threads: a chunked stream holds no lock and keeps the open containers' state: it and the
+// sub-streams opened from it are used by one thread at a time.
 #pragma once
 
 #include <cstdint>

@@ -12,6 +12,11 @@
 //   };
 //   Ref<IGreeter> g = Make<TGreeter>();
 //   Ref<IInterface> same = g.As<IInterface>();
+//
+// Threads: counting is atomic: references (Ref<T> copies, _AddRef, _Release) may be taken and
+// dropped on any thread, and QueryInterface only reads. One Ref variable is not shared: two threads
+// must not assign the same Ref at once. Which operations of an interface may be called from other
+// threads is said by the header that declares it.
 #pragma once
 
 #include <atomic>

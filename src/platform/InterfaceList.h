@@ -1,4 +1,9 @@
 // The thread-safe list of interface references handed between modules.
+//
+// Threads: every operation takes the list's own recursive lock, so the list may be used from any
+// thread. A walk over several calls (count, then items) holds Lock() until Unlock() so that no
+// other thread changes the list meanwhile; the objects listed are as safe as their own interfaces
+// say.
 #pragma once
 
 #include <mutex>

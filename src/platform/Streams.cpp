@@ -5,9 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <random>
 
 namespace ost {
 
@@ -85,23 +89,53 @@ void TMemoryStream::LoadFromStream(TStream& source) {
   position_ = 0;
 }
 
-TFileStream::TFileStream(const std::string& fileName, std::uint16_t mode) : fileName_(fileName) {
-  if (mode == fmCreate) {
-    fd_ = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0) throw EFCreateError(Format(SFCreateErrorEx, {fileName, std::strerror(errno)}));
-    return;
-  }
-  int flags = O_RDONLY;
-  if ((mode & 3) == fmOpenWrite) flags = O_WRONLY;
-  if ((mode & 3) == fmOpenReadWrite) flags = O_RDWR;
-  fd_ = ::open(fileName.c_str(), flags | O_CLOEXEC);
-  if (fd_ < 0) throw EFOpenError(Format(SFOpenErrorEx, {fileName, std::strerror(errno)}));
+bool GetFileIdentity(const std::string& fileName, TFileIdentity& identity) {
   struct stat st{};
-  if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd_);
-    fd_ = -1;
-    throw EFOpenError(Format(SFOpenErrorEx, {fileName, std::strerror(EISDIR)}));
+  if (::stat(fileName.c_str(), &st) != 0) return false;
+  identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  return true;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  TFileIdentity ia, ib;
+  return GetFileIdentity(a, ia) && GetFileIdentity(b, ib) && ia == ib;
+}
+
+int OpenRegularFile(const std::string& fileName, int flags, int& error) {
+  const int fd = ::open(fileName.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = errno;
+    return -1;
   }
+  struct stat st{};
+  error = ::fstat(fd, &st) != 0 ? errno
+          : S_ISDIR(st.st_mode) ? EISDIR
+          : !S_ISREG(st.st_mode) ? kErrorNotRegularFile
+          : 0;
+  if (error == 0) {
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) error = errno;
+  }
+  if (error != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+std::string OpenErrorText(int error) {
+  return error == kErrorNotRegularFile ? "Not a regular file" : std::strerror(error);
+}
+
+TFileStream::TFileStream(const std::string& fileName, std::uint16_t mode) : fileName_(fileName) {
+  int flags = O_RDONLY;
+  if (mode == fmCreate) flags = O_RDWR | O_CREAT | O_TRUNC;
+  else if ((mode & 3) == fmOpenWrite) flags = O_WRONLY;
+  else if ((mode & 3) == fmOpenReadWrite) flags = O_RDWR;
+  int error = 0;
+  fd_ = OpenRegularFile(fileName, flags, error);
+  if (fd_ < 0 && mode == fmCreate) throw EFCreateError(Format(SFCreateErrorEx, {fileName, OpenErrorText(error)}));
+  if (fd_ < 0) throw EFOpenError(Format(SFOpenErrorEx, {fileName, OpenErrorText(error)}));
 }
 
 TFileStream::~TFileStream() {
@@ -137,6 +171,12 @@ std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
   return r < 0 ? -1 : static_cast<std::int64_t>(r);
 }
 
+TFileIdentity TFileStream::Identity() const {
+  struct stat st{};
+  if (::fstat(fd_, &st) != 0) return {};
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 void TFileStream::SetSize(std::int64_t newSize) {
   const std::int64_t pos = GetPosition();
   if (::ftruncate(fd_, static_cast<off_t>(std::max<std::int64_t>(newSize, 0))) != 0)
@@ -149,68 +189,174 @@ void TFileStream::SetSize(std::int64_t newSize) {
 namespace ost {
 namespace {
 
+// Temporary files of safe streams still open, for the signal handlers to delete. A slot holds the
+// name of the stream's temporary file, or null when free, or kSlotInUse while a handler reads it; the
+// stream waits for a handler to finish with the name before it lets it go.
+constexpr int kPendingSlots = 64;
+const char* const kSlotInUse = "";
+std::atomic<const char*> pendingTemporaries[kPendingSlots];
+
+int ListPending(const char* name) noexcept {
+  for (int i = 0; i < kPendingSlots; ++i) {
+    const char* expected = nullptr;
+    if (pendingTemporaries[i].compare_exchange_strong(expected, name)) return i;
+  }
+  return -1;  // all slots taken: this file is not cleaned up by a signal
+}
+
+void UnlistPending(int slot, const char* name) noexcept {
+  if (slot < 0) return;
+  for (const char* expected = name; !pendingTemporaries[slot].compare_exchange_weak(expected, nullptr);) {
+    if (expected == nullptr) return;  // a handler took it
+    expected = name;                  // a handler is reading it: wait
+  }
+}
+
+void RemovePendingTemporaries(int signal) {
+  for (auto& slot : pendingTemporaries) {
+    const char* name = slot.exchange(kSlotInUse);
+    if (name == kSlotInUse) continue;  // another handler has it
+    if (name) ::unlink(name);
+    slot.store(nullptr);
+  }
+  // The handler was reset to the default on entry: the signal ends the process as it would have.
+  ::raise(signal);
+}
+
 std::string DirectoryOf(const std::string& path) {
   const auto slash = path.rfind('/');
   return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Opens a new temporary file beside Target; raises EFCreateError.
+std::string BaseNameOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file a write to FileName replaces: symbolic links are followed to the file they name, which may
+// not exist yet. Exists and Info describe that file; Error is the errno value when a link cannot be
+// followed.
+struct TWriteTarget {
+  std::string Path;
+  bool Exists = false;
+  struct stat Info{};
+  int Error = 0;
+};
+
+TWriteTarget ResolveWriteTarget(const std::string& fileName) {
+  TWriteTarget target{fileName};
+  for (int links = 0;; ++links) {
+    // A name that cannot be looked at is taken as new; creating the temporary file reports why.
+    if (::lstat(target.Path.c_str(), &target.Info) != 0) return target;
+    if (!S_ISLNK(target.Info.st_mode)) break;
+    std::string link(static_cast<std::size_t>(PATH_MAX), '\0');
+    const ssize_t n = links == 40 ? -1 : ::readlink(target.Path.c_str(), link.data(), link.size());
+    if (n < 0 || n >= static_cast<ssize_t>(link.size())) {
+      target.Error = links == 40 ? ELOOP : n < 0 ? errno : ENAMETOOLONG;
+      return target;
+    }
+    link.resize(static_cast<std::size_t>(n));
+    target.Path = link.starts_with('/') ? link : DirectoryOf(target.Path) + "/" + link;
+  }
+  target.Exists = true;
+  return target;
+}
+
+// 0 when the target may be written, else why not: an errno value or kErrorNotRegularFile.
+int RefusalOf(const TWriteTarget& target) {
+  if (target.Error != 0) return target.Error;
+  if (!target.Exists || S_ISREG(target.Info.st_mode)) return 0;
+  return S_ISDIR(target.Info.st_mode) ? EISDIR : kErrorNotRegularFile;
+}
+
+// Creates a new temporary file beside Target, named ".<name>.<random>.tmp". New files get the usual
+// permissions (0666 less the umask, applied by the system); raises EFCreateError.
 int CreateTempBeside(const std::string& target, std::string& tempName) {
-  const auto slash = target.rfind('/');
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string pattern = DirectoryOf(target) + "/." + base + ".XXXXXX";
-  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) throw EFCreateError(Format(SFCreateErrorEx, {target, std::strerror(errno)}));
-  tempName = pattern;
-  return fd;
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  // A name near the system's limit is shortened so that the temporary name still fits.
+  const std::string prefix = DirectoryOf(target) + "/." + BaseNameOf(target).substr(0, 200) + ".";
+  thread_local std::mt19937_64 generator{std::random_device{}()};
+  for (int attempt = 0;; ++attempt) {
+    std::string name = prefix;
+    for (int i = 0; i < 8; ++i) name += kLetters[generator() % (sizeof kLetters - 1)];
+    name += ".tmp";
+    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      tempName = std::move(name);
+      return fd;
+    }
+    if (errno != EEXIST || attempt == 100) throw EFCreateError(Format(SFCreateErrorEx, {target, std::strerror(errno)}));
+  }
+}
+
+// Copies the rest of Source into Target; answers 0 or the errno value of the failure.
+int CopyFile(int source, TStream& target) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(source, buffer, sizeof buffer);
+    if (n == 0) return 0;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    errno = 0;
+    if (target.Write(buffer, static_cast<std::int32_t>(n)) != n) return errno ? errno : EIO;
+  }
 }
 
 }  // namespace
 
 TSafeFileStream::TSafeFileStream(const std::string& fileName, bool copyExisting)
-    : TFileStream(-1, std::string()), target_(fileName) {
+    : TFileStream(-1, std::string()) {
+  const TWriteTarget target = ResolveWriteTarget(fileName);
+  target_ = target.Path;
+  if (const int refusal = RefusalOf(target)) {
+    const std::string why = OpenErrorText(refusal);
+    if (copyExisting) throw EFOpenError(Format(SFOpenErrorEx, {fileName, why}));
+    throw EFCreateError(Format(SFCreateErrorEx, {fileName, why}));
+  }
   int source = -1;
-  struct stat st{};
+  struct stat st = target.Info;
   if (copyExisting) {
-    source = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (source < 0 || ::fstat(source, &st) != 0 || S_ISDIR(st.st_mode)) {
-      const int err = source < 0 ? errno : EISDIR;
-      if (source >= 0) ::close(source);
-      throw EFOpenError(Format(SFOpenErrorEx, {fileName, std::strerror(err)}));
-    }
-  }
-  fd_ = CreateTempBeside(fileName, fileName_);
-  // The replacement keeps the target's permissions; a new file gets the usual ones.
-  if (copyExisting || ::stat(fileName.c_str(), &st) == 0) {
-    ::fchmod(fd_, st.st_mode & 07777);
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd_, 0666 & ~mask);
-  }
-  if (source >= 0) {
-    char buf[65536];
-    ssize_t n;
-    bool ok = true;
-    while ((n = ::read(source, buf, sizeof buf)) != 0) {
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 || Write(buf, static_cast<std::int32_t>(n)) != n) {
-        ok = false;
-        break;
+    int error = 0;
+    source = OpenRegularFile(target_, O_RDONLY, error);
+    if (source < 0 || ::fstat(source, &st) != 0) {
+      if (source >= 0) {
+        error = errno;
+        ::close(source);
       }
+      throw EFOpenError(Format(SFOpenErrorEx, {fileName, OpenErrorText(error)}));
     }
+  }
+  targetExisted_ = copyExisting || target.Exists;
+  if (targetExisted_) targetIdentity_ = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  try {
+    fd_ = CreateTempBeside(target_, fileName_);
+  } catch (...) {
+    if (source >= 0) ::close(source);
+    throw;
+  }
+  pendingSlot_ = ListPending(fileName_.c_str());
+  // The replacement keeps the target's permissions.
+  if (targetExisted_) ::fchmod(fd_, st.st_mode & 07777);
+  if (source >= 0) {
+    const int error = CopyFile(source, *this);
     ::close(source);
     Seek(0, TSeekOrigin::soBeginning);
-    if (!ok) {
-      ::close(fd_);
-      fd_ = -1;
-      ::unlink(fileName_.c_str());
-      throw EFOpenError(Format(SFOpenErrorEx, {fileName, std::strerror(errno)}));
+    if (error != 0) {
+      Discard();
+      throw EFOpenError(Format(SFOpenErrorEx, {fileName, std::strerror(error)}));
     }
   }
 }
 
 TSafeFileStream::~TSafeFileStream() { Commit(); }
+
+void TSafeFileStream::Discard() noexcept {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  ::unlink(fileName_.c_str());
+  UnlistPending(pendingSlot_, fileName_.c_str());
+  pendingSlot_ = -1;
+}
 
 bool TSafeFileStream::Commit() {
   if (fd_ < 0) return false;
@@ -218,10 +364,34 @@ bool TSafeFileStream::Commit() {
   ok = ::close(fd_) == 0 && ok;
   fd_ = -1;
   if (!ok || ::rename(fileName_.c_str(), target_.c_str()) != 0) {
-    ::unlink(fileName_.c_str());
+    const int error = errno;
+    Discard();
+    errno = error;
     return false;
   }
+  UnlistPending(pendingSlot_, fileName_.c_str());
+  pendingSlot_ = -1;
   return true;
+}
+
+std::string WriteTargetProblem(const std::string& fileName) {
+  const int refusal = RefusalOf(ResolveWriteTarget(fileName));
+  return refusal ? OpenErrorText(refusal) : std::string();
+}
+
+void RemoveTemporaryFilesOnSignals() {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    struct sigaction previous{};
+    // A signal the program ignores or handles itself is left as it is.
+    if (::sigaction(signal, nullptr, &previous) != 0 || (previous.sa_flags & SA_SIGINFO) ||
+        previous.sa_handler != SIG_DFL)
+      continue;
+    struct sigaction action{};
+    action.sa_handler = RemovePendingTemporaries;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+  }
 }
 
 }  // namespace ost

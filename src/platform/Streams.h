@@ -147,11 +147,35 @@ enum TFileMode : std::uint16_t {
   fmCreate = 0xFF00,
 };
 
+// A file's identity: its device and inode, the same under every name and link that leads to it.
+struct TFileIdentity {
+  std::uint64_t Device = 0;
+  std::uint64_t Inode = 0;
+  bool operator==(const TFileIdentity&) const = default;
+};
+// The identity of the file FileName names, links followed; false when there is none.
+bool GetFileIdentity(const std::string& fileName, TFileIdentity& identity);
+// Both names lead to the same existing file (through links, or as hard links of one file).
+bool SameFile(const std::string& a, const std::string& b);
+
+// The error OpenRegularFile reports for a FIFO, a device node or a socket (errno has no value of its own
+// for that).
+inline constexpr int kErrorNotRegularFile = -1;
+// Opens FileName with Flags (as for open; O_CLOEXEC is added) only when it is a regular file. The open
+// does not block on a FIFO or a device, and the kind is checked on the opened descriptor, so the file
+// checked is the file used. Answers the descriptor, switched back to blocking; or -1 with Error set to
+// an errno value (EISDIR for a folder) or kErrorNotRegularFile.
+int OpenRegularFile(const std::string& fileName, int flags, int& error);
+// The text of an error of OpenRegularFile, as strerror gives it ("Not a regular file" for
+// kErrorNotRegularFile).
+std::string OpenErrorText(int error);
+
 class TFileStream : public TStream {
   OST_CLASS(TFileStream, TStream)
 
  public:
-  // Raises EFCreateError / EFOpenError when the file cannot be created or opened.
+  // Opens regular files only: anything else (a folder, FIFO or device node) is refused before a byte
+  // moves. Raises EFCreateError / EFOpenError when the file cannot be created or opened.
   TFileStream(const std::string& fileName, std::uint16_t mode);
   ~TFileStream() override;
 
@@ -160,6 +184,8 @@ class TFileStream : public TStream {
   std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
   void SetSize(std::int64_t newSize) override;
   const std::string& FileName() const { return fileName_; }
+  // The identity of the open file.
+  TFileIdentity Identity() const;
 
  protected:
   // Takes over an open descriptor.
@@ -172,12 +198,17 @@ class TFileStream : public TStream {
 // A file written in safety: the bytes go to a temporary file in the target's folder, which replaces
 // the target (flushed to disk, then renamed) when the stream is destroyed, unless Abandon was called;
 // an abandoned or failed write leaves the target as it was.
+//
+// The target is the file FileName leads to: a symbolic link is followed and its target replaced, the
+// link stays. A target that exists keeps its permissions; one that is no regular file (a folder, FIFO
+// or device node) is refused. The temporary file is named ".<target name>.<random>.tmp"; while it
+// exists it is listed for RemoveTemporaryFilesOnSignals.
 class TSafeFileStream : public TFileStream {
   OST_CLASS(TSafeFileStream, TFileStream)
 
  public:
   // CopyExisting: the temporary file starts as a copy of the target, which must exist (EFOpenError);
-  // else it starts empty (EFCreateError when the folder cannot take it).
+  // else it starts empty (EFCreateError when the folder cannot take it or the target is refused).
   TSafeFileStream(const std::string& fileName, bool copyExisting);
   ~TSafeFileStream() override;
 
@@ -185,11 +216,30 @@ class TSafeFileStream : public TFileStream {
   // Replaces the target now (unless abandoned) and answers whether it was replaced; the stream is
   // closed afterwards and the destructor does nothing more.
   bool Commit();
+  // The file replaced: the name given, or the file its links lead to.
   const std::string& TargetName() const { return target_; }
+  // Whether the file this stream replaces is File (false when the target did not exist): writers
+  // refuse to take such a file as an input.
+  bool Replaces(const TFileIdentity& file) const { return targetExisted_ && file == targetIdentity_; }
 
  private:
+  void Discard() noexcept;
+
   std::string target_;
+  TFileIdentity targetIdentity_;
+  bool targetExisted_ = false;
   bool abandoned_ = false;
+  int pendingSlot_ = -1;
 };
+
+// Why a safe file stream would refuse to write FileName, as OpenErrorText gives it: the file FileName
+// leads to is a folder, FIFO, device node or socket. "" when it would not.
+std::string WriteTargetProblem(const std::string& fileName);
+
+// Installs handlers for SIGINT, SIGTERM, SIGHUP and SIGQUIT (those the program neither ignores nor
+// handles itself) that delete the temporary files of safe file streams still open, then end the
+// process by the signal as before. For programs that write files users care about; a killed (SIGKILL)
+// process still leaves its temporary file behind, recognisable by its name.
+void RemoveTemporaryFilesOnSignals();
 
 }  // namespace ost

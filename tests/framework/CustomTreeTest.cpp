@@ -89,6 +89,19 @@ TEST_F(TreeTest, NextAndPreviousWalkInPreOrder) {
   EXPECT_EQ(CountItems(tree), 11);
 }
 
+TEST_F(TreeTest, TreeEnumeratorMoveNextWalksEveryItemOnce) {
+  V enumerated;
+  TITreeEnumerator e = tree.As<ITreeEnumerable>()->GetEnumerator();
+  while (TreeEnumeratorMoveNext(e)) enumerated.push_back(NameOf(e.Current()));
+  EXPECT_EQ(enumerated, (V{"A", "A1", "A1a", "A2", "B", "B1", "B1a", "B1b", "B1c", "B2", "C"}));
+  EXPECT_FALSE(TreeEnumeratorMoveNext(e)) << "stays at the end";
+  EXPECT_EQ(e.Current(), nullptr);
+
+  Ref<ITree> empty = Make<TInterfacedTree>();
+  TITreeEnumerator none = empty.As<ITreeEnumerable>()->GetEnumerator();
+  EXPECT_FALSE(TreeEnumeratorMoveNext(none));
+}
+
 TEST_F(TreeTest, NavigationCases) {
   struct Row {
     const char* what;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "framework/DirManagerImp.h"
+#include "framework/InterfaceFactoryInt.h"
+#include "platform/SysUtils.h"
 
 namespace ost {
 namespace {
@@ -33,6 +35,25 @@ TEST(DirManagerTest, SetDirReplacesAndDeletesOnlyTheExactEntry) {
   EXPECT_EQ(dirs->GetDir("HomeDir", 0), "/every/");
   dirs->SetDir("HomeDir", "", 0);
   EXPECT_EQ(dirs->GetDir("HomeDir", kPlugin), "");
+}
+
+TEST(DirManagerTest, GetDirManagerAsksTheFactoryForTheModulesService) {
+  CreateInterfaceFactories();
+  try {
+    GetDirManager();
+    ADD_FAILURE() << "no service is registered yet";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), Format(SInterfaceNotCreated, {IDirManager::IID.ToString()}));
+  }
+
+  Ref<IDirManager> program = Make<TDirManager>();
+  Ref<IDirManager> plugin = Make<TDirManager>();
+  RegisterSingletonInterface<IDirManager>(Ref<IInterface>(plugin), kPlugin);
+  RegisterSingletonInterface<IDirManager>(Ref<IInterface>(program), kProgramModule);
+  EXPECT_EQ(GetDirManager().get(), program.get());
+  EXPECT_EQ(GetDirManager(kPlugin).get(), plugin.get());
+  EXPECT_EQ(GetDirManager(5).get(), plugin.get()) << "another module gets the first registration";
+  FreeInterfaceFactories();
 }
 
 }  // namespace

@@ -50,6 +50,11 @@ TEST(InterfacedStringListTest, InterfaceOperations) {
   EXPECT_EQ(other->GetObject(1), nullptr) << "AddStrings takes the strings without their objects";
   other->AddStrings(other);
   EXPECT_EQ(other->GetCount(), 8) << "adding a list to itself doubles it once";
+  auto* copy = New<TInterfacedStringList>();
+  Ref<IStringList> holdCopy(copy);
+  copy->AddStringsIntf(list);
+  EXPECT_EQ(copy->GetText(), "c\r\nb\r\na\r\n");
+  EXPECT_EQ(copy->GetObject(0), nullptr) << "without their objects";
 
   list->CustomSort([](IStringList& l, int i, int j) { return l.Get(i).compare(l.Get(j)); });
   EXPECT_EQ(list->GetText(), "a\r\nb\r\nc\r\n");
@@ -86,6 +91,13 @@ TEST(HashedStringListTest, LookupsFollowEveryChange) {
       {"put", [](IStringList& l) { l.Put(0, "neu"); }, "neu", 0},
       {"delete", [](IStringList& l) { l.Delete(0); }, "x", 3},
       {"add", [](IStringList& l) { l.Add("x"); }, "x", 5},
+      {"add strings of another list",
+       [](IStringList& l) {
+         Ref<IStringList> more = Make<TInterfacedStringList>();
+         more->SetText("x\r\ny");
+         dynamic_cast<TInterfacedStringList&>(l).AddStringsIntf(more);
+       },
+       "x", 6},
       {"insert", [](IStringList& l) { l.Insert(0, "vorn"); }, "vorn", 0},
       {"exchange", [](IStringList& l) { l.Exchange(0, 1); }, "vorn", 1},
       {"text", [](IStringList& l) { l.SetText("eins\r\nzwei"); }, "zwei", 1},

@@ -7,6 +7,8 @@
 
 #include <thread>
 
+#include "platform/Object.h"
+
 namespace ost {
 namespace {
 
@@ -30,6 +32,37 @@ TEST(ThreadToolsTest, OnlyAThreadNamesItself) {
   });
   self.join();
   EXPECT_EQ(inside, "TWorkThreadWith") << "cut to 15 bytes";
+}
+
+// A thread class as the program's thread classes are: a class name and the id of the thread it runs.
+class TSlideInitializationThread : public TObject {
+  OST_CLASS(TSlideInitializationThread, TObject)
+
+ public:
+  explicit TSlideInitializationThread(std::thread::id id) : id_(id) {}
+  std::thread::id ThreadId() const { return id_; }
+
+ private:
+  std::thread::id id_;
+};
+
+TEST(ThreadToolsTest, ThreadsAreNamedAfterTheirClass) {
+  std::string inside;
+  std::thread self([&inside] {
+    TSlideInitializationThread thread(std::this_thread::get_id());
+    SetThreadNameToClassName(thread);
+    inside = NameOf(pthread_self());
+  });
+  self.join();
+  EXPECT_EQ(inside, "TSlideInitializ") << "the class name, cut to the 15 bytes Linux keeps";
+
+  // An object for another thread names nothing: the main thread keeps its name.
+  const std::string before = NameOf(pthread_self());
+  std::thread other([] {});
+  TSlideInitializationThread foreign(other.get_id());
+  SetThreadNameToClassName(foreign);
+  other.join();
+  EXPECT_EQ(NameOf(pthread_self()), before);
 }
 
 TEST(ThreadToolsTest, PriorityIndexFromNiceValues) {

@@ -148,6 +148,33 @@ TEST_F(Bitmap32CacheTest, AddBitmapSizedStoresAProportionalCopy) {
   }
 }
 
+// The stored copy of a picture that is not opaque keeps its pixels, transparency included, and its
+// draw mode.
+TEST_F(Bitmap32CacheTest, AddBitmapSizedKeepsTransparency) {
+  const struct {
+    TDrawMode drawMode;
+    TColor32 color;
+    const char* what;
+  } cases[] = {
+      {dmBlend, 0x80445566, "half transparent"},
+      {dmBlend, 0x00112233, "clear"},
+      {dmOpaque, 0x80445566, "half transparent, drawn opaque"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Ref<IBitmap32> picture = SolidBitmap(200, 100, c.color);
+    picture->SetDrawMode(c.drawMode);
+    ASSERT_TRUE(cache_->AddBitmapSized(picture, "t", 100, 100, true));
+    const Ref<IBitmap32> stored = cache_->FindBitmapInstance("t");
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->GetWidth(), 100);
+    ASSERT_EQ(stored->GetHeight(), 50);
+    EXPECT_EQ(int{stored->GetDrawMode()}, int{c.drawMode});
+    for (int y = 0; y < 50; ++y)
+      for (int x = 0; x < 100; ++x) ASSERT_EQ(stored->GetPixel(x, y), c.color) << x << "," << y;
+  }
+}
+
 TEST_F(Bitmap32CacheTest, InvalidateRemovesTheEntryAndSweepsExpiredOnes) {
   cache_->AddBitmapInstance(SolidBitmap(1, 1, 0), "keep");
   cache_->AddBitmapInstance(SolidBitmap(1, 1, 0), "drop");

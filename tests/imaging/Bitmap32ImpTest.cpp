@@ -7,6 +7,7 @@
 
 #include "PixelTestTools.h"
 #include "imaging/Bitmap32Tools.h"
+#include "imaging/bitmap/MultiThreadedRasterizer.h"
 #include "imaging/bitmap/Resamplers.h"
 #include "persistence/EmbeddedResources.h"
 #include "persistence/StreamImp.h"
@@ -216,6 +217,87 @@ TEST(Bitmap32ImpTest, TransformerSuperSamplesAndTakesTheWholeSourceForAnEmptyRec
       const int grey = RedComponent(dst->GetPixel(x, y));
       EXPECT_NEAR(grey, 128, 40) << x << "," << y;
     }
+}
+
+// A rasterizer that counts its uses, handed out by an object that owns it.
+class TCountingRasterizer : public TMultiThreadedRegularRasterizer {
+ public:
+  void Rasterize(TBitmap32& dst, const TRect& dstRect, const TTransformSampler& sampler,
+                 const TCombineInfo& combine) override {
+    ++Uses;
+    TMultiThreadedRegularRasterizer::Rasterize(dst, dstRect, sampler, combine);
+  }
+  int Uses = 0;
+};
+
+class TRasterizerHolder : public Implements<TInterfaceImp, IRasterizerObject> {
+  OST_CLASS(TRasterizerHolder, TInterfaceImp)
+ public:
+  TMultiThreadedRegularRasterizer* GetRasterizer() override { return &Rasterizer; }
+  TCountingRasterizer Rasterizer;
+};
+
+class TTransformationHolder : public Implements<TInterfaceImp, ITransformationObject> {
+  OST_CLASS(TTransformationHolder, TInterfaceImp)
+ public:
+  TAffineTransformation* GetTransformation() override { return &Transformation; }
+  TAffineTransformation Transformation;
+};
+
+// A rasterizer handed in does the drawing, with and without super-sampling, and stays the caller's
+// (the holder frees it; freeing it twice would be reported by the address sanitizer).
+TEST(Bitmap32ImpTest, TransformerUsesTheRasterizerItIsGiven) {
+  Ref<IBitmap32> src = Make<TBitmap32Imp>(true).As<IBitmap32>();
+  src->SetSize(60, 60);
+  test::FillPicture(*GetTBitmap32(src), 3);
+  Ref<IBitmap32Transformer> transformer = Make<TBitmap32Transformer>().As<IBitmap32Transformer>();
+  for (float scale : {1 / 2.0f, 1 / 6.0f}) {  // sampled once; super-sampled
+    SCOPED_TRACE(scale);
+    const Ref<TRasterizerHolder> rasterizer = Make<TRasterizerHolder>();
+    const Ref<TTransformationHolder> transformation = Make<TTransformationHolder>();
+    transformation->Transformation.Scale(scale, scale);
+    Ref<IBitmap32> given = SolidBitmap(30, 30, 0), own = SolidBitmap(30, 30, 0);
+    transformer->Transform(src, given, transformation.As<ITransformationObject>(),
+                           rasterizer.As<IRasterizerObject>());
+    EXPECT_EQ(rasterizer->Rasterizer.Uses, 1);
+    transformer->TransformMatrix(src, given, transformation->Transformation.Matrix, true,
+                                 rasterizer.As<IRasterizerObject>());
+    EXPECT_EQ(rasterizer->Rasterizer.Uses, 2);
+    transformer->Transform(src, own, transformation.As<ITransformationObject>(), nullptr);
+    EXPECT_EQ(test::Pixels(*GetTBitmap32(given)), test::Pixels(*GetTBitmap32(own)));
+  }
+}
+
+// In the transparent draw mode the super-sampled path skips opaque black samples; drawn once, the
+// source's outer colour is the one skipped.
+TEST(Bitmap32ImpTest, TransformerTransparentColour) {
+  constexpr TColor32 kBlack = 0xFF000000, kWhite = 0xFFFFFFFF, kBlue = 0xFF0000FF;
+  Ref<IBitmap32> src = SolidBitmap(60, 60, kWhite);
+  src->FillRect(0, 0, 30, 60, kBlack);
+  src->SetDrawMode(dmTransparent);
+  src->SetOuterColor(kWhite);
+  struct Case {
+    const char* what;
+    float scale;
+    TColor32 left, right;  // what the black left half and the white right half leave
+  } cases[] = {
+      {"super-sampled: black is transparent", 1 / 6.0f, kBlue, kWhite},
+      {"sampled once: the outer colour is transparent", 1 / 2.0f, kBlack, kBlue},
+  };
+  Ref<IBitmap32Transformer> transformer = Make<TBitmap32Transformer>().As<IBitmap32Transformer>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Ref<IBitmap32> dst = SolidBitmap(40, 40, kBlue);
+    TFloatMatrix m = IdentityMatrix;
+    ScaleMatrix(m, c.scale, c.scale);
+    transformer->TransformMatrix(src, dst, m, nullptr);
+    const int half = static_cast<int>(30 * c.scale);  // the target column where the halves meet
+    for (int y = 1; y < half * 2 - 1; ++y) {
+      EXPECT_EQ(dst->GetPixel(1, y), c.left) << y;
+      EXPECT_EQ(dst->GetPixel(half * 2 - 2, y), c.right) << y;
+      EXPECT_EQ(dst->GetPixel(half * 2 + 2, y), kBlue) << y;  // outside the transformed source
+    }
+  }
 }
 
 TEST(Bitmap32ImpTest, FontViewAndSizes) {

@@ -62,6 +62,34 @@ TEST(Bitmap32ToolsTest, ScaleBitmap32IntoSizes) {
   EXPECT_TRUE(none->Empty());
 }
 
+// The new bitmap starts clear, so what a source that is not opaque leaves uncovered is clear too,
+// never what the memory held before.
+TEST(Bitmap32ToolsTest, CreateScaledBitmap32DrawsOntoAClearBitmap) {
+  struct Case {
+    const char* what;
+    TDrawMode drawMode;
+    TCombineMode combineMode;
+    TColor32 source, expected;
+  } cases[] = {
+      {"clear source in blend mode", dmBlend, cmBlend, 0x00123456, 0},
+      {"half transparent source merged", dmBlend, cmMerge, 0x80445566, 0x80445566},
+      {"opaque source copied", dmOpaque, cmBlend, 0xFF445566, 0xFF445566},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Memory of the same size full of white, freed just before: a new block is likely to reuse it.
+    { NewSolid(8, 6, 0xFFFFFFFF); }
+    Ref<IBitmap32> source = NewSolid(4, 3, c.source);
+    source->SetDrawMode(c.drawMode);
+    source->SetCombineMode(c.combineMode);
+    const Ref<IBitmap32> scaled = CreateScaledBitmap32(source, 8, 6);
+    ASSERT_EQ(scaled->GetWidth(), 8);
+    ASSERT_EQ(scaled->GetHeight(), 6);
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 8; ++x) ASSERT_EQ(scaled->GetPixel(x, y), c.expected) << x << "," << y;
+  }
+}
+
 TEST(Bitmap32ToolsTest, ScaleKeepsAnEvenPictureEvenWithEveryResampler) {
   Ref<IBitmap32> source = NewSolid(97, 61, 0xFF336699);
   for (std::uint8_t n = 0; n <= 6; ++n) {

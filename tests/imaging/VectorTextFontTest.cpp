@@ -1,13 +1,14 @@
 // Vector text with the real glyph source: character boxes against FreeType's own outline boxes,
-// and a rendering compared with a checked-in picture (tests/data/imaging/VectorTextMai2027.png).
-// Set OST_UPDATE_GOLDEN=1 to write the picture anew after a deliberate change, then look at it.
+// and a rendering compared with a picture made by an independent renderer:
+// tests/data/imaging/VectorTextMai2027.png is written by tools/make_vector_text_golden.py, which lets
+// FreeType's own rasterizer draw the glyphs through Pillow (at 16 times the size, averaged down, so
+// that FreeType's hinting does not move the edges) and places them by the font's tables.
 #include <gtest/gtest.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -85,29 +86,33 @@ std::unique_ptr<TBitmap32> Render(TVectorText& text) {
   return bitmap;
 }
 
-TEST_F(VectorTextFontTest, RenderingMatchesTheGoldenPicture) {
+// A channel premultiplied by its alpha: a clear pixel counts as 0 whatever its colour.
+int Premultiplied(TColor32 c, int shift) {
+  return static_cast<int>(((c >> shift) & 255) * (c >> 24) + 127) / 255;
+}
+
+TEST_F(VectorTextFontTest, RenderingMatchesTheIndependentPicture) {
   text.FillColor = 0xFF202080;
   const std::unique_ptr<TBitmap32> bitmap = Render(text);
-  if (std::getenv("OST_UPDATE_GOLDEN")) {
-    const auto png = EncodePng({bitmap->Bits(), bitmap->Width(), bitmap->Height()});
-    WriteFileAtomically(kGolden, png);
-  }
   TPixelBuffer golden;
   DecodePng(TPictureSource::FromFile(kGolden).Bytes(), golden);
   ASSERT_EQ(golden.Width(), bitmap->Width());
   ASSERT_EQ(golden.Height(), bitmap->Height());
-  // Antialiasing may move by a step of rounding: a channel may differ a little, and only a few
-  // pixels a lot.
-  int far = 0;
+  // The two rasterizers differ at curved edges (eight-fold against exact coverage): measured, no
+  // channel differs by more than 73 and 42 of the 11,055 pixels by more than 32. A glyph moved by half
+  // a pixel sideways or by a pixel up or down gives differences of 127 and more, a missing one 255.
+  int worst = 0, above32 = 0;
   for (int y = 0; y < bitmap->Height(); ++y)
     for (int x = 0; x < bitmap->Width(); ++x) {
       const TColor32 a = bitmap->GetPixel(x, y), b = golden.Pixel(x, y);
-      int worst = 0;
-      for (int shift : {0, 8, 16, 24}) worst = std::max(worst, std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)));
-      if (worst > 24) ++far;
+      int pixel = 0;
+      for (int shift : {0, 8, 16}) pixel = std::max(pixel, std::abs(Premultiplied(a, shift) - Premultiplied(b, shift)));
+      pixel = std::max(pixel, std::abs(int(a >> 24) - int(b >> 24)));
+      worst = std::max(worst, pixel);
+      if (pixel > 32) ++above32;
     }
-  EXPECT_LE(far, bitmap->Width() * bitmap->Height() / 200);
-  EXPECT_GT(bitmap->Width(), 150);  // eight characters of about 25 pixels
+  EXPECT_LE(worst, 96);
+  EXPECT_LE(above32, 60);
 }
 
 }  // namespace

@@ -75,6 +75,11 @@ TEST_F(VectorTextTest, Wrapping) {
       {"a long word broken between characters", "abcdefg", 35, {0, 3, 6, 7},
        {{0, 0}, {10, 0}, {20, 0}, {0, 12}, {10, 12}, {20, 12}, {0, 24}}},
       {"a break right after a hyphen", "ab-cd", 45, {0, 3, 5}, {{0, 0}, {10, 0}, {20, 0}, {0, 12}, {10, 12}}},
+      // Glyphs wider than the line: one per line, never an empty line before them.
+      {"a first glyph wider than the line", "a", 5, {0, 1}, {{0, 0}}},
+      {"a word of glyphs wider than the line", "ab", 5, {0, 1, 2}, {{0, 0}, {0, 12}}},
+      {"a wide glyph after a wrapped space", "a b", 5, {0, 1, 3}, {{0, 0}, {0, 12}, {0, 12}}},
+      {"a wide glyph after a line break", "a\rb", 5, {0, 1, 3}, {{0, 0}, {0, 12}, {0, 12}}},
   };
   for (const Case& c : cases) {
     text.SetText("");
@@ -225,6 +230,49 @@ TEST_F(VectorTextTest, CachedCharactersDrawLikeOutlines) {
     EXPECT_EQ(differing, 0) << "style " << int(style);
     text.ClearChars();
     EXPECT_EQ(text.GetCharBitmapCount(), 0);
+  }
+}
+
+// A character drawn from the cache reports the rectangle the outline path reports for it, and
+// every pixel it changes lies inside that rectangle.
+TEST_F(VectorTextTest, CachedCharactersReportTheRectanglesOfTheirOutlines) {
+  struct Case {
+    const char* what;
+    std::uint8_t style;
+    float x, y;
+    std::vector<TRect> rects;  // empty: only the same as the outline path
+  };
+  const Case cases[] = {
+      {"whole pixels", dsFill, 5, 5, {{4, 4, 16, 16}, {14, 4, 26, 16}}},
+      {"shadow style: the bitmap has a wider margin", dsShadowAndFill, 5, 5, {{4, 4, 16, 16}, {14, 4, 26, 16}}},
+      {"between pixels", dsFill, 5.5f, 5.25f, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    text.SetDrawStyle(c.style);
+    text.SetText("");
+    text.SetText("ab");
+    text.InvalidateLayout();
+    TBitmap32 plain(40, 30), cached(40, 30);
+    plain.Clear(0);
+    cached.Clear(0);
+    const auto outlineRects = text.DrawTo(&plain, false, c.x, c.y, 0);
+    text.BuildCharBitmaps();
+    const auto cachedRects = text.DrawTo(&cached, false, c.x, c.y, 0);
+    ASSERT_EQ(cachedRects->Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(cachedRects->GetRect(i), outlineRects->GetRect(i)) << i;
+      if (!c.rects.empty()) {
+        EXPECT_EQ(cachedRects->GetRect(i), c.rects[static_cast<std::size_t>(i)]) << i;
+      }
+    }
+    for (int y = 0; y < cached.Height(); ++y)
+      for (int x = 0; x < cached.Width(); ++x)
+        if (cached.GetPixel(x, y) != 0) {
+          const TRect r = cachedRects->GetRect(x < 15 ? 0 : 1);
+          EXPECT_TRUE(x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom) << x << "," << y;
+        }
+    text.ClearChars();
   }
 }
 

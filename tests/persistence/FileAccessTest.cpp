@@ -337,6 +337,17 @@ TEST_F(TFileAccessServiceTest, SizesAndStreamsByName) {
   EXPECT_EQ(ReadAll(*OpenAccessStream("|inner.bin", nullptr)), "1234567");
 }
 
+TEST_F(TFileAccessTest, APluginsServiceDoesNotBlockTheProgramsOwn) {
+  constexpr HMODULE kPlugin = 77;
+  CreateInterfaceFactories();
+  const Ref<IFileAccess> plugins = Make<TFileAccess>();
+  RegisterSingletonInterface<IFileAccess>(Ref<IInterface>(plugins), kPlugin);
+  RegisterFileAccess(Ref<IInterface>(Ref<IFileAccess>(access)));
+  EXPECT_EQ(GetFileAccess().get(), static_cast<IFileAccess*>(access.get()));
+  EXPECT_EQ(GetService<IFileAccess>(kPlugin).get(), plugins.get()) << "the plug-in keeps its own";
+  FreeInterfaceFactories();
+}
+
 TEST_F(TFileAccessServiceTest, GraphicsDecodeThroughTheRegisteredDecoder) {
   MakePackageFile(File("a.pkg"), {{"pic.JPG", "jpeg bytes"}, {"noext", "raw"}});
   ASSERT_TRUE(access->RegisterPackageFile(File("a.pkg")));

@@ -270,6 +270,7 @@ TEST(PackagerTest, DamagedPackagesAreRefused) {
       {"bad chunk magic", patched(54, "43 48 4E 00")},
       {"chunk longer than the package", patched(62, "FF 00 00 00")},
       {"more chunks counted than stored", patched(16, "03 00 00 00")},
+      {"2^31 chunks counted (negative as int32)", patched(16, "00 00 00 80")},
       {"offset before the package's data", patched(97, "00 00 00 00")},
       {"size beyond the package", patched(105, "70 00 00 00")},
       {"negative size", patched(105, "FF FF FF FF FF FF FF FF")},
@@ -404,13 +405,19 @@ TEST_F(TPackagerFiles, CreatingReplacesTheOldFileOnlyOnSuccess) {
   EXPECT_FALSE(reader.AppendToFile(File("missing"))) << "a host must exist";
   EXPECT_FALSE(reader.CreatePackageFile(File("no/such/folder/p.pkg")));
   EXPECT_EQ(EntriesInDir(), 2u);
-  // A package that cannot take the target's place reports it.
+  // A folder is refused as the target at once; a package that cannot take the target's place when it
+  // is closed (the target became a folder meanwhile) reports it.
   fs::create_directory(dir / "folder");
-  ASSERT_TRUE(reader.CreatePackageFile(File("folder")));
+  EXPECT_FALSE(reader.CreatePackageFile(File("folder")));
+  WriteText(dir / "later", "");
+  ASSERT_TRUE(reader.CreatePackageFile(File("later")));
   ASSERT_TRUE(reader.AddFile(File("a.txt")));
+  fs::remove(dir / "later");
+  fs::create_directory(dir / "later");
   EXPECT_FALSE(reader.Close());
   EXPECT_TRUE(fs::is_directory(dir / "folder"));
-  EXPECT_EQ(EntriesInDir(), 3u) << "no temporary file is left behind";
+  EXPECT_TRUE(fs::is_directory(dir / "later"));
+  EXPECT_EQ(EntriesInDir(), 4u) << "no temporary file is left behind";
 }
 
 TEST_F(TPackagerFiles, ExtractWritesTheCallersFileOnly) {

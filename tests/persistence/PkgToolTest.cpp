@@ -1,15 +1,16 @@
 // Runs the built pkgtool the way the build uses it: a package appended to a copy of a real program,
-// which must still run, and whose package lists and extracts.
+// which must still run, and whose package lists and extracts; and on the special files a user may
+// hand it, which it refuses with a message saying why, changing nothing.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "persistence/Packager.h"
+#include "support/ToolRun.h"
 
 #ifdef OST_PKGTOOL
 
@@ -17,16 +18,7 @@ namespace ost {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TRun {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::TToolRun;
 
 struct TPkgToolTest : ::testing::Test {
   fs::path dir;
@@ -37,16 +29,8 @@ struct TPkgToolTest : ::testing::Test {
   void TearDown() override { fs::remove_all(dir); }
 
   // Runs Command in the test folder with stdout and stderr captured.
-  TRun Run(const std::string& command) {
-    const std::string line = "cd '" + dir.string() + "' && " + command + " >out.txt 2>err.txt";
-    TRun r;
-    const int raw = std::system(line.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = ReadText(dir / "out.txt");
-    r.err = ReadText(dir / "err.txt");
-    return r;
-  }
-  TRun Tool(const std::string& args) { return Run(std::string("'") + OST_PKGTOOL + "' " + args); }
+  TToolRun Run(const std::string& command) { return test::RunTool(dir, command); }
+  TToolRun Tool(const std::string& args) { return Run(std::string("'") + OST_PKGTOOL + "' " + args); }
   void Write(const char* name, const std::string& text) { std::ofstream(dir / name, std::ios::binary) << text; }
 };
 
@@ -55,15 +39,15 @@ TEST_F(TPkgToolTest, AppendedProgramStillRunsAndItsPackageReadsBack) {
   const auto hostSize = fs::file_size(dir / "prog");
   Write("a.txt", "0123456789");
   Write("sub/b.bin", std::string(70000, 'b'));
-  ASSERT_EQ(Tool("append prog a.txt sub/b.bin").status, 0);
+  ASSERT_EQ(Tool("append prog a.txt sub/b.bin").Status, 0);
   EXPECT_GT(fs::file_size(dir / "prog"), hostSize + 70010);
-  EXPECT_EQ(Run("./prog").status, 0) << "the program runs with its package";
+  EXPECT_EQ(Run("./prog").Status, 0) << "the program runs with its package";
 
-  const TRun list = Tool("list prog");
-  EXPECT_EQ(list.status, 0);
-  EXPECT_EQ(list.out, "a.txt\t10\nsub/b.bin\t70000\n");
-  ASSERT_EQ(Tool("extract prog SUB/B.BIN copy.bin").status, 0);
-  EXPECT_EQ(ReadText(dir / "copy.bin"), std::string(70000, 'b'));
+  const TToolRun list = Tool("list prog");
+  EXPECT_EQ(list.Status, 0);
+  EXPECT_EQ(list.Out, "a.txt\t10\nsub/b.bin\t70000\n");
+  ASSERT_EQ(Tool("extract prog SUB/B.BIN copy.bin").Status, 0);
+  EXPECT_EQ(test::ReadFileText(dir / "copy.bin"), std::string(70000, 'b'));
 
   TPackager packager;
   ASSERT_TRUE(packager.OpenAppendedPackage((dir / "prog").string()));
@@ -72,17 +56,17 @@ TEST_F(TPkgToolTest, AppendedProgramStillRunsAndItsPackageReadsBack) {
 
 TEST_F(TPkgToolTest, CreateListsAndExtracts) {
   Write("a.txt", "0123456789");
-  ASSERT_EQ(Tool("create p.pkg a.txt").status, 0);
+  ASSERT_EQ(Tool("create p.pkg a.txt").Status, 0);
   EXPECT_EQ(fs::file_size(dir / "p.pkg"), 125u);
-  EXPECT_EQ(Tool("list p.pkg").out, "a.txt\t10\n");
-  ASSERT_EQ(Tool("extract p.pkg a.txt out.bin").status, 0);
-  EXPECT_EQ(ReadText(dir / "out.bin"), "0123456789");
+  EXPECT_EQ(Tool("list p.pkg").Out, "a.txt\t10\n");
+  ASSERT_EQ(Tool("extract p.pkg a.txt out.bin").Status, 0);
+  EXPECT_EQ(test::ReadFileText(dir / "out.bin"), "0123456789");
 }
 
 // Every failure exits with 1 and one line on stderr, and leaves the files as they were.
 TEST_F(TPkgToolTest, FailuresReportOneLineAndChangeNothing) {
   fs::copy_file("/bin/true", dir / "prog");
-  const std::string before = ReadText(dir / "prog");
+  const std::string before = test::ReadFileText(dir / "prog");
   Write("a.txt", "x");
   const char* commands[] = {
       "append prog a.txt missing.txt",
@@ -98,17 +82,96 @@ TEST_F(TPkgToolTest, FailuresReportOneLineAndChangeNothing) {
   };
   for (const char* args : commands) {
     SCOPED_TRACE(args);
-    const TRun r = Tool(args);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_EQ(r.out, "");
+    const TToolRun r = Tool(args);
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+    EXPECT_EQ(r.Out, "");
   }
-  EXPECT_EQ(ReadText(dir / "prog"), before);
+  EXPECT_EQ(test::ReadFileText(dir / "prog"), before);
   EXPECT_FALSE(fs::exists(dir / "p.pkg"));
   EXPECT_FALSE(fs::exists(dir / "out"));
   // Only the test's own files remain: no temporary file is left behind.
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 5)
-      << "prog, a.txt, sub, out.txt and err.txt";
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3) << "prog, a.txt and sub";
+}
+
+// Special inputs and outputs. Inputs must be regular files: a FIFO or a device is refused before it
+// is read (reading either could block for ever or never end). Outputs are written through a link to
+// the file it names and keep that file's permissions; a folder, FIFO or device node (also behind a
+// link) and the package being read (also under another name) are refused. A refusal names the file
+// and says why, and changes nothing in the folder; no temporary file is left behind.
+TEST_F(TPkgToolTest, SpecialInputsAndOutputsAreRefusedOrWrittenThroughAndSayWhy) {
+  const struct {
+    const char* What;
+    const char* Args;
+    int Status;
+    const char* Err;
+    const char* Changed = nullptr;  // the file a successful run writes: its snapshot after the run
+    const char* ChangedTo = nullptr;
+  } rows[] = {
+      {"a FIFO as the package", "list fifo", 1, "pkgtool: fifo: not a regular file\n"},
+      {"a FIFO as a file to add", "create new.pkg fifo", 1, "pkgtool: fifo: cannot add: not a regular file\n"},
+      {"a device as a file to add", "create new.pkg /dev/zero", 1,
+       "pkgtool: /dev/zero: cannot add: not a regular file\n"},
+      {"a FIFO as the host", "append fifo a.txt", 1, "pkgtool: fifo: not a regular file\n"},
+      {"a folder as the package", "list dir", 1, "pkgtool: dir: is a directory\n"},
+      {"a missing package", "list missing.pkg", 1, "pkgtool: missing.pkg: no such file\n"},
+      {"a file that is no package", "list a.txt", 1, "pkgtool: a.txt: not a package\n"},
+      {"a header counting 2^31 chunks", "list count.pkg", 1,
+       "pkgtool: count.pkg: damaged: the header counts 2147483648 chunks\n"},
+      {"a host whose trailer points beyond its end", "list host", 1,
+       "pkgtool: host: damaged: its trailer points outside the file\n"},
+      {"a link to a device as the output", "extract p.pkg a.txt null-link", 1,
+       "pkgtool: null-link: cannot write: not a regular file\n"},
+      {"a FIFO as the output", "extract p.pkg a.txt fifo", 1, "pkgtool: fifo: cannot write: not a regular file\n"},
+      {"a folder as the output", "extract p.pkg a.txt dir", 1, "pkgtool: dir: cannot write: is a directory\n"},
+      {"a folder as the package to create", "create dir a.txt", 1, "pkgtool: dir: cannot write: is a directory\n"},
+      {"the package as the output", "extract p.pkg a.txt p.pkg", 1,
+       "pkgtool: p.pkg: cannot write: it is the package being read\n"},
+      {"the package through a link as the output", "extract p.pkg a.txt p-link", 1,
+       "pkgtool: p-link: cannot write: it is the package being read\n"},
+      {"the package to create as a file to add", "create p.pkg a.txt p.pkg", 1,
+       "pkgtool: p.pkg: cannot add: it is the file being written\n"},
+      {"a link to a 0600 file as the output", "extract p.pkg a.txt secret-link", 0, "", "secret",
+       "file 0600 0123456789"},
+  };
+  const std::string package = [] {
+    TMemoryStream bytes;
+    TPackager packager;
+    packager.CreatePackage(&bytes);
+    TMemoryStream content;
+    content.WriteBuffer("0123456789", 10);
+    packager.AddStream(content, New<TPackageFileListItem>("a.txt"));
+    packager.Close();
+    return std::string(static_cast<const char*>(bytes.GetMemory()), static_cast<std::size_t>(bytes.GetSize()));
+  }();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.What);
+    fs::remove_all(dir);
+    fs::create_directories(dir / "dir");
+    Write("a.txt", "0123456789");
+    Write("p.pkg", package);
+    std::string count = package;
+    count.replace(16, 4, "\x00\x00\x00\x80", 4);  // the header's chunk count, little-endian
+    Write("count.pkg", count);
+    // A host of 4 bytes whose trailer ("EPKG", package start, window size) puts the package at 4096.
+    Write("host", std::string("host") + "EPKG" + std::string("\x00\x10\0\0\0\0\0\0", 8) +
+                      std::string("\x2C\0\0\0\0\0\0\0", 8));
+    Write("secret", "old");
+    fs::permissions(dir / "secret", fs::perms(0600));
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+    fs::create_symlink("secret", dir / "secret-link");
+    fs::create_symlink("p.pkg", dir / "p-link");
+    fs::create_symlink("/dev/null", dir / "null-link");
+    auto expected = test::SnapshotFolder(dir);
+    if (row.Changed) expected[row.Changed] = row.ChangedTo;
+
+    const TToolRun r = Tool(row.Args);
+    EXPECT_EQ(r.Status, row.Status);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(r.Err, row.Err);
+    EXPECT_EQ(test::SnapshotFolder(dir), expected);
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  }
 }
 
 }  // namespace

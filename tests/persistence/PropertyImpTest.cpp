@@ -250,5 +250,41 @@ TEST_F(PropertyTest, ContainedPropertiesAskTheirControllerOnlyWhenItAgrees) {
   EXPECT_TRUE(Supports<IFrameSource>(copy)) << "the clone keeps controller and implementor";
 }
 
+// Multi-object editing: a property that compares its own values, under a controller that would answer
+// the comparison too.
+class TComparableFrameProperty : public Implements<TFrameProperty, IComparableProperty> {
+  OST_CLASS(TComparableFrameProperty, TFrameProperty)
+
+ public:
+  using Implements::Implements;
+  bool Compare(const Ref<IInterface>& other) override {
+    auto* frame = dynamic_cast<TFrameProperty*>(other.As<IProperty>().get());
+    return frame && frame->Speed == Speed;
+  }
+};
+
+class TAgreeingController : public Implements<TDelegatingController, IComparableProperty> {
+  OST_CLASS(TAgreeingController, TDelegatingController)
+
+ public:
+  bool Compare(const Ref<IInterface>&) override { return true; }
+};
+
+TEST_F(PropertyTest, AContainedPropertyComparesItsOwnValues) {
+  const Ref<IInterface> controller = QueryAs<IInterface>(New<TAgreeingController>());
+  const Ref<TComparableFrameProperty> mine = Make<TComparableFrameProperty>(controller.get(), nullptr);
+  const Ref<TFrameProperty> same = Make<TFrameProperty>(controller.get(), nullptr);
+  const Ref<TFrameProperty> faster = Make<TFrameProperty>(controller.get(), nullptr);
+  mine->Speed = same->Speed = 3;
+  faster->Speed = 4;
+
+  void* byGuid = nullptr;
+  ASSERT_EQ(mine->QueryInterface(TGUID{"{EFC2AD92-3FF4-4B8B-843D-BCB9DCF47E52}"}, &byGuid), S_OK);
+  const Ref<IComparableProperty> comparable = Ref<IComparableProperty>::Adopt(static_cast<IComparableProperty*>(byGuid));
+  EXPECT_TRUE(comparable->Compare(QueryAs<IInterface>(same.get())));
+  EXPECT_FALSE(comparable->Compare(QueryAs<IInterface>(faster.get()))) << "its own comparison, not the controller's";
+  EXPECT_FALSE(comparable->Compare(controller)) << "an object without the values";
+}
+
 }  // namespace
 }  // namespace ost

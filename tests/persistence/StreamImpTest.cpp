@@ -3,6 +3,7 @@
 #include <numeric>
 #include <vector>
 
+#include "framework/DisplayText.h"
 #include "persistence/PartialStream.h"
 #include "persistence/StreamImp.h"
 #include "ZirpTestTools.h"
@@ -21,6 +22,20 @@ class TRecordingStream : public TMemoryStreamImp {
   }
   std::vector<std::int32_t> writes;
 };
+
+// A stream that names itself: a counted object whose IInterface lies behind the platform stream.
+class TNamedStream : public Implements<TMemoryStreamImp, ICaption> {
+  OST_CLASS(TNamedStream, TMemoryStreamImp)
+
+ public:
+  std::string GetCaption() override { return "Vorschau"; }
+};
+
+TEST(StreamImpTest, StreamsAreShownByTheirDisplayText) {
+  auto* stream = New<TNamedStream>();
+  const Ref<IInterface> hold = QueryAs<IInterface>(stream);
+  EXPECT_EQ(GetObjectDisplayText(stream), "Vorschau");
+}
 
 Ref<IMemoryStream> MemoryWithBytes(std::int32_t n) {
   Ref<IMemoryStream> m = Make<TMemoryStreamImp>();

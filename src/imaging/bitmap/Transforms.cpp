@@ -86,7 +86,7 @@ TRect TAffineTransformation::GetTransformedBounds() const {
 }
 
 void Transform(TBitmap32& dst, const TBitmap32& src, const TAffineTransformation& transformation, const TRect& dstClip,
-               int samplingX, int samplingY) {
+               int samplingX, int samplingY, TMultiThreadedRegularRasterizer* rasterizer) {
   if (dst.Empty() || src.Empty()) return;
   TAffineTransformation t = transformation;
   if (t.SrcRect.Left == 0 && t.SrcRect.Top == 0 && t.SrcRect.Right == 0 && t.SrcRect.Bottom == 0)
@@ -109,8 +109,8 @@ void Transform(TBitmap32& dst, const TBitmap32& src, const TAffineTransformation
   combine.TransparentColor = src.OuterColor();
   combine.CombineCallBack = src.OnPixelCombine;
   if (combine.DrawMode == dmBlend && combine.MasterAlpha == 0) return;
-  TMultiThreadedRegularRasterizer rasterizer;
-  rasterizer.Rasterize(dst, area, sampler, combine);
+  TMultiThreadedRegularRasterizer own;
+  (rasterizer ? *rasterizer : own).Rasterize(dst, area, sampler, combine);
 }
 
 void Transform(TBitmap32& dst, const TBitmap32& src, const TAffineTransformation& transformation) {

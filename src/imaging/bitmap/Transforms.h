@@ -40,11 +40,14 @@ class TAffineTransformation {
   TRect GetTransformedBounds() const;
 };
 
+class TMultiThreadedRegularRasterizer;
+
 // Draws src transformed onto dst within dstClip (and dst's bounds), combined by src's draw mode,
 // combine mode, master alpha and pixel combiner. samplingX/Y above 1 average that many samples per
-// pixel in each direction (for strong reductions).
+// pixel in each direction (for strong reductions). A rasterizer given is used instead of a new one
+// and stays the caller's.
 void Transform(TBitmap32& dst, const TBitmap32& src, const TAffineTransformation& transformation, const TRect& dstClip,
-               int samplingX = 1, int samplingY = 1);
+               int samplingX = 1, int samplingY = 1, TMultiThreadedRegularRasterizer* rasterizer = nullptr);
 void Transform(TBitmap32& dst, const TBitmap32& src, const TAffineTransformation& transformation);
 
 }  // namespace ost

@@ -58,8 +58,67 @@ std::string JP2ErrorName(JP2_Error code) {
   }
 }
 
+std::string JP2ErrorText(JP2_Error code) {
+  // By absolute value, as the names; the codes of the codec's own checks on its arguments and
+  // settings read as what was wrong with them.
+  static constexpr const char* kTexts[] = {
+      "kein Fehler",
+      "zu wenig Arbeitsspeicher",
+      "die Datei kann nicht gelesen werden",
+      "die Datei kann nicht geschrieben werden",
+      "ungültiger Verweis auf den Codec",
+      "ungültiger Zeiger",
+      "ungültige Anzahl der Farbkanäle",
+      "ungültige Nummer eines Farbkanals",
+      "ungültiger Wert einer Einstellung",
+      "unbekannte Einstellung",
+      "ungültige Breite",
+      "ungültige Höhe",
+      "ungültige Bittiefe",
+      "ungültige Aufteilung in Kacheln",
+      "ungültiger Farbraum",
+      "ungültige Größe eines Farbkanals",
+      "ungültige Nummer einer Kachel",
+      "ungültige Auflösungsstufe",
+      "ungültige Kombination der Wavelet-Filter",
+      "die Datei ist beschädigt oder unvollständig",
+      "die Einstellung gilt nur für alle Farbkanäle zugleich",
+      "die Einstellung gilt nur für alle Kacheln zugleich",
+      "die Einstellung kann nur gelesen werden",
+      "die Einstellung kann nur gesetzt werden",
+      "im Modus mit fester Qualität nicht möglich",
+      "die Einstellung gilt nur beim Lesen",
+      "die Einstellung gilt nur beim Schreiben",
+      "die Bittiefe ist zu hoch",
+      "keine Funktion für die Bildzeilen angegeben",
+      "keine Funktion zum Schreiben angegeben",
+      "keine Funktion zum Lesen angegeben",
+      "kein passendes Raster gefunden",
+      "im Modus mit fester Dateigröße nicht möglich",
+      "die gewünschte Dateigröße ist zu klein",
+      "ungültige Abtastung",
+      "diese Art von JPEG-2000-Datei wird nicht unterstützt",
+  };
+  const std::int64_t magnitude = std::abs(static_cast<std::int64_t>(code));
+  std::string text;
+  if (magnitude < static_cast<std::int64_t>(std::size(kTexts))) {
+    text = kTexts[magnitude];
+  } else {
+    switch (magnitude) {
+      case 37: text = "ungültige Kombination von Quantisierung und Filter"; break;
+      case 38: text = "ungültige Größe der Bereiche (Precincts)"; break;
+      case 39: text = "der bevorzugte Bildbereich kann nicht hervorgehoben werden"; break;
+      case 40: text = "der Skalierungsfaktor ist zu groß"; break;
+      case 50: text = "die Datei ist unvollständig"; break;
+      case 100: text = "schwerer interner Fehler"; break;
+      default: text = "unbekannter Fehler (Code " + std::to_string(code) + ")";
+    }
+  }
+  return "JPEG-2000-Fehler: " + text;
+}
+
 void CheckJP2(JP2_Error code) {
-  if (code != 0) throw EJPEG2000Exception(JP2ErrorName(code));
+  if (code != 0) throw EJPEG2000Exception(JP2ErrorText(code));
 }
 
 void TJP2ROIList::CheckRoom() const {

@@ -21,7 +21,10 @@ class EJPEG2000Exception : public Exception {
 // The name of a codec result ("cJP2_Error_Invalid_Stream" for -19), or "Unbekannter Fehler:" and
 // the signed code.
 std::string JP2ErrorName(JP2_Error code);
-// Raises EJPEG2000Exception with the name of Code unless it is 0.
+// What a codec result means, for people: "JPEG-2000-Fehler: " and a short German description
+// ("die Datei ist beschädigt oder unvollständig" for -19), or the signed code when it is unknown.
+std::string JP2ErrorText(JP2_Error code);
+// Raises EJPEG2000Exception with the text of Code unless it is 0.
 void CheckJP2(JP2_Error code);
 
 // The text of the exception when a region list is full, "%d" being kMaxRegionsOfInterest.
@@ -55,7 +58,7 @@ class TJPEG2000Image : public TGraphic {
  public:
   TJPEG2000Image();
 
-  // Decodes through the codec; every codec error raises EJPEG2000Exception with its name. The
+  // Decodes through the codec; every codec error raises EJPEG2000Exception with its text. The
   // picture comes out opaque; a grey picture (colour space 10) has equal red, green and blue.
   void LoadFromSource(const TPictureSource& source, TPictureTarget& target) override;
   bool CanSave() const override { return true; }

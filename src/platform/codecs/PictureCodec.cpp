@@ -4,11 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <random>
+
+#include "platform/Streams.h"
 
 namespace ost {
 
@@ -40,11 +41,6 @@ class TFileHandle {
   TFileHandle(const TFileHandle&) = delete;
   TFileHandle& operator=(const TFileHandle&) = delete;
   int Get() const { return fd_; }
-  int Release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
 
  private:
   int fd_;
@@ -57,10 +53,13 @@ class TFileHandle {
 }  // namespace
 
 TPictureSource TPictureSource::FromFile(const std::string& fileName) {
-  TFileHandle file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+  // A FIFO or device node is refused before it is read: reading one could block for ever.
+  int error = 0;
+  TFileHandle file(OpenRegularFile(fileName, O_RDONLY, error));
   struct stat info {};
-  if (file.Get() < 0 || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode))
-    throw EInvalidGraphic(Format("Die Datei \"%s\" kann nicht geöffnet werden", {fileName}));
+  if (file.Get() < 0 || ::fstat(file.Get(), &info) != 0)
+    throw EInvalidGraphic(
+        Format("Die Datei \"%s\" kann nicht geöffnet werden (%s)", {fileName, OpenErrorText(error)}));
   if (static_cast<std::uint64_t>(info.st_size) > kMaxPictureFileSize) RaiseTooLarge();
   return FromReader([&](void* buffer, std::size_t capacity) -> std::size_t {
     for (;;) {
@@ -110,31 +109,24 @@ void RaiseInvalidPicture(std::string_view format, std::string_view detail) {
 }
 
 void WriteFileAtomically(const std::string& fileName, std::span<const std::uint8_t> bytes) {
-  namespace fs = std::filesystem;
-  const fs::path target(fileName);
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::random_device random;
-  const std::string temporary =
-      (folder / ("." + target.filename().string() + "." + std::to_string(random()) + ".tmp")).string();
-  const auto fail = [&](const std::string& what) {
-    ::unlink(temporary.c_str());
-    throw Exception(Format("Die Datei \"%s\" kann nicht geschrieben werden (%s)", {fileName, what}));
+  const auto fail = [&](int error) {
+    throw Exception(Format("Die Datei \"%s\" kann nicht geschrieben werden (%s)", {fileName, std::strerror(error)}));
   };
-  TFileHandle file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-  if (file.Get() < 0)
-    throw Exception(Format("Die Datei \"%s\" kann nicht geschrieben werden (%s)", {fileName, std::strerror(errno)}));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(file.Get(), bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(std::strerror(errno));
+  // The safe stream writes beside the file a link leads to, keeps an existing file's permissions and
+  // refuses folders, FIFOs and device nodes; it raises an EStreamError naming the file.
+  TSafeFileStream file(fileName, false);
+  for (std::size_t done = 0; done < bytes.size();) {
+    const auto count = static_cast<std::int32_t>(std::min<std::size_t>(bytes.size() - done, 1 << 30));
+    errno = 0;
+    if (file.Write(bytes.data() + done, count) != count) {
+      const int error = errno ? errno : EIO;
+      file.Abandon();
+      fail(error);
     }
-    done += static_cast<std::size_t>(n);
+    done += static_cast<std::size_t>(count);
   }
-  if (::fsync(file.Get()) != 0) fail(std::strerror(errno));
-  if (::close(file.Release()) != 0) fail(std::strerror(errno));
-  if (::rename(temporary.c_str(), fileName.c_str()) != 0) fail(std::strerror(errno));
+  errno = 0;
+  if (!file.Commit()) fail(errno ? errno : EIO);
 }
 
 }  // namespace ost

@@ -8,6 +8,7 @@
 #include "platform/codecs/JpegCodec.h"
 #include "platform/codecs/LuraWave.h"
 #include "platform/codecs/PngCodec.h"
+#include "platform/codecs/PnmCodec.h"
 #include "platform/codecs/StbCodec.h"
 #include "platform/codecs/TiffCodec.h"
 

@@ -1,7 +1,6 @@
 #include "platform/codecs/StbCodec.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <memory>
 
@@ -91,29 +90,6 @@ void CheckPsdComplete(std::span<const std::uint8_t> d) {
   }
 }
 
-void CheckPnmComplete(std::span<const std::uint8_t> d) {
-  std::size_t at = 2;
-  const auto number = [&]() -> std::uint64_t {
-    for (;;) {  // white space and comments
-      while (at < d.size() && std::isspace(d[at])) ++at;
-      if (at < d.size() && d[at] == '#') {
-        while (at < d.size() && d[at] != '\n' && d[at] != '\r') ++at;
-        continue;
-      }
-      break;
-    }
-    std::uint64_t v = 0;
-    if (at >= d.size() || !std::isdigit(d[at])) RaiseInvalidPicture("PNM", "Kopf unvollständig");
-    while (at < d.size() && std::isdigit(d[at]) && v < (1u << 30)) v = v * 10 + (d[at++] - '0');
-    return v;
-  };
-  const std::uint64_t width = number(), height = number(), maxValue = number();
-  CheckPictureSize("PNM", static_cast<std::int64_t>(width), static_cast<std::int64_t>(height), d.size(), kMaxPixelsPerByte);
-  ++at;  // the one white-space character before the samples
-  const std::uint64_t samples = width * height * (d[1] == '6' ? 3 : 1) * (maxValue > 255 ? 2 : 1);
-  if (at + samples > d.size()) RaiseInvalidPicture("PNM", "Bilddaten unvollständig");
-}
-
 }  // namespace
 
 void DecodeTarga(std::span<const std::uint8_t> data, TPictureTarget& target) {
@@ -130,21 +106,11 @@ void DecodePsd(std::span<const std::uint8_t> data, TPictureTarget& target) {
   DecodeWithStb("Photoshop", data, target);
 }
 
-void DecodePnm(std::span<const std::uint8_t> data, TPictureTarget& target) {
-  if (!StartsWith(data, "P5") && !StartsWith(data, "P6"))
-    RaiseInvalidPicture("PNM", "nur binäre Graustufen- und Farbbilder (P5, P6) werden gelesen");
-  CheckPnmComplete(data);
-  DecodeWithStb("PNM", data, target);
-}
-
 void TTargaGraphic::LoadFromSource(const TPictureSource& source, TPictureTarget& target) {
   DecodeTarga(source.Bytes(), target);
 }
 void TPSDGraphic::LoadFromSource(const TPictureSource& source, TPictureTarget& target) {
   DecodePsd(source.Bytes(), target);
-}
-void TPPMGraphic::LoadFromSource(const TPictureSource& source, TPictureTarget& target) {
-  DecodePnm(source.Bytes(), target);
 }
 
 }  // namespace ost

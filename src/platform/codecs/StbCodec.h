@@ -1,6 +1,5 @@
-// Targa, Photoshop and portable pixmap pictures through the stb_image reader: Targa of 8 to 32 bits,
-// raw or run-length coded; Photoshop's composite image (8 or 16 bits per channel); binary grey and
-// colour pixmaps (P5, P6).
+// Targa and Photoshop pictures through the stb_image reader: Targa of 8 to 32 bits, raw or run-length
+// coded; Photoshop's composite image (8 or 16 bits per channel).
 #pragma once
 
 #include <cstdint>
@@ -12,7 +11,6 @@ namespace ost {
 
 void DecodeTarga(std::span<const std::uint8_t> data, TPictureTarget& target);
 void DecodePsd(std::span<const std::uint8_t> data, TPictureTarget& target);
-void DecodePnm(std::span<const std::uint8_t> data, TPictureTarget& target);
 
 class TTargaGraphic : public TGraphic {
   OST_CLASS(TTargaGraphic, TGraphic)
@@ -22,12 +20,6 @@ class TTargaGraphic : public TGraphic {
 
 class TPSDGraphic : public TGraphic {
   OST_CLASS(TPSDGraphic, TGraphic)
- public:
-  void LoadFromSource(const TPictureSource& source, TPictureTarget& target) override;
-};
-
-class TPPMGraphic : public TGraphic {
-  OST_CLASS(TPPMGraphic, TGraphic)
  public:
   void LoadFromSource(const TPictureSource& source, TPictureTarget& target) override;
 };

@@ -7,6 +7,5 @@
 #define STBI_NO_HDR
 #define STBI_ONLY_TGA
 #define STBI_ONLY_PSD
-#define STBI_ONLY_PNM
 #define STBI_MAX_DIMENSIONS 32767
 #include <stb/stb_image.h>

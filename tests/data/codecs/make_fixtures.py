@@ -7,11 +7,17 @@ differently from the format's definition (32-bit BMP alpha), the reference is th
 BMP forms Pillow cannot write (16-bit bit fields, RLE, OS/2 header, top-down) are written here byte by
 byte, with their reference pixels computed from the definition.
 
+TIFF layouts Pillow cannot write (planar, tiled, 16 bits) and the PNM forms it does not write (plain
+ones, 16-bit colour, odd maxvals) are written here byte by byte; their references are still Pillow's
+reading, checked against the samples written. Pillow reads 16-bit grey at 16 bits: the reference
+takes the high byte for TIFF (as Pillow does for 16-bit colour) and scales maxval to 255 for PNM.
+
 Needs python3-pil (Debian). Run from anywhere: /usr/bin/python3 tests/data/codecs/make_fixtures.py
 """
 import io
 import os
 import struct
+import zlib
 
 from PIL import Image
 
@@ -158,6 +164,208 @@ def psd(name, compressed):
     write_pam(os.path.splitext(path)[0] + ".pam", Image.open(path).convert("RGBA"))
 
 
+# 16-bit samples whose low byte matters: rounding and taking the high byte give different answers.
+def sample16(x, y, c):
+    return ((x * 3449 + y * 1987 + c * 7919) * 13 + 0x80) % 65536
+
+
+# Alpha values that show a premultiplying reader's loss: 1 and 2 leave almost no colour behind.
+LOW_ALPHAS = (255, 1, 128, 0, 2, 254, 40)
+
+
+def low_alpha_pattern():
+    im = pattern()
+    for y in range(H):
+        for x in range(W):
+            r, g, b, _ = im.getpixel((x, y))
+            im.putpixel((x, y), (r, g, b, LOW_ALPHAS[(x + 2 * y) % len(LOW_ALPHAS)]))
+    return im
+
+
+def tiff_file(width, height, samples, bits, photometric, extra=(), planar=False, tile=None, rows_per_strip=None,
+              deflate=False, big_endian=False):
+    """A TIFF file of samples[y][x] = tuple of per-pixel samples, in strips or tiles."""
+    e = ">" if big_endian else "<"
+    spp = len(samples[0][0])
+    fmt = e + ("B" if bits == 8 else "H")
+
+    def pack(values):
+        return b"".join(struct.pack(fmt, v) for v in values)
+
+    planes = list(range(spp)) if planar else [None]
+    blocks = []
+    for plane in planes:
+        chans = [plane] if planar else list(range(spp))
+        if tile:
+            tw, tl = tile
+            for ty in range(0, height, tl):
+                for tx in range(0, width, tw):
+                    vals = []
+                    for y in range(ty, ty + tl):
+                        for x in range(tx, tx + tw):
+                            inside = x < width and y < height
+                            vals += [samples[y][x][c] if inside else 0 for c in chans]
+                    blocks.append(pack(vals))
+        else:
+            for sy in range(0, height, rows_per_strip):
+                vals = [samples[y][x][c] for y in range(sy, min(height, sy + rows_per_strip)) for x in range(width)
+                        for c in chans]
+                blocks.append(pack(vals))
+    if deflate:
+        blocks = [zlib.compress(b) for b in blocks]
+    data, offsets = b"", []
+    for b in blocks:
+        offsets.append(8 + len(data))
+        data += b + b"\0" * (len(b) % 2)
+    entries = [(256, 4, [width]), (257, 4, [height]), (258, 3, [bits] * spp), (259, 3, [8 if deflate else 1]),
+               (262, 3, [photometric]), (277, 3, [spp]), (284, 3, [2 if planar else 1])]
+    if tile:
+        entries += [(322, 4, [tile[0]]), (323, 4, [tile[1]]), (324, 4, offsets), (325, 4, [len(b) for b in blocks])]
+    else:
+        entries += [(273, 4, offsets), (278, 4, [rows_per_strip]), (279, 4, [len(b) for b in blocks])]
+    if extra:
+        entries.append((338, 3, list(extra)))
+    entries.sort()
+    ifd_at = 8 + len(data)
+    out_of_line = ifd_at + 2 + 12 * len(entries) + 4
+    ifd, tail = struct.pack(e + "H", len(entries)), b""
+    for tag, typ, values in entries:
+        f = e + ("H" if typ == 3 else "I")
+        raw = b"".join(struct.pack(f, v) for v in values)
+        if len(raw) <= 4:
+            ifd += struct.pack(e + "HHI", tag, typ, len(values))[:8] + raw + b"\0" * (4 - len(raw))
+        else:
+            ifd += struct.pack(e + "HHII", tag, typ, len(values), out_of_line + len(tail))
+            tail += raw
+    ifd += struct.pack(e + "I", 0)
+    return (b"MM\0*" if big_endian else b"II*\0") + struct.pack(e + "I", ifd_at) + data + ifd + tail
+
+
+def pillow_reference(path, expected):
+    """Pillow's reading of path as 8-bit RGBA, checked against the pixels the file was written to hold."""
+    im = Image.open(path)
+    if im.mode.startswith("I;16"):  # 16-bit grey: its high byte, as Pillow reads 16-bit colour
+        grey = [v >> 8 for v in im.getdata()]
+        im = Image.new("L", im.size)
+        im.putdata(grey)
+    ref = im.convert("RGBA")
+    assert list(ref.getdata()) == [p for row in expected for p in row], path
+    return ref
+
+
+def tiff_handmade(name, bits, grey, alpha, **layout):
+    """A hand-written TIFF of the pattern (16-bit samples from sample16), unassociated alpha if asked."""
+    base = low_alpha_pattern()
+    samples, expected = [], []
+    for y in range(H):
+        row_s, row_e = [], []
+        for x in range(W):
+            r, g, b, a = base.getpixel((x, y))
+            colour = [r] if grey else [r, g, b]
+            s = colour + ([a] if alpha else [])
+            if bits == 16:
+                s = [sample16(x, y, c) for c in range(len(s) - (1 if alpha else 0))] + \
+                    ([min(65535, a * 257 + (x % 2) * 0x7F)] if alpha else [])
+            row_s.append(tuple(s))
+            v = [c >> 8 for c in s] if bits == 16 else s
+            rgb = (v[0], v[0], v[0]) if grey else tuple(v[:3])
+            row_e.append(rgb + ((v[-1],) if alpha else (255,)))
+        samples.append(row_s)
+        expected.append(row_e)
+    extra = (2,) if alpha else ()
+    path = os.path.join(HERE, name)
+    with open(path, "wb") as f:
+        f.write(tiff_file(W, H, samples, bits, 1 if grey else 2, extra, **layout))
+    write_pam(os.path.splitext(path)[0] + ".pam", pillow_reference(path, expected))
+
+
+def tiff_associated():
+    """RGBA with associated (premultiplied) alpha, 8 bits. Pillow divides back rounding down."""
+    base = low_alpha_pattern()
+    samples, expected = [], []
+    for y in range(H):
+        row_s, row_e = [], []
+        for x in range(W):
+            r, g, b, a = base.getpixel((x, y))
+            pre = [(c * a + 127) // 255 for c in (r, g, b)]
+            row_s.append(tuple(pre + [a]))
+            back = pre if a in (0, 255) else [min(255, c * 255 // a) for c in pre]
+            row_e.append(tuple(back + [a]))
+        samples.append(row_s)
+        expected.append(row_e)
+    path = os.path.join(HERE, "tiff_rgba_associated.tif")
+    with open(path, "wb") as f:
+        f.write(tiff_file(W, H, samples, 8, 2, (1,), rows_per_strip=3, deflate=True))
+    write_pam(os.path.splitext(path)[0] + ".pam", pillow_reference(path, expected))
+
+
+def tiff_fixtures():
+    save("tiff_rgba_lzw.tif", low_alpha_pattern(), "TIFF", compression="tiff_lzw")
+    save("tiff_grey_alpha.tif", low_alpha_pattern().convert("LA"), "TIFF", compression="tiff_adobe_deflate")
+    tiff_handmade("tiff_rgba_planar_tiled.tif", 8, False, True, planar=True, tile=(16, 16), deflate=True)
+    tiff_handmade("tiff_rgba16_planar.tif", 16, False, True, planar=True, rows_per_strip=4, deflate=True,
+                  big_endian=True)
+    tiff_handmade("tiff_rgb16_tiled.tif", 16, False, False, tile=(16, 16))
+    tiff_handmade("tiff_grey16.tif", 16, True, False, rows_per_strip=5, deflate=True)
+    tiff_associated()
+
+
+def scaled(v, maxval):
+    return (v * 255 + maxval // 2) // maxval
+
+
+def pnm_handmade(name, header, body, expected):
+    path = os.path.join(HERE, name)
+    with open(path, "wb") as f:
+        f.write(header + body)
+    write_pam(os.path.splitext(path)[0] + ".pam", pillow_reference(path, expected))
+
+
+def pnm_fixtures():
+    # 16-bit grey as Pillow writes it (P5, maxval 65535).
+    grey16 = Image.new("I", (W, H))
+    grey16.putdata([sample16(x, y, 0) for y in range(H) for x in range(W)])
+    path = os.path.join(HERE, "pgm_grey16.pgm")
+    grey16.save(path, "PPM")
+    back = Image.open(path)
+    assert back.mode == "I" and list(back.getdata()) == list(grey16.getdata())
+    ref = Image.new("L", (W, H))
+    ref.putdata([scaled(v, 65535) for v in back.getdata()])
+    write_pam(os.path.splitext(path)[0] + ".pam", ref)
+
+    # Raw colour of 16 bits at full and at an odd maxval (odd: no sample scales to exactly .5).
+    for name, maxval in (("ppm_rgb16.ppm", 65535), ("ppm_rgb16_999.ppm", 999)):
+        vals = [[tuple(sample16(x, y, c) % (maxval + 1) for c in range(3)) for x in range(W)] for y in range(H)]
+        body = b"".join(struct.pack(">HHH", *p) for row in vals for p in row)
+        expected = [[tuple(scaled(v, maxval) for v in p) + (255,) for p in row] for row in vals]
+        pnm_handmade(name, b"P6\n# sixteen bits\n%d %d\n%d\n" % (W, H, maxval), body, expected)
+
+    # Raw colour of 8 bits at maxval 7, comments between the header's numbers.
+    vals = [[tuple((x + y * c) % 8 for c in range(3)) for x in range(W)] for y in range(H)]
+    pnm_handmade("ppm_maxval7.ppm", b"P6 %d #width\n%d\t7\r" % (W, H), bytes(v for row in vals for p in row for v in p),
+                 [[tuple(scaled(v, 7) for v in p) + (255,) for p in row] for row in vals])
+
+    # Plain grey (maxval 15) and colour, numbers spread over lines of any length, a comment among them.
+    vals = [[(x * 3 + y) % 16 for x in range(W)] for y in range(H)]
+    text = "P2\n%d %d\n15\n" % (W, H)
+    for y, row in enumerate(vals):
+        text += "  ".join(str(v) for v in row) + ("\n# a comment\n" if y == 3 else "\r\n" if y % 2 else "\t")
+    pnm_handmade("pgm_plain.pgm", text.encode(), b"", [[(scaled(v, 15),) * 3 + (255,) for v in row] for row in vals])
+    vals = [[((x * 13) % 256, (y * 19) % 256, (x * y) % 256) for x in range(W)] for y in range(H)]
+    text = "P3 %d %d 255\n" % (W, H) + "\n".join(" ".join("%d %d %d" % p for p in row) for row in vals) + "\n"
+    pnm_handmade("ppm_plain.ppm", text.encode(), b"", [[p + (255,) for p in row] for row in vals])
+
+    # Bitmaps: raw as Pillow writes it (rows of 19 pixels padded to 3 bytes), plain without spaces.
+    bits = [[(x * x + y * 3) % 5 < 2 for x in range(W)] for y in range(H)]
+    bw = [[(0, 0, 0, 255) if b else (255, 255, 255, 255) for b in row] for row in bits]
+    bitmap = Image.new("1", (W, H))
+    bitmap.putdata([0 if b else 255 for row in bits for b in row])
+    bitmap.save(os.path.join(HERE, "pbm_raw.pnm"), "PPM")
+    write_pam(os.path.join(HERE, "pbm_raw.pam"), pillow_reference(os.path.join(HERE, "pbm_raw.pnm"), bw))
+    text = "P1\n# plain\n%d %d\n" % (W, H) + "\n".join("".join("1" if b else "0" for b in row) for row in bits)
+    pnm_handmade("pbm_plain.pnm", text.encode(), b"", bw)
+
+
 def main():
     rgba, rgb = pattern(alpha=True), pattern().convert("RGB")
     pal = rgb.quantize(16)
@@ -214,6 +422,8 @@ def main():
     psd("psd_rle.psd", True)
     save("ppm_rgb.ppm", rgb, "PPM")
     save("pgm_grey.pgm", rgb.convert("L"), "PPM")
+    tiff_fixtures()
+    pnm_fixtures()
 
 
 if __name__ == "__main__":

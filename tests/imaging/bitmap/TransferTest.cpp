@@ -24,7 +24,8 @@ TEST(TransferTest, BlenderSplitRule) {
   EXPECT_FALSE(TMultiThreadedBlender::WorthSplitting(1000, 1000));
 }
 
-// Block transfers of every draw mode: plain and SSE2, one thread and all give the same bytes.
+// Block transfers of every draw mode: plain and SSE2, each in one thread and on four workers, give the
+// same bytes.
 TEST(TransferTest, BlockTransferPathsAgree) {
   for (TDrawMode mode : {dmOpaque, dmBlend, dmTransparent}) {
     for (TCombineMode combine : {cmBlend, cmMerge}) {
@@ -41,9 +42,7 @@ TEST(TransferTest, BlockTransferPathsAgree) {
           dst.Draw(-9, 17, src);
           return Pixels(dst);
         };
-        const auto [plainResult, single, multi] = test::RunOnEveryPath([&] { return draw(); });
-        EXPECT_EQ(plainResult, single) << int(mode) << " " << int(combine) << " " << alpha;
-        EXPECT_EQ(single, multi) << int(mode) << " " << int(combine) << " " << alpha;
+        EXPECT_TRUE(test::RunOnEveryPath(draw).Agree()) << int(mode) << " " << int(combine) << " " << alpha;
       }
     }
   }
@@ -117,6 +116,42 @@ TEST(TransferTest, DrawingABitmapOntoItself) {
   shrunk.Draw(shrunk.BoundsRect(), original.BoundsRect(), original);
   EXPECT_EQ(b.GetPixel(19, 14), shrunk.GetPixel(19, 14));
   EXPECT_EQ(b.GetPixel(0, 0), shrunk.GetPixel(0, 0));
+}
+
+// The source rectangle is placed at (DstX, DstY); of it, only what lies inside the source is drawn,
+// each pixel where the whole rectangle puts it, also when the rectangle starts left of or above the
+// source.
+TEST(TransferTest, BlockTransferKeepsPixelsInPlaceWhenTheSourceRectangleIsCut) {
+  struct Case {
+    const char* what;
+    int dstX, dstY;
+    TRect srcRect;
+  };
+  const Case cases[] = {
+      {"inside", 4, 4, {2, 3, 7, 8}},
+      {"starting left of the source", 4, 4, {-3, 0, 5, 5}},
+      {"starting above the source", 4, 4, {0, -2, 5, 5}},
+      {"starting left of and above the source", 6, 5, {-3, -2, 4, 4}},
+      {"reaching past the right and bottom", 4, 4, {6, 6, 14, 14}},
+      {"cut by the source and by the destination", -1, 2, {-3, -4, 5, 5}},
+  };
+  TBitmap32 src(10, 10);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x)
+      src.SetPixel(x, y, Color32(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 0));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TBitmap32 dst(20, 20);
+    dst.Clear(0);
+    BlockTransfer(&dst, c.dstX, c.dstY, dst.BoundsRect(), &src, c.srcRect, dmOpaque, {});
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 20; ++x) {
+        const int sx = x - c.dstX + c.srcRect.Left, sy = y - c.dstY + c.srcRect.Top;
+        const bool drawn = sx >= std::max(c.srcRect.Left, 0) && sx < std::min(c.srcRect.Right, 10) &&
+                           sy >= std::max(c.srcRect.Top, 0) && sy < std::min(c.srcRect.Bottom, 10);
+        ASSERT_EQ(dst.GetPixel(x, y), drawn ? src.GetPixel(sx, sy) : 0u) << x << "," << y;
+      }
+  }
 }
 
 TEST(TransferTest, BadArguments) {

@@ -29,20 +29,28 @@ struct TReferenceCase {
 };
 
 // Lossless formats must match exactly; JPEG within libjpeg's rounding (the reference decoder uses
-// libjpeg as well, but may pick other DCT and upsampling settings). libtiff hands out colours
-// premultiplied by alpha, so a translucent TIFF pixel comes back within 1.
+// libjpeg as well, but may pick other DCT and upsampling settings). The TIFF and PNM rows cover
+// alpha 1 (a premultiplying reader loses the colour), planar and tiled layouts, 16-bit samples in
+// both byte orders, maxvals other than 255 and the plain forms. Premultiplied TIFF colours are divided
+// back with rounding, the reference decoder rounds down: within 1.
 const TReferenceCase kReferenceCases[] = {
-    {"png_rgba8.png", 0},        {"png_rgb8.png", 0},          {"png_palette_trns.png", 0},
-    {"png_grey1.png", 0},        {"png_grey16.png", 0},        {"jpeg_baseline.jpg", 2},
-    {"jpeg_progressive.jpg", 2}, {"jpeg_grey.jpg", 2},         {"jpeg_444.jpg", 2},
-    {"tiff_rgb_raw.tif", 0},     {"tiff_rgb_lzw.tif", 0},      {"tiff_rgba_deflate.tif", 1},
-    {"tiff_palette.tif", 0},     {"tiff_grey_packbits.tif", 0}, {"tiff_bilevel_g4.tif", 0},
-    {"gif_interlaced.gif", 0},   {"gif_transparent.gif", 0},   {"bmp24.bmp", 0},
-    {"bmp8_palette.bmp", 0},     {"bmp1.bmp", 0},              {"bmp32_alpha.bmp", 0},
-    {"bmp16_565.bmp", 0},        {"bmp24_topdown.bmp", 0},     {"bmp8_rle.bmp", 0},
-    {"bmp4_os2.bmp", 0},         {"tga_rle.tga", 0},           {"ppm_rgb.ppm", 0},
-    {"pgm_grey.pgm", 0},         {"jp2_rgb.jp2", 0},           {"jpc_grey.jpc", 0},
-    {"psd_raw.psd", 0},          {"psd_rle.psd", 0},
+    {"png_rgba8.png", 0},          {"png_rgb8.png", 0},           {"png_palette_trns.png", 0},
+    {"png_grey1.png", 0},          {"png_grey16.png", 0},         {"jpeg_baseline.jpg", 2},
+    {"jpeg_progressive.jpg", 2},   {"jpeg_grey.jpg", 2},          {"jpeg_444.jpg", 2},
+    {"tiff_rgb_raw.tif", 0},       {"tiff_rgb_lzw.tif", 0},       {"tiff_rgba_deflate.tif", 0},
+    {"tiff_palette.tif", 0},       {"tiff_grey_packbits.tif", 0}, {"tiff_bilevel_g4.tif", 0},
+    {"tiff_rgba_lzw.tif", 0},      {"tiff_grey_alpha.tif", 0},    {"tiff_rgba_planar_tiled.tif", 0},
+    {"tiff_rgba16_planar.tif", 0}, {"tiff_rgb16_tiled.tif", 0},   {"tiff_grey16.tif", 0},
+    {"tiff_rgba_associated.tif", 1},
+    {"gif_interlaced.gif", 0},     {"gif_transparent.gif", 0},    {"bmp24.bmp", 0},
+    {"bmp8_palette.bmp", 0},       {"bmp1.bmp", 0},               {"bmp32_alpha.bmp", 0},
+    {"bmp16_565.bmp", 0},          {"bmp24_topdown.bmp", 0},      {"bmp8_rle.bmp", 0},
+    {"bmp4_os2.bmp", 0},           {"tga_rle.tga", 0},            {"ppm_rgb.ppm", 0},
+    {"pgm_grey.pgm", 0},           {"pgm_grey16.pgm", 0},         {"ppm_rgb16.ppm", 0},
+    {"ppm_rgb16_999.ppm", 0},      {"ppm_maxval7.ppm", 0},        {"pgm_plain.pgm", 0},
+    {"ppm_plain.ppm", 0},          {"pbm_raw.pnm", 0},            {"pbm_plain.pnm", 0},
+    {"jp2_rgb.jp2", 0},            {"jpc_grey.jpc", 0},           {"psd_raw.psd", 0},
+    {"psd_rle.psd", 0},
 };
 
 int ChannelDifference(TColor32 a, TColor32 b) {
@@ -64,9 +72,7 @@ TEST(DecodersTest, DecodedPixelsAgreeWithTheReferenceDecoder) {
     int worst = 0, worstAt = 0;
     for (std::size_t i = 0; i < reference.Pixels().size(); ++i) {
       const TColor32 want = reference.Pixels()[i], got = decoded.Pixels()[i];
-      // A fully transparent pixel has no colour to compare (TIFF stores it premultiplied, as 0).
-      const int d = AlphaComponent(want) == 0 ? ChannelDifference(want & 0xFF000000u, got & 0xFF000000u)
-                                              : ChannelDifference(want, got);
+      const int d = ChannelDifference(want, got);
       if (d > worst) worst = d, worstAt = static_cast<int>(i);
     }
     EXPECT_LE(worst, c.Tolerance) << "pixel " << worstAt % reference.Width() << "," << worstAt / reference.Width();
@@ -75,16 +81,20 @@ TEST(DecodersTest, DecodedPixelsAgreeWithTheReferenceDecoder) {
 
 // Every prefix of a valid file is refused (EInvalidGraphic; the codec's error for JPEG 2000), never read past its end (the
 // sanitizers watch) and never reported as a picture. Trailing bytes that hold no pixels are spared: a
-// BMP's last row padding (accepted when missing, as other readers do) and a Targa's 26-byte footer.
+// BMP's last row padding (accepted when missing, as other readers do) and a Targa's 26-byte footer. A
+// plain PNM file cut inside its last number still reads as a complete one: its last number is spared.
 TEST(DecodersTest, TruncatedFilesAreErrors) {
   const struct {
     const char* File;
     std::size_t Spare;
-  } files[] = {{"png_rgba8.png", 1},     {"jpeg_baseline.jpg", 1}, {"jpeg_progressive.jpg", 1},
-               {"tiff_rgb_lzw.tif", 1},  {"tiff_rgb_raw.tif", 1},  {"gif_interlaced.gif", 1},
-               {"bmp24.bmp", 3},         {"bmp8_rle.bmp", 1},      {"bmp16_565.bmp", 3},
-               {"tga_rle.tga", 26},      {"ppm_rgb.ppm", 1},       {"psd_raw.psd", 1},
-               {"psd_rle.psd", 1},       {"jp2_rgb.jp2", 1}};
+  } files[] = {{"png_rgba8.png", 1},          {"jpeg_baseline.jpg", 1},      {"jpeg_progressive.jpg", 1},
+               {"tiff_rgb_lzw.tif", 1},       {"tiff_rgb_raw.tif", 1},       {"tiff_rgba_lzw.tif", 1},
+               {"tiff_rgba_planar_tiled.tif", 1}, {"tiff_rgba16_planar.tif", 1}, {"tiff_rgb16_tiled.tif", 1},
+               {"gif_interlaced.gif", 1},     {"bmp24.bmp", 3},              {"bmp8_rle.bmp", 1},
+               {"bmp16_565.bmp", 3},          {"tga_rle.tga", 26},           {"ppm_rgb.ppm", 1},
+               {"pgm_grey16.pgm", 1},         {"ppm_rgb16_999.ppm", 1},      {"pbm_raw.pnm", 1},
+               {"ppm_plain.ppm", 4},          {"pbm_plain.pnm", 1},          {"psd_raw.psd", 1},
+               {"psd_rle.psd", 1},            {"jp2_rgb.jp2", 1}};
   for (const auto& f : files) {
     SCOPED_TRACE(f.File);
     const std::vector<std::uint8_t> bytes = ReadBytes(CodecFixture(f.File));

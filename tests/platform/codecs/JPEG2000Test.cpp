@@ -32,6 +32,31 @@ TEST(JPEG2000Test, ErrorCodesAreNamedByTheirAbsoluteValue) {
   for (const auto& r : lwf) EXPECT_EQ(LWFErrorName(r.Code), r.Name) << r.Code;
   EXPECT_NO_THROW(CheckJP2(0));
   EXPECT_THROW(CheckJP2(kJP2ErrorInvalidStream), EJPEG2000Exception);
+}
+
+// The exceptions carry text a user can read, never the codec's internal names.
+TEST(JPEG2000Test, ErrorsReadAsText) {
+  const struct {
+    int Code;
+    const char* Text;
+  } rows[] = {{-19, "JPEG-2000-Fehler: die Datei ist beschädigt oder unvollständig"},
+              {-35, "JPEG-2000-Fehler: diese Art von JPEG-2000-Datei wird nicht unterstützt"},
+              {-50, "JPEG-2000-Fehler: die Datei ist unvollständig"},
+              {-36, "JPEG-2000-Fehler: unbekannter Fehler (Code -36)"},
+              {-101, "JPEG-2000-Fehler: unbekannter Fehler (Code -101)"}};
+  for (const auto& r : rows) EXPECT_EQ(JP2ErrorText(r.Code), r.Text) << r.Code;
+  for (int code : {-1, -2, -3, -4, -5, -6, -7, -8, -9, -10, -11, -12, -13, -14, -15, -16, -17, -18, -19, -20, -21, -22,
+                   -23, -24, -25, -26, -27, -28, -29, -30, -31, -32, -33, -34, -35, -37, -38, -39, -40, -50, -100}) {
+    const std::string text = JP2ErrorText(code);
+    EXPECT_EQ(text.find("cJP2_"), std::string::npos) << code;
+    EXPECT_EQ(text.find("unbekannter Fehler"), std::string::npos) << code << ": every code the codec knows has a text";
+    try {
+      CheckJP2(code);
+      ADD_FAILURE() << code << ": no exception";
+    } catch (const EJPEG2000Exception& e) {
+      EXPECT_EQ(e.Message(), text);
+    }
+  }
   EXPECT_THROW(CheckLWF(9), ELWFException);
 }
 
@@ -52,7 +77,7 @@ TEST(JPEG2000Test, ReadsTheSettingsOfTheFileAndRaisesNamedErrors) {
     picture.LoadFromSource(TPictureSource::FromBytes(std::span(bytes).first(60)), target);
     FAIL() << "no exception";
   } catch (const EJPEG2000Exception& e) {
-    EXPECT_EQ(e.Message(), "cJP2_Error_Invalid_Stream");
+    EXPECT_EQ(e.Message(), "JPEG-2000-Fehler: die Datei ist beschädigt oder unvollständig");
   }
 }
 

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Runs tools/check_layers over small made-up source trees: includes that point down pass, each kind of
+# include against the layers is reported with its file and line, and the check then fails.
+set -euo pipefail
+
+check=${1:?usage: check_layers_test.sh <tools/check_layers>}
+tree=$(mktemp -d)
+trap 'rm -rf "$tree"' EXIT
+failures=0
+
+# put <file> <line>...: writes a source file of the made-up tree.
+put() {
+  local file=$tree/src/$1
+  shift
+  mkdir -p "$(dirname "$file")"
+  printf '%s\n' "$@" >"$file"
+}
+
+# expect <status> <text that must appear, or "">: runs the check on the tree.
+expect() {
+  local want=$1 text=$2 out status=0
+  out=$(bash "$check" "$tree/src" 2>&1) || status=$?
+  if [ "$status" -ne "$want" ] || { [ -n "$text" ] && ! grep -qF -- "$text" <<<"$out"; }; then
+    echo "FAIL: wanted status $want and '$text', got status $status:"
+    echo "$out"
+    failures=$((failures + 1))
+  fi
+}
+
+put platform/Base.h '#pragma once' '#include <vector>'
+put platform/codecs/Png.h '#pragma once' '#include "platform/Base.h"'
+put platform/fonts/Glyphs.h '#pragma once' '#include "../Base.h"'
+put framework/List.h '#pragma once' '#include "platform/Base.h"' '#include "Own.h"' '#include "gen/Made.h"'
+put framework/Own.h '#pragma once'
+put imaging/bitmap/Bitmap.h '#pragma once' '  #  include "framework/List.h"'
+put imaging/Picture.cpp '#include "bitmap/Bitmap.h"' '#include "platform/codecs/Png.h"'
+expect 0 "every include points down"
+
+# Each line: file, the include put into it, the line the report must carry.
+while IFS='|' read -r file include report; do
+  rm -rf "$tree"/src && mkdir -p "$tree/src"
+  put platform/Base.h '#pragma once'
+  put platform/codecs/Png.h '#pragma once'
+  put platform/fonts/Glyphs.h '#pragma once'
+  put framework/List.h '#pragma once'
+  put persistence/Stream.h '#pragma once'
+  put imaging/Picture.h '#pragma once'
+  put imaging/bitmap/Bitmap.h '#pragma once'
+  put "$file" '// a module' "$include"
+  expect 1 "$report"
+done <<'CASES'
+platform/Base.cpp|#include "framework/List.h"|platform/Base.cpp:2: platform includes framework/List.h
+platform/codecs/Png.cpp|#include "platform/fonts/Glyphs.h"|Png.cpp:2: platform/codecs includes platform/fonts/Glyphs.h
+platform/fonts/Glyphs.cpp|#include "../codecs/Png.h"|Glyphs.cpp:2: platform/fonts includes ../codecs/Png.h
+framework/List.cpp|#include "persistence/Stream.h"|List.cpp:2: framework includes persistence/Stream.h
+imaging/bitmap/Bitmap.cpp|#include "imaging/Picture.h"|Bitmap.cpp:2: imaging/bitmap includes imaging/Picture.h
+imaging/bitmap/Bitmap.cpp|#include "../Picture.h"|Bitmap.cpp:2: imaging/bitmap includes ../Picture.h
+scratch/Tool.cpp|#include "platform/Base.h"|folder 'scratch' has no place in the layers
+CASES
+
+[ "$failures" -eq 0 ] && echo "check_layers: all cases pass"
+exit "$failures"

@@ -1,0 +1,144 @@
+// The file streams' handling of special files and of their temporary files: inputs that are no
+// regular files are refused without blocking, a safe write interrupted by a signal leaves no
+// temporary file, and safe writers running at the same time never mix their files.
+#include "platform/Streams.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "support/ToolRun.h"
+
+namespace ost {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::set<std::string> Names(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+struct TStreamsTest : ::testing::Test {
+  fs::path dir = fs::temp_directory_path() / "streams";
+  void SetUp() override {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+};
+
+// Opening a FIFO for reading would wait for a writer, and a device never ends: both are refused at
+// once, as is a folder, by every open that reads.
+TEST_F(TStreamsTest, InputsThatAreNoRegularFilesAreRefusedWithoutBlocking) {
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+  const struct {
+    const char* What;
+    std::string Name;
+    const char* Reason;
+  } rows[] = {{"a FIFO", (dir / "fifo").string(), "Not a regular file"},
+              {"a device", "/dev/zero", "Not a regular file"},
+              {"a folder", dir.string(), "Is a directory"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.What);
+    for (const std::uint16_t mode : {std::uint16_t(fmOpenRead), std::uint16_t(fmOpenReadWrite)}) {
+      try {
+        TFileStream file(row.Name, mode);
+        ADD_FAILURE() << "opened";
+      } catch (const EFOpenError& e) {
+        EXPECT_NE(e.Message().find(row.Reason), std::string::npos) << e.Message();
+      }
+    }
+    // A safe write that starts from a copy of the file reads it first.
+    EXPECT_THROW(TSafeFileStream(row.Name, true), EFOpenError);
+  }
+  EXPECT_EQ(Names(dir), std::set<std::string>{"fifo"}) << "no temporary file is left";
+}
+
+// SIGINT and SIGTERM delete the temporary file of a write in progress and still end the process by
+// the signal; SIGKILL cannot be caught, and leaves a temporary file that is recognisable by its name
+// and disturbs no later write.
+TEST_F(TStreamsTest, SignalsRemoveTheTemporaryFileOfAnUnfinishedWrite) {
+  const fs::path target = dir / "doc.dat";
+  std::ofstream(target) << "old";
+  for (const int signal : {SIGTERM, SIGINT, SIGKILL}) {
+    SCOPED_TRACE(signal);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      RemoveTemporaryFilesOnSignals();
+      auto* stream = new TSafeFileStream(target.string(), false);
+      stream->WriteBuffer("partial", 7);
+      if (write(ready[1], "x", 1) != 1) _exit(3);
+      for (;;) pause();
+    }
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    close(ready[1]);
+    kill(pid, signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_EQ(test::ReadFileText(target), "old");
+    std::set<std::string> names = Names(dir);
+    names.erase("doc.dat");
+    if (signal != SIGKILL) {
+      EXPECT_TRUE(names.empty()) << *names.begin();
+      continue;
+    }
+    ASSERT_EQ(names.size(), 1u);
+    const std::string leftover = *names.begin();
+    // ".doc.dat.<8 letters or digits>.tmp"
+    const std::string random = leftover.substr(9, 8);
+    EXPECT_TRUE(leftover.size() == 21 && leftover.starts_with(".doc.dat.") && leftover.ends_with(".tmp") &&
+                std::all_of(random.begin(), random.end(),
+                            [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) != 0; }))
+        << leftover;
+    {
+      TSafeFileStream later(target.string(), false);
+      later.WriteBuffer("new", 3);
+    }
+    EXPECT_EQ(test::ReadFileText(target), "new");
+    EXPECT_EQ(test::ReadFileText(dir / leftover), "partial") << "another run's file is left alone";
+  }
+}
+
+// Writers share nothing but the list of temporary files: many threads replacing one file leave it
+// whole, holding one writer's bytes, and leave no temporary file.
+TEST_F(TStreamsTest, ConcurrentSafeWritesOfOneFileLeaveOneWholeFile) {
+  const fs::path target = dir / "shared.dat";
+  constexpr int kThreads = 8, kWrites = 20;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      const std::string bytes(30000, static_cast<char>('a' + t));
+      for (int i = 0; i < kWrites; ++i) {
+        TSafeFileStream file(target.string(), false);
+        file.WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+        EXPECT_TRUE(file.Commit());
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  const std::string result = test::ReadFileText(target);
+  ASSERT_EQ(result.size(), 30000u);
+  EXPECT_EQ(result, std::string(30000, result[0]));
+  EXPECT_EQ(Names(dir), std::set<std::string>{"shared.dat"});
+}
+
+}  // namespace
+}  // namespace ost

@@ -1,0 +1,71 @@
+#include "support/ToolRun.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace ost::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAndRemove(const fs::path& path) {
+  std::string text = ReadFileText(path);
+  fs::remove(path);
+  return text;
+}
+
+}  // namespace
+
+TToolRun RunTool(const fs::path& folder, const std::string& command) {
+  // The captured output goes to the test program's temporary folder, outside the folder looked at.
+  static std::atomic<int> runs{0};
+  const fs::path base =
+      fs::temp_directory_path() / ("tool-run-" + std::to_string(::getpid()) + "-" + std::to_string(++runs));
+  const fs::path out = base.string() + ".out", err = base.string() + ".err";
+  const std::string line = "cd '" + folder.string() + "' && timeout -k 5 60 " + command + " >'" + out.string() +
+                           "' 2>'" + err.string() + "' </dev/null";
+  const int raw = std::system(line.c_str());
+  if (raw == -1) throw std::runtime_error("cannot run: " + line);
+  TToolRun r;
+  r.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.Out = ReadAndRemove(out);
+  r.Err = ReadAndRemove(err);
+  return r;
+}
+
+std::map<std::string, std::string> SnapshotFolder(const fs::path& folder) {
+  std::map<std::string, std::string> entries;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    const fs::file_status status = entry.symlink_status();
+    std::string what;
+    switch (status.type()) {
+      case fs::file_type::symlink: what = "link to " + fs::read_symlink(entry.path()).string(); break;
+      case fs::file_type::directory: what = "folder"; break;
+      case fs::file_type::fifo: what = "FIFO"; break;
+      case fs::file_type::regular: {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(status.permissions()));
+        what = std::string("file ") + mode + " " + ReadFileText(entry.path());
+        break;
+      }
+      default: what = "other";
+    }
+    entries[entry.path().filename().string()] = what;
+  }
+  return entries;
+}
+
+std::string ReadFileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace ost::test

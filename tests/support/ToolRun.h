@@ -1,0 +1,28 @@
+// Runs the built command-line tools from the tests: the exit status, standard output and standard
+// error of one run, and what the files look like afterwards: a snapshot of a folder that shows what a
+// run changed in it, and a file's bytes.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace ost::test {
+
+struct TToolRun {
+  int Status = -1;  // the exit status; -1 when the tool did not exit normally
+  std::string Out, Err;
+};
+
+// Runs Command through the shell in Folder. A run that takes longer than a generous limit is ended and
+// reports status 124, so a tool that blocks fails its test instead of hanging the suite.
+TToolRun RunTool(const std::filesystem::path& folder, const std::string& command);
+
+// Every entry of Folder (not below it) by name: its kind and, for a link, its target; for a file, its
+// permission bits and its bytes.
+std::map<std::string, std::string> SnapshotFolder(const std::filesystem::path& folder);
+
+// The bytes of a file; "" when it cannot be read.
+std::string ReadFileText(const std::filesystem::path& path);
+
+}  // namespace ost::test
