@@ -195,7 +195,7 @@ bool TPropertiesList::LoadFromFile(const std::string& fileName, std::int32_t for
 bool TPropertiesList::SaveToFile(const std::string& fileName) {
   TSafeFileStream* file = nullptr;
   try {
-    file = new TSafeFileStream(fileName, false);
+    file = New<TSafeFileStream>(fileName, false);
   } catch (...) {
     return false;
   }

@@ -291,7 +291,8 @@ void TakeOwnedObject(TObject* obj) noexcept;
 // The owner of one object (move-only): taking an object makes it owner-managed; letting go
 // (destructor, reset, assignment) frees it when no reference remains, else hands it over to
 // reference counting (ReleaseOwnedObject). Use it wherever an owner frees an object it made with
-// New<>, in place of delete, unique_ptr or a swallowed Free().
+// New<>, in place of delete, unique_ptr or a swallowed Free(). Like a Ref variable, one handle is
+// used by one thread at a time; letting go races safely with references released on other threads.
 template <class T>
 class TOwned {
  public:
