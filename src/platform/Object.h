@@ -18,6 +18,7 @@ namespace ost {
 
 class TObject;
 class TClassInfo;
+class TRefCounted;
 using TClass = const TClassInfo*;
 
 class TClassInfo {
@@ -93,6 +94,9 @@ class TObject {
   // that refuses to be freed (a counted object still referenced) throws from BeforeDestruction.
   virtual void AfterConstruction() {}
   virtual void BeforeDestruction() {}
+
+  // The reference count of a counted object (platform/Interface.h), nullptr for any other.
+  virtual TRefCounted* GetRefCounter() noexcept { return nullptr; }
 
   // Destroys the object. When BeforeDestruction throws, the object stays as it was.
   void Free() {

@@ -54,6 +54,19 @@ TEST(InterfaceImpTest, FreeingAReferencedCountedObjectRaisesAndKeepsIt) {
   EXPECT_EQ(g_freed, 1);
 }
 
+// Where Free() is refused (references remain), the owner handle hands the object to its references
+// instead of losing it: under LeakSanitizer nothing leaks, and it is freed exactly once.
+TEST(InterfaceImpTest, OwnerHandleHandsARefusedObjectToItsReferences) {
+  g_freed = 0;
+  TOwned<TSelfReferencing> owner(New<TSelfReferencing>());
+  Ref<IInterface> r = QueryAs<IInterface>(owner.get());
+  EXPECT_EQ(FreeMessage(owner.get()), "Interface wird noch referenziert! 2 TSelfReferencing");
+  owner.reset();
+  EXPECT_EQ(g_freed, 0);
+  r = nullptr;
+  EXPECT_EQ(g_freed, 1);
+}
+
 TEST(SwitchableReferenceTest, OwnedObjectSurvivesReferencesAndIsFreedByItsOwner) {
   g_freed = 0;
   auto* obj = New<TThing>();
