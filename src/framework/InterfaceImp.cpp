@@ -26,7 +26,7 @@ TObject* TSwitchableReference::DisableRefCounting() {
 Ref<IInterface> TCreatorImplement::CreateInstance() {
   TObject* obj = createdClass_ ? createdClass_->Create() : nullptr;
   if (!obj) return nullptr;
-  if (auto* counted = dynamic_cast<TInterfacedObject*>(obj)) return QueryAs<IInterface>(counted);
+  if (IInterface* intf = obj->ObjectInterface()) return QueryAs<IInterface>(intf);
   obj->Free();
   return nullptr;
 }

@@ -245,11 +245,13 @@ class TRefCounted {
   std::atomic<bool> ownerManaged_;
 };
 
-// Implements _AddRef, _Release and GetRefCounter of a class that mixes in TRefCounted.
+// Implements _AddRef, _Release, GetRefCounter and ObjectInterface of a class that mixes in
+// TRefCounted; the class derives from IInterface along one path, which is its identity.
 #define OST_REF_COUNTED                                                                     \
   std::int32_t _AddRef() noexcept override { return ::ost::TRefCounted::AddRefCount(); }   \
   std::int32_t _Release() noexcept override { return ::ost::TRefCounted::ReleaseCount(this); } \
-  ::ost::TRefCounted* GetRefCounter() noexcept override { return this; }
+  ::ost::TRefCounted* GetRefCounter() noexcept override { return this; }                  \
+  ::ost::IInterface* ObjectInterface() noexcept override { return this; }
 
 // Adds or releases one reference of Intf that no Ref holds, regardless of who holds the others;
 // used in pairs (to keep an object alive across a span its holders do not see). Nil does nothing.

@@ -19,6 +19,7 @@ namespace ost {
 class TObject;
 class TClassInfo;
 class TRefCounted;
+class IInterface;
 using TClass = const TClassInfo*;
 
 class TClassInfo {
@@ -97,6 +98,9 @@ class TObject {
 
   // The reference count of a counted object (platform/Interface.h), nullptr for any other.
   virtual TRefCounted* GetRefCounter() noexcept { return nullptr; }
+  // The IInterface identity of a counted object (the one its QueryInterface answers for IInterface),
+  // nullptr for any other. Reached without a query, so it takes no reference.
+  virtual IInterface* ObjectInterface() noexcept { return nullptr; }
 
   // Destroys the object. When BeforeDestruction throws, the object stays as it was.
   void Free() {

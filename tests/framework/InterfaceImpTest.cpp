@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/InterfaceImp.h"
+#include "framework/StringListImp.h"
 #include "platform/SysUtils.h"
 #include "support/FreeMessage.h"
 
@@ -126,6 +127,16 @@ TEST(CreatorImplementTest, MakesAnInstanceOfTheClass) {
   ASSERT_TRUE(a && b);
   EXPECT_NE(a.get(), b.get());
   EXPECT_TRUE(Supports<ISwitchableReference>(a));
+}
+
+TEST(CreatorImplementTest, MakesInstancesOfClassesCountedByAnyBase) {
+  // The string list counts itself through the counting mixin, not through TInterfacedObject; the
+  // creator must still hand out its interface instead of freeing the new object.
+  Ref<ICreator> creator = Make<TCreatorImplement>(TInterfacedStringList::StaticClass());
+  Ref<IStringList> list = creator->CreateInstance().As<IStringList>();
+  ASSERT_TRUE(list);
+  list->Add("eins");
+  EXPECT_EQ(list->GetCount(), 1);
 }
 
 // Aggregation: an implementor with its own interface, a controller that may answer
