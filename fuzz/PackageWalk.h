@@ -40,7 +40,7 @@ inline void ReadItemsOf(TPackager& packager, std::int64_t limit) {
     const TPackageFileListItem* item = items.GetItem(i);
     CheckPackage(item->Offset >= kZirpHeaderSize && item->Size >= 0);
     CheckPackage(packager.PackageStart() + item->Offset <= limit - item->Size);
-    std::unique_ptr<TStream> s = packager.GetStreamByIndex(i);
+    TOwned<TStream> s = packager.GetStreamByIndex(i);
     CheckPackage(s != nullptr && s->GetSize() == item->Size);
     contents.push_back(ReadWhole(*s));
     CheckPackage(items.FindByName(item->Name) != nullptr);
@@ -53,7 +53,7 @@ inline void ReadItemsOf(TPackager& packager, std::int64_t limit) {
   CheckPackage(copy.Items().GetCount() == items.GetCount());
   for (int i = 0; i < items.GetCount(); ++i) {
     CheckPackage(copy.Items().GetItem(i)->Name == items.GetItem(i)->Name);
-    std::unique_ptr<TStream> s = copy.GetStreamByIndex(i);
+    TOwned<TStream> s = copy.GetStreamByIndex(i);
     CheckPackage(s != nullptr && ReadWhole(*s) == contents[static_cast<std::size_t>(i)]);
   }
 }

@@ -4,50 +4,29 @@
 
 namespace ost {
 
-void RaiseStillReferenced(std::int32_t count, const std::string& className, std::string_view separator) {
-  std::string msg = "Interface wird noch referenziert! ";
-  msg += std::to_string(count);
-  msg += separator;
-  msg += className;
-  throw Exception(std::move(msg));
-}
-
-void TInterfaceImp::BeforeDestruction() {
-  if (RefCount() != 0) RaiseStillReferenced(RefCount(), ClassName());
-}
+void TInterfaceImp::BeforeDestruction() { CheckNotReferenced(ClassName()); }
 
 void TSwitchableReference::AfterConstruction() {
-  refCounted_ = requested_.value_or(DefaultRefCounted());
   // An owned object keeps the construction unit as its owner's unit.
-  if (refCounted_) TInterfaceImp::AfterConstruction();
-}
-
-void TSwitchableReference::BeforeDestruction() {
-  const std::int32_t allowed = refCounted_ ? 0 : 1;
-  if (RefCount() != allowed) RaiseStillReferenced(RefCount(), ClassName());
+  SetStartsOwnerManaged(!requested_.value_or(DefaultRefCounted()));
+  TInterfaceImp::AfterConstruction();
 }
 
 Ref<IInterface> TSwitchableReference::EnableRefCounting() {
   Ref<IInterface> self = QueryAs<IInterface>(this);
-  if (!refCounted_) {
-    refCounted_ = true;
-    --refCount_;  // the owner's unit goes; `self` now keeps the object
-  }
+  DropOwnerUnit();  // `self` now keeps the object
   return self;
 }
 
 TObject* TSwitchableReference::DisableRefCounting() {
-  if (refCounted_) {
-    refCounted_ = false;
-    ++refCount_;
-  }
+  TakeOwnerUnit();
   return this;
 }
 
 Ref<IInterface> TCreatorImplement::CreateInstance() {
   TObject* obj = createdClass_ ? createdClass_->Create() : nullptr;
   if (!obj) return nullptr;
-  if (auto* counted = dynamic_cast<TInterfacedObject*>(obj)) return QueryAs<IInterface>(counted);
+  if (IInterface* intf = obj->ObjectInterface()) return QueryAs<IInterface>(intf);
   obj->Free();
   return nullptr;
 }

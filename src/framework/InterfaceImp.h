@@ -13,10 +13,6 @@
 
 namespace ost {
 
-// The still-referenced error: "Interface wird noch referenziert! " + count + Separator + class name.
-[[noreturn]] void RaiseStillReferenced(std::int32_t count, const std::string& className,
-                                       std::string_view separator = " ");
-
 // Counted object: the last reference frees it; freeing it while references remain raises the
 // still-referenced error and leaves it alive.
 class TInterfaceImp : public TInterfacedObject {
@@ -42,8 +38,8 @@ class ISwitchableReference : public IInterface {
   virtual TObject* DisableRefCounting() = 0;
 };
 
-// An object that is either counted (RefCounted True: count = references) or owned (RefCounted False:
-// count = references + 1, freed by its owner when no reference is left).
+// An object that is either counted (RefCounted True: count = references) or owned (RefCounted False,
+// that is owner-managed: count = references + 1, freed by its owner when no reference is left).
 class TSwitchableReference : public Implements<TInterfaceImp, IImplementingModule, ISwitchableReference> {
   OST_CLASS(TSwitchableReference, TInterfaceImp)
 
@@ -55,7 +51,7 @@ class TSwitchableReference : public Implements<TInterfaceImp, IImplementingModul
 
   HMODULE GetModule() override { return HInstance(); }
   std::int32_t GetRefCount() override { return RefCount(); }
-  bool GetRefCounted() override { return refCounted_; }
+  bool GetRefCounted() override { return !OwnerManaged(); }
   bool GetDefaultRefCounted() override { return DefaultRefCounted(); }
   Ref<IInterface> EnableRefCounting() override;
   TObject* DisableRefCounting() override;
@@ -64,11 +60,9 @@ class TSwitchableReference : public Implements<TInterfaceImp, IImplementingModul
   virtual bool DefaultRefCounted() const { return false; }
 
   void AfterConstruction() override;
-  void BeforeDestruction() override;
 
  private:
   std::optional<bool> requested_;
-  bool refCounted_ = false;
 };
 
 // A counted object with a virtual constructor, for TCreatorImplement.

@@ -5,13 +5,16 @@
 
 namespace ost {
 
-TObjectListEvent::TObjectListEvent(bool ownsObjects) : TObjectList(ownsObjects) { ResetEvents(); }
+TObjectListEvent::TObjectListEvent(bool ownsObjects) : TObjectList(ownsObjects), TRefCounted(true) { ResetEvents(); }
+
+void TObjectListEvent::AfterConstruction() {
+  TObjectList::AfterConstruction();
+  EndConstruction();
+}
 
 HRESULT TObjectListEvent::QueryInterface(const TGUID& iid, void** obj) noexcept {
   return AnswerOwnInterface<IInterface>(this, iid, obj);
 }
-
-std::int32_t TObjectListEvent::_Release() noexcept { return ReleaseCounted(this, refCount_, refCounted_); }
 
 bool TObjectListEvent::SupportsInterface(const TGUID& iid) {
   void* out = nullptr;
@@ -22,25 +25,16 @@ bool TObjectListEvent::SupportsInterface(const TGUID& iid) {
 
 Ref<IInterface> TObjectListEvent::EnableRefCounting() {
   Ref<IInterface> self(static_cast<IInterface*>(this));
-  if (!refCounted_) {
-    refCounted_ = true;
-    --refCount_;  // the owner's unit goes; `self` keeps the list
-  }
+  DropOwnerUnit();  // `self` keeps the list
   return self;
 }
 
 TObjectListEvent* TObjectListEvent::DisableRefCounting() {
-  if (refCounted_) {
-    refCounted_ = false;
-    ++refCount_;
-  }
+  TakeOwnerUnit();
   return this;
 }
 
-void TObjectListEvent::CheckReferences() {
-  const std::int32_t allowed = refCounted_ ? 0 : 1;
-  if (RefCount() != allowed) RaiseStillReferenced(RefCount(), ClassName(), " Klasse: ");
-}
+void TObjectListEvent::CheckReferences() { CheckNotReferenced(ClassName(), " Klasse: "); }
 
 void TObjectListEvent::ClearAllHandlers() {
   OnChange = {};

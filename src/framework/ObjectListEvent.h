@@ -13,7 +13,7 @@ namespace ost {
 
 using TItemNotifyEvent = TMethod<void(TObject* sender, int index)>;
 
-class TObjectListEvent : public TObjectList, public IInterface {
+class TObjectListEvent : public TObjectList, public IInterface, public TRefCounted {
   OST_CLASS(TObjectListEvent, TObjectList)
 
  public:
@@ -24,10 +24,8 @@ class TObjectListEvent : public TObjectList, public IInterface {
   // Counting: an owned list (the start) counts its owner's unit on top of the references; a list
   // handed to counting is freed by its last reference.
   HRESULT QueryInterface(const TGUID& iid, void** obj) noexcept override;
-  std::int32_t _AddRef() noexcept override { return ++refCount_; }
-  std::int32_t _Release() noexcept override;
-  std::int32_t RefCount() const { return refCount_.load(); }
-  bool RefCounted() const { return refCounted_; }
+  OST_REF_COUNTED
+  bool RefCounted() const { return !OwnerManaged(); }
   virtual bool SupportsInterface(const TGUID& iid);
   // Hands the list to reference counting; the answered reference keeps it alive.
   virtual Ref<IInterface> EnableRefCounting();
@@ -54,6 +52,7 @@ class TObjectListEvent : public TObjectList, public IInterface {
   virtual void ResetEvents();
   void ClearAllHandlers();
 
+  void AfterConstruction() override;
   void BeforeDestruction() override;
 
   TNotifyEvent OnChange;
@@ -74,8 +73,6 @@ class TObjectListEvent : public TObjectList, public IInterface {
   void CheckReferences();
 
  private:
-  std::atomic<std::int32_t> refCount_{1};
-  bool refCounted_ = false;
   int updateCount_ = 0;
   bool changedDuringUpdate_ = false;
 };

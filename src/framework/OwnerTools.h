@@ -13,9 +13,7 @@ Ref<I> ObjectAs(TObject* obj) {
   if (!obj) return nullptr;
   if (auto* p = dynamic_cast<I*>(obj)) return Ref<I>(p);
   // Classes that reach I only through an interface it extends, or through several paths.
-  if (auto* counted = dynamic_cast<TInterfacedObject*>(obj)) return QueryAs<I>(counted);
-  if (auto* list = dynamic_cast<TObjectListEvent*>(obj)) return QueryAs<I>(list);
-  return nullptr;
+  return QueryAs<I>(obj->ObjectInterface());
 }
 
 // Intf is assigned, supports ISelf, and its object inherits from AClass.

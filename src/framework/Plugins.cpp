@@ -13,26 +13,27 @@ HRESULT TInterfacedPlugin::QueryInterface(const TGUID& iid, void** obj) noexcept
   return AnswerOwnInterface<IInterfaceListProvider>(this, iid, obj);
 }
 
-std::int32_t TInterfacedPlugin::_Release() noexcept { return ReleaseCounted(this, refCount_); }
-
 Ref<IInterfaceList> TInterfacedPlugin::GetInterfaceList(int, const Ref<IInterfaceList>& list) {
   return list ? list : Ref<IInterfaceList>(Make<TInterfaceList>());
 }
 
 void TInterfacedPlugin::SetRefCounted(bool value) {
-  if (value == refCounted_) return;
-  refCounted_ = value;
-  // The owner's unit goes or comes back; a count that drops to 0 here frees nothing (as after
-  // construction): the next reference taken and given back does.
+  // A count that drops to 0 here frees nothing (as after construction): the next reference taken
+  // and given back does.
   if (value)
-    --refCount_;
+    DropOwnerUnit();
   else
-    ++refCount_;
+    TakeOwnerUnit();
+}
+
+void TInterfacedPlugin::AfterConstruction() {
+  TPlugin::AfterConstruction();
+  EndConstruction();
 }
 
 void TInterfacedPlugin::BeforeDestruction() {
-  const std::int32_t allowed = refCounted_ ? 0 : 1;
-  if (RefCount() != allowed) RaiseStillReferenced(RefCount(), ClassName());
+  CheckNotReferenced(ClassName());
+  TPlugin::BeforeDestruction();
 }
 
 // ---- TPluginListItem

@@ -90,26 +90,23 @@ class IInterfaceListProvider : public IInterface {
 // A plug-in that implements interfaces. It starts owned by its creator (count 1, RefCounted False)
 // until SetRefCounted(True) hands it to reference counting; freeing it while references remain
 // raises the still-referenced error.
-class TInterfacedPlugin : public TPlugin, public IInterfaceListProvider {
+class TInterfacedPlugin : public TPlugin, public IInterfaceListProvider, public TRefCounted {
   OST_CLASS(TInterfacedPlugin, TPlugin)
 
  public:
+  TInterfacedPlugin() : TRefCounted(true) {}
+
   HRESULT QueryInterface(const TGUID& iid, void** obj) noexcept override;
-  std::int32_t _AddRef() noexcept override { return ++refCount_; }
-  std::int32_t _Release() noexcept override;
+  OST_REF_COUNTED
   Ref<IInterfaceList> GetInterfaceList(int param, const Ref<IInterfaceList>& list) override;
 
-  std::int32_t RefCount() const { return refCount_.load(); }
-  bool RefCounted() const { return refCounted_; }
+  bool RefCounted() const { return !OwnerManaged(); }
   // True gives the owner's unit up (the last reference then frees the object); False takes it back.
   // Neither frees the object.
   void SetRefCounted(bool value);
 
+  void AfterConstruction() override;
   void BeforeDestruction() override;
-
- private:
-  std::atomic<std::int32_t> refCount_{1};
-  bool refCounted_ = false;
 };
 
 // One entry of a class registry: the class and, once asked for, its instance.

@@ -9,11 +9,7 @@ HRESULT TInterfacedStringList::QueryInterface(const TGUID& iid, void** obj) noex
   return AnswerOwnInterface<IStringList>(this, iid, obj);
 }
 
-std::int32_t TInterfacedStringList::_Release() noexcept { return ReleaseCounted(this, refCount_); }
-
-void TInterfacedStringList::BeforeDestruction() {
-  if (RefCount() != 0) RaiseStillReferenced(RefCount(), ClassName());
-}
+void TInterfacedStringList::BeforeDestruction() { CheckNotReferenced(ClassName()); }
 
 void TInterfacedStringList::AddStringsIntf(const Ref<IStringList>& strings) {
   if (!strings) return;

@@ -1,7 +1,6 @@
 // The platform string list as a counted IStringList, and its hashed variant.
 #pragma once
 
-#include <atomic>
 #include <unordered_map>
 
 #include "framework/StringListInt.h"
@@ -11,15 +10,16 @@ namespace ost {
 
 // Counted like TInterfaceImp: the last reference frees the list; freeing it while references remain
 // raises the still-referenced error.
-class TInterfacedStringList : public TStringList, public IStringList {
+class TInterfacedStringList : public TStringList, public IStringList, public TRefCounted {
   OST_CLASS(TInterfacedStringList, TStringList)
 
  public:
   HRESULT QueryInterface(const TGUID& iid, void** obj) noexcept override;
-  std::int32_t _AddRef() noexcept override { return ++refCount_; }
-  std::int32_t _Release() noexcept override;
-  std::int32_t RefCount() const { return refCount_.load(); }
-  void AfterConstruction() override { --refCount_; }
+  OST_REF_COUNTED
+  void AfterConstruction() override {
+    TStringList::AfterConstruction();
+    EndConstruction();
+  }
   void BeforeDestruction() override;
 
   void Clear() override { TStringList::Clear(); }
@@ -62,8 +62,6 @@ class TInterfacedStringList : public TStringList, public IStringList {
   }
   virtual void CustomSortIntf(const TIStringListSortCompare& compare);
 
- private:
-  std::atomic<std::int32_t> refCount_{1};
 };
 
 // IndexOf and IndexOfName answer from hash indexes built on demand and dropped at every change, so

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <mutex>
 
 #include "framework/FileTools.h"
 #include "framework/InterfaceFactoryInt.h"
@@ -15,13 +14,6 @@
 namespace ost {
 
 namespace {
-
-// Serialises every open and read through the file-access service: it takes no locks, opens packages
-// on first use, and the streams of one package are windows onto one shared file.
-std::mutex& AccessLock() {
-  static std::mutex lock;
-  return lock;
-}
 
 TPictureSource ReadRest(TStream& stream) {
   return TPictureSource::FromReader([&stream](void* buffer, std::size_t capacity) -> std::size_t {
@@ -36,8 +28,8 @@ TPictureSource ReadRest(TStream& stream) {
 bool ReadViaAccess(const Ref<IInterface>& access, const std::string& fileName, TFileAccessOptionsV1* options,
                    TPictureSource& source, std::string& fileExt) {
   if (!access) return false;
-  std::lock_guard<std::mutex> guard(AccessLock());
-  std::unique_ptr<TStream> stream;
+  // The service may be asked from any thread, and each stream it hands out is this thread's own.
+  TOwned<TStream> stream;
   if (Ref<IFileAccessExtended> extended = access.As<IFileAccessExtended>()) {
     stream = extended->OpenStreamEx(fileName, options);
     if (options && options->Size >= kFileAccessOptionsV1Size) fileExt = options->FileExt;

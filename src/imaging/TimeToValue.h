@@ -24,14 +24,9 @@
 
 namespace ost {
 
-// Frees a key (or any object) the way its owner would.
-struct TObjectFree {
-  void operator()(TObject* object) const {
-    if (object != nullptr) object->Free();
-  }
-};
+// A key (or any object) in its owner's hand.
 template <class T>
-using TOwnedObject = std::unique_ptr<T, TObjectFree>;
+using TOwnedObject = TOwned<T>;
 
 // FindKey positions.
 inline constexpr int kpInside = 0;
@@ -64,10 +59,12 @@ class TTimeToValue : public Implements<TSwitchableReference, ITimeValueOwner> {
     dirty_ = true;
     return key;
   }
+  // A key still referenced elsewhere is left to those references (never a refusal here: the track's
+  // destructor runs this).
   void DeleteAllKeys() {
     for (T* key : keys_) {
       key->Owner = nullptr;
-      key->Free();
+      ReleaseOwnedObject(key);
     }
     keys_.clear();
     dirty_ = true;

@@ -19,55 +19,40 @@ std::string BareName(const std::string& name) {
   return delimiter == std::string::npos ? name : name.substr(delimiter + 1);
 }
 
-void FreeHandler(TFileAccessHandler* handler) noexcept {
-  try {
-    handler->Free();
-  } catch (...) {
-    // A handler still referenced from outside stays alive with its holders.
-  }
-}
-
 }  // namespace
 
 // ---- handlers ----
 
 bool TFileAccessHandler::CanHandle(const std::string&) { return false; }
 
-std::unique_ptr<TStream> TFileAccessHandler::OpenStream(const std::string&, TFileAccessOptionsV1*) { return nullptr; }
+TOwned<TStream> TFileAccessHandler::OpenStream(const std::string&, TFileAccessOptionsV1*) { return nullptr; }
 
 bool TFileAccessHandler::FileExists(const std::string&, TFileAccessOptionsV1*) { return false; }
 
-TPackageListItem::~TPackageListItem() {
-  if (packager_) delete packager_;
-}
-
 bool TPackageListItem::Open() {
+  if (GetPackager()) return true;
+  std::lock_guard<std::mutex> guard(openLock_);
   if (packager_) return true;
-  auto* packager = New<TPackager>();
+  TOwned<TPackager> packager(New<TPackager>());
   const bool ok = Appended ? packager->OpenAppendedPackage(Path) : packager->OpenPackageFile(Path);
-  if (!ok) {
-    delete packager;
-    return false;
-  }
-  packager_ = packager;
+  if (!ok) return false;
+  packager_ = std::move(packager);
+  opened_.store(packager_.get(), std::memory_order_release);
   return true;
 }
 
-void TPackageListItem::SetPackager(TPackager* packager) {
-  delete packager_;
-  packager_ = packager;
+void TPackageListItem::SetPackager(TOwned<TPackager> packager) {
+  std::lock_guard<std::mutex> guard(openLock_);
+  packager_ = std::move(packager);
+  opened_.store(packager_.get(), std::memory_order_release);
 }
 
 bool TPackageListItem::Contains(const std::string& innerName) {
-  return Open() && packager_->Items().FindByName(innerName) != nullptr;
+  return Open() && GetPackager()->Items().FindByName(innerName) != nullptr;
 }
 
-std::unique_ptr<TStream> TPackageListItem::GetFileStream(const std::string& innerName) {
-  return Open() ? packager_->GetFileStream(innerName) : nullptr;
-}
-
-TPackageFileAccessHandler::~TPackageFileAccessHandler() {
-  for (TPackageListItem* item : packages_) delete item;
+TOwned<TStream> TPackageListItem::GetFileStream(const std::string& innerName) {
+  return Open() ? GetPackager()->GetFileStream(innerName) : nullptr;
 }
 
 bool TPackageFileAccessHandler::IsPackagePath(const std::string& name) {
@@ -83,21 +68,27 @@ bool TPackageFileAccessHandler::SplitPackagePath(const std::string& name, std::s
   return true;
 }
 
+void TPackageFileAccessHandler::AddPackage(TOwned<TPackageListItem> item) {
+  std::unique_lock<std::shared_mutex> guard(packagesLock_);
+  packages_.push_back(std::move(item));
+}
+
 bool TPackageFileAccessHandler::RegisterPackage(const std::string& fileName, bool appended) {
   if (!IsExistingFile(fileName)) return false;
-  packages_.push_back(New<TPackageListItem>(fileName, appended));
+  AddPackage(TOwned<TPackageListItem>(New<TPackageListItem>(fileName, appended)));
   return true;
 }
 
 TPackageListItem* TPackageFileAccessHandler::FindPackage(const std::string& innerName,
                                                          const std::string& packagePath) {
+  std::shared_lock<std::shared_mutex> guard(packagesLock_);
   if (!packagePath.empty()) {
-    for (TPackageListItem* item : packages_)
-      if (SameText(item->Path, packagePath)) return item->Contains(innerName) ? item : nullptr;
+    for (const TOwned<TPackageListItem>& item : packages_)
+      if (SameText(item->Path, packagePath)) return item->Contains(innerName) ? item.get() : nullptr;
     return nullptr;
   }
-  for (TPackageListItem* item : packages_)
-    if (item->Contains(innerName)) return item;
+  for (const TOwned<TPackageListItem>& item : packages_)
+    if (item->Contains(innerName)) return item.get();
   return nullptr;
 }
 
@@ -105,18 +96,18 @@ bool TPackageFileAccessHandler::AddPackager(TPackager* packager, const std::stri
   if (!packager) return false;
   const auto state = packager->State();
   if (state != TPackager::psOpen && state != TPackager::psOpenAppended) return false;
-  auto* item = New<TPackageListItem>(name, state == TPackager::psOpenAppended);
-  item->SetPackager(packager);
-  packages_.push_back(item);
+  TOwned<TPackageListItem> item(New<TPackageListItem>(name, state == TPackager::psOpenAppended));
+  item->SetPackager(TOwned<TPackager>(packager));
+  AddPackage(std::move(item));
   return true;
 }
 
-std::unique_ptr<TStream> TPackageFileAccessHandler::OpenStream(const std::string& name, TFileAccessOptionsV1* options) {
+TOwned<TStream> TPackageFileAccessHandler::OpenStream(const std::string& name, TFileAccessOptionsV1* options) {
   std::string packagePath, innerName;
   if (!SplitPackagePath(name, packagePath, innerName)) return nullptr;
   TPackageListItem* package = FindPackage(innerName, packagePath);
   if (!package) return nullptr;
-  std::unique_ptr<TStream> stream = package->GetFileStream(innerName);
+  TOwned<TStream> stream = package->GetFileStream(innerName);
   if (stream) SetOptionsFileExt(options, ExtractNameExt(innerName));
   return stream;
 }
@@ -130,16 +121,19 @@ Ref<IFileInfo> TPackageFileAccessHandler::GetFileInfo(const std::string& fileNam
   std::string packagePath, innerName;
   SplitPackagePath(fileName, packagePath, innerName);
   TPackageListItem* package = FindPackage(innerName, packagePath);
-  auto* info = New<TPackageFileInfo>(package, innerName);
+  TPackager* packager = package ? package->GetPackager() : nullptr;
+  const TPackageFileListItem* item = packager ? packager->Items().FindByName(innerName) : nullptr;
+  auto* info = item ? New<TPackageFileInfo>(packager->Source(), packager->SourceStart() + item->Offset)
+                    : New<TPackageFileInfo>();
   Ref<IFileInfo> result(info);
   info->FileName = fileName;
   info->Attributes = faReadOnly;
   info->ReadOnly = true;
   info->Name = innerName;
   info->Extension = ExtractNameExt(innerName);
-  if (package) {
+  if (item) {
     info->TakeTimesOf(package->Path);
-    info->Size = package->GetPackager()->GetFileSize(innerName);
+    info->Size = item->Size;
     info->Exists = true;
   }
   return result;
@@ -158,12 +152,11 @@ std::string TFileSystemFileAccessHandler::ResolveFileName(const std::string& nam
   return found;
 }
 
-std::unique_ptr<TStream> TFileSystemFileAccessHandler::OpenStream(const std::string& name,
-                                                                  TFileAccessOptionsV1* options) {
+TOwned<TStream> TFileSystemFileAccessHandler::OpenStream(const std::string& name, TFileAccessOptionsV1* options) {
   const std::string found = ResolveFileName(name, options);
   if (found.empty()) return nullptr;
   try {
-    auto stream = std::unique_ptr<TStream>(New<TFileStream>(found, fmOpenRead | fmShareDenyWrite));
+    TOwned<TStream> stream(New<TFileStream>(found, fmOpenRead | fmShareDenyWrite));
     SetOptionsFileExt(options, ExtractNameExt(found));
     return stream;
   } catch (...) {
@@ -212,23 +205,24 @@ bool TFileInfo::TakeTimesOf(const std::string& path) {
   return true;
 }
 
-std::unique_ptr<TStream> TPackageFileInfo::OpenRead() {
-  return package_ && Exists ? package_->GetFileStream(innerName_) : nullptr;
+TOwned<TStream> TPackageFileInfo::OpenRead() {
+  if (!source_ || !Exists) return nullptr;
+  return TOwned<TStream>(New<TReadAtWindow>(source_, start_, Size));
 }
 
-std::unique_ptr<TStream> TStandardFileInfo::OpenRead() {
+TOwned<TStream> TStandardFileInfo::OpenRead() {
   if (!Exists) return nullptr;
   try {
-    return std::unique_ptr<TStream>(New<TFileStream>(FileName, fmOpenRead | fmShareDenyWrite));
+    return TOwned<TStream>(New<TFileStream>(FileName, fmOpenRead | fmShareDenyWrite));
   } catch (...) {
     return nullptr;
   }
 }
 
-std::unique_ptr<TStream> TStandardFileInfo::OpenWrite() {
+TOwned<TStream> TStandardFileInfo::OpenWrite() {
   if (!Exists || ReadOnly) return nullptr;
   try {
-    return std::unique_ptr<TStream>(New<TFileStream>(FileName, fmOpenReadWrite | fmShareDenyWrite));
+    return TOwned<TStream>(New<TFileStream>(FileName, fmOpenReadWrite | fmShareDenyWrite));
   } catch (...) {
     return nullptr;
   }
@@ -241,8 +235,11 @@ TFileAccess::TFileAccess() {
   AddHandler(TFileSystemFileAccessHandler::StaticClass());
 }
 
-TFileAccess::~TFileAccess() {
-  for (TFileAccessHandler* handler : handlers_) FreeHandler(handler);
+std::vector<TFileAccessHandler*> TFileAccess::Handlers() const {
+  std::shared_lock<std::shared_mutex> guard(handlersLock_);
+  std::vector<TFileAccessHandler*> handlers;
+  for (const TOwned<TFileAccessHandler>& handler : handlers_) handlers.push_back(handler.get());
+  return handlers;
 }
 
 int TFileAccess::IndexOfHandler(TClass handlerClass) const {
@@ -253,63 +250,69 @@ int TFileAccess::IndexOfHandler(TClass handlerClass) const {
 
 void TFileAccess::AddHandler(TClass handlerClass) {
   if (!handlerClass || !handlerClass->InheritsFrom(TFileAccessHandler::StaticClass())) return;
+  std::unique_lock<std::shared_mutex> guard(handlersLock_);
   if (IndexOfHandler(handlerClass) >= 0) return;
-  TObject* made = handlerClass->Create();
-  auto* handler = dynamic_cast<TFileAccessHandler*>(made);
-  if (!handler) {
-    if (made) made->Free();
-    return;
-  }
-  handlers_.push_back(handler);
+  if (TOwned<TFileAccessHandler> handler = CreateOwnedAs<TFileAccessHandler>(handlerClass))
+    handlers_.push_back(std::move(handler));
 }
 
 void TFileAccess::RemoveHandler(TClass handlerClass) {
   if (!handlerClass) return;
-  const int index = IndexOfHandler(handlerClass);
-  if (index < 0) return;
-  TFileAccessHandler* handler = handlers_[static_cast<std::size_t>(index)];
-  handlers_.erase(handlers_.begin() + index);
-  FreeHandler(handler);
+  TOwned<TFileAccessHandler> removed;
+  {
+    std::unique_lock<std::shared_mutex> guard(handlersLock_);
+    const int index = IndexOfHandler(handlerClass);
+    if (index < 0) return;
+    removed = std::move(handlers_[static_cast<std::size_t>(index)]);
+    handlers_.erase(handlers_.begin() + index);
+  }
 }
 
-std::unique_ptr<TStream> TFileAccess::OpenStreamEx(const std::string& fileName, TFileAccessOptionsV1* options) {
-  for (TFileAccessHandler* handler : handlers_) {
+TOwned<TStream> TFileAccess::OpenStreamEx(const std::string& fileName, TFileAccessOptionsV1* options) {
+  std::shared_lock<std::shared_mutex> guard(handlersLock_);
+  for (const TOwned<TFileAccessHandler>& handler : handlers_) {
     if (!handler->CanHandle(fileName)) continue;
-    if (std::unique_ptr<TStream> stream = handler->OpenStream(fileName, options)) return stream;
+    if (TOwned<TStream> stream = handler->OpenStream(fileName, options)) return stream;
   }
   return nullptr;
 }
 
 bool TFileAccess::FileExistsEx(const std::string& fileName, TFileAccessOptionsV1* options) {
-  return std::any_of(handlers_.begin(), handlers_.end(), [&](TFileAccessHandler* handler) {
+  std::shared_lock<std::shared_mutex> guard(handlersLock_);
+  return std::any_of(handlers_.begin(), handlers_.end(), [&](const TOwned<TFileAccessHandler>& handler) {
     return handler->CanHandle(fileName) && handler->FileExists(fileName, options);
   });
 }
 
 TPackageFileAccessHandler* TFileAccess::PackageHandler() const {
   const int index = IndexOfHandler(TPackageFileAccessHandler::StaticClass());
-  return index < 0 ? nullptr : dynamic_cast<TPackageFileAccessHandler*>(handlers_[static_cast<std::size_t>(index)]);
+  return index < 0 ? nullptr
+                   : dynamic_cast<TPackageFileAccessHandler*>(handlers_[static_cast<std::size_t>(index)].get());
 }
 
 bool TFileAccess::RegisterPackageFile(const std::string& fileName) {
+  std::shared_lock<std::shared_mutex> guard(handlersLock_);
   TPackageFileAccessHandler* handler = PackageHandler();
   return handler && handler->RegisterPackageFile(fileName);
 }
 
 bool TFileAccess::RegisterAppendedPackage(const std::string& fileName) {
+  std::shared_lock<std::shared_mutex> guard(handlersLock_);
   TPackageFileAccessHandler* handler = PackageHandler();
   return handler && handler->RegisterAppendedPackage(fileName);
 }
 
 bool TFileAccess::AddPackager(TObject* packager, const std::string& name) {
+  std::shared_lock<std::shared_mutex> guard(handlersLock_);
   TPackageFileAccessHandler* handler = PackageHandler();
   return handler && handler->AddPackager(dynamic_cast<TPackager*>(packager), name);
 }
 
 Ref<IFileInfo> TFileAccess::GetFileInfo(const std::string& fileName, TFileAccessOptionsV1* options) {
+  std::shared_lock<std::shared_mutex> guard(handlersLock_);
   Ref<IFileInfo> info;
-  for (TFileAccessHandler* handler : handlers_) {
-    auto* source = dynamic_cast<IFileInfoSource*>(handler);
+  for (const TOwned<TFileAccessHandler>& handler : handlers_) {
+    auto* source = dynamic_cast<IFileInfoSource*>(handler.get());
     if (!source || !handler->CanHandle(fileName)) continue;
     info = source->GetFileInfo(fileName, options);
     if (info && info->GetExists()) break;

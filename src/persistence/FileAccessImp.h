@@ -1,14 +1,20 @@
 // The file-access service behind IFileAccess: an ordered list of handlers (packages first, then the
-// file system), each asked in turn for a name it accepts.
+// file system), each asked in turn for a name it accepts. Every operation of the service may be
+// called from any thread (see FileAccessInt.h); the handler list and the package list are guarded by
+// reader-writer locks, a package opens once under its own lock.
 #pragma once
 
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
 #include "framework/InterfaceImp.h"
 #include "persistence/FileAccessInt.h"
 #include "persistence/Packager.h"
+#include "persistence/PartialStream.h"
 
 namespace ost {
 
@@ -18,35 +24,39 @@ class TFileAccessHandler : public TSwitchableReference {
   OST_CLASS(TFileAccessHandler, TSwitchableReference)
 
  public:
+  // Any thread, at once.
   virtual bool CanHandle(const std::string& name);
-  virtual std::unique_ptr<TStream> OpenStream(const std::string& name, TFileAccessOptionsV1* options);
+  virtual TOwned<TStream> OpenStream(const std::string& name, TFileAccessOptionsV1* options);
   virtual bool FileExists(const std::string& name, TFileAccessOptionsV1* options);
 };
 
 // A registered package: its path as given, whether it is appended to a host file, and its packager,
-// opened on first use and then kept open (streams handed out are windows onto it).
+// opened on first use and then kept open for reading. Streams handed out are windows that keep what
+// they read alive on their own.
 class TPackageListItem : public TObject {
   OST_CLASS(TPackageListItem, TObject)
 
  public:
   TPackageListItem() = default;
   TPackageListItem(std::string path, bool appended) : Path(std::move(path)), Appended(appended) {}
-  ~TPackageListItem() override;
 
-  // Opens the packager unless it is open; a failure is tried again on the next use.
+  // Opens the packager unless it is open; a failure is tried again on the next use. Threads that ask
+  // at once wait for one opening: the packager is made once.
   virtual bool Open();
   virtual bool Contains(const std::string& innerName);
-  virtual std::unique_ptr<TStream> GetFileStream(const std::string& innerName);
+  virtual TOwned<TStream> GetFileStream(const std::string& innerName);
   // nullptr until opened.
-  virtual TPackager* GetPackager() { return packager_; }
-  // Takes over an open packager.
-  void SetPackager(TPackager* packager);
+  virtual TPackager* GetPackager() { return opened_.load(std::memory_order_acquire); }
+  // Takes over an open packager (before the item is listed).
+  void SetPackager(TOwned<TPackager> packager);
 
   std::string Path;
   bool Appended = false;
 
  private:
-  TPackager* packager_ = nullptr;
+  std::mutex openLock_;
+  TOwned<TPackager> packager_;
+  std::atomic<TPackager*> opened_{nullptr};
 };
 
 // Names of the form "package path|inner name".
@@ -54,10 +64,8 @@ class TPackageFileAccessHandler : public Implements<TFileAccessHandler, IFileInf
   OST_CLASS(TPackageFileAccessHandler, TFileAccessHandler)
 
  public:
-  ~TPackageFileAccessHandler() override;
-
   bool CanHandle(const std::string& name) override { return IsPackagePath(name); }
-  std::unique_ptr<TStream> OpenStream(const std::string& name, TFileAccessOptionsV1* options) override;
+  TOwned<TStream> OpenStream(const std::string& name, TFileAccessOptionsV1* options) override;
   bool FileExists(const std::string& name, TFileAccessOptionsV1* options) override;
   Ref<IFileInfo> GetFileInfo(const std::string& fileName, TFileAccessOptionsV1* options) override;
 
@@ -68,7 +76,7 @@ class TPackageFileAccessHandler : public Implements<TFileAccessHandler, IFileInf
   virtual bool SplitPackagePath(const std::string& name, std::string& packagePath, std::string& innerName);
   // With a package path: the first package registered under it (paths compared as written, without
   // regard to case), when it holds the inner name. Without: the first package in registration order
-  // that holds it. nullptr when none.
+  // that holds it. nullptr when none. The item lives as long as the handler.
   virtual TPackageListItem* FindPackage(const std::string& innerName, const std::string& packagePath);
   virtual bool RegisterPackageFile(const std::string& fileName) { return RegisterPackage(fileName, false); }
   virtual bool RegisterAppendedPackage(const std::string& fileName) { return RegisterPackage(fileName, true); }
@@ -76,7 +84,10 @@ class TPackageFileAccessHandler : public Implements<TFileAccessHandler, IFileInf
   virtual bool AddPackager(TPackager* packager, const std::string& name);
 
  private:
-  std::vector<TPackageListItem*> packages_;
+  void AddPackage(TOwned<TPackageListItem> item);
+
+  std::shared_mutex packagesLock_;
+  std::vector<TOwned<TPackageListItem>> packages_;
 };
 
 // Plain paths, searched in the options' folders.
@@ -85,7 +96,7 @@ class TFileSystemFileAccessHandler : public Implements<TFileAccessHandler, IFile
 
  public:
   bool CanHandle(const std::string& name) override;
-  std::unique_ptr<TStream> OpenStream(const std::string& name, TFileAccessOptionsV1* options) override;
+  TOwned<TStream> OpenStream(const std::string& name, TFileAccessOptionsV1* options) override;
   bool FileExists(const std::string& name, TFileAccessOptionsV1* options) override;
   Ref<IFileInfo> GetFileInfo(const std::string& fileName, TFileAccessOptionsV1* options) override;
 
@@ -112,8 +123,8 @@ class TFileInfo : public Implements<TInterfacedObject, IFileInfo> {
   std::int64_t GetSize() override { return Size; }
   std::string GetName() override { return Name; }
   bool GetExists() override { return Exists; }
-  std::unique_ptr<TStream> OpenRead() override { return nullptr; }
-  std::unique_ptr<TStream> OpenWrite() override { return nullptr; }
+  TOwned<TStream> OpenRead() override { return nullptr; }
+  TOwned<TStream> OpenWrite() override { return nullptr; }
 
   std::string FileName;
   std::int32_t Attributes = 0;
@@ -130,28 +141,29 @@ class TFileInfo : public Implements<TInterfacedObject, IFileInfo> {
   bool TakeTimesOf(const std::string& path);
 };
 
-// A file inside a package. It opens through the package's packager, which lives as long as the
-// service that made this object.
+// A file inside a package. It keeps what the package is read from, so it opens also after the
+// package or the service is gone.
 class TPackageFileInfo : public TFileInfo {
   OST_CLASS(TPackageFileInfo, TFileInfo)
 
  public:
   TPackageFileInfo() = default;
-  TPackageFileInfo(TPackageListItem* package, std::string innerName)
-      : package_(package), innerName_(std::move(innerName)) {}
-  std::unique_ptr<TStream> OpenRead() override;
+  // The item's bytes: Size bytes at Start of Source.
+  TPackageFileInfo(Ref<TReadAtSource> source, std::int64_t start)
+      : source_(std::move(source)), start_(start) {}
+  TOwned<TStream> OpenRead() override;
 
  private:
-  TPackageListItem* package_ = nullptr;
-  std::string innerName_;
+  Ref<TReadAtSource> source_;
+  std::int64_t start_ = 0;
 };
 
 class TStandardFileInfo : public TFileInfo {
   OST_CLASS(TStandardFileInfo, TFileInfo)
 
  public:
-  std::unique_ptr<TStream> OpenRead() override;
-  std::unique_ptr<TStream> OpenWrite() override;
+  TOwned<TStream> OpenRead() override;
+  TOwned<TStream> OpenWrite() override;
 };
 
 class TFileAccess
@@ -161,15 +173,14 @@ class TFileAccess
  public:
   // The package handler first, the file-system handler second.
   TFileAccess();
-  ~TFileAccess() override;
 
-  std::unique_ptr<TStream> OpenStream(const std::string& fileName) override { return OpenStreamEx(fileName, nullptr); }
+  TOwned<TStream> OpenStream(const std::string& fileName) override { return OpenStreamEx(fileName, nullptr); }
   bool FileExists(const std::string& fileName) override { return FileExistsEx(fileName, nullptr); }
 
   void AddHandler(TClass handlerClass) override;
   void RemoveHandler(TClass handlerClass) override;
   // The first stream of a handler that accepts the name.
-  std::unique_ptr<TStream> OpenStreamEx(const std::string& fileName, TFileAccessOptionsV1* options) override;
+  TOwned<TStream> OpenStreamEx(const std::string& fileName, TFileAccessOptionsV1* options) override;
   bool FileExistsEx(const std::string& fileName, TFileAccessOptionsV1* options) override;
 
   // False when the package handler was removed.
@@ -180,13 +191,16 @@ class TFileAccess
   // The info of the first accepting handler that finds the file, else of the last one asked.
   Ref<IFileInfo> GetFileInfo(const std::string& fileName, TFileAccessOptionsV1* options) override;
 
-  const std::vector<TFileAccessHandler*>& Handlers() const { return handlers_; }
+  // The handlers as they are now, in order.
+  std::vector<TFileAccessHandler*> Handlers() const;
 
  private:
+  // With handlersLock_ held.
   int IndexOfHandler(TClass handlerClass) const;
   TPackageFileAccessHandler* PackageHandler() const;
 
-  std::vector<TFileAccessHandler*> handlers_;
+  mutable std::shared_mutex handlersLock_;
+  std::vector<TOwned<TFileAccessHandler>> handlers_;
 };
 
 }  // namespace ost

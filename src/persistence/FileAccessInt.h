@@ -3,12 +3,20 @@
 // "|"; "|inner name" asks every registered package); any other name is a plain path, searched in the
 // folders the caller supplies.
 //
-// Threads: every operation of these interfaces may be called from any thread. A stream handed out
-// belongs to its caller and is read by one thread at a time.
+// Threads: every operation of these interfaces may be called from any thread at once (the service
+// locks what it shares), except that a handler is added or removed while the service is used only at
+// the price of waiting for every call under way. A stream handed out belongs to its caller and is
+// used by one thread at a time; streams of package items read with positioned reads and keep what
+// they read alive, so they stay valid after the package, the file information or the service is
+// released.
+//
+// Streams come in owner handles (TOwned): a package item's stream is a counted stream made
+// owner-managed by its handle, so a reference taken on its IStream (a chunked stream opened over it,
+// for instance) never frees it under its owner, and letting go of the handle while such a reference
+// remains leaves the stream to that reference.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,15 +63,15 @@ class IFileInfo : public IInterface {
   virtual std::string GetName() = 0;
   virtual bool GetExists() = 0;
   // A stream for reading (nullptr when the file is absent).
-  virtual std::unique_ptr<TStream> OpenRead() = 0;
+  virtual TOwned<TStream> OpenRead() = 0;
   // A plain file that is not read-only, opened for reading and writing; nullptr otherwise.
-  virtual std::unique_ptr<TStream> OpenWrite() = 0;
+  virtual TOwned<TStream> OpenWrite() = 0;
 };
 
 class IFileAccess : public IInterface {
   OST_INTERFACE(IInterface, "{A6C49E8B-58C1-4A32-AD59-19F51306684E}")
   // The caller owns the stream; nullptr when no handler opens the name.
-  virtual std::unique_ptr<TStream> OpenStream(const std::string& fileName) = 0;
+  virtual TOwned<TStream> OpenStream(const std::string& fileName) = 0;
   virtual bool FileExists(const std::string& fileName) = 0;
 };
 
@@ -72,7 +80,7 @@ class IFileAccessExtended : public IInterface {
   // HandlerClass must derive from TFileAccessHandler; a class already present is not added twice.
   virtual void AddHandler(TClass handlerClass) = 0;
   virtual void RemoveHandler(TClass handlerClass) = 0;
-  virtual std::unique_ptr<TStream> OpenStreamEx(const std::string& fileName, TFileAccessOptionsV1* options) = 0;
+  virtual TOwned<TStream> OpenStreamEx(const std::string& fileName, TFileAccessOptionsV1* options) = 0;
   virtual bool FileExistsEx(const std::string& fileName, TFileAccessOptionsV1* options) = 0;
 };
 

@@ -55,22 +55,22 @@ void SetOptionsFileExt(TFileAccessOptionsV1* options, const std::string& fileExt
   if (HasFields(options)) options->FileExt = fileExt;
 }
 
-std::unique_ptr<TStream> OpenAccessStreamEx(const std::string& fileName, const Ref<IInterface>& pathSource,
+TOwned<TStream> OpenAccessStreamEx(const std::string& fileName, const Ref<IInterface>& pathSource,
                                             std::string& fileExt) {
   TFileAccessOptionsV1 options;
   FillOptionsSearchPaths(pathSource, &options);
-  std::unique_ptr<TStream> stream = GetFileAccessExtended()->OpenStreamEx(fileName, &options);
+  TOwned<TStream> stream = GetFileAccessExtended()->OpenStreamEx(fileName, &options);
   fileExt = options.FileExt;
   return stream;
 }
 
-std::unique_ptr<TStream> OpenAccessStream(const std::string& fileName, const Ref<IInterface>& pathSource) {
+TOwned<TStream> OpenAccessStream(const std::string& fileName, const Ref<IInterface>& pathSource) {
   std::string fileExt;
   return OpenAccessStreamEx(fileName, pathSource, fileExt);
 }
 
 std::int64_t GetAccessFileSizeInPaths(const std::string& fileName, const Ref<IInterface>& pathSource) {
-  std::unique_ptr<TStream> stream = OpenAccessStream(fileName, pathSource);
+  TOwned<TStream> stream = OpenAccessStream(fileName, pathSource);
   return stream ? stream->GetSize() : -1;
 }
 
@@ -98,7 +98,7 @@ std::unique_ptr<TObject> LoadGraphicViaAccess(const Ref<IInterface>& access, con
   try {
     const TGraphicDecoder& decode = GraphicDecoder();
     if (!access || !decode) return nullptr;
-    std::unique_ptr<TStream> stream;
+    TOwned<TStream> stream;
     std::string fileExt;
     if (Ref<IFileAccessExtended> extended = access.As<IFileAccessExtended>()) {
       stream = extended->OpenStreamEx(fileName, options);

@@ -28,10 +28,11 @@ std::vector<std::string> GetOptionsSearchPaths(const TFileAccessOptionsV1* optio
 void SetOptionsFileExt(TFileAccessOptionsV1* options, const std::string& fileExt);
 
 // Opens FileName through the service with the search paths of PathSource (may be nullptr); FileExt
-// receives the extension of the file actually opened. nullptr when nothing opens it.
-std::unique_ptr<TStream> OpenAccessStreamEx(const std::string& fileName, const Ref<IInterface>& pathSource,
-                                            std::string& fileExt);
-std::unique_ptr<TStream> OpenAccessStream(const std::string& fileName, const Ref<IInterface>& pathSource);
+// receives the extension of the file actually opened. nullptr when nothing opens it. Like every
+// routine here over the service, safe from any thread.
+TOwned<TStream> OpenAccessStreamEx(const std::string& fileName, const Ref<IInterface>& pathSource,
+                                   std::string& fileExt);
+TOwned<TStream> OpenAccessStream(const std::string& fileName, const Ref<IInterface>& pathSource);
 // The size of the file the service opens by that name; -1 when it cannot be opened.
 std::int64_t GetAccessFileSizeInPaths(const std::string& fileName, const Ref<IInterface>& pathSource);
 std::int64_t GetAccessFileSize(const std::string& fileName);

@@ -129,14 +129,6 @@ std::unique_ptr<TFileList> TFileList::FilterByMasks(const TStringList& masks) co
 
 // ---- the packager ----
 
-void TPackager::TFree::operator()(TObject* obj) const noexcept {
-  try {
-    obj->Free();
-  } catch (...) {
-    // An object that refuses to be freed (still referenced) stays with its holders.
-  }
-}
-
 TPackager::TPackager() = default;
 
 TPackager::~TPackager() {
@@ -223,10 +215,10 @@ bool TPackager::ReadItems() {
       chunkStream_->BeginReadChunk(header);
       if (header.ID == kPackageItemChunkID) {
         const TClass cls = GetClass(chunkStream_->ReadString());
-        Owned<TObject> made(cls && cls->InheritsFrom(TPackageFileListItem::StaticClass()) ? cls->Create() : nullptr);
+        TOwned<TObject> made(cls && cls->InheritsFrom(TPackageFileListItem::StaticClass()) ? cls->Create() : nullptr);
         auto* item = dynamic_cast<TPackageFileListItem*>(made.get());
         if (item && item->LoadFromZirpStream(*chunkStream_) && ItemInside(*item, extent)) {
-          made.release();
+          made.detach();
           items_.Add(item);
         } else {
           all = false;
@@ -241,7 +233,7 @@ bool TPackager::ReadItems() {
 }
 
 bool TPackager::AddFile(const std::string& fileName, TPackageFileListItem* item) {
-  Owned<TPackageFileListItem> held(item);
+  TOwned<TPackageFileListItem> held(item);
   try {
     if (!held) held.reset(New<TPackageFileListItem>(fileName));
     TFileStream source(fileName, fmOpenRead | fmShareDenyWrite);
@@ -249,7 +241,7 @@ bool TPackager::AddFile(const std::string& fileName, TPackageFileListItem* item)
     if (const auto* target = dynamic_cast<const TSafeFileStream*>(ownFile_.get());
         target && target->Replaces(source.Identity()))
       return false;
-    return AddStream(source, held.release());
+    return AddStream(source, held.detach());
   } catch (...) {
     return false;
   }
@@ -263,7 +255,7 @@ int TPackager::AddFiles(const TStringList& files) {
 }
 
 bool TPackager::AddStream(TStream& source, TPackageFileListItem* item) {
-  Owned<TPackageFileListItem> held(item);
+  TOwned<TPackageFileListItem> held(item);
   if (!held || !Writing() || addWindow_) return false;
   std::int64_t start = -1;
   try {
@@ -273,7 +265,7 @@ bool TPackager::AddStream(TStream& source, TPackageFileListItem* item) {
     // Both chunks count only once both are written, so a failure leaves the package as it was.
     chunkStream_->IncChunkCount();
     chunkStream_->IncChunkCount();
-    items_.Add(held.release());
+    items_.Add(held.detach());
     return true;
   } catch (...) {
     if (start >= 0) TakeBack(start);
@@ -282,7 +274,7 @@ bool TPackager::AddStream(TStream& source, TPackageFileListItem* item) {
 }
 
 TPartialStream* TPackager::BeginAddStream(TPackageFileListItem* item) {
-  Owned<TPackageFileListItem> held(item);
+  TOwned<TPackageFileListItem> held(item);
   if (!held || !Writing() || addWindow_) return nullptr;
   std::int64_t start = -1;
   try {
@@ -423,12 +415,18 @@ void TPackager::FreeStreams() noexcept {
   if (chunkStream_) chunkStream_->Detach();
   chunkStream_.reset();
   hostWindow_.reset();
+  // Item windows handed out keep the source alive for themselves.
+  readWindow_.reset();
+  source_ = nullptr;
+  sourceStart_ = 0;
 }
 
-bool TPackager::ReadPackage(TStream* stream) {
-  if (!stream) return false;
+bool TPackager::ReadPackage(const Ref<TReadAtSource>& source, std::int64_t start, std::int64_t extent) {
+  source_ = source;
+  sourceStart_ = start;
+  readWindow_.reset(New<TReadAtWindow>(source, start, extent));
   chunkStream_.reset(New<TZirpStreamWinTypes>());
-  chunkStream_->Open(stream, zmRead);
+  chunkStream_->Open(readWindow_.get(), zmRead);
   if (chunkStream_->GetFormatType() != kPackageFormatType) return false;
   return ReadItems();
 }
@@ -436,8 +434,8 @@ bool TPackager::ReadPackage(TStream* stream) {
 bool TPackager::OpenPackageFile(const std::string& fileName) {
   Close();
   try {
-    ownFile_.reset(New<TFileStream>(fileName, fmOpenRead | fmShareDenyWrite));
-    if (ReadPackage(ownFile_.get())) {
+    const Ref<TReadAtSource> file(Make<TFileReadAtSource>(fileName));
+    if (ReadPackage(file, 0, file->GetSize())) {
       state_ = psOpen;
       return true;
     }
@@ -450,9 +448,12 @@ bool TPackager::OpenPackageFile(const std::string& fileName) {
 bool TPackager::OpenPackage(TStream* stream) {
   Close();
   try {
-    if (ReadPackage(stream)) {
-      state_ = psOpen;
-      return true;
+    if (stream) {
+      const Ref<TReadAtSource> shared(Make<TStreamReadAtSource>(stream));
+      if (ReadPackage(shared, 0, shared->GetSize())) {
+        state_ = psOpen;
+        return true;
+      }
     }
   } catch (...) {
   }
@@ -463,13 +464,12 @@ bool TPackager::OpenPackage(TStream* stream) {
 bool TPackager::OpenAppendedPackage(const std::string& fileName) {
   Close();
   try {
-    auto* host = New<TFileStream>(fileName, fmOpenRead | fmShareDenyWrite);
-    ownFile_.reset(host);
+    const Ref<TReadAtSource> host(Make<TFileReadAtSource>(fileName));
     const std::int64_t size = host->GetSize();
     if (size >= kPackageTrailerSize) {
       char trailer[kPackageTrailerSize];
-      host->SetPosition(size - kPackageTrailerSize);
-      host->ReadBuffer(trailer, kPackageTrailerSize);
+      if (host->ReadAt(size - kPackageTrailerSize, trailer, kPackageTrailerSize) != kPackageTrailerSize)
+        throw EReadError(SReadError);
       std::int64_t start, window;
       std::memcpy(&start, trailer + 4, 8);
       std::memcpy(&window, trailer + 12, 8);
@@ -480,8 +480,7 @@ bool TPackager::OpenAppendedPackage(const std::string& fileName) {
           window >= kZirpHeaderSize + kPackageTrailerCounted && start <= windowEnd - window) {
         packageStart_ = start;
         // The package proper ends where the trailer begins; only its chunks are readable.
-        hostWindow_.reset(New<TPartialStream>(host, start, window - kPackageTrailerCounted, false));
-        if (ReadPackage(hostWindow_.get())) {
+        if (ReadPackage(host, start, window - kPackageTrailerCounted)) {
           state_ = psOpenAppended;
           return true;
         }
@@ -507,34 +506,39 @@ bool TPackager::HasAppendedPackage(const std::string& fileName) {
   }
 }
 
-std::unique_ptr<TStream> TPackager::GetFileStream(std::string_view name) {
+TOwned<TStream> TPackager::GetFileStream(std::string_view name) {
   const TPackageFileListItem* item = items_.FindByName(name);
   return item ? GetItemStream(*item) : nullptr;
 }
 
-std::unique_ptr<TStream> TPackager::GetItemStream(const TPackageFileListItem& item) {
+TOwned<TStream> TPackager::GetItemStream(const TPackageFileListItem& item) {
   try {
+    if (source_) {
+      // Reading: nothing here moves, so any thread may ask at once.
+      if (!ItemInside(item, readWindow_->GetSize())) return nullptr;
+      return TOwned<TStream>(New<TReadAtWindow>(source_, sourceStart_ + item.Offset, item.Size));
+    }
     TStream& package = PackageStream();
     if (!ItemInside(item, package.GetSize())) return nullptr;
-    return std::unique_ptr<TStream>(New<TPartialStream>(&package, item.Offset, item.Size, false));
+    return TOwned<TStream>(New<TPartialStream>(&package, item.Offset, item.Size, false));
   } catch (...) {
     return nullptr;
   }
 }
 
-std::unique_ptr<TStream> TPackager::GetStreamByIndex(int index) {
+TOwned<TStream> TPackager::GetStreamByIndex(int index) {
   if (index < 0 || index >= items_.GetCount()) return nullptr;
   return GetItemStream(*items_.GetItem(index));
 }
 
 bool TPackager::ExtractFile(const TPackageFileListItem& item, const std::string& fileName) {
-  std::unique_ptr<TStream> source = GetItemStream(item);
+  TOwned<TStream> source = GetItemStream(item);
   if (!source) return false;
-  std::unique_ptr<TSafeFileStream> target;
+  TOwned<TSafeFileStream> target;
   try {
     target.reset(New<TSafeFileStream>(fileName, false));
     // Extracting onto the package file itself would replace the package by its own item.
-    if (const auto* package = dynamic_cast<const TFileStream*>(ownFile_.get());
+    if (const auto* package = dynamic_cast<const TFileReadAtSource*>(source_.get());
         package && target->Replaces(package->Identity())) {
       target->Abandon();
       return false;

@@ -29,6 +29,8 @@
 namespace ost {
 
 class TPartialStream;
+class TReadAtSource;
+class TReadAtWindow;
 
 inline constexpr std::int32_t kPackageFormatType = 1296;
 inline constexpr std::int32_t kPackageFormatVersion = 256;
@@ -81,6 +83,13 @@ class TFileList : public TObjectList {
 
 // Writes, reads and extracts packages. Every operation answering bool reports failure by false, never
 // by an exception; those answering streams give nullptr.
+//
+// Threads: while the packager is open for reading (psOpen, psOpenAppended), any thread may call
+// GetFileStream, GetItemStream, GetStreamByIndex, GetFileSize, ExtractFile, Source and Items
+// (read only) at once; opening, closing and writing belong to one thread with nobody else using the
+// packager meanwhile. The streams handed out for reading read with positioned reads and keep what
+// they read alive, so each of them may be used from any one thread, also after the packager is
+// closed or freed.
 class TPackager : public TObject {
   OST_CLASS(TPackager, TObject)
 
@@ -130,18 +139,21 @@ class TPackager : public TObject {
   void Abandon();
 
   virtual bool OpenPackageFile(const std::string& fileName);
-  // Reads the package at position 0 of Stream (not owned; it must outlive the packager's use).
+  // Reads the package at position 0 of Stream (not owned; it must outlive the packager and every
+  // stream the packager hands out). Reads of Stream are serialised and put its position back.
   virtual bool OpenPackage(TStream* stream);
   // Reads the package appended to the file, found by its trailer.
   virtual bool OpenAppendedPackage(const std::string& fileName);
   // The file's last 20 bytes begin with "EPKG". False on any error.
   virtual bool HasAppendedPackage(const std::string& fileName);
 
-  // A window onto the item's bytes; valid while the packager stays open. nullptr when there is no
-  // such item or its bytes do not lie inside the package.
-  virtual std::unique_ptr<TStream> GetFileStream(std::string_view name);
-  virtual std::unique_ptr<TStream> GetItemStream(const TPackageFileListItem& item);
-  virtual std::unique_ptr<TStream> GetStreamByIndex(int index);
+  // A window onto the item's bytes, owned by the caller. Open for reading: a TReadAtWindow that stays
+  // valid on its own. Being written: a window onto the package being written, valid while the
+  // packager stays open. nullptr when there is no such item or its bytes do not lie inside the
+  // package.
+  virtual TOwned<TStream> GetFileStream(std::string_view name);
+  virtual TOwned<TStream> GetItemStream(const TPackageFileListItem& item);
+  virtual TOwned<TStream> GetStreamByIndex(int index);
   // Writes the item's bytes to FileName (given by the caller, never derived from the stored name),
   // through a temporary file that replaces FileName only when everything was written.
   virtual bool ExtractFile(const TPackageFileListItem& item, const std::string& fileName);
@@ -149,21 +161,21 @@ class TPackager : public TObject {
   // The item's size, 0 when there is no such item.
   std::int64_t GetFileSize(std::string_view name) const;
 
+  // Open for reading: what the item windows read from, and where the package starts in it.
+  // nullptr otherwise.
+  const Ref<TReadAtSource>& Source() const { return source_; }
+  std::int64_t SourceStart() const { return sourceStart_; }
+
   TState State() const { return state_; }
   std::int64_t PackageStart() const { return packageStart_; }
   const TFileList& Items() const { return items_; }
 
  private:
-  struct TFree {
-    void operator()(TObject* obj) const noexcept;
-  };
-  template <class T>
-  using Owned = std::unique_ptr<T, TFree>;
-
   bool Writing() const { return state_ == psCreated || state_ == psAppending; }
   TStream& PackageStream();
   void StartPackage(TStream* stream);
-  bool ReadPackage(TStream* stream);
+  // Reads the package of Extent bytes at Start of Source.
+  bool ReadPackage(const Ref<TReadAtSource>& source, std::int64_t start, std::int64_t extent);
   // The data chunk and the item chunk without counting them.
   void PutDataChunk(TStream& source, TPackageFileListItem& item);
   void PutItemChunk(TPackageFileListItem& item);
@@ -176,12 +188,15 @@ class TPackager : public TObject {
   TState state_ = psClosed;
   std::int64_t packageStart_ = 0;
   TFileList items_{true};
-  Owned<TStream> ownFile_;        // the package file, or the host file (or its copy being written)
-  Owned<TPartialStream> hostWindow_;  // the package's part of the host file
-  Owned<TPartialStream> addWindow_;
-  Owned<TPackageFileListItem> addItem_;
+  TOwned<TStream> ownFile_;        // the package file or the host's copy being written
+  TOwned<TPartialStream> hostWindow_;  // the package's part of the host's copy being written
+  Ref<TReadAtSource> source_;      // read: the package or host file, or the caller's stream
+  std::int64_t sourceStart_ = 0;
+  TOwned<TReadAtWindow> readWindow_;  // read: the package's part of the source
+  TOwned<TPartialStream> addWindow_;
+  TOwned<TPackageFileListItem> addItem_;
   std::int64_t addChunkStart_ = 0;
-  Owned<TZirpStreamWinTypes> chunkStream_;
+  TOwned<TZirpStreamWinTypes> chunkStream_;
 };
 
 }  // namespace ost

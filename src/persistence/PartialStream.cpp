@@ -1,6 +1,13 @@
 #include "persistence/PartialStream.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+
+#include "platform/SysUtils.h"
 
 namespace ost {
 namespace {
@@ -70,5 +77,66 @@ std::int32_t TPartialStream::Write(const void* buffer, std::int32_t count) {
   return done;
 }
 
-}  // namespace ost
+// ---- sources and their windows ----
 
+TFileReadAtSource::TFileReadAtSource(const std::string& fileName) {
+  int error = 0;
+  fd_ = OpenRegularFile(fileName, O_RDONLY, error);
+  if (fd_ < 0) throw EFOpenError(Format(SFOpenErrorEx, {fileName, OpenErrorText(error)}));
+  struct stat st{};
+  if (::fstat(fd_, &st) != 0) {
+    error = errno;
+    ::close(fd_);
+    fd_ = -1;
+    throw EFOpenError(Format(SFOpenErrorEx, {fileName, OpenErrorText(error)}));
+  }
+  size_ = st.st_size;
+  identity_ = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+TFileReadAtSource::~TFileReadAtSource() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::int32_t TFileReadAtSource::ReadAt(std::int64_t position, void* buffer, std::int32_t count) {
+  std::int32_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(fd_, static_cast<char*>(buffer) + done, static_cast<std::size_t>(count - done),
+                              static_cast<off_t>(position + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::int32_t>(n);
+  }
+  return done;
+}
+
+std::int32_t TStreamReadAtSource::ReadAt(std::int64_t position, void* buffer, std::int32_t count) {
+  std::lock_guard<std::mutex> guard(lock_);
+  TRestorePosition restore(stream_);
+  stream_->SetPosition(position);
+  return stream_->Read(buffer, count);
+}
+
+TReadAtWindow::TReadAtWindow(Ref<TReadAtSource> source, std::int64_t start, std::int64_t size)
+    : source_(std::move(source)), start_(std::clamp<std::int64_t>(start, 0, source_->GetSize())) {
+  maxSize_ = std::clamp<std::int64_t>(size, 0, source_->GetSize() - start_);
+  size_ = maxSize_;
+}
+
+void TReadAtWindow::SetSize(std::int64_t newSize) { size_ = std::clamp<std::int64_t>(newSize, 0, maxSize_); }
+
+std::int64_t TReadAtWindow::Seek(std::int64_t offset, TSeekOrigin origin) {
+  const std::int64_t base = origin == TSeekOrigin::soBeginning ? 0 : origin == TSeekOrigin::soCurrent ? position_ : size_;
+  position_ = SaturatePosition(base, offset);
+  return position_;
+}
+
+std::int32_t TReadAtWindow::Read(void* buffer, std::int32_t count) {
+  if (count <= 0 || position_ < 0 || position_ >= size_) return 0;
+  const std::int32_t n = static_cast<std::int32_t>(std::min<std::int64_t>(count, size_ - position_));
+  const std::int32_t done = source_->ReadAt(start_ + position_, buffer, n);
+  position_ += done;
+  return done;
+}
+
+}  // namespace ost

@@ -1,5 +1,10 @@
-// A window onto a range of another stream, used to read and write embedded data in place.
+// Windows onto a range of another stream: TPartialStream reads and writes embedded data in place;
+// TReadAtWindow reads a range of a TReadAtSource, which any number of windows can read from
+// different threads at once.
 #pragma once
+
+#include <mutex>
+#include <string>
 
 #include "persistence/StreamImp.h"
 
@@ -39,6 +44,86 @@ class TPartialStream : public Implements<TStreamImp, IPartialStream> {
   TStream* base_;
   std::int64_t start_;
   std::int64_t size_ = 0;
+};
+
+// Bytes that any thread may read at any position at once, kept alive by the counted references of
+// the windows that read them.
+class TReadAtSource : public TInterfacedObject {
+  OST_CLASS(TReadAtSource, TInterfacedObject)
+
+ public:
+  // Up to Count bytes at Position; fewer at the end, 0 beyond it. Safe from any thread.
+  virtual std::int32_t ReadAt(std::int64_t position, void* buffer, std::int32_t count) = 0;
+  // Fixed when the source is made.
+  virtual std::int64_t GetSize() = 0;
+};
+
+// A file read with positioned reads (pread) on its own descriptor: there is no shared file position.
+// The file is expected not to change while it is read (writers replace files by renaming).
+class TFileReadAtSource : public TReadAtSource {
+  OST_CLASS(TFileReadAtSource, TReadAtSource)
+
+ public:
+  // Opens regular files only, as TFileStream does; raises EFOpenError for anything else.
+  explicit TFileReadAtSource(const std::string& fileName);
+  ~TFileReadAtSource() override;
+
+  std::int32_t ReadAt(std::int64_t position, void* buffer, std::int32_t count) override;
+  std::int64_t GetSize() override { return size_; }
+  // The identity of the open file.
+  const TFileIdentity& Identity() const { return identity_; }
+
+ private:
+  int fd_ = -1;
+  std::int64_t size_ = 0;
+  TFileIdentity identity_;
+};
+
+// Any stream (not owned; it must outlive every window onto it), read under a lock that also covers
+// moving its position, which each read puts back where it was.
+class TStreamReadAtSource : public TReadAtSource {
+  OST_CLASS(TStreamReadAtSource, TReadAtSource)
+
+ public:
+  explicit TStreamReadAtSource(TStream* stream) : stream_(stream), size_(stream->GetSize()) {}
+
+  std::int32_t ReadAt(std::int64_t position, void* buffer, std::int32_t count) override;
+  std::int64_t GetSize() override { return size_; }
+
+ private:
+  std::mutex lock_;
+  TStream* stream_;
+  std::int64_t size_;
+};
+
+// The read-only window [Start, Start + Size) of a source, clamped to the source's size. It keeps its
+// source alive and has a position of its own, so windows stay valid after whoever made them is gone
+// and different threads may read different windows of one source at once (one window belongs to one
+// thread at a time). Writes write nothing.
+class TReadAtWindow : public Implements<TStreamImp, IPartialStream> {
+  OST_CLASS(TReadAtWindow, TStreamImp)
+
+ public:
+  TReadAtWindow(Ref<TReadAtSource> source, std::int64_t start, std::int64_t size);
+
+  OST_ISTREAM_VIA_TSTREAM
+  std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
+  std::int32_t Read(void* buffer, std::int32_t count) override;
+  std::int32_t Write(const void*, std::int32_t) override { return 0; }
+  std::int64_t GetSize() override { return size_; }
+  // Narrows (or widens again up to the size it was made with) the window.
+  void SetSize(std::int64_t newSize) override;
+  TStream* GetTStream() override { return this; }
+
+  std::int64_t Start() const { return start_; }
+  const Ref<TReadAtSource>& Source() const { return source_; }
+
+ private:
+  Ref<TReadAtSource> source_;
+  std::int64_t start_;
+  std::int64_t maxSize_;
+  std::int64_t size_;
+  std::int64_t position_ = 0;
 };
 
 }  // namespace ost

@@ -8,15 +8,6 @@
 
 namespace ost {
 
-void TPropertiesFree::operator()(TProperties* properties) const noexcept {
-  if (!properties) return;
-  try {
-    properties->Free();
-  } catch (...) {
-    // Still referenced: whoever holds the reference keeps the object.
-  }
-}
-
 bool TProperties::SaveToZirpStream(TZirpStream&) { return true; }
 bool TProperties::LoadFromZirpStream(TZirpStream&) { return true; }
 
@@ -111,13 +102,9 @@ void TProperties::Assign(TPersistent* source) {
 }
 
 TOwnedProperties TProperties::NewOfOwnClass() const {
-  TObject* obj = ClassType()->Create();
-  auto* properties = dynamic_cast<TProperties*>(obj);
-  if (!properties) {
-    if (obj) obj->Free();
-    throw EAbstractError();
-  }
-  return TOwnedProperties(properties);
+  TOwnedProperties properties = CreateOwnedAs<TProperties>(ClassType());
+  if (!properties) throw EAbstractError();
+  return properties;
 }
 
 TOwnedProperties TProperties::Clone() {

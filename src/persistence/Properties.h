@@ -36,11 +36,9 @@ using TPropertyEditorFrameClassList = std::vector<TClass>;
 
 class TProperties;
 
-// Frees a settings object the way its owner does; a refusal (references still held) leaves it alone.
-struct TPropertiesFree {
-  void operator()(TProperties* properties) const noexcept;
-};
-using TOwnedProperties = std::unique_ptr<TProperties, TPropertiesFree>;
+// A settings object in its owner's hand: letting go frees it, or leaves it to the references still
+// held on it.
+using TOwnedProperties = TOwned<TProperties>;
 
 class TProperties : public TInterfacedPlugin {
   OST_CLASS(TProperties, TInterfacedPlugin)

@@ -9,10 +9,6 @@
 
 namespace ost {
 
-TPropertiesListItem::~TPropertiesListItem() {
-  if (OwnsProperties) TPropertiesFree()(Properties);
-}
-
 TPropertiesList::~TPropertiesList() = default;
 
 TPropertiesListItem* TPropertiesList::FindItem(TClass key) const {
@@ -52,18 +48,14 @@ Ref<IInterfaceList> TPropertiesList::GetSupportingInterfaces(const TGUID& iid) c
 
 TProperties* TPropertiesList::AddClass(TClass key, TClass propertiesClass, bool ownsProperties,
                                        const std::string& category) {
-  TObject* obj = propertiesClass ? propertiesClass->Create() : nullptr;
-  auto* properties = dynamic_cast<TProperties*>(obj);
-  if (!properties) {
-    if (obj) obj->Free();
-    return nullptr;
-  }
-  Add(key, properties, ownsProperties, category);
-  return properties;
+  TOwnedProperties properties = CreateOwnedAs<TProperties>(propertiesClass);
+  if (!properties) return nullptr;
+  Add(key, properties.get(), ownsProperties, category);
+  return properties.detach();
 }
 
 int TPropertiesList::Add(TClass key, TProperties* properties, bool ownsProperties, const std::string& category) {
-  return items_.Add(new TPropertiesListItem(key, properties, category, ownsProperties));
+  return items_.Add(New<TPropertiesListItem>(key, properties, category, ownsProperties));
 }
 
 void TPropertiesList::Remove(TProperties* properties) {
@@ -203,7 +195,7 @@ bool TPropertiesList::LoadFromFile(const std::string& fileName, std::int32_t for
 bool TPropertiesList::SaveToFile(const std::string& fileName) {
   TSafeFileStream* file = nullptr;
   try {
-    file = new TSafeFileStream(fileName, false);
+    file = New<TSafeFileStream>(fileName, false);
   } catch (...) {
     return false;
   }

@@ -26,17 +26,23 @@ class TPropertiesListItem : public TObject {
   OST_CLASS(TPropertiesListItem, TObject)
 
  public:
+  // With OwnsProperties the item owns the object: it lets go of it when it is freed.
   TPropertiesListItem(TClass key, TProperties* properties, std::string category, bool ownsProperties)
-      : Key(key), Properties(properties), Category(std::move(category)), OwnsProperties(ownsProperties) {}
-  // Frees the object when the item owns it.
-  ~TPropertiesListItem() override;
+      : Key(key),
+        Properties(properties),
+        Category(std::move(category)),
+        OwnsProperties(ownsProperties),
+        owned_(ownsProperties ? properties : nullptr) {}
 
   // The class the object is listed under (usually its own class).
   TClass Key;
   TProperties* Properties;
   // Caption of the object's group in settings editors.
   std::string Category;
-  bool OwnsProperties;
+  const bool OwnsProperties;
+
+ private:
+  TOwnedProperties owned_;
 };
 
 class TPropertiesList : public TPlugin {

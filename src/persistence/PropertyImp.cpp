@@ -53,11 +53,10 @@ TGUID TCustomProperty::GetItemGUID() { throw EAbstractError(); }
 
 // ---- TProperty
 
-std::unique_ptr<TPropertyHeader> TProperty::NewHeader() const {
-  TObject* obj = GetHeaderClass() ? GetHeaderClass()->Create() : nullptr;
-  if (auto* header = dynamic_cast<TPropertyHeader*>(obj)) return std::unique_ptr<TPropertyHeader>(header);
-  if (obj) obj->Free();
-  throw EAbstractError();
+TOwned<TPropertyHeader> TProperty::NewHeader() const {
+  TOwned<TPropertyHeader> header = CreateOwnedAs<TPropertyHeader>(GetHeaderClass());
+  if (!header) throw EAbstractError();
+  return header;
 }
 
 void TProperty::InitHeader(TPropertyHeader& header) { header.Version = GetVersion(); }
@@ -89,14 +88,14 @@ bool TProperty::LoadData(IZirpStream&, TPropertyHeader&) { return true; }
 bool TProperty::SaveData(IZirpStream&, TPropertyHeader&) { return true; }
 
 bool TProperty::SaveToZirpStream(IZirpStream& stream) {
-  const std::unique_ptr<TPropertyHeader> header = NewHeader();
+  const TOwned<TPropertyHeader> header = NewHeader();
   InitHeader(*header);
   if (!WriteHeader(stream, *header)) return false;
   return SaveData(stream, *header);
 }
 
 bool TProperty::LoadFromZirpStream(IZirpStream& stream) {
-  const std::unique_ptr<TPropertyHeader> header = NewHeader();
+  const TOwned<TPropertyHeader> header = NewHeader();
   if (!ReadHeader(stream, *header)) return false;
   return LoadData(stream, *header);
 }

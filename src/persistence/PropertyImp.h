@@ -88,7 +88,7 @@ class TProperty : public TCustomProperty {
   virtual bool SaveData(IZirpStream& stream, TPropertyHeader& header);
 
  private:
-  std::unique_ptr<TPropertyHeader> NewHeader() const;
+  TOwned<TPropertyHeader> NewHeader() const;
 };
 
 // A property owned by the object that holds it and freed by that owner.

@@ -50,19 +50,14 @@ bool TResourceStreamImp::LoadFromResourceName(HMODULE instance, const std::strin
   return LoadFromResource(instance, resName, resType);
 }
 
-TTStreamWrapper::TTStreamWrapper(TStream* stream, bool ownsStream) : stream_(stream), ownsStream_(ownsStream) {
+TTStreamWrapper::TTStreamWrapper(TStream* stream, bool ownsStream)
+    : stream_(stream), owned_(ownsStream ? stream : nullptr) {
   Log::Message("DownloadManager", "TTStreamWrapper.Create");
 }
 
 TTStreamWrapper::~TTStreamWrapper() {
   Log::Message("DownloadManager", "TTStreamWrapper.Destroy");
-  if (ownsStream_ && stream_) {
-    try {
-      stream_->Free();
-    } catch (...) {
-      // A counted stream still referenced elsewhere stays alive for its other holders.
-    }
-  }
+  // An owned counted stream still referenced elsewhere is left to those references.
 }
 
 Ref<IStream> QueryIStream(TStream* stream) {

@@ -2,47 +2,35 @@
 // memory, resource), the adapters between TStream and IStream, and the creators for the factory.
 #pragma once
 
-#include <atomic>
-
 #include "framework/InterfaceFactoryInt.h"
 #include "framework/InterfaceImp.h"
 #include "persistence/StreamInt.h"
 
 namespace ost {
 
-// A platform stream S with a reference count. The count is 1 while constructors run and 0 after
-// construction, so the first reference holds the object and the last release frees it. An
-// owner-managed object (DisableRefCounting) keeps one extra unit and is freed by its owner.
+// A platform stream S with a reference count (TRefCounted): counted from the start, so the first
+// reference holds the object and the last release frees it. Its owner makes it owner-managed
+// (TOwned, or DisableRefCounting) and frees it when no reference is left.
 template <class S>
-class TCountedStream : public S, public IInterface {
+class TCountedStream : public S, public IInterface, public TRefCounted {
  public:
   using S::S;
 
   HRESULT QueryInterface(const TGUID& iid, void** obj) noexcept override {
     return AnswerOwnInterface<IInterface>(this, iid, obj);
   }
-  std::int32_t _AddRef() noexcept override { return ++refCount_; }
-  std::int32_t _Release() noexcept override { return ReleaseCounted(this, refCount_); }
-  void AfterConstruction() override { --refCount_; }
-  void BeforeDestruction() override {
-    const std::int32_t allowed = ownerManaged_ ? 1 : 0;
-    if (refCount_ != allowed) RaiseStillReferenced(refCount_, this->ClassName());
+  OST_REF_COUNTED
+  void AfterConstruction() override {
+    S::AfterConstruction();
+    EndConstruction();
   }
+  void BeforeDestruction() override { CheckNotReferenced(this->ClassName()); }
 
-  std::int32_t RefCount() const noexcept { return refCount_; }
-  bool OwnerManaged() const noexcept { return ownerManaged_; }
   // Makes the object owner-managed (once; later calls do nothing) and answers it.
   TStream* DisableRefCounting() {
-    if (!ownerManaged_) {
-      ownerManaged_ = true;
-      ++refCount_;
-    }
+    TakeOwnerUnit();
     return this;
   }
-
- private:
-  std::atomic<std::int32_t> refCount_{1};
-  bool ownerManaged_ = false;
 };
 
 // Forwards the IStream operations that TStream does not declare virtual to the platform stream, so
@@ -129,7 +117,7 @@ class TTStreamWrapper : public Implements<TInterfacedObject, IStream, IGetTStrea
 
  private:
   TStream* stream_;
-  bool ownsStream_;
+  TOwned<TStream> owned_;  // Stream when owned
 };
 
 // A platform stream over an IStream; it holds one reference.

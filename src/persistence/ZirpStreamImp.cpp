@@ -189,7 +189,7 @@ void TZirpStream::OpenIStream(const Ref<IStream>& stream, std::uint8_t mode) {
     Detach();
     return;
   }
-  OpenOwned(new TIStreamWrapper(stream), mode, true);
+  OpenOwned(New<TIStreamWrapper>(stream), mode, true);
 }
 
 void TZirpStream::WriteHeader() {
@@ -234,13 +234,8 @@ void TZirpStream::Detach() noexcept {
   const bool owned = ownsStream_;
   stream_ = nullptr;
   ownsStream_ = false;
-  if (owned && s) {
-    try {
-      s->Free();
-    } catch (...) {
-      // A window still referenced through an interface stays with its holder.
-    }
-  }
+  // A window still referenced through an interface is left to that reference.
+  if (owned) ReleaseOwnedObject(s);
 }
 
 void TZirpStream::Seek(std::int64_t position) {
@@ -456,10 +451,7 @@ TZirpStream* TZirpStream::CreateSubStream(std::uint8_t kind, bool growable) {
     }
     return sub;
   } catch (...) {
-    try {
-      sub->Free();
-    } catch (...) {
-    }
+    ReleaseOwnedObject(sub);
     return nullptr;
   }
 }
@@ -487,11 +479,11 @@ void TZirpStream::CloseSubStream(const Ref<IInterface>& subStream) {
 
 TStream* OpenZirpFileStream(const std::string& fileName, std::uint8_t mode) {
   switch (mode) {
-    case zmCreate: return new TSafeFileStream(fileName, false);
-    case zmReadWrite: return new TSafeFileStream(fileName, true);
+    case zmCreate: return New<TSafeFileStream>(fileName, false);
+    case zmReadWrite: return New<TSafeFileStream>(fileName, true);
     case zmRead:
-    case zmRaw: return new TFileStream(fileName, fmOpenRead | fmShareDenyNone);
-    default: return new TFileStream(fileName, fmOpenRead | fmShareCompat);
+    case zmRaw: return New<TFileStream>(fileName, fmOpenRead | fmShareDenyNone);
+    default: return New<TFileStream>(fileName, fmOpenRead | fmShareCompat);
   }
 }
 

@@ -21,6 +21,8 @@
 
 #include <atomic>
 #include <cstddef>
+#include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -188,53 +190,165 @@ Ref<T> Make(A&&... args) {
 template <class I, class T>
 HRESULT AnswerOwnInterface(T* self, const TGUID& iid, void** obj) noexcept;
 
-// _Release of a class with its own counting: at 0 (when DestroyAtZero) the object is destroyed,
-// unless its BeforeDestruction refuses, in which case it stays.
-template <class T>
-std::int32_t ReleaseCounted(T* self, std::atomic<std::int32_t>& count, bool destroyAtZero = true) noexcept {
-  const std::int32_t n = --count;
-  if (n == 0 && destroyAtZero) {
-    try {
-      self->BeforeDestruction();
-    } catch (...) {
-      return n;
-    }
-    delete self;
+// The still-referenced error: "Interface wird noch referenziert! " + count + Separator + class name.
+[[noreturn]] void RaiseStillReferenced(std::int32_t count, const std::string& className,
+                                       std::string_view separator = " ");
+
+// The one reference count that every counted class carries (mixed in beside its TObject base).
+//
+// The count is 1 while constructors run, so a reference taken in a constructor cannot free a
+// half-built object. An object is either counted (the count is its references; the last release
+// frees it) or owner-managed (the count holds one extra unit for its owner, so references come and
+// go without freeing it; the owner frees it, best through TOwned). After the last constructor the
+// construction unit goes, or stays as the owner's unit when the object starts owner-managed.
+// Freeing always runs BeforeDestruction, then delete.
+class TRefCounted {
+ public:
+  std::int32_t RefCount() const noexcept { return count_.load(std::memory_order_acquire); }
+  bool OwnerManaged() const noexcept { return ownerManaged_.load(std::memory_order_acquire); }
+
+  // Counted -> owner-managed: adds the owner's unit. False (nothing changes) when owner-managed.
+  bool TakeOwnerUnit() noexcept;
+  // Owner-managed -> counted: drops the owner's unit but frees nothing, even when the count drops
+  // to 0 (the next reference given back frees the object). False when counted already.
+  bool DropOwnerUnit() noexcept;
+  // Owner-managed -> counted, and frees Self (the object this count belongs to) now when no
+  // reference is left; otherwise its last reference frees it. A counted object is freed only when it
+  // has no reference at all (its plain pointer was all there was).
+  void ReleaseOwnerUnit(TObject* self) noexcept;
+
+ protected:
+  explicit TRefCounted(bool startsOwnerManaged = false) noexcept : ownerManaged_(startsOwnerManaged) {}
+  TRefCounted(const TRefCounted&) = delete;
+  TRefCounted& operator=(const TRefCounted&) = delete;
+  ~TRefCounted() = default;
+
+  std::int32_t AddRefCount() noexcept { return count_.fetch_add(1, std::memory_order_relaxed) + 1; }
+  // At 0 a counted object is freed; an owner-managed one never is by a release.
+  std::int32_t ReleaseCount(TObject* self) noexcept {
+    const std::int32_t n = count_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (n == 0 && !OwnerManaged()) Destroy(self);
+    return n;
   }
-  return n;
+  // For AfterConstruction. A class that learns its start mode only then sets it first.
+  void EndConstruction() noexcept;
+  void SetStartsOwnerManaged(bool value) noexcept { ownerManaged_.store(value, std::memory_order_release); }
+  // The still-referenced check of BeforeDestruction: a counted object may have no reference left,
+  // an owner-managed one only its owner's unit.
+  void CheckNotReferenced(const std::string& className, std::string_view separator = " ") const;
+
+ private:
+  // BeforeDestruction, then delete; an object whose BeforeDestruction refuses stays as it is.
+  static void Destroy(TObject* self) noexcept;
+
+  std::atomic<std::int32_t> count_{1};
+  std::atomic<bool> ownerManaged_;
+};
+
+// Implements _AddRef, _Release, GetRefCounter and ObjectInterface of a class that mixes in
+// TRefCounted; the class derives from IInterface along one path, which is its identity.
+#define OST_REF_COUNTED                                                                     \
+  std::int32_t _AddRef() noexcept override { return ::ost::TRefCounted::AddRefCount(); }   \
+  std::int32_t _Release() noexcept override { return ::ost::TRefCounted::ReleaseCount(this); } \
+  ::ost::TRefCounted* GetRefCounter() noexcept override { return this; }                  \
+  ::ost::IInterface* ObjectInterface() noexcept override { return this; }
+
+// Adds or releases one reference of Intf that no Ref holds, regardless of who holds the others;
+// used in pairs (to keep an object alive across a span its holders do not see). Nil does nothing.
+inline void ForceAddRef(IInterface* intf) noexcept {
+  if (intf) intf->_AddRef();
+}
+inline void ForceRelease(IInterface* intf) noexcept {
+  if (intf) intf->_Release();
+}
+template <class T>
+void ForceAddRef(const Ref<T>& intf) noexcept {
+  if (intf) intf->_AddRef();
+}
+template <class T>
+void ForceRelease(const Ref<T>& intf) noexcept {
+  if (intf) intf->_Release();
 }
 
-// The platform's reference-counted object: the count is 1 while constructors run (references taken
-// in a constructor cannot free a half-built object) and drops to 0 in AfterConstruction; the last
+// The platform's reference-counted object: counted from the start (see TRefCounted); the last
 // _Release destroys the object.
-class TInterfacedObject : public TObject, public IInterface {
+class TInterfacedObject : public TObject, public IInterface, public TRefCounted {
   OST_CLASS(TInterfacedObject, TObject)
 
  public:
   HRESULT QueryInterface(const TGUID& iid, void** obj) noexcept override;
-  std::int32_t _AddRef() noexcept override { return ++refCount_; }
-  std::int32_t _Release() noexcept override {
-    const std::int32_t n = --refCount_;
-    if (n == 0) Destroy();
-    return n;
-  }
-  std::int32_t RefCount() const noexcept { return refCount_.load(); }
+  OST_REF_COUNTED
+  using TRefCounted::RefCount;
 
-  void AfterConstruction() override { --refCount_; }
-
- protected:
-  // Called when the count reaches 0: BeforeDestruction, then delete. An object whose
-  // BeforeDestruction refuses stays alive.
-  virtual void Destroy() noexcept {
-    try {
-      BeforeDestruction();
-    } catch (...) {
-      return;
-    }
-    delete this;
-  }
-  std::atomic<std::int32_t> refCount_{1};
+  void AfterConstruction() override { EndConstruction(); }
 };
+
+// How an owner lets go of an object: a counted object (TRefCounted) that still has references is
+// handed over to reference counting and freed by its last reference; anything else is freed now.
+// Never throws: an object whose BeforeDestruction refuses stays as it is.
+void ReleaseOwnedObject(TObject* obj) noexcept;
+// Makes a counted object owner-managed (adds the owner's unit unless it is owner-managed already).
+void TakeOwnedObject(TObject* obj) noexcept;
+
+// The owner of one object (move-only): taking an object makes it owner-managed; letting go
+// (destructor, reset, assignment) frees it when no reference remains, else hands it over to
+// reference counting (ReleaseOwnedObject). Use it wherever an owner frees an object it made with
+// New<>, in place of delete, unique_ptr or a swallowed Free(). Like a Ref variable, one handle is
+// used by one thread at a time; letting go races safely with references released on other threads.
+template <class T>
+class TOwned {
+ public:
+  TOwned() noexcept = default;
+  TOwned(std::nullptr_t) noexcept {}
+  explicit TOwned(T* p) noexcept : p_(p) { TakeOwnedObject(p_); }
+  TOwned(TOwned&& o) noexcept : p_(o.detach()) {}
+  template <class U>
+    requires std::is_convertible_v<U*, T*>
+  TOwned(TOwned<U>&& o) noexcept : p_(o.detach()) {}
+  TOwned(const TOwned&) = delete;
+  TOwned& operator=(const TOwned&) = delete;
+  TOwned& operator=(TOwned&& o) noexcept {
+    TOwned(std::move(o)).swap(*this);
+    return *this;
+  }
+  TOwned& operator=(std::nullptr_t) noexcept {
+    reset();
+    return *this;
+  }
+  ~TOwned() { ReleaseOwnedObject(p_); }
+
+  // Lets go of the held object (as the destructor does) and takes P.
+  void reset(T* p = nullptr) noexcept { TOwned(p).swap(*this); }
+  // Gives the object up without letting go of it: the caller owns it now.
+  T* detach() noexcept { return std::exchange(p_, nullptr); }
+  void swap(TOwned& o) noexcept { std::swap(p_, o.p_); }
+
+  T* get() const noexcept { return p_; }
+  T* operator->() const noexcept { return p_; }
+  T& operator*() const noexcept { return *p_; }
+  explicit operator bool() const noexcept { return p_ != nullptr; }
+  friend bool operator==(const TOwned& a, std::nullptr_t) noexcept { return a.p_ == nullptr; }
+
+ private:
+  T* p_ = nullptr;
+};
+
+// An object made by Cls's virtual constructor, held as T; nullptr when Cls is nil, makes nothing,
+// or makes something that is no T (which is freed again).
+template <class T>
+TOwned<T> CreateOwnedAs(TClass cls) {
+  TOwned<TObject> made(cls ? cls->Create() : nullptr);
+  T* p = dynamic_cast<T*>(made.get());
+  if (!p) return nullptr;
+  made.detach();
+  return TOwned<T>(p);
+}
+
+// Constructs an object with New<> into an owner handle.
+template <class T, class... A>
+TOwned<T> MakeOwned(A&&... args) {
+  return TOwned<T>(New<T>(std::forward<A>(args)...));
+}
 
 // An object that lives inside a controller and forwards its counting to it; it keeps the controller
 // without a counted reference.

@@ -18,6 +18,8 @@ namespace ost {
 
 class TObject;
 class TClassInfo;
+class TRefCounted;
+class IInterface;
 using TClass = const TClassInfo*;
 
 class TClassInfo {
@@ -93,6 +95,12 @@ class TObject {
   // that refuses to be freed (a counted object still referenced) throws from BeforeDestruction.
   virtual void AfterConstruction() {}
   virtual void BeforeDestruction() {}
+
+  // The reference count of a counted object (platform/Interface.h), nullptr for any other.
+  virtual TRefCounted* GetRefCounter() noexcept { return nullptr; }
+  // The IInterface identity of a counted object (the one its QueryInterface answers for IInterface),
+  // nullptr for any other. Reached without a query, so it takes no reference.
+  virtual IInterface* ObjectInterface() noexcept { return nullptr; }
 
   // Destroys the object. When BeforeDestruction throws, the object stays as it was.
   void Free() {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/InterfaceImp.h"
+#include "framework/StringListImp.h"
 #include "platform/SysUtils.h"
 #include "support/FreeMessage.h"
 
@@ -49,6 +50,19 @@ TEST(InterfaceImpTest, FreeingAReferencedCountedObjectRaisesAndKeepsIt) {
   auto* obj = New<TSelfReferencing>();
   Ref<IInterface> r = QueryAs<IInterface>(obj);
   EXPECT_EQ(FreeMessage(obj), "Interface wird noch referenziert! 1 TSelfReferencing");
+  EXPECT_EQ(g_freed, 0);
+  r = nullptr;
+  EXPECT_EQ(g_freed, 1);
+}
+
+// Where Free() is refused (references remain), the owner handle hands the object to its references
+// instead of losing it: under LeakSanitizer nothing leaks, and it is freed exactly once.
+TEST(InterfaceImpTest, OwnerHandleHandsARefusedObjectToItsReferences) {
+  g_freed = 0;
+  TOwned<TSelfReferencing> owner(New<TSelfReferencing>());
+  Ref<IInterface> r = QueryAs<IInterface>(owner.get());
+  EXPECT_EQ(FreeMessage(owner.get()), "Interface wird noch referenziert! 2 TSelfReferencing");
+  owner.reset();
   EXPECT_EQ(g_freed, 0);
   r = nullptr;
   EXPECT_EQ(g_freed, 1);
@@ -113,6 +127,16 @@ TEST(CreatorImplementTest, MakesAnInstanceOfTheClass) {
   ASSERT_TRUE(a && b);
   EXPECT_NE(a.get(), b.get());
   EXPECT_TRUE(Supports<ISwitchableReference>(a));
+}
+
+TEST(CreatorImplementTest, MakesInstancesOfClassesCountedByAnyBase) {
+  // The string list counts itself through the counting mixin, not through TInterfacedObject; the
+  // creator must still hand out its interface instead of freeing the new object.
+  Ref<ICreator> creator = Make<TCreatorImplement>(TInterfacedStringList::StaticClass());
+  Ref<IStringList> list = creator->CreateInstance().As<IStringList>();
+  ASSERT_TRUE(list);
+  list->Add("eins");
+  EXPECT_EQ(list->GetCount(), 1);
 }
 
 // Aggregation: an implementor with its own interface, a controller that may answer

@@ -1,8 +1,15 @@
-// Helpers of the pixel tests: reproducible random pictures and guards that force a routine path.
+// Helpers of the pixel tests: reproducible random pictures, guards that force a routine path and a
+// thread count, and the run of an operation on every path.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <iterator>
 #include <random>
+#include <sstream>
 #include <vector>
 
 #include "imaging/bitmap/MultiThreadImp.h"
@@ -66,25 +73,54 @@ class TThreadingGuard {
   }
 };
 
-// What Draw gives with the plain routines, with SSE2 on one thread and with SSE2 on four threads:
-// the three must agree byte for byte.
-struct TPathResults {
-  std::vector<TColor32> Plain, Single, Multi;
+// The four ways a pixel operation runs: the plain or the SSE2 routines, in the calling thread or split
+// over four workers (whatever the machine's processor count).
+struct TPath {
+  bool SSE2;
+  bool Threads;
+  const char* Name;
 };
+inline constexpr TPath kEveryPath[] = {
+    {false, false, "plain, one thread"},
+    {false, true, "plain, four threads"},
+    {true, false, "SSE2, one thread"},
+    {true, true, "SSE2, four threads"},
+};
+
+// What an operation gave on every path, in the order of kEveryPath.
+struct TPathResults {
+  std::array<std::vector<TColor32>, std::size(kEveryPath)> Results;
+
+  // Success when every path gave the bytes of the first; otherwise names each path that did not, with
+  // its first differing pixel.
+  ::testing::AssertionResult Agree() const {
+    const std::vector<TColor32>& first = Results[0];
+    std::ostringstream differences;
+    for (std::size_t i = 1; i < Results.size(); ++i) {
+      const std::vector<TColor32>& other = Results[i];
+      if (other == first) continue;
+      differences << kEveryPath[i].Name << " differs from " << kEveryPath[0].Name;
+      auto mismatch = std::mismatch(first.begin(), first.end(), other.begin(), other.end());
+      if (mismatch.first == first.end() || mismatch.second == other.end()) {
+        differences << ": " << other.size() << " pixels instead of " << first.size() << "; ";
+      } else {
+        differences << " at pixel " << (mismatch.first - first.begin()) << std::hex << ": 0x" << *mismatch.second
+                    << " instead of 0x" << *mismatch.first << std::dec << "; ";
+      }
+    }
+    if (differences.tellp() == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << differences.str();
+  }
+};
+
+// Runs `draw` (which answers the pixels it made) on every path: the results must agree byte for byte.
 template <class F>
 TPathResults RunOnEveryPath(F&& draw) {
   TPathResults r;
-  {
-    TSIMDGuard simd(false);
-    r.Plain = draw();
-  }
-  {
-    TThreadingGuard threads(4, false);
-    r.Single = draw();
-  }
-  {
-    TThreadingGuard threads(4, true);
-    r.Multi = draw();
+  for (std::size_t i = 0; i < std::size(kEveryPath); ++i) {
+    TSIMDGuard simd(kEveryPath[i].SSE2);
+    TThreadingGuard threads(4, kEveryPath[i].Threads);
+    r.Results[i] = draw();
   }
   return r;
 }

@@ -48,6 +48,20 @@ TEST_F(TimeToValueTest, KeysAreSortedAndChangesPickedUp) {
   EXPECT_EQ(path->GetFirstKeyTime(), 0);
 }
 
+// An undo step or an editor may still hold a key when its track goes: the track's destructor must not
+// throw (that would end the program), and the key lives on with its holder, no longer owned.
+TEST_F(TimeToValueTest, TrackDestroyedWhileAKeyIsStillReferenced) {
+  TPathPtr path = NewPath();
+  TTimeRect* key = AddRect(*path, 10, 1, 2);
+  AddRect(*path, 20, 3, 4);
+  Ref<IInterface> held = QueryAs<IInterface>(key);
+  EXPECT_NO_THROW(path.reset());
+  EXPECT_EQ(key->Owner, nullptr);
+  key->SetX(5);  // tells no owner
+  EXPECT_EQ(key->GetX(), 5);
+  held = nullptr;  // frees the key (LeakSanitizer checks)
+}
+
 TEST_F(TimeToValueTest, SizeMarkersTakeThePreviousOrTheFirstSize) {
   const TPathPtr path = NewPath();
   AddRect(*path, 0, 0, 0, 0.5, 0.25);

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "framework/StringListImp.h"
 #include "persistence/FileAccessTools.h"
+#include "persistence/ZirpStreamImp.h"
 #include "support/FakeSearchPaths.h"
 
 namespace ost {
@@ -55,7 +58,7 @@ struct TFileAccessTest : ::testing::Test {
   }
   std::string File(const std::string& name) const { return (dir / name).string(); }
   std::string Open(const std::string& name, TFileAccessOptionsV1* options = nullptr) {
-    std::unique_ptr<TStream> s = access->OpenStreamEx(name, options);
+    TOwned<TStream> s = access->OpenStreamEx(name, options);
     return s ? ReadAll(*s) : "<none>";
   }
 };
@@ -128,6 +131,88 @@ TEST_F(TFileAccessTest, AppendedPackagesAndTakenOverPackagers) {
   EXPECT_FALSE(access->AddPackager(&other, "other"));
 }
 
+// Everything a stream reads without raising, for checks inside threads.
+std::string ReadQuietly(TStream& s) {
+  std::string text(static_cast<std::size_t>(s.GetSize()), '\0');
+  s.SetPosition(0);
+  text.resize(static_cast<std::size_t>(std::max(s.Read(text.data(), static_cast<std::int32_t>(text.size())), 0)));
+  return text;
+}
+
+std::string Pattern(std::size_t size, char first, int period) {
+  std::string text(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>(first + static_cast<int>(i % period));
+  return text;
+}
+
+// Two threads read different items of one registered package at once, each through streams of its
+// own; the package is opened by whichever thread asks first, and only once.
+TEST_F(TFileAccessTest, ConcurrentReadsOfOnePackageGetEachItemsOwnBytes) {
+  const std::string one = Pattern(3000, 'A', 23), two = Pattern(2500, 'a', 19);
+  MakePackageFile(File("p.pkg"), {{"one.bin", one}, {"two.bin", two}});
+  ASSERT_TRUE(access->RegisterPackageFile(File("p.pkg")));
+  std::atomic<int> wrong{0};
+  auto reader = [&](const std::string& name, const std::string& expected) {
+    for (int i = 0; i < 2000; ++i) {
+      TOwned<TStream> s = access->OpenStream(name);
+      if (!s || ReadQuietly(*s) != expected) ++wrong;
+    }
+  };
+  std::thread first(reader, File("p.pkg") + "|one.bin", one);
+  std::thread second(reader, "|two.bin", two);
+  first.join();
+  second.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
+// A package item's stream and file information keep what they read alive: both still read after
+// the service, its handlers, packages and packagers are gone.
+TEST_F(TFileAccessTest, StreamsReadAfterTheirPackageAndTheServiceAreReleased) {
+  MakePackageFile(File("a.pkg"), {{"a.txt", "alpha"}, {"b.txt", "beta"}});
+  ASSERT_TRUE(access->RegisterPackageFile(File("a.pkg")));
+  TOwned<TStream> stream = access->OpenStream(File("a.pkg") + "|a.txt");
+  Ref<IFileInfo> info = access->GetFileInfo(File("a.pkg") + "|b.txt", nullptr);
+  ASSERT_TRUE(stream && info);
+  access = nullptr;
+  EXPECT_EQ(ReadAll(*stream), "alpha");
+  TOwned<TStream> later = info->OpenRead();
+  ASSERT_TRUE(later);
+  EXPECT_EQ(ReadAll(*later), "beta");
+}
+
+// Later documents are opened from the program's package as a chunked stream over the item's
+// IStream. Letting go of that chunked stream must not free the item's stream under its owner.
+TEST_F(TFileAccessTest, ChunkedStreamOverAPackageItemLeavesTheItemToItsOwner) {
+  TMemoryStream memory;
+  {
+    TZirpStream z(&memory, zmCreate);
+    z.BeginWriteChunk(257);
+    z.WriteString("inside");
+    z.EndWriteChunk();
+  }
+  const std::string document = ReadAll(memory);
+  MakePackageFile(File("a.pkg"), {{"doc.bin", document}});
+  ASSERT_TRUE(access->RegisterPackageFile(File("a.pkg")));
+  TOwned<TStream> item = access->OpenStream(File("a.pkg") + "|doc.bin");
+  ASSERT_TRUE(item);
+  {
+    Ref<IStream> intf = QueryIStream(item.get());
+    ASSERT_TRUE(intf);
+    Ref<IZirpStream> z(Ref<IZirpStream>(New<TZirpStreamImp>()));
+    z->OpenIStream(intf, zmRead);
+    TZirpChunkHeader header;
+    z->BeginReadChunk(header);
+    EXPECT_EQ(z->ReadString(), "inside");
+    z->EndReadChunk();
+  }
+  EXPECT_EQ(ReadAll(*item), document) << "the parent still reads";
+
+  // Let go of the owner first: the stream goes with the last reference (LeakSanitizer checks).
+  Ref<IStream> last = QueryIStream(item.get());
+  item.reset();
+  EXPECT_EQ(last->GetSize(), static_cast<std::int64_t>(document.size()));
+}
+
 TEST_F(TFileAccessTest, PlainNamesAreSearchedInTheOptionsFolders) {
   WriteText(dir / "two" / "doc.txt", "second folder");
   WriteText(dir / "one" / "other.dat", "first folder");
@@ -184,7 +269,7 @@ TEST_F(TFileAccessTest, FileInfoOfPackageAndPlainFiles) {
   EXPECT_EQ(info->GetName(), "pics\\photo.jpg");
   EXPECT_EQ(info->GetExtension(), ".jpg");
   EXPECT_EQ(info->OpenWrite(), nullptr);
-  std::unique_ptr<TStream> read = info->OpenRead();
+  TOwned<TStream> read = info->OpenRead();
   ASSERT_TRUE(read);
   EXPECT_EQ(ReadAll(*read), "12345");
   EXPECT_FALSE(access->GetFileInfo(File("a.pkg") + "|none", nullptr)->GetExists());
@@ -246,7 +331,7 @@ TEST_F(TFileAccessServiceTest, SizesAndStreamsByName) {
   EXPECT_EQ(GetAccessFileSize("plain.txt"), -1);
   EXPECT_EQ(GetAccessFileSizeInPaths("plain.txt", paths), 5);
   std::string ext;
-  std::unique_ptr<TStream> s = OpenAccessStreamEx("plain.txt", paths, ext);
+  TOwned<TStream> s = OpenAccessStreamEx("plain.txt", paths, ext);
   ASSERT_TRUE(s);
   EXPECT_EQ(ext, ".txt");
   EXPECT_EQ(ReadAll(*OpenAccessStream("|inner.bin", nullptr)), "1234567");

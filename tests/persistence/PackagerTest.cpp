@@ -198,6 +198,41 @@ TEST(PackagerTest, WindowsOfTwoItemsCanBeReadAlternately) {
   EXPECT_EQ(a->Read(x, 1), 0) << "a window ends with its item";
 }
 
+// A stream of an item read from a file stays valid on its own: it reads after the packager that
+// made it is gone, for a package file and for a package appended to a host.
+TEST_F(TPackagerFiles, ItemStreamsReadAfterThePackagerIsGone) {
+  WriteText(dir / "a.txt", "0123456789");
+  WriteText(dir / "host", "#!host");
+  {
+    TPackager writer;
+    ASSERT_TRUE(writer.CreatePackageFile(File("p.pkg")));
+    ASSERT_TRUE(writer.AddFile(File("a.txt"), New<TPackageFileListItem>("a.txt")));
+    ASSERT_TRUE(writer.Close());
+    ASSERT_TRUE(writer.AppendToFile(File("host")));
+    ASSERT_TRUE(writer.AddFile(File("a.txt"), New<TPackageFileListItem>("a.txt")));
+    ASSERT_TRUE(writer.Close());
+  }
+  struct Case {
+    const char* what;
+    bool (TPackager::*open)(const std::string&);
+    const char* file;
+  };
+  for (const Case& c : {Case{"package file", &TPackager::OpenPackageFile, "p.pkg"},
+                        Case{"appended package", &TPackager::OpenAppendedPackage, "host"}}) {
+    SCOPED_TRACE(c.what);
+    TOwned<TStream> stream;
+    {
+      TPackager reader;
+      ASSERT_TRUE((reader.*c.open)(File(c.file)));
+      stream = reader.GetFileStream("a.txt");
+      ASSERT_TRUE(stream);
+    }
+    EXPECT_EQ(ReadAll(*stream), "0123456789");
+    char past;
+    EXPECT_EQ(stream->Read(&past, 1), 0) << "the window still ends with its item";
+  }
+}
+
 TEST(PackagerTest, FilterByMasksMatchesBareNamesInListOrder) {
   TFileList list(true);
   for (const char* name : {"pics\\a.jpg", "b.PNG", "c.txt", "sub/d.Jpg"}) list.Add(New<TPackageFileListItem>(name));

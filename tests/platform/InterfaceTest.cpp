@@ -70,6 +70,62 @@ TEST(InterfaceTest, CountIsOneDuringConstructionAndTheLastReferenceFrees) {
   EXPECT_EQ(g_destroyed, 1);
 }
 
+// Letting go of an owner handle frees the object at once when nothing references it, and otherwise
+// leaves it to the references that remain; meanwhile references come and go without freeing it.
+TEST(OwnedTest, LettingGoFreesOrHandsTheObjectToItsReferences) {
+  struct Case {
+    const char* what;
+    bool referenced;
+  };
+  for (const Case c : {Case{"no reference left", false}, Case{"one reference left", true}}) {
+    SCOPED_TRACE(c.what);
+    g_destroyed = 0;
+    TOwned<TDog> owner(New<TDog>());
+    EXPECT_TRUE(owner->OwnerManaged());
+    EXPECT_EQ(owner->RefCount(), 1) << "the owner's unit";
+    { Ref<IDog> passing(owner.get()); }
+    EXPECT_EQ(g_destroyed, 0) << "a reference given back does not free an owned object";
+    Ref<IDog> kept = c.referenced ? Ref<IDog>(owner.get()) : nullptr;
+    TOwned<TDog> moved = std::move(owner);
+    EXPECT_FALSE(owner);
+    moved.reset();
+    EXPECT_EQ(g_destroyed, c.referenced ? 0 : 1);
+    if (c.referenced) {
+      EXPECT_EQ(kept->Bark(), "Wuff");
+      kept = nullptr;
+      EXPECT_EQ(g_destroyed, 1) << "the last reference frees the handed-over object";
+    }
+  }
+}
+
+TEST(OwnedTest, PlainObjectsAreFreedAndDetachedOnesKept) {
+  g_destroyed = 0;
+  TDog* detached = nullptr;
+  {
+    TOwned<TObject> plain(New<TObject>());  // freed without any counting
+    TOwned<TDog> owner(New<TDog>());
+    detached = owner.detach();
+  }
+  EXPECT_EQ(g_destroyed, 0);
+  ReleaseOwnedObject(detached);
+  EXPECT_EQ(g_destroyed, 1);
+}
+
+// A pair keeps an object alive across a span where no Ref holds it.
+TEST(ForceAddRefTest, PairsKeepAnObjectAliveWithoutARef) {
+  g_destroyed = 0;
+  Ref<IDog> dog = Make<TDog>();
+  IDog* raw = dog.get();
+  ForceAddRef(dog);
+  dog = nullptr;
+  EXPECT_EQ(g_destroyed, 0);
+  EXPECT_EQ(raw->Bark(), "Wuff");
+  ForceRelease(raw);
+  EXPECT_EQ(g_destroyed, 1);
+  ForceAddRef(static_cast<IInterface*>(nullptr));
+  ForceRelease(Ref<IDog>());
+}
+
 TEST(InterfaceListTest, KeepsOrderAndFindsByIdentity) {
   Ref<IInterfaceList> list = Make<TInterfaceList>();
   Ref<IDog> a = Make<TDog>(), b = Make<TDog>();

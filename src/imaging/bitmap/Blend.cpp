@@ -9,6 +9,9 @@
 #include <emmintrin.h>
 #endif
 
+#include "imaging/bitmap/MultiThreadedRasterizer.h"
+#include "imaging/bitmap/MultiThreadedScaler.h"
+
 namespace ost {
 
 namespace {
@@ -162,15 +165,59 @@ constexpr TPixelRoutines kPlainRoutines{
     ColorDifference,
     ColorExclusion,
     plain::BlockAverage,
+    kernelrows::VerticalPlain,
+    kernelrows::HorizontalPlain,
+    positiverows::VerticalPlain,
+    positiverows::HorizontalPlain,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    false,
+    false,
 };
+
+#if defined(__SSE2__)
+// The plain table with every routine that has an SSE2 sibling replaced by it.
+constexpr TPixelRoutines kSSE2Routines = [] {
+  TPixelRoutines r = kPlainRoutines;
+  r.CombineLine = sse2::CombineLine;
+  r.BlendLine = sse2::BlendLine;
+  r.BlendLineEx = sse2::BlendLineEx;
+  r.MergeLine = sse2::MergeLine;
+  r.MergeLineEx = sse2::MergeLineEx;
+  r.BlendLineOf[cmBlend] = sse2::BlendLine;
+  r.BlendLineOf[cmMerge] = sse2::MergeLine;
+  r.BlendLineExOf[cmBlend] = sse2::BlendLineEx;
+  r.BlendLineExOf[cmMerge] = sse2::MergeLineEx;
+  r.BlockAverage = sse2::BlockAverage;
+  r.KernelVertical = kernelrows::VerticalSSE2;
+  r.KernelHorizontal = kernelrows::HorizontalSSE2;
+  r.PositiveVertical = positiverows::VerticalSSE2;
+  r.PositiveHorizontal = positiverows::HorizontalSSE2;
+  r.SampleNearest4 = rastersse2::SampleNearest4;
+  r.SampleSuperNearest4 = rastersse2::SampleSuperNearest4;
+  r.SampleLinear4 = rastersse2::SampleLinear4;
+  r.SampleKernel4 = rastersse2::SampleKernel4;
+  r.SSE2 = true;
+  return r;
+}();
+#endif
 
 }  // namespace
 
 // Constant-initialized with the plain routines, so code running before the start-up choice below
 // still finds working routines.
 TPixelRoutines GPixel = kPlainRoutines;
-bool UseMMX = true;
-bool UseSSE2 = true;
+TSIMDSwitch UseMMX(&TPixelRoutines::MMX);
+TSIMDSwitch UseSSE2(&TPixelRoutines::SSE2);
+
+TSIMDSwitch& TSIMDSwitch::operator=(bool allow) {
+  bool mmx = flag_ == &TPixelRoutines::MMX ? allow : GPixel.MMX;
+  bool sse2 = flag_ == &TPixelRoutines::SSE2 ? allow : GPixel.SSE2;
+  SetSIMDMode(mmx, sse2);
+  return *this;
+}
 
 bool ProcessorHasSSE2() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -190,31 +237,22 @@ void SetMXCSRRounding(unsigned mode) {
 }
 
 void SetSIMDMode(bool allowMMX, bool allowSSE2) {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_cpu_init();
-  UseMMX = allowMMX && __builtin_cpu_supports("mmx");
-#else
-  UseMMX = false;
-#endif
-  UseSSE2 = allowSSE2 && ProcessorHasSSE2();
-  GPixel = kPlainRoutines;
+  TPixelRoutines table = kPlainRoutines;
 #if defined(__SSE2__)
-  if (UseSSE2) {
+  if (allowSSE2 && ProcessorHasSSE2()) {
     SetMXCSRRounding(0);
-    GPixel.CombineLine = sse2::CombineLine;
-    GPixel.BlendLine = sse2::BlendLine;
-    GPixel.BlendLineEx = sse2::BlendLineEx;
-    GPixel.MergeLine = sse2::MergeLine;
-    GPixel.MergeLineEx = sse2::MergeLineEx;
-    GPixel.BlendLineOf[cmBlend] = sse2::BlendLine;
-    GPixel.BlendLineOf[cmMerge] = sse2::MergeLine;
-    GPixel.BlendLineExOf[cmBlend] = sse2::BlendLineEx;
-    GPixel.BlendLineExOf[cmMerge] = sse2::MergeLineEx;
-    GPixel.BlockAverage = sse2::BlockAverage;
+    table = kSSE2Routines;
   }
 #else
-  UseSSE2 = false;
+  (void)allowSSE2;
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_cpu_init();
+  table.MMX = allowMMX && __builtin_cpu_supports("mmx");
+#else
+  (void)allowMMX;
+#endif
+  GPixel = table;
 }
 
 namespace {

@@ -1,10 +1,15 @@
 // Pixel combining: blend, merge and combine of single pixels and of lines, the colour operations and
-// the block average, reached through one table of routines chosen at start-up.
+// the block average, and the one table through which the whole bitmap library reaches its pixel
+// routines, chosen at start-up.
 //
-// Every routine exists in plain code (Blend.cpp) and, where speed matters, as an SSE2 sibling
-// (BlendSSE2.cpp) that gives the same bytes. SetSIMDMode fills the table; SetSIMDMode(false, false)
-// forces the plain routines (tests, processors without SSE2). The switch UseSSE2 also enables the
-// multi-threaded transfer and scaling paths.
+// Every routine exists in plain code and, where speed matters, as an SSE2 sibling in a ...SSE2.cpp
+// file that gives the same bytes: the blend routines here (BlendSSE2.cpp), the row passes of the
+// kernel scalers (MultiThreadedScalerSSE2.cpp) and the four-pixel sampling of transformations
+// (MultiThreadedRasterizerSSE2.cpp). SetSIMDMode fills the table; SetSIMDMode(false, false), or
+// assigning False to UseSSE2, puts the plain routines in every entry (tests, processors without SSE2).
+// The table decides nothing about threads: whether operations are split over the worker pool is
+// switched by MultiThreadingEnabled and the processor count (MultiThreadImp.h), so every form of
+// the routines runs in one thread and on several.
 //
 // Pixels are TColor32, not premultiplied. Per channel, with a the weight or the foreground's alpha:
 //   combine:  (F * W + B * (255 - W) + 255) >> 8, alpha included
@@ -15,6 +20,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/Color32.h"
@@ -35,6 +41,24 @@ using TColorOp = TColor32 (*)(TColor32 c1, TColor32 c2);
 // h is below 1. Each mean is truncated.
 using TBlockAverage = TColor32 (*)(int w, int h, const TColor32* src, int stride);
 
+struct TKernelTaps;        // MultiThreadedScaler.h
+struct TPositiveTapRun;    // MultiThreadedScaler.h
+struct TFourPixelContext;  // MultiThreadedRasterizer.h
+
+// The row passes of the kernel scaler and of the positive kernel scaler; MultiThreadedScaler.h says
+// what they compute.
+using TKernelVerticalPass = void (*)(const TColor32* const* rows, const std::int16_t* w, int taps, int x0, int count,
+                                     std::int16_t* out);
+using TKernelHorizontalPass = void (*)(const std::int16_t* buffer, const std::int32_t* pairs, const TKernelTaps* taps,
+                                       int minX, int count, TColor32* out);
+using TPositiveVerticalPass = void (*)(const TColor32* src, const std::int32_t* rows, const std::uint16_t* w, int taps,
+                                       int x0, int count, std::uint16_t* out);
+using TPositiveHorizontalPass = void (*)(const std::byte* buffer, const std::int32_t* pos, const std::uint32_t* w,
+                                         const TPositiveTapRun* runs, int count, TColor32* out);
+// Samples pixels x .. x + 3 of row y of a transformation; False when the caller has to sample them
+// one by one.
+using TSampleFour = bool (*)(const TFourPixelContext& c, int x, int y, TColor32* out);
+
 struct TPixelRoutines {
   TCombineReg CombineReg;
   TBlendReg BlendReg;
@@ -54,16 +78,44 @@ struct TPixelRoutines {
   TBlendLineEx BlendLineExOf[2];
   TColorOp ColorAdd, ColorSub, ColorModulate, ColorMax, ColorMin, ColorDifference, ColorExclusion;
   TBlockAverage BlockAverage;
+  TKernelVerticalPass KernelVertical;
+  TKernelHorizontalPass KernelHorizontal;
+  TPositiveVerticalPass PositiveVertical;
+  TPositiveHorizontalPass PositiveHorizontal;
+  // Four-pixel sampling of transformations per resampler; null where the rasterizer samples pixel by
+  // pixel (every entry of the plain table).
+  TSampleFour SampleNearest4;
+  TSampleFour SampleSuperNearest4;
+  TSampleFour SampleLinear4;
+  TSampleFour SampleKernel4;
+  // MMX: allowed and offered by the processor; SSE2: the SSE2 routines are in the table.
+  bool MMX;
+  bool SSE2;
 };
 
 // The routines in use; written only by SetSIMDMode.
 extern TPixelRoutines GPixel;
-extern bool UseMMX;
-extern bool UseSSE2;
 
 // Chooses the routines: SSE2 ones when allowed and the processor has SSE2, the plain ones otherwise.
 // There are no MMX routines; UseMMX only reports the processor.
 void SetSIMDMode(bool allowMMX, bool allowSSE2);
+
+// UseMMX and UseSSE2 are views of the table's own flags, so they cannot disagree with it: reading one
+// tells what the table was chosen with, assigning one chooses the table again through SetSIMDMode.
+class TSIMDSwitch {
+ public:
+  explicit constexpr TSIMDSwitch(bool TPixelRoutines::*flag) : flag_(flag) {}
+  TSIMDSwitch(const TSIMDSwitch&) = delete;
+  TSIMDSwitch& operator=(const TSIMDSwitch&) = delete;
+  operator bool() const { return GPixel.*flag_; }
+  TSIMDSwitch& operator=(bool allow);
+
+ private:
+  bool TPixelRoutines::*flag_;
+};
+extern TSIMDSwitch UseMMX;
+extern TSIMDSwitch UseSSE2;
+
 // Sets the rounding field of the calling thread's SSE control register (0: round to nearest).
 void SetMXCSRRounding(unsigned mode);
 bool ProcessorHasSSE2();

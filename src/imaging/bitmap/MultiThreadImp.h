@@ -103,7 +103,9 @@ class TThreadPool {
 // The one pool, made on first use with twice the processor count.
 TThreadPool& GlobalThreadPool();
 
-// When False no operation is split over workers.
+// The threading switch: when False no operation is split over workers. With it on, an operation uses
+// one worker per processor (the count SetProcessorCount may replace). It is independent of the routine
+// table's SIMD mode (Blend.h): plain and SSE2 routines alike run in one thread or on several.
 extern std::atomic<bool> MultiThreadingEnabled;
 
 // The number of processors, at least 1, read once and cached.

@@ -66,43 +66,29 @@ void TransformedRowSpan(const TTransformSampler& sampler, const TRect& dstRect, 
   if (xe < xs) xe = xs;
 }
 
-#if defined(__SSE2__)
-namespace rastersse2 {
-bool SampleNearest4(const TFourPixelContext& c, int x, int y, TColor32* out);
-bool SampleSuperNearest4(const TFourPixelContext& c, int x, int y, TColor32* out);
-bool SampleLinear4(const TFourPixelContext& c, int x, int y, TColor32* out);
-bool SampleKernel4(const TFourPixelContext& c, int x, int y, TColor32* out);
-}  // namespace rastersse2
-#endif
-
 namespace {
-
-// Samples pixels x .. x + 3 of row y; False when the caller has to sample them one by one.
-using TSample4 = bool (*)(const TFourPixelContext& c, int x, int y, TColor32* out);
 
 class TMultithreadedRegularRasterizerInternal : public TCustomMultiThread {
  public:
   TMultithreadedRegularRasterizerInternal(TBitmap32& dst, const TRect& dstRect, const TTransformSampler& sampler,
                                           const TCombineInfo& combine)
       : dst_(dst), dstRect_(dstRect), sampler_(sampler), combine_(combine), rowCounter_(dstRect.Top - 1) {
-    useGroups_ = UseSSE2;
     context_.Src = sampler.Src;
     context_.Matrix = sampler.Reverse;
     // The kernel's table is built here, before the workers read it.
     if (const auto* kernel = dynamic_cast<const TKernelResampler*>(sampler.Resampler)) context_.Kernel = &kernel->Table();
-#if defined(__SSE2__)
-    // The resamplers with a four-pixel sampling routine; the others sample pixel by pixel.
-    if (useGroups_ && sampler.SamplingX <= 1 && sampler.SamplingY <= 1) {
+    // The four-pixel sampling routine of the resampler, when the routine table has one; without it
+    // (the plain table, resamplers without one, several samples per pixel) pixels are sampled one by one.
+    if (sampler.SamplingX <= 1 && sampler.SamplingY <= 1) {
       if (dynamic_cast<const TSuperSamplerNearest*>(sampler.Resampler))
-        sample4_ = rastersse2::SampleSuperNearest4;
+        sample4_ = GPixel.SampleSuperNearest4;
       else if (context_.Kernel)
-        sample4_ = rastersse2::SampleKernel4;
+        sample4_ = GPixel.SampleKernel4;
       else if (dynamic_cast<const TLinearResampler*>(sampler.Resampler))
-        sample4_ = rastersse2::SampleLinear4;
+        sample4_ = GPixel.SampleLinear4;
       else if (dynamic_cast<const TNearestResampler*>(sampler.Resampler))
-        sample4_ = rastersse2::SampleNearest4;
+        sample4_ = GPixel.SampleNearest4;
     }
-#endif
   }
   bool CanRunDirect() override { return true; }
 
@@ -154,23 +140,18 @@ class TMultithreadedRegularRasterizerInternal : public TCustomMultiThread {
     TransformedRowSpan(sampler_, dstRect_, y, xs, xe);
     if (xs >= xe) return;
     TColor32* d = dst_.ScanLine(y);
+    // Groups of four pixels: sampled together where there is a four-pixel routine, and combined with
+    // the destination together either way.
     TColor32 samples[4];
-    if (useGroups_) {
-      int x = xs;
-      for (; x + 4 <= xe; x += 4) {
-        if (!sample4_ || !sample4_(context_, x, y, samples))
-          for (int k = 0; k < 4; ++k) samples[k] = sampler_.Sample(x + k, y);
-        Combine(samples, d + x, 4);
-      }
-      int rest = xe - x;
-      for (int k = 0; k < rest; ++k) samples[k] = sampler_.Sample(x + k, y);
-      if (rest > 0) Combine(samples, d + x, rest);
-    } else {
-      for (int x = xs; x < xe; ++x) {
-        samples[0] = sampler_.Sample(x, y);
-        Combine(samples, d + x, 1);
-      }
+    int x = xs;
+    for (; x + 4 <= xe; x += 4) {
+      if (!sample4_ || !sample4_(context_, x, y, samples))
+        for (int k = 0; k < 4; ++k) samples[k] = sampler_.Sample(x + k, y);
+      Combine(samples, d + x, 4);
     }
+    int rest = xe - x;
+    for (int k = 0; k < rest; ++k) samples[k] = sampler_.Sample(x + k, y);
+    if (rest > 0) Combine(samples, d + x, rest);
   }
 
   TBitmap32& dst_;
@@ -178,9 +159,8 @@ class TMultithreadedRegularRasterizerInternal : public TCustomMultiThread {
   const TTransformSampler& sampler_;
   const TCombineInfo& combine_;
   std::atomic<int> rowCounter_;
-  bool useGroups_ = false;
   TFourPixelContext context_;
-  TSample4 sample4_ = nullptr;
+  TSampleFour sample4_ = nullptr;
 };
 
 }  // namespace
@@ -189,7 +169,7 @@ void TMultiThreadedRegularRasterizer::Rasterize(TBitmap32& dst, const TRect& dst
                                                 const TCombineInfo& combine) {
   if (!sampler.Src || !sampler.Resampler || sampler.Src->ClipRect().IsEmpty() || dstRect.IsEmpty()) return;
   TMultithreadedRegularRasterizerInternal work(dst, dstRect, sampler, combine);
-  work.Run(!UseSSE2 || !SplitTransform(*sampler.Src, dstRect.Width(), dstRect.Height()));
+  work.Run(!SplitTransform(*sampler.Src, dstRect.Width(), dstRect.Height()));
   dst.Changed(dstRect);
 }
 

@@ -1,8 +1,8 @@
 // The rasterizer of transformations: every destination row is one work item for the worker pool.
 // A row is first cut to the span where the transformed source's clip rectangle lies; pixels outside
-// the span are not touched. With the SSE2 routines in use the nearest, super-sampled nearest, linear
-// and kernel resamplers take the samples of four pixels at once, and four samples are combined with
-// the destination at once; both forms give the same bytes.
+// the span are not touched. Four samples are combined with the destination at once. With the SSE2
+// routines in the routine table (Blend.h) the nearest, super-sampled nearest, linear and kernel
+// resamplers also take the samples of four pixels at once; both forms give the same bytes.
 #pragma once
 
 #include <atomic>
@@ -34,6 +34,16 @@ struct TFourPixelContext {
   TFloatMatrix Matrix = IdentityMatrix;
   const TKernelTable* Kernel = nullptr;
 };
+
+#if defined(__SSE2__)
+// The SSE2 four-pixel sampling routines (TSampleFour), reached through the routine table.
+namespace rastersse2 {
+bool SampleNearest4(const TFourPixelContext& c, int x, int y, TColor32* out);
+bool SampleSuperNearest4(const TFourPixelContext& c, int x, int y, TColor32* out);
+bool SampleLinear4(const TFourPixelContext& c, int x, int y, TColor32* out);
+bool SampleKernel4(const TFourPixelContext& c, int x, int y, TColor32* out);
+}  // namespace rastersse2
+#endif
 
 // How a sample is combined with the destination.
 struct TCombineInfo {

@@ -99,7 +99,7 @@ bool SampleKernel4(const TFourPixelContext& c, int x, int y, TColor32* out) {
   alignas(16) std::int32_t px[4], py[4];
   _mm_store_si128(reinterpret_cast<__m128i*>(px), Fixed8(u));
   _mm_store_si128(reinterpret_cast<__m128i*>(py), Fixed8(v));
-  for (int k = 0; k < 4; ++k) out[k] = SampleKernelTable(*c.Src, *c.Kernel, px[k], py[k], true);
+  for (int k = 0; k < 4; ++k) out[k] = SampleKernelTable(*c.Src, *c.Kernel, px[k], py[k]);
   return true;
 }
 

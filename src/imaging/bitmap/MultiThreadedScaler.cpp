@@ -230,7 +230,7 @@ void TMultiThreadedNearestScaler::ScaleRow(int y, TColor32* out, void*) {
 }
 
 bool TMultiThreadedNearestScaler::IsSingleThreaded() {
-  return !UseSSE2 || !SplitScaleNearest(*Src, ClipWidth, ClipHeight);
+  return !SplitScaleNearest(*Src, ClipWidth, ClipHeight);
 }
 
 // --- linear ---
@@ -252,7 +252,7 @@ void TMultiThreadedLinearScaler::ScaleRow(int y, TColor32* out, void*) {
   }
 }
 
-bool TMultiThreadedLinearScaler::IsSingleThreaded() { return !UseSSE2 || !SplitScaleLinear(*Src, ClipWidth, ClipHeight); }
+bool TMultiThreadedLinearScaler::IsSingleThreaded() { return !SplitScaleLinear(*Src, ClipWidth, ClipHeight); }
 
 // --- draft ---
 
@@ -283,7 +283,7 @@ void TMultiThreadedDraftScaler::ScaleRow(int y, TColor32* out, void*) {
 }
 
 bool TMultiThreadedDraftScaler::IsSingleThreaded() {
-  if (!UseSSE2 || DstWidth <= 0 || DstHeight <= 0) return true;
+  if (DstWidth <= 0 || DstHeight <= 0) return true;
   return !SplitScaleDraft(*Src, RoundToInt(static_cast<double>(SrcWidth) / DstWidth * ClipWidth),
                           RoundToInt(static_cast<double>(SrcHeight) / DstHeight * ClipHeight), ClipHeight, ClipWidth);
 }
@@ -353,7 +353,8 @@ void TMultiThreadedKernelScaler::ScaleWithKernel(TBitmap32& dst, const TRect& ds
   for (std::size_t k = 0; k < PairsX.size(); ++k)
     PairsX[k] = static_cast<std::int32_t>((static_cast<std::uint32_t>(static_cast<std::uint16_t>(WeightsX[2 * k + 1])) << 16) |
                                           static_cast<std::uint16_t>(WeightsX[2 * k]));
-  UseSIMD = UseSSE2;
+  KernelVertical = GPixel.KernelVertical;
+  KernelHorizontal = GPixel.KernelHorizontal;
   Run(IsSingleThreaded());
 }
 
@@ -376,17 +377,9 @@ void TMultiThreadedKernelScaler::ScaleRow(int y, TColor32* out, void* work) {
   int columns = MaxX - MinX + 1;
   const std::int16_t* wy = WeightsY.data() + ty.Offset;
   const std::int32_t* pairs = PairsX.data();
-#if defined(__SSE2__)
-  if (UseSIMD) {
-    kernelrows::VerticalSSE2(rows, wy, ty.Count, MinX, columns, buffer);
-    std::memset(buffer + static_cast<std::size_t>(columns) * 4, 0, 16);
-    kernelrows::HorizontalSSE2(buffer, pairs, TapsX.data(), MinX, ClipWidth, out);
-    return;
-  }
-#endif
-  kernelrows::VerticalPlain(rows, wy, ty.Count, MinX, columns, buffer);
+  KernelVertical(rows, wy, ty.Count, MinX, columns, buffer);
   std::memset(buffer + static_cast<std::size_t>(columns) * 4, 0, 16);
-  kernelrows::HorizontalPlain(buffer, pairs, TapsX.data(), MinX, ClipWidth, out);
+  KernelHorizontal(buffer, pairs, TapsX.data(), MinX, ClipWidth, out);
 }
 
 int TMultiThreadedKernelScaler::RowsPerGrab() const {
@@ -397,7 +390,7 @@ int TMultiThreadedKernelScaler::RowsPerGrab() const {
 }
 
 bool TMultiThreadedKernelScaler::IsSingleThreaded() {
-  if (!UseSSE2 || DstWidth <= 0 || DstHeight <= 0) return true;
+  if (DstWidth <= 0 || DstHeight <= 0) return true;
   return !SplitScaleKernel(*Src, RoundToInt(static_cast<double>(SrcWidth) / DstWidth * ClipWidth),
                            RoundToInt(static_cast<double>(SrcHeight) / DstHeight * ClipHeight), ClipHeight, ClipWidth);
 }
@@ -487,7 +480,8 @@ void TMultiThreadedPositiveKernelScaler::ScaleWithKernel(TBitmap32& dst, const T
       WeightsY.push_back(static_cast<std::uint16_t>(weights[k]));
     }
   }
-  UseSIMD = UseSSE2;
+  PositiveVertical = GPixel.PositiveVertical;
+  PositiveHorizontal = GPixel.PositiveHorizontal;
   Run(IsSingleThreaded());
 }
 
@@ -503,15 +497,8 @@ void TMultiThreadedPositiveKernelScaler::ScaleRow(int y, TColor32* out, void* wo
   const std::int32_t* rows = PosY.data() + ry.Offset;
   const std::uint16_t* wy = WeightsY.data() + ry.Offset;
   const auto* bytes = static_cast<const std::byte*>(work);
-#if defined(__SSE2__)
-  if (UseSIMD) {
-    positiverows::VerticalSSE2(SrcBits, rows, wy, ry.Count, MinX, columns, buffer);
-    positiverows::HorizontalSSE2(bytes, PosX.data(), WeightsX.data(), RunsX.data(), ClipWidth, out);
-    return;
-  }
-#endif
-  positiverows::VerticalPlain(SrcBits, rows, wy, ry.Count, MinX, columns, buffer);
-  positiverows::HorizontalPlain(bytes, PosX.data(), WeightsX.data(), RunsX.data(), ClipWidth, out);
+  PositiveVertical(SrcBits, rows, wy, ry.Count, MinX, columns, buffer);
+  PositiveHorizontal(bytes, PosX.data(), WeightsX.data(), RunsX.data(), ClipWidth, out);
 }
 
 // --- plain row passes ---
@@ -534,7 +521,7 @@ void VerticalPlain(const TColor32* const* rows, const std::int16_t* w, int taps,
   }
 }
 
-void HorizontalPlain(const std::int16_t* buffer, const std::int32_t* pairs, const TMultiThreadedKernelScaler::TTaps* taps,
+void HorizontalPlain(const std::int16_t* buffer, const std::int32_t* pairs, const TKernelTaps* taps,
                      int minX, int count, TColor32* out) {
   for (int i = 0; i < count; ++i) {
     const auto& t = taps[i];
@@ -573,7 +560,7 @@ void VerticalPlain(const TColor32* src, const std::int32_t* rows, const std::uin
 }
 
 void HorizontalPlain(const std::byte* buffer, const std::int32_t* pos, const std::uint32_t* w,
-                     const TMultiThreadedPositiveKernelScaler::TTapRun* runs, int count, TColor32* out) {
+                     const TPositiveTapRun* runs, int count, TColor32* out) {
   for (int i = 0; i < count; ++i) {
     const auto& run = runs[i];
     std::uint32_t acc[4] = {0, 0, 0, 0};

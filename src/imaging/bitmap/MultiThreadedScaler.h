@@ -107,6 +107,22 @@ class TMultiThreadedDraftScaler : public TCustomMultiThreadedScaler {
   bool IsSingleThreaded() override;
 };
 
+// A dense run of fixed-point taps of the kernel scaler: `Count` weights for the positions First,
+// First + 1, ...; Count is even (the last weight may be a padding 0).
+struct TKernelTaps {
+  std::int32_t First = 0;
+  std::int32_t Count = 0;
+  std::int32_t Offset = 0;  // index of the first weight in the weight array
+};
+
+// The taps of one destination column or row of the positive kernel scaler: `Count` entries from
+// `Offset` of the position and weight arrays; Count is even for columns (a padding entry repeats the
+// last position with weight 0).
+struct TPositiveTapRun {
+  std::int32_t Offset = 0;
+  std::int32_t Count = 0;
+};
+
 // The separable kernel filter: a vertical pass over the source columns the row needs into 16-bit
 // fixed-point values, then a horizontal pass; weights are 14-bit fixed point summing to exactly 1.
 // A custom combine operation becomes opaque.
@@ -120,13 +136,7 @@ class TMultiThreadedKernelScaler : public TCustomMultiThreadedScaler {
     ScaleWithKernel(dst, dstRect, dstClip, src, srcRect, kernel, combineOp, {});
   }
 
-  // A dense run of fixed-point taps: `Count` weights for the positions First, First + 1, ...; Count is
-  // even (the last weight may be a padding 0).
-  struct TTaps {
-    std::int32_t First = 0;
-    std::int32_t Count = 0;
-    std::int32_t Offset = 0;  // index of the first weight in the weight array
-  };
+  using TTaps = TKernelTaps;
   static constexpr int kWeightBits = 14;
 
  protected:
@@ -136,7 +146,6 @@ class TMultiThreadedKernelScaler : public TCustomMultiThreadedScaler {
   int RowsPerGrab() const override;
 
   int MinX = 0, MaxX = 0;  // the source columns a row needs
-  bool UseSIMD = false;
 
  private:
   static void ToFixedTaps(const TMappingTable& table, std::vector<TTaps>& taps, std::vector<std::int16_t>& weights);
@@ -145,6 +154,9 @@ class TMultiThreadedKernelScaler : public TCustomMultiThreadedScaler {
   std::vector<std::int16_t> WeightsX, WeightsY;
   std::vector<std::int32_t> PairsX;  // WeightsX as (w[2k], w[2k + 1]) pairs for pmaddwd
   int MaxTapsY = 0;
+  // The row passes, taken from the routine table once per operation.
+  TKernelVerticalPass KernelVertical = nullptr;
+  TKernelHorizontalPass KernelHorizontal = nullptr;
 };
 
 // The kernel scaler for kernels without negative weights (box, cosine, spline, linear): weights are
@@ -162,12 +174,7 @@ class TMultiThreadedPositiveKernelScaler : public TMultiThreadedKernelScaler {
                        const TRect& srcRect, const TCustomKernel& kernel, TDrawMode combineOp,
                        const TPixelCombineEvent& combineCallBack) override;
 
-  // The taps of one destination column or row: `Count` entries from `Offset` of the position and
-  // weight arrays; Count is even for columns (a padding entry repeats the last position with weight 0).
-  struct TTapRun {
-    std::int32_t Offset = 0;
-    std::int32_t Count = 0;
-  };
+  using TTapRun = TPositiveTapRun;
 
  protected:
   void ScaleRow(int y, TColor32* out, void* work) override;
@@ -179,18 +186,22 @@ class TMultiThreadedPositiveKernelScaler : public TMultiThreadedKernelScaler {
   std::vector<std::uint32_t> WeightsX;  // w | w << 16: the weight in both 16-bit halves
   std::vector<std::int32_t> PosY;       // pixel offsets of source rows (row x source width)
   std::vector<std::uint16_t> WeightsY;
+  // The row passes, taken from the routine table once per operation.
+  TPositiveVerticalPass PositiveVertical = nullptr;
+  TPositiveHorizontalPass PositiveHorizontal = nullptr;
 };
 
-// Row passes of the kernel scaler, plain and SSE2; both give the same bytes.
+// Row passes of the kernel scaler, plain and SSE2; both give the same bytes. The scaler reaches them
+// through the routine table (Blend.h).
 namespace kernelrows {
 // out[i] (4 int16 channels) = saturate16((sum_t w[t] * rows[t][x0 + i] + 128) >> 8) for i < count;
 // `count` columns from x0. `rows` holds `taps` row pointers (even).
 void VerticalPlain(const TColor32* const* rows, const std::int16_t* w, int taps, int x0, int count, std::int16_t* out);
-void HorizontalPlain(const std::int16_t* buffer, const std::int32_t* pairs, const TMultiThreadedKernelScaler::TTaps* taps,
+void HorizontalPlain(const std::int16_t* buffer, const std::int32_t* pairs, const TKernelTaps* taps,
                      int minX, int count, TColor32* out);
 #if defined(__SSE2__)
 void VerticalSSE2(const TColor32* const* rows, const std::int16_t* w, int taps, int x0, int count, std::int16_t* out);
-void HorizontalSSE2(const std::int16_t* buffer, const std::int32_t* pairs, const TMultiThreadedKernelScaler::TTaps* taps,
+void HorizontalSSE2(const std::int16_t* buffer, const std::int32_t* pairs, const TKernelTaps* taps,
                     int minX, int count, TColor32* out);
 #endif
 }  // namespace kernelrows
@@ -204,12 +215,12 @@ void VerticalPlain(const TColor32* src, const std::int32_t* rows, const std::uin
 // For `count` destination columns: the channels of min(65535, sum_k w[k] * buffer column at byte
 // offset pos[k]) >> 8 over each column's run.
 void HorizontalPlain(const std::byte* buffer, const std::int32_t* pos, const std::uint32_t* w,
-                     const TMultiThreadedPositiveKernelScaler::TTapRun* runs, int count, TColor32* out);
+                     const TPositiveTapRun* runs, int count, TColor32* out);
 #if defined(__SSE2__)
 void VerticalSSE2(const TColor32* src, const std::int32_t* rows, const std::uint16_t* w, int taps, int x0, int count,
                   std::uint16_t* out);
 void HorizontalSSE2(const std::byte* buffer, const std::int32_t* pos, const std::uint32_t* w,
-                    const TMultiThreadedPositiveKernelScaler::TTapRun* runs, int count, TColor32* out);
+                    const TPositiveTapRun* runs, int count, TColor32* out);
 #endif
 }  // namespace positiverows
 

@@ -49,7 +49,7 @@ void VerticalSSE2(const TColor32* const* rows, const std::int16_t* w, int taps, 
   if (i < count) VerticalPlain(rows, w, taps, x0 + i, count - i, out + i * 4);
 }
 
-void HorizontalSSE2(const std::int16_t* buffer, const std::int32_t* pairs, const TMultiThreadedKernelScaler::TTaps* taps,
+void HorizontalSSE2(const std::int16_t* buffer, const std::int32_t* pairs, const TKernelTaps* taps,
                     int minX, int count, TColor32* out) {
   const __m128i round = _mm_set1_epi32(1 << 19);
   for (int i = 0; i < count; ++i) {
@@ -105,7 +105,7 @@ void VerticalSSE2(const TColor32* src, const std::int32_t* rows, const std::uint
 }
 
 void HorizontalSSE2(const std::byte* buffer, const std::int32_t* pos, const std::uint32_t* w,
-                    const TMultiThreadedPositiveKernelScaler::TTapRun* runs, int count, TColor32* out) {
+                    const TPositiveTapRun* runs, int count, TColor32* out) {
   for (int i = 0; i < count; ++i) {
     const auto& run = runs[i];
     __m128i acc = _mm_setzero_si128();

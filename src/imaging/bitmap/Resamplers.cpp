@@ -207,7 +207,7 @@ void TKernelTable::Build(const TCustomKernel& kernel) {
                                          static_cast<std::uint16_t>(Weights[2 * j]));
 }
 
-TColor32 SampleKernelTable(const TBitmap32& src, const TKernelTable& table, int px, int py, bool simd) {
+TColor32 SampleKernelTable(const TBitmap32& src, const TKernelTable& table, int px, int py) {
   constexpr int kMaxTaps = 2 * TKernelTable::kMaxRadius;
   const TRect& clip = src.ClipRect();
   if (clip.IsEmpty()) return 0;
@@ -228,29 +228,21 @@ TColor32 SampleKernelTable(const TBitmap32& src, const TKernelTable& table, int 
     first = 0;
   }
   std::int16_t buffer[kMaxTaps * 4];
-  const TMultiThreadedKernelScaler::TTaps run{0, taps, 0};
+  const TKernelTaps run{0, taps, 0};
   TColor32 result;
-#if defined(__SSE2__)
-  if (simd) {
-    kernelrows::VerticalSSE2(rows, wy, taps, first, taps, buffer);
-    kernelrows::HorizontalSSE2(buffer, pairs, &run, 0, 1, &result);
-    return result;
-  }
-#endif
-  (void)simd;
-  kernelrows::VerticalPlain(rows, wy, taps, first, taps, buffer);
-  kernelrows::HorizontalPlain(buffer, pairs, &run, 0, 1, &result);
+  GPixel.KernelVertical(rows, wy, taps, first, taps, buffer);
+  GPixel.KernelHorizontal(buffer, pairs, &run, 0, 1, &result);
   return result;
 }
 
 TColor32 TKernelResampler::GetSampleFloat(const TBitmap32& src, float u, float v) const {
-  if (kernelMode_ == kmTableNearest) return SampleKernelTable(src, Table(), ToFixed8(u) - 128, ToFixed8(v) - 128, false);
+  if (kernelMode_ == kmTableNearest) return SampleKernelTable(src, Table(), ToFixed8(u) - 128, ToFixed8(v) - 128);
   return GetSampleDynamic(src, u, v);
 }
 
 TColor32 TKernelResampler::GetSampleTransformed(const TBitmap32& src, const TFloatMatrix& reverse, int x, int y) const {
   TFloatPoint p = TransformPoint(reverse, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
-  return SampleKernelTable(src, Table(), ToFixed8(p.X) - 128, ToFixed8(p.Y) - 128, false);
+  return SampleKernelTable(src, Table(), ToFixed8(p.X) - 128, ToFixed8(p.Y) - 128);
 }
 
 TColor32 TKernelResampler::GetSampleDynamic(const TBitmap32& src, float u, float v) const {

@@ -98,9 +98,9 @@ struct TKernelTable {
 
 // The table-nearest kernel sample at the 24.8 fixed-point position (px, py), already moved back by
 // half a pixel so that the integer part is the pixel left of and above the position. Neighbours
-// outside the source's clip rectangle take the colour of the edge pixel with alpha 0. `simd` chooses
-// the SSE2 row passes; both forms give the same bytes.
-TColor32 SampleKernelTable(const TBitmap32& src, const TKernelTable& table, int px, int py, bool simd);
+// outside the source's clip rectangle take the colour of the edge pixel with alpha 0. The row passes
+// are the kernel scaler's, from the routine table.
+TColor32 SampleKernelTable(const TBitmap32& src, const TKernelTable& table, int px, int py);
 
 class TCustomResampler {
  public:

@@ -42,33 +42,17 @@ void BlendBlock(TBitmap32& dst, const TRect& dstRect, const TBitmap32& src, int 
   switch (combineOp) {
     case dmOpaque:
       if (alpha < 255) {
-        if (UseSSE2) {
-          TMultiThreadedBlender blender;
-          blender.BlendLines(s, d, w, h, ss, ds, nullptr, GPixel.CombineLine, alpha);
-        } else {
-          for (int y = 0; y < h; ++y) GPixel.CombineLine(s + static_cast<std::ptrdiff_t>(y) * ss, d + static_cast<std::ptrdiff_t>(y) * ds, w, alpha);
-        }
+        TMultiThreadedBlender blender;
+        blender.BlendLines(s, d, w, h, ss, ds, nullptr, GPixel.CombineLine, alpha);
       } else {
         for (int y = 0; y < h; ++y)
           std::memmove(d + static_cast<std::ptrdiff_t>(y) * ds, s + static_cast<std::ptrdiff_t>(y) * ss, static_cast<std::size_t>(w) * 4);
       }
       break;
     case dmBlend: {
-      TBlendLine line = GPixel.BlendLineOf[src.CombineMode()];
-      TBlendLineEx lineEx = GPixel.BlendLineExOf[src.CombineMode()];
-      if (UseSSE2) {
-        TMultiThreadedBlender blender;
-        blender.BlendLines(s, d, w, h, ss, ds, line, lineEx, alpha > 254 ? 255 : alpha);
-      } else {
-        for (int y = 0; y < h; ++y) {
-          const TColor32* sl = s + static_cast<std::ptrdiff_t>(y) * ss;
-          TColor32* dl = d + static_cast<std::ptrdiff_t>(y) * ds;
-          if (alpha > 254)
-            line(sl, dl, w);
-          else
-            lineEx(sl, dl, w, alpha);
-        }
-      }
+      TMultiThreadedBlender blender;
+      blender.BlendLines(s, d, w, h, ss, ds, GPixel.BlendLineOf[src.CombineMode()],
+                         GPixel.BlendLineExOf[src.CombineMode()], alpha > 254 ? 255 : alpha);
       break;
     }
     case dmTransparent: {
@@ -186,7 +170,7 @@ bool IsPositiveKernel(const TCustomKernel& kernel) {
 void Resample(TBitmap32& dst, const TRect& dstRect, TRect dstClip, const TBitmap32& src, const TRect& srcRect,
               const TCustomKernel& kernel, TDrawMode combineOp, const TPixelCombineEvent& combineCallBack) {
   if (!PrepareStretch(dst, dstRect, dstClip, src, srcRect)) return;
-  if (UseSSE2 && UsePositiveKernelScaler && IsPositiveKernel(kernel)) {
+  if (UsePositiveKernelScaler && IsPositiveKernel(kernel)) {
     TMultiThreadedPositiveKernelScaler scaler;
     scaler.ScaleWithKernel(dst, dstRect, dstClip, src, srcRect, kernel, combineOp, combineCallBack);
     return;

@@ -1,6 +1,7 @@
 // The transfer layer: every copy of one bitmap onto another, with or without scaling. Equal-size
-// blends run on the multi-threaded blender, stretched copies on the multi-threaded scalers, when the
-// SSE2 routines are in use; otherwise the same work runs in the calling thread.
+// blends run on the multi-threaded blender, stretched copies on the multi-threaded scalers; they split
+// their rows over the worker pool when multi-threading is on and the work is large enough, whichever
+// routines (plain or SSE2) the routine table holds.
 #pragma once
 
 #include "imaging/bitmap/Bitmap32.h"

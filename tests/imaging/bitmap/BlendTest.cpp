@@ -5,6 +5,9 @@
 #include <random>
 #include <vector>
 
+#include "imaging/bitmap/MultiThreadedRasterizer.h"
+#include "imaging/bitmap/MultiThreadedScaler.h"
+
 namespace ost {
 namespace {
 
@@ -115,7 +118,30 @@ TEST(BlendTest, SIMDModeSwitchesTheTable) {
   EXPECT_FALSE(UseSSE2);
   EXPECT_EQ(GPixel.BlendLine, &plain::BlendLine);
   SetSIMDMode(true, true);
-  EXPECT_EQ(UseSSE2, ProcessorHasSSE2());
+  EXPECT_EQ(bool{UseSSE2}, ProcessorHasSSE2());
+}
+
+// One switch chooses the routines of the blender, the scalers and the rasterizer together, and
+// UseSSE2 is that switch: assigning it chooses the table, reading it tells what the table holds.
+TEST(BlendTest, UseSSE2ChoosesEveryFamilyOfRoutines) {
+  if (!ProcessorHasSSE2()) GTEST_SKIP() << "no SSE2";
+#if defined(__SSE2__)
+  UseSSE2 = false;
+  EXPECT_FALSE(UseSSE2);
+  EXPECT_EQ(GPixel.BlendLineOf[cmMerge], &plain::MergeLine);
+  EXPECT_EQ(GPixel.KernelVertical, &kernelrows::VerticalPlain);
+  EXPECT_EQ(GPixel.PositiveHorizontal, &positiverows::HorizontalPlain);
+  EXPECT_EQ(GPixel.SampleLinear4, nullptr) << "the plain rasterizer samples pixel by pixel";
+  UseSSE2 = true;
+  EXPECT_TRUE(UseSSE2);
+  EXPECT_EQ(GPixel.BlendLineOf[cmMerge], &sse2::MergeLine);
+  EXPECT_EQ(GPixel.KernelVertical, &kernelrows::VerticalSSE2);
+  EXPECT_EQ(GPixel.PositiveHorizontal, &positiverows::HorizontalSSE2);
+  EXPECT_EQ(GPixel.SampleLinear4, &rastersse2::SampleLinear4);
+  SetSIMDMode(true, false);
+  EXPECT_FALSE(UseSSE2) << "SetSIMDMode and UseSSE2 are one switch";
+  SetSIMDMode(true, true);
+#endif
 }
 
 }  // namespace

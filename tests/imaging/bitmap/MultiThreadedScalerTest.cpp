@@ -30,8 +30,8 @@ std::vector<TColor32> Stretch(const TBitmap32& src, int number, TSize dstSize, c
   return Pixels(dst);
 }
 
-// For every resampler, reductions and enlargements, opaque and blended: the plain routines in one
-// thread, the SSE2 routines in one thread and on all workers give the same bytes.
+// For every resampler, reductions and enlargements, opaque and blended: the plain and the SSE2
+// routines, each in one thread and on four workers, give the same bytes.
 TEST(MultiThreadedScalerTest, PathsAndThreadCountsGiveTheSameBytes) {
   struct Case {
     const char* what;
@@ -59,9 +59,8 @@ TEST(MultiThreadedScalerTest, PathsAndThreadCountsGiveTheSameBytes) {
     src.SetMasterAlpha(c.masterAlpha);
     src.SetCombineMode(c.combine);
     for (int number = 0; number <= 6; ++number) {
-      const auto [plainResult, sseSingle, sseMulti] = test::RunOnEveryPath([&] { return Stretch(src, number, c.dst, c.rect); });
-      EXPECT_EQ(plainResult, sseSingle) << c.what << ", resampler " << number << ": plain vs SSE2";
-      EXPECT_EQ(sseSingle, sseMulti) << c.what << ", resampler " << number << ": one thread vs all";
+      EXPECT_TRUE(test::RunOnEveryPath([&] { return Stretch(src, number, c.dst, c.rect); }).Agree())
+          << c.what << ", resampler " << number;
     }
   }
 }
@@ -77,7 +76,7 @@ TEST(MultiThreadedScalerTest, WhenScalingIsSplit) {
   };
   const Case cases[] = {
       {"large, SSE2", true, {0, 0, 100, 100}, true},
-      {"large, plain routines: never split", false, {0, 0, 100, 100}, false},
+      {"large, plain routines: split as well", false, {0, 0, 100, 100}, true},
       {"20 x 20", true, {0, 0, 20, 20}, false},
       {"21 x 20", true, {0, 0, 21, 20}, true},
       {"one row", true, {0, 0, 1000, 1}, false},
@@ -111,16 +110,8 @@ TEST(MultiThreadedScalerTest, CentreToCentreMappingAgreesToo) {
   FillPicture(src, 8);
   for (int number = 0; number <= 6; ++number) {
     for (TSize size : {TSize{1, 1}, TSize{80, 3}, TSize{11, 50}}) {
-      std::vector<TColor32> plainResult, sse;
-      {
-        test::TSIMDGuard simd(false);
-        plainResult = Stretch(src, number, size, {0, 0, size.cx, size.cy});
-      }
-      {
-        test::TThreadingGuard threads(4, true);
-        sse = Stretch(src, number, size, {0, 0, size.cx, size.cy});
-      }
-      EXPECT_EQ(plainResult, sse) << number << " " << size.cx << "x" << size.cy;
+      EXPECT_TRUE(test::RunOnEveryPath([&] { return Stretch(src, number, size, {0, 0, size.cx, size.cy}); }).Agree())
+          << number << " " << size.cx << "x" << size.cy;
     }
   }
   FullEdge = true;
@@ -362,8 +353,8 @@ TEST(MultiThreadedScalerTest, PositiveKernelScalerStaysCloseToTheKernelScaler) {
   }
 }
 
-// Plain rows in one thread, SSE2 rows in one thread and on all workers give the same bytes, in every
-// way of combining and with a clip that cuts the destination rectangle.
+// Plain and SSE2 rows, each in one thread and on four workers, give the same bytes, in every way of
+// combining and with a clip that cuts the destination rectangle.
 TEST(MultiThreadedScalerTest, PositiveKernelScalerPathsAndThreadCountsGiveTheSameBytes) {
   struct Case {
     const char* what;
@@ -389,9 +380,8 @@ TEST(MultiThreadedScalerTest, PositiveKernelScalerPathsAndThreadCountsGiveTheSam
     src.SetMasterAlpha(c.masterAlpha);
     src.SetCombineMode(c.combine);
     for (const TCustomKernel* kernel : kPositiveKernels) {
-      const auto [plainResult, sseSingle, sseMulti] = test::RunOnEveryPath([&] { return KernelScale(true, src, *kernel, c.dst, c.rect, c.clip, c.mode); });
-      EXPECT_EQ(plainResult, sseSingle) << c.what << ", " << kernel->ClassName() << ": plain vs SSE2";
-      EXPECT_EQ(sseSingle, sseMulti) << c.what << ", " << kernel->ClassName() << ": one thread vs all";
+      EXPECT_TRUE(test::RunOnEveryPath([&] { return KernelScale(true, src, *kernel, c.dst, c.rect, c.clip, c.mode); }).Agree())
+          << c.what << ", " << kernel->ClassName();
     }
   }
 }
@@ -437,7 +427,7 @@ TEST(MultiThreadedScalerTest, PositiveRowPassesAgreeWhenSaturating) {
 }
 
 // Kernel resampling takes the positive scaler only when it is switched on and the kernel has no
-// negative weights; the switch is off by default.
+// negative weights, with the plain routines as with SSE2; the switch is off by default.
 TEST(MultiThreadedScalerTest, PositiveKernelScalerIsChosenForPositiveKernelsWhenSwitchedOn) {
   EXPECT_FALSE(UsePositiveKernelScaler);
   TBitmap32 src(57, 43);
@@ -459,14 +449,16 @@ TEST(MultiThreadedScalerTest, PositiveKernelScalerIsChosenForPositiveKernelsWhen
       TBitmap32 source;
       source.Assign(src);
       source.SetResampler(std::make_unique<TKernelResampler>(kernel->Clone()));
-      TBitmap32 dst(size.cx, size.cy);
-      FillRandom(dst, 78, true);
-      {
-        std::optional<TPositiveScalerGuard> guard;
-        if (on) guard.emplace();
+      std::optional<TPositiveScalerGuard> guard;
+      if (on) guard.emplace();
+      const auto drawn = test::RunOnEveryPath([&] {
+        TBitmap32 dst(size.cx, size.cy);
+        FillRandom(dst, 78, true);
         dst.Draw(all, source.BoundsRect(), source);
-      }
-      EXPECT_EQ(Pixels(dst), on && positiveKernel ? positive : exact) << name << (on ? ", on" : ", off");
+        return Pixels(dst);
+      });
+      EXPECT_TRUE(drawn.Agree()) << name << (on ? ", on" : ", off");
+      EXPECT_EQ(drawn.Results[0], on && positiveKernel ? positive : exact) << name << (on ? ", on" : ", off");
     }
   }
 }

@@ -24,7 +24,8 @@ TEST(TransferTest, BlenderSplitRule) {
   EXPECT_FALSE(TMultiThreadedBlender::WorthSplitting(1000, 1000));
 }
 
-// Block transfers of every draw mode: plain and SSE2, one thread and all give the same bytes.
+// Block transfers of every draw mode: plain and SSE2, each in one thread and on four workers, give the
+// same bytes.
 TEST(TransferTest, BlockTransferPathsAgree) {
   for (TDrawMode mode : {dmOpaque, dmBlend, dmTransparent}) {
     for (TCombineMode combine : {cmBlend, cmMerge}) {
@@ -41,9 +42,7 @@ TEST(TransferTest, BlockTransferPathsAgree) {
           dst.Draw(-9, 17, src);
           return Pixels(dst);
         };
-        const auto [plainResult, single, multi] = test::RunOnEveryPath([&] { return draw(); });
-        EXPECT_EQ(plainResult, single) << int(mode) << " " << int(combine) << " " << alpha;
-        EXPECT_EQ(single, multi) << int(mode) << " " << int(combine) << " " << alpha;
+        EXPECT_TRUE(test::RunOnEveryPath(draw).Agree()) << int(mode) << " " << int(combine) << " " << alpha;
       }
     }
   }

@@ -4,7 +4,9 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <random>
+#include <thread>
 
 #include "imaging/PixelTestTools.h"
 #include "imaging/bitmap/MultiThreadedRasterizer.h"
@@ -75,10 +77,37 @@ TEST(TransformsTest, PathsAndThreadCountsGiveTheSameBytes) {
         Transform(dst, src, t);
         return Pixels(dst);
       };
-      const auto [plainResult, single, multi] = test::RunOnEveryPath([&] { return draw(); });
-      EXPECT_EQ(plainResult, single) << number;
-      EXPECT_EQ(single, multi) << number;
+      EXPECT_TRUE(test::RunOnEveryPath(draw).Agree()) << "resampler " << number << ", mode " << int{mode};
     }
+  }
+}
+
+// The routine table and the threading switch are independent: a large transformation runs on the
+// workers whenever threading is on, with the plain routines as with SSE2, and in the calling thread
+// whenever it is off.
+TEST(TransformsTest, ThreadingSwitchAloneDecidesWhereRowsRun) {
+  TBitmap32 src(64, 64);
+  FillPicture(src, 5);
+  src.SetDrawMode(dmCustom);
+  std::mutex lock;
+  int onCaller = 0, onWorkers = 0;
+  const std::thread::id caller = std::this_thread::get_id();
+  src.OnPixelCombine = [&](TColor32 f, TColor32& b, TColor32) {
+    b = f;
+    std::lock_guard<std::mutex> guard(lock);
+    ++(std::this_thread::get_id() == caller ? onCaller : onWorkers);
+  };
+  for (const test::TPath& path : test::kEveryPath) {
+    test::TSIMDGuard simd(path.SSE2);
+    test::TThreadingGuard threads(4, path.Threads);
+    onCaller = onWorkers = 0;
+    TBitmap32 dst(100, 100);
+    TAffineTransformation t;
+    t.Scale(1.5f, 1.5f);
+    Transform(dst, src, t);
+    EXPECT_EQ(onCaller + onWorkers, 96 * 96) << path.Name;
+    EXPECT_EQ(onWorkers > 0, path.Threads) << path.Name;
+    EXPECT_EQ(onCaller > 0, !path.Threads) << path.Name;
   }
 }
 
@@ -97,9 +126,9 @@ TEST(TransformsTest, SuperSamplingAveragesAndSamplesOutsideAreClear) {
   EXPECT_EQ(nearest.GetSampleFloat(src, 2.5f, 0.5f), 0u);
 }
 
-// Every resampler with a four-pixel routine, kernels in both kernel modes: the plain routines, SSE2 in
-// one thread and SSE2 on all workers give the same bytes, also where the source's clip rectangle cuts
-// the picture (the kernel then reaches neighbours outside it).
+// Every resampler with a four-pixel routine, kernels in both kernel modes: the plain and the SSE2
+// routines, each in one thread and on four workers, give the same bytes, also where the source's clip
+// rectangle cuts the picture (the kernel then reaches neighbours outside it).
 TEST(TransformsTest, FourPixelSamplingOnEveryPathAndThreadCount) {
   struct Resampler {
     const char* what;
@@ -146,9 +175,7 @@ TEST(TransformsTest, FourPixelSamplingOnEveryPathAndThreadCount) {
           Transform(dst, src, t);
           return Pixels(dst);
         };
-        const auto [plainResult, single, multi] = test::RunOnEveryPath([&] { return draw(); });
-        EXPECT_EQ(plainResult, single) << r.what << ", " << tr.what << ", mode " << int{mode} << ": plain vs SSE2";
-        EXPECT_EQ(single, multi) << r.what << ", " << tr.what << ", mode " << int{mode} << ": one thread vs all";
+        EXPECT_TRUE(test::RunOnEveryPath(draw).Agree()) << r.what << ", " << tr.what << ", mode " << int{mode};
       }
     }
   }
