@@ -233,7 +233,7 @@ bool TBitmapFXTree::LoadFromFile(const std::string& fileName, const Ref<IErrorCo
 }
 
 bool TBitmapFXTree::SaveToFile(const std::string& fileName, const Ref<IErrorCounter>& errorCounter) {
-  std::unique_ptr<TSafeFileStream> file;
+  TOwned<TSafeFileStream> file;
   try {
     file.reset(New<TSafeFileStream>(fileName, false));
   } catch (const Exception& e) {

@@ -41,7 +41,7 @@ std::int32_t Pixels(double value) {
 // The definition's text through the file-access service, searched also in the document's folder.
 std::optional<TIniText> ReadDefinition(const std::string& fileName, const std::string& documentFolder) {
   if (fileName.empty()) return std::nullopt;
-  std::unique_ptr<TStream> stream;
+  TOwned<TStream> stream;
   try {
     if (const Ref<IFileAccessExtended> extended = GetFileAccessExtended()) {
       TFileAccessOptionsV1 options;
