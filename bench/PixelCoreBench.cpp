@@ -23,50 +23,16 @@
 #include "imaging/bitmap/Resamplers.h"
 #include "imaging/bitmap/Transforms.h"
 #include "RatioReporter.h"
+#include "VipsPeer.h"
 
 namespace ost {
 namespace {
 
-const int kAllThreads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-
-// A photograph-like source: smooth gradients with noise, opaque.
-const TBitmap32& Source(int w, int h) {
-  static std::map<std::pair<int, int>, std::unique_ptr<TBitmap32>> cache;
-  auto& slot = cache[{w, h}];
-  if (!slot) {
-    slot = std::make_unique<TBitmap32>(w, h);
-    std::mt19937 random(1);
-    for (int y = 0; y < h; ++y) {
-      TColor32* row = slot->ScanLine(y);
-      for (int x = 0; x < w; ++x) {
-        auto n = static_cast<int>(random() % 24);
-        row[x] = Color32(static_cast<std::uint8_t>((x * 200 / w + n) & 0xFF), static_cast<std::uint8_t>((y * 200 / h + n) & 0xFF),
-                         static_cast<std::uint8_t>(((x + y) / 8 + n) & 0xFF));
-      }
-    }
-  }
-  return *slot;
-}
-
-VipsImage* VipsView(const TBitmap32& bitmap) {
-  return vips_image_new_from_memory(bitmap.Bits(), static_cast<std::size_t>(bitmap.Width()) * bitmap.Height() * 4,
-                                    bitmap.Width(), bitmap.Height(), 4, VIPS_FORMAT_UCHAR);
-}
-
-// Runs the operation and writes its result into memory, so all of it is computed.
-void VipsRun(VipsImage* out) {
-  std::size_t size = 0;
-  void* memory = vips_image_write_to_memory(out, &size);
-  benchmark::DoNotOptimize(memory);
-  g_free(memory);
-  g_object_unref(out);
-}
-
-void SetThreads(int threads) {
-  SetProcessorCount(threads);
-  MultiThreadingEnabled.store(threads > 1);
-  vips_concurrency_set(threads);
-}
+using bench::kAllThreads;
+using bench::SetThreads;
+using bench::Source;
+using bench::VipsRun;
+using bench::VipsView;
 
 const char* kResamplerNames[] = {"nearest", "draft", "linear", "cosine", "spline", "lanczos", "mitchell"};
 
@@ -213,24 +179,13 @@ BENCHMARK(BM_BlendVips)->Apply(ThreadArgs)->Unit(benchmark::kMillisecond)->UseRe
 BENCHMARK(BM_RotateOurs)->Apply(ThreadArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
 BENCHMARK(BM_RotateVips)->Apply(ThreadArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
 
-double Find(const std::map<std::string, double>& times, const std::string& name) {
-  auto it = times.find(name);
-  return it == times.end() ? 0 : it->second;
-}
-
 void PrintRatios(const std::map<std::string, double>& times) {
   std::printf("\nRatios (all threads = %d). speed vs peer = peer time / our time (above 1: we are faster);\n"
               "scaling = one-thread time / all-threads time. The rows \"lanczos, 2\" and \"lanczos, 4\" put 2 and\n"
               "4 threads in the \"all\" columns.\n\n", kAllThreads);
-  std::printf("%-28s %10s %10s %8s | %10s %10s %8s | %8s %8s\n", "operation", "ours 1t", "peer 1t", "vs peer",
-              "ours all", "peer all", "vs peer", "ours x", "peer x");
+  bench::PrintRatioHeader();
   auto line = [&](const std::string& label, const std::string& ours, const std::string& peer, const std::string& one,
-                  const std::string& all) {
-    double o1 = Find(times, ours + one), p1 = Find(times, peer + one), oa = Find(times, ours + all), pa = Find(times, peer + all);
-    if (o1 == 0 || oa == 0) return;
-    std::printf("%-28s %9.1fms %9.1fms %7.2fx | %9.1fms %9.1fms %7.2fx | %7.2fx %7.2fx\n", label.c_str(), o1, p1,
-                o1 > 0 ? p1 / o1 : 0, oa, pa, oa > 0 ? pa / oa : 0, oa > 0 ? o1 / oa : 0, pa > 0 ? p1 / pa : 0);
-  };
+                  const std::string& all) { bench::PrintRatioLine(times, label, ours, peer, one, all); };
   char all[16];
   std::snprintf(all, sizeof all, "/%d", kAllThreads);
   for (auto [w, h] : {std::pair{1920, 1080}, {3840, 2160}})
@@ -254,13 +209,5 @@ void PrintRatios(const std::map<std::string, double>& times) {
 }  // namespace ost
 
 int main(int argc, char** argv) {
-  if (VIPS_INIT(argv[0])) return 1;
-  vips_cache_set_max(0);
-  benchmark::Initialize(&argc, argv);
-  ost::TRatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  ost::PrintRatios(reporter.times);
-  benchmark::Shutdown();
-  vips_shutdown();
-  return 0;
+  return ost::bench::RunAgainstPeer(argc, argv, &ost::PrintRatios);
 }

@@ -112,8 +112,15 @@ TRect CalcPixelBounds(const TFloatRect& r, const TFloatMatrix& m) {
   }
   // Truncated to 4 decimals, then rounded to 3: 99.99999 counts as 100, 0.50001 stays 0.5.
   auto settle = [](double v) { return std::round(std::trunc(v * 10000) / 10) / 1000; };
-  return {static_cast<int>(std::floor(settle(minX))), static_cast<int>(std::floor(settle(minY))),
-          static_cast<int>(std::ceil(settle(maxX))) + 1, static_cast<int>(std::ceil(settle(maxY))) + 1};
+  // A matrix from damaged settings may send corners beyond int or to NaN: the sides are held to
+  // +-2^29 (NaN to 0), far beyond any bitmap, so that widths stay within int and a bitmap of that
+  // size is refused as too large.
+  auto side = [](double v) {
+    constexpr double kLimit = 1 << 29;
+    return std::isnan(v) ? 0 : static_cast<int>(std::clamp(v, -kLimit, kLimit));
+  };
+  return {side(std::floor(settle(minX))), side(std::floor(settle(minY))), side(std::ceil(settle(maxX)) + 1),
+          side(std::ceil(settle(maxY)) + 1)};
 }
 
 // --- copies, sizes, conversions ---
@@ -610,30 +617,19 @@ void CopyChannelToBitmap32(const Ref<IBitmap32>& mask, const Ref<IBitmap32>& tar
 
 void BlurBitmap32ByScaling(const Ref<IBitmap32>& bitmap, int alpha, bool silhouette, bool fast, double factor) {
   if (!bitmap || bitmap->Empty() || !(factor > 0)) return;
-  const std::uint8_t savedResampler = bitmap->GetResamplerIndex();
-  const std::uint8_t savedDrawMode = bitmap->GetDrawMode();
-  auto restore = [&] {
-    bitmap->SetResamplerIndex(savedResampler);
-    bitmap->SetDrawMode(savedDrawMode);
-  };
-  try {
-    Ref<IBitmap32> small = NewBitmap32();
-    small->SetSize(std::max(1, RoundInt(bitmap->GetWidth() / factor)), std::max(1, RoundInt(bitmap->GetHeight() / factor)));
-    small->Clear(0);
-    bitmap->SetResamplerIndex(fast ? kResamplerNearest : kResamplerSpline);
-    bitmap->SetDrawMode(dmOpaque);
-    bitmap->DrawTo(small, TRect{0, 0, small->GetWidth(), small->GetHeight()});
-    if (silhouette) MakeSilhouette(small, small);
-    bitmap->Clear(0);
-    small->SetResamplerIndex(fast ? kResamplerDraft : kResamplerSpline);
-    small->SetDrawMode(dmBlend);
-    small->SetMasterAlpha(static_cast<std::uint32_t>(std::clamp(alpha, 0, 255)));
-    small->DrawTo(bitmap, TRect{0, 0, bitmap->GetWidth(), bitmap->GetHeight()});
-  } catch (...) {
-    restore();
-    throw;
-  }
-  restore();
+  const TKeepResamplerAndDrawMode keep(bitmap);
+  Ref<IBitmap32> small = NewBitmap32();
+  small->SetSize(std::max(1, RoundInt(bitmap->GetWidth() / factor)), std::max(1, RoundInt(bitmap->GetHeight() / factor)));
+  small->Clear(0);
+  bitmap->SetResamplerIndex(fast ? kResamplerNearest : kResamplerSpline);
+  bitmap->SetDrawMode(dmOpaque);
+  bitmap->DrawTo(small, TRect{0, 0, small->GetWidth(), small->GetHeight()});
+  if (silhouette) MakeSilhouette(small, small);
+  bitmap->Clear(0);
+  small->SetResamplerIndex(fast ? kResamplerDraft : kResamplerSpline);
+  small->SetDrawMode(dmBlend);
+  small->SetMasterAlpha(static_cast<std::uint32_t>(std::clamp(alpha, 0, 255)));
+  small->DrawTo(bitmap, TRect{0, 0, bitmap->GetWidth(), bitmap->GetHeight()});
 }
 
 void MakeSilhouette(const Ref<IBitmap32>& source, const Ref<IBitmap32>& target) {

@@ -128,6 +128,24 @@ void SharpenBitmap32(const Ref<IBitmap32>& source, int strength, Ref<IBitmap32>&
 // the channel inside Rect.
 void CopyChannelToBitmap32(const Ref<IBitmap32>& mask, const Ref<IBitmap32>& target, bool invert, const TRect* rect,
                            int targetChannel, int maskChannel);
+// Puts a bitmap's resampler and draw mode back as they were when it was made, also when an exception
+// leaves the scope.
+class TKeepResamplerAndDrawMode {
+ public:
+  explicit TKeepResamplerAndDrawMode(const Ref<IBitmap32>& bitmap)
+      : bitmap_(bitmap), resampler_(bitmap->GetResamplerIndex()), drawMode_(bitmap->GetDrawMode()) {}
+  ~TKeepResamplerAndDrawMode() {
+    bitmap_->SetResamplerIndex(resampler_);
+    bitmap_->SetDrawMode(drawMode_);
+  }
+  TKeepResamplerAndDrawMode(const TKeepResamplerAndDrawMode&) = delete;
+  TKeepResamplerAndDrawMode& operator=(const TKeepResamplerAndDrawMode&) = delete;
+
+ private:
+  Ref<IBitmap32> bitmap_;
+  std::uint8_t resampler_, drawMode_;
+};
+
 // A soft copy for shadows: shrunk by Factor and enlarged again, drawn at Alpha.
 void BlurBitmap32ByScaling(const Ref<IBitmap32>& bitmap, int alpha, bool silhouette, bool fast, double factor);
 // Alpha a becomes alpha a over grey 255 - a.

@@ -4,25 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/ChangeNotifier.h"
-#include "framework/GUIDListImp.h"
-#include "framework/InterfaceFactoryInt.h"
-#include "framework/Plugins.h"
-#include "persistence/StreamImp.h"
-#include "persistence/ZirpStreamImp.h"
+#include "support/StreamingServices.h"
 
 namespace ost::test {
 
 class TServicesTest : public testing::Test {
  protected:
-  void SetUp() override {
-    CreateInterfaceFactories();
-    RegisterOnDemandInterface<IChangeNotifier>(Make<TIChangeNotifierCreator>());
-    RegisterOnDemandInterface<IZirpStream>(Make<TIZirpStreamCreator>());
-    RegisterOnDemandInterface<IMemoryStream>(Make<TIMemoryStreamCreator>());
-    RegisterOnDemandInterface<IGUIDList>(Make<TIGUIDListCreator>());
-    RegisterObjectPlugins();
-  }
+  void SetUp() override { RegisterStreamingServices(); }
   void TearDown() override { FreeInterfaceFactories(); }
 };
 

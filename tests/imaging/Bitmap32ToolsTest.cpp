@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "PixelTestTools.h"
 #include "imaging/bitmap/Resamplers.h"
 
@@ -113,6 +115,28 @@ TEST(Bitmap32ToolsTest, PixelBounds) {
   ScaleMatrix(s, 0.1f, 0.1f);
   ScaleMatrix(s, 10.0f, 10.0f);
   EXPECT_EQ(CalcPixelBounds({0, 0, 101, 101}, s), (TRect{0, 0, 101, 101}));
+}
+
+TEST(Bitmap32ToolsTest, PixelBoundsOfAnUnboundedMatrixStayWithinInt) {
+  constexpr int kLimit = 1 << 29;
+  EXPECT_EQ(CalcPixelBounds({0, 0, 10, 10}, [] {
+              TFloatMatrix m = IdentityMatrix;
+              ScaleMatrix(m, 1e30f, 1e30f);
+              return m;
+            }()),
+            (TRect{0, 0, kLimit, kLimit}));
+  // Infinite or undefined corners (0 times infinity is NaN): any sides, but within the limit.
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  for (const float v : {inf, -inf, nan}) {
+    TFloatMatrix m = IdentityMatrix;
+    ScaleMatrix(m, v, v);
+    TranslateMatrix(m, v, 1);
+    const TRect r = CalcPixelBounds({0, 0, 10, 10}, m);
+    for (const int side : {r.Left, r.Top, r.Right, r.Bottom}) {
+      EXPECT_LE(side, kLimit) << v;
+      EXPECT_GE(side, -kLimit) << v;
+    }
+  }
 }
 
 TEST(Bitmap32ToolsTest, MatrixOperationsApplyAfterTheCurrentOne) {

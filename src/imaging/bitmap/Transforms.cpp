@@ -88,6 +88,10 @@ TRect TAffineTransformation::GetTransformedBounds() const {
 void Transform(TBitmap32& dst, const TBitmap32& src, const TAffineTransformation& transformation, const TRect& dstClip,
                int samplingX, int samplingY, TMultiThreadedRegularRasterizer* rasterizer) {
   if (dst.Empty() || src.Empty()) return;
+  // A matrix with an infinite or undefined entry (from damaged settings) places no pixel anywhere.
+  for (const auto& column : transformation.Matrix)
+    for (const float v : column)
+      if (!std::isfinite(v)) return;
   TAffineTransformation t = transformation;
   if (t.SrcRect.Left == 0 && t.SrcRect.Top == 0 && t.SrcRect.Right == 0 && t.SrcRect.Bottom == 0)
     t.SrcRect = {0, 0, static_cast<float>(src.Width()), static_cast<float>(src.Height())};

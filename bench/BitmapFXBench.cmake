@@ -1,0 +1,12 @@
+# The effects benchmark compares against libvips doing the same work; it is built only when libvips is
+# installed (libvips-dev). The product never links it.
+find_package(PkgConfig QUIET)
+if(PKG_CONFIG_FOUND)
+  pkg_check_modules(OST_FX_VIPS QUIET IMPORTED_TARGET vips)
+endif()
+if(OST_FX_VIPS_FOUND)
+  target_link_libraries(BitmapFXBench PRIVATE PkgConfig::OST_FX_VIPS ost_effects)
+else()
+  message(STATUS "libvips not found: BitmapFXBench is not built")
+  set_target_properties(BitmapFXBench PROPERTIES EXCLUDE_FROM_ALL TRUE EXCLUDE_FROM_DEFAULT_BUILD TRUE)
+endif()
