@@ -50,8 +50,9 @@ class TFXCropProperty : public TBitmapFXProperty {
   void SetLengthOffset(const TFloatPoint& offset) { LengthOffset = offset; }
   void SetRelativeOffset(const TFloatPoint& offset) { RelativeOffset = offset; }
   void SetCropOption(std::int32_t value) { CropOption = value; }
-  // The defaults: no margins or offsets, lengths, all four sides.
-  void ResetToDefaults();
+  // The crop fields to their defaults (no margins or offsets, lengths, all four sides); the base
+  // fields keep their values. Also run on creation and at the start of LoadData.
+  void ResetToDefaults() override;
   // Into the margins of CropUnit; pixels take Left and Top floored, Right and Bottom ceiled.
   void SetMargins(double left, double top, double right, double bottom);
   void SetMarginsInt(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
