@@ -214,10 +214,12 @@ Ref<IBitmap32> TContourTracer::Trace(const Ref<IBitmap32>& picture) {
         for (int dy = dyFrom; dy <= dyTo; ++dy) {
           const int w = HalfWidth(dy);
           const int xFrom = std::max(ex - w, 0), xTo = std::min(ex + w, pw - 1);
-          const std::size_t rowBase = static_cast<std::size_t>(ey + dy) * pw;
-          const std::size_t discRow = static_cast<std::size_t>(dy + c) * kw + c - ex;
-          NearerInto(distance.data() + rowBase, coverage.data() + rowBase, discDistance.data() + discRow,
-                     kernel.data() + discRow, xFrom, xTo + 1);
+          // Offsets from the first pixel of the run, all non-negative: the disc column of xFrom is
+          // xFrom - ex + c >= c - w >= 0 (a pointer may not be moved before its array, even briefly).
+          const std::size_t row = static_cast<std::size_t>(ey + dy) * pw + static_cast<std::size_t>(xFrom);
+          const std::size_t disc = static_cast<std::size_t>(dy + c) * kw + static_cast<std::size_t>(xFrom - ex + c);
+          NearerInto(distance.data() + row, coverage.data() + row, discDistance.data() + disc, kernel.data() + disc,
+                     0, xTo + 1 - xFrom);
         }
       }
     }
