@@ -11,6 +11,7 @@
 #include <string>
 
 #include "framework/ErrorCounterInt.h"
+#include "framework/SimpleTranslation.h"
 #include "framework/StringListInt.h"
 #include "framework/TreeInt.h"
 #include "imaging/Bitmap32Int.h"
@@ -37,6 +38,14 @@ class IFileReferences : public IInterface {
 // The same operations; effects that use files answer both.
 class IFileReferencesEx : public IFileReferences {
   OST_INTERFACE(IFileReferences, "{82715B8F-3BE1-4E73-A42E-000000000215}")
+};
+
+// Effects whose settings hold texts of a preset file (a preset's name, its file) translate them
+// through the preset's section of a simple translation.
+class ITranslatableFX : public IInterface {
+  OST_INTERFACE(IInterface, "{03265B44-B7B0-4C7B-BFF0-8D8D38C1476D}")
+  virtual void CollectTexts() = 0;
+  virtual void Translate(TSimpleTranslation& translation) = 0;
 };
 
 // The file name of a document; '' while it is unsaved.

@@ -3,6 +3,7 @@
 #include "framework/StringListImp.h"
 #include "imaging/Bitmap32Tools.h"
 #include "imaging/PictureAccessTools.h"
+#include "imaging/effects/BitmapFXData.h"
 #include "imaging/effects/BitmapFXTools.h"
 #include "persistence/FileAccessInt.h"
 
@@ -72,5 +73,17 @@ void TFXMask::ReplaceFileName(const std::string& oldName, const std::string& new
 }
 
 Ref<IStringList> TFXMask::GetStoredFileNames() { return ListOf(Settings()->FileName); }
+
+void TFXMask::Translate(TSimpleTranslation& translation) {
+  TFXMaskProperty& settings = *Settings();
+  std::string found;
+  if (!FindEffectFile(settings.FileName, kMasksFolder, found)) return;
+  const Ref<TPresetDescriptor> descriptor = Make<TPresetDescriptor>();
+  descriptor->SetFullFileName(found);
+  if (!translation.LoadSection(descriptor->ToString(), true, true, true)) return;
+  descriptor->SetFileNameInFolder(translation.Translate("File", descriptor->FileName));
+  settings.FileName = descriptor->FileName;
+  settings.Name = translation.Translate("Name", settings.Name);
+}
 
 }  // namespace ost

@@ -30,7 +30,7 @@ class TFXMaskProperty : public TBitmapFXProperty {
   bool Invert = false;
 };
 
-class TFXMask : public Implements<TBitmapFX, IFileReferencesEx> {
+class TFXMask : public Implements<TBitmapFX, IFileReferencesEx, ITranslatableFX> {
   OST_CLASS(TFXMask, TBitmapFX)
 
  public:
@@ -52,6 +52,12 @@ class TFXMask : public Implements<TBitmapFX, IFileReferencesEx> {
   void AddFileName(const std::string& name) override { Settings()->FileName = name; }
   std::int32_t GetFileCount() override { return 1; }
   Ref<IStringList> GetAllFileNames() override { return GetFileNames(); }
+
+  // The mask keeps no texts of its own to collect.
+  void CollectTexts() override {}
+  // When the mask is found in the effect folders, its preset's section gives the translated file
+  // ("File") and display name ("Name"); without a section nothing changes.
+  void Translate(TSimpleTranslation& translation) override;
 
   TFXMaskProperty* Settings() const { return static_cast<TFXMaskProperty*>(Property()); }
 };

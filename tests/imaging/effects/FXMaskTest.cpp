@@ -147,6 +147,40 @@ TEST_F(FXMaskTest, SettingsHaveTheirStoredBytesAndKindDependency) {
   EXPECT_GE(mask_->Settings()->GetDependencies()->IndexOf(TGUID{"{84C9CE55-3866-4B2B-ADB8-A082E2FDFC5C}"}), 0);
 }
 
+TEST_F(FXMaskTest, TranslateTakesFileAndNameFromThePresetSection) {
+  WriteMask("herz.bmp", 1, 1, 0xFFFFFFFF);
+  WriteMask("stern.bmp", 1, 1, 0xFFFFFFFF);
+  struct Case {
+    const char* what;
+    const char* stored;  // the mask's FileName before translating
+    const char* lines;   // the translation's file lines
+    const char *fileName, *name;
+  };
+  const Case cases[] = {
+      {"file and name", "herz.bmp", "[HERZ.BMP.user.mask]\nFile=stern.bmp\nName,Vorlage=Stern\n", "stern.bmp", "Stern"},
+      {"name only", "herz.bmp", "[herz.bmp.user.mask]\nName=Herzform\n", "herz.bmp", "Herzform"},
+      {"stored as a full path", "FULL", "[herz.bmp.user.mask]\nFile=stern.bmp\n", "stern.bmp", "Alt"},
+      {"no section of this preset", "herz.bmp", "[stern.bmp.user.mask]\nName=Stern\n", "herz.bmp", "Alt"},
+      {"mask not found", "fehlt.bmp", "[fehlt.bmp.user.mask]\nName=Fehlt\n[fehlt.bmp]\nName=Fehlt\n", "fehlt.bmp",
+       "Alt"},
+  };
+  const Ref<ITranslatableFX> translatable = QueryAs<ITranslatableFX>(static_cast<ITreeItem*>(mask_));
+  ASSERT_TRUE(translatable);
+  for (const Case& c : cases) {
+    mask_->Settings()->FileName =
+        std::string(c.stored) == "FULL" ? (dir_ / "user/Masks/herz.bmp").string() : std::string(c.stored);
+    mask_->Settings()->Name = "Alt";
+    TSimpleTranslation translation;
+    TStringList lines;
+    lines.SetText(c.lines);
+    translation.SetFileLines(lines);
+    translatable->CollectTexts();
+    translatable->Translate(translation);
+    EXPECT_EQ(mask_->Settings()->FileName, c.fileName) << c.what;
+    EXPECT_EQ(mask_->Settings()->Name, c.name) << c.what;
+  }
+}
+
 TEST_F(FXMaskTest, RegistrationMakesAMaskFromItsGUID) {
   RegisterBitmapFX();
   const Ref<IInterface> kind =
