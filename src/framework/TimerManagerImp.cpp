@@ -31,10 +31,7 @@ void RunHandlerStep(bool synchronized, const std::function<void()>& step) {
 
 // --- TTimerItem
 
-bool TTimerItem::GetEnabled() {
-  std::lock_guard guard(lock_);
-  return enabled_;
-}
+bool TTimerItem::GetEnabled() { return Read(enabled_); }
 
 void TTimerItem::SetEnabled(bool value) {
   bool notifyDisable;
@@ -62,90 +59,42 @@ void TTimerItem::SetEnabled(bool value) {
   if (manager) manager->UpdateThread();
 }
 
-std::uint32_t TTimerItem::GetInterval() {
-  std::lock_guard guard(lock_);
-  return interval_;
-}
+std::uint32_t TTimerItem::GetInterval() { return Read(interval_); }
 
 void TTimerItem::SetInterval(std::uint32_t value) {
   std::lock_guard guard(lock_);
   interval_ = std::max<std::uint32_t>(value, 1);
 }
 
-TTimerItemEvent TTimerItem::GetOnTimer() {
-  std::lock_guard guard(lock_);
-  return onTimer_;
-}
+TTimerItemEvent TTimerItem::GetOnTimer() { return Read(onTimer_); }
 
-void TTimerItem::SetOnTimer(const TTimerItemEvent& value) {
-  std::lock_guard guard(lock_);
-  onTimer_ = value;
-}
+void TTimerItem::SetOnTimer(const TTimerItemEvent& value) { Write(onTimer_, value); }
 
-bool TTimerItem::GetRepeat() {
-  std::lock_guard guard(lock_);
-  return repeat_;
-}
+bool TTimerItem::GetRepeat() { return Read(repeat_); }
 
-void TTimerItem::SetRepeat(bool value) {
-  std::lock_guard guard(lock_);
-  repeat_ = value;
-}
+void TTimerItem::SetRepeat(bool value) { Write(repeat_, value); }
 
-std::int32_t TTimerItem::GetFireCount() {
-  std::lock_guard guard(lock_);
-  return fireCount_;
-}
+std::int32_t TTimerItem::GetFireCount() { return Read(fireCount_); }
 
-std::int32_t TTimerItem::GetMaxCount() {
-  std::lock_guard guard(lock_);
-  return maxCount_;
-}
+std::int32_t TTimerItem::GetMaxCount() { return Read(maxCount_); }
 
-void TTimerItem::SetMaxCount(std::int32_t value) {
-  std::lock_guard guard(lock_);
-  maxCount_ = value;
-}
+void TTimerItem::SetMaxCount(std::int32_t value) { Write(maxCount_, value); }
 
-TTimerItemDisableEvent TTimerItem::GetOnDisable() {
-  std::lock_guard guard(lock_);
-  return onDisable_;
-}
+TTimerItemDisableEvent TTimerItem::GetOnDisable() { return Read(onDisable_); }
 
-void TTimerItem::SetOnDisable(const TTimerItemDisableEvent& value) {
-  std::lock_guard guard(lock_);
-  onDisable_ = value;
-}
+void TTimerItem::SetOnDisable(const TTimerItemDisableEvent& value) { Write(onDisable_, value); }
 
-std::uint64_t TTimerItem::GetStartTick() {
-  std::lock_guard guard(lock_);
-  return startTick_;
-}
+std::uint64_t TTimerItem::GetStartTick() { return Read(startTick_); }
 
-std::uint32_t TTimerItem::GetMaxDuration() {
-  std::lock_guard guard(lock_);
-  return maxDuration_;
-}
+std::uint32_t TTimerItem::GetMaxDuration() { return Read(maxDuration_); }
 
-void TTimerItem::SetMaxDuration(std::uint32_t value) {
-  std::lock_guard guard(lock_);
-  maxDuration_ = value;
-}
+void TTimerItem::SetMaxDuration(std::uint32_t value) { Write(maxDuration_, value); }
 
-std::uint64_t TTimerItem::GetElapsed() {
-  std::lock_guard guard(lock_);
-  return elapsed_;
-}
+std::uint64_t TTimerItem::GetElapsed() { return Read(elapsed_); }
 
-bool TTimerItem::GetSynchronized() {
-  std::lock_guard guard(lock_);
-  return synchronized_;
-}
+bool TTimerItem::GetSynchronized() { return Read(synchronized_); }
 
-void TTimerItem::SetSynchronized(bool value) {
-  std::lock_guard guard(lock_);
-  synchronized_ = value;
-}
+void TTimerItem::SetSynchronized(bool value) { Write(synchronized_, value); }
 
 std::int32_t TTimerItem::GetDurationStep() {
   const std::int32_t count = GetMaxDurationCount();
@@ -160,15 +109,9 @@ std::int32_t TTimerItem::GetMaxDurationCount() {
   return static_cast<std::int32_t>(maxDuration_ / interval_);
 }
 
-std::int32_t TTimerItem::GetTag() {
-  std::lock_guard guard(lock_);
-  return tag_;
-}
+std::int32_t TTimerItem::GetTag() { return Read(tag_); }
 
-void TTimerItem::SetTag(std::int32_t value) {
-  std::lock_guard guard(lock_);
-  tag_ = value;
-}
+void TTimerItem::SetTag(std::int32_t value) { Write(tag_, value); }
 
 bool TTimerItem::TestDue(std::uint64_t now) {
   std::lock_guard guard(lock_);
@@ -207,15 +150,9 @@ void TTimerItem::Fire(std::uint64_t elapsed) {
   }).detach();
 }
 
-void TTimerItem::DetachFromManager() {
-  std::lock_guard guard(lock_);
-  manager_ = nullptr;
-}
+void TTimerItem::DetachFromManager() { Write<TTimerManager*>(manager_, nullptr); }
 
-TTimerManager* TTimerItem::Manager() {
-  std::lock_guard guard(lock_);
-  return manager_;
-}
+TTimerManager* TTimerItem::Manager() { return Read(manager_); }
 
 // --- TTimerManager
 

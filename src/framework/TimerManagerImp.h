@@ -82,6 +82,16 @@ class TTimerItem : public Implements<TInterfaceImp, ITimerItem, IGetTTimerItem> 
   void Fire(std::uint64_t elapsed);
   void DetachFromManager();
   TTimerManager* Manager();
+  template <class T>
+  T Read(const T& field) {
+    std::lock_guard guard(lock_);
+    return field;
+  }
+  template <class T>
+  void Write(T& field, const T& value) {
+    std::lock_guard guard(lock_);
+    field = value;
+  }
 
   std::mutex lock_;
   std::atomic<bool> released_{false};

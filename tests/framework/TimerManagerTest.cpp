@@ -90,6 +90,16 @@ class TimerManagerTest : public ::testing::Test {
     item->SetOnDisable(TTimerItemDisableEvent::Of<&Recorder::OnDisable>(&rec));
     return item;
   }
+  // A repeating item (interval 100, off the main thread) whose first firing, at tick 1100, blocks until
+  // rec.block is cleared; nil when the firing did not start blocking in time.
+  Ref<ITimerItem> StartBlockedFiring() {
+    auto item = AddItem(100, true);
+    item->SetSynchronized(false);
+    rec.block = true;
+    item->SetEnabled(true);
+    if (!AdvanceTo(1100, 1) || !PumpUntil([&] { return rec.blocking.load(); })) return nullptr;
+    return item;
+  }
   // Sets the clock and waits for the Count-th firing.
   bool AdvanceTo(std::uint64_t tick, int count) {
     clock = tick;
@@ -183,12 +193,8 @@ TEST_F(TimerManagerTest, RepeatStopsOnceElapsedReachesMaxDuration) {
 }
 
 TEST_F(TimerManagerTest, BlockedHandlerGetsOneCaughtUpFiringAndNoBurst) {
-  auto item = AddItem(100, true);
-  item->SetSynchronized(false);
-  rec.block = true;
-  item->SetEnabled(true);
-  ASSERT_TRUE(AdvanceTo(1100, 1));
-  ASSERT_TRUE(PumpUntil([&] { return rec.blocking.load(); }));
+  auto item = StartBlockedFiring();
+  ASSERT_TRUE(item);
   clock = 1600;  // five more intervals pass while the handler blocks
   PumpFor(20ms);
   EXPECT_EQ(rec.fired.load(), 1);
@@ -201,12 +207,8 @@ TEST_F(TimerManagerTest, BlockedHandlerGetsOneCaughtUpFiringAndNoBurst) {
 }
 
 TEST_F(TimerManagerTest, RemovedWhileItsHandlerRunsLeavesAfterTheHandlerAndFiresNoMore) {
-  auto item = AddItem(100, true);
-  item->SetSynchronized(false);
-  rec.block = true;
-  item->SetEnabled(true);
-  ASSERT_TRUE(AdvanceTo(1100, 1));
-  ASSERT_TRUE(PumpUntil([&] { return rec.blocking.load(); }));
+  auto item = StartBlockedFiring();
+  ASSERT_TRUE(item);
   manager->RemoveItem(item);
   clock = 2000;
   PumpFor(20ms);
