@@ -7,7 +7,8 @@
 // itself and an item removed while its handler runs leaves the list once the handler has returned.
 // Short threads hold their item by a counted reference. Destroying the manager stops the polling
 // thread and waits for pending firings (serving the main thread meanwhile when it runs there), so a
-// handler may use the manager it is handed.
+// handler may use the manager it is handed; for the same reason a handler must not drop the last
+// reference to its manager.
 #pragma once
 
 #include <atomic>
