@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Interface.h"
 #include "platform/ListSort.h"
 
 namespace ost {
@@ -11,11 +12,8 @@ TObjectList::~TObjectList() {
   while (!items_.empty()) {
     TObject* obj = items_.back();
     items_.pop_back();
-    try {
-      if (obj) obj->Free();
-    } catch (...) {
-      // An item that refuses to go (still referenced) stays with whoever holds it.
-    }
+    // An item still referenced goes over to reference counting and is freed by its last reference.
+    ReleaseOwnedObject(obj);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "framework/InterfaceImp.h"
 #include "framework/StringListImp.h"
+#include "platform/ObjectList.h"
 #include "platform/SysUtils.h"
 #include "support/FreeMessage.h"
 
@@ -119,6 +120,20 @@ TEST(SwitchableReferenceTest, ExplicitStateOverridesTheClassDefault) {
   auto* owned = New<TCountedThing>(false);
   EXPECT_FALSE(owned->GetRefCounted());
   owned->Free();
+}
+
+TEST(SwitchableReferenceTest, AnOwningListLetsAReferencedItemGoToItsLastReference) {
+  g_freed = 0;
+  Ref<IInterface> held;
+  {
+    TObjectList list(true);
+    auto* owned = New<TThing>(false);
+    list.Add(owned);
+    held = QueryAs<IInterface>(static_cast<ISwitchableReference*>(owned));
+  }
+  EXPECT_EQ(g_freed, 0) << "still referenced when the list went";
+  held = nullptr;
+  EXPECT_EQ(g_freed, 1) << "freed by its last reference, not leaked";
 }
 
 TEST(CreatorImplementTest, MakesAnInstanceOfTheClass) {
