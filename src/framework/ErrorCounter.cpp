@@ -8,7 +8,7 @@ bool IsStoredKind(TErrorType kind) { return kind >= etCriticalError && kind <= e
 }  // namespace
 
 TError::~TError() {
-  if (Data) Data->Free();
+  ReleaseOwnedObject(Data);  // never throws: a still referenced object goes to its holders
 }
 
 void TErrorCounter::Clear() {

@@ -125,7 +125,7 @@ TProgress::~TProgress() {
     step->SetOnMinMaxChanged({});
     step->SetOnCaptionChanged({});
     steps_.Extract(step);
-    step->EnableRefCounting();
+    ReleaseOwnedObject(step);
   }
 }
 

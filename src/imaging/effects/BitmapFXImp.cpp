@@ -16,11 +16,6 @@ namespace {
 
 Ref<IStringList> NewStringList() { return Ref<IStringList>(Make<TInterfacedStringList>()); }
 
-// Hands an owned property to counting: it goes now, or with the last reference a holder still has.
-void ReleaseOwnedProperty(TCustomProperty* property) {
-  if (property) property->EnableRefCounting();
-}
-
 Ref<IZirpStream> NewZirpStream() { return GetService<IZirpStream>(); }
 
 void ReportError(const Ref<IErrorCounter>& errorCounter, const Exception& e) {
@@ -65,13 +60,11 @@ bool TBitmapFXProperty::LoadData(IZirpStream& stream, TPropertyHeader& header) {
 
 // --- TBitmapFX ---
 
-TBitmapFX::~TBitmapFX() { ReleaseOwnedProperty(property_); }
+TBitmapFX::~TBitmapFX() = default;
 
 void TBitmapFX::AfterConstruction() {
-  TObject* obj = GetPropertyClass()->Create();
-  property_ = dynamic_cast<TBitmapFXProperty*>(obj);
-  if (!property_ && obj) obj->Free();
-  if (!property_) property_ = New<TBitmapFXProperty>();
+  property_ = CreateOwnedAs<TBitmapFXProperty>(GetPropertyClass());
+  if (!property_) property_ = MakeOwned<TBitmapFXProperty>();
   Inherited::AfterConstruction();
 }
 
@@ -117,7 +110,7 @@ Ref<IInterface> TBitmapFX::Clone() {
   return result;
 }
 
-Ref<IProperty> TBitmapFX::GetProperty() { return Ref<IProperty>(property_); }
+Ref<IProperty> TBitmapFX::GetProperty() { return Ref<IProperty>(property_.get()); }
 
 std::string TBitmapFX::GetDocumentFileName() {
   Ref<IDocumentFileName> document;
@@ -171,7 +164,7 @@ bool TBitmapFXTreeProperty::LoadData(IZirpStream& stream, TPropertyHeader& heade
 
 TBitmapFXTree::TBitmapFXTree() : property_(New<TBitmapFXTreeProperty>()) {}
 
-TBitmapFXTree::~TBitmapFXTree() { ReleaseOwnedProperty(property_); }
+TBitmapFXTree::~TBitmapFXTree() = default;
 
 void TBitmapFXTree::Clear() {
   TInterfacedTree::Clear();

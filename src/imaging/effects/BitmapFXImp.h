@@ -82,11 +82,11 @@ class TBitmapFX : public Implements<TCustomTreeItem, IUsedFiles, IInterfaceIdent
   bool FindEffectFileOrEmpty(const std::string& fileName, const std::string& kindFolder, std::string& found);
   float ToPixels(float value) const { return property_->ToPixels(value); }
 
-  TBitmapFXProperty* Property() const { return property_; }
+  TBitmapFXProperty* Property() const { return property_.get(); }
   std::uint8_t Quality = 1;
 
  private:
-  TBitmapFXProperty* property_ = nullptr;
+  TOwned<TBitmapFXProperty> property_;
 };
 
 // Base of the effects whose children are applied to copies of the picture and laid out together
@@ -168,7 +168,7 @@ class TBitmapFXTree : public Implements<TInterfacedTree, IBitmapFXTree, IBitmapF
   bool LoadFromZirpStream(IZirpStream& stream) override;
 
  private:
-  TBitmapFXTreeProperty* property_ = nullptr;
+  TOwned<TBitmapFXTreeProperty> property_;
 };
 
 // Makes the effect trees the interface factory hands out for IBitmapFXTree.
