@@ -1,6 +1,8 @@
 // The program-wide language access: the current language and the naming rule for the language files
 // that sit beside data files or in the language folder. The desktop shell sets the global reference at
 // start-up and clears it at the end; without one, no language file is ever found.
+// Threads: the global reference is read and set under a lock, so any thread may fetch it; what the
+// language access itself allows is up to the implementation the shell registers.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,9 @@
 // The temporary-folder service: folders for scratch files below the temporary root, folders with a
 // unique random name, and managed folders that delete themselves when their last reference goes.
 // Every folder name handed out ends with "/", except an empty result.
+// Threads: the service's settings are fixed when it is made, so every operation may be called from
+// any thread (the random folder names come from a locked generator); a managed folder is deleted by
+// whichever thread gives back its last reference.
 #pragma once
 
 #include <string>
