@@ -1,18 +1,14 @@
 #include "platform/Localizer.h"
 
-#include <mutex>
 #include <utility>
+
+#include "platform/GlobalReference.h"
 
 namespace ost {
 namespace {
 
-std::mutex& LocalizerLock() {
-  static std::mutex lock;
-  return lock;
-}
-
-Ref<ILocalizer>& InstalledLocalizer() {
-  static Ref<ILocalizer> localizer;
+TGlobalReference<ILocalizer>& InstalledLocalizer() {
+  static TGlobalReference<ILocalizer> localizer;
   return localizer;
 }
 
@@ -87,21 +83,11 @@ constexpr std::int32_t kDefaultSubLanguage = 0x0400;
 }  // namespace
 
 Ref<ILocalizer> GetLocalizer() {
-  {
-    std::lock_guard<std::mutex> guard(LocalizerLock());
-    if (InstalledLocalizer()) return InstalledLocalizer();
-  }
+  if (Ref<ILocalizer> installed = InstalledLocalizer().Get()) return installed;
   return Make<TDefaultLocalizer>();
 }
 
-void SetLocalizer(Ref<ILocalizer> localizer) {
-  Ref<ILocalizer> old;
-  {
-    std::lock_guard<std::mutex> guard(LocalizerLock());
-    old = std::exchange(InstalledLocalizer(), std::move(localizer));
-  }
-  // The old localizer goes outside the lock: its destructor may call back in.
-}
+void SetLocalizer(Ref<ILocalizer> localizer) { InstalledLocalizer().Set(std::move(localizer)); }
 
 std::string GetAbbreviatedLanguageName(std::int32_t languageID) {
   for (const TLanguageName& entry : kLanguageNames)

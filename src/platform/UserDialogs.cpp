@@ -1,38 +1,24 @@
 #include "platform/UserDialogs.h"
 
-#include <mutex>
 #include <utility>
+
+#include "platform/GlobalReference.h"
 
 namespace ost {
 namespace {
 
-std::mutex& DialogsLock() {
-  static std::mutex lock;
-  return lock;
-}
-
-Ref<IUserDialogs>& InstalledDialogs() {
-  static Ref<IUserDialogs> dialogs;
+TGlobalReference<IUserDialogs>& InstalledDialogs() {
+  static TGlobalReference<IUserDialogs> dialogs;
   return dialogs;
 }
 
 }  // namespace
 
 Ref<IUserDialogs> GetUserDialogs() {
-  {
-    std::lock_guard<std::mutex> guard(DialogsLock());
-    if (InstalledDialogs()) return InstalledDialogs();
-  }
+  if (Ref<IUserDialogs> installed = InstalledDialogs().Get()) return installed;
   return Make<TSilentUserDialogs>();
 }
 
-void SetUserDialogs(Ref<IUserDialogs> dialogs) {
-  Ref<IUserDialogs> old;
-  {
-    std::lock_guard<std::mutex> guard(DialogsLock());
-    old = std::exchange(InstalledDialogs(), std::move(dialogs));
-  }
-  // The old dialogs go outside the lock: a destructor may call back in.
-}
+void SetUserDialogs(Ref<IUserDialogs> dialogs) { InstalledDialogs().Set(std::move(dialogs)); }
 
 }  // namespace ost
