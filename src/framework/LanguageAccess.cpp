@@ -121,6 +121,8 @@ void CleanupLanguageFiles(const std::string& languageDir, const std::string& com
 
 void CleanupLanguageFiles(const std::string& languageDir, const std::string& companionDir,
                           const std::string& registryKey, const std::function<bool(const std::string&)>& deleteFile) {
+  // No folder would list the current directory, whatever that happens to be.
+  if (languageDir.empty()) return;
   const std::string companionFolder = AppendPathDelimiter(companionDir);
   std::vector<std::pair<std::string, std::uint32_t>> remembered;
   {

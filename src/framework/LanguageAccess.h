@@ -7,8 +7,8 @@
 // made: the user's language folder holds translations made for one build of a program file or
 // plug-in, which are useless once that file is replaced.
 //
-// Threads: the naming operations and GetLanguageID may be called from any thread; TranslateComponent
-// and SwitchLanguage touch the user interface and belong to the main thread.
+// Threads: the naming operations, GetLanguageID and CanSwitchLanguage may be called from any thread;
+// TranslateComponent and SwitchLanguage touch the user interface and belong to the main thread.
 #pragma once
 
 #include <cstdint>
@@ -65,7 +65,7 @@ std::uint32_t GetCompanionStamp(const std::string& fileName);
 // name.dll and name (program files here have no extension) that exists; its stamp is kept as a DWORD
 // value named after it under HKEY_CURRENT_USER\RegistryKey. A stamp seen for the first time is only
 // stored; a changed one deletes the language file and is stored when the deletion worked, so a file
-// that could not be deleted is tried again at the next start.
+// that could not be deleted is tried again at the next start. An empty LanguageDir does nothing.
 void CleanupLanguageFiles(const std::string& languageDir, const std::string& companionDir,
                           const std::string& registryKey);
 // The same with the deletion passed in (answers whether the file is gone).

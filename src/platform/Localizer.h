@@ -6,8 +6,9 @@
 // Also the language suffix of a language ID: the three-letter abbreviated language name ("DEU" for
 // German, "ENU" for English (United States)) under which the language's files are stored.
 //
-// Threads: GetLocalizer and SetLocalizer may be called from any thread; the localizer's own
-// operations touch the user interface and belong to the main thread.
+// Threads: GetLocalizer and SetLocalizer may be called from any thread, and so may a localizer's
+// GetLanguageID and GetLanguages (language files are named from any thread); SwitchLanguage and
+// TranslateComponent touch the user interface and belong to the main thread.
 #pragma once
 
 #include <cstdint>

@@ -322,5 +322,17 @@ TEST_F(CleanupLanguageFilesTest, UnreadableStampCountsAsChangedAndIsStoredAsNone
   EXPECT_EQ(Stored("Leer.plg"), 0u) << "and 0 is stored, as if none were there";
 }
 
+TEST_F(CleanupLanguageFilesTest, NoLanguageFolderLeavesTheCurrentDirectoryAlone) {
+  Write(prog_ + "Hier.plg", 5);
+  Write(lang_ + "Hier.DEU", 1);
+  Store("Hier.plg", 1234);
+  const fs::path before = fs::current_path();
+  fs::current_path(lang_);
+  CleanupLanguageFiles("", prog_, kLangKey);
+  fs::current_path(before);
+  EXPECT_TRUE(fs::exists(lang_ + "Hier.DEU"));
+  EXPECT_EQ(Stored("Hier.plg"), 1234u);
+}
+
 }  // namespace
 }  // namespace ost
