@@ -45,6 +45,14 @@ bool FieldDiffers(std::string_view field, std::int64_t current) {
   return ParseNumber(field, stored) && stored != current;
 }
 
+// Takes every registration of Module out of both factories, so that no object whose code lives in
+// the module outlives it.
+void UnregisterModuleServices(HMODULE module) {
+  if (module == 0 || !InterfaceFactoryAssigned()) return;
+  GetInterfaceFactory()->UnregisterModule(module);
+  GetPluginFactory()->UnregisterModule(module);
+}
+
 std::string ExceptionText(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
@@ -123,7 +131,10 @@ void TPluginPackageListItem::LoadLibraryPlugin() {
     }
     processCommandLine_ = library_.Symbol(kProcessCommandLineExport);
   } catch (...) {
+    // What the plug-in registered before it failed goes with it; left in the factories it would
+    // outlive its code.
     const std::string message = ExceptionText(std::current_exception());
+    UnregisterModuleServices(Module());
     Unload();
     throw Exception(message);
   }
@@ -218,10 +229,7 @@ void TExternalPluginManager::UnloadAll() {
     } catch (...) {
       // A plug-in that fails to end still has its registrations taken out and its code unloaded.
     }
-    if (InterfaceFactoryAssigned()) {
-      GetInterfaceFactory()->UnregisterModule(item->Module());
-      GetPluginFactory()->UnregisterModule(item->Module());
-    }
+    UnregisterModuleServices(item->Module());
     item->Unload();
   }
   packageList_->Clear();
