@@ -44,12 +44,15 @@ __attribute__((destructor)) void End() { Log("end"); }
 
 [[maybe_unused]] std::int32_t g_language = -1;
 
-class TProbe final : public test::IPluginProbe {
+// QueryInterface and counting of an object of this library that answers IInterface and I; the last
+// release logs Self::kFreed and frees it.
+template <class Self, class I>
+class TOwnCounted : public I {
  public:
   HRESULT QueryInterface(const TGUID& iid, void** obj) noexcept override {
-    if (iid == test::IPluginProbe::IID || iid == IInterface::IID) {
+    if (iid == I::IID || iid == IInterface::IID) {
       _AddRef();
-      *obj = static_cast<test::IPluginProbe*>(this);
+      *obj = static_cast<I*>(this);
       return S_OK;
     }
     *obj = nullptr;
@@ -59,44 +62,29 @@ class TProbe final : public test::IPluginProbe {
   std::int32_t _Release() noexcept override {
     const std::int32_t n = --count_;
     if (n == 0) {
-      Log("probe freed");
-      delete this;
+      Log(Self::kFreed);
+      delete static_cast<Self*>(this);
     }
     return n;
   }
-  std::int32_t GetLanguage() override { return g_language; }
 
  private:
   std::atomic<std::int32_t> count_{0};
 };
 
-class TQueue final : public IAfterInitialization {
+class TProbe final : public TOwnCounted<TProbe, test::IPluginProbe> {
  public:
-  HRESULT QueryInterface(const TGUID& iid, void** obj) noexcept override {
-    if (iid == IAfterInitialization::IID || iid == IInterface::IID) {
-      _AddRef();
-      *obj = static_cast<IAfterInitialization*>(this);
-      return S_OK;
-    }
-    *obj = nullptr;
-    return E_NOINTERFACE;
-  }
-  std::int32_t _AddRef() noexcept override { return ++count_; }
-  std::int32_t _Release() noexcept override {
-    const std::int32_t n = --count_;
-    if (n == 0) {
-      Log("queue freed");
-      delete this;
-    }
-    return n;
-  }
+  static constexpr const char* kFreed = "probe freed";
+  std::int32_t GetLanguage() override { return g_language; }
+};
+
+class TQueue final : public TOwnCounted<TQueue, IAfterInitialization> {
+ public:
+  static constexpr const char* kFreed = "queue freed";
   void RunList(bool freeList) override { Log("RunList", freeList ? 1 : 0); }
   void AddProc(TProcedure) override {}
   Ref<IChangeNotifier> GetChangeNotifier() override { return nullptr; }
   void AddProcRef(const Ref<TProcRefPointer>&) override {}
-
- private:
-  std::atomic<std::int32_t> count_{0};
 };
 
 }  // namespace
