@@ -202,7 +202,12 @@ void TDynamicLibrary::Close() noexcept {
   module_ = 0;
 }
 
-void* TDynamicLibrary::Symbol(const char* name) const { return handle_ ? dlsym(handle_, name) : nullptr; }
+void* TDynamicLibrary::Symbol(const char* name) const {
+  if (!handle_) return nullptr;
+  // The loader also searches the libraries this one depends on; only its own exports count.
+  void* address = dlsym(handle_, name);
+  return address && ModuleOfAddress(address) == module_ ? address : nullptr;
+}
 
 std::string GetProgramFolder() {
   std::vector<char> buffer(PATH_MAX + 1);

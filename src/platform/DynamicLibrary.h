@@ -93,7 +93,8 @@ class TDynamicLibrary {
   void Open(const std::string& path, std::string_view displayName = {});
   void Close() noexcept;
   bool IsOpen() const { return handle_ != nullptr; }
-  // The address of the exported symbol Name; nullptr when the library has none.
+  // The address of the symbol Name that the library itself exports; nullptr when it has none (a
+  // symbol of a library it depends on does not count).
   void* Symbol(const char* name) const;
   template <class F>
   F Function(const char* name) const {

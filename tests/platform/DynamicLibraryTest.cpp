@@ -153,6 +153,11 @@ TEST(DynamicLibraryTest, RealLibraryExportsAreReadAndItsModuleIsItsMapping) {
   EXPECT_EQ(library.Module(), ModuleOfAddress(getpidAddress));
   EXPECT_NE(library.Module(), ModuleOfAddress(reinterpret_cast<void*>(&CLibraryFile)));
   EXPECT_EQ(library.Symbol("KeinSolcherName"), nullptr);
+  // The C library depends on the loader, which exports __tls_get_addr: no export of the C library.
+  if (void* loaderOwn = dlsym(RTLD_DEFAULT, "__tls_get_addr")) {
+    EXPECT_NE(ModuleOfAddress(loaderOwn), library.Module());
+    EXPECT_EQ(library.Symbol("__tls_get_addr"), nullptr);
+  }
   TDynamicLibrary moved(std::move(library));
   EXPECT_FALSE(library.IsOpen());
   EXPECT_TRUE(moved.IsOpen());
