@@ -115,7 +115,6 @@ struct TLoadCase {
   const char* variant;
   const char* name;
   mode_t mode;
-  mode_t folderMode;
   bool asLink;
   bool loads;
   const char* errorText;  // "%s" stands for the installed file's path
@@ -125,31 +124,30 @@ struct TLoadCase {
 TEST_F(TExternalPluginManagerTest, LoadingAnswersPerFile) {
   const Lines runsAfterRefusal = {"start", "PluginSystemVersion", "end"};
   const TLoadCase cases[] = {
-      {"version 1 is refused after asking, no other export is called", "version1", "v1.plg", 0644, 0700, false,
+      {"version 1 is refused after asking, no other export is called", "version1", "v1.plg", 0644, false,
        false, SPluginVersionTooLow, runsAfterRefusal},
-      {"without a version export nothing of the library runs", "noversion", "nv.plg", 0644, 0700, false, false,
+      {"without a version export nothing of the library runs", "noversion", "nv.plg", 0644, false, false,
        SPluginVersionTooLow, {}},
-      {"version 2 without other exports loads", "bare", "bare.plg", 0644, 0700, false, true, "", kAccepted},
-      {"only the exports present are called, in order", "some", "some.plg", 0644, 0700, false, true, "",
+      {"version 2 without other exports loads", "bare", "bare.plg", 0644, false, true, "", kAccepted},
+      {"only the exports present are called, in order", "some", "some.plg", 0644, false, true, "",
        Concat(kAccepted, {"SetPluginFactory 1", "GetAfterInitialization", "RunList 1", "queue freed"})},
-      {"an exception takes the registrations out and unloads", "throws", "throws.plg", 0644, 0700, false, false,
+      {"an exception takes the registrations out and unloads", "throws", "throws.plg", 0644, false, false,
        "Sprache fehlt",
        Concat(kAccepted, {"SetInterfaceFactory 1", "SetPluginFactory 1", "SetLanguage 7", "probe freed",
                           "probe freed", "SetInterfaceFactory 0", "SetPluginFactory 0", "end"})},
-      {"extension .Plg marks a library", "bare", "mixed.Plg", 0644, 0700, false, true, "", kAccepted},
-      {"extension .PLG marks a library", "bare", "upper.PLG", 0644, 0700, false, true, "", kAccepted},
-      {"any other file is a package, which this system cannot load", "full", "full.bpl", 0644, 0700, false, false,
+      {"extension .Plg marks a library", "bare", "mixed.Plg", 0644, false, true, "", kAccepted},
+      {"extension .PLG marks a library", "bare", "upper.PLG", 0644, false, true, "", kAccepted},
+      {"any other file is a package, which this system cannot load", "full", "full.bpl", 0644, false, false,
        "Package %s kann nicht geladen werden.\r\nLaufzeitpakete gibt es auf diesem System nicht.", {}},
-      {"a group-writable file is skipped unrun", "full", "gw.plg", 0664, 0700, false, false,
+      {"a group-writable file is skipped unrun", "full", "gw.plg", 0664, false, false,
        "%s kann von Gruppe oder anderen Benutzern geändert werden.", {}},
-      {"a file others may write is skipped unrun", "full", "ow.plg", 0646, 0700, false, false,
+      {"a file others may write is skipped unrun", "full", "ow.plg", 0646, false, false,
        "%s kann von Gruppe oder anderen Benutzern geändert werden.", {}},
-      {"a link is skipped unrun", "full", "link.plg", 0644, 0700, true, false, "%s ist keine reguläre Datei.", {}},
+      {"a link is skipped unrun", "full", "link.plg", 0644, true, false, "%s ist keine reguläre Datei.", {}},
   };
   for (const TLoadCase& c : cases) {
     SCOPED_TRACE(c.what);
     ClearCalls();
-    ::chmod(folder_.c_str(), c.folderMode);
     std::string path = Install(c.variant, c.name, c.mode);
     if (c.asLink) {
       const std::string link = path + ".link.plg";
