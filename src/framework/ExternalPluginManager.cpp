@@ -244,8 +244,10 @@ std::int64_t FileAge(const std::string& fileName) {
   if (!localtime_r(&st.st_mtime, &local)) return -1;
   const int year = local.tm_year + 1900;
   if (year < 1980 || year > 2107) return -1;
-  const std::uint32_t date = static_cast<std::uint32_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
-  const std::uint32_t time = static_cast<std::uint32_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+  const std::uint32_t date =
+      static_cast<std::uint32_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+  const std::uint32_t time =
+      static_cast<std::uint32_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
   // The platform answers the DOS date-time as a signed 32-bit number.
   return static_cast<std::int32_t>((date << 16) | time);
 }

@@ -38,7 +38,8 @@
 
 namespace ost {
 
-inline constexpr const char* SPluginVersionTooLow = "Das Plugin kann von dieser Version der Anwendung nicht geladen werden.";
+inline constexpr const char* SPluginVersionTooLow =
+    "Das Plugin kann von dieser Version der Anwendung nicht geladen werden.";
 inline constexpr const char* SPackageNotLoaded = "Package %s kann nicht geladen werden.";
 inline constexpr const char* SNoRuntimePackages = "Laufzeitpakete gibt es auf diesem System nicht.";
 inline constexpr const char* SAppDataFolderName = "Anwendungsdaten";

@@ -22,8 +22,7 @@ using Shdr = ElfW(Shdr);
 using Sym = ElfW(Sym);
 
 constexpr unsigned char kHostClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
-constexpr unsigned char kHostData =
-    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB;
+constexpr unsigned char kHostData = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB;
 
 // Offset + Count * Size lies inside the file (no overflow).
 bool InsideFile(std::uint64_t offset, std::uint64_t count, std::uint64_t size, std::uint64_t fileSize) {
@@ -110,8 +109,9 @@ bool ElfExportsFunction(const TReadAt& read, std::uint64_t fileSize, std::string
 
 TCodeFile::TCodeFile(const std::string& fileName) : fileName_(fileName) {
   const std::size_t slash = fileName.find_last_of('/');
-  const std::string folder =
-      slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : fileName.substr(0, slash);
+  const std::string folder = slash == std::string::npos ? std::string(".")
+                             : slash == 0               ? std::string("/")
+                                                        : fileName.substr(0, slash);
   const std::string base = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
   const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd < 0) throw EDynamicLibraryError(Format(SCodeFileOpenError, {folder, ErrnoText(errno)}));
@@ -179,7 +179,8 @@ void TDynamicLibrary::Open(const std::string& path, std::string_view displayName
     const char* error = dlerror();
     std::string message = error ? error : path;
     if (!displayName.empty())
-      for (std::size_t at = message.find(path); at != std::string::npos; at = message.find(path, at + displayName.size()))
+      for (std::size_t at = message.find(path); at != std::string::npos;
+           at = message.find(path, at + displayName.size()))
         message.replace(at, path.size(), displayName);
     throw EDynamicLibraryError(message);
   }

@@ -93,7 +93,8 @@ TEST_F(TExternalPluginManagerTest, LibraryGetsTheExportCallsInOrderAndUnloadAllT
                                         "GetAfterInitialization", "RunList 1", "queue freed"}));
 
   // The plug-in registered under its own module id and runs with the language it was given.
-  Ref<test::IPluginProbe> probe = GetInterfaceFactory()->FindInstance(test::IPluginProbe::IID, item->Module()).As<test::IPluginProbe>();
+  Ref<test::IPluginProbe> probe =
+      GetInterfaceFactory()->FindInstance(test::IPluginProbe::IID, item->Module()).As<test::IPluginProbe>();
   ASSERT_TRUE(probe);
   EXPECT_EQ(probe->GetLanguage(), 7);
   EXPECT_EQ(GetPluginFactory()->GetModuleSingletonList(test::IPluginProbe::IID, item->Module())->GetCount(), 1);

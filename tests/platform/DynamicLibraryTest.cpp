@@ -92,8 +92,8 @@ TEST(DynamicLibraryTest, ExportedFunctionsAreFoundOnlyInSoundTables) {
       {"an import is no export", [](TElfImage& i) { i.symbols[1].st_shndx = SHN_UNDEF; }, TAnswer::NotExported},
       {"a variable is no function", [](TElfImage& i) { i.symbols[1].st_info = ELF64_ST_INFO(STB_GLOBAL, STT_OBJECT); },
        TAnswer::NotExported},
-      {"a local function is not exported", [](TElfImage& i) { i.symbols[1].st_info = ELF64_ST_INFO(STB_LOCAL, STT_FUNC); },
-       TAnswer::NotExported},
+      {"a local function is not exported",
+       [](TElfImage& i) { i.symbols[1].st_info = ELF64_ST_INFO(STB_LOCAL, STT_FUNC); }, TAnswer::NotExported},
       {"a hidden function is not exported", [](TElfImage& i) { i.symbols[1].st_other = STV_HIDDEN; },
        TAnswer::NotExported},
       {"a name outside the string table is skipped", [](TElfImage& i) { i.symbols[1].st_name = 7; },
@@ -184,6 +184,7 @@ TEST(DynamicLibraryTest, OnlyFilesNobodyElseCanChangeMayBeLoaded) {
   std::ofstream(file) << "code";
   fs::create_symlink(file, folder + "/link.plg");
   ASSERT_EQ(::mkfifo((folder + "/fifo.plg").c_str(), 0600), 0);
+  const std::string kWritable = " kann von Gruppe oder anderen Benutzern geändert werden.";
   struct TCase {
     const char* what;
     std::string name;
@@ -193,9 +194,9 @@ TEST(DynamicLibraryTest, OnlyFilesNobodyElseCanChangeMayBeLoaded) {
   } cases[] = {
       {"private file in a private folder", file, 0644, 0700, ""},
       {"read-only file in a folder others may read", file, 0444, 0755, ""},
-      {"group may write the file", file, 0664, 0700, file + " kann von Gruppe oder anderen Benutzern geändert werden."},
-      {"others may write the file", file, 0602, 0700, file + " kann von Gruppe oder anderen Benutzern geändert werden."},
-      {"group may write the folder", file, 0644, 0770, folder + " kann von Gruppe oder anderen Benutzern geändert werden."},
+      {"group may write the file", file, 0664, 0700, file + kWritable},
+      {"others may write the file", file, 0602, 0700, file + kWritable},
+      {"group may write the folder", file, 0644, 0770, folder + kWritable},
       {"a link", folder + "/link.plg", 0644, 0700, folder + "/link.plg ist keine reguläre Datei."},
       {"a FIFO", folder + "/fifo.plg", 0644, 0700, folder + "/fifo.plg ist keine reguläre Datei."},
       {"a folder", folder, 0644, 0700, folder + " ist keine reguläre Datei."},
