@@ -131,10 +131,7 @@ void TPluginPackageListItem::LoadLibraryPlugin() {
     }
     processCommandLine_ = library_.Symbol(kProcessCommandLineExport);
   } catch (...) {
-    // What the plug-in registered before it failed goes with it; left in the factories it would
-    // outlive its code.
     const std::string message = ExceptionText(std::current_exception());
-    UnregisterModuleServices(Module());
     Unload();
     throw Exception(message);
   }
@@ -148,8 +145,11 @@ void TPluginPackageListItem::LoadPackagePlugin() {
 void TPluginPackageListItem::Unload() {
   if (!IsLoaded()) return;
   if (isLibrary_) {
-    // The library lets go of the factories before its code goes; what it raises then cannot stop
-    // the unloading.
+    // What the library registered goes before its code does: left in the factories, it would
+    // outlive the code it runs (after a failed load, a reload or the item's end as much as at the
+    // program's end). Then the library lets go of the factories; what it raises cannot stop the
+    // unloading.
+    UnregisterModuleServices(Module());
     try {
       if (auto set = library_.Function<TSetInterfaceFactoryProc>(kSetInterfaceFactoryExport)) set(nullptr);
     } catch (...) {
@@ -229,7 +229,6 @@ void TExternalPluginManager::UnloadAll() {
     } catch (...) {
       // A plug-in that fails to end still has its registrations taken out and its code unloaded.
     }
-    UnregisterModuleServices(item->Module());
     item->Unload();
   }
   packageList_->Clear();

@@ -13,6 +13,8 @@
 //      system cannot map a library without running its start-up code, so a library whose
 //      PluginSystemVersion answers below 2 has run its start-up code when it is refused and unloaded.
 //   4. The exports are called in the protocol's order; an exception unloads the library again.
+// Whenever a library is unloaded, its registrations in both factories go first, so that no object of
+// its code outlives it.
 // Every failure is recorded in the item (LoadFailed, ErrorText) and never leaves LoadPlugin.
 //
 // Every other file counts as a run-time package of the original platform, which has no form on this
@@ -70,7 +72,8 @@ class TPluginPackageListItem : public Implements<TSwitchableReference, IHasOwner
   // With Reload a loaded plug-in is unloaded first; an unloaded one is loaded. LoadFailed is set when
   // it is not loaded afterwards. Answers IsLoaded; raises nothing.
   virtual bool Load(bool reload);
-  // Libraries get SetInterfaceFactory(nullptr) and SetPluginFactory(nullptr) first.
+  // A library's registrations are taken out of both factories first, then it gets
+  // SetInterfaceFactory(nullptr) and SetPluginFactory(nullptr).
   virtual void Unload();
   // DeinitPlugin of a loaded library.
   virtual void Deinit();

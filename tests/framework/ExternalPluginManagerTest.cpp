@@ -111,6 +111,27 @@ TEST_F(TExternalPluginManagerTest, LibraryGetsTheExportCallsInOrderAndUnloadAllT
   EXPECT_EQ(manager_->PackageList().GetCount(), 0);
 }
 
+TEST_F(TExternalPluginManagerTest, ReloadAndTheItemsEndAlsoTakeTheRegistrationsOut) {
+  const Lines unloaded = {"probe freed", "probe freed", "SetInterfaceFactory 0", "SetPluginFactory 0", "end"};
+  const Lines loaded = Concat(kAccepted, {"SetInterfaceFactory 1", "SetPluginFactory 1", "SetLanguage 7",
+                                          "GetAfterInitialization", "RunList 1", "queue freed"});
+  ASSERT_TRUE(manager_->LoadPlugin(Install("full", "full.plg"), true));
+  TPluginPackageListItem* item = manager_->PackageList().GetItem(0);
+  const Ref<IGetTPluginPackageList> owner = item->GetOwner().As<IGetTPluginPackageList>();
+  ASSERT_TRUE(owner);
+  EXPECT_EQ(owner->GetTPluginPackageList(), &manager_->PackageList());
+
+  ClearCalls();
+  EXPECT_TRUE(item->Load(true));
+  EXPECT_EQ(Calls(), Concat(unloaded, loaded));
+  EXPECT_EQ(GetPluginFactory()->GetSingletonList(test::IPluginProbe::IID)->GetCount(), 1) << "only the new load's";
+
+  ClearCalls();
+  manager_->PackageList().Delete(0);
+  EXPECT_EQ(Calls(), unloaded);
+  EXPECT_FALSE(GetInterfaceFactory()->FindInstance(test::IPluginProbe::IID, 0));
+}
+
 struct TLoadCase {
   const char* what;
   const char* variant;
