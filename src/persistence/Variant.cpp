@@ -56,14 +56,20 @@ std::size_t TVariant::ElementCount(const std::vector<TVarArrayBound>& bounds) {
   return count;
 }
 
+bool TVariant::BoundsFit(const std::vector<TVarArrayBound>& bounds) {
+  if (bounds.empty() || bounds.size() > kMaxDimensions) return false;
+  bool anyEmpty = false;
+  for (const TVarArrayBound& b : bounds) {
+    const std::int64_t length = std::int64_t{b.High} - b.Low + 1;
+    if (length < 0) return false;
+    anyEmpty = anyEmpty || length == 0;
+  }
+  return anyEmpty || ElementCount(bounds) != 0;
+}
+
 TVariant TVariant::Array(TVarType elementType, std::vector<TVarArrayBound> bounds) {
-  if (bounds.empty() || bounds.size() > kMaxDimensions) throw EArgumentOutOfRangeException();
-  for (const TVarArrayBound& b : bounds)
-    if (std::int64_t{b.High} - b.Low + 1 < 0) throw EArgumentOutOfRangeException();
+  if (!BoundsFit(bounds)) throw EArgumentOutOfRangeException();
   const std::size_t count = ElementCount(bounds);
-  bool overflowed = count == 0;
-  for (const TVarArrayBound& b : bounds) overflowed = overflowed && b.High >= b.Low;
-  if (overflowed) throw EArgumentOutOfRangeException();
   TVariant v;
   v.vtype_ = static_cast<TVarType>(varArray | (elementType & varTypeMask));
   v.bounds_ = std::move(bounds);

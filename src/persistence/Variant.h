@@ -71,6 +71,9 @@ class TVariant {
   static TVariant Array(TVarType elementType, std::vector<TVarArrayBound> bounds);
   // The product of the dimension lengths; 0 when one is negative or the product overflows.
   static std::size_t ElementCount(const std::vector<TVarArrayBound>& bounds);
+  // Whether an array of these dimensions can be made: 1 to kMaxDimensions, none negative, and an
+  // element count that does not overflow.
+  static bool BoundsFit(const std::vector<TVarArrayBound>& bounds);
 
   TVarType VType() const { return vtype_; }
   // The type without the array and by-reference flags.

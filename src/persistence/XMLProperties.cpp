@@ -329,28 +329,26 @@ TVariant ReadArray(const XMLElement& data, const TVariant& current) {
     TVarArrayBound b;
     b.Low = CheckedRange<std::int32_t>(TextToInt64(bound.substr(0, colon)), bound);
     b.High = CheckedRange<std::int32_t>(TextToInt64(bound.substr(colon + 1)), bound);
-    if (std::int64_t{b.High} - b.Low + 1 < 0) throw EConvertError(Format(SInvalidVariantArray, {bound}));
     bounds.push_back(b);
   }
   // Every element of a written array is there, so a count beyond the elements present is a
   // damaged or hostile text; it is refused before anything is allocated.
+  constexpr std::string_view kPrefix = "ArrayElement";
   const XMLElement* elements = ChildNamed(data, "VariantArrayElements");
   std::size_t present = 0;
   if (elements)
-    for (const XMLElement* e = elements->FirstChildElement(); e; e = e->NextSiblingElement()) ++present;
+    for (const XMLElement* e = elements->FirstChildElement(); e; e = e->NextSiblingElement())
+      present += std::string_view(e->Name()).starts_with(kPrefix) ? 1 : 0;
   const std::size_t count = TVariant::ElementCount(bounds);
-  const bool overflowed = count == 0 && std::all_of(bounds.begin(), bounds.end(),
-                                                    [](const TVarArrayBound& b) { return b.High >= b.Low; });
-  if (overflowed || count > present) throw EConvertError(Format(SInvalidVariantArray, {dimText}));
+  if (!TVariant::BoundsFit(bounds) || count > present) throw EConvertError(Format(SInvalidVariantArray, {dimText}));
 
   TVariant result = current.IsArray() && current.BaseType() == elementType && current.Bounds() == bounds
                         ? current
                         : TVariant::Array(elementType, bounds);
   if (!elements) return result;
-  constexpr std::string_view kPrefix = "ArrayElement";
   for (const XMLElement* e = elements->FirstChildElement(); e; e = e->NextSiblingElement()) {
     const std::string_view name = e->Name();
-    if (name.size() <= kPrefix.size() || name.substr(0, kPrefix.size()) != kPrefix) continue;
+    if (!name.starts_with(kPrefix)) continue;
     std::int64_t k = -1;
     try {
       k = TextToInt64(name.substr(kPrefix.size()));
