@@ -354,6 +354,39 @@ TEST(XMLPropertiesTest, VariantInterfacesGoThroughTheirElements) {
   EXPECT_TRUE(s->Value == TVariant::Interface(varUnknown, Ref<IInterface>(counter)));
 }
 
+// An interface property, and a property that can only be read.
+class THelperSettings : public TBoxSettings {
+  OST_CLASS(THelperSettings, TBoxSettings)
+
+ public:
+  TPublishedProperties GetPublishedProperties() const override {
+    TPublishedProperties list = TBoxSettings::GetPublishedProperties();
+    list.push_back(PublishedField("Helper", tkInterface, "IInterface", &THelperSettings::Helper));
+    list.push_back({"Fixed", tkInteger, "Integer", {}, [](TObject&) -> TPropertyValue { return std::int64_t{5}; },
+                    nullptr});
+    return list;
+  }
+  Ref<IInterface> Helper;
+};
+
+TEST(XMLPropertiesTest, InterfacePropertiesGoThroughTheirElementsAndReadOnlyOnesAreNotRead) {
+  const Ref<TCounter> counter = Make<TCounter>();
+  counter->Count = 3;
+  TOwned<THelperSettings> s(New<THelperSettings>());
+  s->Helper = Ref<IInterface>(counter);
+  EXPECT_EQ(s->GetXMLElements(),
+            "<Caption></Caption>\r\n"
+            "<Fixed>5</Fixed>\r\n"
+            "<Helper><Count>3</Count>\r\n</Helper>\r\n"
+            "<Width>0</Width>\r\n");
+  s->SetXMLElements("<Fixed>9</Fixed><Helper><Count>4</Count></Helper><Width>1</Width>");
+  EXPECT_EQ(counter->Received, "<Count>4</Count>");
+  EXPECT_EQ(s->Width, 1);
+  // An interface without XML elements writes nothing.
+  s->Helper = Make<TInterfaceImp>();
+  EXPECT_NE(s->GetXMLElements().find("<Helper></Helper>"), std::string::npos);
+}
+
 // --------------------------------------------------------------------------------------------------
 // Failures
 
