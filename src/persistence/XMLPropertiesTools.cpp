@@ -1,5 +1,6 @@
 #include "persistence/XMLPropertiesTools.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
