@@ -185,7 +185,7 @@ std::string UnescapeXMLText(std::string_view text) {
 
 std::string ColorToXMLText(std::int64_t color) {
   const auto c = static_cast<std::uint32_t>(color);
-  char buffer[8];
+  char buffer[32];
   std::snprintf(buffer, sizeof buffer, "$%02X%02X%02X", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
   return buffer;
 }
@@ -329,7 +329,7 @@ std::string DateToText(TDateTime value) {
   SplitDateTime(value, day, ms);
   int y = 0, m = 0, d = 0;
   CivilFromDays(day - kUnixDay, y, m, d);
-  char buffer[16];
+  char buffer[48];
   std::snprintf(buffer, sizeof buffer, "%02d.%02d.%04d", d, m, y);
   return buffer;
 }
@@ -338,7 +338,7 @@ std::string TimeToText(TDateTime value) {
   std::int64_t day = 0, ms = 0;
   SplitDateTime(value, day, ms);
   const auto seconds = static_cast<int>(ms / 1000);
-  char buffer[16];
+  char buffer[48];
   std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
   return buffer;
 }
