@@ -253,6 +253,9 @@ std::string TStringList::GetDelimitedText() const {
 }
 
 void TStringList::SetDelimitedText(std::string_view text) {
+  // The text ends at its first zero byte, as the platform's texts do; a zero byte inside would
+  // otherwise be neither blank nor part of a word, and the scan would never pass it.
+  text = text.substr(0, text.find('\0'));
   const auto isBlank = [](char ch) {
     const auto c = static_cast<unsigned char>(ch);
     return c >= 1 && c <= ' ';

@@ -123,6 +123,9 @@ TEST(StringListTest, SetDelimitedTextSplitsAtBlanksUnlessStrict) {
   EXPECT_EQ(Strings(list), (V{"a b", "c"}));
   list.SetDelimitedText("\"open");
   EXPECT_EQ(Strings(list), (V{"open"})) << "a missing closing quote takes the rest";
+  list.SetStrictDelimiter(false);
+  list.SetDelimitedText(std::string_view("a;b\0c;d", 7));
+  EXPECT_EQ(Strings(list), (V{"a", "b"})) << "the text ends at a zero byte";
 }
 
 TEST(StringListTest, TextUsesCRLFAndReadsAnyLineBreak) {
