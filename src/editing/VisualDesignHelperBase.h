@@ -59,9 +59,6 @@ class TVisualDesignHelperBase : public Implements<TSwitchableReference, IVisualD
   Ref<IChangeNotifier> GetChangeNotifier() override { return changeNotifier_; }
   Ref<IChangeNotifier> GetFreeNotifier() override { return freeNotifier_; }
 
-  void SetOnSinglePoint(const TVisualDesignSinglePointEvent& event) { onSinglePoint_ = event; }
-  TVisualDesignSinglePointEvent GetOnSinglePoint() const { return onSinglePoint_; }
-
   // Fire OnBeginUpdate / OnEndUpdate; every change of a path is bracketed by them (BeginEndUpdate).
   void DoBeginUpdate();
   void DoEndUpdate();

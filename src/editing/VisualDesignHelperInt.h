@@ -12,11 +12,13 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "framework/ChangeNotifier.h"
 #include "imaging/Bitmap32Int.h"
 #include "imaging/TimeToValue.h"
+#include "imaging/VectorMath.h"
 #include "platform/Geometry.h"
 #include "platform/Interface.h"
 #include "platform/Method.h"
@@ -154,6 +156,126 @@ class IVisualDesignHelper : public IInterface {
   virtual Ref<IChangeNotifier> GetChangeNotifier() = 0;
   // Tells its listeners once, before the overlay is destroyed (Param nil).
   virtual Ref<IChangeNotifier> GetFreeNotifier() = 0;
+};
+
+class TGrip;
+class TEditorItem;
+
+// A grip of a point editor: a shape on the overlay with its kind (TGrip, below in the editor).
+class IGrip : public IInterface {
+  OST_INTERFACE(IInterface, "{4C48D5AB-B0DD-49EE-B7BD-C97D9508D04B}")
+  virtual TGrip* GetGrip() = 0;
+};
+
+// One key of the edited path with its grips.
+class IEditorItem : public IInterface {
+  OST_INTERFACE(IInterface, "{2BEDE723-3646-4764-9D93-DE2489663AE1}")
+  virtual TEditorItem* GetEditorItem() = 0;
+};
+
+// Grip kinds.
+inline constexpr std::uint8_t gkNone = 0;
+inline constexpr std::uint8_t gkLeft = 1;
+inline constexpr std::uint8_t gkRight = 2;
+inline constexpr std::uint8_t gkTop = 3;
+inline constexpr std::uint8_t gkBottom = 4;
+inline constexpr std::uint8_t gkTopLeft = 5;
+inline constexpr std::uint8_t gkBottomRight = 6;
+inline constexpr std::uint8_t gkTopRight = 7;
+inline constexpr std::uint8_t gkBottomLeft = 8;
+inline constexpr std::uint8_t gkMove = 9;  // the point itself or the whole rectangle
+inline constexpr std::uint8_t gkRotate = 10;
+
+// The editor of one keyframed path of rectangle keys (times in milliseconds; positions and sizes in
+// relative units, 1.0 = the full content width or height). The editor interfaces do not extend one
+// another: each class level adds its own, and a query reaches every interface an overlay offers.
+class IItemVisualDesignHelper : public IInterface {
+  OST_INTERFACE(IInterface, "{44B16AF9-D9FD-48A4-AB90-7DD8383842BB}")
+  // A new point after the focused one (or the last), 2000 ms later.
+  virtual void AddPoint() = 0;
+  // Keeps at least the editor's minimum number of points.
+  virtual void DeleteSelectedPoints() = 0;
+  // The focused key; nullptr when none.
+  virtual TTimeRect* GetFocusedPoint() = 0;
+  // 0 smooth, 1 hard edge, for every selected key.
+  virtual void SetSelectedEdgeType(std::uint8_t edgeType) = 0;
+  // Moves the focused key (and every later one) by Time, or to Time when not Relative.
+  virtual void MoveFocusedPointTime(bool relative, double time) = 0;
+  // Invalid indexes are dropped; the first valid one is focused.
+  virtual void SetSelection(std::span<const std::int32_t> indexes) = 0;
+  virtual void SelectAll() = 0;
+  virtual void ScalePathDuration(float factor) = 0;
+  // The centre of every key through Matrix; angles, sizes and times stay.
+  virtual void TransformPath(const TMatrix4& matrix) = 0;
+  // The point index under (X, Y) with the caught grip and its kind; -1 when none.
+  virtual std::int32_t HitTestGrip(TVisualDesignView& view, std::int32_t x, std::int32_t y, Ref<IGrip>& grip,
+                                   std::uint8_t& kind) = 0;
+  virtual TMovementPath* GetPath() = 0;
+  // Gives the editor the path to edit; not owned (nullptr: none).
+  virtual void SetPath(TMovementPath* path) = 0;
+  virtual void SelectLastPoint() = 0;
+  // The path takes a copy of Source's keys and follow-path flag.
+  virtual void AssignPath(const TMovementPath& source) = 0;
+  virtual TVisualDesignSinglePointEvent GetOnSinglePoint() = 0;
+  virtual void SetOnSinglePoint(const TVisualDesignSinglePointEvent& event) = 0;
+};
+
+// The numeric setters of a rectangle editor. Relative adds Value to the current value; each works
+// on every selected key and needs a focused point.
+class IRectItemVisualDesignHelper : public IInterface {
+  OST_INTERFACE(IInterface, "{D358E7E3-ADFC-481C-B187-DB9FDF55F298}")
+  virtual void SetPointCenterX(bool relative, double value) = 0;
+  virtual void SetPointCenterY(bool relative, double value) = 0;
+  virtual void SetPointLeft(bool relative, double value) = 0;
+  virtual void SetPointTop(bool relative, double value) = 0;
+  virtual void SetPointRight(bool relative, double value) = 0;
+  virtual void SetPointBottom(bool relative, double value) = 0;
+  virtual void SetPointWidth(bool relative, double value) = 0;
+  virtual void SetPointHeight(bool relative, double value) = 0;
+  virtual void SetPointAngle(bool relative, float value) = 0;
+  virtual bool CanRotate() = 0;
+  virtual bool CanResize() = 0;
+  virtual bool CanMove() = 0;
+  // Keys with a size marker get their effective size written.
+  virtual void UseCustomSize() = 0;
+  // Every selected key but the first takes the size of its predecessor (marker -1).
+  virtual void UseSizeFromPrevious() = 0;
+  virtual void SetSelectedFitMode(std::uint8_t mode) = 0;
+  // Keys after the first always take the first key's size.
+  virtual bool GetSizeInherited() = 0;
+};
+
+using TPathClipboardEvent = TMethod<void(IInterface* sender)>;
+using TCanPastePathEvent = TMethod<bool()>;
+
+// Copy and paste of the whole path, left to the host's handlers.
+class IPathClipboard : public IInterface {
+  OST_INTERFACE(IInterface, "{C3C5BF54-A0CA-43E6-8662-14C5ED096130}")
+  virtual void CopyPath() = 0;
+  virtual void PastePath() = 0;
+  // False without a handler.
+  virtual bool CanPastePath() = 0;
+  virtual bool CanAddPoints() = 0;
+  virtual bool CanDeletePoints() = 0;
+  virtual TPathClipboardEvent GetOnCopyPath() = 0;
+  virtual void SetOnCopyPath(const TPathClipboardEvent& event) = 0;
+  virtual TPathClipboardEvent GetOnPastePath() = 0;
+  virtual void SetOnPastePath(const TPathClipboardEvent& event) = 0;
+  virtual TCanPastePathEvent GetOnCanPastePath() = 0;
+  virtual void SetOnCanPastePath(const TCanPastePathEvent& event) = 0;
+};
+
+// Marks an editor whose points cannot be added or deleted.
+class IFixedPointCount : public IInterface {
+  OST_INTERFACE(IInterface, "{20851953-1D33-4123-B972-DBE76B7D8EFE}")
+};
+
+// The two-path editor's mode: False edits the movement path, True the pan and zoom path.
+class IPanZoomHelper : public IInterface {
+  OST_INTERFACE(IInterface, "{7B514DB6-BA58-48CA-861C-3CB9DC321805}")
+  virtual bool GetPanMode() = 0;
+  virtual void SetPanMode(bool value) = 0;
+  virtual std::int32_t GetPanModeOption() = 0;
 };
 
 }  // namespace ost
