@@ -20,6 +20,7 @@ void TMovePanVisualDesignHelper::SelectEditedPath(std::uint8_t mode) {
   anchorIndex_ = focusedIndex_ = -1;
   path_ = mode == kMovementMode ? movementPath_ : panZoomPath_;
   SelectLastPoint();
+  RebuildItems();  // the grips of the other path must not answer hit tests
 }
 
 void TMovePanVisualDesignHelper::SetPanMode(bool value) {

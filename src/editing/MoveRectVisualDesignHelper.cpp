@@ -10,9 +10,6 @@
 namespace ost {
 namespace {
 
-constexpr double kRotationGripDistance = 25;  // pixels above the top edge
-constexpr double kSizeGripHitMargin = 4;       // pixels around the drawn square
-
 // The anchor's offset from the centre of a Width x Height rectangle (3 x 3 grid, 4 the centre).
 TDoublePoint AnchorOffset(int anchor, double width, double height) {
   return {(anchor % 3 - 1) * width / 2, (anchor / 3 - 1) * height / 2};

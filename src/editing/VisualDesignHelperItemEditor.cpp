@@ -6,6 +6,9 @@
 
 #include "editing/ImageListInt.h"
 #include "framework/InterfaceFactoryInt.h"
+#include "imaging/Bitmap32Tools.h"
+#include "imaging/FontInt.h"
+#include "platform/Color32.h"
 
 namespace ost {
 
@@ -258,7 +261,9 @@ void TVisualDesignHelperItemEditorBase::BeginEdit(TVisualDesignView& view) {
 }
 
 void TVisualDesignHelperItemEditorBase::CancelEdit() {
-  if (pathBackup_ && path_) path_->AssignKeys(*pathBackup_);
+  if (!pathBackup_ || !path_) return;
+  path_->AssignKeys(*pathBackup_);
+  RebuildItems();  // the keys are new objects
 }
 
 void TVisualDesignHelperItemEditorBase::EndDrag() {
@@ -269,6 +274,8 @@ void TVisualDesignHelperItemEditorBase::EndDrag() {
 void TVisualDesignHelperItemEditorBase::DragTo(TVisualDesignView& view) {
   if (dragGripKind_ == gkNone || focusedIndex_ < 0 || !IsPointSelected(focusedIndex_) || !path_ || !pathBackup_)
     return;
+  // A path changed under the drag by someone else is left alone.
+  if (focusedIndex_ >= path_->GetKeyCount() || focusedIndex_ >= pathBackup_->GetKeyCount()) return;
   TVisualDesignDragState newState;
   if (!DragFocusedPoint(view, focusedIndex_, dragGripKind_, !(view.Shift & ssCtrl), newState, dragState_)) return;
   std::uint16_t kind = 0;
@@ -548,6 +555,30 @@ void PolygonOutline(const Ref<IBitmap32>& bitmap, const TDoublePoint (&corners)[
 
 }  // namespace
 
+std::int32_t TVisualDesignHelperItemEditorBase::IndexOfGrip(const TGrip& grip) const {
+  for (std::size_t i = 0; i < items_.size(); ++i)
+    for (const Ref<IGrip>& g : items_[i]->GetEditorItem()->Grips)
+      if (g->GetGrip() == &grip) return static_cast<std::int32_t>(i);
+  return -1;
+}
+
+namespace {
+
+// Arial 8 in white over a black shadow one pixel right and below.
+void PaintGripLabel(const Ref<IBitmap32>& bitmap, std::int32_t x, std::int32_t y, const std::string& text) {
+  if (text.empty()) return;
+  Ref<IFont> font;
+  bitmap->GetFont(font);
+  if (font) {
+    font->SetName("Arial");
+    font->SetSize(8);
+  }
+  Bitmap32TextOut(bitmap, x + 1, y + 1, Color32(0, 0, 0), 0, text);
+  Bitmap32TextOut(bitmap, x, y, Color32(255, 255, 255), 0, text);
+}
+
+}  // namespace
+
 void TVisualDesignHelperItemEditorBase::PaintGrip(const Ref<IBitmap32>& bitmap, TPoint offset, TGrip& grip) {
   const TGripShape& s = grip.Shape;
   auto at = [&](double x, double y) {
@@ -557,23 +588,21 @@ void TVisualDesignHelperItemEditorBase::PaintGrip(const Ref<IBitmap32>& bitmap, 
   const TDoublePoint corners[4] = {at(s.Bounds.Left, s.Bounds.Top), at(s.Bounds.Right, s.Bounds.Top),
                                    at(s.Bounds.Right, s.Bounds.Bottom), at(s.Bounds.Left, s.Bounds.Bottom)};
   const TDoublePoint centre = at(s.Centre().X, s.Centre().Y);
-  auto drawImage = [&](const std::string& name) {
-    if (const Ref<IBitmap32> image = FindGripImage(name))
-      bitmap->Draw(static_cast<std::int32_t>(std::lround(centre.X)) - image->GetWidth() / 2,
-                   static_cast<std::int32_t>(std::lround(centre.Y)) - image->GetHeight() / 2, image);
-  };
+  const TRect c = RoundRect({centre.X, centre.Y, centre.X, centre.Y});
+  const std::int32_t px = c.Left, py = c.Top;
+  const std::int32_t index = IndexOfGrip(grip);
+  const TTimeRect* key = path_ && index >= 0 && index < path_->GetKeyCount() ? path_->GetKey(index) : nullptr;
   switch (grip.Style) {
     case gsPoint: {
-      if (!path_ || path_->GetKeyCount() <= 1) return;
-      const TEditorItem* owner = nullptr;
-      for (const Ref<IEditorItem>& item : items_)
-        for (const Ref<IGrip>& g : item->GetEditorItem()->Grips)
-          if (g->GetGrip() == &grip) owner = item->GetEditorItem();
-      static const char* const kEdgeNames[] = {"Smooth", "Edge", "Hermite"};
-      const std::uint8_t edge = owner && owner->Point ? owner->Point->GetEdgeType() : 0;
-      std::string name = kEdgeNames[edge < 3 ? edge : 0];
-      if (grip.Selected) name += grip.Focused ? "Focused" : "Selected";
-      drawImage(name);
+      if (!key || path_->GetKeyCount() <= 1) return;
+      const TRect size = RoundRect({0, 0, s.Bounds.Right - s.Bounds.Left, s.Bounds.Bottom - s.Bounds.Top});
+      TRect r{px - size.Right / 2 - 1, py - size.Bottom / 2 - 1, 0, 0};
+      r.Right = r.Left + size.Right + 2;
+      r.Bottom = r.Top + size.Bottom + 2;
+      if (const Ref<IBitmap32> image =
+              FindGripImage(GetPointGripImageName(key->GetEdgeType(), grip.Selected, grip.Focused)))
+        bitmap->Draw(r.Left, r.Top, image);
+      if (grip.ShowTime) PaintGripLabel(bitmap, r.Right + 1, r.Top - 1, FormatPointTimeLabel(key->GetTime()));
       break;
     }
     case gsBoundsRect:
@@ -581,10 +610,11 @@ void TVisualDesignHelperItemEditorBase::PaintGrip(const Ref<IBitmap32>& bitmap, 
       PolygonOutline(bitmap, corners, 0, true);
       break;
     case gsSizeGrip: {
-      // The drawn square is 4 pixels inside the hit area.
+      // The drawn square lies inside the hit area by its margin.
       const TDoubleRect& b = s.Bounds;
-      const TDoublePoint inner[4] = {at(b.Left + 4, b.Top + 4), at(b.Right - 4, b.Top + 4),
-                                     at(b.Right - 4, b.Bottom - 4), at(b.Left + 4, b.Bottom - 4)};
+      const double m = kSizeGripHitMargin;
+      const TDoublePoint inner[4] = {at(b.Left + m, b.Top + m), at(b.Right - m, b.Top + m),
+                                     at(b.Right - m, b.Bottom - m), at(b.Left + m, b.Bottom - m)};
       const TRect box = RoundRect({std::min({inner[0].X, inner[1].X, inner[2].X, inner[3].X}),
                                    std::min({inner[0].Y, inner[1].Y, inner[2].Y, inner[3].Y}),
                                    std::max({inner[0].X, inner[1].X, inner[2].X, inner[3].X}),
@@ -593,9 +623,17 @@ void TVisualDesignHelperItemEditorBase::PaintGrip(const Ref<IBitmap32>& bitmap, 
       PolygonOutline(bitmap, inner, 0xFF000000, false);
       break;
     }
-    case gsRotation:
-      drawImage("RotationGrip");
+    case gsRotation: {
+      // The line from the middle of the top edge up to the grip.
+      const TDoublePoint from = at(s.Centre().X, s.Centre().Y + kRotationGripDistance);
+      bitmap->LineFS(static_cast<float>(from.X), static_cast<float>(from.Y), static_cast<float>(centre.X),
+                     static_cast<float>(centre.Y), 0xFF000000, false);
+      const Ref<IBitmap32> image = FindGripImage("RotationGrip");
+      const std::int32_t iw = image ? image->GetWidth() : kGripImageSide, ih = image ? image->GetHeight() : kGripImageSide;
+      if (image) bitmap->Draw(px - iw / 2, py - ih / 2, image);
+      if (key) PaintGripLabel(bitmap, px + iw / 2 + 2, py - ih / 2, FormatAngleLabel(key->GetAngle()));
       break;
+    }
   }
 }
 

@@ -18,6 +18,12 @@
 
 namespace ost {
 
+// Grip geometry in pixels: size grips are hit this far around their drawn square, the rotation grip
+// sits this far above the top edge, and grip images are this large.
+inline constexpr double kSizeGripHitMargin = 4;
+inline constexpr double kRotationGripDistance = 25;
+inline constexpr std::int32_t kGripImageSide = 13;
+
 // How a grip is drawn.
 enum TGripStyle : std::uint8_t { gsPoint, gsBoundsRect, gsSizeGrip, gsRotation };
 
@@ -30,9 +36,10 @@ class TGrip : public Implements<TInterfacedObject, IGrip> {
   TGripStyle Style = gsPoint;
   TGripShape Shape;
   bool Visible = true;
-  // Point grips: how the point is shown.
+  // Point grips: how the point is shown, and whether its time is written beside it.
   bool Selected = false;
   bool Focused = false;
+  bool ShowTime = true;
 };
 
 class TEditorItem : public Implements<TInterfacedObject, IEditorItem> {
@@ -163,6 +170,8 @@ class TVisualDesignHelperItemEditorBase : public Implements<TVisualDesignHelperB
   bool AddGripToScene(std::vector<Ref<IGrip>>& grips, std::int32_t index, const Ref<IGrip>& grip);
   // Draws one grip's shape at Offset.
   virtual void PaintGrip(const Ref<IBitmap32>& bitmap, TPoint offset, TGrip& grip);
+  // The index of the item holding Grip; -1 when none does.
+  std::int32_t IndexOfGrip(const TGrip& grip) const;
 
   // Kind 66 when SyncObjectDuration adapted the object, else Kind.
   void NotifyPathChange(std::uint16_t kind, bool significant, std::uint16_t detail);

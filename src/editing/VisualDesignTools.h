@@ -5,6 +5,9 @@
 // vector as the view does (y grows downwards, so positive degrees turn clockwise on screen).
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "imaging/TimeToValue.h"
 #include "imaging/VectorMath.h"
 #include "platform/Geometry.h"
@@ -30,6 +33,15 @@ TRect RoundRect(const TDoubleRect& rect);
 // Keys stay in the track's order; the track offers no deletion of single keys, so these rebuild it.
 // Removes the keys whose Keep entry is False (Keep has one entry per key).
 void RemovePathKeys(TRectPath& path, const std::vector<bool>& keep);
+
+// The image of a point grip: "Smooth", "Edge" or "Hermite" by the key's edge type, with "Focused" or
+// "Selected" appended for a selected point.
+std::string GetPointGripImageName(std::uint8_t edgeType, bool selected, bool focused);
+// The label of a point grip: the key's time in seconds with one decimal ("2.5 s"; halves away from 0).
+std::string FormatPointTimeLabel(double milliseconds);
+// The label of a rotation grip: empty for 0, else whole degrees ("-30°"), from a full turn on with
+// the number of turns ("450° (1.3)").
+std::string FormatAngleLabel(double degrees);
 
 // A shape of the overlay: a rectangle in a frame placed at Origin (view pixels) and turned by
 // Rotation degrees (RotateDegrees). Points hit on its border count.

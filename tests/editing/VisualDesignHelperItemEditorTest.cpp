@@ -428,6 +428,36 @@ TEST_F(MoveRectTest, ContentRectIsTheFirstKeysStoredRectangle) {
   EXPECT_EQ(rect, (TRect{200, 150, 600, 450}));
 }
 
+TEST_F(MoveRectTest, PaintsPointImagesGripsAndTheFirstFrame) {
+  editor->SetViewSize(100, 100);
+  const Ref<IBaseImageList> images = GetService<IBaseImageList>();
+  for (const auto& [name, color] : {std::pair{"EdgeFocused", Color32(255, 0, 0)}, std::pair{"Smooth", Color32(0, 0, 255)}}) {
+    Ref<IBitmap32> image = NewBitmap32();
+    image->SetSize(13, 13);
+    image->Clear(color);
+    images->Add(image.As<IInterface>(), name);
+  }
+  Load({{0, 0.2, 0.2, 0.2, 0.2, 0}, {1000, 0.6, 0.6, 0.2, 0.2, 0}});
+  Key(1).SetEdgeType(etHardEdge);
+  TVisualDesignView view = ViewAt(0, 0, 0, 100, 100);
+  view.ContentLayer = NewBitmap32();
+  view.ContentLayer->SetSize(100, 100);
+  view.ContentLayer->Clear(0);
+
+  editor->PaintOverlay(view, 1);
+  const Ref<IBitmap32>& layer = view.ContentLayer;
+  // Images from 7 pixels up and left of the point; the size grips of the small frames overlap them.
+  EXPECT_EQ(layer->GetPixel(60, 55), Color32(255, 0, 0)) << "the focused hard-edged point";
+  EXPECT_EQ(layer->GetPixel(20, 15), Color32(0, 0, 255)) << "the unselected smooth point";
+  EXPECT_EQ(layer->GetPixel(65, 44), 0u) << "between the grips above the image";
+  EXPECT_EQ(layer->GetPixel(48, 68), Color32(255, 255, 255)) << "the bottom-left size grip of the focused key";
+
+  layer->Clear(0);
+  editor->PaintOverlay(view, 2);
+  EXPECT_NE(layer->GetPixel(20, 10), 0u) << "the first key's frame";
+  EXPECT_EQ(layer->GetPixel(60, 55), 0u) << "no points in layer 2";
+}
+
 // ---- the fixed-point editor
 
 TEST(CantAddPointsEditor, AddRequestsAndDeleteKeeps) {
