@@ -10,6 +10,10 @@
 namespace ost {
 namespace {
 
+// The value components of a rectangle key's width and height.
+constexpr int kWidthComponent = 3;
+constexpr int kHeightComponent = 4;
+
 // The anchor's offset from the centre of a Width x Height rectangle (3 x 3 grid, 4 the centre).
 TDoublePoint AnchorOffset(int anchor, double width, double height) {
   return {(anchor % 3 - 1) * width / 2, (anchor / 3 - 1) * height / 2};
@@ -248,56 +252,51 @@ void TMoveRectVisualDesignHelper::ChangeSelectedKeys(std::uint16_t kind, F&& cha
   });
 }
 
+void TMoveRectVisualDesignHelper::SetKeyValue(std::uint16_t kind, double (TTimeRect::*get)() const,
+                                              void (TTimeRect::*set)(double), bool relative, double value) {
+  ChangeSelectedKeys(kind, [&](std::int32_t, TTimeRect& key) { (key.*set)(relative ? (key.*get)() + value : value); });
+}
+
 void TMoveRectVisualDesignHelper::SetPointCenterX(bool relative, double value) {
-  ChangeSelectedKeys(vdcPosition, [&](std::int32_t, TTimeRect& key) { key.SetX(relative ? key.GetX() + value : value); });
+  SetKeyValue(vdcPosition, &TTimeRect::GetX, &TTimeRect::SetX, relative, value);
 }
 
 void TMoveRectVisualDesignHelper::SetPointCenterY(bool relative, double value) {
-  ChangeSelectedKeys(vdcPosition, [&](std::int32_t, TTimeRect& key) { key.SetY(relative ? key.GetY() + value : value); });
+  SetKeyValue(vdcPosition, &TTimeRect::GetY, &TTimeRect::SetY, relative, value);
 }
 
 void TMoveRectVisualDesignHelper::SetPointLeft(bool relative, double value) {
-  ChangeSelectedKeys(vdcPosition | vdcSize,
-                     [&](std::int32_t, TTimeRect& key) { key.SetLeft(relative ? key.GetLeft() + value : value); });
+  SetKeyValue(vdcPosition | vdcSize, &TTimeRect::GetLeft, &TTimeRect::SetLeft, relative, value);
 }
 
 void TMoveRectVisualDesignHelper::SetPointTop(bool relative, double value) {
-  ChangeSelectedKeys(vdcPosition | vdcSize,
-                     [&](std::int32_t, TTimeRect& key) { key.SetTop(relative ? key.GetTop() + value : value); });
+  SetKeyValue(vdcPosition | vdcSize, &TTimeRect::GetTop, &TTimeRect::SetTop, relative, value);
 }
 
 void TMoveRectVisualDesignHelper::SetPointRight(bool relative, double value) {
-  ChangeSelectedKeys(vdcPosition | vdcSize,
-                     [&](std::int32_t, TTimeRect& key) { key.SetRight(relative ? key.GetRight() + value : value); });
+  SetKeyValue(vdcPosition | vdcSize, &TTimeRect::GetRight, &TTimeRect::SetRight, relative, value);
 }
 
 void TMoveRectVisualDesignHelper::SetPointBottom(bool relative, double value) {
-  ChangeSelectedKeys(vdcPosition | vdcSize,
-                     [&](std::int32_t, TTimeRect& key) { key.SetBottom(relative ? key.GetBottom() + value : value); });
-}
-
-void TMoveRectVisualDesignHelper::SetPointWidth(bool relative, double value) {
-  if (SizeInherited && focusedIndex_ != 0) return;
-  ChangeSelectedKeys(vdcPosition | vdcSize, [&](std::int32_t index, TTimeRect& key) {
-    const double width = relative ? key.GetWidth() + value : value;
-    if (index == 0 && (width == kSizeOfPreviousKey || width == kSizeOfFirstKey)) return;
-    key.SetWidth(width);
-  });
-}
-
-void TMoveRectVisualDesignHelper::SetPointHeight(bool relative, double value) {
-  if (SizeInherited && focusedIndex_ != 0) return;
-  ChangeSelectedKeys(vdcPosition | vdcSize, [&](std::int32_t index, TTimeRect& key) {
-    const double height = relative ? key.GetHeight() + value : value;
-    if (index == 0 && (height == kSizeOfPreviousKey || height == kSizeOfFirstKey)) return;
-    key.SetHeight(height);
-  });
+  SetKeyValue(vdcPosition | vdcSize, &TTimeRect::GetBottom, &TTimeRect::SetBottom, relative, value);
 }
 
 void TMoveRectVisualDesignHelper::SetPointAngle(bool relative, float value) {
-  ChangeSelectedKeys(vdcPosition | vdcSize,
-                     [&](std::int32_t, TTimeRect& key) { key.SetAngle(relative ? key.GetAngle() + value : value); });
+  SetKeyValue(vdcPosition | vdcSize, &TTimeRect::GetAngle, &TTimeRect::SetAngle, relative, value);
 }
+
+void TMoveRectVisualDesignHelper::SetPointSize(int component, bool relative, double value) {
+  if (SizeInherited && focusedIndex_ != 0) return;
+  ChangeSelectedKeys(vdcPosition | vdcSize, [&](std::int32_t index, TTimeRect& key) {
+    const double size = relative ? key.GetValue(component) + value : value;
+    if (index == 0 && (size == kSizeOfPreviousKey || size == kSizeOfFirstKey)) return;
+    key.SetValue(component, size);
+  });
+}
+
+void TMoveRectVisualDesignHelper::SetPointWidth(bool relative, double value) { SetPointSize(kWidthComponent, relative, value); }
+
+void TMoveRectVisualDesignHelper::SetPointHeight(bool relative, double value) { SetPointSize(kHeightComponent, relative, value); }
 
 void TMoveRectVisualDesignHelper::UseCustomSize() {
   if (SizeInherited) return;

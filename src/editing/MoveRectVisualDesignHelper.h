@@ -60,6 +60,11 @@ class TMoveRectVisualDesignHelper : public Implements<TMoveableVisualDesignHelpe
   // Runs Change on every selected key (with a focused point), then sends Kind.
   template <class F>
   void ChangeSelectedKeys(std::uint16_t kind, F&& change);
+  // The centre and edge setters: Set (Get + Value when Relative) on every selected key.
+  void SetKeyValue(std::uint16_t kind, double (TTimeRect::*get)() const, void (TTimeRect::*set)(double), bool relative,
+                   double value);
+  // SetPointWidth and SetPointHeight: Component is the key value of the width or the height.
+  void SetPointSize(int component, bool relative, double value);
   // The lock icon of a key whose size is a marker.
   void PaintLockIcon(TVisualDesignView& view, std::int32_t index);
 };

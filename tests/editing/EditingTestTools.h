@@ -7,6 +7,7 @@
 
 #include "editing/ImageListImp.h"
 #include "editing/VisualDesignHelperInt.h"
+#include "imaging/Bitmap32Imp.h"
 #include "framework/InterfaceImp.h"
 #include "support/StreamingServices.h"
 
@@ -33,6 +34,30 @@ class TUndoRecorder : public Implements<TInterfaceImp, IVisualDesignUndo> {
   std::vector<std::string> Steps;
   IInterface* LastObject = nullptr;
 };
+
+// A Width x Height bitmap of one colour.
+inline Ref<IBitmap32> SolidBitmap(int width, int height, TColor32 color) {
+  Ref<IBitmap32> bitmap = NewBitmap32();
+  bitmap->SetSize(width, height);
+  bitmap->Clear(color);
+  return bitmap;
+}
+
+struct TKeySpec {
+  double time, x, y, w, h, angle;
+};
+
+// Appends a key with these values to Path.
+inline TTimeRect* AddKey(TMovementPath& path, const TKeySpec& k) {
+  TTimeRect* key = path.AddKey();
+  key->SetTime(k.time);
+  key->SetX(k.x);
+  key->SetY(k.y);
+  key->SetWidth(k.w);
+  key->SetHeight(k.h);
+  key->SetAngle(k.angle);
+  return key;
+}
 
 inline TVisualDesignView ViewAt(std::int32_t x, std::int32_t y, TShiftState shift = 0, std::int32_t width = 1000,
                                 std::int32_t height = 1000) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "editing/EditingTestTools.h"
 #include "editing/ImageListImp.h"
 #include "framework/InterfaceFactoryInt.h"
 #include "imaging/Bitmap32Imp.h"
@@ -7,18 +8,13 @@
 namespace ost {
 namespace {
 
-Ref<IBitmap32> MakeBitmap(int width, int height, TColor32 color) {
-  Ref<IBitmap32> bitmap = NewBitmap32();
-  bitmap->SetSize(width, height);
-  bitmap->Clear(color);
-  return bitmap;
-}
+using test::SolidBitmap;
 
 class ImageListTest : public testing::Test {
  protected:
   Ref<IBaseImageList> list = Make<TImageListImp>().As<IBaseImageList>();
-  Ref<IInterface> a = MakeBitmap(2, 2, Color32(255, 0, 0)).As<IInterface>();
-  Ref<IInterface> b = MakeBitmap(2, 2, Color32(0, 255, 0)).As<IInterface>();
+  Ref<IInterface> a = SolidBitmap(2, 2, Color32(255, 0, 0)).As<IInterface>();
+  Ref<IInterface> b = SolidBitmap(2, 2, Color32(0, 255, 0)).As<IInterface>();
 };
 
 TEST_F(ImageListTest, NamesCompareWithoutCaseAndReplace) {
@@ -70,7 +66,7 @@ TEST_F(ImageListTest, UnnamedImagesGetCountingNames) {
 }
 
 TEST_F(ImageListTest, BitmapsAreCopiesAndScaledCopies) {
-  list->Add(MakeBitmap(32, 24, Color32(10, 20, 30)).As<IInterface>(), "Pic");
+  list->Add(SolidBitmap(32, 24, Color32(10, 20, 30)).As<IInterface>(), "Pic");
   Ref<IBitmap32> copy;
   list->GetBitmap("pic", 0, copy);
   ASSERT_TRUE(copy);

@@ -126,17 +126,10 @@ TEST_F(VisualDesignHelperBaseTest, NotifiersTellChangesAndDestruction) {
 
 TEST_F(VisualDesignHelperBaseTest, PaintIconsSkipsMissingNamesWithoutGap) {
   const Ref<IBaseImageList> images = GetService<IBaseImageList>();
-  auto icon = [](TColor32 color) {
-    Ref<IBitmap32> b = NewBitmap32();
-    b->SetSize(4, 3);
-    b->Clear(color);
-    return b.As<IInterface>();
-  };
+  auto icon = [](TColor32 color) { return test::SolidBitmap(4, 3, color).As<IInterface>(); };
   images->Add(icon(Color32(255, 0, 0)), "Red");
   images->Add(icon(Color32(0, 0, 255)), "Blue");
-  Ref<IBitmap32> target = NewBitmap32();
-  target->SetSize(40, 20);
-  target->Clear(Color32(0, 0, 0));
+  Ref<IBitmap32> target = test::SolidBitmap(40, 20, Color32(0, 0, 0));
   const std::string names[] = {"Red", "", "NoSuchIcon", "Blue"};
   probe->PaintIcons(target, {10, 5}, names);
   EXPECT_EQ(target->GetPixel(11, 7), Color32(0, 0, 0));

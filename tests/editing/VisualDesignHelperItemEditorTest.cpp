@@ -14,9 +14,7 @@ using test::ViewAt;
 
 constexpr int kSize = 1000;  // view and content are 1000 x 1000 pixels: 0.001 relative units per pixel
 
-struct TKeySpec {
-  double time, x, y, w, h, angle;
-};
+using test::TKeySpec;
 
 // Editors over one path in a 1000 x 1000 view, with mouse helpers.
 template <class TEditor>
@@ -40,15 +38,7 @@ class EditorFixture : public testing::Test {
   void SinglePoint(const Ref<IVisualDesignHelper>&, IInterface*) { ++singlePoints; }
 
   void Load(std::initializer_list<TKeySpec> keys) {
-    for (const TKeySpec& k : keys) {
-      TTimeRect* key = path->AddKey();
-      key->SetTime(k.time);
-      key->SetX(k.x);
-      key->SetY(k.y);
-      key->SetWidth(k.w);
-      key->SetHeight(k.h);
-      key->SetAngle(k.angle);
-    }
+    for (const TKeySpec& k : keys) test::AddKey(*path, k);
     editor->SetPath(path.get());
     changes.clear();
   }
@@ -432,17 +422,12 @@ TEST_F(MoveRectTest, PaintsPointImagesGripsAndTheFirstFrame) {
   editor->SetViewSize(100, 100);
   const Ref<IBaseImageList> images = GetService<IBaseImageList>();
   for (const auto& [name, color] : {std::pair{"EdgeFocused", Color32(255, 0, 0)}, std::pair{"Smooth", Color32(0, 0, 255)}}) {
-    Ref<IBitmap32> image = NewBitmap32();
-    image->SetSize(13, 13);
-    image->Clear(color);
-    images->Add(image.As<IInterface>(), name);
+    images->Add(test::SolidBitmap(13, 13, color).As<IInterface>(), name);
   }
   Load({{0, 0.2, 0.2, 0.2, 0.2, 0}, {1000, 0.6, 0.6, 0.2, 0.2, 0}});
   Key(1).SetEdgeType(etHardEdge);
   TVisualDesignView view = ViewAt(0, 0, 0, 100, 100);
-  view.ContentLayer = NewBitmap32();
-  view.ContentLayer->SetSize(100, 100);
-  view.ContentLayer->Clear(0);
+  view.ContentLayer = test::SolidBitmap(100, 100, 0);
 
   editor->PaintOverlay(view, 1);
   const Ref<IBitmap32>& layer = view.ContentLayer;
@@ -514,18 +499,10 @@ TEST_F(MovePanTest, SwitchingModesChangesThePathOnce) {
 TEST_F(MovePanTest, VeilCoversWhatNoSelectedRectangleShows) {
   TOwned<TMovementPath> pan(New<TMovementPath>());
   const TKeySpec keys[] = {{0, 0.3, 0.3, 0.2, 0.2, 0}, {1000, 0.4, 0.4, 0.2, 0.2, 0}, {2000, 0.8, 0.8, 0.1, 0.1, 0}};
-  for (const TKeySpec& k : keys) {
-    TTimeRect* key = pan->AddKey();
-    key->SetTime(k.time);
-    key->SetX(k.x);
-    key->SetY(k.y);
-    key->SetWidth(k.w);
-    key->SetHeight(k.h);
-  }
+  for (const TKeySpec& k : keys) test::AddKey(*pan, k);
   editor->SetPaths(path.get(), pan.get());
   editor->SetPanMode(true);
-  Ref<IBitmap32> picture = NewBitmap32();
-  picture->SetSize(100, 100);
+  Ref<IBitmap32> picture = test::SolidBitmap(100, 100, 0);
   TVisualDesignView view = ViewAt(0, 0, 0, 100, 100);
   view.Bitmap = picture;
   auto veiled = [&](int x, int y) { return picture->GetPixel(x, y) != Color32(0, 0, 0); };
@@ -564,9 +541,7 @@ TEST_F(MovePathTest, PathLineNeedsTwoTimes) {
     path->DeleteAllKeys();
     editor->SetPath(nullptr);
     Load(c.keys);
-    Ref<IBitmap32> layer = NewBitmap32();
-    layer->SetSize(100, 100);
-    layer->Clear(0);
+    Ref<IBitmap32> layer = test::SolidBitmap(100, 100, 0);
     TVisualDesignView view = ViewAt(0, 0, 0, 100, 100);
     editor->PaintMovementPath(view, layer, {0, 0});
     bool any = false;

@@ -9,16 +9,12 @@ namespace {
 TEST(VisualDesignTools, KeyRectsResolveSizeMarkers) {
   test::TEditingServices services;
   TOwned<TMovementPath> path(New<TMovementPath>());
-  const struct {
-    double x, y, w, h;
-  } keys[] = {{0.5, 0.5, 0.4, 0.2}, {0.2, 0.2, -1, -1}, {0.3, 0.3, -1, -1}, {0.6, 0.6, 0.1, 0.1}, {0.7, 0.7, -2, -2}};
-  for (const auto& k : keys) {
-    TTimeRect* key = path->AddKey();
-    key->SetX(k.x);
-    key->SetY(k.y);
-    key->SetWidth(k.w);
-    key->SetHeight(k.h);
-  }
+  const test::TKeySpec keys[] = {{0, 0.5, 0.5, 0.4, 0.2, 0},
+                                  {1000, 0.2, 0.2, -1, -1, 0},
+                                  {2000, 0.3, 0.3, -1, -1, 0},
+                                  {3000, 0.6, 0.6, 0.1, 0.1, 0},
+                                  {4000, 0.7, 0.7, -2, -2, 0}};
+  for (const auto& k : keys) test::AddKey(*path, k);
   const struct {
     int index;
     bool resolve;
