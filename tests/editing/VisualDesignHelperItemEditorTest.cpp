@@ -443,6 +443,19 @@ TEST_F(MoveRectTest, PaintsPointImagesGripsAndTheFirstFrame) {
   EXPECT_EQ(layer->GetPixel(60, 55), 0u) << "no points in layer 2";
 }
 
+TEST_F(MoveRectTest, LockIconMarksKeysThatTakeTheirSizeElsewhere) {
+  editor->SetViewSize(100, 100);
+  GetService<IBaseImageList>()->Add(test::SolidBitmap(26, 33, Color32(0, 255, 0)).As<IInterface>(),
+                                    "MoveRectEditorLock");
+  Load({{0, 0.2, 0.2, 0.2, 0.2, 0}, {1000, 0.6, 0.6, -1, -1, 0}});
+  TVisualDesignView view = ViewAt(0, 0, 0, 100, 100);
+  view.ContentLayer = test::SolidBitmap(100, 100, 0);
+  editor->PaintOverlay(view, 1);
+  EXPECT_EQ(view.ContentLayer->GetPixel(52, 52), Color32(0, 255, 0)) << "at the resolved rectangle's corner + 2";
+  EXPECT_EQ(view.ContentLayer->GetPixel(51, 75), 0u);
+  EXPECT_EQ(view.ContentLayer->GetPixel(25, 38), 0u) << "a key with its own size gets none";
+}
+
 // ---- the fixed-point editor
 
 TEST(CantAddPointsEditor, AddRequestsAndDeleteKeeps) {
