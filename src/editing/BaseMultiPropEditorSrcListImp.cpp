@@ -35,7 +35,8 @@ Ref<IBaseMultiPropEditorSrcListItem> CreateMultiPropEditorSrcItem(const Ref<IInt
                                                                   bool alignWithMargins, std::int32_t width,
                                                                   std::int32_t height, bool autoSize, bool splitter,
                                                                   std::int32_t index) {
-  Ref<IBaseMultiPropEditorSrcListItem> item = Make<TIBaseMultiPropEditorSrcListItem>().As<IBaseMultiPropEditorSrcListItem>();
+  Ref<IBaseMultiPropEditorSrcListItem> item =
+      Make<TIBaseMultiPropEditorSrcListItem>().As<IBaseMultiPropEditorSrcListItem>();
   item->SetObjects(objects);
   item->SetAlign(align);
   item->SetAlignWithMargins(alignWithMargins);

@@ -76,8 +76,8 @@ void TImageListImp::GetBitmap(const std::string& name, TColor32 background, Ref<
   bitmap = result;
 }
 
-void TImageListImp::GetScaledBitmap(const std::string& name, std::int32_t width, std::int32_t height,
-                                    bool proportional, bool center, TColor32 background, Ref<IBitmap32>& bitmap) {
+void TImageListImp::GetScaledBitmap(const std::string& name, std::int32_t width, std::int32_t height, bool proportional,
+                                    bool center, TColor32 background, Ref<IBitmap32>& bitmap) {
   bitmap = nullptr;
   const Ref<IBitmap32> source = FindBitmap(name);
   if (!source) return;

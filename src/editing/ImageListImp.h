@@ -32,8 +32,8 @@ class TImageListImp : public Implements<TInterfacedObject, IImageList, IImageLis
   void GetImage(std::int32_t index, Ref<IInterface>& image) override;
   void GetImageByName(const std::string& name, Ref<IInterface>& image) override;
   void GetBitmap(const std::string& name, TColor32 background, Ref<IBitmap32>& bitmap) override;
-  void GetScaledBitmap(const std::string& name, std::int32_t width, std::int32_t height, bool proportional,
-                       bool center, TColor32 background, Ref<IBitmap32>& bitmap) override;
+  void GetScaledBitmap(const std::string& name, std::int32_t width, std::int32_t height, bool proportional, bool center,
+                       TColor32 background, Ref<IBitmap32>& bitmap) override;
 
   // --- IImageListNames ---
   std::int32_t GetCount() override { return static_cast<std::int32_t>(entries_.size()); }

@@ -73,10 +73,14 @@ Ref<IEditorItem> TMoveRectVisualDesignHelper::CreateEditorItem(std::int32_t inde
     const struct {
       std::uint8_t kind;
       double x, y;
-    } grips[] = {{gkTopLeft, frame.Left, frame.Top},     {gkTopRight, frame.Right, frame.Top},
-                 {gkBottomRight, frame.Right, frame.Bottom}, {gkBottomLeft, frame.Left, frame.Bottom},
-                 {gkLeft, frame.Left, 0},                 {gkTop, 0, frame.Top},
-                 {gkRight, frame.Right, 0},               {gkBottom, 0, frame.Bottom}};
+    } grips[] = {{gkTopLeft, frame.Left, frame.Top},
+                 {gkTopRight, frame.Right, frame.Top},
+                 {gkBottomRight, frame.Right, frame.Bottom},
+                 {gkBottomLeft, frame.Left, frame.Bottom},
+                 {gkLeft, frame.Left, 0},
+                 {gkTop, 0, frame.Top},
+                 {gkRight, frame.Right, 0},
+                 {gkBottom, 0, frame.Bottom}};
     const double reach = half + kSizeGripHitMargin;
     for (const auto& g : grips)
       AddGripToScene(editorItem.Grips, index,
@@ -132,7 +136,8 @@ bool TMoveRectVisualDesignHelper::DragFocusedPoint(TVisualDesignView& view, std:
         TExtendedPoint points[5];
         const int anchors[] = {4, 0, 2, 6, 8};
         for (int i = 0; i < 5; ++i) {
-          const TDoublePoint v = RotateDegrees(AnchorOffset(anchors[i], r.Right - r.Left, r.Bottom - r.Top), -key.GetAngle());
+          const TDoublePoint v =
+              RotateDegrees(AnchorOffset(anchors[i], r.Right - r.Left, r.Bottom - r.Top), -key.GetAngle());
           points[i] = {centre.X + v.X + dx, centre.Y + v.Y + dy};
         }
         TExtendedPoint offset;
@@ -231,13 +236,13 @@ void TMoveRectVisualDesignHelper::DragSelectedPoint(std::int32_t index, const TV
     k |= vdcAngle;
   }
   bool allow = true;
-  if (onPointChanging_)
-    onPointChanging_(QueryAs<IItemVisualDesignHelper>(Self().get()), &target, allow, k, *changed);
+  if (onPointChanging_) onPointChanging_(QueryAs<IItemVisualDesignHelper>(Self().get()), &target, allow, k, *changed);
   if (allow) {
     kind = k;
     target.Assign(*changed);
   }
-  if (path_->GetKeyCount() == 1 && newState.IsNeutral() != prevState.IsNeutral()) kind |= vdcSinglePointState;
+  if (path_->GetKeyCount() == 1 && newState.IsNeutralDragState() != prevState.IsNeutralDragState())
+    kind |= vdcSinglePointState;
 }
 
 // ---- setters
@@ -294,9 +299,13 @@ void TMoveRectVisualDesignHelper::SetPointSize(int component, bool relative, dou
   });
 }
 
-void TMoveRectVisualDesignHelper::SetPointWidth(bool relative, double value) { SetPointSize(kWidthComponent, relative, value); }
+void TMoveRectVisualDesignHelper::SetPointWidth(bool relative, double value) {
+  SetPointSize(kWidthComponent, relative, value);
+}
 
-void TMoveRectVisualDesignHelper::SetPointHeight(bool relative, double value) { SetPointSize(kHeightComponent, relative, value); }
+void TMoveRectVisualDesignHelper::SetPointHeight(bool relative, double value) {
+  SetPointSize(kHeightComponent, relative, value);
+}
 
 void TMoveRectVisualDesignHelper::UseCustomSize() {
   if (SizeInherited) return;

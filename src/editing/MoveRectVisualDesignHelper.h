@@ -69,8 +69,7 @@ class TMoveRectVisualDesignHelper : public Implements<TMoveableVisualDesignHelpe
   void PaintLockIcon(TVisualDesignView& view, std::int32_t index);
 };
 
-class TCantAddPointsMoveRectVisualDesignHelper
-    : public Implements<TMoveRectVisualDesignHelper, IFixedPointCount> {
+class TCantAddPointsMoveRectVisualDesignHelper : public Implements<TMoveRectVisualDesignHelper, IFixedPointCount> {
   OST_CLASS(TCantAddPointsMoveRectVisualDesignHelper, TMoveRectVisualDesignHelper)
  public:
   TCantAddPointsMoveRectVisualDesignHelper() { focusedIndex_ = 0; }

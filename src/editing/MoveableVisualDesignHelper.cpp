@@ -92,8 +92,8 @@ Ref<IEditorItem> TMoveableVisualDesignHelper::CreateEditorItem(std::int32_t inde
     grip->Priority = 10;
     grip->Style = gsPoint;
     grip->Shape.Origin = editorItem.Node;
-    grip->Shape.Bounds = {-static_cast<double>(GripSize), -static_cast<double>(GripSize),
-                          static_cast<double>(GripSize), static_cast<double>(GripSize)};
+    grip->Shape.Bounds = {-static_cast<double>(GripSize), -static_cast<double>(GripSize), static_cast<double>(GripSize),
+                          static_cast<double>(GripSize)};
     AddGripToScene(editorItem.Grips, index, grip.As<IGrip>());
   }
   return item;

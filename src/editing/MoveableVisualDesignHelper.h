@@ -44,8 +44,8 @@ class TMoveableVisualDesignHelper : public Implements<TVisualDesignHelperItemEdi
                         const TVisualDesignDragState&) override {
     return false;
   }
-  void DragSelectedPoint(std::int32_t, const TVisualDesignDragState&, const TVisualDesignDragState&,
-                         TVisualDesignView&, std::uint16_t&) override {}
+  void DragSelectedPoint(std::int32_t, const TVisualDesignDragState&, const TVisualDesignDragState&, TVisualDesignView&,
+                         std::uint16_t&) override {}
   void PaintPoint(TVisualDesignView& view, const Ref<IBitmap32>& bitmap, TPoint offset, bool focused, bool selected,
                   std::int32_t index, TTimeRect& key) override;
   TOwned<TTimeRect> CreatePoint() override { return TOwned<TTimeRect>(New<TTimeRect>()); }

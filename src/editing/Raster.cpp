@@ -154,8 +154,8 @@ void TRaster::Build(std::int32_t width, std::int32_t height, bool withEdges, boo
   YValues.Sort();
 }
 
-void TRaster::BuildForAspect(std::int32_t width, std::int32_t height, long double aspectWidth,
-                             long double aspectHeight, bool withEdges, bool centred) {
+void TRaster::BuildForAspect(std::int32_t width, std::int32_t height, long double aspectWidth, long double aspectHeight,
+                             bool withEdges, bool centred) {
   if (width == 0 || height == 0) {
     if (aspectWidth != 0 && aspectHeight != 0) {
       if (width == 0)

@@ -91,9 +91,7 @@ void TVisualDesignHelperBase::DoEndUpdate() {
   if (onEndUpdate_) onEndUpdate_(Self());
 }
 
-void TVisualDesignHelperBase::NotifyChange(TVisualDesignChange& change) {
-  changeNotifier_->Notify(&change, Self());
-}
+void TVisualDesignHelperBase::NotifyChange(TVisualDesignChange& change) { changeNotifier_->Notify(&change, Self()); }
 
 void TVisualDesignHelperBase::NotifyMouseChange(const TVisualDesignView& view, std::uint16_t kind, bool significant,
                                                 std::uint16_t detail) {
@@ -106,8 +104,7 @@ void TVisualDesignHelperBase::NotifyKindChange(std::uint16_t kind, bool signific
   NotifyChange(change);
 }
 
-void TVisualDesignHelperBase::PaintIcons(const Ref<IBitmap32>& target, TPoint pos,
-                                         std::span<const std::string> names) {
+void TVisualDesignHelperBase::PaintIcons(const Ref<IBitmap32>& target, TPoint pos, std::span<const std::string> names) {
   if (!target) return;
   const Ref<IBaseImageList> images = GetInterfaceFactory()->TryGet<IBaseImageList>();
   if (!images) return;

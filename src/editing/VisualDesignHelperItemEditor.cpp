@@ -17,7 +17,7 @@ bool TVisualDesignDragState::SameDeltas(const TVisualDesignDragState& o) const {
          DeltaHeight == o.DeltaHeight;
 }
 
-bool TVisualDesignDragState::IsNeutral() const {
+bool TVisualDesignDragState::IsNeutralDragState() const {
   return DeltaX == 0 && DeltaY == 0 && DeltaAngle == 0 && (DeltaWidth == 0 || DeltaWidth == 1) &&
          (DeltaHeight == 0 || DeltaHeight == 1);
 }
@@ -62,8 +62,8 @@ bool TVisualDesignHelperItemEditorBase::DeselectRange(std::int32_t from, std::in
   bool changed = false;
   BeginEndUpdate([&] {
     const auto lo = std::min(from, to), hi = std::max(from, to);
-    const auto end = std::remove_if(selection_.begin(), selection_.end(),
-                                    [&](std::int32_t i) { return i >= lo && i <= hi; });
+    const auto end =
+        std::remove_if(selection_.begin(), selection_.end(), [&](std::int32_t i) { return i >= lo && i <= hi; });
     changed = end != selection_.end();
     selection_.erase(end, selection_.end());
   });
@@ -105,8 +105,7 @@ TTimeRect* TVisualDesignHelperItemEditorBase::GetFocusedPoint() {
 // ---- hit tests
 
 std::int32_t TVisualDesignHelperItemEditorBase::HitTest(TVisualDesignView& /*view*/, std::int32_t x, std::int32_t y,
-                                                        TDoublePoint& localPos, Ref<IGrip>& grip,
-                                                        std::uint8_t& kind) {
+                                                        TDoublePoint& localPos, Ref<IGrip>& grip, std::uint8_t& kind) {
   grip = nullptr;
   kind = gkNone;
   if (!path_) return -1;
@@ -168,12 +167,23 @@ TDesignCursor TVisualDesignHelperItemEditorBase::GetCursorAt(TVisualDesignView& 
   const std::int32_t index = HitTest(view, view.X, view.Y, local, grip, kind);
   if (index < 0) {
     switch (GetGripKindAt(view)) {
-      case gkLeft: case gkRight: return crSizeWE;
-      case gkTop: case gkBottom: return crSizeNS;
-      case gkTopLeft: case gkBottomRight: return crSizeNWSE;
-      case gkTopRight: case gkBottomLeft: return crSizeNESW;
-      case gkMove: case gkRotate: return crSizeAll;
-      default: return crDefault;
+      case gkLeft:
+      case gkRight:
+        return crSizeWE;
+      case gkTop:
+      case gkBottom:
+        return crSizeNS;
+      case gkTopLeft:
+      case gkBottomRight:
+        return crSizeNWSE;
+      case gkTopRight:
+      case gkBottomLeft:
+        return crSizeNESW;
+      case gkMove:
+      case gkRotate:
+        return crSizeAll;
+      default:
+        return crDefault;
     }
   }
   if (kind >= gkLeft && kind <= gkBottomLeft) {
@@ -272,8 +282,7 @@ void TVisualDesignHelperItemEditorBase::EndDrag() {
 }
 
 void TVisualDesignHelperItemEditorBase::DragTo(TVisualDesignView& view) {
-  if (dragGripKind_ == gkNone || focusedIndex_ < 0 || !IsPointSelected(focusedIndex_) || !path_ || !pathBackup_)
-    return;
+  if (dragGripKind_ == gkNone || focusedIndex_ < 0 || !IsPointSelected(focusedIndex_) || !path_ || !pathBackup_) return;
   // A path changed under the drag by someone else is left alone.
   if (focusedIndex_ >= path_->GetKeyCount() || focusedIndex_ >= pathBackup_->GetKeyCount()) return;
   TVisualDesignDragState newState;
@@ -501,9 +510,9 @@ void TVisualDesignHelperItemEditorBase::TransformPath(const TMatrix4& matrix) {
 
 // ---- painting
 
-void TVisualDesignHelperItemEditorBase::PaintPoint(TVisualDesignView& view, const Ref<IBitmap32>& bitmap,
-                                                   TPoint offset, bool /*focused*/, bool /*selected*/,
-                                                   std::int32_t index, TTimeRect& /*key*/) {
+void TVisualDesignHelperItemEditorBase::PaintPoint(TVisualDesignView& view, const Ref<IBitmap32>& bitmap, TPoint offset,
+                                                   bool /*focused*/, bool /*selected*/, std::int32_t index,
+                                                   TTimeRect& /*key*/) {
   PaintPointContent(index, bitmap, offset, view);
 }
 
@@ -548,8 +557,8 @@ void PolygonOutline(const Ref<IBitmap32>& bitmap, const TDoublePoint (&corners)[
       bitmap->LineFSP(static_cast<float>(a.X), static_cast<float>(a.Y), static_cast<float>(b.X),
                       static_cast<float>(b.Y), false);
     else
-      bitmap->LineFS(static_cast<float>(a.X), static_cast<float>(a.Y), static_cast<float>(b.X),
-                     static_cast<float>(b.Y), color, false);
+      bitmap->LineFS(static_cast<float>(a.X), static_cast<float>(a.Y), static_cast<float>(b.X), static_cast<float>(b.Y),
+                     color, false);
   }
 }
 
@@ -629,7 +638,8 @@ void TVisualDesignHelperItemEditorBase::PaintGrip(const Ref<IBitmap32>& bitmap, 
       bitmap->LineFS(static_cast<float>(from.X), static_cast<float>(from.Y), static_cast<float>(centre.X),
                      static_cast<float>(centre.Y), 0xFF000000, false);
       const Ref<IBitmap32> image = FindGripImage("RotationGrip");
-      const std::int32_t iw = image ? image->GetWidth() : kGripImageSide, ih = image ? image->GetHeight() : kGripImageSide;
+      const std::int32_t iw = image ? image->GetWidth() : kGripImageSide,
+                         ih = image ? image->GetHeight() : kGripImageSide;
       if (image) bitmap->Draw(px - iw / 2, py - ih / 2, image);
       if (key) PaintGripLabel(bitmap, px + iw / 2 + 2, py - ih / 2, FormatAngleLabel(key->GetAngle()));
       break;

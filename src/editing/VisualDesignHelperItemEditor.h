@@ -66,7 +66,7 @@ struct TVisualDesignDragState {
 
   // Compares the five deltas.
   bool SameDeltas(const TVisualDesignDragState& other) const;
-  bool IsNeutral() const;
+  bool IsNeutralDragState() const;
 };
 
 class TVisualDesignHelperItemEditorBase : public Implements<TVisualDesignHelperBase, IItemVisualDesignHelper> {
@@ -107,8 +107,8 @@ class TVisualDesignHelperItemEditorBase : public Implements<TVisualDesignHelperB
   virtual std::int32_t FindPointAt(TVisualDesignView& view, std::int32_t x, std::int32_t y);
   virtual std::int32_t FindPointAndGripKindAt(TVisualDesignView& view, std::int32_t x, std::int32_t y,
                                               std::uint8_t& kind);
-  virtual std::int32_t FindPointAndGripAt(TVisualDesignView& view, std::int32_t x, std::int32_t y,
-                                          Ref<IGrip>& grip, std::uint8_t& kind);
+  virtual std::int32_t FindPointAndGripAt(TVisualDesignView& view, std::int32_t x, std::int32_t y, Ref<IGrip>& grip,
+                                          std::uint8_t& kind);
   virtual std::int32_t HitTest(TVisualDesignView& view, std::int32_t x, std::int32_t y, TDoublePoint& localPos,
                                Ref<IGrip>& grip, std::uint8_t& kind);
   // The kind of the grip under the mouse; Select may select the point of a caught grip.
@@ -176,12 +176,12 @@ class TVisualDesignHelperItemEditorBase : public Implements<TVisualDesignHelperB
   // Kind 66 when SyncObjectDuration adapted the object, else Kind.
   void NotifyPathChange(std::uint16_t kind, bool significant, std::uint16_t detail);
 
-  TMovementPath* path_ = nullptr;           // not owned
-  TOwned<TRectPath> pathBackup_;            // the path as the drag started
-  std::vector<std::int32_t> selection_;     // insertion order; sorted after mouse selection
-  std::vector<Ref<IEditorItem>> items_;     // one per key, in key order
+  TMovementPath* path_ = nullptr;        // not owned
+  TOwned<TRectPath> pathBackup_;         // the path as the drag started
+  std::vector<std::int32_t> selection_;  // insertion order; sorted after mouse selection
+  std::vector<Ref<IEditorItem>> items_;  // one per key, in key order
   std::int32_t focusedIndex_ = -1;
-  std::int32_t anchorIndex_ = -1;           // start of a Shift range
+  std::int32_t anchorIndex_ = -1;  // start of a Shift range
   std::uint8_t dragGripKind_ = gkNone;
   TOwned<TRaster> raster_;
   TOwned<TRaster> angleRaster_;

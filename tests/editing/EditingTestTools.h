@@ -7,8 +7,8 @@
 
 #include "editing/ImageListImp.h"
 #include "editing/VisualDesignHelperInt.h"
-#include "imaging/Bitmap32Imp.h"
 #include "framework/InterfaceImp.h"
+#include "imaging/Bitmap32Imp.h"
 #include "support/StreamingServices.h"
 
 namespace ost::test {

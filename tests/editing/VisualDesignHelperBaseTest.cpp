@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "editing/VisualDesignHelperBase.h"
 #include "editing/EditingTestTools.h"
+#include "editing/VisualDesignHelperBase.h"
 #include "imaging/Bitmap32Imp.h"
 
 namespace ost {
@@ -135,7 +135,7 @@ TEST_F(VisualDesignHelperBaseTest, PaintIconsSkipsMissingNamesWithoutGap) {
   EXPECT_EQ(target->GetPixel(11, 7), Color32(0, 0, 0));
   EXPECT_EQ(target->GetPixel(12, 7), Color32(255, 0, 0));  // first icon at Pos + (2, 2)
   EXPECT_EQ(target->GetPixel(15, 9), Color32(255, 0, 0));
-  EXPECT_EQ(target->GetPixel(17, 7), Color32(0, 0, 0));   // 2 pixels apart
+  EXPECT_EQ(target->GetPixel(17, 7), Color32(0, 0, 0));    // 2 pixels apart
   EXPECT_EQ(target->GetPixel(18, 7), Color32(0, 0, 255));  // no gap for the missing names
 }
 

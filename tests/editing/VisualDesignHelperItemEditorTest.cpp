@@ -234,13 +234,20 @@ TEST_F(MoveRectTest, GripKindsAtPositions) {
     std::uint8_t kind;
     const char* why;
   } cases[] = {
-      {300, 500, gkLeft, "left edge"},         {700, 500, gkRight, "right edge"},
-      {500, 400, gkTop, "top edge"},           {500, 600, gkBottom, "bottom edge"},
-      {300, 400, gkTopLeft, "top-left"},       {700, 600, gkBottomRight, "bottom-right"},
-      {700, 400, gkTopRight, "top-right"},     {300, 600, gkBottomLeft, "bottom-left"},
-      {500, 375, gkRotate, "25 px above"},     {450, 450, gkMove, "inside the frame"},
-      {500, 500, gkMove, "the point grip"},    {707, 500, gkRight, "the hit area is 4 px larger"},
-      {709, 500, gkNone, "beyond the hit area"}, {100, 100, gkNone, "outside"},
+      {300, 500, gkLeft, "left edge"},
+      {700, 500, gkRight, "right edge"},
+      {500, 400, gkTop, "top edge"},
+      {500, 600, gkBottom, "bottom edge"},
+      {300, 400, gkTopLeft, "top-left"},
+      {700, 600, gkBottomRight, "bottom-right"},
+      {700, 400, gkTopRight, "top-right"},
+      {300, 600, gkBottomLeft, "bottom-left"},
+      {500, 375, gkRotate, "25 px above"},
+      {450, 450, gkMove, "inside the frame"},
+      {500, 500, gkMove, "the point grip"},
+      {707, 500, gkRight, "the hit area is 4 px larger"},
+      {709, 500, gkNone, "beyond the hit area"},
+      {100, 100, gkNone, "outside"},
   };
   for (const auto& c : cases) EXPECT_EQ(KindAt(c.x, c.y), c.kind) << c.why;
 }
@@ -421,7 +428,8 @@ TEST_F(MoveRectTest, ContentRectIsTheFirstKeysStoredRectangle) {
 TEST_F(MoveRectTest, PaintsPointImagesGripsAndTheFirstFrame) {
   editor->SetViewSize(100, 100);
   const Ref<IBaseImageList> images = GetService<IBaseImageList>();
-  for (const auto& [name, color] : {std::pair{"EdgeFocused", Color32(255, 0, 0)}, std::pair{"Smooth", Color32(0, 0, 255)}}) {
+  for (const auto& [name, color] :
+       {std::pair{"EdgeFocused", Color32(255, 0, 0)}, std::pair{"Smooth", Color32(0, 0, 255)}}) {
     images->Add(test::SolidBitmap(13, 13, color).As<IInterface>(), name);
   }
   Load({{0, 0.2, 0.2, 0.2, 0.2, 0}, {1000, 0.6, 0.6, 0.2, 0.2, 0}});

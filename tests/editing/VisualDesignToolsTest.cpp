@@ -10,10 +10,10 @@ TEST(VisualDesignTools, KeyRectsResolveSizeMarkers) {
   test::TEditingServices services;
   TOwned<TMovementPath> path(New<TMovementPath>());
   const test::TKeySpec keys[] = {{0, 0.5, 0.5, 0.4, 0.2, 0},
-                                  {1000, 0.2, 0.2, -1, -1, 0},
-                                  {2000, 0.3, 0.3, -1, -1, 0},
-                                  {3000, 0.6, 0.6, 0.1, 0.1, 0},
-                                  {4000, 0.7, 0.7, -2, -2, 0}};
+                                 {1000, 0.2, 0.2, -1, -1, 0},
+                                 {2000, 0.3, 0.3, -1, -1, 0},
+                                 {3000, 0.6, 0.6, 0.1, 0.1, 0},
+                                 {4000, 0.7, 0.7, -2, -2, 0}};
   for (const auto& k : keys) test::AddKey(*path, k);
   const struct {
     int index;
@@ -82,8 +82,8 @@ TEST(VisualDesignTools, GripImagesAndLabels) {
   const struct {
     double value;
     const char* label;
-  } angles[] = {{450, "450\xC2\xB0 (1.3)"}, {-30, "-30\xC2\xB0"}, {0, ""}, {360, "360\xC2\xB0 (1.0)"},
-                {-720, "-720\xC2\xB0 (-2.0)"}, {0.5, "1\xC2\xB0"}};
+  } angles[] = {{450, "450\xC2\xB0 (1.3)"}, {-30, "-30\xC2\xB0"},          {0, ""},
+                {360, "360\xC2\xB0 (1.0)"}, {-720, "-720\xC2\xB0 (-2.0)"}, {0.5, "1\xC2\xB0"}};
   for (const auto& c : angles) EXPECT_EQ(FormatAngleLabel(c.value), c.label) << c.value;
 }
 
