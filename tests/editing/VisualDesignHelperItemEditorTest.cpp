@@ -25,6 +25,7 @@ class EditorFixture : public testing::Test {
   TOwned<TEditor> editor{New<TEditor>()};
   std::vector<TVisualDesignChange> changes;
   int singlePoints = 0;
+  const TRaster* viewRaster = nullptr;  // the view's grid the mouse helpers pass
 
   void SetUp() override {
     editor->SetViewSize(kSize, kSize);
@@ -46,10 +47,12 @@ class EditorFixture : public testing::Test {
 
   bool Press(int x, int y, TShiftState shift = 0) {
     TVisualDesignView view = ViewAt(x, y, shift | ssLeft, kSize, kSize);
+    view.Raster = viewRaster;
     return editor->MouseDown(view);
   }
   void Move(int x, int y, TShiftState shift = 0) {
     TVisualDesignView view = ViewAt(x, y, shift | ssLeft, kSize, kSize);
+    view.Raster = viewRaster;
     editor->MouseMove(view);
   }
   void Release(int x, int y, TShiftState shift = 0) {
@@ -355,6 +358,29 @@ TEST_F(MoveRectTest, MovesSnapToTheKeysThatStayPut) {
     Drag(300, 300, 695, 300, c.shift);
     EXPECT_NEAR(Key(0).GetX(), c.x, 1e-6) << c.why;
     EXPECT_NEAR(Key(1).GetX(), 0.7, 1e-12) << c.why;
+  }
+}
+
+TEST_F(MoveRectTest, ResizeSnapsTheCaughtGripOntoTheViewGrid) {
+  TOwned<TRaster> grid(New<TRaster>());
+  grid->Divisions = 5;
+  grid->Build(kSize, kSize, false, false);  // lines at 0.2, 0.4, 0.6, 0.8
+  viewRaster = grid.get();
+  const struct {
+    TShiftState shift;
+    double right;
+    const char* why;
+  } cases[] = {
+      {0, 0.8, "caught 2 px right of the grip's centre, released near 0.8: the edge lands on 0.8"},
+      {ssCtrl, 0.795, "Ctrl: the edge follows the mouse"},
+  };
+  for (const auto& c : cases) {
+    path->DeleteAllKeys();
+    editor->SetPath(nullptr);
+    Load({{0, 0.5, 0.5, 0.4, 0.2, 0}});
+    Drag(702, 500, 797, 500, c.shift);
+    EXPECT_NEAR(Key(0).GetRight(), c.right, 1e-6) << c.why;
+    EXPECT_NEAR(Key(0).GetLeft(), 0.3, 1e-6) << c.why;
   }
 }
 
