@@ -14,10 +14,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Serves the main thread until Done answers True or five seconds have passed; answers Done().
+// Serves the main thread until Done answers True or thirty seconds have passed; answers Done(). The
+// polling thread runs at the lowest priority, so on a machine busy with other work it may wait long
+// for its turn; the deadline only bounds a test that fails.
 template <class Pred>
 bool PumpUntil(Pred done) {
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
   while (!done() && std::chrono::steady_clock::now() < deadline) CheckSynchronize(1);
   return done();
 }
