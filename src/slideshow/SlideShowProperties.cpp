@@ -24,26 +24,12 @@ void CheckInside(TZirpStream& stream, std::int64_t end) {
   if (stream.GetPosition() > end) stream.Error(zeReadError);
 }
 
-// What the stored form holds, read completely before the object takes any of it.
-struct TStoredFields {
-  std::int32_t DefaultObjectDuration = 0;
-  std::uint8_t QualityPreset = 0;
-  std::uint8_t CustomDrawResampler = 0;
-  std::uint8_t EndAction = 0;
-  bool EndOption = false;
-  std::int32_t AspectWidth = 0;
-  std::int32_t AspectHeight = 0;
-  std::uint8_t SpareOption = 0;
-  bool NoTransitions = false;
-  std::vector<TClass> TransitionExclusions;
-  TClass PlayerClass = nullptr;
-};
-
 }  // namespace
 
-TSlideShowProperties::TSlideShowProperties()
-    : playerClass_(GetPlayerClass()),
-      transitionExclusions_(CollectTransitionsOutOfRandom(GetPluginClassRegistry())) {}
+TSlideShowProperties::TSlideShowProperties() {
+  stored_.PlayerClass = GetPlayerClass();
+  stored_.TransitionExclusions = CollectTransitionsOutOfRandom(GetPluginClassRegistry());
+}
 
 std::string TSlideShowProperties::GetEditorFrameClassNames() const {
   return AppendEditorFrameNames(TProperties::GetEditorFrameClassNames(),
@@ -58,31 +44,31 @@ bool TSlideShowProperties::SaveToZirpStream(TZirpStream& stream) {
     if (!TProperties::SaveToZirpStream(stream)) return false;
     {
       TWriteSubChunkScope chunk(stream);
-      stream.WriteInteger(defaultObjectDuration_);
-      stream.WriteByte(qualityPreset_);
-      stream.WriteByte(customDrawResampler_);
+      stream.WriteInteger(stored_.DefaultObjectDuration);
+      stream.WriteByte(stored_.QualityPreset);
+      stream.WriteByte(stored_.CustomDrawResampler);
       stream.WriteByte(prepareResampler_);
-      stream.WriteByte(endAction_);
-      stream.WriteBoolean(endOption_);
-      stream.WriteInteger(aspectWidth_);
-      stream.WriteInteger(aspectHeight_);
+      stream.WriteByte(stored_.EndAction);
+      stream.WriteBoolean(stored_.EndOption);
+      stream.WriteInteger(stored_.AspectWidth);
+      stream.WriteInteger(stored_.AspectHeight);
       chunk.Close();
     }
     {
       TWriteSubChunkScope chunk(stream);
-      stream.WriteByte(spareOption_);
+      stream.WriteByte(stored_.SpareOption);
       chunk.Close();
     }
     {
       TWriteSubChunkScope chunk(stream);
-      stream.WriteBoolean(noTransitions_);
-      stream.WriteInteger(static_cast<std::int32_t>(transitionExclusions_.size()));
-      for (TClass cls : transitionExclusions_) stream.WriteClass(cls);
+      stream.WriteBoolean(stored_.NoTransitions);
+      stream.WriteInteger(static_cast<std::int32_t>(stored_.TransitionExclusions.size()));
+      for (TClass cls : stored_.TransitionExclusions) stream.WriteClass(cls);
       chunk.Close();
     }
     {
       TWriteSubChunkScope chunk(stream);
-      stream.WriteClass(playerClass_);
+      stream.WriteClass(stored_.PlayerClass);
       chunk.Close();
     }
     return true;
@@ -133,17 +119,7 @@ bool TSlideShowProperties::LoadFromZirpStream(TZirpStream& stream) {
       stored.PlayerClass = FindRegisteredPlayerClass(GetPluginClassRegistry(), name);
       if (!stored.PlayerClass) stored.PlayerClass = GetPlayerClass();
     }
-    defaultObjectDuration_ = stored.DefaultObjectDuration;
-    qualityPreset_ = stored.QualityPreset;
-    customDrawResampler_ = stored.CustomDrawResampler;
-    endAction_ = stored.EndAction;
-    endOption_ = stored.EndOption;
-    aspectWidth_ = stored.AspectWidth;
-    aspectHeight_ = stored.AspectHeight;
-    spareOption_ = stored.SpareOption;
-    noTransitions_ = stored.NoTransitions;
-    transitionExclusions_ = std::move(stored.TransitionExclusions);
-    playerClass_ = stored.PlayerClass;
+    stored_ = std::move(stored);
     return true;
   } catch (...) {
     return false;
@@ -151,7 +127,7 @@ bool TSlideShowProperties::LoadFromZirpStream(TZirpStream& stream) {
 }
 
 std::uint8_t TSlideShowProperties::GetDrawResampler() {
-  switch (qualityPreset_) {
+  switch (stored_.QualityPreset) {
     case 0:
     case 1:
     case 4:
@@ -161,12 +137,12 @@ std::uint8_t TSlideShowProperties::GetDrawResampler() {
     case 3:
       return 0;
     default:
-      return customDrawResampler_;
+      return stored_.CustomDrawResampler;
   }
 }
 
 std::uint8_t TSlideShowProperties::GetMotionResampler() {
-  switch (qualityPreset_) {
+  switch (stored_.QualityPreset) {
     case 0:
       return 6;
     case 4:
@@ -177,14 +153,17 @@ std::uint8_t TSlideShowProperties::GetMotionResampler() {
 }
 
 std::uint8_t TSlideShowProperties::GetAnimationResampler() {
-  if (qualityPreset_ == 0) return 6;
-  return qualityPreset_ >= kFirstCustomPreset ? customAnimationResampler_ : 0;
+  if (stored_.QualityPreset == 0) return 6;
+  return stored_.QualityPreset >= kFirstCustomPreset ? customAnimationResampler_ : 0;
 }
 
-std::string TSlideShowProperties::GetPlayerClassName() { return playerClass_ ? playerClass_->ClassName() : std::string(); }
+std::string TSlideShowProperties::GetPlayerClassName() {
+  return stored_.PlayerClass ? stored_.PlayerClass->ClassName() : std::string();
+}
 
 bool TSlideShowProperties::UsesKernelResampler() {
-  return qualityPreset_ == 0 || qualityPreset_ == 1 || qualityPreset_ == 2 || qualityPreset_ == 4;
+  const std::uint8_t preset = stored_.QualityPreset;
+  return preset == 0 || preset == 1 || preset == 2 || preset == 4;
 }
 
 std::string TSlideShowProperties::GetResamplerClassName() {
@@ -193,7 +172,7 @@ std::string TSlideShowProperties::GetResamplerClassName() {
 
 std::string TSlideShowProperties::GetKernelClassName() {
   if (!UsesKernelResampler()) return {};
-  return qualityPreset_ == 2 ? "TLinearKernel" : "TLanczosKernel";
+  return stored_.QualityPreset == 2 ? "TLinearKernel" : "TLanczosKernel";
 }
 
 void TSlideShowProperties::LimitPictureSize(std::int32_t targetWidth, std::int32_t targetHeight, std::int32_t& width,

@@ -60,29 +60,29 @@ class TSlideShowProperties : public Implements<TProperties, ISlideShowProperties
   static TClass GetPlayerClass();
 
   std::uint8_t GetDrawResampler() override;
-  void SetDrawResampler(std::uint8_t value) override { customDrawResampler_ = value; }
+  void SetDrawResampler(std::uint8_t value) override { stored_.CustomDrawResampler = value; }
   std::uint8_t GetPrepareResampler() override { return prepareResampler_; }
   void SetPrepareResampler(std::uint8_t value) override { prepareResampler_ = value; }
   std::uint8_t GetAnimationResampler() override;
   void SetAnimationResampler(std::uint8_t value) override { customAnimationResampler_ = value; }
   std::uint8_t GetMotionResampler() override;
-  std::int32_t GetDefaultObjectDuration() override { return defaultObjectDuration_; }
-  void SetDefaultObjectDuration(std::int32_t value) override { defaultObjectDuration_ = value; }
+  std::int32_t GetDefaultObjectDuration() override { return stored_.DefaultObjectDuration; }
+  void SetDefaultObjectDuration(std::int32_t value) override { stored_.DefaultObjectDuration = value; }
   std::string GetPlayerClassName() override;
-  std::uint8_t GetQualityPreset() override { return qualityPreset_; }
-  void SetQualityPreset(std::uint8_t value) override { qualityPreset_ = value; }
-  std::uint8_t GetEndAction() override { return endAction_; }
-  void SetEndAction(std::uint8_t value) override { endAction_ = value; }
-  bool GetEndOption() override { return endOption_; }
-  void SetEndOption(bool value) override { endOption_ = value; }
-  bool GetNoTransitions() override { return noTransitions_; }
-  void SetNoTransitions(bool value) override { noTransitions_ = value; }
-  std::int32_t GetAspectWidth() override { return aspectWidth_; }
-  void SetAspectWidth(std::int32_t value) override { aspectWidth_ = value; }
-  std::int32_t GetAspectHeight() override { return aspectHeight_; }
-  void SetAspectHeight(std::int32_t value) override { aspectHeight_ = value; }
-  std::uint8_t GetSpareOption() override { return spareOption_; }
-  void SetSpareOption(std::uint8_t value) override { spareOption_ = value; }
+  std::uint8_t GetQualityPreset() override { return stored_.QualityPreset; }
+  void SetQualityPreset(std::uint8_t value) override { stored_.QualityPreset = value; }
+  std::uint8_t GetEndAction() override { return stored_.EndAction; }
+  void SetEndAction(std::uint8_t value) override { stored_.EndAction = value; }
+  bool GetEndOption() override { return stored_.EndOption; }
+  void SetEndOption(bool value) override { stored_.EndOption = value; }
+  bool GetNoTransitions() override { return stored_.NoTransitions; }
+  void SetNoTransitions(bool value) override { stored_.NoTransitions = value; }
+  std::int32_t GetAspectWidth() override { return stored_.AspectWidth; }
+  void SetAspectWidth(std::int32_t value) override { stored_.AspectWidth = value; }
+  std::int32_t GetAspectHeight() override { return stored_.AspectHeight; }
+  void SetAspectHeight(std::int32_t value) override { stored_.AspectHeight = value; }
+  std::uint8_t GetSpareOption() override { return stored_.SpareOption; }
+  void SetSpareOption(std::uint8_t value) override { stored_.SpareOption = value; }
   float GetSizeLimitFactor() override { return sizeLimitFactor_; }
   void SetSizeLimitFactor(float value) override { sizeLimitFactor_ = value; }
   bool UsesKernelResampler() override;
@@ -90,11 +90,11 @@ class TSlideShowProperties : public Implements<TProperties, ISlideShowProperties
   std::string GetKernelClassName() override;
 
   // The class that plays the show; nullptr for none.
-  TClass GetShowPlayerClass() const { return playerClass_; }
-  void SetShowPlayerClass(TClass value) { playerClass_ = value; }
+  TClass GetShowPlayerClass() const { return stored_.PlayerClass; }
+  void SetShowPlayerClass(TClass value) { stored_.PlayerClass = value; }
   // The transition classes that random transitions do not pick.
-  const std::vector<TClass>& GetTransitionExclusions() const { return transitionExclusions_; }
-  void SetTransitionExclusions(std::vector<TClass> value) { transitionExclusions_ = std::move(value); }
+  const std::vector<TClass>& GetTransitionExclusions() const { return stored_.TransitionExclusions; }
+  void SetTransitionExclusions(std::vector<TClass> value) { stored_.TransitionExclusions = std::move(value); }
   // 0 the absolute limit of kPictureSizeLimit pixels, 1 the relative limit by the factor, other
   // values no limit.
   std::uint8_t GetSizeLimitMode() const { return sizeLimitMode_; }
@@ -110,21 +110,27 @@ class TSlideShowProperties : public Implements<TProperties, ISlideShowProperties
                         std::int32_t& height) const;
 
  private:
-  TClass playerClass_ = nullptr;
-  std::int32_t defaultObjectDuration_ = 5000;
-  std::uint8_t qualityPreset_ = 1;
-  std::uint8_t customDrawResampler_ = 1;
-  std::uint8_t endAction_ = 0;
-  bool endOption_ = true;
-  std::vector<TClass> transitionExclusions_;
-  bool noTransitions_ = false;
+  // The fields of the stored form; a read takes them over as a whole.
+  struct TStoredFields {
+    std::int32_t DefaultObjectDuration = 5000;
+    std::uint8_t QualityPreset = 1;
+    std::uint8_t CustomDrawResampler = 1;
+    std::uint8_t EndAction = 0;
+    bool EndOption = true;
+    std::int32_t AspectWidth = 4;
+    std::int32_t AspectHeight = 3;
+    std::uint8_t SpareOption = 0;
+    bool NoTransitions = false;
+    std::vector<TClass> TransitionExclusions;
+    TClass PlayerClass = nullptr;
+  };
+  TStoredFields stored_;
+  // Stored but not read:
   std::uint8_t prepareResampler_ = 2;
+  // Not stored:
   std::uint8_t customAnimationResampler_ = 0;
-  std::int32_t aspectHeight_ = 3;
-  std::int32_t aspectWidth_ = 4;
   float sizeLimitFactor_ = 4.0f;
   std::uint8_t sizeLimitMode_ = 0;
-  std::uint8_t spareOption_ = 0;
 };
 
 }  // namespace ost

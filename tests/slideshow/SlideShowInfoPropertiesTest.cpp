@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "persistence/StreamImp.h"
-#include "persistence/ZirpStreamWinTypes.h"
-#include "persistence/ZirpTestTools.h"
+#include "slideshow/StoredFormTools.h"
 
 namespace ost {
 namespace {
 
 using test::H;
 using test::Hex;
+using test::LoadHex;
+using test::SavedHex;
 
 using TOwnedInfo = TOwned<TSlideShowInfoProperties>;
 
@@ -24,22 +24,6 @@ TOwned<TMemoryStream> Block(std::string_view hex) {
 
 std::string BlockHex(const TSlideShowInfoProperties& info) {
   return info.GetDataBlock() ? Hex(*info.GetDataBlock()) : std::string("none");
-}
-
-std::string Saved(TSlideShowInfoProperties& info) {
-  TMemoryStream m;
-  {
-    TZirpStreamWinTypes z(&m, zmNoHeader);
-    EXPECT_TRUE(info.SaveToZirpStream(z));
-  }
-  return Hex(m);
-}
-
-bool Load(TSlideShowInfoProperties& info, const std::string& hex) {
-  TMemoryStream m;
-  test::Fill(m, hex);
-  TZirpStreamWinTypes z(&m, zmNoHeader);
-  return info.LoadFromZirpStream(z);
 }
 
 // Author "Ä", title "T", description empty, copyright "(c)", then the data block.
@@ -57,12 +41,12 @@ void SetTexts(TSlideShowInfoProperties& info) {
 
 TEST(SlideShowInfoPropertiesTest, TextsThenTheDataBlockInOneSubChunk) {
   const TOwnedInfo info = NewInfo();
-  EXPECT_EQ(Saved(*info), H("03000000 EFBBBF 03000000 EFBBBF 03000000 EFBBBF 03000000 EFBBBF 04000000"))
+  EXPECT_EQ(SavedHex(*info), H("03000000 EFBBBF 03000000 EFBBBF 03000000 EFBBBF 03000000 EFBBBF 04000000"))
       << "a new set: four empty strings and an empty sub-chunk";
   SetTexts(*info);
-  EXPECT_EQ(Saved(*info), kTextsHex + H("04000000"));
+  EXPECT_EQ(SavedHex(*info), kTextsHex + H("04000000"));
   info->SetDataBlock(Block("01 02 03"));
-  EXPECT_EQ(Saved(*info), kTextsHex + H("07000000 010203"));
+  EXPECT_EQ(SavedHex(*info), kTextsHex + H("07000000 010203"));
 }
 
 TEST(SlideShowInfoPropertiesTest, ReadingReplacesTheTextsAndTakesOnlyANonEmptyBlock) {
@@ -82,7 +66,7 @@ TEST(SlideShowInfoPropertiesTest, ReadingReplacesTheTextsAndTakesOnlyANonEmptyBl
     const TOwnedInfo info = NewInfo();
     info->Description = "old";
     if (c.blockBefore) info->SetDataBlock(Block(c.blockBefore));
-    ASSERT_TRUE(Load(*info, kTextsHex + H(c.storedBlock))) << c.what;
+    ASSERT_TRUE(LoadHex(*info, kTextsHex + H(c.storedBlock))) << c.what;
     EXPECT_EQ(info->Author, "Ä") << c.what;
     EXPECT_EQ(info->Title, "T") << c.what;
     EXPECT_EQ(info->Description, "") << c.what;
@@ -102,7 +86,7 @@ TEST(SlideShowInfoPropertiesTest, CopiesAndResetsTakeTheSourcesBlockOrNone) {
   const TOwnedProperties copy = source->Clone();
   auto* clone = dynamic_cast<TSlideShowInfoProperties*>(copy.get());
   ASSERT_NE(clone, nullptr);
-  EXPECT_EQ(Saved(*clone), Saved(*source));
+  EXPECT_EQ(SavedHex(*clone), SavedHex(*source));
   EXPECT_NE(clone->GetDataBlock(), source->GetDataBlock()) << "a block of its own";
 
   const TOwnedInfo target = NewInfo();
@@ -130,10 +114,10 @@ TEST(SlideShowInfoPropertiesTest, DamagedStoredFormsAnswerFalseAndChangeNothing)
   const TOwnedInfo info = NewInfo();
   info->Title = "kept";
   info->SetDataBlock(Block("AA"));
-  const std::string before = Saved(*info);
+  const std::string before = SavedHex(*info);
   for (const std::string& hex : cases) {
-    EXPECT_FALSE(Load(*info, hex)) << hex;
-    EXPECT_EQ(Saved(*info), before) << hex;
+    EXPECT_FALSE(LoadHex(*info, hex)) << hex;
+    EXPECT_EQ(SavedHex(*info), before) << hex;
   }
 }
 

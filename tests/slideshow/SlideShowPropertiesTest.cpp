@@ -4,10 +4,8 @@
 
 #include <chrono>
 
-#include "persistence/StreamImp.h"
-#include "persistence/ZirpStreamWinTypes.h"
-#include "persistence/ZirpTestTools.h"
 #include "slideshow/SlideShowPlayerBase.h"
+#include "slideshow/StoredFormTools.h"
 #include "slideshow/TransitionPlugin.h"
 
 namespace ost {
@@ -15,6 +13,8 @@ namespace {
 
 using test::H;
 using test::Hex;
+using test::LoadHex;
+using test::SavedHex;
 
 class TTestPlayer : public TBaseSlideShowPlayer {
   OST_CLASS(TTestPlayer, TBaseSlideShowPlayer)
@@ -62,22 +62,6 @@ std::string StoredString(const std::string& text) {
 // A sub-chunk without identifier around Content (hex): its length word counts itself.
 std::string SubChunk(const std::string& content) { return Word(4 + content.size() / 2) + content; }
 
-std::string Saved(TSlideShowProperties& properties) {
-  TMemoryStream m;
-  {
-    TZirpStreamWinTypes z(&m, zmNoHeader);
-    EXPECT_TRUE(properties.SaveToZirpStream(z));
-  }
-  return Hex(m);
-}
-
-bool Load(TSlideShowProperties& properties, const std::string& hex) {
-  TMemoryStream m;
-  test::Fill(m, hex);
-  TZirpStreamWinTypes z(&m, zmNoHeader);
-  return properties.LoadFromZirpStream(z);
-}
-
 using TOwnedShowProperties = TOwned<TSlideShowProperties>;
 TOwnedShowProperties NewProperties() { return TOwnedShowProperties(New<TSlideShowProperties>()); }
 
@@ -114,7 +98,7 @@ TEST(SlideShowPropertiesTest, NewObjectHasTheDefaultsAndTheirStoredBytes) {
   EXPECT_EQ(p->GetDrawResampler(), 1);
   EXPECT_EQ(p->GetAnimationResampler(), 0);
   p->SetQualityPreset(1);
-  EXPECT_EQ(Saved(*p), kDefaultsHex);
+  EXPECT_EQ(SavedHex(*p), kDefaultsHex);
 }
 
 TEST(SlideShowPropertiesTest, QualityPresetsGiveTheirResamplers) {
@@ -245,12 +229,12 @@ TEST(SlideShowPropertiesTest, StoredFieldsHaveTheirBytesAndReadBackButThePrepare
                                 TTestTransitionOut::StaticClass()};
   const TOwnedShowProperties source = NewProperties();
   Change(*source);
-  ASSERT_EQ(Saved(*source), ChangedHex());
+  ASSERT_EQ(SavedHex(*source), ChangedHex());
 
   const TOwnedShowProperties read = NewProperties();
   read->SetPrepareResampler(3);
   read->SetTransitionExclusions({});
-  ASSERT_TRUE(Load(*read, ChangedHex()));
+  ASSERT_TRUE(LoadHex(*read, ChangedHex()));
   EXPECT_EQ(read->GetDefaultObjectDuration(), 7000);
   EXPECT_EQ(read->GetDrawResampler(), 4);
   EXPECT_EQ(read->GetEndAction(), 2);
@@ -273,7 +257,7 @@ TEST(SlideShowPropertiesTest, StoredFieldsHaveTheirBytesAndReadBackButThePrepare
   EXPECT_EQ(clone->GetSizeLimitMode(), 0);
   source->SetPrepareResampler(2);
   source->SetAnimationResampler(0);
-  EXPECT_EQ(Saved(*clone), Saved(*source));
+  EXPECT_EQ(SavedHex(*clone), SavedHex(*source));
 }
 
 TEST(SlideShowPropertiesTest, StoredNamesWithoutTheirClassesFallBack) {
@@ -305,7 +289,7 @@ TEST(SlideShowPropertiesTest, StoredNamesWithoutTheirClassesFallBack) {
                             SubChunk(StoredString(c.player));
 
     const TOwnedShowProperties p = NewProperties();
-    ASSERT_TRUE(Load(*p, hex)) << c.what;
+    ASSERT_TRUE(LoadHex(*p, hex)) << c.what;
     EXPECT_EQ(p->GetTransitionExclusions(), c.excluded) << c.what;
     EXPECT_EQ(p->GetShowPlayerClass(), c.playerClass) << c.what;
   }
@@ -339,12 +323,12 @@ TEST(SlideShowPropertiesTest, DamagedStoredFormsAnswerFalseAndChangeNothing) {
   for (std::size_t n = 0; n < full.size(); n += 2) cases.push_back({"truncated", full.substr(0, n)});
 
   const TOwnedShowProperties p = NewProperties();
-  const std::string before = Saved(*p);
+  const std::string before = SavedHex(*p);
   for (const TCase& c : cases) {
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(Load(*p, c.hex)) << c.what << " " << c.hex;
+    EXPECT_FALSE(LoadHex(*p, c.hex)) << c.what << " " << c.hex;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << c.what;
-    EXPECT_EQ(Saved(*p), before) << c.what << " " << c.hex;
+    EXPECT_EQ(SavedHex(*p), before) << c.what << " " << c.hex;
   }
 }
 
