@@ -47,10 +47,11 @@ class TPluginClassInfo : public TClassInfo {
 };
 using TPluginClass = const TPluginClassInfo*;
 
-template <class T>
-class TPluginMeta : public TPluginClassInfo {
+// Base is TPluginClassInfo or a metaclass of plug-in kinds derived from it that adds class functions.
+template <class T, class Base = TPluginClassInfo>
+class TPluginMeta : public Base {
  public:
-  using TPluginClassInfo::TPluginClassInfo;
+  using Base::Base;
   std::string GetCaption() const override { return T::GetCaption(); }
   std::string GetCopyright() const override { return T::GetCopyright(); }
   std::string GetDescription() const override { return T::GetDescription(); }
