@@ -63,10 +63,16 @@ class TByteOrder {
   bool big_;
 };
 
-std::string FormatNumber(double value, int decimals) {
-  char buffer[64];
+// Value in fixed notation with Decimals places.
+std::string FixedText(double value, int decimals) {
+  char buffer[400];  // room for the largest double in fixed notation
   std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-  std::string text = buffer;
+  return buffer;
+}
+
+// The same without trailing zeros after the point.
+std::string FormatNumber(double value, int decimals) {
+  std::string text = FixedText(value, decimals);
   if (text.find('.') != std::string::npos) {
     while (text.back() == '0') text.pop_back();
     if (text.back() == '.') text.pop_back();
@@ -154,8 +160,10 @@ std::string OrientationText(std::int64_t value) {
   }
 }
 
+// Short exposures as a fraction of a second ("1/60"); a stored float may be tiny, so the denominator
+// is formatted as a floating-point number, never converted to an integer type.
 std::string ExposureTimeText(double seconds) {
-  if (seconds > 0 && seconds < 0.25001) return "1/" + std::to_string(static_cast<long long>(0.5 + 1 / seconds));
+  if (seconds > 0 && seconds < 0.25001) return "1/" + FormatNumber(std::floor(0.5 + 1 / seconds), 0);
   return FormatNumber(seconds, 1);
 }
 
@@ -173,11 +181,7 @@ std::string EntryText(const TByteOrder& order, D directory, const TExifEntry& e)
     return OrientationText(static_cast<std::int64_t>(first));
   if (directory == D::Exif && e.Info->Tag == kTagExposureTime) return ExposureTimeText(first);
   if (directory == D::Exif && e.Info->Tag == kTagFNumber) return FormatNumber(first, 1);
-  if (directory == D::Exif && e.Info->Tag == kTagFocalLength) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.1f mm", first);
-    return buffer;
-  }
+  if (directory == D::Exif && e.Info->Tag == kTagFocalLength) return FixedText(first, 1) + " mm";
   if (directory == D::Exif && e.Info->Tag == kTagSubjectDistance) return FormatNumber(first, 2) + " m";
   std::string text;
   for (std::size_t i = 0; i < e.Count; ++i) {

@@ -97,7 +97,12 @@ TEST(ExifReaderTest, LittleEndianValuesAndTexts) {
   EXPECT_EQ(exif.Text(D::Exif, 0x829D), "0");  // a zero denominator gives 0, no division
   EXPECT_EQ(exif.Text(D::Exif, 0x9286), "Kühl");
   EXPECT_EQ(exif.Text(D::Exif, 0x9101), "1, 2, 3, 0");
-  EXPECT_EQ(exif.Entries().size(), 11u);  // five, the EXIF pointer, five known; the unknown tag is left out
+  EXPECT_EQ(exif.Entries().size(), 11u);
+
+  // An exposure time stored as a tiny double: its fraction, not an overflowing integer conversion.
+  TExifData tiny;
+  ASSERT_TRUE(tiny.Parse(ExifSegment(w.Block({w.Short(0x0128, 2)}, {{0x829A, 12, 1, w.U32(1) + w.U32(0x00100000)}}))));
+  EXPECT_EQ(tiny.Text(D::Exif, 0x829A).substr(0, 5), "1/449");  // five, the EXIF pointer, five known; the unknown tag is left out
 }
 
 // Hostile blocks: each ends in a few entries or none, never in a crash, a hang or a big allocation.
