@@ -77,6 +77,14 @@ std::vector<TColor32> Picture(int width, int height) {
   return pixels;
 }
 
+// A maker note: 32 KB of binary data, as the camera makers' own blocks are.
+std::string MakerNote() {
+  std::mt19937 random(5);
+  std::string note(32768, '\0');
+  for (char& c : note) c = static_cast<char>(random());
+  return note;
+}
+
 std::string CameraApp1() {
   const std::vector<std::uint8_t> thumbJpeg = EncodeJpeg({Picture(160, 120).data(), 160, 120}, 80);
   const std::string thumbnail(thumbJpeg.begin(), thumbJpeg.end());
@@ -89,7 +97,7 @@ std::string CameraApp1() {
       {0x9000, 7, 4, "0230"}, Ascii(0x9003, "2024:05:17 14:32:08"), Ascii(0x9004, "2024:05:17 14:32:08"),
       {0x9101, 7, 4, std::string("\1\2\3\0", 4)}, Rational(0x9201, 8, 1), Rational(0x9202, 5, 1),
       Rational(0x9204, 0, 3), Rational(0x9205, 3, 1), Short(0x9207, 5), Short(0x9209, 0x10), Rational(0x920A, 50, 1),
-      {0x927C, 7, 32768, std::string(32768, 'M')}, {0x9286, 7, 16, std::string("ASCII\0\0\0Urlaub!!", 16)},
+      {0x927C, 7, 32768, MakerNote()}, {0x9286, 7, 16, std::string("ASCII\0\0\0Urlaub!!", 16)},
       {0xA000, 7, 4, "0100"}, Short(0xA001, 1), Long(0xA002, 6000), Long(0xA003, 4000), Short(0xA402, 0),
       Short(0xA403, 0), Short(0xA406, 0)};
   const std::vector<TEntry> gps = {{0x0000, 1, 4, std::string("\2\3\0\0", 4)}, Ascii(0x0001, "N"),
@@ -169,7 +177,9 @@ void PrintRatios(const std::map<std::string, double>& times) {
   for (const auto& [arg, label] : {std::pair{24, "24 MP"}, std::pair{0, "0.3 MP"}}) {
     std::string ourName = "BM_MetaDataOurs/", peerName = "BM_MetaDataLibexif/";
     ourName += std::to_string(arg);
+    ourName += "/real_time";
     peerName += std::to_string(arg);
+    peerName += "/real_time";
     const auto ours = times.find(ourName), peer = times.find(peerName);
     if (ours == times.end()) continue;
     if (peer == times.end())

@@ -27,8 +27,10 @@ enum : std::uint16_t {
   kTagExifPointer = 0x8769, kTagGpsPointer = 0x8825, kTagInteropPointer = 0xA005,
   kTagThumbnailOffset = 0x0201, kTagThumbnailLength = 0x0202,
   kTagOrientation = 0x0112, kTagExposureTime = 0x829A, kTagFNumber = 0x829D, kTagSubjectDistance = 0x9206,
-  kTagFocalLength = 0x920A, kTagUserComment = 0x9286
+  kTagFocalLength = 0x920A, kTagUserComment = 0x9286, kTagGpsProcessingMethod = 0x001B, kTagGpsAreaInformation = 0x001C
 };
+
+constexpr std::size_t kMaxUndefinedText = 64;
 
 std::size_t TypeSize(std::uint16_t type) {
   switch (type) {
@@ -170,7 +172,11 @@ std::string ExposureTimeText(double seconds) {
 std::string EntryText(const TByteOrder& order, D directory, const TExifEntry& e) {
   if (e.Type == kAscii) return AsciiText(e.Data);
   if (e.Type == kUndefined) {
-    if (directory == D::Exif && e.Info->Tag == kTagUserComment) return UserCommentText(order, e.Data);
+    if ((directory == D::Exif && e.Info->Tag == kTagUserComment) ||
+        (directory == D::Gps && (e.Info->Tag == kTagGpsProcessingMethod || e.Info->Tag == kTagGpsAreaInformation)))
+      return UserCommentText(order, e.Data);
+    // Short blocks may be text (version numbers); long ones (maker notes) are shown by their size.
+    if (e.Data.size() > kMaxUndefinedText) return std::to_string(e.Data.size()) + " Bytes";
     const std::string trimmed = TrimRight(e.Data);
     if (IsPrintable(trimmed)) return trimmed;
     if (e.Data.size() > 16) return std::to_string(e.Data.size()) + " Bytes";

@@ -29,18 +29,24 @@ class TSegmentSource {
   virtual bool ReadAt(std::int64_t position, void* buffer, std::int32_t count) = 0;
 };
 
+// Seeks only where the walk jumps, so reading a segment's marker, length and kept payload one after
+// the other costs one read each.
 class TStreamSource final : public TSegmentSource {
  public:
-  explicit TStreamSource(TStream& stream) : stream_(stream), size_(stream.GetSize()) {}
+  explicit TStreamSource(TStream& stream) : stream_(stream), size_(stream.GetSize()), at_(stream.GetPosition()) {}
   bool ReadAt(std::int64_t position, void* buffer, std::int32_t count) override {
     if (position < 0 || count < 0 || position > size_ - count) return false;
-    if (stream_.Seek(position, TSeekOrigin::soBeginning) != position) return false;
-    return stream_.Read(buffer, count) == count;
+    if (position != at_ && stream_.Seek(position, TSeekOrigin::soBeginning) != position) return false;
+    at_ = -1;
+    if (stream_.Read(buffer, count) != count) return false;
+    at_ = position + count;
+    return true;
   }
 
  private:
   TStream& stream_;
   std::int64_t size_;
+  std::int64_t at_;  // where the stream stands; -1 when unknown
 };
 
 class TMemorySource final : public TSegmentSource {
@@ -60,13 +66,16 @@ class TMemorySource final : public TSegmentSource {
 // Markers that stand alone without a length word (restart markers, TEM).
 bool IsStandalone(std::uint8_t marker) { return marker == kMarkerTEM || (marker >= 0xD0 && marker <= 0xD7); }
 
-// Keeps the segment of Length bytes (length word included) at Position in Target when Target is
-// still empty and the payload starts with Signature. False when the source ends inside it.
-bool TakeSegment(TSegmentSource& source, std::int64_t position, std::uint16_t length, std::string_view signature,
+// Keeps the segment of Length bytes (length word included) whose payload starts at Payload in
+// Target when Target is still empty and the payload starts with Signature. False when the source
+// ends inside it.
+bool TakeSegment(TSegmentSource& source, std::int64_t payload, std::uint16_t length, std::string_view signature,
                  std::string& target) {
   if (!target.empty() || length - 2 < static_cast<int>(signature.size())) return true;
   std::string bytes(length, '\0');
-  if (!source.ReadAt(position, bytes.data(), length)) return false;
+  bytes[0] = static_cast<char>(length >> 8);
+  bytes[1] = static_cast<char>(length & 0xFF);
+  if (!source.ReadAt(payload, bytes.data() + 2, length - 2)) return false;
   if (std::string_view(bytes).substr(2, signature.size()) == signature) target = std::move(bytes);
   return true;
 }
@@ -74,14 +83,17 @@ bool TakeSegment(TSegmentSource& source, std::int64_t position, std::uint16_t le
 // The walk itself: Position is where the start marker must stand.
 bool WalkSegments(TSegmentSource& source, std::int64_t position, TJpegMetaSegments& segments) {
   segments = {};
-  std::uint8_t head[2];
-  if (!source.ReadAt(position, head, 2) || head[0] != 0xFF || head[1] != kMarkerSOI) return false;
+  std::uint8_t code[2];
+  if (!source.ReadAt(position, code, 2) || code[0] != 0xFF || code[1] != kMarkerSOI) return false;
   position += 2;
   for (;;) {
-    std::uint8_t marker = 0;
-    if (!source.ReadAt(position++, &marker, 1) || marker != 0xFF) break;  // no marker where one must stand
-    while (marker == 0xFF)                                                 // fill bytes before the code
-      if (!source.ReadAt(position++, &marker, 1)) return true;
+    if (!source.ReadAt(position, code, 2) || code[0] != 0xFF) break;  // no marker where one must stand
+    if (code[1] == 0xFF) {  // a fill byte before the marker
+      ++position;
+      continue;
+    }
+    position += 2;
+    const std::uint8_t marker = code[1];
     if (marker == kMarkerSOS || marker == kMarkerEOI) break;
     if (IsStandalone(marker)) continue;
     std::uint8_t lengthBytes[2];
@@ -90,11 +102,11 @@ bool WalkSegments(TSegmentSource& source, std::int64_t position, TJpegMetaSegmen
     if (length < 2) break;
     bool ok = true;
     if (marker == kMarkerAPP1)
-      ok = TakeSegment(source, position, length, kExifSignature, segments.Exif);
+      ok = TakeSegment(source, position + 2, length, kExifSignature, segments.Exif);
     else if (marker == kMarkerAPP13)
-      ok = TakeSegment(source, position, length, kPhotoSignature, segments.Iptc);
+      ok = TakeSegment(source, position + 2, length, kPhotoSignature, segments.Iptc);
     else if (marker == kMarkerCOM)
-      ok = TakeSegment(source, position, length, {}, segments.Comment);
+      ok = TakeSegment(source, position + 2, length, {}, segments.Comment);
     if (!ok) break;
     position += length;
   }
