@@ -9,7 +9,7 @@ namespace ost {
 namespace {
 
 using D = TExifDirectory;
-using test::Bytes;
+using test::RawBytes;
 using test::ExifSegment;
 using test::TTestEntry;
 using test::TTiffWriter;
@@ -67,7 +67,7 @@ TEST(ExifReaderTest, ThumbnailIsTheEmbeddedJpegByteForByte) {
 
 TEST(ExifReaderTest, ThumbnailWithoutPointersIsFoundByItsMarkers) {
   const TTiffWriter w(false);
-  const std::string jpeg = Bytes("\xFF\xD8\xFF\xDB\x00\x04\x01\x02\xFF\xD9");
+  const std::string jpeg = RawBytes("\xFF\xD8\xFF\xDB\x00\x04\x01\x02\xFF\xD9");
   const std::string block = w.Block({w.Ascii(0x010F, "Werk")}, {}) + "xx" + jpeg + "\xFF\xD9";
   TExifData exif;
   ASSERT_TRUE(exif.Parse(ExifSegment(block)));
@@ -76,14 +76,14 @@ TEST(ExifReaderTest, ThumbnailWithoutPointersIsFoundByItsMarkers) {
 
 TEST(ExifReaderTest, LittleEndianValuesAndTexts) {
   const TTiffWriter w(false);
-  const std::string unicode = Bytes("UNICODE\0") + Bytes("K\0\xFC\0h\0l\0\0\0");
+  const std::string unicode = RawBytes("UNICODE\0") + RawBytes("K\0\xFC\0h\0l\0\0\0");
   const std::vector<TTestEntry> ifd0 = {w.Ascii(0x010F, "Werk \xE4"),  // ANSI byte 0xE4 is "ä"
                                         w.Ascii(0x0110, "Modell \xC3\xA4  "),  // UTF-8 kept, blanks cut
                                         w.Short(0x0112, 3), w.Rat(0x011A, 300, 1),
                                         {0x0102, 3, 3, w.U16(8) + w.U16(8) + w.U16(8)}};
   const std::vector<TTestEntry> exifIfd = {w.Rat(0x829A, 10, 4), w.Rat(0x920A, 50, 1), w.Rat(0x829D, 0, 0),
                                            {0x9286, 7, std::uint32_t(unicode.size()), unicode},
-                                           {0x9101, 7, 4, Bytes("\x01\x02\x03\x00")},
+                                           {0x9101, 7, 4, RawBytes("\x01\x02\x03\x00")},
                                            {0xFFFF, 3, 1, w.U16(1) + w.U16(0)}};  // unknown: not listed
   TExifData exif;
   ASSERT_TRUE(exif.Parse(ExifSegment(w.Block(ifd0, exifIfd))));
@@ -108,7 +108,7 @@ TEST(ExifReaderTest, LittleEndianValuesAndTexts) {
 // Hostile blocks: each ends in a few entries or none, never in a crash, a hang or a big allocation.
 TEST(ExifReaderTest, HostileBlocks) {
   const TTiffWriter w(true);
-  const std::string header = Bytes("MM\0*");
+  const std::string header = RawBytes("MM\0*");
   // IFD0 at 8 with one entry whose next-directory pointer is Next.
   const auto oneEntry = [&](std::uint32_t next, const TTestEntry& entry) {
     return header + w.U32(8) + w.U16(1) + w.U16(entry.Tag) + w.U16(entry.Type) + w.U32(entry.Count) +
@@ -119,9 +119,9 @@ TEST(ExifReaderTest, HostileBlocks) {
     std::string segment;
     std::size_t entries;
   } cases[] = {
-      {"too short for the signature", Bytes("\x00\x08" "Exif"), 0},
-      {"no EXIF signature", Bytes("\x00\x10") + "Exof" + Bytes("\0\0") + header + w.U32(8), 0},
-      {"unknown byte order", ExifSegment(Bytes("XX\0*") + w.U32(8)), 0},
+      {"too short for the signature", RawBytes("\x00\x08" "Exif"), 0},
+      {"no EXIF signature", RawBytes("\x00\x10") + "Exof" + RawBytes("\0\0") + header + w.U32(8), 0},
+      {"unknown byte order", ExifSegment(RawBytes("XX\0*") + w.U32(8)), 0},
       {"IFD0 inside the header", ExifSegment(header + w.U32(2) + w.U16(1)), 0},
       {"IFD0 beyond the block", ExifSegment(header + w.U32(0xFFFFFFF0)), 0},
       {"thumbnail directory is IFD0 itself", ExifSegment(oneEntry(8, w.Short(0x0112, 1))), 1},

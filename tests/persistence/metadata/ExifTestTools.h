@@ -83,7 +83,7 @@ inline std::string Segment(std::uint8_t marker, const std::string& payload) {
 
 // Bytes of a literal, zero bytes included.
 template <std::size_t N>
-std::string Bytes(const char (&literal)[N]) {
+std::string RawBytes(const char (&literal)[N]) {
   return std::string(literal, N - 1);
 }
 

@@ -8,7 +8,7 @@
 namespace ost {
 namespace {
 
-using test::Bytes;
+using test::RawBytes;
 
 // One IIM dataset: tag marker, record, dataset, 16-bit length, data.
 std::string Dataset(std::uint8_t record, std::uint8_t dataset, const std::string& data) {
@@ -28,7 +28,7 @@ std::string Resource(std::uint16_t id, const std::string& name, const std::strin
 
 std::string App13(const std::string& resources) {
   const std::size_t length = 2 + 14 + resources.size();
-  return std::string{char(length >> 8), char(length)} + Bytes("Photoshop 3.0\0") + resources;
+  return std::string{char(length >> 8), char(length)} + RawBytes("Photoshop 3.0\0") + resources;
 }
 
 TEST(IptcReaderTest, FixtureRecordsAgreeWithExiftool) {
@@ -56,23 +56,23 @@ TEST(IptcReaderTest, ResourceWalkAndDatasetCases) {
       {"another resource first, odd sizes padded",
        App13(Resource(0x0425, "abc", "xyz") + Resource(0x0404, "", city)), {"Rostock"}},
       {"envelope record and unknown datasets skipped",
-       App13(Resource(0x0404, "", Dataset(1, 90, Bytes("\x1B%G")) + Dataset(2, 199, "x") + city)), {"Rostock"}},
+       App13(Resource(0x0404, "", Dataset(1, 90, RawBytes("\x1B%G")) + Dataset(2, 199, "x") + city)), {"Rostock"}},
       {"UTF-8 with a multi-byte character stays", App13(Resource(0x0404, "", Dataset(2, 90, "K\xC3\xB6ln"))),
        {"Köln"}},
       {"extended length (four length bytes)",
-       App13(Resource(0x0404, "", Bytes("\x1C\x02\x5A\x80\x04\x00\x00\x00\x03" "Ulm"))), {"Ulm"}},
+       App13(Resource(0x0404, "", RawBytes("\x1C\x02\x5A\x80\x04\x00\x00\x00\x03" "Ulm"))), {"Ulm"}},
       {"extended length beyond the block",
-       App13(Resource(0x0404, "", city + Bytes("\x1C\x02\x5A\x80\x04\x7F\xFF\xFF\xFF" "Ulm"))), {"Rostock"}},
+       App13(Resource(0x0404, "", city + RawBytes("\x1C\x02\x5A\x80\x04\x7F\xFF\xFF\xFF" "Ulm"))), {"Rostock"}},
       {"extended length of more than four bytes",
-       App13(Resource(0x0404, "", city + Bytes("\x1C\x02\x5A\x80\x09"))), {"Rostock"}},
+       App13(Resource(0x0404, "", city + RawBytes("\x1C\x02\x5A\x80\x09"))), {"Rostock"}},
       {"dataset cut short", App13(Resource(0x0404, "", city + Dataset(2, 90, "Ulm").substr(0, 6))), {"Rostock"}},
       {"something else than a tag marker ends the datasets",
        App13(Resource(0x0404, "", city + "\x1D" + city)), {"Rostock"}},
       {"resource size beyond the block", App13(Resource(0x0404, "", city).substr(0, 14)), {}},
       {"no 8BIM signature", App13("8BIX" + Resource(0x0404, "", city).substr(4)), {}},
       {"no IPTC resource", App13(Resource(0x0425, "", city)), {}},
-      {"no signature", Bytes("\x00\x10" "Photoshop 2.0\0"), {}},
-      {"too short", Bytes("\x00"), {}},
+      {"no signature", RawBytes("\x00\x10" "Photoshop 2.0\0"), {}},
+      {"too short", RawBytes("\x00"), {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

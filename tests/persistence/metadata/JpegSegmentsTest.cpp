@@ -10,12 +10,12 @@
 namespace ost {
 namespace {
 
-using test::Bytes;
+using test::RawBytes;
 using test::Segment;
 
 const std::string kSOI = "\xFF\xD8";
 const std::string kExifPayload = std::string("Exif\0\0", 6) + "II*\0";
-const std::string kScan = Bytes("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00" "\x12\x34\xFF\xD9");
+const std::string kScan = RawBytes("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00" "\x12\x34\xFF\xD9");
 
 TEST(JpegSegmentsTest, FixtureGivesTheThreeSegmentsFromTheirLengthWords) {
   TJpegMetaSegments s;
@@ -59,10 +59,10 @@ TEST(JpegSegmentsTest, WalkCases) {
     bool isJpeg;
     std::string exif, iptc, comment;  // the payloads expected (empty: none)
   };
-  const std::string xmp = Bytes("http://ns.adobe.com/xap/1.0/\0<x/>");
+  const std::string xmp = RawBytes("http://ns.adobe.com/xap/1.0/\0<x/>");
   const std::string photo = std::string("Photoshop 3.0\0", 14) + "8BIM";
   const Case cases[] = {
-      {"no start marker", Bytes("\xFF\xE1\x00\x02"), false, "", "", ""},
+      {"no start marker", RawBytes("\xFF\xE1\x00\x02"), false, "", "", ""},
       {"empty file", "", false, "", "", ""},
       {"all three, each kind's first segment kept",
        kSOI + Segment(0xE0, "JFIF") + Segment(0xE1, xmp) + Segment(0xE1, kExifPayload) +
@@ -74,8 +74,8 @@ TEST(JpegSegmentsTest, WalkCases) {
       {"a comment after the scan is not read", kSOI + kScan + Segment(0xFE, "spaet"), true, "", "", ""},
       {"a segment cut short ends the walk, earlier ones stay",
        kSOI + Segment(0xFE, "ok") + Segment(0xE1, kExifPayload).substr(0, 9), true, "", "", "ok"},
-      {"length word below 2 ends the walk", kSOI + Bytes("\xFF\xFE\x00\x01") + Segment(0xFE, "x"), true, "", "", ""},
-      {"garbage where a marker must stand ends the walk", kSOI + Bytes("\x00\x00") + Segment(0xFE, "x"), true, "", "", ""},
+      {"length word below 2 ends the walk", kSOI + RawBytes("\xFF\xFE\x00\x01") + Segment(0xFE, "x"), true, "", "", ""},
+      {"garbage where a marker must stand ends the walk", kSOI + RawBytes("\x00\x00") + Segment(0xFE, "x"), true, "", "", ""},
       {"APP1 too short for the signature", kSOI + Segment(0xE1, "Exif") + kScan, true, "", "", ""},
   };
   for (const Case& c : cases) {
