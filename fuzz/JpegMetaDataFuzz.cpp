@@ -1,27 +1,32 @@
-// Feeds arbitrary bytes to the JPEG metadata readers: the header walk, and the EXIF and IPTC parsers
-// over the segments it finds and over the input itself, with the texts built from them. Every path
-// must end without a crash, an out-of-bounds read, a hang or an unbounded allocation.
+// Feeds arbitrary bytes to the JPEG metadata readers: the header walk, then the EXIF, IPTC and
+// comment containers over the segment the walk found and over the input itself, each parsed into its
+// tag lists. Every path must end without a crash, an out-of-bounds read, a hang or an unbounded
+// allocation.
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
-#include <vector>
+#include <string>
 
-#include "persistence/metadata/ExifReader.h"
-#include "persistence/metadata/ExifTools.h"
-#include "persistence/metadata/IptcReader.h"
+#include "persistence/metadata/JpegMetaDataImp.h"
 #include "persistence/metadata/JpegSegments.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  std::string input(reinterpret_cast<const char*>(data), size);
   ost::TJpegMetaSegments segments;
   ost::ReadJpegMetaSegments(input, segments);
-  for (const std::string_view exifBytes : {std::string_view(segments.Exif), input}) {
-    ost::TExifData exif;
-    exif.Parse(exifBytes);
-    ost::BuildPreparedExifItems(exif);
-    ost::BuildRawExifItems(exif);
+  for (std::string* bytes : {&segments.Exif, &input}) {
+    const auto exif = ost::Make<ost::TExifMetaDataContainer>();
+    exif->SetExifData(*bytes);
+    exif->GetDisplayTagValue("Exif", "DateTimeOriginal");
   }
-  std::vector<ost::TIptcRecord> records;
-  for (const std::string_view iptcBytes : {std::string_view(segments.Iptc), input}) ost::ParseIptc(iptcBytes, records);
+  for (std::string* bytes : {&segments.Iptc, &input}) {
+    const auto iptc = ost::Make<ost::TIPTCMetaDataContainer>();
+    iptc->SetIPTCData(*bytes);
+    iptc->GetTagValue("IPTC", "City");
+  }
+  for (std::string* bytes : {&segments.Comment, &input}) {
+    const auto comment = ost::Make<ost::TJPEGCommentMetaDataContainer>();
+    comment->SetCommentData(*bytes);
+    comment->GetTagValue("JPEG", "Kommentar");
+  }
   return 0;
 }
