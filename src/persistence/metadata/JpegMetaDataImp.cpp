@@ -38,9 +38,13 @@ TJpegMetaSegments ReadSegments(const std::string& fileName) {
   return segments;
 }
 
+// Appends a container of kind T given its data from Segments, when Segment holds data.
 template <class T>
-Ref<IInterface> AsContainerEntry(T* container) {
-  return Ref<IInterface>(static_cast<IMetaDataContainer*>(container));
+void AppendContainer(const TJpegMetaSegments& segments, const std::string& segment, IInterfaceList& containers) {
+  if (!HasPayload(segment)) return;
+  const Ref<T> container = Make<T>();
+  container->TakeSegments(segments);
+  containers.Add(Ref<IInterface>(static_cast<IMetaDataContainer*>(container.get())));
 }
 
 }  // namespace
@@ -66,6 +70,13 @@ void TJpegSegmentContainer::StoreRaw(std::string data, std::uint8_t state) {
   tagLists_->Clear();
 }
 
+bool TJpegSegmentContainer::LoadFromFile(const std::string& fileName) {
+  const TSectionLock lock = LockSection();
+  TParseMetaDataContainer::LoadFromFile(fileName);
+  TakeSegments(ReadSegments(fileName));
+  return loadState_ == kMetaDataLoaded;
+}
+
 std::string TJpegSegmentContainer::GetRaw() {
   const TSectionLock lock = LockSection();
   return raw_;
@@ -80,12 +91,7 @@ void TExifMetaDataContainer::SetExifData(const std::string& data) {
   StoreRaw(data, data.empty() ? kMetaDataLoadFailed : kMetaDataLoaded);
 }
 
-bool TExifMetaDataContainer::LoadFromFile(const std::string& fileName) {
-  const TSectionLock lock = LockSection();
-  TJpegSegmentContainer::LoadFromFile(fileName);
-  SetExifData(ReadSegments(fileName).Exif);
-  return loadState_ == kMetaDataLoaded;
-}
+void TExifMetaDataContainer::TakeSegments(const TJpegMetaSegments& segments) { SetExifData(segments.Exif); }
 
 void TExifMetaDataContainer::Parse() {
   const TSectionLock lock = LockSection();
@@ -122,12 +128,7 @@ void TIPTCMetaDataContainer::SetIPTCData(const std::string& data) {
   StoreRaw(data, data.empty() ? kMetaDataLoadFailed : kMetaDataLoaded);
 }
 
-bool TIPTCMetaDataContainer::LoadFromFile(const std::string& fileName) {
-  const TSectionLock lock = LockSection();
-  TJpegSegmentContainer::LoadFromFile(fileName);
-  SetIPTCData(ReadSegments(fileName).Iptc);
-  return loadState_ == kMetaDataLoaded;
-}
+void TIPTCMetaDataContainer::TakeSegments(const TJpegMetaSegments& segments) { SetIPTCData(segments.Iptc); }
 
 void TIPTCMetaDataContainer::Parse() {
   const TSectionLock lock = LockSection();
@@ -151,12 +152,8 @@ void TJPEGCommentMetaDataContainer::SetCommentData(const std::string& data) {
   StoreRaw(std::move(text), kMetaDataLoaded);
 }
 
-bool TJPEGCommentMetaDataContainer::LoadFromFile(const std::string& fileName) {
-  const TSectionLock lock = LockSection();
-  TJpegSegmentContainer::LoadFromFile(fileName);
-  const std::string comment = ReadSegments(fileName).Comment;
-  if (!comment.empty()) SetCommentData(comment);
-  return loadState_ == kMetaDataLoaded;
+void TJPEGCommentMetaDataContainer::TakeSegments(const TJpegMetaSegments& segments) {
+  if (!segments.Comment.empty()) SetCommentData(segments.Comment);
 }
 
 void TJPEGCommentMetaDataContainer::Parse() {
@@ -175,24 +172,9 @@ bool TJPEGMetaDataCreator::AcceptsFile(const std::string& fileName) {
 void TJPEGMetaDataCreator::AddContainers(const std::string& fileName, const Ref<IInterfaceList>& containers) {
   if (!containers) return;
   const TJpegMetaSegments segments = ReadSegments(fileName);
-  if (HasPayload(segments.Exif)) {
-    TExifMetaDataContainer* exif = New<TExifMetaDataContainer>();
-    const Ref<IInterface> entry = AsContainerEntry(exif);
-    exif->SetExifData(segments.Exif);
-    containers->Add(entry);
-  }
-  if (HasPayload(segments.Iptc)) {
-    TIPTCMetaDataContainer* iptc = New<TIPTCMetaDataContainer>();
-    const Ref<IInterface> entry = AsContainerEntry(iptc);
-    iptc->SetIPTCData(segments.Iptc);
-    containers->Add(entry);
-  }
-  if (HasPayload(segments.Comment)) {
-    TJPEGCommentMetaDataContainer* comment = New<TJPEGCommentMetaDataContainer>();
-    const Ref<IInterface> entry = AsContainerEntry(comment);
-    comment->SetCommentData(segments.Comment);
-    containers->Add(entry);
-  }
+  AppendContainer<TExifMetaDataContainer>(segments, segments.Exif, *containers);
+  AppendContainer<TIPTCMetaDataContainer>(segments, segments.Iptc, *containers);
+  AppendContainer<TJPEGCommentMetaDataContainer>(segments, segments.Comment, *containers);
 }
 
 Ref<IMetaDataContainer> TJPEGMetaDataCreator::CreateContainer() {

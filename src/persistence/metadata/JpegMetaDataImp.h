@@ -14,6 +14,7 @@
 #include <string>
 
 #include "persistence/metadata/JpegMetaDataInt.h"
+#include "persistence/metadata/JpegSegments.h"
 #include "persistence/metadata/MetaDataImp.h"
 
 namespace ost {
@@ -34,6 +35,11 @@ class TJpegSegmentContainer : public TParseMetaDataContainer {
  public:
   bool SaveToZirpStream(IZirpStream& stream) override;
   bool LoadFromZirpStream(IZirpStream& stream) override;
+  // The base step, then the kind's own segment of the file's header (TakeSegments); True when the
+  // container has data.
+  bool LoadFromFile(const std::string& fileName) override;
+  // Sets the container's data from its segment among those of a file.
+  virtual void TakeSegments(const TJpegMetaSegments& segments) = 0;
 
  protected:
   // Stores Data as the raw data with its load state, and drops the lists built from older data.
@@ -51,7 +57,7 @@ class TExifMetaDataContainer
   TGUID GetGUID() override { return kExifMetaDataContainerGUID; }
   void SetExifData(const std::string& data) override;
   std::string GetExifData() override { return GetRaw(); }
-  bool LoadFromFile(const std::string& fileName) override;
+  void TakeSegments(const TJpegMetaSegments& segments) override;
   void Parse() override;
   // List "Exif": "Thumbnail" answers the thumbnail's bytes, an empty "DateTimeOriginal" the image's
   // DateTime when that is a valid date; everything else the stored value.
@@ -72,7 +78,7 @@ class TIPTCMetaDataContainer
   TGUID GetGUID() override { return kIPTCMetaDataContainerGUID; }
   void SetIPTCData(const std::string& data) override;
   std::string GetIPTCData() override { return GetRaw(); }
-  bool LoadFromFile(const std::string& fileName) override;
+  void TakeSegments(const TJpegMetaSegments& segments) override;
   void Parse() override;
 };
 
@@ -86,7 +92,7 @@ class TJPEGCommentMetaDataContainer
   void SetCommentData(const std::string& data) override;
   std::string GetCommentData() override { return GetRaw(); }
   // A file without a comment segment changes nothing.
-  bool LoadFromFile(const std::string& fileName) override;
+  void TakeSegments(const TJpegMetaSegments& segments) override;
   void Parse() override;
 };
 
