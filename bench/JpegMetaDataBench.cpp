@@ -155,6 +155,8 @@ void BM_MetaDataOurs(benchmark::State& state) {
     benchmark::DoNotOptimize(prepared.data());
     benchmark::DoNotOptimize(raw.data());
   }
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  state.counters["file_MB"] = static_cast<double>(in.tellg()) / 1e6;
 }
 BENCHMARK(BM_MetaDataOurs)->Arg(24)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
