@@ -116,12 +116,6 @@ std::string TExifMetaDataContainer::GetDisplayTagValue(const std::string& listNa
   return value;
 }
 
-std::string TExifMetaDataContainer::GetThumbnail() {
-  const TSectionLock lock = LockSection();
-  EnsureParsed();
-  return thumbnail_;
-}
-
 // ---- IPTC
 
 void TIPTCMetaDataContainer::SetIPTCData(const std::string& data) {

@@ -7,6 +7,9 @@
 // Stored form of each container: the load state byte, then only in state 1 one sub-chunk with ID 0
 // holding the raw data as a byte string (32-bit length, bytes).
 //
+// Threads: every operation of a container holds its critical section (MetaDataInt.h); the readers
+// below them (JpegSegments.h, ExifReader.h, IptcReader.h) keep no state between calls.
+//
 //   RegisterJPEGMetaDataKinds(HInstance());   // at start-up, through RegisterMetaData
 //   meta->GetTagValue("Exif", "Model");
 #pragma once
@@ -62,8 +65,6 @@ class TExifMetaDataContainer
   // List "Exif": "Thumbnail" answers the thumbnail's bytes, an empty "DateTimeOriginal" the image's
   // DateTime when that is a valid date; everything else the stored value.
   std::string GetDisplayTagValue(const std::string& listName, const std::string& tagName) override;
-  // The embedded thumbnail JPEG once parsed; empty when there is none.
-  std::string GetThumbnail();
 
  private:
   std::string thumbnail_;
