@@ -7,6 +7,13 @@
 // end the walk instead of repeating it; an entry whose data lies outside the block is dropped, a
 // directory cut short keeps the entries that fit. Damaged data never raises.
 //
+// Texts: strings up to their first 0 without trailing blanks (UTF-8 or ANSI, DecodeMetaText), numbers
+// joined by ", ", ExposureTime as "1/60" (or seconds), FNumber "2.8", FocalLength "5.8 mm",
+// SubjectDistance "2.5 m", the user comment after its character-code prefix, and Orientation as
+// "Normal", "Clockwise 90°", "CounterClockwise 90°" or "Rotated 180°" (the mirrored forms in words
+// beginning "Mirrored"). Undefined blocks of up to 64 bytes show as text when printable, else their
+// bytes as numbers (up to 16) or their size ("32768 Bytes").
+//
 //   TExifData exif;
 //   if (exif.Parse(segment)) for (const TExifEntry& e : exif.Entries()) ...
 #pragma once
