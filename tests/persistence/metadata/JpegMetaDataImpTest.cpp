@@ -222,6 +222,11 @@ TEST_F(JpegMetaDataTest, CreatorAcceptsJpegExtensionsInAnyCase) {
   for (const auto& row : rows) EXPECT_EQ(creator->AcceptsFile(row.name), row.accepted) << row.name;
   EXPECT_EQ(creator->GetGUID(), kExifMetaDataContainerGUID);
   EXPECT_TRUE(ContainerObject<TExifMetaDataContainer>(creator->CreateContainer()));
+  // As its own creator it makes new JPEG creators.
+  const Ref<IMetaDataCreator> made = creator->CreateInstance().As<IMetaDataCreator>();
+  ASSERT_TRUE(made);
+  EXPECT_NE(made.get(), static_cast<IMetaDataCreator*>(creator.get()));
+  EXPECT_TRUE(made->AcceptsFile("neu.jpg"));
 }
 
 TEST_F(JpegMetaDataTest, CreatorAddsAContainerOnlyForSegmentsWithData) {
