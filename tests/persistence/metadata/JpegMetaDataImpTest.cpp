@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <vector>
 
 #include "framework/ServicesFixture.h"
 #include "persistence/ZirpTestTools.h"
@@ -39,6 +40,14 @@ class JpegMetaDataTest : public test::TServicesTest {
     return Ref<IInterface>(static_cast<IFileReferences*>(New<TFileOwner>(fileName)));
   }
   void Rewind() { stream.Seek(0); }
+  // The containers of Meta that the JPEG creator makes, in order.
+  static std::vector<Ref<IInterface>> JpegContainers(TMetaData& meta) {
+    std::vector<Ref<IInterface>> found;
+    const Ref<IInterfaceList> containers = meta.GetContainers();
+    for (int i = 0; i < containers->GetCount(); ++i)
+      if (ContainerObject<TJpegSegmentContainer>(containers->Get(i))) found.push_back(containers->Get(i));
+    return found;
+  }
 
   test::TTempHome home;
   TMemoryStream memory;
@@ -76,13 +85,15 @@ TEST_F(JpegMetaDataTest, FixtureAnswersItsTagsThroughTheMetadata) {
             test::ReadTestFile(std::string(OST_TEST_DATA_DIR) + "/codecs/jpeg_grey.jpg"));
   EXPECT_EQ(meta->GetTagValue("exif", "Model"), "");  // list names compare exactly
 
-  const Ref<IInterfaceList> containers = meta->GetContainers();
-  ASSERT_EQ(containers->GetCount(), 3);
-  EXPECT_TRUE(ContainerObject<TExifMetaDataContainer>(containers->Get(0)));
-  EXPECT_TRUE(ContainerObject<TIPTCMetaDataContainer>(containers->Get(1)));
-  EXPECT_TRUE(ContainerObject<TJPEGCommentMetaDataContainer>(containers->Get(2)));
+  // The JPEG creator's three, in their order, beside the file-information container every file gets.
+  const std::vector<Ref<IInterface>> jpeg = JpegContainers(*meta);
+  ASSERT_EQ(jpeg.size(), 3u);
+  EXPECT_TRUE(ContainerObject<TExifMetaDataContainer>(jpeg[0]));
+  EXPECT_TRUE(ContainerObject<TIPTCMetaDataContainer>(jpeg[1]));
+  EXPECT_TRUE(ContainerObject<TJPEGCommentMetaDataContainer>(jpeg[2]));
+  EXPECT_EQ(meta->GetContainers()->GetCount(), 4);
   // Caption of a raw tag: its description.
-  const Ref<IInterfaceList> lists = containers->Get(0).As<IMetaDataContainer>()->GetTagLists();
+  const Ref<IInterfaceList> lists = jpeg[0].As<IMetaDataContainer>()->GetTagLists();
   ASSERT_EQ(lists->GetCount(), 2);
   const Ref<IInterfaceList> exifList = lists->Get(1).As<IInterfaceList>();
   EXPECT_EQ(lists->Get(1).As<IMetaDataTagList>()->GetName(), "Exif");
@@ -101,7 +112,7 @@ TEST_F(JpegMetaDataTest, StoredContainersAnswerAfterTheFileLostItsMetadata) {
   TOwned<TMetaData> loaded = MakeOwned<TMetaData>(owner.get());
   ASSERT_TRUE(loaded->LoadFromZirpStream(stream));
   EXPECT_EQ(stream.ReadInteger(), 0x600D);
-  ASSERT_EQ(loaded->GetContainers()->GetCount(), 3);
+  ASSERT_EQ(JpegContainers(*loaded).size(), 3u);
   EXPECT_EQ(loaded->GetTagValue("Exif", "Make"), "Testwerk");
   EXPECT_EQ(loaded->GetTagValue("IPTC", "ObjectName"), "Ostsee");
   EXPECT_EQ(loaded->GetTagValue("JPEG", "Kommentar"), "Urlaub am Meer");
