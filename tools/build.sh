@@ -9,7 +9,7 @@
 #   bash tools/build.sh bench  build the benchmarks and run them
 #
 # With CI=true (as .ci/run sets it) every build treats warnings as errors, and the test mode installs
-# libvips-dev as well so that the benchmarks compile with their comparison code.
+# libvips-dev and libexif-dev as well so that the benchmarks compile with their comparison code.
 set -euo pipefail
 
 mode=${1:-run}
@@ -28,10 +28,10 @@ if [ -f "$root/tools/packages.txt" ]; then
 fi
 ci=false
 [ "${CI:-}" = true ] && ci=true
-[ "$mode" = bench ] && packages+=(libbenchmark-dev)
+[ "$mode" = bench ] && packages+=(libbenchmark-dev libexif-dev)
 # The fuzz targets need clang with its libFuzzer run-time.
 [ "$mode" = test ] && packages+=(libbenchmark-dev clang libclang-rt-dev)
-[ "$mode" = test ] && $ci && packages+=(libvips-dev)
+[ "$mode" = test ] && $ci && packages+=(libvips-dev libexif-dev)
 
 missing=()
 for p in "${packages[@]}"; do

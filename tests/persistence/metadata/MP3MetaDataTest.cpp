@@ -8,6 +8,7 @@
 
 #include "framework/ServicesFixture.h"
 #include "persistence/metadata/FileInfoMetaData.h"
+#include "persistence/metadata/JpegMetaDataImp.h"
 #include "persistence/metadata/MetaDataRegister.h"
 #include "persistence/metadata/MetaDataTestKinds.h"
 #include "support/TempHome.h"
@@ -127,16 +128,18 @@ TEST_F(MP3MetaDataTest, CreatorsAcceptTheirFiles) {
 
 TEST_F(MP3MetaDataTest, RegistrationMakesTheKindsAndTheCreatorsInOrder) {
   const Ref<IInterfaceList> creators = GetPluginFactory()->GetOnDemandList(IMetaDataCreator::IID);
-  // No JPEG creator until the JPEG module supplies one; the program's own registrations are
-  // listed newest first.
-  ASSERT_EQ(creators->GetCount(), 2);
+  // The program's own registrations are listed newest first; the JPEG creator answers the EXIF
+  // container's GUID.
+  ASSERT_EQ(creators->GetCount(), 3);
   EXPECT_EQ(creators->Get(0).As<IInterfaceIdent>()->GetGUID(), kFileInfoMetaDataGUID);
   EXPECT_EQ(creators->Get(1).As<IInterfaceIdent>()->GetGUID(), kMP3MetaDataGUID);
+  EXPECT_EQ(creators->Get(2).As<IInterfaceIdent>()->GetGUID(), kExifMetaDataContainerGUID);
   // Each lookup gets new creators.
   EXPECT_FALSE(SameObject(creators->Get(0),
                           GetPluginFactory()->GetOnDemandList(IMetaDataCreator::IID)->Get(0)));
   const Ref<IInterfaceList> kinds = GetPluginFactory()->GetSingletonList(IInterfaceIdent::IID);
-  for (const TGUID& guid : {kMP3MetaDataGUID, kFileInfoMetaDataGUID}) {
+  for (const TGUID& guid : {kMP3MetaDataGUID, kFileInfoMetaDataGUID, kExifMetaDataContainerGUID,
+                           kIPTCMetaDataContainerGUID, kJPEGCommentMetaDataContainerGUID}) {
     const Ref<IInterface> kind = FindPluginByIdent(guid, kinds);
     ASSERT_TRUE(kind);
     const Ref<IInterface> made = kind.As<ICreator>()->CreateInstance();
