@@ -83,6 +83,19 @@ class TCreatorImplement : public Implements<TInterfacedObject, ICreator> {
   TClass createdClass_;
 };
 
+// An identified creator: answers IdentGUID and passes CreateInstance on to Creator.
+class TInterfaceIdent : public Implements<TInterfaceImp, IInterfaceIdent, ICreator> {
+  OST_CLASS(TInterfaceIdent, TInterfaceImp)
+
+ public:
+  TInterfaceIdent(const TGUID& guid, Ref<ICreator> creator) : IdentGUID(guid), Creator(std::move(creator)) {}
+  TGUID GetGUID() override { return IdentGUID; }
+  Ref<IInterface> CreateInstance() override { return Creator ? Creator->CreateInstance() : nullptr; }
+
+  TGUID IdentGUID;
+  Ref<ICreator> Creator;
+};
+
 class IControlledImplementation : public IInterface {
   OST_INTERFACE(IInterface, "{5C19D07D-D1E2-403B-B88C-5350AB189F35}")
 };

@@ -14,12 +14,13 @@ constexpr const char* SInvalidGUID = "'%s' ist kein gültiger GUID-Wert";
 
 TZirpStream* AsZirpStreamObject(IZirpStream& stream) { return dynamic_cast<TZirpStream*>(&stream); }
 
-// Creates an object of the kind and lets it load itself; nullptr when the kind makes none.
-Ref<IInterface> CreateAndLoad(const Ref<IInterface>& kind, IZirpStream& stream) {
+// Creates an object of the kind and lets it load itself; nullptr when the kind makes none. The
+// loader's answer goes to *Loaded when asked for.
+Ref<IInterface> CreateAndLoad(const Ref<IInterface>& kind, IZirpStream& stream, bool* loaded = nullptr) {
   Ref<IInterface> obj = InterfaceCast<ICreator>(kind)->CreateInstance();
   if (!obj) return nullptr;
-  // What the loader answers is not looked at: a partly understood record still gives its object.
-  InterfaceCast<IZirpStreamable>(obj)->LoadFromZirpStream(stream);
+  const bool result = InterfaceCast<IZirpStreamable>(obj)->LoadFromZirpStream(stream);
+  if (loaded) *loaded = result;
   return obj;
 }
 
@@ -177,7 +178,8 @@ bool WritePluginObjectWithGUIDString(IZirpStream& stream, const Ref<IInterface>&
   return result;
 }
 
-Ref<IInterface> ReadPluginObjectWithGUIDString(IZirpStream& stream) {
+Ref<IInterface> ReadPluginObjectWithGUIDString(IZirpStream& stream, bool* loaded) {
+  if (loaded) *loaded = false;
   TReadSubChunkScope chunk(stream);
   const std::string text = stream.ReadString();
   TGUID guid;
@@ -192,7 +194,7 @@ Ref<IInterface> ReadPluginObjectWithGUIDString(IZirpStream& stream) {
   AppendList(kinds, factory->GetMergedSingletonList(IInterfaceIdent::IID, HInstance()));
   const Ref<IInterface> kind = FindPluginByIdent(guid, kinds);
   if (!kind) return nullptr;
-  return CreateAndLoad(kind, stream);
+  return CreateAndLoad(kind, stream, loaded);
 }
 
 // ---- trees

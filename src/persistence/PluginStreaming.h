@@ -57,9 +57,11 @@ bool WritePluginObject(IZirpStream& stream, const Ref<IInterface>& obj);
 // Reads one record: a new object of the stored kind that has loaded its data, or nullptr for a kind
 // nobody registered. The stream is left behind the record in every case.
 Ref<IInterface> ReadPluginObject(IZirpStream& stream);
-// The same records with the GUID as text; a malformed GUID text raises EConvertError.
+// The same records with the GUID as text; a malformed GUID text raises EConvertError. The reader
+// does not look at what the object's loading answers (a partly understood record still gives its
+// object); callers that do pass Loaded, which gets that answer (False when no object was made).
 bool WritePluginObjectWithGUIDString(IZirpStream& stream, const Ref<IInterface>& obj);
-Ref<IInterface> ReadPluginObjectWithGUIDString(IZirpStream& stream);
+Ref<IInterface> ReadPluginObjectWithGUIDString(IZirpStream& stream, bool* loaded = nullptr);
 
 // The plug-in factory's singletons of Iid registered by Module; those of every module when Module
 // registered none.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "framework/ErrorCounterInt.h"
+#include "framework/FileReferencesInt.h"
 #include "framework/SimpleTranslation.h"
 #include "framework/StringListInt.h"
 #include "framework/TreeInt.h"
@@ -18,27 +19,6 @@
 #include "persistence/PropertyInt.h"
 
 namespace ost {
-
-// The file-reference face of picture objects, page elements and the effects that use files.
-class IFileReferences : public IInterface {
-  OST_INTERFACE(IInterface, "{82715B8F-3BE1-4E73-A42E-000000000213}")
-  // The file as found ('' when not found).
-  virtual std::string GetFileName() = 0;
-  virtual void SetFileName(const std::string& name) = 0;
-  virtual Ref<IStringList> GetFileNames() = 0;
-  virtual void ReplaceFileName(const std::string& oldName, const std::string& newName) = 0;
-  // The names as stored.
-  virtual Ref<IStringList> GetStoredFileNames() = 0;
-  virtual std::string GetStoredFileName() = 0;
-  virtual void AddFileName(const std::string& name) = 0;
-  virtual std::int32_t GetFileCount() = 0;
-  virtual Ref<IStringList> GetAllFileNames() = 0;
-};
-
-// The same operations; effects that use files answer both.
-class IFileReferencesEx : public IFileReferences {
-  OST_INTERFACE(IFileReferences, "{82715B8F-3BE1-4E73-A42E-000000000215}")
-};
 
 // Effects whose settings hold texts of a preset file (a preset's name, its file) translate them
 // through the preset's section of a simple translation.

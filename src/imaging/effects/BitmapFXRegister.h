@@ -8,23 +8,9 @@
 
 #include <span>
 
-#include "framework/InterfaceFactoryInt.h"
 #include "framework/InterfaceImp.h"
 
 namespace ost {
-
-// An identified creator: answers IdentGUID and passes CreateInstance on to Creator.
-class TInterfaceIdent : public Implements<TInterfaceImp, IInterfaceIdent, ICreator> {
-  OST_CLASS(TInterfaceIdent, TInterfaceImp)
-
- public:
-  TInterfaceIdent(const TGUID& guid, Ref<ICreator> creator) : IdentGUID(guid), Creator(std::move(creator)) {}
-  TGUID GetGUID() override { return IdentGUID; }
-  Ref<IInterface> CreateInstance() override { return Creator ? Creator->CreateInstance() : nullptr; }
-
-  TGUID IdentGUID;
-  Ref<ICreator> Creator;
-};
 
 // The effect classes in registration order.
 std::span<const TClass> BitmapFXClasses();
