@@ -1,0 +1,189 @@
+#include "slideshow/PlayableSlideShowObject.h"
+
+#include "imaging/Interpolation.h"
+#include "persistence/PluginStreaming.h"
+#include "slideshow/SlideShowObjectListImp.h"
+
+namespace ost {
+
+void TPlayableSlideShowObject::AssignSettings(TSlideShowObject* source) {
+  TSlideShowObject::AssignSettings(source);
+  auto* playable = dynamic_cast<TPlayableSlideShowObject*>(source);
+  if (!playable) return;
+  showStartTime_ = playable->showStartTime_;
+  offset_ = playable->offset_;
+  duration_ = playable->duration_;
+  runID_ = playable->runID_;
+  state_ = playable->state_;
+  keywords_ = playable->keywords_;
+  events_ = playable->events_;
+  startTime_ = -1;
+}
+
+std::int32_t TPlayableSlideShowObject::GetDuration() {
+  if (duration_ != -1) return duration_;
+  TSlideShowBase* show = GetSlideShow();
+  return show ? show->GetDefaultObjectDuration() : 0;
+}
+
+void TPlayableSlideShowObject::SetDuration(std::int32_t value) {
+  if (value == duration_) return;
+  duration_ = value;
+  NotifyChanged(kChangeTiming, nullptr);
+}
+
+void TPlayableSlideShowObject::ScaleDuration(double factor) {
+  // Nothing to scale: the offset stays as well.
+  if (GetDuration() == 0) return;
+  TSlideShowObject::ScaleDuration(factor);
+  offset_ = SafeRound(factor * offset_);
+}
+
+std::uint32_t TPlayableSlideShowObject::GetCapabilities() {
+  std::uint32_t caps = TSlideShowObject::GetCapabilities() | 4 | 16;
+  if (GetTimingFlags() & 2) caps |= 8;
+  return caps;
+}
+
+std::int32_t TPlayableSlideShowObject::Play() {
+  state_ = kPlayPlaying;
+  return -1;
+}
+
+void TPlayableSlideShowObject::Reset() { state_ = kPlayIdle; }
+
+std::int32_t TPlayableSlideShowObject::GetStartTime() {
+  if (startTime_ != -1) return startTime_;
+  std::int64_t previousEnd = 0;
+  TSlideShowObject* parent = GetParentObject();
+  if (parent && QueryAs<IChapter>(parent)) {
+    TSlideShowObject* sibling = GetPreviousSibling();
+    while (sibling && !sibling->GetEnabled()) sibling = sibling->GetPreviousSibling();
+    auto* predecessor = dynamic_cast<TPlayableSlideShowObject*>(sibling);
+    if (predecessor && predecessor->GetTrack() == GetTrack())
+      previousEnd = std::int64_t{predecessor->GetStartTime()} + predecessor->GetDuration();
+  }
+  startTime_ = SafeRound(static_cast<double>(previousEnd + offset_));
+  return startTime_;
+}
+
+void TPlayableSlideShowObject::SetOffset(std::int32_t value) {
+  if (value == offset_) return;
+  offset_ = value;
+  startTime_ = -1;
+  NotifyChanged(kChangeTiming, nullptr);
+}
+
+std::int32_t TPlayableSlideShowObject::CalcShowStartTime() {
+  if (!GetEnabled()) return -1;
+  // The topmost list of the tree: the show's root list for an attached object.
+  TSlideShowObjectList* list = OwnerList();
+  if (!list) return 0;
+  for (TSlideShowObject* p = GetParentObject(); p && p->OwnerList(); p = p->GetParentObject()) list = p->OwnerList();
+  const Ref<IPath> path = Path();
+  enum { kSequential, kChapter, kCollage } mode = kSequential;
+  std::int64_t sum = 0;
+  for (int level = 0; level < path->GetCount() && list; ++level) {
+    const int k = path->GetItem(level);
+    for (int j = 0; j <= k && j < list->GetCount(); ++j) {
+      TSlideShowObject* item = list->Item(j);
+      if (!item->GetEnabled()) continue;
+      if (mode == kSequential && j < k) sum += item->GetDuration();
+      if (mode == kChapter && j == k)
+        if (Ref<IPlayable> playable = QueryAs<IPlayable>(item)) sum += playable->GetStartTime();
+    }
+    if (level + 1 == path->GetCount()) break;
+    TSlideShowObject* item = list->Item(k);
+    if (!item || !item->GetEnabled()) return -1;
+    if (mode != kCollage) mode = QueryAs<IChapter>(item) ? kChapter : QueryAs<ICollage>(item) ? kCollage : kSequential;
+    list = item->GetChildObjectList();
+  }
+  return SafeRound(static_cast<double>(sum));
+}
+
+std::uint8_t TPlayableSlideShowObject::GetTimingFlags() {
+  std::uint8_t flags = 5;
+  if (OwnerList() && OwnerList()->OwnerObject()) flags |= 2;
+  return flags;
+}
+
+void TPlayableSlideShowObject::SetKeywords(const std::string& text) {
+  keywords_ = text;
+  NotifyChanged(kChangeDisplay, nullptr);
+}
+
+bool TPlayableSlideShowObject::WriteEvents(IZirpStream& stream) {
+  if (events_.empty()) {
+    stream.WriteInteger(0);
+    return true;
+  }
+  stream.WriteBuffer(events_.data(), static_cast<std::int32_t>(events_.size()));
+  return true;
+}
+
+// Takes the event records as stored bytes: the count, then per event one sub-chunk, each checked
+// against the bytes present. An empty list leaves none.
+bool TPlayableSlideShowObject::ReadEvents(IZirpStream& stream) {
+  events_.clear();
+  const std::int64_t start = stream.GetPosition();
+  const std::int32_t count = stream.ReadInteger();
+  if (count < 0) return false;
+  for (std::int32_t i = 0; i < count; ++i) {
+    TReadSubChunkScope record(stream);
+  }
+  const std::int64_t end = stream.GetPosition();
+  if (count == 0) return true;
+  events_.resize(static_cast<std::size_t>(end - start));
+  stream.Seek(start);
+  stream.ReadBuffer(events_.data(), static_cast<std::int32_t>(events_.size()));
+  return true;
+}
+
+bool TPlayableSlideShowObject::WriteToStream(IZirpStream& stream) {
+  if (!TSlideShowObject::WriteToStream(stream)) return false;
+  try {
+    TWriteSubChunkScope chunk(stream);
+    stream.WriteInteger(duration_);
+    stream.WriteInteger(showStartTime_);
+    stream.WriteInteger(startTime_);
+    stream.WriteInteger(offset_);
+    stream.WriteString(keywords_);
+    const bool ok = WriteEvents(stream);
+    chunk.Close();
+    return ok;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool TPlayableSlideShowObject::ReadFromStream(IZirpStream& stream, TPropertyHeader& header) {
+  if (!TSlideShowObject::ReadFromStream(stream, header)) return false;
+  try {
+    TReadSubChunkScope chunk(stream);
+    duration_ = stream.ReadInteger();
+    showStartTime_ = stream.ReadInteger();
+    (void)stream.ReadInteger();
+    startTime_ = -1;
+    offset_ = stream.ReadInteger();
+    keywords_ = stream.ReadString();
+    return ReadEvents(stream);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool TPlayableSlideShowObject::ReadFromOldStream(IZirpStream& stream) {
+  if (!TSlideShowObject::ReadFromOldStream(stream)) return false;
+  try {
+    duration_ = stream.ReadInteger();
+    showStartTime_ = stream.ReadInteger();
+    offset_ = stream.ReadInteger();
+    keywords_ = stream.ReadString();
+    startTime_ = -1;
+    return ReadEvents(stream);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace ost
