@@ -1,35 +1,21 @@
 #include "framework/LanguageInterface.h"
 
-#include <mutex>
+#include <utility>
+
+#include "platform/GlobalReference.h"
 
 namespace ost {
 namespace {
 
-std::mutex& AccessLock() {
-  static std::mutex lock;
-  return lock;
-}
-
-Ref<ILanguageAccess>& GlobalAccess() {
-  static Ref<ILanguageAccess> access;
+TGlobalReference<ILanguageAccess>& GlobalAccess() {
+  static TGlobalReference<ILanguageAccess> access;
   return access;
 }
 
 }  // namespace
 
-Ref<ILanguageAccess> GetLanguageAccess() {
-  std::lock_guard<std::mutex> guard(AccessLock());
-  return GlobalAccess();
-}
+Ref<ILanguageAccess> GetLanguageAccess() { return GlobalAccess().Get(); }
 
-void SetLanguageAccess(Ref<ILanguageAccess> access) {
-  Ref<ILanguageAccess> old;
-  {
-    std::lock_guard<std::mutex> guard(AccessLock());
-    old = GlobalAccess();
-    GlobalAccess() = std::move(access);
-  }
-  // The old service is let go outside the lock: its destructor may call back in.
-}
+void SetLanguageAccess(Ref<ILanguageAccess> access) { GlobalAccess().Set(std::move(access)); }
 
 }  // namespace ost

@@ -1,4 +1,4 @@
-#include "framework/TempDirImp.h"
+#include "persistence/TempDirImp.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

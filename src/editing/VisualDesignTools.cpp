@@ -1,0 +1,123 @@
+#include "editing/VisualDesignTools.h"
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+#include "platform/SysUtils.h"
+
+namespace ost {
+
+TDoublePoint RotateDegrees(TDoublePoint v, double degrees) {
+  const double a = degrees * std::numbers::pi / 180;
+  const double c = std::cos(a), s = std::sin(a);
+  return {v.X * c - v.Y * s, v.X * s + v.Y * c};
+}
+
+namespace {
+
+TDoubleRect SizedAround(const TTimeRect& key, double width, double height) {
+  const double left = key.GetX() - width / 2, top = key.GetY() - height / 2;
+  return {left, top, left + width, top + height};
+}
+
+TDoubleRect PointRect(const TTimeRect& key) { return {key.GetX(), key.GetY(), key.GetX(), key.GetY()}; }
+
+}  // namespace
+
+TDoubleRect GetKeyRect(const TRectPath& path, int index, bool resolve) {
+  const TTimeRect& key = *path.GetKey(index);
+  if (key.GetWidth() >= 0) return SizedAround(key, key.GetWidth(), key.GetHeight());
+  if (!resolve) return PointRect(key);
+  // Walk back over a run of -1 markers to the key whose size they take.
+  int source = index;
+  while (source > 0 && path.GetKey(source)->GetWidth() == kSizeOfPreviousKey) --source;
+  if (path.GetKey(source)->GetWidth() < 0 && source > 0) source = 0;
+  const TTimeRect& sized = *path.GetKey(source);
+  if (sized.GetWidth() < 0) return PointRect(key);
+  return SizedAround(key, sized.GetWidth(), sized.GetHeight());
+}
+
+TDoubleRect GetScaledKeyRect(const TRectPath& path, int index, bool resolve, double scaleX, double scaleY) {
+  TDoubleRect r = GetKeyRect(path, index, resolve);
+  return {r.Left * scaleX, r.Top * scaleY, r.Right * scaleX, r.Bottom * scaleY};
+}
+
+void GetEffectiveSize(const TRectPath& path, int index, double& width, double& height) {
+  const TTimeRect& key = *path.GetKey(index);
+  width = key.GetWidth();
+  height = key.GetHeight();
+  if (width >= 0) return;
+  const TDoubleRect r = GetKeyRect(path, index, true);
+  width = r.Right - r.Left;
+  height = r.Bottom - r.Top;
+}
+
+TRect RoundRect(const TDoubleRect& rect) {
+  auto round = [](double v) {
+    if (std::isnan(v)) return 0;
+    return static_cast<std::int32_t>(Round(std::clamp(v, -2147483648.0, 2147483647.0)));
+  };
+  return {round(rect.Left), round(rect.Top), round(rect.Right), round(rect.Bottom)};
+}
+
+void RemovePathKeys(TRectPath& path, const std::vector<bool>& keep) {
+  std::vector<TOwned<TTimeRect>> kept;
+  for (int i = 0; i < path.GetKeyCount(); ++i) {
+    if (static_cast<std::size_t>(i) < keep.size() && !keep[static_cast<std::size_t>(i)]) continue;
+    TOwned<TTimeRect> copy(New<TTimeRect>());
+    copy->CopyFrom(*path.GetKey(i));
+    kept.push_back(std::move(copy));
+  }
+  path.DeleteAllKeys();
+  for (const auto& key : kept) path.AddKey()->CopyFrom(*key);
+}
+
+std::string GetPointGripImageName(std::uint8_t edgeType, bool selected, bool focused) {
+  static const char* const kNames[] = {"Smooth", "Edge", "Hermite"};
+  std::string name = kNames[edgeType < 3 ? edgeType : 0];
+  if (selected) name += focused ? "Focused" : "Selected";
+  return name;
+}
+
+namespace {
+
+// Value with Decimals digits, halves rounded away from 0 (printf alone rounds halves to even).
+std::string FixedText(double value, int decimals) {
+  const double scale = decimals == 0 ? 1 : std::pow(10.0, decimals);
+  double rounded = std::round(value * scale) / scale;
+  if (rounded == 0) rounded = 0;  // no "-0"
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, rounded);
+  return text;
+}
+
+}  // namespace
+
+std::string FormatPointTimeLabel(double milliseconds) { return FixedText(milliseconds / 1000, 1) + " s"; }
+
+std::string FormatAngleLabel(double degrees) {
+  if (degrees == 0) return {};
+  std::string label = FixedText(degrees, 0) + "\xC2\xB0";  // the degree sign
+  if (std::fabs(degrees) >= 360) label += " (" + FixedText(degrees / 360, 1) + ")";
+  return label;
+}
+
+TDoublePoint TGripShape::ToLocal(TDoublePoint p) const {
+  return RotateDegrees({p.X - Origin.X, p.Y - Origin.Y}, -Rotation);
+}
+
+TDoublePoint TGripShape::ToView(TDoublePoint local) const {
+  const TDoublePoint v = RotateDegrees(local, Rotation);
+  return {v.X + Origin.X, v.Y + Origin.Y};
+}
+
+bool TGripShape::Hit(TDoublePoint p, TDoublePoint& local) const {
+  const TDoublePoint q = ToLocal(p);
+  if (q.X < Bounds.Left || q.X > Bounds.Right || q.Y < Bounds.Top || q.Y > Bounds.Bottom) return false;
+  const TDoublePoint c = Centre();
+  local = {q.X - c.X, q.Y - c.Y};
+  return true;
+}
+
+}  // namespace ost

@@ -1,0 +1,40 @@
+// The few dialogs that code below the user interface must show: the shared wait window (a small
+// window with a text that stays while a long operation runs) and a plain message box. The tray
+// program installs its windows with SetUserDialogs; until then (console runs, tests) the default
+// shows nothing.
+//
+// Threads: GetUserDialogs and SetUserDialogs may be called from any thread; the dialogs themselves
+// belong to the main thread.
+#pragma once
+
+#include <string>
+
+#include "platform/Interface.h"
+#include "platform/Object.h"
+
+namespace ost {
+
+class IUserDialogs : public IInterface {
+  OST_INTERFACE(IInterface, "{A0241381-D63F-43E4-BB7F-F5785AF39111}")
+  // Shows the wait window with Text (and Caption, when not empty) until HideWaitWindow.
+  virtual void ShowWaitWindow(const std::string& text, const std::string& caption) = 0;
+  virtual void HideWaitWindow() = 0;
+  // A plain message box with an OK button; returns when the user closed it.
+  virtual void ShowMessage(const std::string& text) = 0;
+};
+
+class TSilentUserDialogs : public Implements<TInterfacedObject, IUserDialogs> {
+  OST_CLASS(TSilentUserDialogs, TInterfacedObject)
+
+ public:
+  void ShowWaitWindow(const std::string&, const std::string&) override {}
+  void HideWaitWindow() override {}
+  void ShowMessage(const std::string&) override {}
+};
+
+// The installed dialogs, or silent ones when none are installed.
+Ref<IUserDialogs> GetUserDialogs();
+// Installs Dialogs; nil goes back to the silent ones.
+void SetUserDialogs(Ref<IUserDialogs> dialogs);
+
+}  // namespace ost
