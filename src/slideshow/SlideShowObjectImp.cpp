@@ -6,6 +6,7 @@
 #include "framework/GUIDListImp.h"
 #include "imaging/Interpolation.h"
 #include "persistence/PluginStreaming.h"
+#include "slideshow/BaseSlideShowObjectProperty.h"
 #include "slideshow/DependencyImp.h"
 #include "slideshow/PathImp.h"
 #include "slideshow/SlideShowObjectListImp.h"
@@ -55,6 +56,7 @@ TSlideShowObject::~TSlideShowObject() = default;
 void TSlideShowObject::BeforeDestruction() {
   if (durationScaling_) durationScaling_->Owner = nullptr;
   if (metaData_) metaData_->SetOwner(nullptr);
+  baseProperty_ = nullptr;
   TInterfacedPlugin::BeforeDestruction();
 }
 
@@ -606,6 +608,11 @@ TSlideShowObject* TSlideShowObject::FindDependencyByClass(TClass cls) {
     if (d && d->GetObject() && d->GetObject()->InheritsFrom(cls)) return d->GetObject();
   }
   return nullptr;
+}
+
+Ref<IProperty> TSlideShowObject::GetBaseProperty() {
+  if (!baseProperty_) baseProperty_ = Make<TBaseSlideShowObjectProperty>(static_cast<ISlideShowObject*>(this));
+  return baseProperty_;
 }
 
 // ---- TDummySSO

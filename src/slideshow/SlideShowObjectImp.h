@@ -188,6 +188,9 @@ class TSlideShowObject
   std::int32_t GetChangeTag() const { return changeTag_; }
   void SetChangeTag(std::int32_t value) { changeTag_ = value; }
   TMetaData* MetaData() const { return metaData_.get(); }
+  // The property object for Enabled, duration and stay visible, made on the first request; it
+  // lives inside this object and is released before the object goes.
+  Ref<IProperty> GetBaseProperty();
 
   void AddDependency(const Ref<IDependency>& dependency);
   void AddDependencyOn(TSlideShowObject* obj);
@@ -216,6 +219,7 @@ class TSlideShowObject
   Ref<IInterfaceList> dependencies_;
   Ref<IInterfaceList> reverseDependencies_;
   std::int32_t changeTag_ = 0;
+  Ref<IProperty> baseProperty_;
 };
 
 // A snapshot object without state of its own; its path is empty.
