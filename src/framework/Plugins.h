@@ -47,10 +47,11 @@ class TPluginClassInfo : public TClassInfo {
 };
 using TPluginClass = const TPluginClassInfo*;
 
-template <class T>
-class TPluginMeta : public TPluginClassInfo {
+// Base is TPluginClassInfo or a metaclass of plug-in kinds derived from it that adds class functions.
+template <class T, class Base = TPluginClassInfo>
+class TPluginMeta : public Base {
  public:
-  using TPluginClassInfo::TPluginClassInfo;
+  using Base::Base;
   std::string GetCaption() const override { return T::GetCaption(); }
   std::string GetCopyright() const override { return T::GetCopyright(); }
   std::string GetDescription() const override { return T::GetDescription(); }
@@ -181,6 +182,13 @@ class TPlugins : public TPersistent {
   TObjectList items_{true};
   bool ownsPlugins_ = true;
 };
+
+// The process-wide registry of plug-in classes (transition, player and event kinds and the like),
+// into which start-up routines register their classes. The program installs it at start-up and
+// removes it at shut-down (not owned here); until then it is nil and lookups of registered classes
+// find nothing. Installed on the main thread before other threads look at it; read from any thread.
+TPlugins* GetPluginClassRegistry();
+void SetPluginClassRegistry(TPlugins* registry);
 
 // The process-wide list of plug-in objects.
 struct THandleObjectRecord {

@@ -101,6 +101,15 @@ void TProperties::Assign(TPersistent* source) {
   ReadFromStream(memory, 0, 0);
 }
 
+std::string TProperties::AppendEditorFrameNames(std::string inherited,
+                                                std::initializer_list<std::string_view> names) {
+  for (std::string_view name : names) {
+    if (!inherited.empty()) inherited += "\r\n";
+    inherited += name;
+  }
+  return inherited;
+}
+
 TOwnedProperties TProperties::NewOfOwnClass() const {
   TOwnedProperties properties = CreateOwnedAs<TProperties>(ClassType());
   if (!properties) throw EAbstractError();

@@ -11,8 +11,10 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/Plugins.h"
@@ -95,6 +97,9 @@ class TProperties : public TInterfacedPlugin {
   bool LoadIntoCopy(const std::function<bool(TProperties& copy)>& load);
 
  protected:
+  // Inherited frame names (one a line, possibly '') followed by Names, each on a line of its own;
+  // lines are joined with CR LF.
+  static std::string AppendEditorFrameNames(std::string inherited, std::initializer_list<std::string_view> names);
   // A new object of the own class made by its plug-in constructor; raises EAbstractError for a
   // class that cannot be made so.
   TOwnedProperties NewOfOwnClass() const;

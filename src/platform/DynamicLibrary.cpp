@@ -1,0 +1,222 @@
+#include "platform/DynamicLibrary.h"
+
+#include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
+#include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace ost {
+
+namespace {
+
+using Ehdr = ElfW(Ehdr);
+using Shdr = ElfW(Shdr);
+using Sym = ElfW(Sym);
+
+constexpr unsigned char kHostClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
+constexpr unsigned char kHostData = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB;
+
+// Offset + Count * Size lies inside the file (no overflow).
+bool InsideFile(std::uint64_t offset, std::uint64_t count, std::uint64_t size, std::uint64_t fileSize) {
+  if (size != 0 && count > UINT64_MAX / size) return false;
+  const std::uint64_t bytes = count * size;
+  return offset <= fileSize && bytes <= fileSize - offset;
+}
+
+template <class T>
+std::vector<T> ReadTable(const TReadAt& read, std::uint64_t offset, std::uint64_t count) {
+  std::vector<T> table(static_cast<std::size_t>(count));
+  if (count && !read(offset, table.data(), table.size() * sizeof(T))) table.clear();
+  return table;
+}
+
+std::string ErrnoText(int error) { return std::strerror(error); }
+
+// The checks on an open file or folder; raises with the reason.
+void CheckOwnerAndMode(const struct stat& st, bool folder, const std::string& name) {
+  if (folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))
+    throw EDynamicLibraryError(Format(folder ? SCodeFolderNotFolder : SCodeFileNotRegular, {name}));
+  if (st.st_uid != 0 && st.st_uid != geteuid()) throw EDynamicLibraryError(Format(SCodeFileForeignOwner, {name}));
+  if (st.st_mode & (S_IWGRP | S_IWOTH)) throw EDynamicLibraryError(Format(SCodeFileWritableByOthers, {name}));
+}
+
+}  // namespace
+
+bool ElfExportsFunction(const TReadAt& read, std::uint64_t fileSize, std::string_view name,
+                        std::string_view displayName) {
+  const std::string shown(displayName);
+  const auto damaged = [&] { return EDynamicLibraryError(Format(SLibraryDamaged, {shown})); };
+  Ehdr header{};
+  if (fileSize < sizeof header || !read(0, &header, sizeof header) ||
+      std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != kHostClass ||
+      header.e_ident[EI_DATA] != kHostData || header.e_type != ET_DYN)
+    throw EDynamicLibraryError(Format(SNoLibrary, {shown}));
+  if (header.e_shoff == 0 || header.e_shentsize != sizeof(Shdr)) throw damaged();
+
+  // Section count: past 0xff00 sections the count stands in the first section header.
+  std::uint64_t sectionCount = header.e_shnum;
+  if (sectionCount == 0) {
+    Shdr first{};
+    if (!InsideFile(header.e_shoff, 1, sizeof first, fileSize) || !read(header.e_shoff, &first, sizeof first))
+      throw damaged();
+    sectionCount = first.sh_size;
+  }
+  if (sectionCount == 0 || sectionCount > kMaxElfSections ||
+      !InsideFile(header.e_shoff, sectionCount, sizeof(Shdr), fileSize))
+    throw damaged();
+  const std::vector<Shdr> sections = ReadTable<Shdr>(read, header.e_shoff, sectionCount);
+  if (sections.empty()) throw damaged();
+
+  bool anySymbolTable = false;
+  for (const Shdr& symbols : sections) {
+    if (symbols.sh_type != SHT_DYNSYM) continue;
+    anySymbolTable = true;
+    if (symbols.sh_entsize != sizeof(Sym) || symbols.sh_size % sizeof(Sym) != 0 ||
+        symbols.sh_size > kMaxElfTableBytes || symbols.sh_link >= sectionCount ||
+        !InsideFile(symbols.sh_offset, 1, symbols.sh_size, fileSize))
+      throw damaged();
+    const Shdr& strings = sections[symbols.sh_link];
+    if (strings.sh_type != SHT_STRTAB || strings.sh_size > kMaxElfTableBytes ||
+        !InsideFile(strings.sh_offset, 1, strings.sh_size, fileSize))
+      throw damaged();
+    const std::vector<Sym> table = ReadTable<Sym>(read, symbols.sh_offset, symbols.sh_size / sizeof(Sym));
+    const std::vector<char> names = ReadTable<char>(read, strings.sh_offset, strings.sh_size);
+    if ((symbols.sh_size && table.empty()) || (strings.sh_size && names.empty())) throw damaged();
+    for (const Sym& symbol : table) {
+      if (symbol.st_name >= names.size() || symbol.st_shndx == SHN_UNDEF) continue;
+      const char* begin = names.data() + symbol.st_name;
+      const void* end = std::memchr(begin, 0, names.size() - symbol.st_name);
+      if (!end || std::string_view(begin, static_cast<const char*>(end) - begin) != name) continue;
+      const unsigned type = ELF64_ST_TYPE(symbol.st_info);
+      const unsigned bind = ELF64_ST_BIND(symbol.st_info);
+      const unsigned visibility = ELF64_ST_VISIBILITY(symbol.st_other);
+      if ((type == STT_FUNC || type == STT_GNU_IFUNC) && (bind == STB_GLOBAL || bind == STB_WEAK) &&
+          (visibility == STV_DEFAULT || visibility == STV_PROTECTED))
+        return true;
+    }
+  }
+  if (!anySymbolTable) throw damaged();
+  return false;
+}
+
+TCodeFile::TCodeFile(const std::string& fileName) : fileName_(fileName) {
+  const std::size_t slash = fileName.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string(".")
+                             : slash == 0               ? std::string("/")
+                                                        : fileName.substr(0, slash);
+  const std::string base = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+  const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) throw EDynamicLibraryError(Format(SCodeFileOpenError, {folder, ErrnoText(errno)}));
+  struct stat st {};
+  try {
+    if (fstat(dirFd, &st) != 0) throw EDynamicLibraryError(Format(SCodeFileOpenError, {folder, ErrnoText(errno)}));
+    CheckOwnerAndMode(st, true, folder);
+    // O_NOFOLLOW: a link in the last part fails with ELOOP; O_NONBLOCK: a FIFO never blocks the open.
+    fd_ = ::openat(dirFd, base.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) {
+      const int error = errno;
+      if (error == ELOOP) throw EDynamicLibraryError(Format(SCodeFileNotRegular, {fileName}));
+      throw EDynamicLibraryError(Format(SCodeFileOpenError, {fileName, ErrnoText(error)}));
+    }
+    if (fstat(fd_, &st) != 0) throw EDynamicLibraryError(Format(SCodeFileOpenError, {fileName, ErrnoText(errno)}));
+    CheckOwnerAndMode(st, false, fileName);
+  } catch (...) {
+    ::close(dirFd);
+    if (fd_ >= 0) ::close(fd_);
+    throw;
+  }
+  ::close(dirFd);
+  size_ = static_cast<std::uint64_t>(st.st_size);
+}
+
+TCodeFile::~TCodeFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool TCodeFile::ExportsFunction(std::string_view name) const {
+  const int fd = fd_;
+  const TReadAt read = [fd](std::uint64_t offset, void* buffer, std::size_t count) {
+    auto* out = static_cast<char*>(buffer);
+    while (count > 0) {
+      const ssize_t n = ::pread(fd, out, count, static_cast<off_t>(offset));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      out += n;
+      offset += static_cast<std::uint64_t>(n);
+      count -= static_cast<std::size_t>(n);
+    }
+    return true;
+  };
+  return ElfExportsFunction(read, size_, name, fileName_);
+}
+
+std::string TCodeFile::LoaderPath() const { return "/proc/self/fd/" + std::to_string(fd_); }
+
+TDynamicLibrary::TDynamicLibrary(TDynamicLibrary&& o) noexcept
+    : handle_(std::exchange(o.handle_, nullptr)), module_(std::exchange(o.module_, 0)) {}
+
+TDynamicLibrary& TDynamicLibrary::operator=(TDynamicLibrary&& o) noexcept {
+  if (this != &o) {
+    Close();
+    handle_ = std::exchange(o.handle_, nullptr);
+    module_ = std::exchange(o.module_, 0);
+  }
+  return *this;
+}
+
+void TDynamicLibrary::Open(const std::string& path, std::string_view displayName) {
+  Close();
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    const char* error = dlerror();
+    std::string message = error ? error : path;
+    if (!displayName.empty())
+      for (std::size_t at = message.find(path); at != std::string::npos;
+           at = message.find(path, at + displayName.size()))
+        message.replace(at, path.size(), displayName);
+    throw EDynamicLibraryError(message);
+  }
+  // The module id is the mapping address of the library's own image, found through an address that
+  // surely lies inside it: its dynamic section.
+  struct link_map* map = nullptr;
+  HMODULE module = 0;
+  if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map) module = ModuleOfAddress(map->l_ld);
+  if (module == 0) {
+    dlclose(handle);
+    throw EDynamicLibraryError(Format(SLibraryDamaged, {displayName.empty() ? path : std::string(displayName)}));
+  }
+  handle_ = handle;
+  module_ = module;
+}
+
+void TDynamicLibrary::Close() noexcept {
+  if (!handle_) return;
+  dlclose(std::exchange(handle_, nullptr));
+  module_ = 0;
+}
+
+void* TDynamicLibrary::Symbol(const char* name) const {
+  if (!handle_) return nullptr;
+  // The loader also searches the libraries this one depends on; only its own exports count.
+  void* address = dlsym(handle_, name);
+  return address && ModuleOfAddress(address) == module_ ? address : nullptr;
+}
+
+std::string GetProgramFolder() {
+  std::vector<char> buffer(PATH_MAX + 1);
+  const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  if (n <= 0) return {};
+  const std::string path(buffer.data(), static_cast<std::size_t>(n));
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+}  // namespace ost
