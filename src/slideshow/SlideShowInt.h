@@ -1,5 +1,5 @@
 // What the object tree asks of its document: the root list, the change handler the lists connect
-// their objects to, the unique-GUID switch, the default object duration of the show's settings, the
+// their objects to, the unique-GUID switch, the show's settings (the default object duration), the
 // version of the stream being read, and where the objects' files are looked for. The document class
 // derives from TSlideShowBase; the tree never needs more of it.
 //
@@ -12,6 +12,7 @@
 
 #include "framework/GUIDListInt.h"
 #include "framework/StringListInt.h"
+#include "slideshow/SlideShowPropertiesInt.h"
 #include "platform/Object.h"
 
 namespace ost {
@@ -19,7 +20,7 @@ namespace ost {
 class TSlideShowObject;
 class TSlideShowObjectList;
 
-// The document's default duration of an object whose own duration is not set.
+// The default object duration of a show without settings.
 inline constexpr std::int32_t kDefaultObjectDuration = 5000;
 
 class TSlideShowBase : public TObject {
@@ -32,8 +33,10 @@ class TSlideShowBase : public TObject {
                              TObject* changedBy) = 0;
   // When set, objects added to the tree get GUIDs nobody in the document uses.
   virtual bool GetEnsureUniqueGUIDs() = 0;
-  // The default object duration of the show's settings, in ms.
-  virtual std::int32_t GetDefaultObjectDuration() = 0;
+  // The show's settings; nil while the document has none.
+  virtual Ref<ISlideShowProperties> GetSlideShowProperties() = 0;
+  // The settings' default object duration in ms; kDefaultObjectDuration without settings.
+  std::int32_t GetDefaultObjectDuration();
   // The format version of the stream being read, or of the last stream read.
   virtual std::int32_t GetFormatVersion() = 0;
   // The file's full name, looked up in the document's folders; False when not found.

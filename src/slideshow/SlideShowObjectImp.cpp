@@ -19,6 +19,11 @@ void TSlideShowBase::CollectGUIDs(Ref<IGUIDList>& list) {
   if (TSlideShowObjectList* root = GetRootList()) root->CollectGUIDs(list);
 }
 
+std::int32_t TSlideShowBase::GetDefaultObjectDuration() {
+  Ref<ISlideShowProperties> properties = GetSlideShowProperties();
+  return properties ? properties->GetDefaultObjectDuration() : kDefaultObjectDuration;
+}
+
 // ---- TDurationScalingInfo
 
 void TDurationScalingInfo::Assign(const TDurationScalingInfo& source) {

@@ -30,7 +30,7 @@ TEST_F(PlayableSlideShowObjectTest, TheDefaultDurationComesFromTheShow) {
   TOwned<TTestShow> show = MakeOwned<TTestShow>();
   auto* obj = AddTo<TTestPlayable>(show->GetRootList(), -1);
   EXPECT_EQ(obj->GetDuration(), 5000);
-  show->DefaultDuration = 1200;
+  show->Properties->SetDefaultObjectDuration(1200);
   EXPECT_EQ(obj->GetDuration(), 1200);
   EXPECT_EQ(obj->GetStoredDuration(), -1);
   EXPECT_EQ(obj->GetDefaultDuration(), 5000);

@@ -197,7 +197,7 @@ TEST_F(SlideShowObjectImpTest, ScaleDurationHonoursLimitsAndTheShowDefault) {
   // Following the default: a result equal to the default keeps the object following it.
   auto* following = New<TTestPlayable>();
   show->GetRootList()->AddObject(following);
-  show->DefaultDuration = 2500;
+  show->Properties->SetDefaultObjectDuration(2500);
   following->ScaleDuration(1.0);
   EXPECT_FALSE(following->HasOwnDuration());
 

@@ -10,6 +10,7 @@
 #include "persistence/StreamImp.h"
 #include "persistence/ZirpStreamWinTypes.h"
 #include "slideshow/PlayableSlideShowObject.h"
+#include "slideshow/SlideShowProperties.h"
 #include "slideshow/SlideShowObjectListImp.h"
 
 namespace ost::test {
@@ -29,14 +30,16 @@ class TTestShow : public TSlideShowBase {
     Changes.push_back({sender, kind});
   }
   bool GetEnsureUniqueGUIDs() override { return EnsureUnique; }
-  std::int32_t GetDefaultObjectDuration() override { return DefaultDuration; }
+  Ref<ISlideShowProperties> GetSlideShowProperties() override {
+    return Ref<ISlideShowProperties>(static_cast<ISlideShowProperties*>(Properties.get()));
+  }
   std::int32_t GetFormatVersion() override { return FormatVersion; }
   bool FindFile(const std::string&, std::string&) override { return false; }
   Ref<IStringList> GetSearchFolders() override { return nullptr; }
 
   std::vector<TRecordedChange> Changes;
   bool EnsureUnique = true;
-  std::int32_t DefaultDuration = kDefaultObjectDuration;
+  TOwned<TSlideShowProperties> Properties = MakeOwned<TSlideShowProperties>();
   std::int32_t FormatVersion = kSlideShowVersion;
 
  private:
