@@ -1,6 +1,9 @@
 #include "slideshow/PlayableSlideShowObject.h"
 
+#include <chrono>
+
 #include "imaging/Interpolation.h"
+#include "platform/MainThread.h"
 #include "persistence/PluginStreaming.h"
 #include "slideshow/SlideShowObjectListImp.h"
 
@@ -50,7 +53,47 @@ std::int32_t TPlayableSlideShowObject::Play() {
   return -1;
 }
 
-void TPlayableSlideShowObject::Reset() { state_ = kPlayIdle; }
+void TPlayableSlideShowObject::Reset() {
+  state_ = kPlayIdle;
+  {
+    std::lock_guard<std::mutex> lock(readyLock_);
+    ready_ = false;
+  }
+  initState_.store(kInitNone);
+}
+
+void TPlayableSlideShowObject::SignalReady() {
+  {
+    std::lock_guard<std::mutex> lock(readyLock_);
+    ready_ = true;
+  }
+  readyChanged_.notify_all();
+}
+
+bool TPlayableSlideShowObject::IsReady() {
+  std::lock_guard<std::mutex> lock(readyLock_);
+  return ready_;
+}
+
+void TPlayableSlideShowObject::WaitUntilReady() {
+  const bool mainThread = IsMainThread();
+  std::unique_lock<std::mutex> lock(readyLock_);
+  while (!readyChanged_.wait_for(lock, std::chrono::milliseconds(1000), [this] { return ready_; })) {
+    if (!mainThread) continue;
+    lock.unlock();
+    CheckSynchronize();
+    lock.lock();
+  }
+}
+
+bool GetAttributeFlag(TSlideShowObject* obj) {
+  Ref<IAttributes> attributes = obj ? QueryAs<IAttributes>(static_cast<ITrack*>(obj)) : nullptr;
+  if (!attributes) return false;
+  std::uint8_t value = 0;
+  std::int32_t type = 0;
+  if (attributes->GetAttribute(0, &value, 1, type) != 0) return false;
+  return value != 0;
+}
 
 std::int32_t TPlayableSlideShowObject::GetStartTime() {
   if (startTime_ != -1) return startTime_;

@@ -10,10 +10,18 @@
 // them.
 //
 // Threads: everything here belongs to the thread that owns the show; the player calls Play, Stop
-// and the state operations on that thread.
+// and the state operations on that thread. The exception is IInitializable: the initialization state,
+// the new-worker flag and the ready event are shared with the initialization workers and may be used
+// from any thread. The initializing side signals the ready event only after the object's
+// initialization has finished (or failed); the player side uses an object only after IsReady
+// answered True or WaitUntilReady returned, which orders every write of the initialization before
+// the player's reads.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -82,16 +90,41 @@ class IPlayable : public ISlideShowObject {
   virtual void InvalidateStartTime() = 0;
 };
 
-class TPlayableSlideShowObject
-    : public Implements<TSlideShowObject, IPlayable, IDuration, IStartOffset, IKeywords, ITimingInfo> {
+// Initialization states kept by the initializing side.
+enum : std::int32_t {
+  kInitNone = 0,
+  kInitQueued = 1,
+  kInitRunning = 2,
+  kInitDone = 3,
+  kInitFailed = 4,  // failed or cancelled
+  kInitIdle = 5,    // deferred to idle time
+};
+
+// The hand-over between the initializing side and the player (any thread).
+class IInitializable : public IInterface {
+  OST_INTERFACE(IInterface, "{33D150EE-E92E-4D82-AD6A-E6896A22CFC4}")
+  virtual std::int32_t GetInitState() = 0;
+  virtual void SetInitState(std::int32_t value) = 0;
+  virtual void SetNewWorker(bool value) = 0;
+  virtual bool GetNewWorker() = 0;
+  // The show start time: when the object is due.
+  virtual std::int32_t GetDueTime() = 0;
+  virtual std::string GetDisplayName() = 0;
+  virtual std::string GetObjectClassName() = 0;
+  // Signals the ready event; called by the initializing side when the object is ready.
+  virtual void SignalReady() = 0;
+  virtual bool IsReady() = 0;
+  // Waits for the ready event in waits of 1000 ms; on the main thread the calls queued for it are
+  // served between the waits, so that a worker waiting for the main thread cannot block both.
+  virtual void WaitUntilReady() = 0;
+};
+
+class TPlayableSlideShowObject : public Implements<TSlideShowObject, IPlayable, IDuration, IStartOffset, IKeywords,
+                                                   ITimingInfo, IInitializable> {
   OST_CLASS(TPlayableSlideShowObject, TSlideShowObject)
 
  public:
-  // ISlideShowObject through IPlayable
-  TSlideShowObject* GetObject() override { return this; }
-  TSlideShowBase* GetSlideShow() override { return TSlideShowObject::GetSlideShow(); }
-  std::string GetName() override { return TSlideShowObject::GetName(); }
-  std::string GetHint() override { return TSlideShowObject::GetHint(); }
+  OST_SLIDESHOW_OBJECT_OPERATIONS
 
   // Also copies show start time, offset, duration, run id, play state, keywords and the events.
   void AssignSettings(TSlideShowObject* source) override;
@@ -114,7 +147,7 @@ class TPlayableSlideShowObject
   std::uint8_t GetState() override { return state_; }
   void MarkInitializing() override { state_ = kPlayInitializing; }
   void MarkFinished() override { state_ = kPlayFinishedKept; }
-  // Play state 0.
+  // Play state 0, initialization state 0, the ready event reset.
   void Reset() override;
   std::int32_t GetShowStartTime() override { return showStartTime_; }
   void SetShowStartTime(std::int32_t value) override { showStartTime_ = value; }
@@ -136,6 +169,17 @@ class TPlayableSlideShowObject
   // Always stores and notifies kind 8.
   void SetKeywords(const std::string& text) override;
 
+  std::int32_t GetInitState() override { return initState_.load(); }
+  void SetInitState(std::int32_t value) override { initState_.store(value); }
+  void SetNewWorker(bool value) override { newWorker_.store(value); }
+  bool GetNewWorker() override { return newWorker_.load(); }
+  std::int32_t GetDueTime() override { return showStartTime_; }
+  std::string GetDisplayName() override { return GetName(); }
+  std::string GetObjectClassName() override { return ClassName(); }
+  void SignalReady() override;
+  bool IsReady() override;
+  void WaitUntilReady() override;
+
   // The stored event records (count and records), empty when the object has no events.
   const std::vector<std::uint8_t>& StoredEvents() const { return events_; }
 
@@ -154,6 +198,15 @@ class TPlayableSlideShowObject
   std::vector<std::uint8_t> events_;
   std::string keywords_;
   std::int32_t startTime_ = -1;
+  std::atomic<std::int32_t> initState_{kInitNone};
+  std::atomic<bool> newWorker_{false};
+  std::mutex readyLock_;
+  std::condition_variable readyChanged_;
+  bool ready_ = false;
 };
+
+// Attribute kind 0 of the object as a flag; False when the object has no attribute query or the
+// query reports a non-zero status.
+bool GetAttributeFlag(TSlideShowObject* obj);
 
 }  // namespace ost

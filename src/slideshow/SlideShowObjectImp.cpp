@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "editing/ImageListInt.h"
 #include "framework/GUIDListImp.h"
 #include "imaging/Interpolation.h"
 #include "persistence/PluginStreaming.h"
+#include "platform/StringUtils.h"
 #include "slideshow/BaseSlideShowObjectProperty.h"
 #include "slideshow/DependencyImp.h"
 #include "slideshow/PathImp.h"
@@ -70,6 +72,21 @@ TSlideShowBase* TSlideShowObject::GetSlideShow() { return ownerList_ ? ownerList
 std::string TSlideShowObject::GetName() {
   std::string caption = PluginClass()->GetCaption();
   return caption.empty() ? "ohne Namen" : caption;
+}
+
+bool TSlideShowObject::SupportsExtension(const std::string& ext) {
+  for (const std::string& own : GetSupportedExtensions())
+    if (SameText(own, ext)) return true;
+  return false;
+}
+
+Ref<IBitmap32> TSlideShowObject::GetGlyph() {
+  Ref<IInterfaceFactory> factory = GetInterfaceFactory();
+  Ref<IBaseImageList> images = factory ? factory->TryGet<IBaseImageList>() : nullptr;
+  if (!images) return nullptr;
+  Ref<IInterface> image;
+  images->GetImageByName(GetGlyphName(), image);
+  return image.As<IBitmap32>();
 }
 
 void TSlideShowObject::SetEnabled(bool value) {

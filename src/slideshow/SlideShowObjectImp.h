@@ -21,6 +21,7 @@
 #include "framework/GUIDListInt.h"
 #include "framework/HasOwnerInt.h"
 #include "framework/Plugins.h"
+#include "imaging/Bitmap32Int.h"
 #include "imaging/effects/BitmapFXInt.h"
 #include "persistence/PropertyImp.h"
 #include "persistence/PropertyInt.h"
@@ -46,6 +47,14 @@ inline constexpr std::int32_t kSlideShowVersion = 1281;
 // (property header, base data sub-chunk) from 1024 on.
 inline constexpr std::int32_t kVersionOldWithMetaData = 776;
 inline constexpr std::int32_t kVersionCurrentLayout = 1024;
+
+// A class that adds an interface extending ISlideShowObject answers that interface's copies of the
+// ISlideShowObject operations with the object's own.
+#define OST_SLIDESHOW_OBJECT_OPERATIONS                                                             \
+  TSlideShowObject* GetObject() override { return this; }                                         \
+  TSlideShowBase* GetSlideShow() override { return ::ost::TSlideShowObject::GetSlideShow(); }     \
+  std::string GetName() override { return ::ost::TSlideShowObject::GetName(); }                   \
+  std::string GetHint() override { return ::ost::TSlideShowObject::GetHint(); }
 
 using TSlideShowObjectChangeEvent =
     TMethod<void(TSlideShowObject* sender, std::int32_t changeTag, std::uint16_t kind, TObject* changedBy)>;
@@ -131,6 +140,21 @@ class TSlideShowObject
   virtual TSlideShowObject* Clone();
   virtual TSlideShowObject* CloneWithChildren();
   virtual std::int32_t GetMediaKind() { return kMediaNone; }
+  // Bit 0 picture, bit 1 sound; none in the base.
+  virtual std::uint32_t GetSupportedMediaKinds() { return 0; }
+  // File extensions the class takes (".jpg"); none in the base.
+  virtual std::vector<std::string> GetSupportedExtensions() { return {}; }
+  // Compared without regard to case.
+  virtual bool SupportsExtension(const std::string& ext);
+  virtual std::string GetFileFilter() { return {}; }
+  virtual std::string GetCategory() { return "Standard"; }
+  virtual std::int32_t GetTypeIndex() { return 0; }
+  virtual std::string GetShowActionCaption() { return "Objekt anzeigen"; }
+  // The class name followed by "Glyph".
+  virtual std::string GetGlyphName() { return ClassName() + "Glyph"; }
+  // The bitmap the image-list service holds under GetGlyphName; nil when there is none.
+  virtual Ref<IBitmap32> GetGlyph();
+  Ref<IBitmap32> GetIcon() { return GetGlyph(); }
   // Writes the base data sub-chunk; subclasses call it first and append their own.
   virtual bool WriteToStream(IZirpStream& stream);
   virtual bool ReadFromOldStream(IZirpStream& stream);

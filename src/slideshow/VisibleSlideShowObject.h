@@ -40,10 +40,7 @@ class TVisibleSlideShowObject : public Implements<TPlayableSlideShowObject, IVis
   OST_CLASS(TVisibleSlideShowObject, TPlayableSlideShowObject)
 
  public:
-  TSlideShowObject* GetObject() override { return this; }
-  TSlideShowBase* GetSlideShow() override { return TSlideShowObject::GetSlideShow(); }
-  std::string GetName() override { return TSlideShowObject::GetName(); }
-  std::string GetHint() override { return TSlideShowObject::GetHint(); }
+  OST_SLIDESHOW_OBJECT_OPERATIONS
 
   void AssignSettings(TSlideShowObject* source) override;
   // The playable bits and bit 2 (visible).

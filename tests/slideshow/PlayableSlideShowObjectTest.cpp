@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "../framework/ServicesFixture.h"
 #include "SlideShowTestTools.h"
+#include "platform/MainThread.h"
 
 namespace ost {
 namespace {
@@ -223,6 +226,47 @@ TEST_F(PlayableSlideShowObjectTest, ReadsTheOldLayoutWithoutSubChunk) {
   EXPECT_EQ(playable->GetKeywords(), "x");
   EXPECT_EQ(playable->GetItemGUID().D4[7], 7);
   EXPECT_EQ(m.GetPosition(), m.GetSize());
+}
+
+TEST_F(PlayableSlideShowObjectTest, TheReadyEventHandsTheObjectToThePlayerAcrossThreads) {
+  TOwned<TTestPlayable> obj = MakeOwned<TTestPlayable>();
+  obj->SetShowStartTime(1500);
+  EXPECT_EQ(obj->GetDueTime(), 1500);
+  EXPECT_FALSE(obj->IsReady());
+  std::int32_t prepared = 0;
+  std::thread worker([&] {
+    obj->SetInitState(kInitRunning);
+    prepared = 42;  // what the initialization leaves for the player
+    obj->SetInitState(kInitDone);
+    obj->SignalReady();
+  });
+  obj->WaitUntilReady();
+  EXPECT_EQ(prepared, 42);
+  EXPECT_EQ(obj->GetInitState(), kInitDone);
+  worker.join();
+  obj->SetNewWorker(true);
+  EXPECT_TRUE(obj->GetNewWorker());
+  obj->Reset();
+  EXPECT_FALSE(obj->IsReady());
+  EXPECT_EQ(obj->GetInitState(), kInitNone);
+}
+
+TEST_F(PlayableSlideShowObjectTest, WaitingOnTheMainThreadServesItsQueue) {
+  TOwned<TTestPlayable> obj = MakeOwned<TTestPlayable>();
+  // The worker needs the main thread before it can signal: the wait must serve it.
+  std::thread worker([&] {
+    Synchronize([] {});
+    obj->SignalReady();
+  });
+  obj->WaitUntilReady();
+  worker.join();
+  EXPECT_TRUE(obj->IsReady());
+}
+
+TEST_F(PlayableSlideShowObjectTest, AttributeFlagIsKindZero) {
+  TOwned<TTestPlayable> obj = MakeOwned<TTestPlayable>();
+  EXPECT_FALSE(GetAttributeFlag(obj.get()));  // kind 0 is unknown to the base: status 2
+  EXPECT_FALSE(GetAttributeFlag(nullptr));
 }
 
 }  // namespace

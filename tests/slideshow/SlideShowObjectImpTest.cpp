@@ -2,6 +2,8 @@
 
 #include "../framework/ServicesFixture.h"
 #include "SlideShowTestTools.h"
+#include "editing/ImageListImp.h"
+#include "imaging/Bitmap32Imp.h"
 #include "slideshow/DependencyImp.h"
 
 namespace ost {
@@ -317,6 +319,20 @@ TEST_F(SlideShowObjectImpTest, CopiesNeverShareTheGUID) {
   ASSERT_EQ(deep->GetChildObjectList()->GetCount(), 1);
   EXPECT_NE(deep->GetChildObjectList()->Item(0)->GetItemGUID(), chapter->GetItems()->Item(0)->GetItemGUID());
   EXPECT_EQ(deep->GetChildObjectList()->Item(0)->GetParentObject(), deep.get());
+}
+
+TEST_F(SlideShowObjectImpTest, TheGlyphComesFromTheImageListUnderTheClassName) {
+  TOwned<TDummySSO> obj = MakeOwned<TDummySSO>();
+  EXPECT_EQ(obj->GetGlyphName(), "TDummySSOGlyph");
+  EXPECT_FALSE(obj->GetGlyph());  // no image list yet
+  RegisterImageListService();
+  EXPECT_FALSE(obj->GetGlyph());  // nothing under the name
+  const Ref<IBitmap32> glyph = NewBitmap32();
+  GetService<IBaseImageList>()->Add(glyph, "tdummyssoglyph");
+  EXPECT_TRUE(SameObject(obj->GetGlyph(), glyph));
+  EXPECT_EQ(obj->GetShowActionCaption(), "Objekt anzeigen");
+  EXPECT_EQ(obj->GetCategory(), "Standard");
+  EXPECT_FALSE(obj->SupportsExtension(".jpg"));
 }
 
 }  // namespace

@@ -58,18 +58,11 @@ class TTestPlayable : public TPlayableSlideShowObject {
   std::vector<float> ScaledBy;
 };
 
-// Answers the ISlideShowObject operations of a further interface that extends it.
-#define OST_TEST_SLIDESHOW_OBJECT_FORWARDS                                                 \
-  TSlideShowObject* GetObject() override { return this; }                                 \
-  TSlideShowBase* GetSlideShow() override { return TSlideShowObject::GetSlideShow(); }    \
-  std::string GetName() override { return TSlideShowObject::GetName(); }                  \
-  std::string GetHint() override { return TSlideShowObject::GetHint(); }
-
 class TTestCollection : public Implements<TTestPlayable, ICollection> {
   OST_CLASS(TTestCollection, TTestPlayable)
 
  public:
-  OST_TEST_SLIDESHOW_OBJECT_FORWARDS
+  OST_SLIDESHOW_OBJECT_OPERATIONS
   TSlideShowObjectList* GetItems() override { return items_.get(); }
   TSlideShowObjectList* CreateItems() override {
     if (!items_) items_ = MakeOwned<TSlideShowObjectList>(this, true);
