@@ -473,6 +473,14 @@ TEST_F(SlideShowObjectListImpTest, DeletingFreesAndRemovingHandsTheObjectBack) {
   EXPECT_EQ(back->OwnerList(), nullptr);
   EXPECT_EQ(objs[2]->Index(), 0);
   EXPECT_EQ(root->RemoveObject(objs[1], false), -1);
+
+  // An object still referenced when its list goes outlives it, detached.
+  Ref<IInterface> survivor = QueryAs<IInterface>(static_cast<IPlayable*>(objs[2]));
+  show = nullptr;
+  TSlideShowObject* alive = survivor.As<ISlideShowObject>()->GetObject();
+  EXPECT_EQ(alive->OwnerList(), nullptr);
+  EXPECT_EQ(alive->GetSlideShow(), nullptr);
+  alive->SetEnabled(false);  // notifies nobody
 }
 
 }  // namespace
