@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "editing/BaseMultiPropEditorSrcListImp.h"
 #include "editing/ImageListInt.h"
 #include "framework/GUIDListImp.h"
 #include "imaging/Interpolation.h"
@@ -204,6 +205,39 @@ std::uint16_t TSlideShowObject::GetChangeKinds(const std::vector<std::int32_t>& 
     SetDuration(std::max(GetDuration(), GetAnimationEndTime()));
   }
   return kinds;
+}
+
+namespace {
+
+constexpr TGUID kBasePropertyPages[] = {TGUID("{833FA5AF-DA89-4B40-BDA8-0D155E877839}"),
+                                        TGUID("{9ABF9E5C-A6CE-4B21-A451-D12F54C4C89D}")};
+constexpr TGUID kOtherPropertyPages[] = {
+    TGUID("{D2093BF1-0004-412C-9D33-3964A872455A}"), TGUID("{497D8788-BD48-49A6-AD0F-6AED6907BC3E}"),
+    TGUID("{C70AB8E8-F9C8-4BBC-BBA2-435BDCC0342C}"), TGUID("{8EF7C1B7-5697-44F2-B347-20BB80FEE62C}"),
+    TGUID("{64BDCFFA-06B4-467B-9D0E-EF94041BC8F3}")};
+
+}  // namespace
+
+Ref<IGUIDList> TSlideShowObject::GetSupportedProperties() {
+  Ref<IGUIDList> list = NewGUIDList();
+  list->SetDuplicates(0);
+  for (const TGUID& page : kBasePropertyPages) list->Add(page);
+  for (const TGUID& page : kOtherPropertyPages) list->Add(page);
+  return list;
+}
+
+bool TSlideShowObject::SupportsProperty(const TGUID& pageGUID) {
+  return GetSupportedProperties()->IndexOf(pageGUID) >= 0;
+}
+
+void TSlideShowObject::AddPropertySources(const TGUID& pageGUID, Ref<IInterfaceList>& list) {
+  if (!list) list = Make<TIBaseMultiPropEditorSrcList>();
+  for (const TGUID& page : kBasePropertyPages)
+    if (page == pageGUID) AddMultiPropEditorSource(list, GetBaseProperty());
+}
+
+void TSlideShowObject::PropertyChanged(TObject* sender, const std::vector<std::int32_t>& propertyIDs) {
+  NotifyChanged(GetChangeKinds(propertyIDs), sender);
 }
 
 void TSlideShowObject::AssignObject(TSlideShowObject* source) {

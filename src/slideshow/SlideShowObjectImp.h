@@ -130,6 +130,14 @@ class TSlideShowObject
   virtual void SetDurationScalingInfo(TOwned<TDurationScalingInfo> info);
   virtual void SetOwnerList(TSlideShowObjectList* list) { ownerList_ = list; }
   virtual std::uint16_t GetChangeKinds(const std::vector<std::int32_t>& propertyIDs);
+  // The property pages the object serves, in order, without duplicates; the first two are served by
+  // the base property object.
+  virtual Ref<IGUIDList> GetSupportedProperties();
+  virtual bool SupportsProperty(const TGUID& pageGUID);
+  // Makes List when nil; for the base property pages appends an item for the base property object.
+  virtual void AddPropertySources(const TGUID& pageGUID, Ref<IInterfaceList>& list);
+  // A property object of the object changed: the change kinds of its ids, sent as Sender's change.
+  virtual void PropertyChanged(TObject* sender, const std::vector<std::int32_t>& propertyIDs);
   virtual void InitPlayback() {}
   virtual void PreparePlayback() {}
   // AssignSettings, then AssignMetaData.

@@ -2,6 +2,7 @@
 
 #include "../framework/ServicesFixture.h"
 #include "SlideShowTestTools.h"
+#include "editing/BaseMultiPropEditorSrcListInt.h"
 #include "editing/ImageListImp.h"
 #include "imaging/Bitmap32Imp.h"
 #include "slideshow/DependencyImp.h"
@@ -333,6 +334,33 @@ TEST_F(SlideShowObjectImpTest, TheGlyphComesFromTheImageListUnderTheClassName) {
   EXPECT_EQ(obj->GetShowActionCaption(), "Objekt anzeigen");
   EXPECT_EQ(obj->GetCategory(), "Standard");
   EXPECT_FALSE(obj->SupportsExtension(".jpg"));
+}
+
+TEST_F(SlideShowObjectImpTest, TheBasePagesAreServedByTheBaseProperty) {
+  TOwned<TTestPlayable> obj = MakeOwned<TTestPlayable>();
+  const Ref<IGUIDList> pages = obj->GetSupportedProperties();
+  ASSERT_EQ(pages->GetCount(), 7);
+  EXPECT_EQ(pages->GetItem(0), TGUID("{833FA5AF-DA89-4B40-BDA8-0D155E877839}"));
+  EXPECT_TRUE(obj->SupportsProperty(TGUID("{64BDCFFA-06B4-467B-9D0E-EF94041BC8F3}")));
+  EXPECT_FALSE(obj->SupportsProperty(kGuid));
+  Ref<IInterfaceList> sources;
+  obj->AddPropertySources(pages->GetItem(2), sources);  // not a base page: an empty list
+  ASSERT_TRUE(sources);
+  EXPECT_EQ(sources->GetCount(), 0);
+  obj->AddPropertySources(pages->GetItem(1), sources);
+  ASSERT_EQ(sources->GetCount(), 1);
+  Ref<IInterfaceList> edited = sources->Get(0).As<IBaseMultiPropEditorSrcListItem>()->GetObjects();
+  ASSERT_EQ(edited->GetCount(), 1);
+  EXPECT_TRUE(SameObject(edited->Get(0), obj->GetBaseProperty()));
+}
+
+TEST_F(SlideShowObjectImpTest, PropertyChangesTravelAsTheirChangeKinds) {
+  TOwned<TTestShow> show = MakeOwned<TTestShow>();
+  auto* obj = New<TTestPlayable>();
+  show->GetRootList()->AddObject(obj);
+  obj->PropertyChanged(nullptr, {65539, 65548});
+  ASSERT_EQ(show->Changes.size(), 1u);
+  EXPECT_EQ(show->Changes[0].Kind, 8 + 2048);
 }
 
 }  // namespace
