@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "framework/GUIDListImp.h"
+#include "persistence/ZirpStreamWinTypes.h"
 #include "platform/StringUtils.h"
 #include "slideshow/PlayableSlideShowObject.h"
 
@@ -325,6 +326,42 @@ bool TSlideShowObjectList::WriteToStream(IZirpStream& stream) {
     return WriteList(*this, stream, 0);
   } catch (const std::exception&) {
     return false;
+  }
+}
+
+bool TSlideShowObjectList::SaveToStream(TStream& stream) {
+  try {
+    TZirpStreamWinTypes z(&stream, zmNoHeader);
+    z.SetFormatType(kSlideShowFormat);
+    z.SetFormatVersion(kSlideShowVersion);
+    return WriteToStream(z);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool TSlideShowObjectList::SaveToFile(const std::string& fileName) {
+  try {
+    TZirpFileWinTypes z(fileName, zmCreate);
+    z.SetFormatType(kSlideShowFormat);
+    z.SetFormatVersion(kSlideShowVersion);
+    // Leaving the scope by an exception keeps the old file.
+    if (!WriteToStream(z)) throw EZirpError(zeWriteError);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+int TSlideShowObjectList::LoadFromStream(TStream& stream, TObjectListReadContext& context) {
+  try {
+    TZirpStreamWinTypes z(&stream, zmNoHeader);
+    z.SetFormatType(kSlideShowFormat);
+    z.SetFormatVersion(kSlideShowVersion);
+    return ReadFromStream(z, context);
+  } catch (const std::exception&) {
+    context.Damaged = true;
+    return 0;
   }
 }
 

@@ -105,6 +105,12 @@ class TSlideShowObjectList : public TObjectListEvent {
   int GetTotalCount();
 
   bool WriteToStream(IZirpStream& stream);
+  // The list in a chunked stream without header (format type and version 1281) over Stream.
+  bool SaveToStream(TStream& stream);
+  // The list as a chunked-stream file; the file is replaced only when every object was written.
+  bool SaveToFile(const std::string& fileName);
+  // Reads a list written by SaveToStream from Stream's position.
+  int LoadFromStream(TStream& stream, TObjectListReadContext& context);
   // Reads an object list from the stream's position; the number of passes made, negated when an
   // error ended reading.
   int ReadFromStream(IZirpStream& stream, TObjectListReadContext& context);

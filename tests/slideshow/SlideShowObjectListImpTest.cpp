@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "../framework/ServicesFixture.h"
 #include "SlideShowTestTools.h"
 #include "slideshow/PathImp.h"
@@ -481,6 +484,51 @@ TEST_F(SlideShowObjectListImpTest, DeletingFreesAndRemovingHandsTheObjectBack) {
   EXPECT_EQ(alive->OwnerList(), nullptr);
   EXPECT_EQ(alive->GetSlideShow(), nullptr);
   alive->SetEnabled(false);  // notifies nobody
+}
+
+class TFailingPlayable : public TTestPlayable {
+  OST_CLASS(TFailingPlayable, TTestPlayable)
+
+ public:
+  bool WriteToStream(IZirpStream&) override { return false; }
+};
+
+std::string FileText(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(SlideShowObjectListImpTest, AListFileIsReplacedOnlyWhenEveryObjectWasWritten) {
+  TTestClasses classes;
+  const std::string name = testing::TempDir() + "objects.qvs";
+  TOwned<TSlideShowObjectList> list = MakeOwned<TSlideShowObjectList>(nullptr, true);
+  list->AddObject(New<TTestPlayable>());
+  list->AddObject(New<TTestPlayable>());
+  ASSERT_TRUE(list->SaveToFile(name));
+  const std::string written = FileText(name);
+  {
+    TZirpFileWinTypes z(name, zmRead);
+    EXPECT_EQ(z.GetFormatType(), kSlideShowFormat);
+    EXPECT_EQ(z.GetFormatVersion(), kSlideShowVersion);
+    TOwned<TSlideShowObjectList> back = MakeOwned<TSlideShowObjectList>(nullptr, true);
+    TObjectListReadContext context;
+    back->ReadFromStream(z, context);
+    EXPECT_EQ(back->GetCount(), 2);
+  }
+  list->AddObject(New<TFailingPlayable>());
+  EXPECT_FALSE(list->SaveToFile(name));
+  EXPECT_EQ(FileText(name), written);
+
+  // The same list through a plain stream and back.
+  list->DeleteItem(2, true);
+  TMemoryStream m;
+  ASSERT_TRUE(list->SaveToStream(m));
+  m.SetPosition(0);
+  TOwned<TSlideShowObjectList> back = MakeOwned<TSlideShowObjectList>(nullptr, true);
+  TObjectListReadContext context;
+  back->LoadFromStream(m, context);
+  EXPECT_EQ(back->GetCount(), 2);
+  EXPECT_FALSE(context.Damaged);
 }
 
 }  // namespace
