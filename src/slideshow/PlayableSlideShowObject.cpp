@@ -95,18 +95,35 @@ bool GetAttributeFlag(TSlideShowObject* obj) {
   return value != 0;
 }
 
+namespace {
+
+// The nearest enabled sibling before Obj when it shares Obj's track inside a chapter.
+TPlayableSlideShowObject* PredecessorOnTrack(TPlayableSlideShowObject* obj) {
+  TSlideShowObject* parent = obj->GetParentObject();
+  if (!parent || !QueryAs<IChapter>(parent)) return nullptr;
+  TSlideShowObject* sibling = obj->GetPreviousSibling();
+  while (sibling && !sibling->GetEnabled()) sibling = sibling->GetPreviousSibling();
+  auto* predecessor = dynamic_cast<TPlayableSlideShowObject*>(sibling);
+  return predecessor && predecessor->GetTrack() == obj->GetTrack() ? predecessor : nullptr;
+}
+
+}  // namespace
+
+// Walks back to the first predecessor with a known start and computes forward from there, so a long
+// track costs no recursion.
 std::int32_t TPlayableSlideShowObject::GetStartTime() {
   if (startTime_ != -1) return startTime_;
-  std::int64_t previousEnd = 0;
-  TSlideShowObject* parent = GetParentObject();
-  if (parent && QueryAs<IChapter>(parent)) {
-    TSlideShowObject* sibling = GetPreviousSibling();
-    while (sibling && !sibling->GetEnabled()) sibling = sibling->GetPreviousSibling();
-    auto* predecessor = dynamic_cast<TPlayableSlideShowObject*>(sibling);
-    if (predecessor && predecessor->GetTrack() == GetTrack())
-      previousEnd = std::int64_t{predecessor->GetStartTime()} + predecessor->GetDuration();
+  std::vector<TPlayableSlideShowObject*> chain{this};
+  for (TPlayableSlideShowObject* p = PredecessorOnTrack(this); p; p = PredecessorOnTrack(p)) {
+    chain.push_back(p);
+    if (p->startTime_ != -1) break;
   }
-  startTime_ = SafeRound(static_cast<double>(previousEnd + offset_));
+  std::int64_t previousEnd = 0;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    TPlayableSlideShowObject* obj = *it;
+    if (obj->startTime_ == -1) obj->startTime_ = SafeRound(static_cast<double>(previousEnd + obj->offset_));
+    previousEnd = std::int64_t{obj->startTime_} + obj->GetDuration();
+  }
   return startTime_;
 }
 

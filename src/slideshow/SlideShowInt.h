@@ -1,6 +1,6 @@
 // What the object tree asks of its document: the root list, the change handler the lists connect
-// their objects to, the unique-GUID switch, the show's settings (the default object duration), the
-// version of the stream being read, and where the objects' files are looked for. The document class
+// their objects to, the unique-GUID switch, the show's settings (the default object duration), and
+// where the objects' files are looked for. The document class
 // derives from TSlideShowBase; the tree never needs more of it.
 //
 // Threads: a document and its tree belong to the thread that owns the show (the main thread);
@@ -37,8 +37,6 @@ class TSlideShowBase : public TObject {
   virtual Ref<ISlideShowProperties> GetSlideShowProperties() = 0;
   // The settings' default object duration in ms; kDefaultObjectDuration without settings.
   std::int32_t GetDefaultObjectDuration();
-  // The format version of the stream being read, or of the last stream read.
-  virtual std::int32_t GetFormatVersion() = 0;
   // The file's full name, looked up in the document's folders; False when not found.
   virtual bool FindFile(const std::string& name, std::string& fullName) = 0;
   virtual Ref<IStringList> GetSearchFolders() = 0;

@@ -462,7 +462,7 @@ int TSlideShowObjectList::ReadList(IZirpStream& stream, TObjectListReadContext& 
           if (child.Damaged) throw EZirpError(zeBadFileFormat);
           TSlideShowBase* show = GetSlideShow();
           if (!intoCollage && last && SameText(last->ClassName(), "TParallelSlideShowObject") && target->GetCount() == 0 &&
-              show && show->GetFormatVersion() == kVersionCurrentLayout) {
+              show && stream.GetFormatVersion() == kVersionCurrentLayout) {
             last->SetDuration(show->GetDefaultObjectDuration());
             last->SetEnabled(false);
           }

@@ -68,6 +68,16 @@ TEST_F(PlayableSlideShowObjectTest, AChapterChildStartsAfterTheNearestEnabledSib
   EXPECT_EQ(alone->GetStartTime(), 7);
 }
 
+TEST_F(PlayableSlideShowObjectTest, ALongTrackCostsNoRecursion) {
+  constexpr int kCount = 30000;
+  TOwned<TTestChapter> chapter = MakeOwned<TTestChapter>();
+  TSlideShowObjectList* items = chapter->CreateItems();
+  for (int i = 0; i < kCount; ++i) AddTo<TTestPlayable>(items, 2)->SetOffset(1);
+  auto* last = static_cast<TTestPlayable*>(items->LastObject());
+  EXPECT_EQ(last->GetStartTime(), (kCount - 1) * 3 + 1);
+  EXPECT_EQ(static_cast<TTestPlayable*>(items->Item(kCount / 2))->GetStartTime(), kCount / 2 * 3 + 1);
+}
+
 TEST_F(PlayableSlideShowObjectTest, ShowStartTimesAddUpAlongThePath) {
   TOwned<TTestShow> show = MakeOwned<TTestShow>();
   TSlideShowObjectList* root = show->GetRootList();

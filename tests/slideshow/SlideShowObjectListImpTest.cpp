@@ -327,6 +327,41 @@ TEST_F(SlideShowObjectListImpTest, WritesHeadsAfterCollectionsAndReadsTheSameTre
   EXPECT_EQ(inner->GetPathText(), "1.2");
 }
 
+// The chapter kind under its stored class name.
+class TParallelSlideShowObject : public TTestChapter {
+  OST_CLASS(TParallelSlideShowObject, TTestChapter)
+};
+
+TEST_F(SlideShowObjectListImpTest, AnEmptyChapterOfVersion1024IsDisabledWithTheDefaultDuration) {
+  TTestClasses classes;
+  RegisterSlideShowObjectClass(TParallelSlideShowObject::StaticClass());
+  for (std::int32_t version : {1024, 1025}) {
+    TBytes bytes = Head(2);
+    Append(bytes, Record("TParallelSlideShowObject", 0, 1));
+    Append(bytes, Head(0));
+    Append(bytes, Record("TParallelSlideShowObject", 0, 2));
+    Append(bytes, Head(1));
+    Append(bytes, Record("TTestPlayable", 0, 3));
+    TOwned<TTestShow> show = MakeOwned<TTestShow>();
+    show->Properties->SetDefaultObjectDuration(4321);
+    TMemoryStream m;
+    m.WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    m.SetPosition(0);
+    TZirpStreamWinTypes z(&m, zmNoHeader);
+    z.SetFormatVersion(version);
+    TObjectListReadContext context;
+    show->GetRootList()->ReadFromStream(z, context);
+    ASSERT_EQ(show->GetRootList()->GetCount(), 2);
+    auto* empty = static_cast<TTestPlayable*>(show->GetRootList()->Item(0));
+    auto* full = static_cast<TTestPlayable*>(show->GetRootList()->Item(1));
+    EXPECT_EQ(empty->GetEnabled(), version != 1024) << version;
+    EXPECT_EQ(empty->GetStoredDuration(), version == 1024 ? 4321 : -1) << version;
+    EXPECT_TRUE(full->GetEnabled());
+    EXPECT_EQ(full->GetStoredDuration(), -1);
+  }
+  UnregisterSlideShowObjectClass(TParallelSlideShowObject::StaticClass());
+}
+
 TEST_F(SlideShowObjectListImpTest, UnknownClassesAreSkippedAndReported) {
   TTestClasses classes;
   TBytes bytes = Head(3);

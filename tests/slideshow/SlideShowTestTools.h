@@ -33,14 +33,12 @@ class TTestShow : public TSlideShowBase {
   Ref<ISlideShowProperties> GetSlideShowProperties() override {
     return Ref<ISlideShowProperties>(static_cast<ISlideShowProperties*>(Properties.get()));
   }
-  std::int32_t GetFormatVersion() override { return FormatVersion; }
   bool FindFile(const std::string&, std::string&) override { return false; }
   Ref<IStringList> GetSearchFolders() override { return nullptr; }
 
   std::vector<TRecordedChange> Changes;
   bool EnsureUnique = true;
   TOwned<TSlideShowProperties> Properties = MakeOwned<TSlideShowProperties>();
-  std::int32_t FormatVersion = kSlideShowVersion;
 
  private:
   TOwned<TSlideShowObjectList> root_;
