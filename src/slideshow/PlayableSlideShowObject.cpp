@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "framework/Logging.h"
 #include "imaging/Interpolation.h"
 #include "platform/MainThread.h"
 #include "persistence/PluginStreaming.h"
@@ -54,12 +55,83 @@ std::int32_t TPlayableSlideShowObject::Play() {
 }
 
 void TPlayableSlideShowObject::Reset() {
+  initList_.reset();
   state_ = kPlayIdle;
   {
     std::lock_guard<std::mutex> lock(readyLock_);
     ready_ = false;
   }
   initState_.store(kInitNone);
+}
+
+void TPlayableSlideShowObject::AddInitSteps(TObject*, std::int32_t) {
+  if (initList_) initList_->Clear();
+}
+
+void TPlayableSlideShowObject::PrepareInitList(TObject* player, std::int32_t level) {
+  if (!initList_) initList_ = std::make_unique<TSlideShowObjectInitializationList>();
+  if (GetMaxInitLevel() == -1) {
+    initList_->SetLevel(kInitLevelDone);
+    return;
+  }
+  initList_->SetLevel(level);
+  AddInitSteps(player, level);
+}
+
+bool TPlayableSlideShowObject::NextInitLevel() {
+  if (!initList_) return false;
+  if (GetMaxInitLevel() == -1) return true;
+  std::int32_t level = initList_->GetLevel() + 1;
+  if (GetMaxInitLevel() < level) level = kInitLevelDone;
+  initList_->SetLevel(level);
+  return level == kInitLevelDone;
+}
+
+bool TPlayableSlideShowObject::InitializeNow(const Ref<IBitmap32>& target, TObject* player) {
+  if (!initList_) PrepareInitList(player, 0);
+  bool ok = true;
+  while (ok && initList_->GetLevel() != kInitLevelDone) {
+    while (ok && initList_->Count() > 0) {
+      ok = InitializeStep(target, player, initList_->First()->Id);
+      initList_->Delete(0);
+    }
+    if (ok && !NextInitLevel()) PrepareInitList(player, initList_->GetLevel());
+  }
+  return ok;
+}
+
+std::int32_t TPlayableSlideShowObject::IdleInitialize(const TInitializationJob& job) {
+  const auto cancelled = [&] { return job.Cancelled && job.Cancelled(); };
+  try {
+    if (cancelled()) return kIdleCancelled;
+    MarkInitializing();
+    if (cancelled()) return kIdleCancelled;
+    if (!initList_) PrepareInitList(job.Player, 0);
+    if (cancelled()) return kIdleCancelled;
+    while (initList_->GetLevel() != kInitLevelDone) {
+      while (initList_->Count() > 0) {
+        const std::int32_t step = initList_->First()->Id;
+        TInitLevelInfo info;
+        if (GetInitLevelInfo(step, info) && (info.Flags & 1)) {
+          const std::int32_t now = job.PlayerTime ? job.PlayerTime() : 0;
+          const std::int32_t due = GetShowStartTime();
+          if (job.Idle) {
+            LogMessageFmt(" Idle-Initialisierung: Curr = %d, Due = %d", now, due);
+          } else {
+            if (std::int64_t{now} < std::int64_t{due} - 1000) return kIdleTooEarly;
+            LogMessageFmt(" Keine Zeit für Idle-Initialisierung: Curr = %d, Due = %d", now, due);
+          }
+        }
+        if (!InitializeStep(job.Target, job.Player, step)) return kIdleFailed;
+        initList_->Delete(0);
+        if (cancelled()) return kIdleCancelled;
+      }
+      if (!NextInitLevel()) PrepareInitList(job.Player, initList_->GetLevel());
+    }
+    return kIdleDone;
+  } catch (const std::exception&) {
+    return kIdleFailed;
+  }
 }
 
 void TPlayableSlideShowObject::SignalReady() {

@@ -21,11 +21,15 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "imaging/Bitmap32Int.h"
 #include "slideshow/SlideShowObjectImp.h"
+#include "slideshow/SlideShowObjectInitialization.h"
 
 namespace ost {
 
@@ -90,6 +94,26 @@ class IPlayable : public ISlideShowObject {
   virtual void InvalidateStartTime() = 0;
 };
 
+// What a worker, or the player's idle time, hands to IdleInitialize.
+struct TInitializationJob {
+  Ref<IBitmap32> Target;
+  TObject* Player = nullptr;
+  // True once the work is to stop; asked without waiting between the steps.
+  std::function<bool()> Cancelled;
+  // Set when the work runs in the player's idle time.
+  bool Idle = false;
+  // The player's current show time in ms.
+  std::function<std::int32_t()> PlayerTime;
+};
+
+// Answers of IdleInitialize.
+enum : std::int32_t { kIdleCancelled = 0, kIdleDone = 1, kIdleFailed = 2, kIdleTooEarly = 3 };
+
+// What GetInitLevelInfo tells of a step; flag bit 0: the step runs only close to the due time.
+struct TInitLevelInfo {
+  std::uint32_t Flags = 0;
+};
+
 // Initialization states kept by the initializing side.
 enum : std::int32_t {
   kInitNone = 0,
@@ -147,7 +171,7 @@ class TPlayableSlideShowObject : public Implements<TSlideShowObject, IPlayable, 
   std::uint8_t GetState() override { return state_; }
   void MarkInitializing() override { state_ = kPlayInitializing; }
   void MarkFinished() override { state_ = kPlayFinishedKept; }
-  // Play state 0, initialization state 0, the ready event reset.
+  // Initialization list dropped, play state 0, initialization state 0, the ready event reset.
   void Reset() override;
   std::int32_t GetShowStartTime() override { return showStartTime_; }
   void SetShowStartTime(std::int32_t value) override { showStartTime_ = value; }
@@ -168,6 +192,28 @@ class TPlayableSlideShowObject : public Implements<TSlideShowObject, IPlayable, 
   std::string GetKeywords() override { return keywords_; }
   // Always stores and notifies kind 8.
   void SetKeywords(const std::string& text) override;
+
+  // Staged initialization: steps in levels, run by the player, a worker or idle time (one at a time;
+  // see the ready event).
+  // Fills the list with the steps of Level (kInitAllLevels: of every level); the base clears it.
+  virtual void AddInitSteps(TObject* player, std::int32_t level);
+  // The highest level; -1: nothing to initialize.
+  virtual std::int32_t GetMaxInitLevel() { return -1; }
+  virtual bool IsInitialized() { return initList_ && initList_->GetLevel() == kInitLevelDone; }
+  virtual std::int32_t GetInitOption() { return 0; }
+  TSlideShowObjectInitializationList* GetInitList() const { return initList_.get(); }
+  virtual void PrepareInitList(TObject* player, std::int32_t level);
+  // Advances to the next level; True once everything is done.
+  virtual bool NextInitLevel();
+  virtual bool InitializeStep(const Ref<IBitmap32>&, TObject*, std::int32_t) { return true; }
+  // Runs every remaining step and level; False at the first failing step.
+  virtual bool InitializeNow(const Ref<IBitmap32>& target, TObject* player);
+  virtual bool GetInitLevelInfo(std::int32_t, TInitLevelInfo&) { return false; }
+  // The steps as InitializeNow runs them, stopping when cancelled (kIdleCancelled), before a step
+  // meant for close to the due time while the due time is more than a second away
+  // (kIdleTooEarly; outside idle time only), or at a failing step (kIdleFailed). Never raises.
+  virtual std::int32_t IdleInitialize(const TInitializationJob& job);
+  virtual void ReleaseResources() {}
 
   std::int32_t GetInitState() override { return initState_.load(); }
   void SetInitState(std::int32_t value) override { initState_.store(value); }
@@ -198,6 +244,7 @@ class TPlayableSlideShowObject : public Implements<TSlideShowObject, IPlayable, 
   std::vector<std::uint8_t> events_;
   std::string keywords_;
   std::int32_t startTime_ = -1;
+  std::unique_ptr<TSlideShowObjectInitializationList> initList_;
   std::atomic<std::int32_t> initState_{kInitNone};
   std::atomic<bool> newWorker_{false};
   std::mutex readyLock_;

@@ -279,5 +279,103 @@ TEST_F(PlayableSlideShowObjectTest, AttributeFlagIsKindZero) {
   EXPECT_FALSE(GetAttributeFlag(nullptr));
 }
 
+// Two levels: level 0 with a costly and a cheap step, level 1 with a step meant for close to the
+// due time.
+class TStagedPlayable : public TTestPlayable {
+  OST_CLASS(TStagedPlayable, TTestPlayable)
+
+ public:
+  std::int32_t GetMaxInitLevel() override { return 1; }
+  void AddInitSteps(TObject* player, std::int32_t level) override {
+    TTestPlayable::AddInitSteps(player, level);
+    if (level == 0 || level == kInitAllLevels) {
+      GetInitList()->Add({1, 0, 50});
+      GetInitList()->Add({2, 0, 5});
+    }
+    if (level == 1 || level == kInitAllLevels) GetInitList()->Add({3, 1, 10});
+  }
+  bool InitializeStep(const Ref<IBitmap32>&, TObject*, std::int32_t step) override {
+    Ran.push_back(step);
+    return step != FailingStep;
+  }
+  bool GetInitLevelInfo(std::int32_t step, TInitLevelInfo& info) override {
+    info.Flags = step == 3 ? 1 : 0;
+    return true;
+  }
+  std::vector<std::int32_t> Ran;
+  std::int32_t FailingStep = -1;
+};
+
+TEST_F(PlayableSlideShowObjectTest, InitializeNowRunsTheCheapestStepsOfEachLevelFirst) {
+  TOwned<TStagedPlayable> obj = MakeOwned<TStagedPlayable>();
+  EXPECT_FALSE(obj->IsInitialized());
+  EXPECT_TRUE(obj->InitializeNow(nullptr, nullptr));
+  EXPECT_EQ(obj->Ran, (std::vector<std::int32_t>{2, 1, 3}));
+  EXPECT_TRUE(obj->IsInitialized());
+  obj->Reset();
+  EXPECT_FALSE(obj->IsInitialized());
+  EXPECT_EQ(obj->GetInitList(), nullptr);
+  obj->FailingStep = 1;
+  obj->Ran.clear();
+  EXPECT_FALSE(obj->InitializeNow(nullptr, nullptr));
+  EXPECT_EQ(obj->Ran, (std::vector<std::int32_t>{2, 1}));
+  // An object without levels is done as soon as its list is prepared.
+  TOwned<TTestPlayable> plain = MakeOwned<TTestPlayable>();
+  EXPECT_TRUE(plain->InitializeNow(nullptr, nullptr));
+  EXPECT_TRUE(plain->IsInitialized());
+}
+
+TEST_F(PlayableSlideShowObjectTest, IdleInitializationWaitsForTheDueTimeAndStopsWhenCancelled) {
+  TOwned<TStagedPlayable> obj = MakeOwned<TStagedPlayable>();
+  obj->SetShowStartTime(5000);
+  std::int32_t now = 3000;
+  TInitializationJob job;
+  job.PlayerTime = [&] { return now; };
+  EXPECT_EQ(obj->IdleInitialize(job), kIdleTooEarly);
+  EXPECT_EQ(obj->GetState(), kPlayInitializing);
+  ASSERT_EQ(obj->GetInitList()->Count(), 1);
+  EXPECT_EQ(obj->GetInitList()->First()->Id, 3);
+  now = 4000;
+  EXPECT_EQ(obj->IdleInitialize(job), kIdleDone);
+  EXPECT_EQ(obj->Ran, (std::vector<std::int32_t>{2, 1, 3}));
+  EXPECT_TRUE(obj->IsInitialized());
+
+  // In idle time the step runs however far away the due time is.
+  obj->Reset();
+  obj->Ran.clear();
+  now = 0;
+  job.Idle = true;
+  EXPECT_EQ(obj->IdleInitialize(job), kIdleDone);
+  EXPECT_EQ(obj->Ran.size(), 3u);
+
+  // Cancelled after the first step; a failing step.
+  obj->Reset();
+  obj->Ran.clear();
+  job.Cancelled = [&] { return !obj->Ran.empty(); };
+  EXPECT_EQ(obj->IdleInitialize(job), kIdleCancelled);
+  EXPECT_EQ(obj->Ran, (std::vector<std::int32_t>{2}));
+  job.Cancelled = nullptr;
+  obj->FailingStep = 1;
+  EXPECT_EQ(obj->IdleInitialize(job), kIdleFailed);
+  EXPECT_EQ(obj->GetInitList()->First()->Id, 1);
+}
+
+TEST_F(PlayableSlideShowObjectTest, InitializationStepsStaySortedByLevelThenCost) {
+  TSlideShowObjectInitializationList list;
+  EXPECT_EQ(list.GetLevel(), kInitLevelNone);
+  for (TSlideShowObjectInitialization step : {TSlideShowObjectInitialization{1, 1, 5}, {2, 0, 9}, {3, 0, 2}, {4, 1, 1},
+                                              {5, 0, 9}})
+    list.Add(step);
+  std::vector<std::int32_t> ids;
+  for (int i = 0; i < list.Count(); ++i) ids.push_back(list.GetItem(i).Id);
+  EXPECT_EQ(ids, (std::vector<std::int32_t>{3, 2, 5, 4, 1}));
+  EXPECT_EQ(list.TotalCost(), 26);
+  list.DeleteById(5);
+  EXPECT_EQ(list.IndexOfId(5), -1);
+  EXPECT_EQ(list.IndexOfId(4), 2);
+  list.DeleteById(99);  // absent: nothing happens
+  EXPECT_EQ(list.Count(), 4);
+}
+
 }  // namespace
 }  // namespace ost
