@@ -115,6 +115,13 @@ class TSlideShowObjectList : public TObjectListEvent {
   // error ended reading.
   int ReadFromStream(IZirpStream& stream, TObjectListReadContext& context);
 
+  // Moves the objects of Source (from anywhere in this or another document), in Source's order, into
+  // this list before MoveIndex (-1: at the end). An object never moves into its own subtree.
+  // FirstTrack and LastTrack: see the .cpp. Undo steps and update records are the document's to add
+  // around the call.
+  void MoveObjects(const std::vector<TSlideShowObject*>& source, std::int32_t& firstTrack, std::int32_t& lastTrack,
+                   int moveIndex);
+
   void RemoveEmptyTracks(const std::vector<TSlideShowObject*>* except, bool undo);
   void RemoveEmptyTracksExcept(TSlideShowObject* obj, bool undo);
 

@@ -566,5 +566,66 @@ TEST_F(SlideShowObjectListImpTest, AListFileIsReplacedOnlyWhenEveryObjectWasWrit
   EXPECT_FALSE(context.Damaged);
 }
 
+TEST_F(SlideShowObjectListImpTest, MovedObjectsKeepTheirOrderTheirGUIDsAndNeverEnterThemselves) {
+  TOwned<TTestShow> show = MakeOwned<TTestShow>();
+  TSlideShowObjectList* root = show->GetRootList();
+  std::vector<TSlideShowObject*> objs;
+  for (int i = 0; i < 4; ++i) {
+    objs.push_back(New<TTestPlayable>());
+    root->AddObject(objs.back());
+  }
+  auto order = [&](TSlideShowObjectList* list) {
+    std::string text;
+    for (int i = 0; i < list->GetCount(); ++i) {
+      auto it = std::find(objs.begin(), objs.end(), list->Item(i));
+      text += it == objs.end() ? '?' : static_cast<char>('A' + (it - objs.begin()));
+      EXPECT_EQ(list->Item(i)->Index(), i);
+    }
+    return text;
+  };
+  struct TCase {
+    std::vector<int> moved;
+    int moveIndex;
+    const char* after;
+  };
+  const TCase cases[] = {
+      {{0, 1}, -1, "CDAB"},  // to the end
+      {{0, 1}, 0, "ABCD"},   // back to the front
+      {{0, 1}, 3, "CABD"},   // forward, before D
+      {{3}, 1, "CDAB"},      // backward
+      {{0, 1}, 2, "CDAB"},   // onto their own place
+  };
+  for (const TCase& c : cases) {
+    std::vector<TSlideShowObject*> source;
+    for (int i : c.moved) source.push_back(objs[static_cast<std::size_t>(i)]);
+    std::int32_t first = -1, last = -1;
+    root->MoveObjects(source, first, last, c.moveIndex);
+    EXPECT_EQ(order(root), c.after);
+  }
+
+  // Into a chapter and out again: attached, the GUID kept.
+  auto* chapter = New<TTestChapter>();
+  root->AddObject(chapter);
+  const TGUID guid = objs[0]->GetItemGUID();
+  std::int32_t first = 0, last = 0;
+  chapter->CreateItems()->MoveObjects({objs[0]}, first, last, -1);
+  EXPECT_EQ(objs[0]->GetParentObject(), chapter);
+  EXPECT_EQ(objs[0]->GetItemGUID(), guid);
+  EXPECT_EQ(root->GetCount(), 4);
+  // The chapter cannot move into its own child list.
+  chapter->GetItems()->MoveObjects({chapter}, first, last, 0);
+  EXPECT_EQ(chapter->OwnerList(), root);
+  EXPECT_EQ(chapter->GetItems()->GetCount(), 1);
+
+  // A collage takes objects with its own duration and no offset.
+  auto* collage = New<TTestCollage>();
+  root->AddObject(collage);
+  collage->SetDuration(9000);
+  static_cast<TTestPlayable*>(objs[1])->SetOffset(300);
+  collage->CreateItems()->MoveObjects({objs[1]}, first, last, -1);
+  EXPECT_EQ(objs[1]->GetDuration(), 9000);
+  EXPECT_EQ(static_cast<TTestPlayable*>(objs[1])->GetOffset(), 0);
+}
+
 }  // namespace
 }  // namespace ost
