@@ -485,6 +485,39 @@ int TSlideShowObjectList::ReadList(IZirpStream& stream, TObjectListReadContext& 
   }
 }
 
+namespace {
+
+// A collage's objects start with it and last as long as it.
+void FitIntoCollage(TSlideShowObject* collage, TSlideShowObject* obj) {
+  if (!collage) return;
+  if (auto* playable = dynamic_cast<TPlayableSlideShowObject*>(obj)) {
+    playable->SetOffset(0);
+    playable->InvalidateStartTime();
+  }
+  obj->SetDuration(collage->GetDuration());
+}
+
+}  // namespace
+
+bool TSlideShowObjectList::InsertObjects(const std::vector<TSlideShowObject*>& source, int index,
+                                         std::vector<TSlideShowObject*>* inserted, bool cloneItems) {
+  TSlideShowObject* ownerObject = OwnerObject();
+  TSlideShowObject* collage = ownerObject && QueryAs<ICollage>(ownerObject) ? ownerObject : nullptr;
+  for (TSlideShowObject* item : source) {
+    if (!item) continue;
+    TSlideShowObject* obj = cloneItems ? item->Clone() : item;
+    if (inserted) inserted->push_back(obj);
+    if (index < 0 || index >= GetCount()) {
+      AddObject(obj);
+    } else {
+      InsertObject(index, obj);
+      ++index;
+    }
+    FitIntoCollage(collage, obj);
+  }
+  return true;
+}
+
 // The objects keep the order Source gives them, wherever they come from. FirstTrack starts as
 // LastTrack (the track of the last item when appending or when -1 is given) and is lowered by the
 // number of objects that moved forward within the list while sharing a chapter track, never below 0.
@@ -519,20 +552,14 @@ void TSlideShowObjectList::MoveObjects(const std::vector<TSlideShowObject*>& sou
   }
   for (TSlideShowObject* obj : work)
     if (TSlideShowObjectList* old = obj->OwnerList()) old->RemoveObject(obj, false);
-  auto* collage = ownerObject && QueryAs<ICollage>(ownerObject) ? ownerObject : nullptr;
+  TSlideShowObject* collage = ownerObject && QueryAs<ICollage>(ownerObject) ? ownerObject : nullptr;
   for (TSlideShowObject* obj : work) {
     if (position >= GetCount())
       AddObject(obj);
     else
       InsertObject(position, obj);
     ++position;
-    if (collage) {
-      if (auto* playable = dynamic_cast<TPlayableSlideShowObject*>(obj)) {
-        playable->SetOffset(0);
-        playable->InvalidateStartTime();
-      }
-      obj->SetDuration(collage->GetDuration());
-    }
+    FitIntoCollage(collage, obj);
   }
   firstTrack = std::max(0, firstTrack - movedForwardOnSharedTrack);
 }

@@ -627,5 +627,31 @@ TEST_F(SlideShowObjectListImpTest, MovedObjectsKeepTheirOrderTheirGUIDsAndNeverE
   EXPECT_EQ(static_cast<TTestPlayable*>(objs[1])->GetOffset(), 0);
 }
 
+TEST_F(SlideShowObjectListImpTest, InsertedCopiesAreNewObjectsInTheGivenOrder) {
+  TOwned<TTestShow> show = MakeOwned<TTestShow>();
+  TSlideShowObjectList* root = show->GetRootList();
+  root->AddObject(New<TTestPlayable>());
+  root->AddObject(New<TTestPlayable>());
+  std::vector<TSlideShowObject*> source{root->Item(0), root->Item(1)};
+  std::vector<TSlideShowObject*> inserted;
+  ASSERT_TRUE(root->InsertObjects(source, 1, &inserted, true));
+  ASSERT_EQ(root->GetCount(), 4);
+  ASSERT_EQ(inserted.size(), 2u);
+  EXPECT_EQ(root->Item(1), inserted[0]);
+  EXPECT_EQ(root->Item(2), inserted[1]);
+  EXPECT_NE(inserted[0]->GetItemGUID(), source[0]->GetItemGUID());
+  EXPECT_EQ(inserted[1]->GetSlideShow(), show.get());
+  EXPECT_EQ(root->Item(3), source[1]);
+
+  auto* collage = New<TTestCollage>();
+  root->AddObject(collage);
+  collage->SetDuration(2500);
+  auto* loose = New<TTestPlayable>();
+  loose->SetOffset(10);
+  ASSERT_TRUE(collage->CreateItems()->InsertObjects({loose}, -1, nullptr, false));
+  EXPECT_EQ(loose->GetDuration(), 2500);
+  EXPECT_EQ(loose->GetOffset(), 0);
+}
+
 }  // namespace
 }  // namespace ost
