@@ -653,5 +653,24 @@ TEST_F(SlideShowObjectListImpTest, InsertedCopiesAreNewObjectsInTheGivenOrder) {
   EXPECT_EQ(loose->GetOffset(), 0);
 }
 
+TEST_F(SlideShowObjectListImpTest, ChaptersReadIntoACollageGiveItTheirChildren) {
+  TTestClasses classes;
+  TBytes bytes = Head(2);
+  Append(bytes, Record("TTestChapter", 0, 1));
+  Append(bytes, Head(2));
+  Append(bytes, Record("TTestPlayable", 0, 2));
+  Append(bytes, Record("TTestPlayable", 0, 3));
+  Append(bytes, Record("TTestPlayable", 0, 4));
+  TOwned<TTestCollage> collage = MakeOwned<TTestCollage>();
+  const TReadResult r = Read(*collage->CreateItems(), bytes);
+  ASSERT_EQ(collage->GetItems()->GetCount(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(collage->GetItems()->Item(i)->GetItemGUID().D4[7], i + 2);
+    EXPECT_EQ(collage->GetItems()->Item(i)->GetTrack(), i);
+  }
+  EXPECT_EQ(r.context.Flags & kListReadFailedObject, 0u);
+  EXPECT_EQ(r.position, static_cast<std::int64_t>(bytes.size()));
+}
+
 }  // namespace
 }  // namespace ost
