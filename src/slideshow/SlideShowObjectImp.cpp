@@ -1,0 +1,718 @@
+#include "slideshow/SlideShowObjectImp.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "editing/BaseMultiPropEditorSrcListImp.h"
+#include "editing/ImageListInt.h"
+#include "framework/GUIDListImp.h"
+#include "imaging/Interpolation.h"
+#include "persistence/PluginStreaming.h"
+#include "platform/StringUtils.h"
+#include "slideshow/BaseSlideShowObjectProperty.h"
+#include "slideshow/DependencyImp.h"
+#include "slideshow/PathImp.h"
+#include "slideshow/SlideShowObjectListImp.h"
+
+namespace ost {
+
+// ---- TSlideShowBase
+
+void TSlideShowBase::CollectGUIDs(Ref<IGUIDList>& list) {
+  if (TSlideShowObjectList* root = GetRootList()) root->CollectGUIDs(list);
+}
+
+std::int32_t TSlideShowBase::GetDefaultObjectDuration() {
+  Ref<ISlideShowProperties> properties = GetSlideShowProperties();
+  return properties ? properties->GetDefaultObjectDuration() : kDefaultObjectDuration;
+}
+
+// ---- TDurationScalingInfo
+
+void TDurationScalingInfo::Assign(const TDurationScalingInfo& source) {
+  MinDuration = source.MinDuration;
+  MaxDuration = source.MaxDuration;
+  ScaleTransparency = source.ScaleTransparency;
+  ScaleMotion = source.ScaleMotion;
+  ScalePanZoom = source.ScalePanZoom;
+  UsePrevious = source.UsePrevious;
+}
+
+TOwned<TDurationScalingInfo> TDurationScalingInfo::Clone() const {
+  TOwned<TDurationScalingInfo> copy = CreateOwnedAs<TDurationScalingInfo>(ClassType());
+  copy->Owner = Owner;
+  copy->Assign(*this);
+  return copy;
+}
+
+// ---- TSlideShowObject
+
+namespace {
+
+Ref<IGUIDList> NewGUIDList() { return Make<TGUIDList>(); }
+
+}  // namespace
+
+TSlideShowObject::TSlideShowObject()
+    : metaData_(MakeOwned<TMetaData>(static_cast<ISlideShowObject*>(this))),
+      guid_(CreateGUID()),
+      dependencies_(Make<TInterfaceList>()),
+      reverseDependencies_(Make<TInterfaceList>()) {}
+
+TSlideShowObject::~TSlideShowObject() = default;
+
+void TSlideShowObject::BeforeDestruction() {
+  if (durationScaling_) durationScaling_->Owner = nullptr;
+  if (metaData_) metaData_->SetOwner(nullptr);
+  baseProperty_ = nullptr;
+  TInterfacedPlugin::BeforeDestruction();
+}
+
+TSlideShowBase* TSlideShowObject::GetSlideShow() { return ownerList_ ? ownerList_->GetSlideShow() : nullptr; }
+
+std::string TSlideShowObject::GetName() {
+  std::string caption = PluginClass()->GetCaption();
+  return caption.empty() ? "ohne Namen" : caption;
+}
+
+bool TSlideShowObject::SupportsExtension(const std::string& ext) {
+  for (const std::string& own : GetSupportedExtensions())
+    if (SameText(own, ext)) return true;
+  return false;
+}
+
+Ref<IBitmap32> TSlideShowObject::GetGlyph() {
+  Ref<IInterfaceFactory> factory = GetInterfaceFactory();
+  Ref<IBaseImageList> images = factory ? factory->TryGet<IBaseImageList>() : nullptr;
+  if (!images) return nullptr;
+  Ref<IInterface> image;
+  images->GetImageByName(GetGlyphName(), image);
+  return image.As<IBitmap32>();
+}
+
+void TSlideShowObject::SetEnabled(bool value) {
+  if (enabled_ == value) return;
+  enabled_ = value;
+  NotifyChanged(kChangeEnabled, nullptr);
+}
+
+std::uint8_t TSlideShowObject::GetAttribute(std::uint8_t kind, void* buffer, std::uint32_t bufferSize,
+                                            std::int32_t& valueType) {
+  switch (kind) {
+    case 2: {
+      valueType = 2;
+      if (!buffer) return 3;
+      if (bufferSize < 2) return 1;
+      const std::uint16_t value = enabled_ ? 1 : 0;
+      std::memcpy(buffer, &value, 2);
+      return 0;
+    }
+    case 4: {
+      valueType = 1;
+      if (!buffer) return 3;
+      if (bufferSize < 1) return 1;
+      *static_cast<std::uint8_t*>(buffer) = 0;
+      return 0;
+    }
+    default:
+      valueType = 0;
+      return 2;
+  }
+}
+
+Ref<IInterfaceList> TSlideShowObject::GetDependenciesSupporting(const TGUID& iid) {
+  Ref<IInterfaceList> result = Make<TInterfaceList>();
+  for (int i = 0; i < dependencies_->GetCount(); ++i) {
+    Ref<IInterface> item = dependencies_->Get(i);
+    void* p = nullptr;
+    if (item && item->QueryInterface(iid, &p) == S_OK) {
+      static_cast<IInterface*>(p)->_Release();
+      result->Add(item);
+    }
+  }
+  return result;
+}
+
+Ref<IInterface> TSlideShowObject::GetOwner() {
+  return ownerList_ ? Ref<IInterface>(ownerList_->ObjectInterface()) : nullptr;
+}
+
+void TSlideShowObject::SetOwner(const Ref<IInterface>& owner) {
+  TSlideShowObjectList* list = nullptr;
+  if (Ref<ISelf> self = owner.As<ISelf>()) list = dynamic_cast<TSlideShowObjectList*>(self->GetSelf());
+  if (!list && owner) list = dynamic_cast<TSlideShowObjectList*>(owner.get());
+  SetOwnerList(list);
+}
+
+bool TSlideShowObject::FindLockedMetaDataContainer(const TGUID& iid, Ref<IInterface>& container,
+                                                   Ref<IMetaDataContainerLock>& lock) {
+  container = nullptr;
+  lock = nullptr;
+  void* p = nullptr;
+  if (!metaData_ || !metaData_->FindContainer(iid, &p) || !p) return false;
+  Ref<IInterface> found;
+  found = static_cast<IInterface*>(p);
+  static_cast<IInterface*>(p)->_Release();
+  Ref<IThreadSafeMetaDataContainer> safe = found.As<IThreadSafeMetaDataContainer>();
+  if (!safe) return false;
+  lock = Make<TMetaDataContainerLock>(safe);
+  container = found;
+  return true;
+}
+
+bool TSlideShowObject::FindContainer(const TGUID& iid, void** obj) {
+  if (obj) *obj = nullptr;
+  return metaData_ && metaData_->FindContainer(iid, obj);
+}
+
+void TSlideShowObject::AssignSettings(TSlideShowObject* source) {
+  if (!source) return;
+  ownerList_ = source->ownerList_;
+  enabled_ = source->enabled_;
+  track_ = source->track_;
+  if (source->durationScaling_) {
+    TOwned<TDurationScalingInfo> copy = source->durationScaling_->Clone();
+    copy->Owner = this;
+    SetDurationScalingInfo(std::move(copy));
+  } else {
+    SetDurationScalingInfo({});
+  }
+}
+
+void TSlideShowObject::SetDurationScalingInfo(TOwned<TDurationScalingInfo> info) {
+  if (info.get() == durationScaling_.get()) {
+    (void)info.detach();
+    return;
+  }
+  durationScaling_ = std::move(info);
+}
+
+std::uint16_t TSlideShowObject::GetChangeKinds(const std::vector<std::int32_t>& propertyIDs) {
+  std::uint16_t kinds = 0;
+  for (std::int32_t id : propertyIDs) {
+    if (id == 2147483647)
+      kinds |= 1;
+    else if (id >= 65537 && id <= 65542)
+      kinds |= static_cast<std::uint16_t>(1u << (id - 65536));
+    else if (id == 65543)
+      kinds |= 64;
+    else if (id >= 65544 && id <= 65549)
+      kinds |= static_cast<std::uint16_t>(1u << (id - 65537));
+  }
+  if (kinds & 64) {
+    kinds |= 2;
+    // The duration grows to cover the animation paths.
+    SetDuration(std::max(GetDuration(), GetAnimationEndTime()));
+  }
+  return kinds;
+}
+
+namespace {
+
+constexpr TGUID kBasePropertyPages[] = {TGUID("{833FA5AF-DA89-4B40-BDA8-0D155E877839}"),
+                                        TGUID("{9ABF9E5C-A6CE-4B21-A451-D12F54C4C89D}")};
+constexpr TGUID kOtherPropertyPages[] = {
+    TGUID("{D2093BF1-0004-412C-9D33-3964A872455A}"), TGUID("{497D8788-BD48-49A6-AD0F-6AED6907BC3E}"),
+    TGUID("{C70AB8E8-F9C8-4BBC-BBA2-435BDCC0342C}"), TGUID("{8EF7C1B7-5697-44F2-B347-20BB80FEE62C}"),
+    TGUID("{64BDCFFA-06B4-467B-9D0E-EF94041BC8F3}")};
+
+}  // namespace
+
+Ref<IGUIDList> TSlideShowObject::GetSupportedProperties() {
+  Ref<IGUIDList> list = NewGUIDList();
+  list->SetDuplicates(0);
+  for (const TGUID& page : kBasePropertyPages) list->Add(page);
+  for (const TGUID& page : kOtherPropertyPages) list->Add(page);
+  return list;
+}
+
+bool TSlideShowObject::SupportsProperty(const TGUID& pageGUID) {
+  return GetSupportedProperties()->IndexOf(pageGUID) >= 0;
+}
+
+void TSlideShowObject::AddPropertySources(const TGUID& pageGUID, Ref<IInterfaceList>& list) {
+  if (!list) list = Make<TIBaseMultiPropEditorSrcList>();
+  for (const TGUID& page : kBasePropertyPages)
+    if (page == pageGUID) AddMultiPropEditorSource(list, GetBaseProperty());
+}
+
+void TSlideShowObject::PropertyChanged(TObject* sender, const std::vector<std::int32_t>& propertyIDs) {
+  NotifyChanged(GetChangeKinds(propertyIDs), sender);
+}
+
+void TSlideShowObject::AssignObject(TSlideShowObject* source) {
+  AssignSettings(source);
+  AssignMetaData(source);
+}
+
+void TSlideShowObject::AssignObjectWithChildren(TSlideShowObject* source) {
+  AssignObject(source);
+  Ref<ICollection> own = QueryAs<ICollection>(this);
+  Ref<ICollection> theirs = QueryAs<ICollection>(source);
+  if (!own || !theirs) return;
+  if (TSlideShowObjectList* sourceList = theirs->GetItems())
+    own->CreateItems()->Assign(sourceList);
+  else if (TSlideShowObjectList* ownList = own->GetItems())
+    ownList->Clear();
+}
+
+TSlideShowObject* TSlideShowObject::Clone() {
+  auto* copy = static_cast<TSlideShowObject*>(ClassType()->Create());
+  copy->AssignObject(this);
+  copy->ownerList_ = nullptr;
+  return copy;
+}
+
+TSlideShowObject* TSlideShowObject::CloneWithChildren() {
+  auto* copy = static_cast<TSlideShowObject*>(ClassType()->Create());
+  copy->AssignObjectWithChildren(this);
+  copy->ownerList_ = nullptr;
+  return copy;
+}
+
+bool TSlideShowObject::WriteToStream(IZirpStream& stream) {
+  try {
+    TWriteSubChunkScope chunk(stream);
+    const bool ok = metaData_->SaveToZirpStream(stream, true);
+    stream.WriteByte(enabled_ ? 1 : 0);
+    stream.WriteInteger(track_);
+    WriteStreamGUID(stream, guid_);
+    chunk.Close();
+    return ok;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool TSlideShowObject::ReadFromStream(IZirpStream& stream, TPropertyHeader&) {
+  try {
+    TReadSubChunkScope chunk(stream);
+    const bool ok = metaData_->LoadFromZirpStream(stream);
+    // Later fields only while the sub-chunk lasts: shorter records keep the defaults.
+    if (!stream.EndOfSubChunk()) enabled_ = stream.ReadByte() != 0;
+    if (!stream.EndOfSubChunk()) track_ = stream.ReadInteger();
+    if (!stream.EndOfSubChunk()) guid_ = ReadStreamGUID(stream);
+    return ok;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool TSlideShowObject::ReadFromOldStream(IZirpStream& stream) {
+  try {
+    const std::int32_t version = stream.GetFormatVersion();
+    bool ok = true;
+    if (version >= kVersionOldWithMetaData) ok = metaData_->LoadFromZirpStream(stream);
+    if (version > kVersionOldWithMetaData) {
+      TReadSubChunkScope chunk(stream);
+      guid_ = ReadStreamGUID(stream);
+    }
+    enabled_ = stream.ReadByte() != 0;
+    return ok;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool TSlideShowObject::WriteWithHeader(IZirpStream& stream) {
+  try {
+    {
+      TWriteSubChunkScope header(stream);
+      stream.WriteInteger(GetStreamVersion());
+      header.Close();
+    }
+    return WriteToStream(stream);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool TSlideShowObject::WriteObjectChunk(IZirpStream& stream) {
+  try {
+    stream.BeginWriteChunk(kObjectChunkID);
+    stream.WriteString(ClassName());
+    const bool ok = WriteWithHeader(stream);
+    stream.EndWriteChunk();
+    return ok;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool TSlideShowObject::ReadObjectData(IZirpStream& stream) {
+  bool ok = false;
+  try {
+    if (stream.GetFormatVersion() >= kVersionCurrentLayout) {
+      TPropertyHeader header;
+      {
+        TReadSubChunkScope chunk(stream);
+        if (chunk.ContentSize() < 4) return false;
+        header.Version = stream.ReadInteger();
+      }
+      ok = ReadFromStream(stream, header);
+    } else {
+      ok = ReadFromOldStream(stream);
+    }
+  } catch (const std::exception&) {
+    return false;
+  }
+  NotifyChanged(kChangeRead, nullptr);
+  return ok;
+}
+
+Ref<IPath> TSlideShowObject::Path() {
+  Ref<IPath> path = MakePath();
+  TSlideShowObject* obj = this;
+  // Each step up is one level; the walk ends at the root list or at a list without object owner.
+  for (int depth = 0; obj && obj->ownerList_ && depth <= kMaxObjectTreeDepth; ++depth) {
+    path->Insert(0, obj->index_);
+    obj = obj->GetParentObject();
+  }
+  return path;
+}
+
+std::string TSlideShowObject::GetPathText() {
+  const Ref<IPath> path = Path();
+  std::string text;
+  for (int i = 0; i < path->GetCount(); ++i) {
+    if (i) text += '.';
+    text += std::to_string(path->GetItem(i) + 1);
+  }
+  return text;
+}
+
+std::int32_t TSlideShowObject::GetLevel() {
+  std::int32_t level = 0;
+  for (TSlideShowObject* p = GetParentObject(); p; p = p->GetParentObject()) ++level;
+  return level;
+}
+
+bool TSlideShowObject::IsDescendantOf(TSlideShowObject* obj) {
+  if (!obj) return false;
+  for (TSlideShowObject* p = GetParentObject(); p; p = p->GetParentObject())
+    if (p == obj) return true;
+  return false;
+}
+
+TSlideShowObject* TSlideShowObject::GetPreviousSibling() {
+  return ownerList_ ? ownerList_->Item(index_ - 1) : nullptr;
+}
+
+TSlideShowObject* TSlideShowObject::GetNextSibling() {
+  return ownerList_ ? ownerList_->Item(index_ + 1) : nullptr;
+}
+
+TDurationScalingInfo* TSlideShowObject::CreateDurationScalingInfo() {
+  durationScaling_ = MakeOwned<TDurationScalingInfo>(this);
+  return durationScaling_.get();
+}
+
+void TSlideShowObject::ScaleDuration(double factor) {
+  const std::int32_t old = GetDuration();
+  // Nothing to scale, and no ratio to carry over to the paths.
+  if (old == 0) return;
+  std::int32_t value = SafeRound(old * factor);
+  if (TDurationScalingInfo* info = durationScaling_.get()) {
+    if (info->UsePrevious && ownerList_) {
+      if (TSlideShowObject* previous = GetPreviousSibling())
+        value = previous->GetDuration();
+      else if (TSlideShowObject* parent = GetParentObject())
+        value = parent->GetDuration();
+    }
+    if (info->MinDuration >= 0 && value < info->MinDuration) {
+      value = info->MinDuration;
+      factor = static_cast<double>(info->MinDuration) / old;
+    } else if (info->MaxDuration >= 0 && value > info->MaxDuration) {
+      value = info->MaxDuration;
+      factor = static_cast<double>(info->MaxDuration) / old;
+    }
+    ScaleAnimationTimes(static_cast<float>(factor), *info);
+  }
+  // An object that follows the show's default keeps following it.
+  TSlideShowBase* show = GetSlideShow();
+  if (show && !HasOwnDuration() && value == show->GetDefaultObjectDuration()) return;
+  SetDuration(value);
+}
+
+void TSlideShowObject::ClearMetaData() { metaData_->Clear(); }
+
+void TSlideShowObject::AssignMetaData(TSlideShowObject* source) {
+  if (!source || source == this) return;
+  TOwned<TMetaData> copy = CopyMetaData(*source->metaData_, static_cast<ISlideShowObject*>(this), false);
+  if (!copy) return;
+  copy->SetOwner(static_cast<ISlideShowObject*>(this));
+  metaData_ = std::move(copy);
+}
+
+bool TSlideShowObject::ContainsGUID(const TGUID& guid) {
+  Ref<IGUIDList> list;
+  CollectGUIDs(list);
+  return list->IndexOf(guid) >= 0;
+}
+
+bool TSlideShowObject::IsGUIDUsed(const TGUID& guid) {
+  Ref<IGUIDList> list;
+  CollectAllGUIDs(list);
+  return list->IndexOf(guid) >= 0;
+}
+
+void TSlideShowObject::CollectGUIDs(Ref<IGUIDList>& list) {
+  if (!list) list = NewGUIDList();
+  list->Add(guid_);
+  std::vector<TSlideShowObject*> descendants;
+  CollectChildObjects(descendants);
+  for (TSlideShowObject* obj : descendants) list->Add(obj->guid_);
+}
+
+void TSlideShowObject::CollectAllGUIDs(Ref<IGUIDList>& list) {
+  // Up to the root: the document, the topmost list or an object without list.
+  TSlideShowObject* top = this;
+  for (int depth = 0; top->ownerList_ && depth <= kMaxObjectTreeDepth; ++depth) {
+    TSlideShowObjectList* owning = top->ownerList_;
+    if (owning->GetSlideShow()) {
+      if (!list) list = NewGUIDList();
+      owning->GetSlideShow()->CollectGUIDs(list);
+      return;
+    }
+    TSlideShowObject* parent = owning->OwnerObject();
+    if (!parent) {
+      owning->CollectGUIDs(list);
+      return;
+    }
+    top = parent;
+  }
+  top->CollectGUIDs(list);
+}
+
+namespace {
+
+void CollectDescendants(TSlideShowObject* obj, std::vector<TSlideShowObject*>& list, int depth) {
+  if (depth > kMaxObjectTreeDepth) return;
+  if (TSlideShowObjectList* children = obj->GetChildObjectList()) {
+    for (int i = 0; i < children->GetCount(); ++i) {
+      TSlideShowObject* child = children->Item(i);
+      if (!child) continue;
+      list.push_back(child);
+      CollectDescendants(child, list, depth + 1);
+    }
+  }
+  if (Ref<IObjectParts> parts = QueryAs<IObjectParts>(obj)) {
+    for (std::int32_t i = 0; i < parts->GetPartCount(); ++i) {
+      TSlideShowObject* part = parts->GetPart(i);
+      if (!part) continue;
+      list.push_back(part);
+      CollectDescendants(part, list, depth + 1);
+    }
+  }
+}
+
+}  // namespace
+
+void TSlideShowObject::CollectChildObjects(std::vector<TSlideShowObject*>& list) { CollectDescendants(this, list, 0); }
+
+void TSlideShowObject::ChangeTrack(std::int32_t value, bool) {
+  // Undo steps for track changes are recorded by the undo list once it exists; the track is set
+  // either way.
+  SetTrack(value);
+}
+
+namespace {
+
+// The sibling list when the parent object is a chapter; nullptr otherwise.
+TSlideShowObjectList* ChapterSiblings(TSlideShowObject* obj) {
+  TSlideShowObject* parent = obj->GetParentObject();
+  if (!parent || !QueryAs<IChapter>(parent)) return nullptr;
+  return obj->OwnerList();
+}
+
+// The sibling list inside any collection; nullptr at top level.
+TSlideShowObjectList* CollectionSiblings(TSlideShowObject* obj) {
+  return obj->GetParentObject() ? obj->OwnerList() : nullptr;
+}
+
+}  // namespace
+
+void TSlideShowObject::MoveToOwnTrack(bool shiftFollowers, bool undo, bool) {
+  TSlideShowObjectList* siblings = ChapterSiblings(this);
+  if (!siblings) return;
+  auto shiftFrom = [&](int from) {
+    for (int i = from; i < siblings->GetCount(); ++i) {
+      TSlideShowObject* s = siblings->Item(i);
+      if (undo)
+        s->ChangeTrack(s->GetTrack() + 1, true);
+      else
+        s->SetTrack(s->GetTrack() + 1);
+    }
+  };
+  if (HasPredecessorOnTrack()) shiftFrom(index_);
+  if (shiftFollowers && HasSuccessorOnTrack()) shiftFrom(index_ + 1);
+}
+
+void TSlideShowObject::MoveTrackUp(bool all) {
+  TSlideShowObjectList* siblings = ChapterSiblings(this);
+  if (!siblings) return;
+  if (all) {
+    for (int i = index_; i < siblings->GetCount(); ++i) siblings->Item(i)->SetTrack(siblings->Item(i)->GetTrack() - 1);
+  } else if (track_ > 0) {
+    SetTrack(track_ - 1);
+    siblings->RemoveEmptyTracks(nullptr, false);
+  }
+}
+
+std::int32_t TSlideShowObject::CountObjectsOnTrack() {
+  TSlideShowObjectList* siblings = CollectionSiblings(this);
+  if (!siblings) return 0;
+  std::int32_t count = 0;
+  for (int i = 0; i < siblings->GetCount(); ++i) {
+    TSlideShowObject* s = siblings->Item(i);
+    if (s != this && s->GetTrack() == track_) ++count;
+  }
+  return count;
+}
+
+bool TSlideShowObject::IsTrackSharedExcept(const std::vector<TSlideShowObject*>* except) {
+  TSlideShowObjectList* siblings = CollectionSiblings(this);
+  if (!siblings) return false;
+  for (int i = 0; i < siblings->GetCount(); ++i) {
+    TSlideShowObject* s = siblings->Item(i);
+    if (s == this || s->GetTrack() != track_) continue;
+    if (except && std::find(except->begin(), except->end(), s) != except->end()) continue;
+    return true;
+  }
+  return false;
+}
+
+bool TSlideShowObject::HasPredecessorOnTrack() {
+  TSlideShowObjectList* siblings = CollectionSiblings(this);
+  if (!siblings) return false;
+  for (int i = 0; i < index_ && i < siblings->GetCount(); ++i)
+    if (siblings->Item(i)->GetTrack() == track_) return true;
+  return false;
+}
+
+bool TSlideShowObject::HasSuccessorOnTrack() {
+  TSlideShowObjectList* siblings = CollectionSiblings(this);
+  if (!siblings) return false;
+  for (int i = index_ + 1; i < siblings->GetCount(); ++i)
+    if (siblings->Item(i)->GetTrack() == track_) return true;
+  return false;
+}
+
+void TSlideShowObject::NotifyChanged(std::uint16_t kind, TObject* changedBy) {
+  DoChange(kind, changedBy);
+  if (OnChange) OnChange(this, changeTag_, kind, changedBy);
+}
+
+TSlideShowObject* TSlideShowObject::GetParentObject() const {
+  return ownerList_ ? ownerList_->OwnerObject() : nullptr;
+}
+
+TSlideShowObjectList* TSlideShowObject::GetChildObjectList() {
+  Ref<ICollection> collection = QueryAs<ICollection>(this);
+  return collection ? collection->GetItems() : nullptr;
+}
+
+bool TSlideShowObject::HasChildren() {
+  TSlideShowObjectList* list = GetChildObjectList();
+  return list && list->GetCount() > 0;
+}
+
+std::int32_t TSlideShowObject::GetLastChildTrack() {
+  TSlideShowObjectList* list = GetChildObjectList();
+  return list && list->GetCount() > 0 ? list->LastObject()->GetTrack() : 0;
+}
+
+void TSlideShowObject::AddDependency(const Ref<IDependency>& dependency) {
+  if (!dependency) return;
+  dependencies_->Add(dependency);
+  if (Ref<ISlideShowObjectDependency> on = dependency.As<ISlideShowObjectDependency>())
+    if (TSlideShowObject* obj = on->GetObject())
+      obj->reverseDependencies_->Add(Make<TSlideShowObjectDependency>(this));
+}
+
+void TSlideShowObject::AddDependencyOn(TSlideShowObject* obj) {
+  AddDependency(Make<TSlideShowObjectDependency>(obj));
+}
+
+namespace {
+
+Ref<IDependency> FindEntryOn(const Ref<IInterfaceList>& list, TSlideShowObject* obj) {
+  for (int i = 0; i < list->GetCount(); ++i) {
+    Ref<ISlideShowObjectDependency> d = list->Get(i).As<ISlideShowObjectDependency>();
+    if (d && d->GetObject() == obj) return list->Get(i).As<IDependency>();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void TSlideShowObject::RemoveDependencyOn(TSlideShowObject* obj) {
+  if (!obj) return;
+  if (Ref<IDependency> own = FindEntryOn(dependencies_, obj)) dependencies_->Remove(own);
+  if (Ref<IDependency> reverse = FindEntryOn(obj->reverseDependencies_, this)) obj->reverseDependencies_->Remove(reverse);
+}
+
+Ref<IDependency> TSlideShowObject::FindDependencyOn(TSlideShowObject* obj) { return FindEntryOn(dependencies_, obj); }
+
+Ref<IDependency> TSlideShowObject::FindReverseDependencyOn(TSlideShowObject* obj) {
+  return FindEntryOn(reverseDependencies_, obj);
+}
+
+TSlideShowObject* TSlideShowObject::FindDependencyByClass(TClass cls) {
+  for (int i = 0; i < dependencies_->GetCount(); ++i) {
+    Ref<ISlideShowObjectDependency> d = dependencies_->Get(i).As<ISlideShowObjectDependency>();
+    if (d && d->GetObject() && d->GetObject()->InheritsFrom(cls)) return d->GetObject();
+  }
+  return nullptr;
+}
+
+Ref<IProperty> TSlideShowObject::GetBaseProperty() {
+  if (!baseProperty_) baseProperty_ = Make<TBaseSlideShowObjectProperty>(static_cast<ISlideShowObject*>(this));
+  return baseProperty_;
+}
+
+// ---- TDummySSO
+
+Ref<IPath> TDummySSO::Path() { return MakePath(); }
+
+// ---- class registry and reading
+
+TPlugins& SlideShowObjectClasses() {
+  static TPlugins* classes = New<TPlugins>();
+  return *classes;
+}
+
+void RegisterSlideShowObjectClass(TClass cls) {
+  if (cls && cls->InheritsFrom(TSlideShowObject::StaticClass())) SlideShowObjectClasses().RegisterPlugin(cls);
+}
+
+void UnregisterSlideShowObjectClass(TClass cls) { SlideShowObjectClasses().UnregisterPlugin(cls); }
+
+TClass FindSlideShowObjectClass(std::string_view name) {
+  TClass cls = SlideShowObjectClasses().FindPluginClass(name);
+  if (!cls) cls = GetClass(name);
+  return cls && cls->InheritsFrom(TSlideShowObject::StaticClass()) ? cls : nullptr;
+}
+
+void FreeSlideShowObject(TSlideShowObject* obj) noexcept { ReleaseOwnedObject(obj); }
+
+TSlideShowObject* ReadObjectFromStream(IZirpStream& stream, bool* known) {
+  if (known) *known = false;
+  try {
+    const std::string name = stream.ReadString();
+    TClass cls = FindSlideShowObjectClass(name);
+    if (!cls) return nullptr;
+    auto* obj = static_cast<TSlideShowObject*>(cls->Create());
+    if (!obj) return nullptr;
+    if (known) *known = true;
+    if (!obj->ReadObjectData(stream)) {
+      FreeSlideShowObject(obj);
+      return nullptr;
+    }
+    return obj;
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+}  // namespace ost

@@ -1,0 +1,732 @@
+#include "slideshow/SlideShowObjectListImp.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include "framework/GUIDListImp.h"
+#include "persistence/ZirpStreamWinTypes.h"
+#include "platform/StringUtils.h"
+#include "slideshow/PlayableSlideShowObject.h"
+
+namespace ost {
+
+namespace {
+
+std::unordered_set<TGUID> GUIDSet(const Ref<IGUIDList>& list) {
+  std::unordered_set<TGUID> set;
+  if (list)
+    for (int i = 0; i < list->GetCount(); ++i) set.insert(list->GetItem(i));
+  return set;
+}
+
+// Gives Obj a GUID that is not in Used, and enters it there.
+void MakeGUIDFresh(TSlideShowObject* obj, std::unordered_set<TGUID>& used) {
+  TGUID guid = obj->GetItemGUID();
+  while (used.count(guid)) guid = CreateGUID();
+  obj->SetItemGUID(guid);
+  used.insert(guid);
+}
+
+// The chunk header at the stream's position, checked against the bytes present.
+TZirpChunkHeader ReadChunkHeaderAt(IZirpStream& stream, std::int64_t pos) {
+  TZirpChunkHeader header;
+  if (stream.GetSize() - pos < kChunkHeaderSize) throw EZirpError(zeBadChunkHeader);
+  stream.ReadBuffer(&header, kChunkHeaderSize);
+  if (header.Magic != kChunkMagic || header.Size < kChunkHeaderSize || pos + header.Size > stream.GetSize())
+    throw EZirpError(zeBadChunkHeader);
+  return header;
+}
+
+}  // namespace
+
+TSlideShowObjectList::TSlideShowObjectList(TObject* owner, bool ownsObjects)
+    : TObjectListEvent(ownsObjects), owner_(owner) {}
+
+TSlideShowObject* TSlideShowObjectList::Item(int index) const {
+  if (index < 0 || index >= GetCount()) return nullptr;
+  return static_cast<TSlideShowObject*>(GetItem(index));
+}
+
+TSlideShowObject* TSlideShowObjectList::GetLastDescendant() const {
+  TSlideShowObject* obj = LastObject();
+  for (int depth = 0; obj && depth <= kMaxObjectTreeDepth; ++depth) {
+    TSlideShowObjectList* children = obj->GetChildObjectList();
+    if (!children || children->GetCount() == 0) break;
+    obj = children->LastObject();
+  }
+  return obj;
+}
+
+void TSlideShowObjectList::SetOwner(TObject* owner) {
+  if (GetOwnsObjects() && owner) {
+    TSlideShowObjectList* ownersList = nullptr;
+    if (auto* obj = dynamic_cast<TSlideShowObject*>(owner))
+      ownersList = obj->OwnerList();
+    else if (auto* show = dynamic_cast<TSlideShowBase*>(owner))
+      ownersList = show->GetRootList();
+    if (ownersList && ownersList != this)
+      for (int i = 0; i < GetCount(); ++i) ownersList->EnsureUniqueGUIDs(Item(i));
+  }
+  owner_ = owner;
+  if (GetOwnsObjects()) {
+    AttachAll();
+    UpdateIndexes(0);
+  }
+}
+
+TSlideShowBase* TSlideShowObjectList::GetSlideShow() const {
+  if (auto* show = dynamic_cast<TSlideShowBase*>(owner_)) return show;
+  if (auto* obj = dynamic_cast<TSlideShowObject*>(owner_)) return obj->GetSlideShow();
+  if (auto* list = dynamic_cast<TSlideShowObjectList*>(owner_)) return list != this ? list->GetSlideShow() : nullptr;
+  return nullptr;
+}
+
+TSlideShowObject* TSlideShowObjectList::OwnerObject() const { return dynamic_cast<TSlideShowObject*>(owner_); }
+
+// Add: an object of track 0 joins the last child's track in a chapter; a collage gives each new
+// object a track of its own after the last.
+int TSlideShowObjectList::AddObject(TSlideShowObject* obj) {
+  TSlideShowObject* ownerObject = OwnerObject();
+  const std::int32_t lastTrack = ownerObject && GetCount() > 0 ? ownerObject->GetLastChildTrack() : 0;
+  if (ownerObject && QueryAs<ICollage>(ownerObject)) obj->SetTrack(GetCount() == 0 ? 0 : lastTrack + 1);
+  EnsureUniqueGUIDs(obj);
+  const int index = TObjectListEvent::Add(obj);
+  if (!GetOwnsObjects()) return index;
+  AttachObject(obj);
+  obj->SetIndex(index);
+  if (obj->GetTrack() == 0) obj->SetTrack(lastTrack);
+  return index;
+}
+
+void TSlideShowObjectList::InsertObject(int index, TSlideShowObject* obj) {
+  EnsureUniqueGUIDs(obj);
+  TObjectListEvent::Insert(index, obj);
+  if (!GetOwnsObjects()) return;
+  if (obj->GetTrack() == 0 && index > 0) obj->SetTrack(Item(index - 1)->GetTrack());
+  AttachObject(obj);
+  UpdateIndexes(index);
+}
+
+int TSlideShowObjectList::Add(TObject* obj) { return AddObject(static_cast<TSlideShowObject*>(obj)); }
+
+void TSlideShowObjectList::Insert(int index, TObject* obj) { InsertObject(index, static_cast<TSlideShowObject*>(obj)); }
+
+void TSlideShowObjectList::SetItem(int index, TObject* obj) {
+  if (index < 0 || index >= GetCount()) return;
+  auto* object = static_cast<TSlideShowObject*>(obj);
+  if (object) EnsureUniqueGUIDs(object);
+  TObjectListEvent::SetItem(index, obj);
+  if (GetOwnsObjects() && object) {
+    AttachObject(object);
+    object->SetIndex(index);
+  }
+}
+
+int TSlideShowObjectList::Remove(TObject* obj) {
+  const int index = IndexOf(obj);
+  if (index >= 0) Delete(index);
+  return index;
+}
+
+int TSlideShowObjectList::RemoveObject(TSlideShowObject* obj, bool freeIt) {
+  const int index = IndexOf(obj);
+  if (index >= 0) DeleteItem(index, freeIt);
+  return index;
+}
+
+void TSlideShowObjectList::Delete(int index) {
+  TObjectListEvent::Delete(index);
+  UpdateIndexes(index);
+}
+
+void TSlideShowObjectList::DeleteItem(int index, bool freeIt) {
+  if (freeIt) {
+    Delete(index);
+    return;
+  }
+  CheckIndex(index);
+  ItemDeleting(index);
+  Extract(GetItem(index));
+  UpdateIndexes(index);
+}
+
+void TSlideShowObjectList::Move(int curIndex, int newIndex) {
+  TObjectListEvent::Move(curIndex, newIndex);
+  UpdateIndexes(std::min(curIndex, newIndex));
+}
+
+void TSlideShowObjectList::Replace(TSlideShowObject* oldObj, TSlideShowObject* newObj) {
+  if (oldObj && oldObj->OwnerList() == this) SetItem(oldObj->Index(), newObj);
+}
+
+void TSlideShowObjectList::Assign(TSlideShowObjectList* source) {
+  if (!source || source == this) return;
+  Clear();
+  SetOwnsObjects(source->GetOwnsObjects());
+  for (int i = 0; i < source->GetCount(); ++i) {
+    TSlideShowObject* item = source->Item(i);
+    if (!GetOwnsObjects()) {
+      AddObject(item);
+      continue;
+    }
+    auto* copy = static_cast<TSlideShowObject*>(item->ClassType()->Create());
+    copy->AssignObject(item);
+    copy->SetOwnerList(nullptr);
+    AddObject(copy);
+  }
+}
+
+TSlideShowObjectList* TSlideShowObjectList::CloneList() {
+  auto* copy = New<TSlideShowObjectList>(nullptr, GetOwnsObjects());
+  copy->Assign(this);
+  return copy;
+}
+
+void TSlideShowObjectList::AddFlattened(TSlideShowObjectList* source) {
+  if (!source) return;
+  std::vector<TSlideShowObject*> all;
+  source->CollectObjects(all);
+  for (TSlideShowObject* obj : all) AddObject(obj);
+}
+
+void TSlideShowObjectList::EnsureUniqueGUIDs(TSlideShowObject* obj) {
+  if (!obj || !GetOwnsObjects()) return;
+  TSlideShowBase* show = GetSlideShow();
+  if (!show || !show->GetEnsureUniqueGUIDs() || obj->GetSlideShow() == show || IsOwnSubtree(obj)) return;
+  Ref<IGUIDList> documentGUIDs;
+  show->CollectGUIDs(documentGUIDs);
+  std::unordered_set<TGUID> used = GUIDSet(documentGUIDs);
+  std::vector<TSlideShowObject*> descendants;
+  obj->CollectChildObjects(descendants);
+  // Against the document first, then the descendants among themselves (and against Obj).
+  MakeGUIDFresh(obj, used);
+  for (TSlideShowObject* d : descendants) MakeGUIDFresh(d, used);
+}
+
+bool TSlideShowObjectList::IsOwnSubtree(TSlideShowObject* obj) {
+  int depth = 0;
+  for (TSlideShowObject* p = obj; p && depth <= kMaxObjectTreeDepth; p = p->GetParentObject(), ++depth)
+    if (p->OwnerList() == this) return true;
+  return false;
+}
+
+void TSlideShowObjectList::AttachObject(TSlideShowObject* obj) {
+  obj->SetOwnerList(this);
+  if (TSlideShowBase* show = GetSlideShow())
+    obj->OnChange = TSlideShowObjectChangeEvent::Of<&TSlideShowBase::ObjectChanged>(show);
+  else
+    obj->OnChange = {};
+  if (TSlideShowObjectList* children = obj->GetChildObjectList()) children->AttachAll();
+}
+
+void TSlideShowObjectList::AttachAll() {
+  for (int i = 0; i < GetCount(); ++i) AttachObject(Item(i));
+}
+
+void TSlideShowObjectList::UpdateIndexes(int from) {
+  if (!GetOwnsObjects() || !RenumberItems) return;
+  for (int i = std::max(from, 0); i < GetCount(); ++i) Item(i)->SetIndex(i);
+  TSlideShowObject* ownerObject = OwnerObject();
+  if (ownerObject && QueryAs<ICollage>(ownerObject))
+    for (int i = 0; i < GetCount(); ++i) Item(i)->SetTrack(i);
+}
+
+void TSlideShowObjectList::Sort(const std::function<int(TSlideShowObject*, TSlideShowObject*)>& compare) {
+  TObjectList::Sort([&](TObject* a, TObject* b) {
+    return compare(static_cast<TSlideShowObject*>(a), static_cast<TSlideShowObject*>(b));
+  });
+  UpdateIndexes(0);
+}
+
+void TSlideShowObjectList::SortTree(const std::function<int(TSlideShowObject*, TSlideShowObject*)>& compare,
+                                    bool recursive) {
+  Sort(compare);
+  if (!recursive) return;
+  for (int i = 0; i < GetCount(); ++i)
+    if (TSlideShowObjectList* children = Item(i)->GetChildObjectList()) children->SortTree(compare, true);
+}
+
+void TSlideShowObjectList::Notify(TObject* obj, TListNotification action) {
+  if (obj && GetOwnsObjects() && action != TListNotification::lnAdded) {
+    auto* object = static_cast<TSlideShowObject*>(obj);
+    // A detached object never notifies and names no list.
+    if (object->OwnerList() == this) {
+      object->SetOwnerList(nullptr);
+      object->OnChange = {};
+    }
+    // Freed through its own release, so that references held elsewhere stay valid.
+    if (action == TListNotification::lnDeleted) ReleaseOwnedObject(obj);
+    return;
+  }
+  TObjectListEvent::Notify(obj, action);
+}
+
+bool TSlideShowObjectList::ContainsGUID(const TGUID& guid) {
+  Ref<IGUIDList> list;
+  CollectGUIDs(list);
+  return list->IndexOf(guid) >= 0;
+}
+
+bool TSlideShowObjectList::IsGUIDUsed(const TGUID& guid) {
+  Ref<IGUIDList> list;
+  CollectAllGUIDs(list);
+  return list->IndexOf(guid) >= 0;
+}
+
+void TSlideShowObjectList::CollectGUIDs(Ref<IGUIDList>& list) {
+  if (!list) list = Make<TGUIDList>();
+  for (int i = 0; i < GetCount(); ++i) Item(i)->CollectGUIDs(list);
+}
+
+void TSlideShowObjectList::CollectAllGUIDs(Ref<IGUIDList>& list) {
+  if (TSlideShowObject* obj = OwnerObject()) {
+    obj->CollectAllGUIDs(list);
+  } else if (auto* show = dynamic_cast<TSlideShowBase*>(owner_)) {
+    if (!list) list = Make<TGUIDList>();
+    show->CollectGUIDs(list);
+  } else {
+    CollectGUIDs(list);
+  }
+}
+
+void TSlideShowObjectList::CollectObjects(std::vector<TSlideShowObject*>& list) {
+  for (int i = 0; i < GetCount(); ++i) {
+    list.push_back(Item(i));
+    Item(i)->CollectChildObjects(list);
+  }
+}
+
+int TSlideShowObjectList::GetTotalCount() {
+  std::vector<TSlideShowObject*> all;
+  CollectObjects(all);
+  return static_cast<int>(all.size());
+}
+
+namespace {
+
+bool WriteList(TSlideShowObjectList& list, IZirpStream& stream, int depth) {
+  if (depth > kMaxObjectTreeDepth) return false;
+  stream.BeginWriteChunk(kObjectListChunkID);
+  stream.WriteInteger(list.GetCount());
+  stream.EndWriteChunk();
+  for (int i = 0; i < list.GetCount(); ++i) {
+    TSlideShowObject* obj = list.Item(i);
+    if (!obj->WriteObjectChunk(stream)) return false;
+    if (TSlideShowObjectList* children = obj->GetChildObjectList())
+      if (!WriteList(*children, stream, depth + 1)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TSlideShowObjectList::WriteToStream(IZirpStream& stream) {
+  try {
+    return WriteList(*this, stream, 0);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool TSlideShowObjectList::SaveToStream(TStream& stream) {
+  try {
+    TZirpStreamWinTypes z(&stream, zmNoHeader);
+    z.SetFormatType(kSlideShowFormat);
+    z.SetFormatVersion(kSlideShowVersion);
+    return WriteToStream(z);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool TSlideShowObjectList::SaveToFile(const std::string& fileName) {
+  try {
+    TZirpFileWinTypes z(fileName, zmCreate);
+    z.SetFormatType(kSlideShowFormat);
+    z.SetFormatVersion(kSlideShowVersion);
+    // Leaving the scope by an exception keeps the old file.
+    if (!WriteToStream(z)) throw EZirpError(zeWriteError);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+int TSlideShowObjectList::LoadFromStream(TStream& stream, TObjectListReadContext& context) {
+  try {
+    TZirpStreamWinTypes z(&stream, zmNoHeader);
+    z.SetFormatType(kSlideShowFormat);
+    z.SetFormatVersion(kSlideShowVersion);
+    return ReadFromStream(z, context);
+  } catch (const std::exception&) {
+    context.Damaged = true;
+    return 0;
+  }
+}
+
+int TSlideShowObjectList::ReadFromStream(IZirpStream& stream, TObjectListReadContext& context) {
+  return ReadList(stream, context, 0);
+}
+
+// One list region: the head (unless the caller read it), then one chunk per pass: object records
+// join this list, a list head after a collection is that collection's child list (read by
+// recursion, at most kMaxObjectTreeDepth deep), any other chunk ends the list or, when the count
+// says more objects follow, is stepped over by its header.
+int TSlideShowObjectList::ReadList(IZirpStream& stream, TObjectListReadContext& context, int depth) {
+  int passes = 0;
+  try {
+    if (depth > kMaxObjectTreeDepth) throw EZirpError(zeBadFileFormat);
+    std::int32_t count = 0;
+    if (context.Size == 0) {
+      const std::int64_t pos = stream.GetPosition();
+      const TZirpChunkHeader head = ReadChunkHeaderAt(stream, pos);
+      if (head.ID != kObjectListChunkID || head.Size < kChunkHeaderSize + 4) {
+        stream.Seek(pos);
+        return 0;
+      }
+      count = stream.ReadInteger();
+      stream.Seek(pos + head.Size);
+    } else {
+      if (context.Size < 4 || stream.GetSize() - stream.GetPosition() < context.Size)
+        throw EZirpError(zeBadChunkHeader);
+      count = stream.ReadInteger();
+      stream.Skip(context.Size - 4);
+    }
+    TSlideShowObject* last = nullptr;
+    bool lastWasObject = false;
+    bool intoCollage = false;
+    while (count >= 0 && stream.GetPosition() < stream.GetSize()) {
+      const std::int64_t pos = stream.GetPosition();
+      const TZirpChunkHeader header = ReadChunkHeaderAt(stream, pos);
+      if (count == 0 && !(header.ID == kObjectListChunkID && lastWasObject)) {
+        stream.Seek(pos);
+        break;
+      }
+      ++passes;
+      if (header.ID == kObjectChunkID) {
+        ++context.Consumed;
+        intoCollage = false;
+        TSlideShowObject* obj = nullptr;
+        {
+          // The record is read inside its chunk, so that it cannot read into the next one.
+          TZirpChunkHeader again;
+          stream.Seek(pos);
+          stream.BeginReadChunk(again);
+          obj = ReadObjectFromStream(stream);
+          stream.EndReadChunk();
+        }
+        TSlideShowObject* ownerObject = OwnerObject();
+        if (obj && ownerObject && QueryAs<ICollage>(ownerObject) && QueryAs<IChapter>(obj)) {
+          FreeSlideShowObject(obj);
+          obj = nullptr;
+          intoCollage = true;
+          context.Flags |= kListReadIntoCollage;
+        } else if (!obj) {
+          context.Flags |= kListReadFailedObject;
+        }
+        if (obj && (context.Limit == 0 || (context.Limit < -1))) {
+          FreeSlideShowObject(obj);
+          obj = nullptr;
+          context.Flags |= kListReadFailedObject;
+        } else if (obj && context.Limit > 0) {
+          --context.Limit;
+        }
+        if (obj) {
+          if (context.Index < 0) {
+            AddObject(obj);
+          } else {
+            InsertObject(std::min(context.Index, GetCount()), obj);
+            ++context.Index;
+          }
+        }
+        last = obj;
+        lastWasObject = true;
+        stream.Seek(pos + header.Size);
+        --count;
+      } else if (header.ID == kObjectListChunkID) {
+        ++context.Consumed;
+        TSlideShowObjectList* target = nullptr;
+        if (intoCollage)
+          target = this;
+        else if (last)
+          if (Ref<ICollection> collection = QueryAs<ICollection>(last)) target = collection->CreateItems();
+        if (target) {
+          TObjectListReadContext child;
+          child.Size = header.Size - kChunkHeaderSize;
+          child.Consumed = context.Consumed;
+          const int read = target->ReadList(stream, child, depth + 1);
+          passes += std::abs(read);
+          context.Consumed = child.Consumed;
+          context.Flags |= child.Flags & kListReadFailedObject;
+          if (child.Damaged) throw EZirpError(zeBadFileFormat);
+          TSlideShowBase* show = GetSlideShow();
+          if (!intoCollage && last && SameText(last->ClassName(), "TParallelSlideShowObject") && target->GetCount() == 0 &&
+              show && stream.GetFormatVersion() == kVersionCurrentLayout) {
+            last->SetDuration(show->GetDefaultObjectDuration());
+            last->SetEnabled(false);
+          }
+        } else {
+          stream.Seek(pos + header.Size);
+        }
+        lastWasObject = false;
+        if (count == 0) break;
+      } else {
+        // Stepped over by its header only; the next pass reads what follows the header.
+        lastWasObject = false;
+      }
+    }
+    return passes;
+  } catch (const std::exception&) {
+    // Objects were lost with the rest of the region: the document counts as partly read.
+    context.Flags |= kListReadFailedObject;
+    context.Damaged = true;
+    return -passes;
+  }
+}
+
+namespace {
+
+// A collage's objects start with it and last as long as it.
+void FitIntoCollage(TSlideShowObject* collage, TSlideShowObject* obj) {
+  if (!collage) return;
+  if (auto* playable = dynamic_cast<TPlayableSlideShowObject*>(obj)) {
+    playable->SetOffset(0);
+    playable->InvalidateStartTime();
+  }
+  obj->SetDuration(collage->GetDuration());
+}
+
+}  // namespace
+
+bool TSlideShowObjectList::InsertObjects(const std::vector<TSlideShowObject*>& source, int index,
+                                         std::vector<TSlideShowObject*>* inserted, bool cloneItems) {
+  TSlideShowObject* ownerObject = OwnerObject();
+  TSlideShowObject* collage = ownerObject && QueryAs<ICollage>(ownerObject) ? ownerObject : nullptr;
+  for (TSlideShowObject* item : source) {
+    if (!item) continue;
+    TSlideShowObject* obj = cloneItems ? item->Clone() : item;
+    if (inserted) inserted->push_back(obj);
+    if (index < 0 || index >= GetCount()) {
+      AddObject(obj);
+    } else {
+      InsertObject(index, obj);
+      ++index;
+    }
+    FitIntoCollage(collage, obj);
+  }
+  return true;
+}
+
+// The objects keep the order Source gives them, wherever they come from. FirstTrack starts as
+// LastTrack (the track of the last item when appending or when -1 is given) and is lowered by the
+// number of objects that moved forward within the list while sharing a chapter track, never below 0.
+void TSlideShowObjectList::MoveObjects(const std::vector<TSlideShowObject*>& source, std::int32_t& firstTrack,
+                                       std::int32_t& lastTrack, int moveIndex) {
+  std::vector<TSlideShowObject*> work;
+  for (TSlideShowObject* obj : source) {
+    // Never into itself: the owner objects above this list stay where they are.
+    bool ancestor = !obj;
+    int depth = 0;
+    for (TSlideShowObject* p = OwnerObject(); p && !ancestor && depth <= kMaxObjectTreeDepth;
+         p = p->GetParentObject(), ++depth)
+      ancestor = p == obj;
+    if (!ancestor && std::find(work.begin(), work.end(), obj) == work.end()) work.push_back(obj);
+  }
+  if (work.empty()) return;
+  const std::int32_t lastItemTrack = GetCount() > 0 ? LastObject()->GetTrack() : 0;
+  firstTrack = lastTrack;
+  if (moveIndex == -1 || firstTrack == -1) firstTrack = lastItemTrack;
+  if (lastTrack == -1) lastTrack = lastItemTrack;
+
+  TSlideShowObject* ownerObject = OwnerObject();
+  int target = moveIndex < 0 || moveIndex > GetCount() ? GetCount() : moveIndex;
+  std::int32_t movedForwardOnSharedTrack = 0;
+  const bool chapter = ownerObject && QueryAs<IChapter>(ownerObject);
+  int position = target;
+  for (TSlideShowObject* obj : work) {
+    if (obj->OwnerList() != this) continue;
+    // Objects before the target leave gaps in front of it.
+    if (obj->Index() < target) --position;
+    if (chapter && obj->Index() > target && obj->IsTrackShared()) ++movedForwardOnSharedTrack;
+  }
+  for (TSlideShowObject* obj : work)
+    if (TSlideShowObjectList* old = obj->OwnerList()) old->RemoveObject(obj, false);
+  TSlideShowObject* collage = ownerObject && QueryAs<ICollage>(ownerObject) ? ownerObject : nullptr;
+  for (TSlideShowObject* obj : work) {
+    if (position >= GetCount())
+      AddObject(obj);
+    else
+      InsertObject(position, obj);
+    ++position;
+    FitIntoCollage(collage, obj);
+  }
+  firstTrack = std::max(0, firstTrack - movedForwardOnSharedTrack);
+}
+
+void TSlideShowObjectList::RemoveEmptyTracks(const std::vector<TSlideShowObject*>* except, bool undo) {
+  auto excepted = [&](TSlideShowObject* obj) {
+    return except && std::find(except->begin(), except->end(), obj) != except->end();
+  };
+  std::int32_t highest = 0;
+  for (int i = 0; i < GetCount(); ++i) highest = std::max(highest, Item(i)->GetTrack());
+  for (std::int32_t track = highest; track >= 0; --track) {
+    bool used = false;
+    for (int i = 0; i < GetCount() && !used; ++i) used = !excepted(Item(i)) && Item(i)->GetTrack() == track;
+    if (used) continue;
+    for (int i = 0; i < GetCount(); ++i) {
+      TSlideShowObject* obj = Item(i);
+      if (obj->GetTrack() <= track) continue;
+      if (undo)
+        obj->ChangeTrack(obj->GetTrack() - 1, false);
+      else
+        obj->SetTrack(obj->GetTrack() - 1);
+    }
+  }
+}
+
+void TSlideShowObjectList::RemoveEmptyTracksExcept(TSlideShowObject* obj, bool undo) {
+  if (!obj) {
+    RemoveEmptyTracks(nullptr, undo);
+    return;
+  }
+  const std::vector<TSlideShowObject*> except{obj};
+  RemoveEmptyTracks(&except, undo);
+}
+
+TSlideShowObject* TSlideShowObjectList::GetNextObject(TSlideShowObject* obj, bool climb) {
+  if (!obj) return FirstObject();
+  if (TSlideShowObjectList* children = obj->GetChildObjectList())
+    if (children->GetCount() > 0) return children->FirstObject();
+  if (TSlideShowObject* next = obj->GetNextSibling()) return next;
+  if (!climb) return nullptr;
+  int depth = 0;
+  for (TSlideShowObject* p = obj->GetParentObject(); p && depth <= kMaxObjectTreeDepth; p = p->GetParentObject(), ++depth)
+    if (TSlideShowObject* next = p->GetNextSibling()) return next;
+  return nullptr;
+}
+
+TSlideShowObject* TSlideShowObjectList::GetPreviousObject(TSlideShowObject* obj) {
+  if (!obj) {
+    TSlideShowObject* last = GetLastDescendant();
+    return last ? GetPreviousObject(last) : nullptr;
+  }
+  if (obj->Index() == 0) return obj->GetParentObject();
+  TSlideShowObject* previous = obj->GetPreviousSibling();
+  for (int depth = 0; previous && depth <= kMaxObjectTreeDepth; ++depth) {
+    TSlideShowObjectList* children = previous->GetChildObjectList();
+    if (!children || children->GetCount() == 0) break;
+    previous = children->LastObject();
+  }
+  return previous;
+}
+
+TSlideShowObject* TSlideShowObjectList::GetSuccessor(TSlideShowObject* obj) {
+  return obj ? Item(obj->Index() + 1) : nullptr;
+}
+
+std::int32_t TSlideShowObjectList::GetTotalDuration() {
+  TSlideShowObject* ownerObject = OwnerObject();
+  std::int64_t total = 0;
+  if (ownerObject && QueryAs<IChapter>(ownerObject)) {
+    for (int i = 0; i < GetCount(); ++i) {
+      auto* playable = dynamic_cast<TPlayableSlideShowObject*>(Item(i));
+      if (!playable || !playable->GetEnabled()) continue;
+      total = std::max<std::int64_t>(total, std::int64_t{playable->GetDuration()} + playable->GetStartTime());
+    }
+  } else {
+    for (int i = 0; i < GetCount(); ++i)
+      if (Item(i)->GetEnabled()) total += Item(i)->GetDuration();
+  }
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(total, INT32_MIN, INT32_MAX));
+}
+
+std::int32_t TSlideShowObjectList::FitToDuration(std::int32_t target, TSlideShowObjectList* measure, int maxPasses,
+                                                 double tolerance, double minChange) {
+  if (!measure) measure = this;
+  std::int32_t total = measure->GetTotalDuration();
+  if (total <= 0) return total;
+  TOwned<TSlideShowObjectList> backup(CloneList());
+  double factor = target > 0 ? static_cast<double>(target) / total : 1.0;
+  for (int pass = 1;; ++pass) {
+    if (pass > 1) {
+      // Back to the original settings; the objects keep their identity.
+      for (int i = 0; i < GetCount() && i < backup->GetCount(); ++i) {
+        TSlideShowObject* obj = Item(i);
+        obj->AssignObjectWithChildren(backup->Item(i));
+        obj->SetOwnerList(this);
+      }
+    }
+    for (int i = 0; i < GetCount(); ++i) Item(i)->ScaleDuration(factor);
+    const std::int32_t previous = total;
+    total = measure->GetTotalDuration();
+    if (target > 0) factor *= static_cast<double>(target - total) / target + 1;
+    const double change = std::fabs(static_cast<double>(total) - previous);
+    if (target <= 0 || total == target || pass > maxPasses || change < tolerance + 1 ||
+        (previous != 0 && minChange > change / previous))
+      break;
+  }
+  return total;
+}
+
+// ---- tree tools
+
+bool IsInSubtreeOf(TSlideShowObject* obj, TSlideShowObject* item) {
+  if (!obj || !item) return false;
+  return obj == item || obj->IsDescendantOf(item);
+}
+
+bool IsInListSubtrees(TSlideShowObject* obj, TSlideShowObjectList* list) {
+  if (!list) return false;
+  for (int i = 0; i < list->GetCount(); ++i)
+    if (IsInSubtreeOf(obj, list->Item(i))) return true;
+  return false;
+}
+
+TSlideShowObject* GetCompositeOwner(TSlideShowObject* obj) {
+  Ref<IObjectComponent> component = QueryAs<IObjectComponent>(obj);
+  return component ? component->GetCompositeOwner() : nullptr;
+}
+
+TSlideShowObject* GetCompositeOwnerOrSelf(TSlideShowObject* obj) {
+  TSlideShowObject* owner = GetCompositeOwner(obj);
+  return owner ? owner : obj;
+}
+
+TSlideShowObject* FindCollageAncestor(TSlideShowObject* obj) {
+  int depth = 0;
+  for (TSlideShowObject* p = obj ? obj->GetParentObject() : nullptr; p && depth <= kMaxObjectTreeDepth;
+       p = p->GetParentObject(), ++depth)
+    if (QueryAs<ICollage>(p)) return p;
+  return nullptr;
+}
+
+TSlideShowObject* FindObjectByPath(TSlideShowObjectList* list, const Ref<IPath>& path) {
+  if (!list || !path || path->GetCount() == 0) return nullptr;
+  TSlideShowObject* obj = nullptr;
+  for (int i = 0; i < path->GetCount(); ++i) {
+    if (!list) return nullptr;
+    obj = list->Item(path->GetItem(i));
+    if (!obj) return nullptr;
+    list = obj->GetChildObjectList();
+  }
+  return obj;
+}
+
+bool InsertObjectAtPath(TSlideShowObjectList* list, TSlideShowObject* obj, const Ref<IPath>& path) {
+  if (!list || !obj || !path || path->GetCount() == 0) return false;
+  for (int i = 0; i + 1 < path->GetCount(); ++i) {
+    TSlideShowObject* step = list->Item(path->GetItem(i));
+    Ref<ICollection> collection = step ? QueryAs<ICollection>(step) : nullptr;
+    if (!collection) return false;
+    list = collection->CreateItems();
+  }
+  const std::int32_t index = path->GetItem(path->GetCount() - 1);
+  if (index >= 0 && index < list->GetCount())
+    list->InsertObject(index, obj);
+  else
+    list->AddObject(obj);
+  return true;
+}
+
+}  // namespace ost

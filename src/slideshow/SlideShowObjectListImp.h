@@ -1,0 +1,163 @@
+// TSlideShowObjectList: the ordered children of a document or of a collection object. An owning
+// list attaches its objects (owning list, index, change callback to the document), renumbers them
+// and frees those it deletes; a non-owning list is a plain view. The list keeps tracks consistent in
+// chapters and collages, makes GUIDs unique when the document asks for it, reads and writes object
+// lists, and walks the tree in pre-order.
+//
+// Stored list (recursive): chunk 1026 holding the int32 count, then per object its record (chunk
+// 1025) followed, for a collection with a child list, by that child list the same way.
+//
+// Threads: a list belongs to the thread that owns its document (the main thread); only its counting
+// is safe from other threads.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "framework/ObjectListEvent.h"
+#include "slideshow/SlideShowObjectImp.h"
+
+namespace ost {
+
+// Object lists nest at most this deep in a stored document: deeper nesting is damage.
+inline constexpr int kMaxObjectTreeDepth = kMaxPluginTreeDepth;
+
+// Flags of ReadFromStream.
+enum : std::uint32_t {
+  kListReadFailedObject = 1,  // an object record could not be read or was dropped
+  kListReadIntoCollage = 2,   // a chapter's children go into the collage that read it
+};
+
+// What ReadFromStream is told and answers besides its count.
+struct TObjectListReadContext {
+  // Content size of a list head already read by the caller; 0: the head is read here.
+  std::int32_t Size = 0;
+  // Objects accepted: -1 no limit; 0 or below (other than -1) drops every object read.
+  std::int32_t Limit = -1;
+  // Index of the first insertion; -1 appends.
+  std::int32_t Index = -1;
+  // Out: kListRead... bits.
+  std::uint32_t Flags = 0;
+  // Increased for every 1025 and 1026 chunk taken (the document skips them afterwards).
+  std::int32_t Consumed = 0;
+  // Out: an error ended reading (damaged chunk, nesting beyond the limit).
+  bool Damaged = false;
+};
+
+class TSlideShowObjectList : public TObjectListEvent {
+  OST_CLASS(TSlideShowObjectList, TObjectListEvent)
+
+ public:
+  // Owning list of Owner (a TSlideShowBase, a TSlideShowObject, another list, or nullptr).
+  TSlideShowObjectList() : TSlideShowObjectList(nullptr, true) {}
+  explicit TSlideShowObjectList(TObject* owner, bool ownsObjects = true);
+
+  TSlideShowObject* Item(int index) const;
+  TSlideShowObject* FirstObject() const { return Item(0); }
+  TSlideShowObject* LastObject() const { return Item(GetCount() - 1); }
+  // The last item, descending through the last child of non-empty child lists.
+  TSlideShowObject* GetLastDescendant() const;
+
+  TObject* Owner() const { return owner_; }
+  // Owning: the owner's tree makes the items' GUIDs unique first; then every item is attached.
+  void SetOwner(TObject* owner);
+  // The document reached through the owner chain; nullptr when there is none.
+  TSlideShowBase* GetSlideShow() const;
+  // The object that owns the list; nullptr when the owner is no object.
+  TSlideShowObject* OwnerObject() const;
+  bool RenumberItems = true;
+
+  // Track rules, unique GUIDs, attaching (see the algorithms in the .cpp).
+  int AddObject(TSlideShowObject* obj);
+  void InsertObject(int index, TSlideShowObject* obj);
+  int Add(TObject* obj) override;
+  void Insert(int index, TObject* obj) override;
+  void SetItem(int index, TObject* obj) override;
+  int Remove(TObject* obj) override;
+  // Without FreeIt the object leaves the list alive and detached; the caller owns it.
+  int RemoveObject(TSlideShowObject* obj, bool freeIt);
+  void Delete(int index) override;
+  void DeleteItem(int index, bool freeIt);
+  void Move(int curIndex, int newIndex) override;
+  void Replace(TSlideShowObject* oldObj, TSlideShowObject* newObj);
+  // Clears, takes Source's ownership; owning: copies of Source's objects (with new GUIDs).
+  void Assign(TSlideShowObjectList* source);
+  // A new list without owner, same ownership, assigned from this one; the caller owns it.
+  TSlideShowObjectList* CloneList();
+  // Adds every Source item and, depth first, its descendants.
+  void AddFlattened(TSlideShowObjectList* source);
+
+  virtual void EnsureUniqueGUIDs(TSlideShowObject* obj);
+  virtual void AttachObject(TSlideShowObject* obj);
+  void AttachAll();
+  void UpdateIndexes(int from);
+  void Sort(const std::function<int(TSlideShowObject*, TSlideShowObject*)>& compare);
+  void SortTree(const std::function<int(TSlideShowObject*, TSlideShowObject*)>& compare, bool recursive);
+
+  bool ContainsGUID(const TGUID& guid);
+  bool IsGUIDUsed(const TGUID& guid);
+  void CollectGUIDs(Ref<IGUIDList>& list);
+  void CollectAllGUIDs(Ref<IGUIDList>& list);
+  // Every item followed by its descendants, in pre-order.
+  void CollectObjects(std::vector<TSlideShowObject*>& list);
+  // Items including all descendants.
+  int GetTotalCount();
+
+  bool WriteToStream(IZirpStream& stream);
+  // The list in a chunked stream without header (format type and version 1281) over Stream.
+  bool SaveToStream(TStream& stream);
+  // The list as a chunked-stream file; the file is replaced only when every object was written.
+  bool SaveToFile(const std::string& fileName);
+  // Reads a list written by SaveToStream from Stream's position.
+  int LoadFromStream(TStream& stream, TObjectListReadContext& context);
+  // Reads an object list from the stream's position; the number of passes made, negated when an
+  // error ended reading.
+  int ReadFromStream(IZirpStream& stream, TObjectListReadContext& context);
+
+  // Inserts the objects of Source (or, with CloneItems, copies of them without children) at Index
+  // (-1: appended), in order; each inserted object is also appended to Inserted when given. In a
+  // collage they start without offset and last as long as the collage.
+  bool InsertObjects(const std::vector<TSlideShowObject*>& source, int index, std::vector<TSlideShowObject*>* inserted,
+                     bool cloneItems);
+  // Moves the objects of Source (from anywhere in this or another document), in Source's order, into
+  // this list before MoveIndex (-1: at the end). An object never moves into its own subtree.
+  // FirstTrack and LastTrack: see the .cpp. Undo steps and update records are the document's to add
+  // around the call.
+  void MoveObjects(const std::vector<TSlideShowObject*>& source, std::int32_t& firstTrack, std::int32_t& lastTrack,
+                   int moveIndex);
+
+  void RemoveEmptyTracks(const std::vector<TSlideShowObject*>* except, bool undo);
+  void RemoveEmptyTracksExcept(TSlideShowObject* obj, bool undo);
+
+  // Pre-order successor (nil: the first item); with Climb past the end of child lists.
+  TSlideShowObject* GetNextObject(TSlideShowObject* obj, bool climb);
+  TSlideShowObject* GetPreviousObject(TSlideShowObject* obj);
+  TSlideShowObject* GetSuccessor(TSlideShowObject* obj);
+
+  std::int32_t GetTotalDuration();
+  std::int32_t FitToDuration(std::int32_t target, TSlideShowObjectList* measure, int maxPasses, double tolerance,
+                             double minChange);
+
+ protected:
+  void Notify(TObject* obj, TListNotification action) override;
+
+ private:
+  int ReadList(IZirpStream& stream, TObjectListReadContext& context, int depth);
+  bool IsOwnSubtree(TSlideShowObject* obj);
+
+  TObject* owner_ = nullptr;
+};
+
+// Tree tools.
+bool IsInSubtreeOf(TSlideShowObject* obj, TSlideShowObject* item);
+bool IsInListSubtrees(TSlideShowObject* obj, TSlideShowObjectList* list);
+TSlideShowObject* GetCompositeOwner(TSlideShowObject* obj);
+TSlideShowObject* GetCompositeOwnerOrSelf(TSlideShowObject* obj);
+TSlideShowObject* FindCollageAncestor(TSlideShowObject* obj);
+// Follows the path from List: nullptr when an index is out of range or a step has no child list.
+TSlideShowObject* FindObjectByPath(TSlideShowObjectList* list, const Ref<IPath>& path);
+// Inserts Obj at the path, creating missing child lists; False when a step is no collection.
+bool InsertObjectAtPath(TSlideShowObjectList* list, TSlideShowObject* obj, const Ref<IPath>& path);
+
+}  // namespace ost
