@@ -3,7 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "framework/FileTools.h"
+#include "framework/StringListImp.h"
+#include "imaging/PictureAccessTools.h"
 #include "pages/CalendarEventTools.h"
+#include "persistence/FileAccessTools.h"
 #include "persistence/PluginStreaming.h"
 
 namespace ost {
@@ -46,6 +50,32 @@ bool IsNthMaskedWeekday(TDateTime date, std::int32_t mask, std::int32_t nth) {
 
 std::string TCalendarEventProperties::GetEditorFrameClassNames() const {
   return AppendEditorFrameNames(TProperties::GetEditorFrameClassNames(), {"TCalendarEventPropertyEditorFrame"});
+}
+
+void TCalendarEventProperties::SetPictureFile(const std::string& fileName) {
+  if (!IsExistingFile(fileName)) return;
+  PictureFile = fileName;
+  PictureWidth = PictureHeight = 0;
+  try {
+    const std::unique_ptr<TPicture> picture =
+        LoadPictureViaAccess(Ref<IInterface>(GetFileAccess()), fileName, nullptr);
+    if (picture && picture->Graphic) {
+      PictureWidth = picture->Graphic->Pixels.Width();
+      PictureHeight = picture->Graphic->Pixels.Height();
+    }
+  } catch (const Exception&) {
+    // No file-access service, or a picture that cannot be read: the size stays unknown.
+  }
+}
+
+Ref<IStringList> TCalendarEventProperties::GetFileNames() {
+  Ref<IStringList> names(Make<TInterfacedStringList>());
+  names->Add(PictureFile);
+  return names;
+}
+
+void TCalendarEventProperties::ReplaceFileName(const std::string& oldName, const std::string& newName) {
+  if (oldName == PictureFile) PictureFile = newName;
 }
 
 bool TCalendarEventProperties::SaveToZirpStream(TZirpStream& stream) {

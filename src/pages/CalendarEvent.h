@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <string>
 
+#include "framework/FileReferencesInt.h"
 #include "persistence/Properties.h"
 #include "platform/FloatTypes.h"
 
@@ -53,11 +54,27 @@ enum : std::int32_t {
   kMaskAllDays = 127,
 };
 
-class TCalendarEventProperties : public TProperties {
+// As file references the settings report and rename their one file, PictureFile (found and stored
+// names alike).
+class TCalendarEventProperties : public Implements<TProperties, IFileReferences> {
   OST_CLASS(TCalendarEventProperties, TProperties)
 
  public:
   std::string GetEditorFrameClassNames() const override;
+  // When the file exists: PictureFile := FileName, and the picture is decoded once through the
+  // file-access service for its width and height (0 and 0 when it cannot be decoded).
+  void SetPictureFile(const std::string& fileName);
+
+  std::string GetFileName() override { return PictureFile; }
+  void SetFileName(const std::string& name) override { PictureFile = name; }
+  Ref<IStringList> GetFileNames() override;
+  void ReplaceFileName(const std::string& oldName, const std::string& newName) override;
+  Ref<IStringList> GetStoredFileNames() override { return GetFileNames(); }
+  std::string GetStoredFileName() override { return PictureFile; }
+  void AddFileName(const std::string& name) override { PictureFile = name; }
+  std::int32_t GetFileCount() override { return 1; }
+  Ref<IStringList> GetAllFileNames() override { return GetFileNames(); }
+
   bool SaveToZirpStream(TZirpStream& stream) override;
   bool LoadFromZirpStream(TZirpStream& stream) override;
 
