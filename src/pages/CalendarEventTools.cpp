@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/CivilDate.h"
+
 namespace ost {
 
 namespace {
@@ -11,31 +13,7 @@ namespace {
 // 1970-01-01 as a day number of the platform's count.
 constexpr std::int64_t kUnixEpochDay = 25569;
 
-// Floor division and modulo, so that days before the epoch land in the right era.
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-
-// Days since 1970-01-01 of a proleptic Gregorian date (the civil-from-days algorithm pair of the
-// public domain, with eras of 400 years).
-std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
-  y -= m <= 2;
-  const std::int64_t era = FloorDiv(y, 400);
-  const std::int64_t yoe = y - era * 400;
-  const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-TCalendarDay CivilFromDays(std::int64_t z) {
-  z += 719468;
-  const std::int64_t era = FloorDiv(z, 146097);
-  const std::int64_t doe = z - era * 146097;
-  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const std::int64_t mp = (5 * doy + 2) / 153;
-  const int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  return {static_cast<int>(yoe + era * 400 + (m <= 2)), m, d};
-}
 
 }  // namespace
 
@@ -49,7 +27,10 @@ TDateTime EncodeCalendarDay(int year, int month, int day) {
   return static_cast<TDateTime>(DaysFromCivil(y, m, 1) + (day - 1) + kUnixEpochDay);
 }
 
-TCalendarDay DecodeCalendarDay(TDateTime value) { return CivilFromDays(DayNumber(value) - kUnixEpochDay); }
+TCalendarDay DecodeCalendarDay(TDateTime value) {
+  const TCivilDate date = CivilFromDays(DayNumber(value) - kUnixEpochDay);
+  return {static_cast<int>(date.Year), date.Month, date.Day};
+}
 
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
