@@ -17,7 +17,14 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b !
 
 }  // namespace
 
-std::int64_t DayNumber(TDateTime value) { return static_cast<std::int64_t>(std::trunc(value)); }
+std::int64_t DayNumber(TDateTime value) {
+  // Stored dates come from files: values no calendar reaches (and NaN) are held at a limit far
+  // beyond every real day instead of overflowing the conversion.
+  constexpr double kLimit = 1e9;
+  if (!(value > -kLimit)) return static_cast<std::int64_t>(-kLimit);
+  if (!(value < kLimit)) return static_cast<std::int64_t>(kLimit);
+  return static_cast<std::int64_t>(std::trunc(value));
+}
 
 TDateTime EncodeCalendarDay(int year, int month, int day) {
   // Months outside 1 to 12 carry into the year first.

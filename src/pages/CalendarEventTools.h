@@ -21,6 +21,7 @@ struct TCalendarDay {
 
 // The whole-day number of a date-time: its date part, the time of day dropped (the platform keeps
 // the time as a positive fraction also before 1899-12-30, so the date part is truncated towards 0).
+// Values beyond ±10^9 days, infinities and NaN give ±10^9 (NaN the lower limit).
 std::int64_t DayNumber(TDateTime value);
 // The date-time of the start of a day; the day may lie outside its month (day 0 is the last day of
 // the month before, month 13 January of the next year).

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -296,6 +297,33 @@ TEST(CalendarEventTest, OlderLayoutsAndDamagedInput) {
   EXPECT_FALSE(LoadHex(*target, saved.substr(0, saved.size() - 20)));
   EXPECT_EQ(static_cast<TCalendarFixedEventProperties&>(*target).Date, Day("2000-01-01"));
   EXPECT_FALSE(LoadHex(*target, "FFFFFF7F")) << "a sub-chunk longer than the stream";
+}
+
+// Dates read from a damaged file may be any double: every kind answers without overflow, and a
+// one-off event on such a date never meets a real day.
+TEST(CalendarEventTest, DatesNoCalendarReachesAnswerWithoutOverflow) {
+  const double odd[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                        -std::numeric_limits<double>::infinity(), 1e300, -1e300, 9.2e18};
+  for (const double value : odd) {
+    const auto once = Fixed("2024-01-01", kRecurOnce, [&](auto& e) { e.Date = value; });
+    const auto fixed = Fixed("2024-01-01", kRecurMonthly, [&](auto& e) {
+      e.Date = value;
+      e.ValidUntil = value;
+      e.Interval = 3;
+    });
+    const auto birthday = NewEvent<TCalendarEventBirthdayProperties>([&](auto& e) { e.BirthDate = value; });
+    const auto range = Range("2024-01-01", "2024-01-01", kRangeYearly);
+    static_cast<TCalendarRangeEventProperties&>(*range).ToDate = value;
+    for (const char* day : {"2024-01-01", "1900-03-01"}) {
+      EXPECT_FALSE(once->OccursOn(Day(day))) << value;
+      // The sanitizers watch these: no answer is wrong for a date no calendar has.
+      fixed->OccursOn(Day(day));
+      birthday->OccursOn(Day(day));
+      range->OccursOn(Day(day));
+      birthday->GetDisplayText(Day(day));
+      once->OccursOn(value);
+    }
+  }
 }
 
 TEST(CalendarEventTest, EveryKindRoundTrips) {
