@@ -76,6 +76,20 @@ constexpr TCalculatedHoliday kHolidays[] = {
 
 std::span<const TCalculatedHoliday> GetCalculatedHolidays() { return kHolidays; }
 
+std::vector<TClass> GetCalculatedHolidayClasses() {
+  return {TCalendarCalculatedEventEasterSunday::StaticClass(),    TCalendarCalculatedEventWomensCarnivalDay::StaticClass(),
+          TCalendarCalculatedEventSootyFriday::StaticClass(),     TCalendarCalculatedEventGreasySaturday::StaticClass(),
+          TCalendarCalculatedEventTulipSunday::StaticClass(),     TCalendarCalculatedEventCarnivalMonday::StaticClass(),
+          TCalendarCalculatedEventShroveTuesday::StaticClass(),   TCalendarCalculatedEventAshWednesday::StaticClass(),
+          TCalendarCalculatedEventHolyThursday::StaticClass(),    TCalendarCalculatedEventGoodFriday::StaticClass(),
+          TCalendarCalculatedEventEasterMonday::StaticClass(),    TCalendarCalculatedEventAscensionDay::StaticClass(),
+          TCalendarCalculatedEventPentecostSunday::StaticClass(), TCalendarCalculatedEventPentecost::StaticClass(),
+          TCalendarCalculatedEventCorpusChristi::StaticClass(),   TCalendarCalculatedEventAdvent4rd::StaticClass(),
+          TCalendarCalculatedEventAdvent3rd::StaticClass(),       TCalendarCalculatedEventAdvent2nd::StaticClass(),
+          TCalendarCalculatedEventAdvent1st::StaticClass(),       TCalendarCalculatedEventBussUndBettagst::StaticClass(),
+          TCalendarCalculatedEventUSElectionDay::StaticClass(),   TCalendarCalculatedEventToday::StaticClass()};
+}
+
 bool HolidayOccursOn(const TCalculatedHoliday& holiday, TDateTime date) {
   return holiday.DateInYear(DecodeCalendarDay(date).Year) == date;
 }
