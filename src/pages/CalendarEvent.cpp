@@ -132,6 +132,29 @@ bool TCalendarEventProperties::LoadFromZirpStream(TZirpStream& stream) {
   }
 }
 
+bool TCalendarEventProperties::SaveKindChunk(TZirpStream& stream, const std::function<void()>& write) {
+  try {
+    if (!TCalendarEventProperties::SaveToZirpStream(stream)) return false;
+    TWriteSubChunkScope chunk(stream);
+    write();
+    chunk.Close();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TCalendarEventProperties::LoadKindChunk(TZirpStream& stream, const std::function<void()>& read) {
+  try {
+    if (!TCalendarEventProperties::LoadFromZirpStream(stream)) return false;
+    TReadSubChunkScope chunk(stream);
+    read();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 bool TCalendarEventProperties::OccursOn(TDateTime) const { return false; }
 
 std::string TCalendarEventProperties::GetDisplayText(TDateTime) const { return Text.empty() ? Title : Text; }
@@ -146,13 +169,11 @@ std::string TCalendarFixedEventProperties::GetEditorFrameClassNames() const {
 }
 
 bool TCalendarFixedEventProperties::SaveToZirpStream(TZirpStream& stream) {
-  try {
-    if (!TCalendarEventProperties::SaveToZirpStream(stream)) return false;
-    if (Recurrence == kRecurEveryFourthYear) {
-      Recurrence = kRecurYearly;
-      Interval = 4;
-    }
-    TWriteSubChunkScope chunk(stream);
+  if (Recurrence == kRecurEveryFourthYear) {
+    Recurrence = kRecurYearly;
+    Interval = 4;
+  }
+  return SaveKindChunk(stream, [&] {
     stream.WriteDouble(Date);
     stream.WriteByte(Recurrence);
     stream.WriteInteger(Interval);
@@ -162,17 +183,11 @@ bool TCalendarFixedEventProperties::SaveToZirpStream(TZirpStream& stream) {
     stream.WriteInteger(WeekdayMask);
     stream.WriteBoolean(AnyMaskWeekday);
     stream.WriteInteger(NthWeekday);
-    chunk.Close();
-    return true;
-  } catch (...) {
-    return false;
-  }
+  });
 }
 
 bool TCalendarFixedEventProperties::LoadFromZirpStream(TZirpStream& stream) {
-  try {
-    if (!TCalendarEventProperties::LoadFromZirpStream(stream)) return false;
-    TReadSubChunkScope chunk(stream);
+  return LoadKindChunk(stream, [&] {
     // Fields after Recurrence keep their values when an older writer left them out.
     struct {
       TDateTime Date, ValidFrom, ValidUntil;
@@ -201,10 +216,7 @@ bool TCalendarFixedEventProperties::LoadFromZirpStream(TZirpStream& stream) {
     WeekdayMask = read.WeekdayMask;
     AnyMaskWeekday = read.AnyMaskWeekday;
     NthWeekday = read.NthWeekday;
-    return true;
-  } catch (...) {
-    return false;
-  }
+  });
 }
 
 bool TCalendarFixedEventProperties::OccursOn(TDateTime date) const {
@@ -257,33 +269,22 @@ std::string TCalendarFixedDayInMonthEventProperties::GetEditorFrameClassNames() 
 }
 
 bool TCalendarFixedDayInMonthEventProperties::SaveToZirpStream(TZirpStream& stream) {
-  try {
-    if (!TCalendarEventProperties::SaveToZirpStream(stream)) return false;
-    TWriteSubChunkScope chunk(stream);
+  return SaveKindChunk(stream, [&] {
     stream.WriteWord(Week);
     stream.WriteWord(DayOfWeek);
     stream.WriteWord(Month);
-    chunk.Close();
-    return true;
-  } catch (...) {
-    return false;
-  }
+  });
 }
 
 bool TCalendarFixedDayInMonthEventProperties::LoadFromZirpStream(TZirpStream& stream) {
-  try {
-    if (!TCalendarEventProperties::LoadFromZirpStream(stream)) return false;
-    TReadSubChunkScope chunk(stream);
+  return LoadKindChunk(stream, [&] {
     const std::uint16_t week = stream.ReadWord();
     const std::uint16_t dayOfWeek = stream.ReadWord();
     const std::uint16_t month = stream.ReadWord();
     Week = week;
     DayOfWeek = dayOfWeek;
     Month = month;
-    return true;
-  } catch (...) {
-    return false;
-  }
+  });
 }
 
 bool TCalendarFixedDayInMonthEventProperties::OccursOn(TDateTime date) const {
@@ -303,33 +304,22 @@ std::string TCalendarRangeEventProperties::GetEditorFrameClassNames() const {
 }
 
 bool TCalendarRangeEventProperties::SaveToZirpStream(TZirpStream& stream) {
-  try {
-    if (!TCalendarEventProperties::SaveToZirpStream(stream)) return false;
-    TWriteSubChunkScope chunk(stream);
+  return SaveKindChunk(stream, [&] {
     stream.WriteDouble(FromDate);
     stream.WriteDouble(ToDate);
     stream.WriteByte(RangeKind);
-    chunk.Close();
-    return true;
-  } catch (...) {
-    return false;
-  }
+  });
 }
 
 bool TCalendarRangeEventProperties::LoadFromZirpStream(TZirpStream& stream) {
-  try {
-    if (!TCalendarEventProperties::LoadFromZirpStream(stream)) return false;
-    TReadSubChunkScope chunk(stream);
+  return LoadKindChunk(stream, [&] {
     const TDateTime from = stream.ReadDouble();
     const TDateTime to = stream.ReadDouble();
     const std::uint8_t kind = stream.ReadByte();
     FromDate = from;
     ToDate = to;
     RangeKind = kind;
-    return true;
-  } catch (...) {
-    return false;
-  }
+  });
 }
 
 bool TCalendarRangeEventProperties::OccursOn(TDateTime date) const {
@@ -363,30 +353,19 @@ std::string TCalendarEventBirthdayProperties::GetEditorFrameClassNames() const {
 }
 
 bool TCalendarEventBirthdayProperties::SaveToZirpStream(TZirpStream& stream) {
-  try {
-    if (!TCalendarEventProperties::SaveToZirpStream(stream)) return false;
-    TWriteSubChunkScope chunk(stream);
+  return SaveKindChunk(stream, [&] {
     stream.WriteDouble(BirthDate);
     stream.WriteBoolean(ShowAge);
-    chunk.Close();
-    return true;
-  } catch (...) {
-    return false;
-  }
+  });
 }
 
 bool TCalendarEventBirthdayProperties::LoadFromZirpStream(TZirpStream& stream) {
-  try {
-    if (!TCalendarEventProperties::LoadFromZirpStream(stream)) return false;
-    TReadSubChunkScope chunk(stream);
+  return LoadKindChunk(stream, [&] {
     const TDateTime birthDate = stream.ReadDouble();
     const bool showAge = stream.ReadBoolean();
     BirthDate = birthDate;
     ShowAge = showAge;
-    return true;
-  } catch (...) {
-    return false;
-  }
+  });
 }
 
 bool TCalendarEventBirthdayProperties::OccursOn(TDateTime date) const { return MonthAndDay(date) == MonthAndDay(BirthDate); }

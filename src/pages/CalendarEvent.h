@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "framework/FileReferencesInt.h"
@@ -89,6 +90,12 @@ class TCalendarEventProperties : public Implements<TProperties, IFileReferences>
   std::string PictureFile;
   bool UsePicture = false;
   std::int32_t PictureHeight = 0, PictureWidth = 0;
+
+ protected:
+  // For the kinds: the data of this class, then one sub-chunk that Write fills or Read reads (Read
+  // takes the values over only at its end). Any error answers False.
+  bool SaveKindChunk(TZirpStream& stream, const std::function<void()>& write);
+  bool LoadKindChunk(TZirpStream& stream, const std::function<void()>& read);
 };
 
 class TCalendarFixedEventProperties : public TCalendarEventProperties {
