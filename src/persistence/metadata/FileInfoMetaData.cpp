@@ -10,6 +10,7 @@
 
 #include "framework/FileTools.h"
 #include "persistence/PluginStreaming.h"
+#include "platform/CivilDate.h"
 #include "platform/SysUtils.h"
 
 namespace ost {
@@ -20,25 +21,6 @@ namespace {
 constexpr double kFirstDay = -693593.0;
 constexpr double kLastDay = 2958466.0;
 constexpr std::int64_t kUnixEpochDays = 25569;  // 1970-01-01
-
-struct TCivilDate {
-  std::int64_t Year;
-  int Month;
-  int Day;
-};
-
-// The calendar date of a day count since 1970-01-01 (proleptic Gregorian).
-TCivilDate CivilFromDays(std::int64_t z) {
-  z += 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const std::int64_t doe = z - era * 146097;
-  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const std::int64_t mp = (5 * doy + 2) / 153;
-  const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  return {yoe + era * 400 + (month <= 2 ? 1 : 0), month, day};
-}
 
 bool IsShowableDateTime(TDateTime value) { return std::isfinite(value) && value >= kFirstDay && value < kLastDay; }
 

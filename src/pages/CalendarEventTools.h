@@ -1,0 +1,52 @@
+// Day arithmetic for calendar events and holidays over the platform's date-time numbers (days since
+// 1899-12-30, the time of day as the fraction): whole-day numbers, proleptic Gregorian year, month and
+// day, weekdays, ISO weeks, today's date, and the one date text used both ways ("YYYY-MM-DD", a
+// 4-digit year, independent of the machine's locale).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/FloatTypes.h"
+
+namespace ost {
+
+struct TCalendarDay {
+  int Year = 0;
+  int Month = 0;  // 1 to 12
+  int Day = 0;    // 1 to 31
+  auto operator<=>(const TCalendarDay&) const = default;
+};
+
+// The whole-day number of a date-time: its date part, the time of day dropped (the platform keeps
+// the time as a positive fraction also before 1899-12-30, so the date part is truncated towards 0).
+// Values beyond ±10^9 days, infinities and NaN give ±10^9 (NaN the lower limit).
+std::int64_t DayNumber(TDateTime value);
+// The date-time of the start of a day; the day may lie outside its month (day 0 is the last day of
+// the month before, month 13 January of the next year).
+TDateTime EncodeCalendarDay(int year, int month, int day);
+TCalendarDay DecodeCalendarDay(TDateTime value);
+
+bool IsLeapYear(int year);
+int DaysInMonth(int year, int month);
+// 1 Monday to 7 Sunday.
+int IsoDayOfWeek(TDateTime value);
+// 1 Sunday to 7 Saturday.
+int SundayFirstDayOfWeek(TDateTime value);
+// The bit of the day in a weekday mask: 1 Sunday, 2 Monday, up to 64 Saturday.
+std::int32_t WeekdayMaskBit(TDateTime value);
+// The ISO week (1 to 53) and the year that week belongs to.
+int IsoWeekOfYear(TDateTime value, int* weekYear = nullptr);
+// The Monday on or before the day, as a day number.
+std::int64_t MondayOfWeek(TDateTime value);
+
+// Today's date in the machine's time zone, without time of day.
+TDateTime TodayDate();
+
+// "YYYY-MM-DD" of the date part; years outside 1 to 9999 as far as they go.
+std::string FormatIsoDate(TDateTime value);
+// The counterpart: exactly "YYYY-MM-DD" with a real day of year 1 to 9999; False otherwise.
+bool ParseIsoDate(std::string_view text, TDateTime& value);
+
+}  // namespace ost
