@@ -141,6 +141,8 @@ class IInitializable : public IInterface {
   // Waits for the ready event in waits of 1000 ms; on the main thread the calls queued for it are
   // served between the waits, so that a worker waiting for the main thread cannot block both.
   virtual void WaitUntilReady() = 0;
+  // Runs the object's initialization for a worker or the player's idle time (kIdle... answers).
+  virtual std::int32_t IdleInitialize(const TInitializationJob& job) = 0;
 };
 
 class TPlayableSlideShowObject : public Implements<TSlideShowObject, IPlayable, IDuration, IStartOffset, IKeywords,
@@ -213,7 +215,7 @@ class TPlayableSlideShowObject : public Implements<TSlideShowObject, IPlayable, 
   // The steps as InitializeNow runs them, stopping when cancelled (kIdleCancelled), before a step
   // meant for close to the due time while the due time is more than a second away
   // (kIdleTooEarly; outside idle time only), or at a failing step (kIdleFailed). Never raises.
-  virtual std::int32_t IdleInitialize(const TInitializationJob& job);
+  std::int32_t IdleInitialize(const TInitializationJob& job) override;
   virtual void ReleaseResources() {}
 
   std::int32_t GetInitState() override { return initState_.load(); }
