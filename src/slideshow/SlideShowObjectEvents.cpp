@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "persistence/ExternalPlugins.h"
 #include "persistence/PluginStreaming.h"
 #include "persistence/ZirpStreamImp.h"
 
@@ -267,14 +268,14 @@ std::vector<TClass> OwnEventClasses() {
 void RegisterSlideShowObjectEvents() {
   for (TClass cls : OwnEventClasses()) {
     SlideShowObjectEventClasses().RegisterPlugin(cls);
-    if (TPlugins* registry = GetPluginClassRegistry()) registry->RegisterPlugin(cls);
+    if (TPlugins* registry = GetExternalPluginClasses()) registry->RegisterPlugin(cls);
   }
 }
 
 void UnregisterSlideShowObjectEvents() {
   for (TClass cls : OwnEventClasses()) {
     SlideShowObjectEventClasses().UnregisterPlugin(cls);
-    if (TPlugins* registry = GetPluginClassRegistry()) registry->UnregisterPlugin(cls);
+    if (TPlugins* registry = GetExternalPluginClasses()) registry->UnregisterPlugin(cls);
   }
 }
 

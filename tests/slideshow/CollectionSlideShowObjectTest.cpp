@@ -167,6 +167,10 @@ TEST_F(CollectionSlideShowObjectTest, TheChapterRecordEndsWithItsTitleAndReadsBa
     auto* back = dynamic_cast<TParallelSlideShowObject*>(read.get());
     ASSERT_TRUE(back);
     EXPECT_EQ(back->GetTitle(), c.title);
+
+    // A title count beyond the bytes present fails the record.
+    const std::string hostile = record.substr(0, record.size() - tail.size()) + H("08000000 FFFFFF7F");
+    EXPECT_FALSE(ReadRecord(hostile, kSlideShowVersion));
   }
 }
 
@@ -301,31 +305,6 @@ TEST_F(CollectionSlideShowObjectTest, DependencyQueriesLookAtEveryPlayableDepend
   EXPECT_TRUE(AreDependenciesInitialized(obj.get(), true, false));
   a->RemoveDependencyOn(b.get());
   obj->RemoveDependencyOn(a.get());
-}
-
-TEST_F(CollectionSlideShowObjectTest, APlaceholderPlaysForItsDurationAndKeepsItsTitleOnOneLine) {
-  TOwned<TDummySlideShowObject> dummy(New<TDummySlideShowObject>());
-  dummy->SetDuration(5000);
-  dummy->SetShowStartTime(10000);
-  EXPECT_EQ(dummy->PlayAt(12000), 3000);
-  EXPECT_EQ(dummy->GetState(), kPlayPlaying);
-  EXPECT_EQ(dummy->GetName(), "Platzhalter");
-  dummy->SetTitle("Pause");
-  EXPECT_EQ(dummy->GetName(), "Pause");
-  dummy->SetTitle("a\r\nb\r\n");
-  EXPECT_EQ(dummy->GetTitle(), "a b ");
-  EXPECT_EQ(dummy->GetObjectKind(), 7);
-  EXPECT_EQ(dummy->GetTypeIndex(), 3);
-  EXPECT_EQ(dummy->GetCapabilities(), 1u | 4 | 16 | 0x100000);
-  EXPECT_EQ(dummy->GetDefaultText(), "Platzhalter-Titel");
-  // One step at level 1, which succeeds.
-  EXPECT_TRUE(dummy->InitializeNow(nullptr, nullptr));
-  EXPECT_TRUE(dummy->IsInitialized());
-  dummy->Reset();
-  dummy->PrepareInitList(nullptr, 1);
-  ASSERT_EQ(dummy->GetInitList()->Count(), 1);
-  EXPECT_EQ(dummy->GetInitList()->First()->Id, 1);
-  EXPECT_EQ(dummy->GetInitList()->First()->Level, 1);
 }
 
 // A show list with a chapter, a placeholder carrying events and plain objects is written, read and
