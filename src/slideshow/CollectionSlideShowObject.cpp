@@ -160,10 +160,27 @@ void TParallelSlideShowObject::AssignSettings(TSlideShowObject* source) {
 }
 
 bool TParallelSlideShowObject::WriteToStream(IZirpStream& stream) {
-  if (!TCollectionSlideShowObject::WriteToStream(stream)) return false;
+  return TCollectionSlideShowObject::WriteToStream(stream) && WriteTitleChunk(stream, title_);
+}
+
+bool TParallelSlideShowObject::ReadFromStream(IZirpStream& stream, TPropertyHeader& header) {
+  return TCollectionSlideShowObject::ReadFromStream(stream, header) && ReadTitleChunk(stream, title_);
+}
+
+bool TParallelSlideShowObject::ReadFromOldStream(IZirpStream& stream) {
+  if (!TCollectionSlideShowObject::ReadFromOldStream(stream)) return false;
+  try {
+    if (stream.GetFormatVersion() > 770) title_ = stream.ReadString();
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool WriteTitleChunk(IZirpStream& stream, const std::string& title) {
   try {
     TWriteSubChunkScope chunk(stream);
-    stream.WriteWideString(title_);
+    stream.WriteWideString(title);
     chunk.Close();
     return true;
   } catch (const std::exception&) {
@@ -171,21 +188,10 @@ bool TParallelSlideShowObject::WriteToStream(IZirpStream& stream) {
   }
 }
 
-bool TParallelSlideShowObject::ReadFromStream(IZirpStream& stream, TPropertyHeader& header) {
-  if (!TCollectionSlideShowObject::ReadFromStream(stream, header)) return false;
+bool ReadTitleChunk(IZirpStream& stream, std::string& title) {
   try {
     TReadSubChunkScope chunk(stream);
-    title_ = stream.ReadWideString();
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
-}
-
-bool TParallelSlideShowObject::ReadFromOldStream(IZirpStream& stream) {
-  if (!TCollectionSlideShowObject::ReadFromOldStream(stream)) return false;
-  try {
-    if (stream.GetFormatVersion() > 770) title_ = stream.ReadString();
+    title = stream.ReadWideString();
     return true;
   } catch (const std::exception&) {
     return false;

@@ -148,6 +148,10 @@ class TParallelSlideShowObject
 // kind 0 for that page the caption; -1 when the page is another one (the inherited query answers).
 int ChapterPropertyInfo(const TGUID& page, std::int32_t kind, const std::string& caption, TPropertyInfoRecord& info);
 
+// The title sub-chunk of chapters and placeholders (a wide string); False on any error.
+bool WriteTitleChunk(IZirpStream& stream, const std::string& title);
+bool ReadTitleChunk(IZirpStream& stream, std::string& title);
+
 // The play states (a bit per state) of the playable objects among Obj's dependencies, walked as
 // CollectDependencies does.
 std::uint32_t GetDependencyStates(TSlideShowObject* obj, bool recursive, bool useDependants);

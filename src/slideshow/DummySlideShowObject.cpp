@@ -69,26 +69,11 @@ void TDummySlideShowObject::AssignSettings(TSlideShowObject* source) {
 }
 
 bool TDummySlideShowObject::WriteToStream(IZirpStream& stream) {
-  if (!TPlayableSlideShowObject::WriteToStream(stream)) return false;
-  try {
-    TWriteSubChunkScope chunk(stream);
-    stream.WriteWideString(title_);
-    chunk.Close();
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
+  return TPlayableSlideShowObject::WriteToStream(stream) && WriteTitleChunk(stream, title_);
 }
 
 bool TDummySlideShowObject::ReadFromStream(IZirpStream& stream, TPropertyHeader& header) {
-  if (!TPlayableSlideShowObject::ReadFromStream(stream, header)) return false;
-  try {
-    TReadSubChunkScope chunk(stream);
-    title_ = stream.ReadWideString();
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
+  return TPlayableSlideShowObject::ReadFromStream(stream, header) && ReadTitleChunk(stream, title_);
 }
 
 bool TDummySlideShowObject::ReadFromOldStream(IZirpStream& stream) {

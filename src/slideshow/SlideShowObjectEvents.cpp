@@ -83,6 +83,32 @@ bool ReadRecords(IZirpStream& stream, TList& list) {
   }
 }
 
+template <class TItem>
+TItem* Checked(TObject* obj) {
+  auto* item = dynamic_cast<TItem*>(obj);
+  if (!item) throw std::invalid_argument(std::string("no ") + TItem::StaticClass()->ClassName());
+  return item;
+}
+
+// Clears List; an owning list then takes copies made by each item's class and Copy, a plain list the
+// same items.
+template <class TItem, class TList, class F>
+void AssignRecords(TList& list, const TList& source, F copyInto) {
+  if (&source == &list) return;
+  list.Clear();
+  for (int i = 0; i < source.GetCount(); ++i) {
+    TItem* item = source.GetItem(i);
+    if (!list.GetOwnsObjects()) {
+      list.Add(item);
+      continue;
+    }
+    TOwned<TItem> copy(static_cast<TItem*>(item->ClassType()->Create()));
+    if (!copy) continue;
+    copyInto(*copy, item);
+    list.Add(copy.detach());
+  }
+}
+
 }  // namespace
 
 // ---- actions
@@ -114,30 +140,12 @@ bool TSlideShowObjectEventAction::ReadFromStream(IZirpStream& stream) {
   }
 }
 
-int TSlideShowObjectEventActionList::Add(TObject* obj) {
-  if (!dynamic_cast<TSlideShowObjectEventAction*>(obj)) throw std::invalid_argument("no event action");
-  return TObjectList::Add(obj);
-}
+int TSlideShowObjectEventActionList::Add(TObject* obj) { return TObjectList::Add(Checked<TSlideShowObjectEventAction>(obj)); }
 
-void TSlideShowObjectEventActionList::Insert(int index, TObject* obj) {
-  if (!dynamic_cast<TSlideShowObjectEventAction*>(obj)) throw std::invalid_argument("no event action");
-  TObjectList::Insert(index, obj);
-}
+void TSlideShowObjectEventActionList::Insert(int index, TObject* obj) { TObjectList::Insert(index, Checked<TSlideShowObjectEventAction>(obj)); }
 
 void TSlideShowObjectEventActionList::Assign(const TSlideShowObjectEventActionList& source) {
-  if (&source == this) return;
-  Clear();
-  for (int i = 0; i < source.GetCount(); ++i) {
-    TSlideShowObjectEventAction* item = source.GetItem(i);
-    if (!GetOwnsObjects()) {
-      Add(item);
-      continue;
-    }
-    TOwned<TSlideShowObjectEventAction> copy(static_cast<TSlideShowObjectEventAction*>(item->ClassType()->Create()));
-    if (!copy) continue;
-    copy->Assign(item);
-    Add(copy.detach());
-  }
+  AssignRecords<TSlideShowObjectEventAction>(*this, source, [](auto& copy, auto* item) { copy.Assign(item); });
 }
 
 bool TSlideShowObjectEventActionList::WriteToStream(IZirpStream& stream) {
@@ -209,30 +217,12 @@ void TSlideShowObjectEventTimer::AssignData(TSlideShowObjectEvent* source) {
   }
 }
 
-int TSlideShowObjectEventList::Add(TObject* obj) {
-  if (!dynamic_cast<TSlideShowObjectEvent*>(obj)) throw std::invalid_argument("no event");
-  return TObjectList::Add(obj);
-}
+int TSlideShowObjectEventList::Add(TObject* obj) { return TObjectList::Add(Checked<TSlideShowObjectEvent>(obj)); }
 
-void TSlideShowObjectEventList::Insert(int index, TObject* obj) {
-  if (!dynamic_cast<TSlideShowObjectEvent*>(obj)) throw std::invalid_argument("no event");
-  TObjectList::Insert(index, obj);
-}
+void TSlideShowObjectEventList::Insert(int index, TObject* obj) { TObjectList::Insert(index, Checked<TSlideShowObjectEvent>(obj)); }
 
 void TSlideShowObjectEventList::Assign(const TSlideShowObjectEventList& source) {
-  if (&source == this) return;
-  Clear();
-  for (int i = 0; i < source.GetCount(); ++i) {
-    TSlideShowObjectEvent* item = source.GetItem(i);
-    if (!GetOwnsObjects()) {
-      Add(item);
-      continue;
-    }
-    TOwned<TSlideShowObjectEvent> copy(static_cast<TSlideShowObjectEvent*>(item->ClassType()->Create()));
-    if (!copy) continue;
-    copy->AssignEvent(item);
-    Add(copy.detach());
-  }
+  AssignRecords<TSlideShowObjectEvent>(*this, source, [](auto& copy, auto* item) { copy.AssignEvent(item); });
 }
 
 TSlideShowObjectEvent* TSlideShowObjectEventList::FindByClass(TClass cls) const {
