@@ -69,8 +69,8 @@ class TInitializationWorker {
   void RemoveJobs();
   // Returns once no job runs. On the main thread the calls queued for it are served meanwhile.
   void WaitUntilNotBusy();
-  // Returns once the queue is empty, waiting in slices of 1000 ms; on the main thread the calls
-  // queued for it are served between the slices.
+  // Returns once the queue is empty (or the worker has ended); on the main thread the calls queued
+  // for it are served while waiting.
   void WaitUntilQueueEmpty();
   // The device is gone: the worker pauses after its current job; WaitUntilPaused returns once it has.
   void RequestPause();
