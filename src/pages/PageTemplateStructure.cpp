@@ -1,9 +1,7 @@
 #include "pages/PageTemplateStructure.h"
 
 #include "framework/HasOwnerInt.h"
-#include "framework/InterfaceFactoryInt.h"
 #include "persistence/PluginStreaming.h"
-#include "persistence/StreamInt.h"
 
 namespace ost {
 namespace {
@@ -96,13 +94,7 @@ Ref<ITreeItem> CreateStructureElement(const std::string& className) {
 
 TOwned<TPageTemplateStructure> CloneStructure(TPageTemplateStructure& structure) {
   TOwned<TPageTemplateStructure> copy = CreateOwnedAs<TPageTemplateStructure>(structure.ClassType());
-  if (!copy) return nullptr;
-  const Ref<IMemoryStream> memory = GetService<IMemoryStream>();
-  const Ref<IZirpStream> stream = GetService<IZirpStream>();
-  stream->OpenIStream(memory, zmNoHeader);
-  if (!structure.SaveToZirpStream(*stream)) return nullptr;
-  stream->Seek(0);
-  copy->LoadFromZirpStream(*stream);
+  if (copy) CopyTZirpStreamable(Ref<ITZirpStreamable>(&structure), Ref<ITZirpStreamable>(copy.get()));
   return copy;
 }
 

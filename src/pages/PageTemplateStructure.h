@@ -57,13 +57,13 @@ class TPageTemplateStructureElement : public TCustomTreeItemPlugin {
 };
 
 // The tree of structure nodes, freed by its holder. Its owner is the project.
-class TPageTemplateStructure : public TObjectTree {
+class TPageTemplateStructure : public Implements<TObjectTree, ITZirpStreamable> {
   OST_CLASS(TPageTemplateStructure, TObjectTree)
 
  public:
   // One sub-chunk with the root list; exceptions give False and leave the nodes read so far.
-  virtual bool LoadFromZirpStream(IZirpStream& stream);
-  virtual bool SaveToZirpStream(IZirpStream& stream);
+  bool LoadFromZirpStream(IZirpStream& stream) override;
+  bool SaveToZirpStream(IZirpStream& stream) override;
 };
 
 // The class-name creator of the structure reader: a new node of the registered class of that name,
@@ -71,7 +71,7 @@ class TPageTemplateStructure : public TObjectTree {
 Ref<ITreeItem> CreateStructureElement(const std::string& className);
 
 // A new tree of the same class holding a copy of Structure's nodes (through a memory stream), without
-// owner; the caller frees it. nullptr when Structure could not be written.
+// owner; the caller frees it. The copy stays empty when Structure could not be written.
 TOwned<TPageTemplateStructure> CloneStructure(TPageTemplateStructure& structure);
 
 }  // namespace ost

@@ -1,9 +1,7 @@
 #include "pages/PageTemplateStructureElements.h"
 
 #include "framework/AfterInitialization.h"
-#include "framework/InterfaceFactoryInt.h"
 #include "persistence/PluginStreaming.h"
-#include "persistence/StreamInt.h"
 #include "platform/StringUtils.h"
 
 namespace ost {
@@ -34,17 +32,6 @@ bool LoadPluginSettings(TProperties& properties, IZirpStream& stream) {
   } catch (const Exception&) {
     return false;
   }
-}
-
-// A copy of Source's stored form read into Dest; Dest keeps its settings when Source cannot write.
-template <class T>
-void AssignThroughStream(T& source, T& dest) {
-  const Ref<IMemoryStream> memory = GetService<IMemoryStream>();
-  const Ref<IZirpStream> stream = GetService<IZirpStream>();
-  stream->OpenIStream(memory, zmNoHeader);
-  if (!source.SaveToZirpStream(*stream)) return;
-  stream->Seek(0);
-  dest.LoadFromZirpStream(*stream);
 }
 
 // The plug-in record of a node: the class name ('' for none), then for a plug-in one sub-chunk with
@@ -128,7 +115,9 @@ bool TStructureEvent::IsTriggered(const Ref<IInterface>&, const Ref<IInterface>&
   return false;
 }
 
-void TStructureEvent::AssignFrom(TStructureEvent& source) { AssignThroughStream(source, *this); }
+void TStructureEvent::AssignFrom(TStructureEvent& source) {
+  CopyTZirpStreamable(Ref<ITZirpStreamable>(&source), Ref<ITZirpStreamable>(this));
+}
 
 bool TStructureEvent::LoadFromZirpStream(IZirpStream& stream) { return LoadPluginSettings(*properties_, stream); }
 
@@ -142,7 +131,9 @@ void TStructureJump::AfterConstruction() {
 
 void TStructureJump::Jump(const Ref<ITree>&, const Ref<IInterface>&, Ref<IInterface>&, const Ref<IInterfaceList>&) {}
 
-void TStructureJump::AssignFrom(TStructureJump& source) { AssignThroughStream(source, *this); }
+void TStructureJump::AssignFrom(TStructureJump& source) {
+  CopyTZirpStreamable(Ref<ITZirpStreamable>(&source), Ref<ITZirpStreamable>(this));
+}
 
 bool TStructureJump::LoadFromZirpStream(IZirpStream& stream) { return LoadPluginSettings(*properties_, stream); }
 

@@ -72,7 +72,7 @@ class TStructureEventProperties : public TProperties {
 };
 
 // A condition held by event and loop nodes, with a settings object of its kind's class.
-class TStructureEvent : public TInterfacedPlugin {
+class TStructureEvent : public Implements<TInterfacedPlugin, ITZirpStreamable> {
   OST_CLASS(TStructureEvent, TInterfacedPlugin)
 
  public:
@@ -87,8 +87,8 @@ class TStructureEvent : public TInterfacedPlugin {
   // Takes over Source's settings through their stored form.
   virtual void AssignFrom(TStructureEvent& source);
   // One sub-chunk with the settings data; exceptions and foreign streams give False.
-  virtual bool LoadFromZirpStream(IZirpStream& stream);
-  virtual bool SaveToZirpStream(IZirpStream& stream);
+  bool LoadFromZirpStream(IZirpStream& stream) override;
+  bool SaveToZirpStream(IZirpStream& stream) override;
 
   TProperties* Properties() const { return properties_.get(); }
 
@@ -101,7 +101,7 @@ class TStructureJumpProperties : public TProperties {
 };
 
 // A jump held by jump nodes, with a settings object of its kind's class.
-class TStructureJump : public TInterfacedPlugin {
+class TStructureJump : public Implements<TInterfacedPlugin, ITZirpStreamable> {
   OST_CLASS(TStructureJump, TInterfacedPlugin)
 
  public:
@@ -112,8 +112,8 @@ class TStructureJump : public TInterfacedPlugin {
   virtual void Jump(const Ref<ITree>& objectTree, const Ref<IInterface>& currentObject, Ref<IInterface>& newObject,
                     const Ref<IInterfaceList>& jumpMarks);
   virtual void AssignFrom(TStructureJump& source);
-  virtual bool LoadFromZirpStream(IZirpStream& stream);
-  virtual bool SaveToZirpStream(IZirpStream& stream);
+  bool LoadFromZirpStream(IZirpStream& stream) override;
+  bool SaveToZirpStream(IZirpStream& stream) override;
   // The class caption here.
   virtual void GetInstanceCaption(std::string& caption);
 
