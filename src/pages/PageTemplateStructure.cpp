@@ -62,6 +62,10 @@ TObject* TPageTemplateStructureElement::GetProjectObject() {
   return self ? self->GetSelf() : nullptr;
 }
 
+Ref<IInterface> TPageTemplateStructure::GetOwner() {
+  return uncountedOwner_ ? Ref<IInterface>(uncountedOwner_) : TObjectTree::GetOwner();
+}
+
 bool TPageTemplateStructure::LoadFromZirpStream(IZirpStream& stream) {
   try {
     TReadSubChunkScope scope(stream);
@@ -86,10 +90,8 @@ bool TPageTemplateStructure::SaveToZirpStream(IZirpStream& stream) {
 }
 
 Ref<ITreeItem> CreateStructureElement(const std::string& className) {
-  const TClass cls = className.empty() ? nullptr : GetClass(className);
-  // Only structure nodes: a stored name must not make objects of any other registered class.
-  if (!cls || !cls->InheritsFrom(TPageTemplateStructureElement::StaticClass())) return nullptr;
-  return CreateTreeItemPlugin(cls);
+  // Only tree-item plug-ins: a stored name must not make objects of any other registered class.
+  return CreateTreeItemPluginByName(className);
 }
 
 TOwned<TPageTemplateStructure> CloneStructure(TPageTemplateStructure& structure) {

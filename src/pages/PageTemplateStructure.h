@@ -61,13 +61,21 @@ class TPageTemplateStructure : public Implements<TObjectTree, ITZirpStreamable> 
   OST_CLASS(TPageTemplateStructure, TObjectTree)
 
  public:
+  // The owner set without a counted reference when there is one: a project that holds its
+  // structure must not be kept alive by it.
+  Ref<IInterface> GetOwner() override;
+  void SetUncountedOwner(IInterface* owner) { uncountedOwner_ = owner; }
+
   // One sub-chunk with the root list; exceptions give False and leave the nodes read so far.
   bool LoadFromZirpStream(IZirpStream& stream) override;
   bool SaveToZirpStream(IZirpStream& stream) override;
+
+ private:
+  IInterface* uncountedOwner_ = nullptr;
 };
 
-// The class-name creator of the structure reader: a new node of the registered class of that name,
-// nullptr for an unknown name or a class that is no structure node.
+// The class-name creator of the structure reader: a new item of the registered class of that name,
+// nullptr for an unknown name or a class that is no tree-item plug-in.
 Ref<ITreeItem> CreateStructureElement(const std::string& className);
 
 // A new tree of the same class holding a copy of Structure's nodes (through a memory stream), without

@@ -1,6 +1,7 @@
 #include "pages/PageTemplateStructureElements.h"
 
 #include "framework/AfterInitialization.h"
+#include "pages/PageTemplateProject.h"
 #include "persistence/PluginStreaming.h"
 #include "platform/StringUtils.h"
 
@@ -245,6 +246,20 @@ bool TStructureElementLoopProperties::LoadFromZirpStream(TZirpStream& stream) {
 }
 
 // ---- Nodes
+
+void TPageTemplateStructureElementPage::SetPageTemplate(TPageTemplate* page) {
+  Settings().PageTemplateID = page ? page->GetID() : 0;
+}
+
+TPageTemplate* TPageTemplateStructureElementPage::GetPageTemplate() {
+  auto* project = dynamic_cast<TPageTemplateProject*>(GetProjectObject());
+  return project ? project->Pages().FindByID(Settings().PageTemplateID) : nullptr;
+}
+
+void TPageTemplateStructureElementPage::GetInstanceCaption(std::string& caption) {
+  caption = GetCaption();
+  if (TPageTemplate* page = GetPageTemplate()) caption += ": " + GetPageTemplateCaption(*page);
+}
 
 bool TPageTemplateStructureElementEvent::IsTriggered(const Ref<IInterface>& currentObject,
                                                      const Ref<IInterface>& loopStartObject, std::uint8_t& objectValid,

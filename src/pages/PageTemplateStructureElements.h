@@ -29,6 +29,8 @@
 
 namespace ost {
 
+class TPageTemplate;
+
 // ---- Jump marks
 
 // A named position in the object tree.
@@ -185,7 +187,11 @@ class TStructureJumpToJumpMark : public TStructureJump {
 
 class IStructureElementPage : public IInterface {
   OST_INTERFACE(IInterface, "{9A1F4C62-0B7E-4D35-8C21-6E4F2A9D7B10}")
-  // The template's ID (0 for none) is stored.
+  // Stores the template's ID, 0 for nil.
+  virtual void SetPageTemplate(TPageTemplate* page) = 0;
+  // The template with the stored ID in the owning project's page list; nil when the node belongs to
+  // no project or no page has that ID.
+  virtual TPageTemplate* GetPageTemplate() = 0;
   virtual void SetPageTemplateID(std::int32_t id) = 0;
   virtual std::int32_t GetPageTemplateID() = 0;
 };
@@ -326,8 +332,12 @@ class TPageTemplateStructureElementPage : public Implements<TPageTemplateStructu
  public:
   static std::string GetCaption() { return "Seite"; }
   TClass GetPropertiesClass() const override { return TStructureElementPageProperties::StaticClass(); }
+  void SetPageTemplate(TPageTemplate* page) override;
+  TPageTemplate* GetPageTemplate() override;
   void SetPageTemplateID(std::int32_t id) override { Settings().PageTemplateID = id; }
   std::int32_t GetPageTemplateID() override { return Settings().PageTemplateID; }
+  // "Seite: " + the template's caption when the template exists.
+  void GetInstanceCaption(std::string& caption) override;
 
   TStructureElementPageProperties& Settings() const {
     return static_cast<TStructureElementPageProperties&>(*Properties());

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "PagesTestTools.h"
-#include "framework/AfterInitialization.h"
-#include "pages/PageTemplateStructureElements.h"
+#include "pages/PageTemplateProject.h"
+#include "pages/PagesTestTools.h"
+#include "pages/StructureTestTools.h"
 
 namespace ost {
 namespace {
@@ -23,21 +23,16 @@ class StructureTest : public test::TPagesServicesTest {
  protected:
   void SetUp() override {
     TPagesServicesTest::SetUp();
-    InitStructureElementsModule();
-    GetAfterInitialization()->RunList(true);
+    test::RegisterStructureElements();
   }
   void TearDown() override {
-    GetUnregisterHooks()->RunList(true);
-    FreeAfterInitialization();
-    ReleaseUnregisterHooks();
-    FinalizeStructureElementsModule();
+    test::UnregisterStructureElements();
     TPagesServicesTest::TearDown();
   }
 
   template <class T>
   static Ref<T> NewNode() {
-    Ref<ITreeItem> item = CreateStructureElement(T::StaticClass()->ClassName());
-    return Ref<T>(dynamic_cast<T*>(item->GetSelf()));
+    return test::NewStructureNode<T>();
   }
   static Bytes Save(TPageTemplateStructure& structure) {
     return test::WrittenBytes([&](IZirpStream& z) { EXPECT_TRUE(structure.SaveToZirpStream(z)); });
@@ -276,7 +271,7 @@ TEST_F(StructureTest, HostileCountsAreBoundedByTheBytesPresent) {
 TEST_F(StructureTest, CreatorMakesOnlyStructureNodes) {
   EXPECT_TRUE(CreateStructureElement("TPageTemplateStructureElementLoop"));
   EXPECT_TRUE(CreateStructureElement("tpagetemplatestructureelementloop")) << "class names ignore case";
-  EXPECT_FALSE(CreateStructureElement("TStructureEventOnListEnd")) << "registered, but no node";
+  EXPECT_FALSE(CreateStructureElement("TStructureEventOnListEnd")) << "registered, but no tree item";
   EXPECT_FALSE(CreateStructureElement("TNoSuchNode"));
   EXPECT_FALSE(CreateStructureElement(""));
 }
@@ -289,6 +284,36 @@ TEST_F(StructureTest, NodesFindTheirStructureThroughTheirLists) {
   EXPECT_EQ(deep->GetProjectObject(), nullptr) << "a structure without owner has no project";
   Ref<TPageTemplateStructureElementPage> alone = NewNode<TPageTemplateStructureElementPage>();
   EXPECT_EQ(alone->GetStructure(), nullptr);
+  EXPECT_EQ(alone->GetPageTemplate(), nullptr) << "a node of no project has no template";
+}
+
+TEST_F(StructureTest, PageNodesNameTheTemplatesOfTheirProject) {
+  const TOwned<TPageTemplateProject> project(New<TPageTemplateProject>());
+  TPageTemplate* first = project->Pages().Page(0);
+  first->Properties()->Caption = "Titelseite";
+  Ref<TPageTemplateStructureElementPage> page = NewNode<TPageTemplateStructureElementPage>();
+  project->Structure().GetItems()->Add(page);
+  EXPECT_EQ(page->GetProjectObject(), project.get());
+  struct {
+    const char* what;
+    TPageTemplate* set;
+    std::int32_t id;
+    TPageTemplate* found;
+    const char* caption;
+  } const cases[] = {
+      {"a template of the project", first, first->GetID(), first, "Seite: Titelseite"},
+      {"nil stores 0, which names no page", nullptr, 0, nullptr, "Seite"},
+  };
+  for (const auto& c : cases) {
+    page->SetPageTemplate(c.set);
+    EXPECT_EQ(page->GetPageTemplateID(), c.id) << c.what;
+    EXPECT_EQ(page->GetPageTemplate(), c.found) << c.what;
+    std::string caption;
+    page->GetInstanceCaption(caption);
+    EXPECT_EQ(caption, c.caption) << c.what;
+  }
+  page->SetPageTemplateID(first->GetID() + 100);
+  EXPECT_EQ(page->GetPageTemplate(), nullptr) << "an ID that names no page of the project";
 }
 
 // ---- Behaviour of the nodes and plug-ins
