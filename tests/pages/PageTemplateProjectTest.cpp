@@ -281,3 +281,60 @@ TEST_F(PageTemplateProjectTest, ChangesOfElementsReachTheProjectAndTextsExport) 
 
 }  // namespace
 }  // namespace ost
+
+namespace ost {
+namespace {
+
+class PwtToolTest : public PageTemplateProjectTest {
+ protected:
+  test::TToolRun Dump(const std::filesystem::path& folder, const std::string& file) {
+    return test::RunTool(folder, std::string(OST_PWTTOOL) + " dump " + file);
+  }
+};
+
+TEST_F(PwtToolTest, DumpsPagesElementsAndStructure) {
+  const std::filesystem::path folder = FreshFolder("dump");
+  TPageTemplate* first = project.Pages().Page(0);
+  first->Properties()->Caption = "Januar";
+  first->SetSize(210, 297);
+  auto* a = test::AddTestElement(first->Elements(), "Titel", {0.1, 0.25, 0.9, 0.5});
+  auto* second = New<TPageTemplate>();
+  project.Pages().Add(second);
+  auto* b = test::AddTestElement(second->Elements(), "Monat");
+  project.SetStructureBytes(SampleStructure());
+  ASSERT_TRUE(project.SaveToFile((folder / "k.pwt").string(), kPageTemplateProjectFormatType, 1));
+  // The tool does not know the test element class: it lists it by stored name and ID.
+  const test::TToolRun run = Dump(folder, "k.pwt");
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out, "page 1 \"Januar\" 210x297 TPageTemplate\n"
+                     "  element TTestElement - " + a->ID().ToString() + "\n"
+                     "page 2 \"\" 0x0 TPageTemplate\n"
+                     "  element TTestElement - " + b->ID().ToString() + "\n"
+                     "structure\n"
+                     "  TTestJumpMarkNode\n"
+                     "  TTestLoopNode\n"
+                     "    TTestPageNode\n"
+                     "    TTestJumpNode\n"
+                     "  TTestPageNode\n");
+  EXPECT_EQ(run.Err, "");
+}
+
+TEST_F(PwtToolTest, UnreadableProjectsGiveOneLineAndStatusOne) {
+  const std::filesystem::path folder = FreshFolder("bad");
+  ASSERT_TRUE(project.SaveToFile((folder / "typ.pwt").string(), 1290, 1));
+  ASSERT_TRUE(project.SaveToFile((folder / "ok.pwt").string(), kPageTemplateProjectFormatType, 1));
+  const std::string whole = test::ReadFileText(folder / "ok.pwt");
+  std::ofstream(folder / "kurz.pwt", std::ios::binary) << whole.substr(0, whole.size() - 9);
+  std::ofstream(folder / "text.pwt") << "kein Projekt";
+  for (const char* file : {"fehlt.pwt", "typ.pwt", "kurz.pwt", "text.pwt"}) {
+    const test::TToolRun run = Dump(folder, file);
+    EXPECT_EQ(run.Status, 1) << file;
+    EXPECT_EQ(run.Out, "") << file;
+    EXPECT_EQ(run.Err.rfind(std::string("pwttool: ") + file + ": ", 0), 0u) << run.Err;
+    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
+  }
+  EXPECT_EQ(Dump(folder, "").Status, 1);
+}
+
+}  // namespace
+}  // namespace ost
