@@ -311,11 +311,11 @@ TEST_F(PwtToolTest, DumpsPagesElementsAndStructure) {
                      "page 2 \"\" 0x0 TPageTemplate\n"
                      "  element TTestElement - " + b->ID().ToString() + "\n"
                      "structure\n"
-                     "  TTestJumpMarkNode\n"
-                     "  TTestLoopNode\n"
-                     "    TTestPageNode\n"
-                     "    TTestJumpNode\n"
-                     "  TTestPageNode\n");
+                     "  TPageTemplateStructureElementJumpMark\n"
+                     "  TPageTemplateStructureElementLoop\n"
+                     "    TPageTemplateStructureElementPage\n"
+                     "    TPageTemplateStructureElementJump\n"
+                     "  TPageTemplateStructureElementPage\n");
   EXPECT_EQ(run.Err, "");
 }
 
