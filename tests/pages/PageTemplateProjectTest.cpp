@@ -96,17 +96,8 @@ std::filesystem::path FreshFolder(const std::string& name) {
 
 const Bytes kEmptyStructure = test::SubChunk(test::SubChunk(test::SubChunk({0, 0, 0, 0})));
 
-class PageTemplateProjectTest : public test::TPagesServicesTest {
+class PageTemplateProjectTest : public test::TStructureServicesTest {
  protected:
-  void SetUp() override {
-    TPagesServicesTest::SetUp();
-    test::RegisterStructureElements();
-  }
-  void TearDown() override {
-    test::UnregisterStructureElements();
-    TPagesServicesTest::TearDown();
-  }
-
   test::TRegisteredTestElements registered_;
   TOwned<TPageTemplateProject> project_{New<TPageTemplateProject>()};
   TPageTemplateProject& project = *project_;

@@ -19,17 +19,8 @@ using test::SubChunk;
 
 // The node classes in the class registry and the jump plug-ins among the object plug-ins, as the
 // program's start-up leaves them.
-class StructureTest : public test::TPagesServicesTest {
+class StructureTest : public test::TStructureServicesTest {
  protected:
-  void SetUp() override {
-    TPagesServicesTest::SetUp();
-    test::RegisterStructureElements();
-  }
-  void TearDown() override {
-    test::UnregisterStructureElements();
-    TPagesServicesTest::TearDown();
-  }
-
   template <class T>
   static Ref<T> NewNode() {
     return test::NewStructureNode<T>();

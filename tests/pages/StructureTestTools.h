@@ -3,6 +3,7 @@
 
 #include "framework/AfterInitialization.h"
 #include "pages/PageTemplateStructureElements.h"
+#include "pages/PagesTestTools.h"
 
 namespace ost::test {
 
@@ -19,6 +20,19 @@ inline void UnregisterStructureElements() {
   ReleaseUnregisterHooks();
   FinalizeStructureElementsModule();
 }
+
+// The factory services and the structure elements, registered for each test and freed after it.
+class TStructureServicesTest : public TPagesServicesTest {
+ protected:
+  void SetUp() override {
+    TPagesServicesTest::SetUp();
+    RegisterStructureElements();
+  }
+  void TearDown() override {
+    UnregisterStructureElements();
+    TPagesServicesTest::TearDown();
+  }
+};
 
 // A new node of the registered class T.
 template <class T>
