@@ -13,10 +13,6 @@ namespace ost {
 
 namespace {
 
-// The stored form of an empty structure: the structure's sub-chunk around the tree's sub-chunk
-// around an item list with Count 0.
-const std::vector<std::uint8_t> kEmptyStructure = {16, 0, 0, 0, 12, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0};
-
 std::string FolderOf(const std::string& fileName) {
   const std::size_t slash = fileName.rfind('/');
   return slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
@@ -40,7 +36,9 @@ void ListNodes(const Ref<ITreeItemList>& list, int depth, std::vector<TStoredTre
 
 }  // namespace
 
-TPageTemplateProject::TPageTemplateProject() : structure_(kEmptyStructure) {
+TPageTemplateProject::TPageTemplateProject() {
+  structure_ = MakeOwned<TPageTemplateStructure>();
+  structure_->SetUncountedOwner(static_cast<ITree*>(this));
   pages_ = TOwned<TPageTemplateList>(New<TPageTemplateList>());
   pages_->SetUncountedOwner(static_cast<ITree*>(this));
   relay_.Link(*pages_, true);
@@ -58,6 +56,7 @@ void TPageTemplateProject::BeforeDestruction() {
   TSwitchableReference::BeforeDestruction();
   relay_.Link(*pages_, false);
   pages_->SetUncountedOwner(nullptr);
+  structure_->SetUncountedOwner(nullptr);
   // The pages hold references to their list: they go first, so the list is freed with the project.
   pages_->Clear();
 }
@@ -73,7 +72,26 @@ void TPageTemplateProject::SetFolder(const std::string& folder) {
   folder_ = folder.empty() || folder.back() == '/' ? folder : folder + "/";
 }
 
-void TPageTemplateProject::ClearStructure() { structure_ = kEmptyStructure; }
+void TPageTemplateProject::ClearStructure() { structure_->Clear(); }
+
+std::vector<std::uint8_t> TPageTemplateProject::StructureBytes() const {
+  TMemoryStream memory;
+  {
+    TZirpStreamWinTypes z(&memory, zmNoHeader);
+    structure_->SaveToZirpStream(z);
+  }
+  const auto* bytes = static_cast<const std::uint8_t*>(memory.GetMemory());
+  return std::vector<std::uint8_t>(bytes, bytes + memory.GetSize());
+}
+
+bool TPageTemplateProject::SetStructureBytes(const std::vector<std::uint8_t>& bytes) {
+  ClearStructure();
+  TMemoryStream memory;
+  if (!bytes.empty()) memory.WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+  memory.SetPosition(0);
+  TZirpStreamWinTypes z(&memory, zmNoHeader);
+  return structure_->LoadFromZirpStream(z);
+}
 
 void TPageTemplateProject::MakeElementIDsUnique() {
   if (!UniqueElementIDs) return;
@@ -97,7 +115,7 @@ void TPageTemplateProject::MakeElementIDsUnique() {
 bool TPageTemplateProject::WriteContent(TZirpStream& stream) {
   bool result = pages_->SaveToZirpStream(stream, kPageTemplateListChunkID);
   stream.BeginWriteChunk(kProjectStructureChunkID);
-  if (!structure_.empty()) stream.WriteBuffer(structure_.data(), static_cast<std::int32_t>(structure_.size()));
+  result = structure_->SaveToZirpStream(stream) && result;
   stream.EndWriteChunk();
   return result;
 }
@@ -114,13 +132,9 @@ bool TPageTemplateProject::ReadContent(TZirpStream& stream) {
       case kPageTemplateListChunkID:
         result = pages_->LoadFromZirpStream(stream) && result;
         break;
-      case kProjectStructureChunkID: {
-        // The chunk's size was checked against the stream when it was opened.
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(header.Size - kChunkHeaderSize));
-        if (!bytes.empty()) stream.ReadBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-        structure_ = std::move(bytes);
+      case kProjectStructureChunkID:
+        result = structure_->LoadFromZirpStream(stream) && result;
         break;
-      }
       default:
         // The settings of this project class are empty: stored settings objects find no match.
         break;

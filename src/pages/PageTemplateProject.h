@@ -19,6 +19,7 @@
 
 #include "framework/InterfaceImp.h"
 #include "pages/PageTemplate.h"
+#include "pages/PageTemplateStructure.h"
 
 namespace ost {
 
@@ -66,9 +67,13 @@ class TPageTemplateProject
   void SetFolder(const std::string& folder);
   bool UniqueElementIDs = true;
 
-  // The structure tree as stored in chunk 257: a sub-chunk holding the stored item tree.
-  const std::vector<std::uint8_t>& StructureBytes() const { return structure_; }
-  void SetStructureBytes(std::vector<std::uint8_t> bytes) { structure_ = std::move(bytes); }
+  // The page structure; its owner is the project.
+  TPageTemplateStructure& Structure() const { return *structure_; }
+  // The structure as stored in chunk 257: a sub-chunk holding the stored item tree.
+  std::vector<std::uint8_t> StructureBytes() const;
+  // Replaces the structure by the one stored in Bytes; False (and what could be read kept) when they
+  // do not hold one.
+  bool SetStructureBytes(const std::vector<std::uint8_t>& bytes);
   void ClearStructure();
 
   // IUniqueElementIDs: the first element with an ID keeps it, later ones draw new IDs.
@@ -93,7 +98,7 @@ class TPageTemplateProject
   TOwned<TPageTemplateList> pages_;
   std::string fileName_;
   std::string folder_;
-  std::vector<std::uint8_t> structure_;
+  TOwned<TPageTemplateStructure> structure_;
   TNotifierRelay relay_;
 };
 

@@ -7,6 +7,7 @@
 #include "pages/PageTemplateProject.h"
 #include "pages/PagesTestTools.h"
 #include "pages/PageTestElements.h"
+#include "pages/StructureTestTools.h"
 #include "pages/TreeItemPlugin.h"
 #include "support/ToolRun.h"
 
@@ -16,52 +17,28 @@ namespace {
 using test::Bytes;
 using test::TTestElement;
 
-// Structure nodes of the tests: a caption in one data sub-chunk.
-class TTestStructureNode : public TCustomTreeItemPlugin {
-  OST_CLASS(TTestStructureNode, TCustomTreeItemPlugin)
-
- public:
-  std::string Caption;
-  bool SaveToZirpStream(IZirpStream& stream) override {
-    TWriteSubChunkScope chunk(stream);
-    stream.WriteString(Caption);
-    chunk.Close();
-    return true;
-  }
-};
-class TTestPageNode : public TTestStructureNode {
-  OST_CLASS(TTestPageNode, TTestStructureNode)
-};
-class TTestLoopNode : public TTestStructureNode {
-  OST_CLASS(TTestLoopNode, TTestStructureNode)
-};
-class TTestJumpNode : public TTestStructureNode {
-  OST_CLASS(TTestJumpNode, TTestStructureNode)
-};
-class TTestJumpMarkNode : public TTestStructureNode {
-  OST_CLASS(TTestJumpMarkNode, TTestStructureNode)
-};
-
-Ref<ITreeItem> AddNode(const Ref<ITreeItemList>& list, TClass cls, const std::string& caption) {
-  Ref<ITreeItem> node = CreateTreeItemPlugin(cls);
-  static_cast<TTestStructureNode*>(node->GetSelf())->Caption = caption;
-  list->Add(node);
-  return node;
-}
-
-// Mark, loop (page 1, jump), page 2, as the structure stores it.
+// Mark, loop (page 1, jump to the mark), page 2, as the structure stores it.
 Bytes SampleStructure() {
-  const Ref<TInterfacedTree> tree = Make<TInterfacedTree>();
-  AddNode(tree->GetItems(), TTestJumpMarkNode::StaticClass(), "Anfang");
-  const Ref<ITreeItem> loop = AddNode(tree->GetItems(), TTestLoopNode::StaticClass(), "12 mal");
-  AddNode(loop->GetChildren(), TTestPageNode::StaticClass(), "1");
-  AddNode(loop->GetChildren(), TTestJumpNode::StaticClass(), "Anfang");
-  AddNode(tree->GetItems(), TTestPageNode::StaticClass(), "2");
-  return test::WrittenBytes([&](IZirpStream& z) {
-    TWriteSubChunkScope structure(z);
-    WriteStreamableTree(tree->GetItems(), z);
-    structure.Close();
-  });
+  TOwned<TPageTemplateStructure> structure = MakeOwned<TPageTemplateStructure>();
+  const Ref<ITreeItemList> root = structure->GetItems();
+  Ref<TPageTemplateStructureElementJumpMark> mark = test::NewStructureNode<TPageTemplateStructureElementJumpMark>();
+  mark->Settings().MarkName = "Anfang";
+  root->Add(mark);
+  Ref<TPageTemplateStructureElementLoop> loop = test::NewStructureNode<TPageTemplateStructureElementLoop>();
+  loop->Settings().Mode = 1;
+  root->Add(loop);
+  Ref<TPageTemplateStructureElementPage> page = test::NewStructureNode<TPageTemplateStructureElementPage>();
+  page->SetPageTemplateID(1);
+  loop->GetChildren()->Add(page);
+  Ref<TPageTemplateStructureElementJump> jump = test::NewStructureNode<TPageTemplateStructureElementJump>();
+  auto toMark = MakeOwned<TStructureJumpToJumpMark>();
+  toMark->Settings().MarkName = "Anfang";
+  jump->Settings().Jump = std::move(toMark);
+  loop->GetChildren()->Add(jump);
+  page = test::NewStructureNode<TPageTemplateStructureElementPage>();
+  page->SetPageTemplateID(2);
+  root->Add(page);
+  return test::WrittenBytes([&](IZirpStream& z) { structure->SaveToZirpStream(z); });
 }
 
 Bytes ProjectBytes(TPageTemplateProject& project, std::int32_t type = kPageTemplateProjectFormatType) {
@@ -119,7 +96,7 @@ std::filesystem::path FreshFolder(const std::string& name) {
 
 const Bytes kEmptyStructure = test::SubChunk(test::SubChunk(test::SubChunk({0, 0, 0, 0})));
 
-class PageTemplateProjectTest : public test::TPagesServicesTest {
+class PageTemplateProjectTest : public test::TStructureServicesTest {
  protected:
   test::TRegisteredTestElements registered_;
   TOwned<TPageTemplateProject> project_{New<TPageTemplateProject>()};
@@ -172,8 +149,18 @@ TEST_F(PageTemplateProjectTest, FullProjectRoundTripsByteIdentical) {
   EXPECT_EQ(loaded->Pages().Page(1)->GetID(), 2);
   EXPECT_EQ(loaded->Pages().Page(0)->Elements().Element(1)->ID(), project.Pages().Page(0)->Elements().Element(1)->ID());
   const std::vector<TStoredTreeNode> nodes = ListStoredStructure(loaded->StructureBytes());
-  EXPECT_EQ(nodes, (std::vector<TStoredTreeNode>{{0, "TTestJumpMarkNode"}, {0, "TTestLoopNode"}, {1, "TTestPageNode"},
-                                                 {1, "TTestJumpNode"}, {0, "TTestPageNode"}}));
+  EXPECT_EQ(nodes, (std::vector<TStoredTreeNode>{{0, "TPageTemplateStructureElementJumpMark"},
+                                                 {0, "TPageTemplateStructureElementLoop"},
+                                                 {1, "TPageTemplateStructureElementPage"},
+                                                 {1, "TPageTemplateStructureElementJump"},
+                                                 {0, "TPageTemplateStructureElementPage"}}));
+  // The page nodes find their templates in the project they were loaded into.
+  auto* page = dynamic_cast<TPageTemplateStructureElementPage*>(loaded->Structure().GetItems()->GetItem(2)->GetSelf());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->GetPageTemplate(), loaded->Pages().Page(1));
+  std::string caption;
+  page->GetInstanceCaption(caption);
+  EXPECT_EQ(caption, "Seite: " + GetPageTemplateCaption(*loaded->Pages().Page(1)));
 }
 
 TEST_F(PageTemplateProjectTest, UnknownElementClassLoadsTheOthersAndReportsFalse) {
@@ -315,11 +302,11 @@ TEST_F(PwtToolTest, DumpsPagesElementsAndStructure) {
                      "page 2 \"\" 0x0 TPageTemplate\n"
                      "  element TTestElement - " + b->ID().ToString() + "\n"
                      "structure\n"
-                     "  TTestJumpMarkNode\n"
-                     "  TTestLoopNode\n"
-                     "    TTestPageNode\n"
-                     "    TTestJumpNode\n"
-                     "  TTestPageNode\n");
+                     "  TPageTemplateStructureElementJumpMark\n"
+                     "  TPageTemplateStructureElementLoop\n"
+                     "    TPageTemplateStructureElementPage\n"
+                     "    TPageTemplateStructureElementJump\n"
+                     "  TPageTemplateStructureElementPage\n");
   EXPECT_EQ(run.Err, "");
 }
 
