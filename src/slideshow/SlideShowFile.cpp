@@ -10,16 +10,6 @@ namespace ost {
 
 namespace {
 
-// The chunk header at Pos, checked against the bytes present.
-TZirpChunkHeader ReadTopChunkHeader(TZirpStream& stream, std::int64_t pos) {
-  if (stream.GetSize() - pos < kChunkHeaderSize) throw EZirpError(zeBadChunkHeader);
-  TZirpChunkHeader header;
-  stream.ReadBuffer(&header, kChunkHeaderSize);
-  if (header.Magic != kChunkMagic || header.Size < kChunkHeaderSize || pos + header.Size > stream.GetSize())
-    throw EZirpError(zeBadChunkHeader);
-  return header;
-}
-
 // The next Count bytes of Stream in a memory stream positioned at 0.
 TOwned<TMemoryStream> CopyBytes(TZirpStream& stream, std::int32_t count) {
   TOwned<TMemoryStream> m = MakeOwned<TMemoryStream>();
@@ -160,8 +150,7 @@ void TSlideShow::ReadExtraDataArea(TZirpStream& stream, std::int32_t contentSize
   // Without a host that reads the area its chunks are kept, so that saving writes them back.
   const std::int32_t count = nested.ChunkCount();
   for (std::int32_t i = 0; i < count; ++i) {
-    const std::int64_t pos = nested.GetPosition();
-    const TZirpChunkHeader header = ReadTopChunkHeader(nested, pos);
+    const TZirpChunkHeader header = nested.ReadChunkHeader();
     ExtraData.AddStream(CopyBytes(nested, header.Size - kChunkHeaderSize), header.ID);
   }
 }
@@ -188,7 +177,7 @@ std::uint32_t TSlideShow::ReadFromStream(TZirpStream& stream) {
         // larger than the file ends with the stream's error at its end.
         for (std::int32_t i = 0; i < count; ++i) {
           const std::int64_t pos = stream.GetPosition();
-          const TZirpChunkHeader header = ReadTopChunkHeader(stream, pos);
+          const TZirpChunkHeader header = stream.ReadChunkHeader();
           const std::int32_t contentSize = header.Size - kChunkHeaderSize;
           if (skip > 0) {
             --skip;
