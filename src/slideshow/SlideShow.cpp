@@ -4,9 +4,12 @@
 #include <unordered_set>
 
 #include "framework/ExternalPluginManager.h"
+#include "framework/FileReferencesInt.h"
 #include "framework/StringListImp.h"
 #include "persistence/ZirpStreamImp.h"
 #include "platform/DynamicLibrary.h"
+#include "slideshow/DataContainerSlideShowObject.h"
+#include "slideshow/PlayableSlideShowObject.h"
 
 namespace ost {
 
@@ -217,6 +220,42 @@ void TSlideShow::RemoveDisabledObjects() {
     gone.insert(subtree.begin(), subtree.end());
     gone.insert(obj);
     if (TSlideShowObjectList* list = obj->OwnerList()) list->RemoveObject(obj, true);
+  }
+}
+
+std::int32_t TSlideShow::GetObjectStartTime(TSlideShowObject* obj) {
+  Ref<IPlayable> playable = QueryAs<IPlayable>(obj);
+  return playable ? playable->CalcShowStartTime() : -1;
+}
+
+TSlideShowObject* TSlideShow::CreateDataContainerObject() { return New<TDataContainerSlideShowObject>(); }
+
+Ref<IStringList> TSlideShow::GetUsedFiles() {
+  Ref<IStringList> files(Make<TInterfacedStringList>());
+  files->Add(fileName_);
+  std::vector<TSlideShowObject*> all;
+  CollectObjects(all);
+  for (TSlideShowObject* obj : all) {
+    Ref<IFileReferences> refs = QueryAs<IFileReferences>(obj);
+    if (!refs) continue;
+    Ref<IStringList> names = refs->GetStoredFileNames();
+    for (int i = 0; names && i < names->GetCount(); ++i) {
+      const std::string name = names->Get(i);
+      if (!name.empty() && files->IndexOf(name) < 0) files->Add(name);
+    }
+  }
+  return files;
+}
+
+void TSlideShow::ReplaceFileName(const std::string& oldName, const std::string& newName) {
+  std::vector<TSlideShowObject*> all;
+  CollectObjects(all);
+  for (TSlideShowObject* obj : all) {
+    Ref<IFileReferences> refs = QueryAs<IFileReferences>(obj);
+    if (!refs) continue;
+    Ref<IStringList> names = refs->GetStoredFileNames();
+    for (int i = 0; names && i < names->GetCount(); ++i)
+      if (names->Get(i) == oldName) refs->ReplaceFileName(oldName, newName);
   }
 }
 

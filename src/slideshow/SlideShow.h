@@ -168,6 +168,15 @@ class TSlideShow : public TSlideShowBase {
   TSlideShowObject* GetPreviousObject(TSlideShowObject* obj);
   // Removes (and frees) every disabled object together with its children.
   void RemoveDisabledObjects();
+  // The object's start in the whole show, computed afresh; -1 when it is not playable.
+  std::int32_t GetObjectStartTime(TSlideShowObject* obj);
+  // A new data-container object; the caller owns it until it adds it to a list.
+  TSlideShowObject* CreateDataContainerObject();
+  // The files the document uses: its own file first, then each stored file name of the objects that
+  // refer to files, once each.
+  Ref<IStringList> GetUsedFiles();
+  // Every object of the tree that refers to Old is pointed at New; the document's own name stays.
+  void ReplaceFileName(const std::string& oldName, const std::string& newName);
 
   // Copies file name, modified state, the property sets and (with new GUIDs) the objects.
   void Assign(TSlideShow* source);

@@ -4,6 +4,8 @@
 
 #include "../framework/ServicesFixture.h"
 #include "SlideShowTestTools.h"
+#include "framework/FileReferencesInt.h"
+#include "framework/StringListImp.h"
 
 namespace ost {
 namespace {
@@ -201,6 +203,52 @@ TEST_F(SlideShowTest, AClonesGUIDsAreNewUntilCopiedBack) {
 
   copy->Items()->AddObject(New<TTestPlayable>());
   EXPECT_FALSE(CopyObjectGUIDs(copy.get(), show.get()));
+}
+
+// A playable object that uses one file.
+class TTestFileObject : public Implements<TTestPlayable, IFileReferences> {
+  OST_CLASS(TTestFileObject, TTestPlayable)
+
+ public:
+  std::string GetFileName() override { return File; }
+  void SetFileName(const std::string& name) override { File = name; }
+  Ref<IStringList> GetFileNames() override { return GetStoredFileNames(); }
+  void ReplaceFileName(const std::string& oldName, const std::string& newName) override {
+    if (File == oldName) File = newName;
+  }
+  Ref<IStringList> GetStoredFileNames() override {
+    Ref<IStringList> names(Make<TInterfacedStringList>());
+    names->Add(File);
+    return names;
+  }
+  std::string GetStoredFileName() override { return File; }
+  void AddFileName(const std::string&) override {}
+  std::int32_t GetFileCount() override { return 1; }
+  Ref<IStringList> GetAllFileNames() override { return GetStoredFileNames(); }
+
+  std::string File;
+};
+
+TEST_F(SlideShowTest, UsedFilesAreTheDocumentsThenEachObjectFileOnce) {
+  TTestClasses classes;
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  show->SetFileName("/daten/liste.qvs");
+  TTestChapter* chapter = AddChapter(show->Items(), 0);
+  for (const char* file : {"a.jpg", "b.jpg", "a.jpg", ""}) {
+    auto* obj = New<TTestFileObject>();
+    obj->File = file;
+    chapter->GetItems()->AddObject(obj);
+  }
+  EXPECT_EQ(show->GetUsedFiles()->GetText(), "/daten/liste.qvs\r\na.jpg\r\nb.jpg\r\n");
+  show->ReplaceFileName("a.jpg", "c.jpg");
+  EXPECT_EQ(show->GetUsedFiles()->GetText(), "/daten/liste.qvs\r\nc.jpg\r\nb.jpg\r\n");
+  show->ReplaceFileName("/daten/liste.qvs", "x.qvs");
+  EXPECT_EQ(show->GetFileName(), "/daten/liste.qvs");
+
+  EXPECT_EQ(show->GetObjectStartTime(chapter), 0);
+  TOwned<TSlideShowObject> container(show->CreateDataContainerObject());
+  EXPECT_EQ(container->ClassName(), "TDataContainerSlideShowObject");
+  EXPECT_EQ(show->GetObjectStartTime(container.get()), -1);
 }
 
 TEST_F(SlideShowTest, DocumentInformationThroughItsInterface) {
