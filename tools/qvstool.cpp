@@ -71,7 +71,14 @@ std::vector<std::string> ChunkLines(const std::string& fileName, std::string& he
       const std::int64_t pos = z.GetPosition();
       const TZirpChunkHeader header = z.ReadChunkHeader();
       std::string line = "chunk " + std::to_string(header.ID) + " size " + std::to_string(header.Size);
-      if (header.ID == kShowPropertySetChunkID) line += " " + z.ReadString();
+      // A property set names its class first; a name that does not fit its chunk is not shown.
+      if (header.ID == kShowPropertySetChunkID && header.Size >= kChunkHeaderSize + 4) {
+        const std::int32_t length = z.ReadInteger();
+        if (length >= 0 && length <= header.Size - kChunkHeaderSize - 4) {
+          z.Seek(pos + kChunkHeaderSize);
+          line += " " + z.ReadString();
+        }
+      }
       lines.push_back(line);
       z.Seek(pos + header.Size);
     }

@@ -44,12 +44,7 @@ bool TSlideShow::WriteToStream(TZirpStream& stream) {
       if (!properties->SaveToZirpStream(stream)) return false;
       stream.EndWriteChunk();
     }
-    for (int i = 0; i < UnknownPropertySets.GetCount(); ++i) {
-      TExtraDataStream* set = UnknownPropertySets.GetStream(i);
-      stream.BeginWriteChunk(set->ChunkID);
-      WriteMemory(stream, *set->Stream);
-      stream.EndWriteChunk();
-    }
+    UnknownPropertySets.SaveToZirpStream(stream);
     if (!items_->WriteToStream(stream)) return false;
 
     // The extra-data area is made as a stream of its own and copied into its chunk.
