@@ -302,11 +302,4 @@ TPlugin* FindObjectPlugin(TClass pluginClass) {
   return plugin;
 }
 
-namespace {
-std::atomic<TPlugins*> g_pluginClassRegistry{nullptr};
-}  // namespace
-
-TPlugins* GetPluginClassRegistry() { return g_pluginClassRegistry.load(std::memory_order_acquire); }
-void SetPluginClassRegistry(TPlugins* registry) { g_pluginClassRegistry.store(registry, std::memory_order_release); }
-
 }  // namespace ost

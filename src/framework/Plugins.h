@@ -183,13 +183,6 @@ class TPlugins : public TPersistent {
   bool ownsPlugins_ = true;
 };
 
-// The process-wide registry of plug-in classes (transition, player and event kinds and the like),
-// into which start-up routines register their classes. The program installs it at start-up and
-// removes it at shut-down (not owned here); until then it is nil and lookups of registered classes
-// find nothing. Installed on the main thread before other threads look at it; read from any thread.
-TPlugins* GetPluginClassRegistry();
-void SetPluginClassRegistry(TPlugins* registry);
-
 // The process-wide list of plug-in objects.
 struct THandleObjectRecord {
   TObject* Obj = nullptr;

@@ -20,7 +20,11 @@ void TPlayableSlideShowObject::AssignSettings(TSlideShowObject* source) {
   runID_ = playable->runID_;
   state_ = playable->state_;
   keywords_ = playable->keywords_;
-  events_ = playable->events_;
+  if (playable->events_ && playable->events_->GetCount() > 0) {
+    CreateEvents()->Assign(*playable->events_);
+  } else {
+    events_.reset();
+  }
   startTime_ = -1;
 }
 
@@ -62,6 +66,22 @@ void TPlayableSlideShowObject::Reset() {
     ready_ = false;
   }
   initState_.store(kInitNone);
+  if (!events_) return;
+  for (int i = 0; i < events_->GetCount(); ++i)
+    if (auto* timer = dynamic_cast<TSlideShowObjectEventTimer*>(events_->GetItem(i))) timer->Fired = false;
+}
+
+TSlideShowObjectEventList* TPlayableSlideShowObject::CreateEvents() {
+  if (!events_) events_.reset(New<TSlideShowObjectEventList>(true));
+  return events_.get();
+}
+
+std::vector<TClass> TPlayableSlideShowObject::GetSupportedEventClasses() {
+  return {TSlideShowObjectEventObjectStarted::StaticClass(), TSlideShowObjectEventObjectFinished::StaticClass()};
+}
+
+void TPlayableSlideShowObject::ExecuteEventActions(TObject* player, TSlideShowObjectEvent* event) {
+  if (event) event->ExecuteActions(player, this);
 }
 
 void TPlayableSlideShowObject::AddInitSteps(TObject*, std::int32_t) {
@@ -245,30 +265,19 @@ void TPlayableSlideShowObject::SetKeywords(const std::string& text) {
 }
 
 bool TPlayableSlideShowObject::WriteEvents(IZirpStream& stream) {
-  if (events_.empty()) {
+  if (!events_) {
     stream.WriteInteger(0);
     return true;
   }
-  stream.WriteBuffer(events_.data(), static_cast<std::int32_t>(events_.size()));
-  return true;
+  return events_->WriteToStream(stream);
 }
 
-// Takes the event records as stored bytes: the count, then per event one sub-chunk, each checked
-// against the bytes present. An empty list leaves none.
+// Events of kinds that are not registered are passed over; an empty list leaves none.
 bool TPlayableSlideShowObject::ReadEvents(IZirpStream& stream) {
-  events_.clear();
-  const std::int64_t start = stream.GetPosition();
-  const std::int32_t count = stream.ReadInteger();
-  if (count < 0) return false;
-  for (std::int32_t i = 0; i < count; ++i) {
-    TReadSubChunkScope record(stream);
-  }
-  const std::int64_t end = stream.GetPosition();
-  if (count == 0) return true;
-  events_.resize(static_cast<std::size_t>(end - start));
-  stream.Seek(start);
-  stream.ReadBuffer(events_.data(), static_cast<std::int32_t>(events_.size()));
-  return true;
+  CreateEvents();
+  const bool ok = events_->ReadFromStream(stream);
+  if (events_->GetCount() == 0) events_.reset();
+  return ok;
 }
 
 bool TPlayableSlideShowObject::WriteToStream(IZirpStream& stream) {

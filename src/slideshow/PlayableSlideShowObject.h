@@ -4,10 +4,9 @@
 //
 // Stored after the base data, one sub-chunk: int32 duration (-1 = the show's default), int32 show
 // start time, int32 cached start time (written, ignored on reading), int32 offset, the keywords
-// string, the event list (int32 count, then one sub-chunk per event). Documents below version 1024
-// store duration, show start time, offset, keywords and the event list without a sub-chunk. The
-// event records are kept as stored bytes and written back unchanged until the event classes read
-// them.
+// string, the event list (int32 count, then one sub-chunk per event; see SlideShowObjectEvents.h).
+// Documents below version 1024 store duration, show start time, offset, keywords and the event list
+// without a sub-chunk.
 //
 // Threads: everything here belongs to the thread that owns the show; the player calls Play, Stop
 // and the state operations on that thread. The exception is IInitializable: the initialization state,
@@ -29,6 +28,7 @@
 
 #include "imaging/Bitmap32Int.h"
 #include "slideshow/SlideShowObjectImp.h"
+#include "slideshow/SlideShowObjectEvents.h"
 #include "slideshow/SlideShowObjectInitialization.h"
 
 namespace ost {
@@ -141,6 +141,8 @@ class IInitializable : public IInterface {
   // Waits for the ready event in waits of 1000 ms; on the main thread the calls queued for it are
   // served between the waits, so that a worker waiting for the main thread cannot block both.
   virtual void WaitUntilReady() = 0;
+  // Runs the object's initialization for a worker or the player's idle time (kIdle... answers).
+  virtual std::int32_t IdleInitialize(const TInitializationJob& job) = 0;
 };
 
 class TPlayableSlideShowObject : public Implements<TSlideShowObject, IPlayable, IDuration, IStartOffset, IKeywords,
@@ -171,7 +173,8 @@ class TPlayableSlideShowObject : public Implements<TSlideShowObject, IPlayable, 
   std::uint8_t GetState() override { return state_; }
   void MarkInitializing() override { state_ = kPlayInitializing; }
   void MarkFinished() override { state_ = kPlayFinishedKept; }
-  // Initialization list dropped, play state 0, initialization state 0, the ready event reset.
+  // Initialization list dropped, play state 0, initialization state 0, the ready event reset, every
+  // timer event ready to fire again.
   void Reset() override;
   std::int32_t GetShowStartTime() override { return showStartTime_; }
   void SetShowStartTime(std::int32_t value) override { showStartTime_ = value; }
@@ -212,7 +215,7 @@ class TPlayableSlideShowObject : public Implements<TSlideShowObject, IPlayable, 
   // The steps as InitializeNow runs them, stopping when cancelled (kIdleCancelled), before a step
   // meant for close to the due time while the due time is more than a second away
   // (kIdleTooEarly; outside idle time only), or at a failing step (kIdleFailed). Never raises.
-  virtual std::int32_t IdleInitialize(const TInitializationJob& job);
+  std::int32_t IdleInitialize(const TInitializationJob& job) override;
   virtual void ReleaseResources() {}
 
   std::int32_t GetInitState() override { return initState_.load(); }
@@ -226,8 +229,14 @@ class TPlayableSlideShowObject : public Implements<TSlideShowObject, IPlayable, 
   bool IsReady() override;
   void WaitUntilReady() override;
 
-  // The stored event records (count and records), empty when the object has no events.
-  const std::vector<std::uint8_t>& StoredEvents() const { return events_; }
+  // The object's events; nullptr while it has none.
+  TSlideShowObjectEventList* GetEvents() const { return events_.get(); }
+  // The event list, made empty when missing.
+  TSlideShowObjectEventList* CreateEvents();
+  // The event kinds an object of the class can raise: started and finished.
+  virtual std::vector<TClass> GetSupportedEventClasses();
+  // Runs the actions of Event in list order with this object.
+  void ExecuteEventActions(TObject* player, TSlideShowObjectEvent* event);
 
  protected:
   void SetPlayState(std::uint8_t value) { state_ = value; }
@@ -241,7 +250,7 @@ class TPlayableSlideShowObject : public Implements<TSlideShowObject, IPlayable, 
   std::int32_t duration_ = -1;
   std::int32_t runID_ = 0;
   std::uint8_t state_ = kPlayIdle;
-  std::vector<std::uint8_t> events_;
+  TOwned<TSlideShowObjectEventList> events_;
   std::string keywords_;
   std::int32_t startTime_ = -1;
   std::unique_ptr<TSlideShowObjectInitializationList> initList_;

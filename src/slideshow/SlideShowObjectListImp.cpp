@@ -485,6 +485,85 @@ int TSlideShowObjectList::ReadList(IZirpStream& stream, TObjectListReadContext& 
   }
 }
 
+namespace {
+
+// A collage's objects start with it and last as long as it.
+void FitIntoCollage(TSlideShowObject* collage, TSlideShowObject* obj) {
+  if (!collage) return;
+  if (auto* playable = dynamic_cast<TPlayableSlideShowObject*>(obj)) {
+    playable->SetOffset(0);
+    playable->InvalidateStartTime();
+  }
+  obj->SetDuration(collage->GetDuration());
+}
+
+}  // namespace
+
+bool TSlideShowObjectList::InsertObjects(const std::vector<TSlideShowObject*>& source, int index,
+                                         std::vector<TSlideShowObject*>* inserted, bool cloneItems) {
+  TSlideShowObject* ownerObject = OwnerObject();
+  TSlideShowObject* collage = ownerObject && QueryAs<ICollage>(ownerObject) ? ownerObject : nullptr;
+  for (TSlideShowObject* item : source) {
+    if (!item) continue;
+    TSlideShowObject* obj = cloneItems ? item->Clone() : item;
+    if (inserted) inserted->push_back(obj);
+    if (index < 0 || index >= GetCount()) {
+      AddObject(obj);
+    } else {
+      InsertObject(index, obj);
+      ++index;
+    }
+    FitIntoCollage(collage, obj);
+  }
+  return true;
+}
+
+// The objects keep the order Source gives them, wherever they come from. FirstTrack starts as
+// LastTrack (the track of the last item when appending or when -1 is given) and is lowered by the
+// number of objects that moved forward within the list while sharing a chapter track, never below 0.
+void TSlideShowObjectList::MoveObjects(const std::vector<TSlideShowObject*>& source, std::int32_t& firstTrack,
+                                       std::int32_t& lastTrack, int moveIndex) {
+  std::vector<TSlideShowObject*> work;
+  for (TSlideShowObject* obj : source) {
+    // Never into itself: the owner objects above this list stay where they are.
+    bool ancestor = !obj;
+    int depth = 0;
+    for (TSlideShowObject* p = OwnerObject(); p && !ancestor && depth <= kMaxObjectTreeDepth;
+         p = p->GetParentObject(), ++depth)
+      ancestor = p == obj;
+    if (!ancestor && std::find(work.begin(), work.end(), obj) == work.end()) work.push_back(obj);
+  }
+  if (work.empty()) return;
+  const std::int32_t lastItemTrack = GetCount() > 0 ? LastObject()->GetTrack() : 0;
+  firstTrack = lastTrack;
+  if (moveIndex == -1 || firstTrack == -1) firstTrack = lastItemTrack;
+  if (lastTrack == -1) lastTrack = lastItemTrack;
+
+  TSlideShowObject* ownerObject = OwnerObject();
+  int target = moveIndex < 0 || moveIndex > GetCount() ? GetCount() : moveIndex;
+  std::int32_t movedForwardOnSharedTrack = 0;
+  const bool chapter = ownerObject && QueryAs<IChapter>(ownerObject);
+  int position = target;
+  for (TSlideShowObject* obj : work) {
+    if (obj->OwnerList() != this) continue;
+    // Objects before the target leave gaps in front of it.
+    if (obj->Index() < target) --position;
+    if (chapter && obj->Index() > target && obj->IsTrackShared()) ++movedForwardOnSharedTrack;
+  }
+  for (TSlideShowObject* obj : work)
+    if (TSlideShowObjectList* old = obj->OwnerList()) old->RemoveObject(obj, false);
+  TSlideShowObject* collage = ownerObject && QueryAs<ICollage>(ownerObject) ? ownerObject : nullptr;
+  for (TSlideShowObject* obj : work) {
+    if (position >= GetCount())
+      AddObject(obj);
+    else
+      InsertObject(position, obj);
+    ++position;
+    FitIntoCollage(collage, obj);
+  }
+  firstTrack = std::max(0, firstTrack - movedForwardOnSharedTrack);
+}
+
 void TSlideShowObjectList::RemoveEmptyTracks(const std::vector<TSlideShowObject*>* except, bool undo) {
   auto excepted = [&](TSlideShowObject* obj) {
     return except && std::find(except->begin(), except->end(), obj) != except->end();

@@ -115,6 +115,18 @@ class TSlideShowObjectList : public TObjectListEvent {
   // error ended reading.
   int ReadFromStream(IZirpStream& stream, TObjectListReadContext& context);
 
+  // Inserts the objects of Source (or, with CloneItems, copies of them without children) at Index
+  // (-1: appended), in order; each inserted object is also appended to Inserted when given. In a
+  // collage they start without offset and last as long as the collage.
+  bool InsertObjects(const std::vector<TSlideShowObject*>& source, int index, std::vector<TSlideShowObject*>* inserted,
+                     bool cloneItems);
+  // Moves the objects of Source (from anywhere in this or another document), in Source's order, into
+  // this list before MoveIndex (-1: at the end). An object never moves into its own subtree.
+  // FirstTrack and LastTrack: see the .cpp. Undo steps and update records are the document's to add
+  // around the call.
+  void MoveObjects(const std::vector<TSlideShowObject*>& source, std::int32_t& firstTrack, std::int32_t& lastTrack,
+                   int moveIndex);
+
   void RemoveEmptyTracks(const std::vector<TSlideShowObject*>* except, bool undo);
   void RemoveEmptyTracksExcept(TSlideShowObject* obj, bool undo);
 

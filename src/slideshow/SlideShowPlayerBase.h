@@ -1,7 +1,7 @@
 // The base class of slide-show players, as far as the show settings need it: a player is a plug-in
-// class registered with the plug-in class registry, and the show settings name the class that plays
-// the show. The program itself registers no player; the frame loop, clock and output of a player
-// extend this class later.
+// class registered with the program's plug-in class registry (GetExternalPluginClasses), and the
+// show settings name the class that plays the show. The program itself registers no player; the
+// frame loop, clock and output of a player extend this class later.
 #pragma once
 
 #include <type_traits>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "persistence/ExternalPlugins.h"
 #include "persistence/PluginStreaming.h"
 #include "slideshow/SlideShowPlayerBase.h"
 #include "slideshow/TransitionPlugin.h"
@@ -28,7 +29,7 @@ void CheckInside(TZirpStream& stream, std::int64_t end) {
 
 TSlideShowProperties::TSlideShowProperties() {
   stored_.PlayerClass = GetPlayerClass();
-  stored_.TransitionExclusions = CollectTransitionsOutOfRandom(GetPluginClassRegistry());
+  stored_.TransitionExclusions = CollectTransitionsOutOfRandom(GetExternalPluginClasses());
 }
 
 std::string TSlideShowProperties::GetEditorFrameClassNames() const {
@@ -37,7 +38,7 @@ std::string TSlideShowProperties::GetEditorFrameClassNames() const {
                                  "TSlideShowPropertiesSlideShowEndFrame", "TSlideShowPropertiesTransitionFrame"});
 }
 
-TClass TSlideShowProperties::GetPlayerClass() { return FindDefaultPlayerClass(GetPluginClassRegistry()); }
+TClass TSlideShowProperties::GetPlayerClass() { return FindDefaultPlayerClass(GetExternalPluginClasses()); }
 
 bool TSlideShowProperties::SaveToZirpStream(TZirpStream& stream) {
   try {
@@ -116,7 +117,7 @@ bool TSlideShowProperties::LoadFromZirpStream(TZirpStream& stream) {
       const std::int64_t end = stream.GetPosition() + chunk.ContentSize();
       const std::string name = stream.ReadString();
       CheckInside(stream, end);
-      stored.PlayerClass = FindRegisteredPlayerClass(GetPluginClassRegistry(), name);
+      stored.PlayerClass = FindRegisteredPlayerClass(GetExternalPluginClasses(), name);
       if (!stored.PlayerClass) stored.PlayerClass = GetPlayerClass();
     }
     stored_ = std::move(stored);

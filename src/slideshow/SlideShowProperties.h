@@ -23,8 +23,8 @@
 // is not read: a read keeps the object's own. Copies, which go through the stored form, therefore
 // start with those fields as a new object has them.
 //
-// Threads: as ISlideShowProperties. Construction and reading look at the plug-in class registry,
-// which is filled at start-up before documents are made.
+// Threads: as ISlideShowProperties. Construction and reading look classes up in the program's
+// plug-in class registry (GetExternalPluginClasses), which only changes during start-up and shut-down.
 #pragma once
 
 #include <cstdint>

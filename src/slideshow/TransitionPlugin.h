@@ -1,7 +1,8 @@
 // The base class of transitions, as far as the show settings need it: a transition is a plug-in
-// class registered with the plug-in class registry, and a kind whose class function
-// InRandomByDefault answers False starts in every new show's list of transitions that random
-// transitions do not pick. The rendering operations of transitions extend this class later.
+// class registered with the program's plug-in class registry (GetExternalPluginClasses), and a kind
+// whose class function InRandomByDefault answers False starts in every new show's list of
+// transitions that random transitions do not pick. The rendering operations of transitions extend
+// this class later.
 #pragma once
 
 #include <vector>

@@ -167,31 +167,41 @@ TEST_F(PlayableSlideShowObjectTest, WritesItsTimingSubChunkAndReadsTheCacheAsUns
   EXPECT_EQ(read->GetShowStartTime(), 100);
   EXPECT_EQ(read->GetOffset(), 3);
   EXPECT_EQ(read->GetKeywords(), "ab");
-  EXPECT_TRUE(read->StoredEvents().empty());
+  EXPECT_FALSE(read->GetEvents());
   // The cache was not taken: outside a chapter the start is the offset again.
   read->SetOffset(9);
   EXPECT_EQ(read->GetStartTime(), 9);
 }
 
-TEST_F(PlayableSlideShowObjectTest, EventRecordsAreKeptAsStoredAndBoundedByTheBytes) {
+TEST_F(PlayableSlideShowObjectTest, EventRecordsAreReadByTheirClassesAndBoundedByTheBytes) {
   TTestClasses classes;
+  RegisterSlideShowObjectEvents();
   const std::string name = "10000000 EFBBBF 5454657374506C617961626C65 ";  // "TTestPlayable"
   const std::string base = "08000000 00000000 22000000 09000000 00 00000000 01 00000000 "
                            "00000000000000000000000000000001 ";
+  // "TSlideShowObjectEventTimer" without actions and settings.
+  const std::string timer = "2D000000 1D000000 EFBBBF 54536C69646553686F774F626A6563744576656E7454696D6572 "
+                            "00000000 00000000 ";
+  // "TNoSuchEvent" followed by two bytes of its own.
+  const std::string unknown = "19000000 0F000000 EFBBBF 544E6F537563684576656E74 AABB ";
   struct TCase {
     const char* what;
     std::string timing;
     bool read;
-    std::size_t eventBytes;
+    int events;
+    bool same;  // written back unchanged
   };
   const TCase cases[] = {
-      {"two event records kept whole",
-       "2A000000 FFFFFFFF FFFFFFFF FFFFFFFF 00000000 03000000 EFBBBF 02000000 06000000 AABB 05000000 CC", true, 4 + 6 + 5},
+      {"an event of a known kind", "4C000000 FFFFFFFF FFFFFFFF FFFFFFFF 00000000 03000000 EFBBBF 01000000 " + timer,
+       true, 1, true},
+      {"an event of an unknown kind passed over",
+       "65000000 FFFFFFFF FFFFFFFF FFFFFFFF 00000000 03000000 EFBBBF 02000000 " + unknown + timer, true, 1, false},
       {"an event count beyond the records", "1F000000 FFFFFFFF FFFFFFFF FFFFFFFF 00000000 03000000 EFBBBF 05000000",
-       false, 0},
-      {"a negative event count", "1F000000 FFFFFFFF FFFFFFFF FFFFFFFF 00000000 03000000 EFBBBF FFFFFFFF", false, 0},
+       false, 0, false},
+      {"a negative event count", "1F000000 FFFFFFFF FFFFFFFF FFFFFFFF 00000000 03000000 EFBBBF FFFFFFFF", false, 0,
+       false},
       {"an event record longer than the sub-chunk",
-       "23000000 FFFFFFFF FFFFFFFF FFFFFFFF 00000000 03000000 EFBBBF 01000000 FF000000", false, 0},
+       "23000000 FFFFFFFF FFFFFFFF FFFFFFFF 00000000 03000000 EFBBBF 01000000 FF000000", false, 0, false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -204,14 +214,16 @@ TEST_F(PlayableSlideShowObjectTest, EventRecordsAreKeptAsStoredAndBoundedByTheBy
     ASSERT_EQ(static_cast<bool>(obj), c.read);
     if (!obj) continue;
     auto* playable = static_cast<TTestPlayable*>(obj.get());
-    EXPECT_EQ(playable->StoredEvents().size(), c.eventBytes);
-    // Written back unchanged.
+    ASSERT_TRUE(playable->GetEvents());
+    EXPECT_EQ(playable->GetEvents()->GetCount(), c.events);
+    EXPECT_TRUE(playable->GetEvents()->FindByClass(TSlideShowObjectEventTimer::StaticClass()));
     const std::string again = WrittenHex([&](auto& w) {
       w.WriteString("TTestPlayable");
       EXPECT_TRUE(obj->WriteWithHeader(w));
     });
-    EXPECT_EQ(again, H(bytes));
+    EXPECT_EQ(again == H(bytes), c.same);
   }
+  UnregisterSlideShowObjectEvents();
 }
 
 TEST_F(PlayableSlideShowObjectTest, ReadsTheOldLayoutWithoutSubChunk) {

@@ -566,5 +566,111 @@ TEST_F(SlideShowObjectListImpTest, AListFileIsReplacedOnlyWhenEveryObjectWasWrit
   EXPECT_FALSE(context.Damaged);
 }
 
+TEST_F(SlideShowObjectListImpTest, MovedObjectsKeepTheirOrderTheirGUIDsAndNeverEnterThemselves) {
+  TOwned<TTestShow> show = MakeOwned<TTestShow>();
+  TSlideShowObjectList* root = show->GetRootList();
+  std::vector<TSlideShowObject*> objs;
+  for (int i = 0; i < 4; ++i) {
+    objs.push_back(New<TTestPlayable>());
+    root->AddObject(objs.back());
+  }
+  auto order = [&](TSlideShowObjectList* list) {
+    std::string text;
+    for (int i = 0; i < list->GetCount(); ++i) {
+      auto it = std::find(objs.begin(), objs.end(), list->Item(i));
+      text += it == objs.end() ? '?' : static_cast<char>('A' + (it - objs.begin()));
+      EXPECT_EQ(list->Item(i)->Index(), i);
+    }
+    return text;
+  };
+  struct TCase {
+    std::vector<int> moved;
+    int moveIndex;
+    const char* after;
+  };
+  const TCase cases[] = {
+      {{0, 1}, -1, "CDAB"},  // to the end
+      {{0, 1}, 0, "ABCD"},   // back to the front
+      {{0, 1}, 3, "CABD"},   // forward, before D
+      {{3}, 1, "CDAB"},      // backward
+      {{0, 1}, 2, "CDAB"},   // onto their own place
+  };
+  for (const TCase& c : cases) {
+    std::vector<TSlideShowObject*> source;
+    for (int i : c.moved) source.push_back(objs[static_cast<std::size_t>(i)]);
+    std::int32_t first = -1, last = -1;
+    root->MoveObjects(source, first, last, c.moveIndex);
+    EXPECT_EQ(order(root), c.after);
+  }
+
+  // Into a chapter and out again: attached, the GUID kept.
+  auto* chapter = New<TTestChapter>();
+  root->AddObject(chapter);
+  const TGUID guid = objs[0]->GetItemGUID();
+  std::int32_t first = 0, last = 0;
+  chapter->CreateItems()->MoveObjects({objs[0]}, first, last, -1);
+  EXPECT_EQ(objs[0]->GetParentObject(), chapter);
+  EXPECT_EQ(objs[0]->GetItemGUID(), guid);
+  EXPECT_EQ(root->GetCount(), 4);
+  // The chapter cannot move into its own child list.
+  chapter->GetItems()->MoveObjects({chapter}, first, last, 0);
+  EXPECT_EQ(chapter->OwnerList(), root);
+  EXPECT_EQ(chapter->GetItems()->GetCount(), 1);
+
+  // A collage takes objects with its own duration and no offset.
+  auto* collage = New<TTestCollage>();
+  root->AddObject(collage);
+  collage->SetDuration(9000);
+  static_cast<TTestPlayable*>(objs[1])->SetOffset(300);
+  collage->CreateItems()->MoveObjects({objs[1]}, first, last, -1);
+  EXPECT_EQ(objs[1]->GetDuration(), 9000);
+  EXPECT_EQ(static_cast<TTestPlayable*>(objs[1])->GetOffset(), 0);
+}
+
+TEST_F(SlideShowObjectListImpTest, InsertedCopiesAreNewObjectsInTheGivenOrder) {
+  TOwned<TTestShow> show = MakeOwned<TTestShow>();
+  TSlideShowObjectList* root = show->GetRootList();
+  root->AddObject(New<TTestPlayable>());
+  root->AddObject(New<TTestPlayable>());
+  std::vector<TSlideShowObject*> source{root->Item(0), root->Item(1)};
+  std::vector<TSlideShowObject*> inserted;
+  ASSERT_TRUE(root->InsertObjects(source, 1, &inserted, true));
+  ASSERT_EQ(root->GetCount(), 4);
+  ASSERT_EQ(inserted.size(), 2u);
+  EXPECT_EQ(root->Item(1), inserted[0]);
+  EXPECT_EQ(root->Item(2), inserted[1]);
+  EXPECT_NE(inserted[0]->GetItemGUID(), source[0]->GetItemGUID());
+  EXPECT_EQ(inserted[1]->GetSlideShow(), show.get());
+  EXPECT_EQ(root->Item(3), source[1]);
+
+  auto* collage = New<TTestCollage>();
+  root->AddObject(collage);
+  collage->SetDuration(2500);
+  auto* loose = New<TTestPlayable>();
+  loose->SetOffset(10);
+  ASSERT_TRUE(collage->CreateItems()->InsertObjects({loose}, -1, nullptr, false));
+  EXPECT_EQ(loose->GetDuration(), 2500);
+  EXPECT_EQ(loose->GetOffset(), 0);
+}
+
+TEST_F(SlideShowObjectListImpTest, ChaptersReadIntoACollageGiveItTheirChildren) {
+  TTestClasses classes;
+  TBytes bytes = Head(2);
+  Append(bytes, Record("TTestChapter", 0, 1));
+  Append(bytes, Head(2));
+  Append(bytes, Record("TTestPlayable", 0, 2));
+  Append(bytes, Record("TTestPlayable", 0, 3));
+  Append(bytes, Record("TTestPlayable", 0, 4));
+  TOwned<TTestCollage> collage = MakeOwned<TTestCollage>();
+  const TReadResult r = Read(*collage->CreateItems(), bytes);
+  ASSERT_EQ(collage->GetItems()->GetCount(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(collage->GetItems()->Item(i)->GetItemGUID().D4[7], i + 2);
+    EXPECT_EQ(collage->GetItems()->Item(i)->GetTrack(), i);
+  }
+  EXPECT_EQ(r.context.Flags & kListReadFailedObject, 0u);
+  EXPECT_EQ(r.position, static_cast<std::int64_t>(bytes.size()));
+}
+
 }  // namespace
 }  // namespace ost

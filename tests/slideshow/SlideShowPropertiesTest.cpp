@@ -4,6 +4,8 @@
 
 #include <chrono>
 
+#include "framework/ServicesFixture.h"
+#include "persistence/ExternalPlugins.h"
 #include "slideshow/SlideShowPlayerBase.h"
 #include "slideshow/StoredFormTools.h"
 #include "slideshow/TransitionPlugin.h"
@@ -35,18 +37,20 @@ class TTestTransitionOut : public TTransitionPlugin {
   static bool InRandomByDefault() { return false; }
 };
 
-// A plug-in class registry installed for one test, holding Classes in that order.
-class TRegistryScope {
+// The program's plug-in class registry for the life of the scope, holding Classes in that order.
+class TRegisteredClasses {
  public:
-  explicit TRegistryScope(std::initializer_list<TClass> classes) : registry_(New<TPlugins>()) {
-    for (TClass cls : classes) registry_->RegisterPlugin(cls);
-    SetPluginClassRegistry(registry_.get());
+  explicit TRegisteredClasses(const std::vector<TClass>& classes) {
+    InitExternalPluginsModule();
+    for (TClass cls : classes) GetExternalPluginClasses()->RegisterPlugin(cls);
   }
-  ~TRegistryScope() { SetPluginClassRegistry(nullptr); }
-
- private:
-  TOwned<TPlugins> registry_;
+  ~TRegisteredClasses() { FinalizeExternalPluginsModule(); }
+  TRegisteredClasses(const TRegisteredClasses&) = delete;
+  TRegisteredClasses& operator=(const TRegisteredClasses&) = delete;
 };
+
+// The plug-in module asks the factory's services.
+using SlideShowPropertiesTest = test::TServicesTest;
 
 // A 32-bit word as stored: little-endian.
 std::string Word(std::size_t value) {
@@ -77,7 +81,7 @@ const std::string kDefaultsHex = H(
     // no player: the empty string
     "0B000000 03000000 EFBBBF");
 
-TEST(SlideShowPropertiesTest, NewObjectHasTheDefaultsAndTheirStoredBytes) {
+TEST_F(SlideShowPropertiesTest, NewObjectHasTheDefaultsAndTheirStoredBytes) {
   const TOwnedShowProperties p = NewProperties();
   EXPECT_EQ(p->GetDefaultObjectDuration(), 5000);
   EXPECT_EQ(p->GetQualityPreset(), 1);
@@ -101,7 +105,7 @@ TEST(SlideShowPropertiesTest, NewObjectHasTheDefaultsAndTheirStoredBytes) {
   EXPECT_EQ(SavedHex(*p), kDefaultsHex);
 }
 
-TEST(SlideShowPropertiesTest, QualityPresetsGiveTheirResamplers) {
+TEST_F(SlideShowPropertiesTest, QualityPresetsGiveTheirResamplers) {
   struct TCase {
     std::uint8_t preset;
     std::uint8_t draw, motion, animation;
@@ -138,7 +142,7 @@ TEST(SlideShowPropertiesTest, QualityPresetsGiveTheirResamplers) {
   }
 }
 
-TEST(SlideShowPropertiesTest, OtherCodeReachesTheSettingsThroughTheInterface) {
+TEST_F(SlideShowPropertiesTest, OtherCodeReachesTheSettingsThroughTheInterface) {
   const TOwnedShowProperties p = NewProperties();
   const Ref<ISlideShowProperties> settings = QueryAs<ISlideShowProperties>(p->ObjectInterface());
   ASSERT_TRUE(settings);
@@ -148,14 +152,14 @@ TEST(SlideShowPropertiesTest, OtherCodeReachesTheSettingsThroughTheInterface) {
   EXPECT_FALSE(p->GetEndOption());
 }
 
-TEST(SlideShowPropertiesTest, EditorFramesAreNamedOneALine) {
+TEST_F(SlideShowPropertiesTest, EditorFramesAreNamedOneALine) {
   const TOwnedShowProperties p = NewProperties();
   EXPECT_EQ(p->GetEditorFrameClassNames(),
             "TSlideShowPropertiesMainEditorFrame\r\nTfraSlideShowCoursePropertiesEditor\r\n"
             "TSlideShowPropertiesSlideShowEndFrame\r\nTSlideShowPropertiesTransitionFrame");
 }
 
-TEST(SlideShowPropertiesTest, RegisteredPlayersAndTransitionsGiveTheStartingPlayerAndExclusions) {
+TEST_F(SlideShowPropertiesTest, RegisteredPlayersAndTransitionsGiveTheStartingPlayerAndExclusions) {
   struct TCase {
     const char* what;
     std::vector<TClass> registered;
@@ -176,17 +180,14 @@ TEST(SlideShowPropertiesTest, RegisteredPlayersAndTransitionsGiveTheStartingPlay
   };
   {
     const TOwnedShowProperties p = NewProperties();
-    EXPECT_EQ(p->GetShowPlayerClass(), nullptr) << "no registry";
+    EXPECT_EQ(p->GetShowPlayerClass(), nullptr) << "outside the plug-in module's life";
   }
   for (const TCase& c : cases) {
-    TOwned<TPlugins> registry(New<TPlugins>());
-    for (TClass cls : c.registered) registry->RegisterPlugin(cls);
-    SetPluginClassRegistry(registry.get());
+    const TRegisteredClasses registered(c.registered);
     const TOwnedShowProperties p = NewProperties();
     EXPECT_EQ(TSlideShowProperties::GetPlayerClass(), c.player) << c.what;
     EXPECT_EQ(p->GetShowPlayerClass(), c.player) << c.what;
     EXPECT_EQ(p->GetTransitionExclusions(), c.excluded) << c.what;
-    SetPluginClassRegistry(nullptr);
   }
 }
 
@@ -224,9 +225,9 @@ void Change(TSlideShowProperties& p) {
   p.SetSizeLimitMode(1);
 }
 
-TEST(SlideShowPropertiesTest, StoredFieldsHaveTheirBytesAndReadBackButThePrepareResamplerStaysTheReadersOwn) {
-  const TRegistryScope registry{TTestPreferredPlayer::StaticClass(), TTestPlayer::StaticClass(),
-                                TTestTransitionOut::StaticClass()};
+TEST_F(SlideShowPropertiesTest, StoredFieldsHaveTheirBytesAndReadBackButThePrepareResamplerStaysTheReadersOwn) {
+  const TRegisteredClasses registered({TTestPreferredPlayer::StaticClass(), TTestPlayer::StaticClass(),
+                                TTestTransitionOut::StaticClass()});
   const TOwnedShowProperties source = NewProperties();
   Change(*source);
   ASSERT_EQ(SavedHex(*source), ChangedHex());
@@ -260,9 +261,9 @@ TEST(SlideShowPropertiesTest, StoredFieldsHaveTheirBytesAndReadBackButThePrepare
   EXPECT_EQ(SavedHex(*clone), SavedHex(*source));
 }
 
-TEST(SlideShowPropertiesTest, StoredNamesWithoutTheirClassesFallBack) {
-  const TRegistryScope registry{TTestPlayer::StaticClass(), TTestPreferredPlayer::StaticClass(),
-                                TTestTransitionOut::StaticClass(), TTestTransition::StaticClass()};
+TEST_F(SlideShowPropertiesTest, StoredNamesWithoutTheirClassesFallBack) {
+  const TRegisteredClasses registered({TTestPlayer::StaticClass(), TTestPreferredPlayer::StaticClass(),
+                                TTestTransitionOut::StaticClass(), TTestTransition::StaticClass()});
   struct TCase {
     const char* what;
     std::vector<std::string> exclusions;
@@ -295,8 +296,8 @@ TEST(SlideShowPropertiesTest, StoredNamesWithoutTheirClassesFallBack) {
   }
 }
 
-TEST(SlideShowPropertiesTest, DamagedStoredFormsAnswerFalseAndChangeNothing) {
-  const TRegistryScope registry{TTestPlayer::StaticClass(), TTestTransitionOut::StaticClass()};
+TEST_F(SlideShowPropertiesTest, DamagedStoredFormsAnswerFalseAndChangeNothing) {
+  const TRegisteredClasses registered({TTestPlayer::StaticClass(), TTestTransitionOut::StaticClass()});
   const std::string full = ChangedHex();
   struct TCase {
     const char* what;
@@ -332,7 +333,7 @@ TEST(SlideShowPropertiesTest, DamagedStoredFormsAnswerFalseAndChangeNothing) {
   }
 }
 
-TEST(SlideShowPropertiesTest, LimitPictureSizeKeepsPreparedPicturesNearTheTarget) {
+TEST_F(SlideShowPropertiesTest, LimitPictureSizeKeepsPreparedPicturesNearTheTarget) {
   struct TCase {
     const char* what;
     std::uint8_t mode;

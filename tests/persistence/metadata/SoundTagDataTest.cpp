@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,8 @@ TEST(SoundTagDataTest, AnMP3WithBothTagVersionsGivesOnlyTheID3v1Category) {
 TEST(SoundTagDataTest, FilesThatGiveNoTagsOrCannotBeRead) {
   const std::string folder = std::string(std::getenv("TMPDIR")) + "/ordner.mp3";
   ::mkdir(folder.c_str(), 0700);
+  const std::string tiny = std::string(std::getenv("TMPDIR")) + "/kurz.mp3";
+  std::ofstream(tiny, std::ios::binary) << "TAG kurz";
   struct Case {
     const char* why;
     std::string file;
@@ -131,6 +134,7 @@ TEST(SoundTagDataTest, FilesThatGiveNoTagsOrCannotBeRead) {
   const Case cases[] = {
       {"an MP3 without ID3v1 reads, without tags", kData + "no_id3v1.mp3", true, 0},
       {"genre 200 reads", kData + "genre_200.mp3", true, 1},
+      {"a file shorter than a tag reads, without tags", tiny, true, 0},
       {"only .mp3 names are read", kData + "tags_v1_v2.mp3.bak", false, 0},
       {"a missing file", kData + "fehlt.mp3", false, 0},
       {"a folder", folder, false, 0},
