@@ -4,8 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "../tests/support/StreamingServices.h"
 #include "platform/Streams.h"
+#include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/DataContainerSlideShowObject.h"
+#include "slideshow/DummySlideShowObject.h"
 #include "slideshow/SlideShow.h"
 #include "slideshow/VisibleSlideShowObject.h"
 
@@ -13,9 +16,14 @@ namespace {
 
 struct TClasses {
   TClasses() {
+    // The corpus replay runs every target in one process: the services may be there already.
+    if (!ost::GetInterfaceFactory()) ost::test::RegisterStreamingServices();
     for (ost::TClass cls : {ost::TPlayableSlideShowObject::StaticClass(), ost::TVisibleSlideShowObject::StaticClass(),
                             ost::TDataContainerSlideShowObject::StaticClass()})
       ost::RegisterSlideShowObjectClass(cls);
+    ost::RegisterCollectionClasses();
+    ost::RegisterDummySlideShowObject();
+    ost::RegisterSlideShowObjectEvents();
   }
 };
 

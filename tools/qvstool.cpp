@@ -16,10 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "../tests/support/StreamingServices.h"
 #include "framework/FileReferencesInt.h"
 #include "persistence/ZirpStreamWinTypes.h"
 #include "platform/Streams.h"
+#include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/DataContainerSlideShowObject.h"
+#include "slideshow/DummySlideShowObject.h"
 #include "slideshow/SlideShow.h"
 #include "slideshow/SlideShowFile.h"
 #include "slideshow/VisibleSlideShowObject.h"
@@ -37,8 +40,17 @@ int Usage() { return Fail("usage: qvstool dump FILE"); }
 
 // The object classes the tool knows by name.
 std::vector<TClass> KnownClasses() {
-  return {TSlideShowObject::StaticClass(), TPlayableSlideShowObject::StaticClass(),
-          TVisibleSlideShowObject::StaticClass(), TDataContainerSlideShowObject::StaticClass()};
+  return {TPlayableSlideShowObject::StaticClass(), TVisibleSlideShowObject::StaticClass(),
+          TDataContainerSlideShowObject::StaticClass()};
+}
+
+// The services and classes a document needs, registered as the program's start-up does.
+void RegisterClasses() {
+  test::RegisterStreamingServices();
+  for (TClass cls : KnownClasses()) RegisterSlideShowObjectClass(cls);
+  RegisterCollectionClasses();
+  RegisterDummySlideShowObject();
+  RegisterSlideShowObjectEvents();
 }
 
 // The top-level chunk lines; Problem tells why the file is no readable document.
@@ -101,10 +113,9 @@ int Dump(const std::string& fileName) {
   std::string head, problem;
   const std::vector<std::string> chunks = ChunkLines(fileName, head, problem);
   if (!problem.empty()) return Fail(fileName + ": " + problem);
-  for (TClass cls : KnownClasses()) RegisterSlideShowObjectClass(cls);
+  RegisterClasses();
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
   const std::uint32_t flags = show->LoadFromFile(fileName);
-  for (TClass cls : KnownClasses()) UnregisterSlideShowObjectClass(cls);
   if (!(flags & kShowReadDocument)) return Fail(fileName + ": damaged: the chunks cannot be read");
   std::printf("%s\n", head.c_str());
   for (const std::string& line : chunks) std::printf("%s\n", line.c_str());

@@ -5,7 +5,11 @@
 #include <fstream>
 
 #include "DocumentBytes.h"
+#include "../framework/ServicesFixture.h"
 #include "platform/Types.h"
+#include "slideshow/CollectionSlideShowObject.h"
+#include "slideshow/DummySlideShowObject.h"
+#include "slideshow/SlideShow.h"
 #include "support/ToolRun.h"
 
 namespace ost {
@@ -14,13 +18,17 @@ namespace {
 namespace fs = std::filesystem;
 using namespace test;
 
-class QvsToolTest : public testing::Test {
+class QvsToolTest : public TServicesTest {
  protected:
   void SetUp() override {
+    TServicesTest::SetUp();
     dir = fs::temp_directory_path() / ("qvstool-" + CreateGUID().ToString());
     fs::create_directories(dir);
   }
-  void TearDown() override { fs::remove_all(dir); }
+  void TearDown() override {
+    fs::remove_all(dir);
+    TServicesTest::TearDown();
+  }
 
   std::string Write(const std::string& name, const TDocBytes& bytes) {
     std::ofstream out(dir / name, std::ios::binary);
@@ -68,6 +76,40 @@ TEST_F(QvsToolTest, DumpsChunksAndTreeOfEachLayout) {
         std::string(c.version < 1024 ? "0" : "2") + " duration 2500 file -\n";
     EXPECT_EQ(run.Out, expected);
   }
+}
+
+TEST_F(QvsToolTest, DumpsAChapterTreeIndentedByLevel) {
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  auto* chapter = New<TParallelSlideShowObject>();
+  show->Items()->AddObject(chapter);
+  auto* placeholder = New<TDummySlideShowObject>();
+  chapter->CreateItems()->AddObject(placeholder);
+  placeholder->SetDuration(1500);
+  auto* playable = New<TPlayableSlideShowObject>();
+  chapter->GetItems()->AddObject(playable);
+  playable->SetDuration(2500);
+  playable->SetTrack(1);
+  show->Items()->AddObject(New<TPlayableSlideShowObject>());
+  std::vector<TSlideShowObject*> all;
+  show->CollectObjects(all);
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    TGUID guid;
+    guid.D4[7] = static_cast<std::uint8_t>(i + 1);
+    all[i]->SetItemGUID(guid);
+  }
+  const std::string file = (dir / "kapitel.qvs").string();
+  ASSERT_TRUE(show->SaveToFile(file));
+  const TToolRun run = Dump(file);
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  const std::size_t objects = run.Out.find("read ");
+  ASSERT_NE(objects, std::string::npos);
+  EXPECT_EQ(run.Out.substr(objects),
+            "read 1\n"
+            "objects 4\n"
+            "TParallelSlideShowObject {00000000-0000-0000-0000-000000000001} track 0 duration 2500 file -\n"
+            "  TDummySlideShowObject {00000000-0000-0000-0000-000000000002} track 0 duration 1500 file -\n"
+            "  TPlayableSlideShowObject {00000000-0000-0000-0000-000000000003} track 1 duration 2500 file -\n"
+            "TPlayableSlideShowObject {00000000-0000-0000-0000-000000000004} track 0 duration 5000 file -\n");
 }
 
 TEST_F(QvsToolTest, AFileThatIsNoReadableDocumentGivesOneLineAndStatusOne) {

@@ -7,6 +7,8 @@
 #include "../framework/ServicesFixture.h"
 #include "DocumentBytes.h"
 #include "SlideShowTestTools.h"
+#include "slideshow/CollectionSlideShowObject.h"
+#include "slideshow/DummySlideShowObject.h"
 #include "slideshow/SlideShow.h"
 #include "slideshow/SlideShowFile.h"
 
@@ -96,55 +98,100 @@ TEST_F(SlideShowFileTest, AChapterIsFollowedByItsChildList) {
             (std::vector<std::int32_t>{1040, 1040, 1040, 1040, 1026, 1025, 1026, 1025, 1025, 1280, 1537}));
 }
 
-// A document that holds everything a document can hold at this level, written in the order this
-// program writes: the marker, the four sets (music and watermarks as bytes of their later classes), a
-// set of a class nobody has, a chapter with children (one with an event record), extra data and a chunk
-// of an unknown identifier.
-TDocBytes FullDocument(const TDocBytes& showSet, const TDocBytes& infoSet) {
+// Registers the object, event and chapter classes of the tree for the life of a test.
+struct TTreeClasses {
+  TTreeClasses() {
+    RegisterCollectionClasses();
+    RegisterDummySlideShowObject();
+    RegisterSlideShowObjectEvents();
+    RegisterSlideShowObjectClass(TPlayableSlideShowObject::StaticClass());
+  }
+  ~TTreeClasses() {
+    UnregisterSlideShowObjectClass(TPlayableSlideShowObject::StaticClass());
+    UnregisterSlideShowObjectEvents();
+    UnregisterDummySlideShowObject();
+    UnregisterCollectionClasses();
+  }
+};
+
+// A show with a titled chapter holding a placeholder and a playable with two events, an empty chapter,
+// and changed show settings and document information.
+TOwned<TSlideShow> MakeFullShow() {
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  show->ShowProperties()->SetDefaultObjectDuration(4000);
+  show->InfoProperties()->Title = "Sommer";
+  show->InfoProperties()->Author = "Erika";
+  auto* chapter = New<TParallelSlideShowObject>();
+  show->Items()->AddObject(chapter);
+  chapter->SetTitle("Am Meer");
+  auto* placeholder = New<TDummySlideShowObject>();
+  chapter->CreateItems()->AddObject(placeholder);
+  placeholder->SetTitle("Pause");
+  placeholder->SetDuration(1500);
+  auto* playable = New<TPlayableSlideShowObject>();
+  chapter->GetItems()->AddObject(playable);
+  playable->SetKeywords("Strand");
+  playable->CreateEvents()->Add(New<TSlideShowObjectEventObjectStarted>());
+  playable->GetEvents()->Add(New<TSlideShowObjectEventTimer>());
+  auto* empty = New<TParallelSlideShowObject>();
+  show->Items()->AddObject(empty);
+  empty->CreateItems();
+  return show;
+}
+
+// The document Written by this program with everything it keeps without reading added where it writes
+// it: the marker, the bytes of the music and watermark sets, a set of a class nobody has, a chunk in the
+// extra-data area and a top-level chunk of an unknown identifier.
+TDocBytes WithKeptParts(const TDocBytes& written) {
+  const std::vector<TTopChunk> own = TopChunks(written);
   TDocBytes music = S("TMusicProperties");
   Put(music, Bytes("0C000000 01000000 88130000"));
   TDocBytes watermarks = S("TWatermarkProperties");
   Put(watermarks, Bytes("08000000 00000000"));
   TDocBytes unknownSet = S("TPluginSet");
   Put(unknownSet, Bytes("2A"));
-  TPlayableData withEvent{3000, -1, 0, "Strand", I32(1)};
-  Put(withEvent.Events, Sub(Bytes("01020304")));
-  const TDocBytes eventRecord = CurrentRecord("TTestPlayable", 1, 3, withEvent);
-  return Document(1281, {ChunkOf(1028, {}), showSet, ChunkOf(1040, music), infoSet, ChunkOf(1040, watermarks),
-                         ChunkOf(1040, unknownSet), ListHead(2), CurrentRecord("TTestChapter", 0, 1, {}),
-                         ListHead(2), CurrentRecord("TTestPlayable", 0, 2, {5000, -1, 0, "Berge"}), eventRecord,
-                         CurrentRecord("TTestPlayable", 0, 4, {}), ExtraDataChunk({ChunkOf(77, Bytes("AABB"))}),
-                         ChunkOf(4242, Bytes("0102")), ApplicationChunk()});
+  std::vector<TDocBytes> chunks = {ChunkOf(1028, {}),          ChunkOf(1040, own[0].Content), ChunkOf(1040, music),
+                                   ChunkOf(1040, own[2].Content), ChunkOf(1040, watermarks),  ChunkOf(1040, unknownSet)};
+  for (std::size_t i = 4; i + 2 < own.size(); ++i) chunks.push_back(ChunkOf(own[i].ID, own[i].Content));
+  chunks.push_back(ExtraDataChunk({ChunkOf(77, Bytes("AABB"))}));
+  chunks.push_back(ChunkOf(4242, Bytes("0102")));
+  chunks.push_back(ChunkOf(1537, own.back().Content));
+  return Document(1281, chunks);
 }
 
 TEST_F(SlideShowFileTest, AFullDocumentIsWrittenBackByteForByte) {
-  TTestClasses classes;
-  // The two sets this program reads are taken as its own writer gives them.
-  TOwned<TSlideShow> source = MakeOwned<TSlideShow>();
-  source->ShowProperties()->SetDefaultObjectDuration(4000);
-  source->InfoProperties()->Title = "Sommer";
-  source->InfoProperties()->Author = "Erika";
-  const std::vector<TTopChunk> own = TopChunks(Saved(*source));
-  const TDocBytes input = FullDocument(ChunkOf(1040, own[0].Content), ChunkOf(1040, own[2].Content));
+  TTreeClasses classes;
+  TOwned<TSlideShow> source = MakeFullShow();
+  const TDocBytes written = Saved(*source);
+  EXPECT_EQ(IDs(written), (std::vector<std::int32_t>{1040, 1040, 1040, 1040, 1026, 1025, 1026, 1025, 1025, 1025,
+                                                     1026, 1280, 1537}));
+  const TDocBytes input = WithKeptParts(written);
 
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
   EXPECT_EQ(Load(*show, input), kShowReadDocument | kShowReadMarker);
-  EXPECT_EQ(show->GetObjectCount(), 4);
+  ASSERT_EQ(show->GetObjectCount(), 4);
+  auto* chapter = dynamic_cast<TParallelSlideShowObject*>(show->Items()->Item(0));
+  ASSERT_TRUE(chapter);
+  EXPECT_EQ(chapter->GetTitle(), "Am Meer");
+  auto* placeholder = dynamic_cast<TDummySlideShowObject*>(chapter->GetItems()->Item(0));
+  ASSERT_TRUE(placeholder);
+  EXPECT_EQ(placeholder->GetTitle(), "Pause");
+  auto* playable = static_cast<TPlayableSlideShowObject*>(chapter->GetItems()->Item(1));
+  ASSERT_TRUE(playable->GetEvents());
+  EXPECT_EQ(playable->GetEvents()->GetCount(), 2);
+  EXPECT_TRUE(show->Items()->Item(1)->GetChildObjectList());
   EXPECT_EQ(show->ShowProperties()->GetDefaultObjectDuration(), 4000);
   EXPECT_EQ(show->InfoProperties()->Title, "Sommer");
   EXPECT_EQ(show->MusicProperties()->Bytes, Bytes("0C000000 01000000 88130000"));
   EXPECT_EQ(show->ExtraData.GetCount(), 1);
   EXPECT_EQ(show->UnknownChunks.GetCount(), 1);
   EXPECT_EQ(show->UnknownPropertySets.GetCount(), 1);
-  const TDocBytes written = Saved(*show);
-  EXPECT_EQ(Hex(written.data(), written.size()), Hex(input.data(), input.size()));
 
+  const TDocBytes rewritten = Saved(*show);
+  EXPECT_EQ(Hex(rewritten.data(), rewritten.size()), Hex(input.data(), input.size()));
   TOwned<TSlideShow> again = MakeOwned<TSlideShow>();
-  Load(*again, written);
-  const TDocBytes rewritten = Saved(*again);
-  EXPECT_EQ(rewritten, written);
-  // To extend when the chapter, placeholder and event classes of the tree exist: the same document
-  // with those objects and their event records in place of the test doubles.
+  Load(*again, rewritten);
+  EXPECT_EQ(Saved(*again), rewritten);
 }
 
 // The same tree of a chapter holding three playables, written in the object layout of each version.
