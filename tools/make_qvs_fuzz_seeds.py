@@ -46,9 +46,14 @@ def playable(duration=-1, offset=0, keywords="", current=True):
     return sub(data) if current else data
 
 
-def record(cls, n, track=0, enabled=True, duration=-1, offset=0, keywords=""):
+def wide(text):
+    data = text.encode("utf-16-le")
+    return struct.pack("<i", len(data) // 2) + data
+
+
+def record(cls, n, track=0, enabled=True, duration=-1, offset=0, keywords="", extra=b""):
     base = NO_METADATA + bytes([1 if enabled else 0]) + i32(track) + guid(n)
-    return chunk(1025, string(cls) + sub(i32(0)) + sub(base) + playable(duration, offset, keywords))
+    return chunk(1025, string(cls) + sub(i32(0)) + sub(base) + playable(duration, offset, keywords) + extra)
 
 
 def old_record(version, cls, n, duration=-1, offset=0):
@@ -82,6 +87,10 @@ SEEDS = {
     "old777": document(777, [head(2), old_record(777, "TPlayableSlideShowObject", 1, 3000, 200),
                              old_record(777, "TPlayableSlideShowObject", 1)]),
     "old770": document(770, [head(1), old_record(770, "TPlayableSlideShowObject", 1, 3000)]),
+    "chapters": document(1281, [head(2), record("TParallelSlideShowObject", 1, extra=sub(wide("Kapitel"))), head(2),
+                                 record("TDummySlideShowObject", 2, duration=1500, extra=sub(wide("Pause"))),
+                                 record("TPlayableSlideShowObject", 3, track=1),
+                                 record("TParallelSlideShowObject", 4, extra=sub(wide(""))), head(0), extra([]), APP]),
     "newer": document(1300, [head(1), record("TPlayableSlideShowObject", 1, offset=50)]),
 }
 
