@@ -1,6 +1,7 @@
 #include "slideshow/SlideShow.h"
 
 #include <algorithm>
+#include <functional>
 #include <unordered_set>
 
 #include "framework/ExternalPluginManager.h"
@@ -230,33 +231,36 @@ std::int32_t TSlideShow::GetObjectStartTime(TSlideShowObject* obj) {
 
 TSlideShowObject* TSlideShow::CreateDataContainerObject() { return New<TDataContainerSlideShowObject>(); }
 
-Ref<IStringList> TSlideShow::GetUsedFiles() {
-  Ref<IStringList> files(Make<TInterfacedStringList>());
-  files->Add(fileName_);
+namespace {
+
+// Calls Visit with each object of the tree that refers to files and each name it stores.
+void ForEachStoredFileName(TSlideShow& show,
+                           const std::function<void(const Ref<IFileReferences>&, const std::string&)>& visit) {
   std::vector<TSlideShowObject*> all;
-  CollectObjects(all);
+  show.CollectObjects(all);
   for (TSlideShowObject* obj : all) {
     Ref<IFileReferences> refs = QueryAs<IFileReferences>(obj);
     if (!refs) continue;
     Ref<IStringList> names = refs->GetStoredFileNames();
-    for (int i = 0; names && i < names->GetCount(); ++i) {
-      const std::string name = names->Get(i);
-      if (!name.empty() && files->IndexOf(name) < 0) files->Add(name);
-    }
+    for (int i = 0; names && i < names->GetCount(); ++i) visit(refs, names->Get(i));
   }
+}
+
+}  // namespace
+
+Ref<IStringList> TSlideShow::GetUsedFiles() {
+  Ref<IStringList> files(Make<TInterfacedStringList>());
+  files->Add(fileName_);
+  ForEachStoredFileName(*this, [&](const Ref<IFileReferences>&, const std::string& name) {
+    if (!name.empty() && files->IndexOf(name) < 0) files->Add(name);
+  });
   return files;
 }
 
 void TSlideShow::ReplaceFileName(const std::string& oldName, const std::string& newName) {
-  std::vector<TSlideShowObject*> all;
-  CollectObjects(all);
-  for (TSlideShowObject* obj : all) {
-    Ref<IFileReferences> refs = QueryAs<IFileReferences>(obj);
-    if (!refs) continue;
-    Ref<IStringList> names = refs->GetStoredFileNames();
-    for (int i = 0; names && i < names->GetCount(); ++i)
-      if (names->Get(i) == oldName) refs->ReplaceFileName(oldName, newName);
-  }
+  ForEachStoredFileName(*this, [&](const Ref<IFileReferences>& refs, const std::string& name) {
+    if (name == oldName) refs->ReplaceFileName(oldName, newName);
+  });
 }
 
 void TSlideShow::Assign(TSlideShow* source) {
