@@ -1,0 +1,260 @@
+// TSlideShow: the slide-show document. It holds the root list of the object tree, the document's
+// property sets (show settings, background music, document information, watermarks), the file name,
+// the modified state and the list of recorded object changes that views update from. Loading and
+// saving use the chunked stream; the layout is described in SlideShowFile.h.
+//
+// Property sets whose classes this program does not have yet (the background music and the
+// watermarks) are TKeptPropertySet objects: they answer with the stored class name and write back the
+// bytes they read unchanged, so a document loses nothing on a round trip.
+//
+// Threads: a document is used from one thread at a time (the main thread); the initialization
+// workers read objects but do not change the tree.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "persistence/PropertiesList.h"
+#include "persistence/metadata/ExtraData.h"
+#include "platform/Method.h"
+#include "slideshow/SlideShowInfoProperties.h"
+#include "slideshow/SlideShowObjectListImp.h"
+#include "slideshow/SlideShowProperties.h"
+
+namespace ost {
+
+class TZirpStream;
+
+// The four texts of the document information.
+class IDocumentMetaData : public IInterface {
+  OST_INTERFACE(IInterface, "{5C0B9E31-7D42-4F6A-9B1E-3A8D2C6F4E17}")
+  virtual std::string GetAuthor() = 0;
+  virtual std::string GetTitle() = 0;
+  virtual std::string GetDescription() = 0;
+  virtual std::string GetCopyright() = 0;
+  virtual void SetAuthor(const std::string& value) = 0;
+  virtual void SetTitle(const std::string& value) = 0;
+  virtual void SetDescription(const std::string& value) = 0;
+  virtual void SetCopyright(const std::string& value) = 0;
+};
+
+// A property set kept as the bytes it was stored with, under the class name it was stored with.
+// Without stored bytes it writes nothing after its class name.
+class TKeptPropertySet : public TProperties {
+  OST_CLASS(TKeptPropertySet, TProperties)
+
+ public:
+  TKeptPropertySet() = default;
+  explicit TKeptPropertySet(std::string storedClassName) : StoredClassName(std::move(storedClassName)) {}
+
+  bool SaveToZirpStream(TZirpStream& stream) override;
+  // Takes every byte up to the end of the stream (the document hands over the set's chunk only).
+  bool LoadFromZirpStream(TZirpStream& stream) override;
+  void Assign(TPersistent* source) override;
+
+  std::string StoredClassName;
+  std::vector<std::uint8_t> Bytes;
+};
+
+// The class names the music and watermark sets are stored under.
+inline constexpr const char* kMusicPropertiesClassName = "TMusicProperties";
+inline constexpr const char* kWatermarkPropertiesClassName = "TWatermarkProperties";
+
+// One recorded change.
+struct TUpdateItem {
+  TSlideShowObject* Object = nullptr;
+  std::uint8_t Flag = 0;
+  TObject* ChangedBy = nullptr;
+  std::int32_t ChangeTag = 0;
+  std::uint16_t Kind = 0;
+  Ref<IPath> Path;
+};
+
+// The recorded changes. The records point at objects that may leave the tree after the change, so the
+// list itself never touches them: the document resets the change tags of the live ones.
+class TUpdateList {
+ public:
+  TUpdateList() = default;
+  TUpdateList(const TUpdateList&) = delete;
+  TUpdateList& operator=(const TUpdateList&) = delete;
+
+  void Add(TObject* changedBy, TSlideShowObject* obj, const Ref<IPath>& path, std::uint16_t kind, std::uint8_t flag,
+           std::int32_t changeTag);
+  void Assign(const TUpdateList& other);
+  void Clear() { items_.clear(); }
+  int GetCount() const { return static_cast<int>(items_.size()); }
+  const TUpdateItem& Item(int index) const { return items_[static_cast<std::size_t>(index)]; }
+
+ private:
+  std::vector<TUpdateItem> items_;
+};
+
+// What the writing program puts into the application-information chunk of every document it saves.
+struct TDocumentWriterInfo {
+  std::string Version;
+  std::string ProductName;
+  std::string InternalName;
+};
+// The process-wide writer information; empty texts until the program sets it at start-up.
+TDocumentWriterInfo& DocumentWriterInfo();
+
+// Result flags of reading a document.
+enum : std::uint32_t {
+  kShowReadDocument = 1,      // a document of version 768 or later was read
+  kShowReadTooOld = 2,        // a document older than 768: nothing was read
+  kShowReadNewer = 4,         // a version above the one written, read as that one
+  kShowReadMarker = 8,        // the marker chunk was present
+  kShowReadFailedObject = 16, // an object record could not be read (unknown class or damage)
+};
+
+using TExtraDataEvent = TMethod<void(TObject* sender, TZirpStream& stream)>;
+
+class TSlideShow : public TSlideShowBase {
+  OST_CLASS(TSlideShow, TSlideShowBase)
+
+ public:
+  TSlideShow();
+  ~TSlideShow() override;
+
+  // ---- what the tree asks
+  TSlideShowObjectList* GetRootList() override { return items_.get(); }
+  // Marks the document modified; outside BeginUpdate..EndUpdate records the change and fires OnChange.
+  void ObjectChanged(TSlideShowObject* sender, std::int32_t changeTag, std::uint16_t kind, TObject* changedBy) override;
+  bool GetEnsureUniqueGUIDs() override { return ensureUniqueGUIDs_; }
+  void SetEnsureUniqueGUIDs(bool value) { ensureUniqueGUIDs_ = value; }
+  Ref<ISlideShowProperties> GetSlideShowProperties() override;
+  // Resolves Name in the folder of the document file, then in the program folder; names starting with
+  // "?" are answered unchanged, an empty name stays empty.
+  bool FindFile(const std::string& name, std::string& fullName) override;
+  // The folder of the document file (when it has one), then the program folder.
+  Ref<IStringList> GetSearchFolders() override;
+
+  // ---- the document
+  TSlideShowObjectList* Items() const { return items_.get(); }
+  TPropertiesList* PropertyList() const { return propertyList_.get(); }
+  TSlideShowProperties* ShowProperties() const { return showProperties_; }
+  TKeptPropertySet* MusicProperties() const { return musicProperties_; }
+  TSlideShowInfoProperties* InfoProperties() const { return infoProperties_; }
+  TKeptPropertySet* WatermarkProperties() const { return watermarkProperties_; }
+  // The class name a property set is stored under.
+  static std::string StoredClassName(TProperties* properties);
+
+  std::int32_t GetObjectCount();
+  // The total duration of the root list.
+  std::int32_t GetDuration();
+  bool IsActive() const { return true; }
+  bool ContainsGUID(const TGUID& guid);
+  // Every object of the tree in pre-order.
+  void CollectObjects(std::vector<TSlideShowObject*>& list);
+  // In pre-order: the first holder of a GUID keeps it, every later holder gets a fresh one.
+  void MakeGUIDsUnique();
+
+  void BeginUpdate() { ++updateCount_; }
+  void EndUpdate() {
+    if (updateCount_ > 0) --updateCount_;
+  }
+  std::int32_t UpdateCount() const { return updateCount_; }
+  // Clears the records; a record with Flag 0 resets its object's change tag when the object is still
+  // in the tree (a record of an object that left the tree is dropped without touching it).
+  void ClearUpdates();
+  const TUpdateList& Updates() const { return updates_; }
+  // Records one change of Kind with Flag for every object, in pre-order.
+  void UpdateAllObjects(std::uint8_t flag, std::uint16_t kind);
+  // Every object's index becomes its position in its list.
+  void UpdateIndexes();
+
+  TSlideShowObject* GetNextObject(TSlideShowObject* obj);
+  TSlideShowObject* GetPreviousObject(TSlideShowObject* obj);
+  // Removes (and frees) every disabled object together with its children.
+  void RemoveDisabledObjects();
+  // The object's start in the whole show, computed afresh; -1 when it is not playable.
+  std::int32_t GetObjectStartTime(TSlideShowObject* obj);
+  // A new data-container object; the caller owns it until it adds it to a list.
+  TSlideShowObject* CreateDataContainerObject();
+  // The files the document uses: its own file first, then each stored file name of the objects that
+  // refer to files, once each.
+  Ref<IStringList> GetUsedFiles();
+  // Every object of the tree that refers to Old is pointed at New; the document's own name stays.
+  void ReplaceFileName(const std::string& oldName, const std::string& newName);
+
+  // Copies file name, modified state, the property sets and (with new GUIDs) the objects.
+  void Assign(TSlideShow* source);
+  // A new document of the same class holding a copy of this one; the caller owns it.
+  TSlideShow* Clone();
+
+  const std::string& GetFileName() const { return fileName_; }
+  void SetFileName(const std::string& name);
+  bool GetModified() const { return modified_; }
+  // Fires OnModify, then, on a real change, stores Value and fires OnModifiedChange.
+  void SetModified(bool value);
+  void Modify() { SetModified(true); }
+  // The document's files: one, its own.
+  std::int32_t GetFileCount() const { return 1; }
+
+  // The document information as an interface (a view on InfoProperties that lives as long as it is
+  // referenced, and no longer than the document).
+  Ref<IDocumentMetaData> GetDocumentMetaData();
+
+  // ---- the file (SlideShowFile.cpp)
+  // Writes the document's chunks into Stream. False at the first step that fails.
+  bool WriteToStream(TZirpStream& stream);
+  // A new chunked stream over Stream (format type and version 1281), written and completed.
+  bool SaveToStream(TStream& stream);
+  // Writes a temporary file beside Name and puts it in Name's place only when everything was written.
+  // FileName is not changed. False on any error.
+  bool SaveToFile(const std::string& name);
+  // The kShowRead... flags of reading Stream's chunks; 0 for a stream of another format type.
+  std::uint32_t ReadFromStream(TZirpStream& stream);
+  // Opens Stream as a chunked stream and reads it; 0 on any error.
+  std::uint32_t LoadFromStream(TStream& stream);
+  // LoadFromStream over the file; 0 when it cannot be opened. FileName is not changed.
+  std::uint32_t LoadFromFile(const std::string& name);
+
+  std::int32_t FormatVersion = kSlideShowVersion;
+  bool Has1028 = false;
+  bool PreparedForPlaying = false;
+  std::uint8_t PlayAttributes[2] = {0, 0};
+  // Chunks of the extra-data area written back after the host's own; on reading, every chunk of the
+  // area is kept here unless a host reads the area through OnLoadExtraData.
+  TExtraData ExtraData;
+  // Top-level chunks this program does not know, kept in their order and written back after the
+  // extra-data area.
+  TExtraData UnknownChunks;
+  // Property-set chunks of classes the document does not hold (the whole chunk content, class name
+  // first), written back after the document's own sets.
+  TExtraData UnknownPropertySets;
+
+  TNotifyEvent OnFileNameChange;
+  TNotifyEvent OnModifiedChange;
+  TNotifyEvent OnModify;
+  TNotifyEvent OnChange;
+  TExtraDataEvent OnSaveExtraData;
+  TExtraDataEvent OnLoadExtraData;
+
+ private:
+  void ApplyUpgrades(std::int32_t version);
+  void ReadPropertySet(TZirpStream& stream, std::int32_t contentSize);
+  void ReadExtraDataArea(TZirpStream& stream, std::int32_t contentSize);
+
+  TOwned<TPropertiesList> propertyList_;
+  TSlideShowProperties* showProperties_ = nullptr;
+  TKeptPropertySet* musicProperties_ = nullptr;
+  TSlideShowInfoProperties* infoProperties_ = nullptr;
+  TKeptPropertySet* watermarkProperties_ = nullptr;
+  TOwned<TSlideShowObjectList> items_;
+  std::string fileName_;
+  bool modified_ = false;
+  bool ensureUniqueGUIDs_ = false;
+  std::int32_t updateCount_ = 0;
+  TUpdateList updates_;
+  // The metadata view handed out; it forgets the document when the document goes.
+  Ref<IDocumentMetaData> metaData_;
+  TObject* metaDataView_ = nullptr;
+};
+
+// Walks both documents in pre-order in step and gives each object of Dest the GUID of Source's
+// object at the same place. False at the first difference in shape (the GUIDs copied so far stay).
+bool CopyObjectGUIDs(TSlideShow* dest, TSlideShow* source);
+
+}  // namespace ost

@@ -1,0 +1,287 @@
+#include "slideshow/SlideShow.h"
+
+#include <gtest/gtest.h>
+
+#include "../framework/ServicesFixture.h"
+#include "SlideShowTestTools.h"
+#include "framework/FileReferencesInt.h"
+#include "framework/StringListImp.h"
+
+namespace ost {
+namespace {
+
+using test::TTestChapter;
+using test::TTestClasses;
+using test::TTestPlayable;
+
+class SlideShowTest : public test::TServicesTest {};
+
+// A chapter with Children playables at the end of List; answers the chapter.
+TTestChapter* AddChapter(TSlideShowObjectList* list, int children) {
+  auto* chapter = New<TTestChapter>();
+  list->AddObject(chapter);
+  TSlideShowObjectList* items = chapter->CreateItems();
+  for (int i = 0; i < children; ++i) items->AddObject(New<TTestPlayable>());
+  return chapter;
+}
+
+struct TEventCounts {
+  int modify = 0, modifiedChange = 0, change = 0, fileName = 0;
+  void OnModify(TObject*) { ++modify; }
+  void OnModifiedChange(TObject*) { ++modifiedChange; }
+  void OnChange(TObject*) { ++change; }
+  void OnFileName(TObject*) { ++fileName; }
+  void Connect(TSlideShow& show) {
+    show.OnModify = TNotifyEvent::Of<&TEventCounts::OnModify>(this);
+    show.OnModifiedChange = TNotifyEvent::Of<&TEventCounts::OnModifiedChange>(this);
+    show.OnChange = TNotifyEvent::Of<&TEventCounts::OnChange>(this);
+    show.OnFileNameChange = TNotifyEvent::Of<&TEventCounts::OnFileName>(this);
+  }
+};
+
+TEST_F(SlideShowTest, ANewDocumentIsEmptyWithItsFourPropertySetsInOrder) {
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  EXPECT_EQ(show->GetObjectCount(), 0);
+  EXPECT_EQ(show->FormatVersion, 1281);
+  EXPECT_FALSE(show->GetModified());
+  EXPECT_FALSE(show->GetEnsureUniqueGUIDs());
+  EXPECT_EQ(show->GetFileCount(), 1);
+  ASSERT_EQ(show->PropertyList()->GetCount(), 4);
+  const char* names[] = {"TSlideShowProperties", "TMusicProperties", "TSlideShowInfoProperties",
+                         "TWatermarkProperties"};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(TSlideShow::StoredClassName(show->PropertyList()->GetProperties(i)), names[i]);
+    EXPECT_EQ(show->PropertyList()->GetItem(i)->Category, "Quillon");
+  }
+  EXPECT_EQ(show->GetSlideShowProperties()->GetDefaultObjectDuration(), 5000);
+}
+
+TEST_F(SlideShowTest, ModifiedEventsFireAsTheFlagChanges) {
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  TEventCounts counts;
+  counts.Connect(*show);
+  show->SetModified(true);
+  show->SetModified(true);
+  EXPECT_EQ(counts.modify, 2);
+  EXPECT_EQ(counts.modifiedChange, 1);
+  show->SetModified(false);
+  EXPECT_EQ(counts.modifiedChange, 2);
+  show->SetFileName("/tmp/a.qvs");
+  EXPECT_EQ(counts.fileName, 1);
+  EXPECT_EQ(show->GetFileName(), "/tmp/a.qvs");
+}
+
+TEST_F(SlideShowTest, ChangesAreRecordedOutsideUpdatesOnly) {
+  TTestClasses classes;
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  TTestChapter* chapter = AddChapter(show->Items(), 2);
+  show->SetModified(false);
+  show->ClearUpdates();
+  TEventCounts counts;
+  counts.Connect(*show);
+
+  show->BeginUpdate();
+  chapter->GetItems()->Item(1)->SetEnabled(false);
+  show->EndUpdate();
+  EXPECT_TRUE(show->GetModified());
+  EXPECT_EQ(show->Updates().GetCount(), 0);
+  EXPECT_EQ(counts.change, 0);
+
+  show->EndUpdate();
+  EXPECT_EQ(show->UpdateCount(), 0);
+
+  TSlideShowObject* second = chapter->GetItems()->Item(1);
+  second->SetEnabled(true);
+  ASSERT_EQ(show->Updates().GetCount(), 1);
+  EXPECT_EQ(show->Updates().Item(0).Object, second);
+  EXPECT_EQ(show->Updates().Item(0).Kind, kChangeEnabled);
+  ASSERT_TRUE(show->Updates().Item(0).Path);
+  EXPECT_EQ(second->GetPathText(), "1.2");
+  EXPECT_EQ(counts.change, 1);
+}
+
+TEST_F(SlideShowTest, ClearingUpdatesResetsChangeTagsOfLiveObjectsOnly) {
+  TTestClasses classes;
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  AddChapter(show->Items(), 2);
+  show->ClearUpdates();
+  TSlideShowObject* kept = show->Items()->Item(0)->GetChildObjectList()->Item(0);
+  TSlideShowObject* removed = show->Items()->Item(0)->GetChildObjectList()->Item(1);
+  kept->SetChangeTag(7);
+  kept->SetEnabled(false);
+  removed->SetEnabled(false);
+  ASSERT_EQ(show->Updates().GetCount(), 2);
+  // The record of the removed object outlives it: clearing must not touch the freed object.
+  removed->OwnerList()->RemoveObject(removed, true);
+  show->ClearUpdates();
+  EXPECT_EQ(show->Updates().GetCount(), 0);
+  EXPECT_EQ(kept->GetChangeTag(), 0);
+}
+
+TEST_F(SlideShowTest, UpdateAllObjectsRecordsEveryObjectInPreOrder) {
+  TTestClasses classes;
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  AddChapter(show->Items(), 2);
+  show->Items()->AddObject(New<TTestPlayable>());
+  show->ClearUpdates();
+  TEventCounts counts;
+  counts.Connect(*show);
+  show->UpdateAllObjects(1, kChangeDisplay);
+  ASSERT_EQ(show->Updates().GetCount(), 4);
+  EXPECT_EQ(show->Updates().Item(1).Object, show->Items()->Item(0)->GetChildObjectList()->Item(0));
+  EXPECT_EQ(show->Updates().Item(3).Object, show->Items()->Item(1));
+  EXPECT_EQ(show->Updates().Item(3).Flag, 1);
+  EXPECT_EQ(counts.change, 0);
+}
+
+TEST_F(SlideShowTest, RepeatedGUIDsGoToTheLaterHolders) {
+  TTestClasses classes;
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  TTestChapter* chapter = AddChapter(show->Items(), 2);
+  const TGUID shared = chapter->GetItemGUID();
+  chapter->GetItems()->Item(1)->SetItemGUID(shared);
+  show->Items()->AddObject(New<TTestPlayable>());
+  show->Items()->Item(1)->SetItemGUID(shared);
+  show->MakeGUIDsUnique();
+  EXPECT_EQ(chapter->GetItemGUID(), shared);
+  EXPECT_NE(chapter->GetItems()->Item(1)->GetItemGUID(), shared);
+  EXPECT_NE(show->Items()->Item(1)->GetItemGUID(), shared);
+  EXPECT_NE(show->Items()->Item(1)->GetItemGUID(), chapter->GetItems()->Item(1)->GetItemGUID());
+  EXPECT_TRUE(show->ContainsGUID(shared));
+}
+
+TEST_F(SlideShowTest, RemovingDisabledObjectsTakesChaptersWithTheirChildren) {
+  TTestClasses classes;
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  TTestChapter* off = AddChapter(show->Items(), 3);
+  TTestChapter* on = AddChapter(show->Items(), 2);
+  off->SetEnabled(false);
+  on->GetItems()->Item(0)->SetEnabled(false);
+  show->RemoveDisabledObjects();
+  ASSERT_EQ(show->Items()->GetCount(), 1);
+  EXPECT_EQ(show->Items()->Item(0), on);
+  EXPECT_EQ(on->GetItems()->GetCount(), 1);
+  EXPECT_EQ(show->GetObjectCount(), 2);
+}
+
+TEST_F(SlideShowTest, AWalkVisitsTheTreeInPreOrderBothWays) {
+  TTestClasses classes;
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  TTestChapter* chapter = AddChapter(show->Items(), 2);
+  show->Items()->AddObject(New<TTestPlayable>());
+  std::vector<TSlideShowObject*> forward;
+  for (TSlideShowObject* obj = show->GetNextObject(nullptr); obj; obj = show->GetNextObject(obj))
+    forward.push_back(obj);
+  const std::vector<TSlideShowObject*> expected = {chapter, chapter->GetItems()->Item(0),
+                                                   chapter->GetItems()->Item(1), show->Items()->Item(1)};
+  EXPECT_EQ(forward, expected);
+  EXPECT_EQ(show->GetPreviousObject(show->Items()->Item(1)), chapter->GetItems()->Item(1));
+}
+
+TEST_F(SlideShowTest, AClonesGUIDsAreNewUntilCopiedBack) {
+  TTestClasses classes;
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  AddChapter(show->Items(), 2);
+  show->Items()->AddObject(New<TTestPlayable>());
+  show->InfoProperties()->Title = "Urlaub";
+  show->MusicProperties()->Bytes = {1, 2, 3};
+  show->SetEnsureUniqueGUIDs(true);
+
+  TOwned<TSlideShow> copy(show->Clone());
+  EXPECT_TRUE(show->GetEnsureUniqueGUIDs());
+  EXPECT_EQ(copy->GetObjectCount(), 4);
+  EXPECT_EQ(copy->InfoProperties()->Title, "Urlaub");
+  EXPECT_EQ(copy->MusicProperties()->Bytes, show->MusicProperties()->Bytes);
+  EXPECT_EQ(copy->PropertyList()->GetCount(), 4);
+  std::vector<TSlideShowObject*> a, b;
+  show->CollectObjects(a);
+  copy->CollectObjects(b);
+  for (std::size_t i = 0; i < a.size(); ++i) EXPECT_NE(a[i]->GetItemGUID(), b[i]->GetItemGUID());
+
+  EXPECT_TRUE(CopyObjectGUIDs(copy.get(), show.get()));
+  for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i]->GetItemGUID(), b[i]->GetItemGUID());
+
+  copy->Items()->AddObject(New<TTestPlayable>());
+  EXPECT_FALSE(CopyObjectGUIDs(copy.get(), show.get()));
+}
+
+// A playable object that uses one file.
+class TTestFileObject : public Implements<TTestPlayable, IFileReferences> {
+  OST_CLASS(TTestFileObject, TTestPlayable)
+
+ public:
+  std::string GetFileName() override { return File; }
+  void SetFileName(const std::string& name) override { File = name; }
+  Ref<IStringList> GetFileNames() override { return GetStoredFileNames(); }
+  void ReplaceFileName(const std::string& oldName, const std::string& newName) override {
+    if (File == oldName) File = newName;
+  }
+  Ref<IStringList> GetStoredFileNames() override {
+    Ref<IStringList> names(Make<TInterfacedStringList>());
+    names->Add(File);
+    return names;
+  }
+  std::string GetStoredFileName() override { return File; }
+  void AddFileName(const std::string&) override {}
+  std::int32_t GetFileCount() override { return 1; }
+  Ref<IStringList> GetAllFileNames() override { return GetStoredFileNames(); }
+
+  std::string File;
+};
+
+TEST_F(SlideShowTest, UsedFilesAreTheDocumentsThenEachObjectFileOnce) {
+  TTestClasses classes;
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  show->SetFileName("/daten/liste.qvs");
+  TTestChapter* chapter = AddChapter(show->Items(), 0);
+  for (const char* file : {"a.jpg", "b.jpg", "a.jpg", ""}) {
+    auto* obj = New<TTestFileObject>();
+    obj->File = file;
+    chapter->GetItems()->AddObject(obj);
+  }
+  EXPECT_EQ(show->GetUsedFiles()->GetText(), "/daten/liste.qvs\r\na.jpg\r\nb.jpg\r\n");
+  show->ReplaceFileName("a.jpg", "c.jpg");
+  EXPECT_EQ(show->GetUsedFiles()->GetText(), "/daten/liste.qvs\r\nc.jpg\r\nb.jpg\r\n");
+  show->ReplaceFileName("/daten/liste.qvs", "x.qvs");
+  EXPECT_EQ(show->GetFileName(), "/daten/liste.qvs");
+
+  EXPECT_EQ(show->GetObjectStartTime(chapter), 0);
+  TOwned<TSlideShowObject> container(show->CreateDataContainerObject());
+  EXPECT_EQ(container->ClassName(), "TDataContainerSlideShowObject");
+  EXPECT_EQ(show->GetObjectStartTime(container.get()), -1);
+}
+
+TEST_F(SlideShowTest, DocumentInformationThroughItsInterface) {
+  Ref<IDocumentMetaData> meta;
+  {
+    TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+    meta = show->GetDocumentMetaData();
+    meta->SetAuthor("Erika");
+    meta->SetTitle("Sommer");
+    meta->SetDescription("Bilder");
+    meta->SetCopyright("(c) Erika");
+    EXPECT_EQ(show->InfoProperties()->Author, "Erika");
+    EXPECT_EQ(show->InfoProperties()->Copyright, "(c) Erika");
+    EXPECT_EQ(meta->GetTitle(), "Sommer");
+    EXPECT_EQ(meta->GetDescription(), "Bilder");
+  }
+  // The view outlives its document and answers nothing.
+  EXPECT_EQ(meta->GetTitle(), "");
+  meta->SetTitle("x");
+}
+
+TEST_F(SlideShowTest, SearchFoldersStartWithTheDocumentsFolder) {
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  EXPECT_EQ(show->GetSearchFolders()->GetCount(), 1);
+  show->SetFileName("/daten/bilder/liste.qvs");
+  Ref<IStringList> folders = show->GetSearchFolders();
+  ASSERT_EQ(folders->GetCount(), 2);
+  EXPECT_EQ(folders->Get(0), "/daten/bilder/");
+  std::string found = "x";
+  EXPECT_FALSE(show->FindFile("", found));
+  EXPECT_TRUE(show->FindFile("?Paket", found));
+  EXPECT_EQ(found, "?Paket");
+}
+
+}  // namespace
+}  // namespace ost

@@ -1,0 +1,5 @@
+# The document tool's tests run the built tool.
+if(TARGET qvstool OR EXISTS ${PROJECT_SOURCE_DIR}/tools/qvstool.cpp)
+  add_dependencies(${name} qvstool)
+  target_compile_definitions(${name} PRIVATE OST_QVSTOOL="$<TARGET_FILE:qvstool>")
+endif()
