@@ -66,7 +66,8 @@ TEST_F(PageTemplateTest, ShortStoredDataKeepsDefaults) {
   source->Settings().Text = "t";
   Bytes element = test::WrittenBytes([&](IZirpStream& z) { source->SaveToZirpStream(static_cast<TZirpStream&>(z)); });
   // Drop the 16 ID bytes and correct the sub-chunk's length word.
-  element.resize(element.size() - 16);
+  ASSERT_GT(element.size(), 16U);
+  element.erase(element.end() - 16, element.end());
   element[0] = static_cast<std::uint8_t>(element.size());
   const TOwned<TTestElement> target(New<TTestElement>());
   const TGUID drawn = target->ID();
