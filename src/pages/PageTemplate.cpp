@@ -166,7 +166,10 @@ bool TPageTemplate::LoadFromZirpStream(TZirpStream& stream) {
 }
 
 void TPageTemplate::Assign(TPersistent* source) {
-  if (auto* page = dynamic_cast<TPageTemplate*>(source)) CopyThroughStream(*page, *this);
+  auto* page = dynamic_cast<TPageTemplate*>(source);
+  if (!page) return;
+  CopyThroughStream(*page, *this);
+  attachedReference_ = page->attachedReference_;
 }
 
 TPageTemplate* TPageTemplate::Clone() { return CloneOfOwnClass(*this); }
@@ -214,7 +217,7 @@ Ref<IStringList> TPageTemplate::GetUsedFiles() {
   return files;
 }
 
-void TPageTemplate::ReplaceFileName(const std::string& oldName, const std::string& newName) {
+void TPageTemplate::ReplaceUsedFile(const std::string& oldName, const std::string& newName) {
   for (int i = 0; i < elements_->GetCount(); ++i)
     if (const Ref<IUsedFiles> used = ObjectAs<IUsedFiles>(elements_->Element(i))) used->ReplaceFileName(oldName, newName);
 }

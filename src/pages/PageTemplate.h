@@ -11,6 +11,7 @@
 #include <string>
 
 #include "pages/PageElement.h"
+#include "pages/PageTemplateInt.h"
 #include "platform/Geometry.h"
 
 namespace ost {
@@ -39,7 +40,8 @@ class TPageTemplate;
 using TPageTemplateChangeEvent =
     TMethod<void(TPageTemplate* sender, std::int32_t kind, TPageElement* element, std::uint8_t flags)>;
 
-class TPageTemplate : public Implements<TInterfacedPlugin, ISelf, ITreeNotifiers, ITreeItem, IUsedFiles> {
+class TPageTemplate : public Implements<TInterfacedPlugin, ISelf, ITreeNotifiers, ITreeItem, IUsedFiles,
+                                         IPageTemplateMarker, IAttachedReference> {
   OST_CLASS(TPageTemplate, TInterfacedPlugin)
 
  public:
@@ -64,6 +66,8 @@ class TPageTemplate : public Implements<TInterfacedPlugin, ISelf, ITreeNotifiers
   virtual void ReleaseCaches();
   virtual void ExportTexts(TStringList& list);
   virtual void ImportTexts(TSimpleTranslation& translation);
+  // ReplaceFileName of every element that has used files.
+  virtual void ReplaceUsedFile(const std::string& oldName, const std::string& newName);
   // A copy in which the region Rect (fractions of the page) is the whole page; the caller owns it.
   virtual TPageTemplate* CreateScaledCopy(const TDoubleRect& rect);
 
@@ -96,7 +100,12 @@ class TPageTemplate : public Implements<TInterfacedPlugin, ISelf, ITreeNotifiers
   bool HasChildren() override { return elements_->GetCount() > 0; }
   // IUsedFiles: those of the elements that have any, in element order.
   Ref<IStringList> GetUsedFiles() override;
-  void ReplaceFileName(const std::string& oldName, const std::string& newName) override;
+  void ReplaceFileName(const std::string& oldName, const std::string& newName) override {
+    ReplaceUsedFile(oldName, newName);
+  }
+  // IAttachedReference: copies of the page (Assign, Clone) carry the same reference.
+  Ref<IInterface> GetAttachedReference() override { return attachedReference_; }
+  void SetAttachedReference(const Ref<IInterface>& reference) { attachedReference_ = reference; }
 
   void AfterConstruction() override;
   void BeforeDestruction() override;
@@ -107,6 +116,7 @@ class TPageTemplate : public Implements<TInterfacedPlugin, ISelf, ITreeNotifiers
   TOwned<TPageTemplateProperties> properties_;
   TOwned<TPageElementList> elements_;
   Ref<IInterface> owner_;
+  Ref<IInterface> attachedReference_;
   TNotifierRelay relay_;
 };
 

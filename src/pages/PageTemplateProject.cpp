@@ -4,6 +4,7 @@
 
 #include "framework/GUIDListImp.h"
 #include "framework/SimpleTranslation.h"
+#include "framework/StringListImp.h"
 #include "pages/TreeItemPlugin.h"
 #include "persistence/PluginStreaming.h"
 #include "persistence/StreamImp.h"
@@ -37,6 +38,7 @@ void ListNodes(const Ref<ITreeItemList>& list, int depth, std::vector<TStoredTre
 }  // namespace
 
 TPageTemplateProject::TPageTemplateProject() {
+  properties_ = TOwned<TPropertiesList>(New<TPropertiesList>());
   structure_ = MakeOwned<TPageTemplateStructure>();
   structure_->SetUncountedOwner(static_cast<ITree*>(this));
   pages_ = TOwned<TPageTemplateList>(New<TPageTemplateList>());
@@ -50,7 +52,12 @@ TPageTemplateProject::TPageTemplateProject() {
     page->Free();
 }
 
-TPageTemplateProject::~TPageTemplateProject() = default;
+TPageTemplateProject::~TPageTemplateProject() {
+  // Settings first, then the pages, then the structure.
+  properties_.reset();
+  pages_.reset();
+  structure_.reset();
+}
 
 void TPageTemplateProject::BeforeDestruction() {
   TSwitchableReference::BeforeDestruction();
@@ -112,8 +119,30 @@ void TPageTemplateProject::MakeElementIDsUnique() {
   }
 }
 
+Ref<IStringList> TPageTemplateProject::GetUsedFiles() {
+  Ref<IStringList> files = Make<TInterfacedStringList>();
+  for (int p = 0; p < pages_->GetCount(); ++p) {
+    TPageTemplate* page = pages_->Page(p);
+    if (!page) continue;
+    const Ref<IStringList> used = page->GetUsedFiles();
+    for (int i = 0; used && i < used->GetCount(); ++i) files->Add(used->Get(i));
+  }
+  return files;
+}
+
+void TPageTemplateProject::ReplaceFileName(const std::string& oldName, const std::string& newName) {
+  for (int p = 0; p < pages_->GetCount(); ++p)
+    if (TPageTemplate* page = pages_->Page(p)) page->ReplaceFileName(oldName, newName);
+}
+
 bool TPageTemplateProject::WriteContent(TZirpStream& stream) {
   bool result = pages_->SaveToZirpStream(stream, kPageTemplateListChunkID);
+  if (properties_->GetCount() > 0) {
+    stream.BeginWriteChunk(kProjectSettingsChunkID);
+    result = WriteNestedStream(stream, [this](TZirpStream& nested) { return properties_->SaveToZirpStream(nested); }) &&
+             result;
+    stream.EndWriteChunk();
+  }
   stream.BeginWriteChunk(kProjectStructureChunkID);
   result = structure_->SaveToZirpStream(stream) && result;
   stream.EndWriteChunk();
@@ -132,11 +161,14 @@ bool TPageTemplateProject::ReadContent(TZirpStream& stream) {
       case kPageTemplateListChunkID:
         result = pages_->LoadFromZirpStream(stream) && result;
         break;
+      case kProjectSettingsChunkID:
+        result = ReadNestedStream(stream, [this](TZirpStream& nested) { return properties_->LoadFromZirpStream(nested); }) &&
+                 result;
+        break;
       case kProjectStructureChunkID:
         result = structure_->LoadFromZirpStream(stream) && result;
         break;
       default:
-        // The settings of this project class are empty: stored settings objects find no match.
         break;
     }
     stream.EndReadChunk();

@@ -2,7 +2,8 @@
 // that says in which order, how often and under which conditions the templates become pages. It is
 // stored in one chunked-stream file (".pwt", format type 1289):
 //   chunk 273: the pages (a nested chunked stream, one chunk 272 per template);
-//   chunk 256: the settings, only when there are any;
+//   chunk 256: the settings, only when there are any (a nested chunked stream holding the settings
+//              list, one chunk 257 per settings object);
 //   chunk 257: the structure tree, directly inside the chunk.
 // Chunks may come in any order; chunks of other IDs are skipped.
 //
@@ -19,7 +20,10 @@
 
 #include "framework/InterfaceImp.h"
 #include "pages/PageTemplate.h"
+#include "imaging/effects/BitmapFXInt.h"
+#include "pages/PageTemplateInt.h"
 #include "pages/PageTemplateStructure.h"
+#include "persistence/PropertiesList.h"
 
 namespace ost {
 
@@ -28,7 +32,8 @@ inline constexpr std::int32_t kProjectSettingsChunkID = 256;
 inline constexpr std::int32_t kProjectStructureChunkID = 257;
 
 class TPageTemplateProject
-    : public Implements<TSwitchableReference, ISelf, IUniqueElementIDs, ITreeNotifiers, ITree> {
+    : public Implements<TSwitchableReference, ISelf, IUniqueElementIDs, ITreeNotifiers, ITree, IPageStructureOwner,
+                        IProjectFolder, IDocumentFileName, IUsedFiles, IPageCursor> {
   OST_CLASS(TPageTemplateProject, TSwitchableReference)
 
  public:
@@ -61,6 +66,9 @@ class TPageTemplateProject
   virtual void ImportTexts(TSimpleTranslation& translation);
 
   TPageTemplateList& Pages() const { return *pages_; }
+  // The settings objects of the project; empty here, derived projects add theirs. Loading reads
+  // the stored values into the objects listed and skips stored objects of other classes.
+  TPropertiesList& Properties() const { return *properties_; }
   const std::string& FileName() const { return fileName_; }
   // The folder of FileName with a trailing "/"; '' stays ''.
   const std::string& GetFolder() const { return folder_; }
@@ -90,6 +98,20 @@ class TPageTemplateProject
   Ref<ITreeItemList> GetItems() override { return Ref<ITreeItemList>(pages_.get()); }
   TObject* GetSelf() override { return this; }
   Ref<ITreeItemList> CreateItemList() override;
+  // IPageStructureOwner
+  Ref<ITree> GetPageStructure() override { return Ref<ITree>(structure_.get()); }
+  // IProjectFolder
+  std::string GetProjectFolder() override { return folder_; }
+  void SetProjectFolder(const std::string& folder) override { SetFolder(folder); }
+  // IDocumentFileName
+  std::string GetFileName() override { return fileName_; }
+  // IUsedFiles: those of every page, in page order.
+  Ref<IStringList> GetUsedFiles() override;
+  void ReplaceFileName(const std::string& oldName, const std::string& newName) override;
+  // IPageCursor
+  std::int32_t GetPageCount() override { return pages_->GetCount(); }
+  std::int32_t GetPageIndex() override { return GetCurrentPageIndex(); }
+  void SetPageIndex(std::int32_t index) override { SetCurrentPageIndex(index); }
 
   void BeforeDestruction() override;
 
@@ -97,6 +119,7 @@ class TPageTemplateProject
   std::int32_t currentPageIndex_ = 0;
   TOwned<TPageTemplateList> pages_;
   std::string fileName_;
+  TOwned<TPropertiesList> properties_;
   std::string folder_;
   TOwned<TPageTemplateStructure> structure_;
   TNotifierRelay relay_;

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "framework/OwnerTools.h"
+#include "framework/StringListImp.h"
 #include "pages/PageTemplateProject.h"
 #include "pages/PagesTestTools.h"
 #include "pages/PageTestElements.h"
@@ -268,6 +270,187 @@ TEST_F(PageTemplateProjectTest, ChangesOfElementsReachTheProjectAndTextsExport) 
   EXPECT_EQ(texts.Get(0), "Page0Name=Januar");
   EXPECT_EQ(texts.Get(1), "Text=x");
   EXPECT_EQ(texts.Get(2), "Page1Name=");
+}
+
+
+// A settings object of the tests: a number and a text, written straight into the data sub-chunk.
+class TTestProjectSettings : public TProperties {
+  OST_CLASS(TTestProjectSettings, TProperties)
+
+ public:
+  std::int32_t Number = 0;
+  std::string Author;
+
+  bool SaveToZirpStream(TZirpStream& stream) override {
+    stream.WriteInteger(Number);
+    stream.WriteString(Author);
+    return true;
+  }
+  bool LoadFromZirpStream(TZirpStream& stream) override {
+    Number = stream.ReadInteger();
+    Author = stream.ReadString();
+    return true;
+  }
+};
+
+// Chunk 256 as the layout gives it: a nested stream with one chunk 257 per settings object, each
+// holding the class name and a sub-chunk of the object's data.
+Bytes SettingsChunk(const std::vector<std::pair<std::string, Bytes>>& objects) {
+  std::vector<Bytes> chunks;
+  for (const auto& [className, data] : objects) {
+    Bytes content;
+    test::PutString(content, className);
+    test::Append(content, test::SubChunk(data));
+    chunks.push_back(Chunk(257, content));
+  }
+  return Chunk(256, NestedStream(1289, 3, chunks));
+}
+
+Bytes SettingsData(std::int32_t number, const std::string& author) {
+  Bytes b;
+  test::PutInt(b, number);
+  test::PutString(b, author);
+  return b;
+}
+
+TTestProjectSettings* AddTestSettings(TPageTemplateProject& project) {
+  return static_cast<TTestProjectSettings*>(
+      project.Properties().AddClass(TTestProjectSettings::StaticClass(), TTestProjectSettings::StaticClass(), true, ""));
+}
+
+TEST_F(PageTemplateProjectTest, SettingsChunkMatchesTheLayoutAndRoundTrips) {
+  project.Pages().Clear();
+  TTestProjectSettings* settings = AddTestSettings(project);
+  ASSERT_NE(settings, nullptr);
+  settings->Number = 42;
+  settings->Author = "Anna";
+  const std::vector<Bytes> topChunks = {Chunk(273, NestedStream(1289, 3, {})),
+                                        SettingsChunk({{"TTestProjectSettings", SettingsData(42, "Anna")}}),
+                                        Chunk(257, kEmptyStructure)};
+  std::int32_t size = 32;
+  for (const Bytes& c : topChunks) size += static_cast<std::int32_t>(c.size());
+  Bytes expected = Header(1289, 3, 3, size);
+  for (const Bytes& c : topChunks) test::Append(expected, c);
+  const Bytes written = ProjectBytes(project);
+  EXPECT_EQ(written, expected);
+
+  const TOwned<TPageTemplateProject> loaded(New<TPageTemplateProject>());
+  TTestProjectSettings* got = AddTestSettings(*loaded);
+  ASSERT_TRUE(LoadBytes(*loaded, written));
+  EXPECT_EQ(got->Number, 42);
+  EXPECT_EQ(got->Author, "Anna");
+  EXPECT_EQ(ProjectBytes(*loaded), written);
+
+  // A project without settings writes no chunk 256 (the empty-project layout has none).
+  const TOwned<TPageTemplateProject> bare(New<TPageTemplateProject>());
+  ASSERT_TRUE(LoadBytes(*bare, written));
+  EXPECT_EQ(bare->Properties().GetCount(), 0);
+  EXPECT_EQ(ProjectBytes(*bare).size(), written.size() - topChunks[1].size());
+}
+
+TEST_F(PageTemplateProjectTest, UnknownSettingsClassIsSkippedAndTheSettingsListIsNotCleared) {
+  TTestProjectSettings* settings = AddTestSettings(project);
+  settings->Number = 7;
+  settings->Author = "vorher";
+  const std::vector<Bytes> topChunks = {
+      SettingsChunk({{"TUnbekannteEinstellungen", SettingsData(1, "fremd")}, {"TTestProjectSettings", SettingsData(9, "neu")}}),
+      Chunk(273, NestedStream(1289, 3, {}))};
+  Bytes file = Header(1289, 2, 3, 32 + static_cast<std::int32_t>(topChunks[0].size() + topChunks[1].size()));
+  for (const Bytes& c : topChunks) test::Append(file, c);
+  ASSERT_TRUE(LoadBytes(project, file));
+  EXPECT_EQ(project.Properties().GetCount(), 1);
+  EXPECT_EQ(settings->Number, 9);
+  EXPECT_EQ(settings->Author, "neu");
+  EXPECT_EQ(project.Pages().GetCount(), 0);
+
+  // A file without settings leaves the objects as they were.
+  const TOwned<TPageTemplateProject> other(New<TPageTemplateProject>());
+  ASSERT_TRUE(LoadBytes(project, ProjectBytes(*other)));
+  EXPECT_EQ(project.Properties().GetCount(), 1);
+  EXPECT_EQ(settings->Number, 9);
+  EXPECT_EQ(project.Pages().GetCount(), 1);
+}
+
+// A page element of the tests that refers to files.
+class TFileTestElement : public Implements<TPageElement, IUsedFiles> {
+  OST_CLASS(TFileTestElement, TPageElement)
+
+ public:
+  std::vector<std::string> Files;
+  Ref<IStringList> GetUsedFiles() override {
+    Ref<IStringList> list = Make<TInterfacedStringList>();
+    for (const std::string& f : Files) list->Add(f);
+    return list;
+  }
+  void ReplaceFileName(const std::string& oldName, const std::string& newName) override {
+    for (std::string& f : Files)
+      if (f == oldName) f = newName;
+  }
+};
+
+TFileTestElement* AddFileElement(TPageElementList& list, std::vector<std::string> files) {
+  auto* element = New<TFileTestElement>();
+  element->Files = std::move(files);
+  list.Add(element);
+  return element;
+}
+
+std::vector<std::string> Strings(const Ref<IStringList>& list) {
+  std::vector<std::string> out;
+  for (int i = 0; list && i < list->GetCount(); ++i) out.push_back(list->Get(i));
+  return out;
+}
+
+TEST_F(PageTemplateProjectTest, UsedFilesAreCollectedInPageAndElementOrderAndRenamed) {
+  TPageTemplate* first = project.Pages().Page(0);
+  AddFileElement(first->Elements(), {"/bilder/a.png", "/bilder/b.png"});
+  test::AddTestElement(first->Elements(), "ohne Dateien");
+  AddFileElement(first->Elements(), {"/bilder/c.png"});
+  auto* second = New<TPageTemplate>();
+  project.Pages().Add(second);
+  AddFileElement(second->Elements(), {"/bilder/a.png"});
+
+  EXPECT_EQ(Strings(first->GetUsedFiles()), (std::vector<std::string>{"/bilder/a.png", "/bilder/b.png", "/bilder/c.png"}));
+  const Ref<IUsedFiles> used = ObjectAs<IUsedFiles>(&project);
+  ASSERT_TRUE(used);
+  EXPECT_EQ(Strings(used->GetUsedFiles()),
+            (std::vector<std::string>{"/bilder/a.png", "/bilder/b.png", "/bilder/c.png", "/bilder/a.png"}));
+  // Every call gives a new list.
+  EXPECT_NE(used->GetUsedFiles().get(), used->GetUsedFiles().get());
+
+  used->ReplaceFileName("/bilder/a.png", "/neu/a.png");
+  EXPECT_EQ(Strings(used->GetUsedFiles()),
+            (std::vector<std::string>{"/neu/a.png", "/bilder/b.png", "/bilder/c.png", "/neu/a.png"}));
+  EXPECT_TRUE(Strings(project.Pages().Page(1)->GetUsedFiles()) == std::vector<std::string>{"/neu/a.png"});
+}
+
+TEST_F(PageTemplateProjectTest, CursorFolderFileNameAndStructureAnswerThroughTheirInterfaces) {
+  project.Pages().Add(New<TPageTemplate>());
+  const Ref<IPageCursor> cursor = ObjectAs<IPageCursor>(&project);
+  ASSERT_TRUE(cursor);
+  EXPECT_EQ(cursor->GetPageCount(), 2);
+  EXPECT_EQ(cursor->GetPageIndex(), 0);
+  cursor->SetPageIndex(1);
+  EXPECT_EQ(project.GetCurrentPageIndex(), 1);
+  EXPECT_EQ(cursor->GetPageIndex(), 1);
+
+  const Ref<IProjectFolder> folder = ObjectAs<IProjectFolder>(&project);
+  ASSERT_TRUE(folder);
+  const std::pair<std::string, std::string> folders[] = {{"", ""}, {"/daten", "/daten/"}, {"/daten/", "/daten/"}};
+  for (const auto& [set, got] : folders) {
+    folder->SetProjectFolder(set);
+    EXPECT_EQ(folder->GetProjectFolder(), got) << set;
+  }
+
+  const Ref<IDocumentFileName> document = ObjectAs<IDocumentFileName>(&project);
+  ASSERT_TRUE(document);
+  EXPECT_EQ(document->GetFileName(), "");
+  project.SetFileName("/daten/kalender.pwt");
+  EXPECT_EQ(document->GetFileName(), "/daten/kalender.pwt");
+
+  const Ref<IPageStructureOwner> owner = ObjectAs<IPageStructureOwner>(&project);
+  ASSERT_TRUE(owner);
+  EXPECT_EQ(owner->GetPageStructure()->GetSelf(), &project.Structure());
 }
 
 }  // namespace

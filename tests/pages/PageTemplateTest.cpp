@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "framework/OwnerTools.h"
+#include "framework/StringListImp.h"
 #include "pages/PageTemplate.h"
 #include "pages/PagesTestTools.h"
 #include "pages/PageTestElements.h"
@@ -64,7 +66,7 @@ TEST_F(PageTemplateTest, ShortStoredDataKeepsDefaults) {
   source->Settings().Text = "t";
   Bytes element = test::WrittenBytes([&](IZirpStream& z) { source->SaveToZirpStream(static_cast<TZirpStream&>(z)); });
   // Drop the 16 ID bytes and correct the sub-chunk's length word.
-  ASSERT_GE(element.size(), 17u);
+  ASSERT_GT(element.size(), 16U);
   element.erase(element.end() - 16, element.end());
   element[0] = static_cast<std::uint8_t>(element.size());
   const TOwned<TTestElement> target(New<TTestElement>());
@@ -104,6 +106,20 @@ TEST_F(PageTemplateTest, ScaledCopyMakesTheRegionThePage) {
   // An empty region leaves the elements' bounds finite.
   const TOwned<TPageTemplate> empty(page->CreateScaledCopy({0.5, 0.5, 0.5, 0.5}));
   EXPECT_EQ(static_cast<TTestElement*>(empty->Elements().Element(0))->GetBounds(), (TDoubleRect{0.1, 0.2, 0.3, 0.4}));
+}
+
+TEST_F(PageTemplateTest, CopiesCarryTheAttachedReferenceAndPagesAnswerTheirMarker) {
+  TPageTemplate* page = AddPage("Januar");
+  EXPECT_TRUE(ObjectAs<IPageTemplateMarker>(page));
+  const Ref<IAttachedReference> attached = ObjectAs<IAttachedReference>(page);
+  ASSERT_TRUE(attached);
+  EXPECT_FALSE(attached->GetAttachedReference());
+  const Ref<IInterface> reference = Make<TInterfacedStringList>();
+  page->SetAttachedReference(reference);
+  const TOwned<TPageTemplate> copy(page->Clone());
+  EXPECT_EQ(copy->GetAttachedReference().get(), reference.get());
+  const TOwned<TPageTemplate> scaled(page->CreateScaledCopy({0, 0, 1, 1}));
+  EXPECT_EQ(scaled->GetAttachedReference().get(), reference.get());
 }
 
 TEST_F(PageTemplateTest, InsertListMovesWithinTheListAndCopiesFromOthers) {
