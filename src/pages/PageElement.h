@@ -1,0 +1,145 @@
+// Page elements: what is placed on a page template (pictures, texts, grids, shapes ...). An element
+// is a plug-in registered by class name with a settings object of its own class, an ID that
+// identifies it inside a project and five change notifiers. A page keeps its elements in a
+// TPageElementList, which stores them by class name and passes every change up the document tree.
+//
+// Element stream form: a sub-chunk holding the settings object's data and the 16 ID bytes.
+// Element list form (the content of a nested chunked stream): one chunk ID 256 per element holding
+// the class name (string) and the element's sub-chunk.
+//
+// Threads: none of their own: elements are built and changed by one thread at a time.
+#pragma once
+
+#include <string>
+
+#include "framework/ChangeNotifier.h"
+#include "platform/StringList.h"
+#include "pages/NotifyingItemList.h"
+#include "persistence/Properties.h"
+#include "persistence/PropertyInt.h"
+
+namespace ost {
+
+class TPageElement;
+class TSimpleTranslation;
+
+inline constexpr std::int32_t kPageElementChunkID = 256;
+
+// Base of every element settings class: writes and reads nothing of its own.
+class TPageElementProperties : public TProperties {
+  OST_CLASS(TPageElementProperties, TProperties)
+
+ public:
+  // The element the settings belong to (not counted); set by the element.
+  TPageElement* Element = nullptr;
+};
+
+using TPageElementChangeEvent = TMethod<void(TPageElement* sender, std::int32_t kind, std::uint8_t flags)>;
+
+class TPageElement : public Implements<TInterfacedPlugin, ISelf, IItemGUID, ITreeNotifiers, ITreeItem> {
+  OST_CLASS(TPageElement, TInterfacedPlugin)
+
+ public:
+  TPageElement();
+
+  // Bound by the owning page template.
+  TPageElementChangeEvent OnChange;
+
+  // Calls OnChange when a handler is bound.
+  virtual void Changed(std::int32_t kind, std::uint8_t flags);
+  // The category caption of the class ('' here).
+  virtual std::string GetCategory() const { return {}; }
+  // The class of the settings object; descendants answer their own.
+  virtual TClass GetPropertiesClass() const { return TPageElementProperties::StaticClass(); }
+  // Never raise: any exception answers False.
+  virtual bool LoadFromZirpStream(TZirpStream& stream);
+  virtual bool SaveToZirpStream(TZirpStream& stream);
+  // A new element of the own class with the settings and the ID of this one; its creator owns it.
+  virtual TPageElement* Clone();
+  // Copies the stream form of a page element; other sources are ignored.
+  void Assign(TPersistent* source) override;
+  virtual std::string GetInstanceCaption();
+  virtual void ReleaseCache() {}
+  virtual void ExportTexts(TStringList&) {}
+  virtual void ImportTexts(TSimpleTranslation&) {}
+
+  TPageElementProperties* Properties() const { return properties_.get(); }
+  const TGUID& ID() const { return id_; }
+
+  // IItemGUID
+  void SetItemGUID(const TGUID& guid) override { id_ = guid; }
+  TGUID GetItemGUID() override { return id_; }
+  // ITreeNotifiers
+  Ref<IChangeNotifier> GetOnChange() override { return relay_.OnChange; }
+  Ref<IChangeNotifier> GetOnItemAdded() override { return relay_.OnItemAdded; }
+  Ref<IChangeNotifier> GetOnItemDeleting() override { return relay_.OnItemDeleting; }
+  Ref<IChangeNotifier> GetOnItemChanged() override { return relay_.OnItemChanged; }
+  Ref<IChangeNotifier> GetOnItemAttached() override { return relay_.OnItemAttached; }
+  void BeginUpdate() override {}
+  void EndUpdate() override {}
+  // ITreeItem: a leaf.
+  Ref<IInterface> GetOwner() override { return owner_; }
+  void SetOwner(const Ref<IInterface>& owner) override { owner_ = owner; }
+  Ref<ITreeItemList> GetChildren() override { return nullptr; }
+  void FreeChildren() override {}
+  Ref<ITreeItemList> GetChildList() override { return nullptr; }
+  TObject* GetSelf() override { return this; }
+  bool HasChildren() override { return false; }
+
+  void AfterConstruction() override;
+
+ private:
+  TOwned<TPageElementProperties> properties_;
+  TGUID id_{};
+  Ref<IInterface> owner_;
+  TNotifierRelay relay_;
+};
+
+// A new element of the registered class of that name, owned by the caller; nullptr for names of no
+// page-element class.
+TPageElement* CreatePageElement(const std::string& className);
+
+// Maps a stored class name through alias lines ("old<TAB>new"); the last matching line wins.
+std::string ResolveClassName(const std::string& storedName, const TStringList* aliases);
+
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Woverloaded-virtual"
+#endif
+class TPageElementList : public TNotifyingItemList {
+  OST_CLASS(TPageElementList, TNotifyingItemList)
+
+ public:
+  // One element per chunk ID 256 of the stream's header count; other chunks are skipped. True only
+  // when every element was read.
+  virtual bool LoadItems(TZirpStream& stream);
+  // Every element in list order; True only when every element was written.
+  virtual bool SaveItems(TZirpStream& stream);
+  // One chunk with ChunkID (256 when 0): class name and the element's data.
+  virtual bool SaveItem(TZirpStream& stream, TPageElement* element, std::int32_t chunkID);
+  // One element from the current chunk; an unknown class adds nothing and answers False.
+  virtual bool LoadItem(TZirpStream& stream);
+  // Moves (or, with CloneItems, copies) all elements of Source to Index (-1 appends).
+  virtual bool InsertList(TPageElementList& source, int index, bool cloneItems);
+
+  TPageElement* Element(int index) const;
+  int Add(TPageElement* element);
+
+ protected:
+  void AttachItem(TObject* item) override;
+  void ReleaseItem(TObject* item) override;
+};
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
+
+// Asks the first owner up Start's owner chain that makes element IDs unique to do so.
+void MakeProjectElementIDsUnique(const Ref<IInterface>& start);
+
+// The project's interface that keeps element IDs unique (asked on every attach).
+class IUniqueElementIDs : public IInterface {
+  OST_INTERFACE(IInterface, "{187B9AC6-2E52-4B7B-A4F5-4F3D3C1B8E10}")
+  virtual void MakeElementIDsUnique() = 0;
+};
+
+}  // namespace ost
