@@ -56,24 +56,10 @@ bool TPageElement::LoadFromZirpStream(TZirpStream& stream) {
 }
 
 void TPageElement::Assign(TPersistent* source) {
-  auto* element = dynamic_cast<TPageElement*>(source);
-  if (!element || element == this) return;
-  try {
-    TMemoryStream memory;
-    TZirpStreamWinTypes stream(&memory, zmNoHeader);
-    if (!element->SaveToZirpStream(stream)) return;
-    stream.Seek(0);
-    LoadFromZirpStream(stream);
-  } catch (...) {
-    // A copy that cannot be made leaves the element as it was.
-  }
+  if (auto* element = dynamic_cast<TPageElement*>(source)) CopyThroughStream(*element, *this);
 }
 
-TPageElement* TPageElement::Clone() {
-  auto* copy = dynamic_cast<TPageElement*>(ClassType()->Create());
-  if (copy) copy->Assign(this);
-  return copy;
-}
+TPageElement* TPageElement::Clone() { return CloneOfOwnClass(*this); }
 
 std::string TPageElement::GetInstanceCaption() { return PluginClass()->GetCaption(); }
 

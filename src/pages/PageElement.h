@@ -17,6 +17,8 @@
 #include "pages/NotifyingItemList.h"
 #include "persistence/Properties.h"
 #include "persistence/PropertyInt.h"
+#include "persistence/StreamImp.h"
+#include "persistence/ZirpStreamWinTypes.h"
 
 namespace ost {
 
@@ -94,6 +96,30 @@ class TPageElement : public Implements<TInterfacedPlugin, ISelf, IItemGUID, ITre
   Ref<IInterface> owner_;
   TNotifierRelay relay_;
 };
+
+// Dest reads what Source writes into a header-less chunked stream in memory; nothing happens when
+// Source fails to write, and exceptions are dropped (Dest keeps what it read so far).
+template <class T>
+void CopyThroughStream(T& source, T& dest) {
+  if (&source == &dest) return;
+  try {
+    TMemoryStream memory;
+    TZirpStreamWinTypes stream(&memory, zmNoHeader);
+    if (!source.SaveToZirpStream(stream)) return;
+    stream.Seek(0);
+    dest.LoadFromZirpStream(stream);
+  } catch (...) {
+  }
+}
+
+// A new object of Obj's own class, made by its virtual constructor and assigned from Obj; the caller
+// owns it.
+template <class T>
+T* CloneOfOwnClass(T& obj) {
+  auto* copy = dynamic_cast<T*>(obj.ClassType()->Create());
+  if (copy) copy->Assign(&obj);
+  return copy;
+}
 
 // A new element of the registered class of that name, owned by the caller; nullptr for names of no
 // page-element class.

@@ -166,24 +166,10 @@ bool TPageTemplate::LoadFromZirpStream(TZirpStream& stream) {
 }
 
 void TPageTemplate::Assign(TPersistent* source) {
-  auto* page = dynamic_cast<TPageTemplate*>(source);
-  if (!page || page == this) return;
-  try {
-    TMemoryStream memory;
-    TZirpStreamWinTypes stream(&memory, zmNoHeader);
-    if (!page->SaveToZirpStream(stream)) return;
-    stream.Seek(0);
-    LoadFromZirpStream(stream);
-  } catch (...) {
-    // A copy that cannot be made leaves what was read so far.
-  }
+  if (auto* page = dynamic_cast<TPageTemplate*>(source)) CopyThroughStream(*page, *this);
 }
 
-TPageTemplate* TPageTemplate::Clone() {
-  auto* copy = dynamic_cast<TPageTemplate*>(ClassType()->Create());
-  if (copy) copy->Assign(this);
-  return copy;
-}
+TPageTemplate* TPageTemplate::Clone() { return CloneOfOwnClass(*this); }
 
 void TPageTemplate::ReleaseCaches() {
   for (int i = 0; i < elements_->GetCount(); ++i)
