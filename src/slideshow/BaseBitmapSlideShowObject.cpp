@@ -1,0 +1,299 @@
+#include "slideshow/BaseBitmapSlideShowObject.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "framework/FileTools.h"
+#include "imaging/Bitmap32Imp.h"
+#include "imaging/RectTools.h"
+#include "persistence/FileAccessTools.h"
+#include "persistence/PluginStreaming.h"
+#include "platform/codecs/PictureFormats.h"
+
+namespace ost {
+
+namespace {
+
+// The bitmap the decoder writes into, asking for a smaller decode when the picture is shown small.
+class TScaledBitmapTarget : public TPictureTarget {
+ public:
+  TScaledBitmapTarget(TBitmap32& bitmap, int width, int height) : inner_(bitmap), width_(width), height_(height) {}
+  TColor32* Allocate(int width, int height) override { return inner_.Allocate(width, height); }
+  int DesiredWidth() const override { return width_; }
+  int DesiredHeight() const override { return height_; }
+
+ private:
+  TBitmap32PictureTarget inner_;
+  int width_, height_;
+};
+
+TPictureSource ReadWhole(TStream& stream) {
+  stream.SetPosition(0);
+  return TPictureSource::FromReader([&stream](void* buffer, std::size_t capacity) -> std::size_t {
+    const auto count = static_cast<std::int32_t>(
+        std::min<std::size_t>(capacity, static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())));
+    return static_cast<std::size_t>(std::max(stream.Read(buffer, count), 0));
+  });
+}
+
+}  // namespace
+
+TRect AlignRectInside(const TRect& dest, const TRect& target, std::uint8_t alignment) {
+  const std::int32_t w = RectWidth(dest), h = RectHeight(dest);
+  std::int32_t left = target.Left, top = target.Top;
+  switch (alignment) {
+    case 0: case 5: case 6: left = target.Left + (RectWidth(target) - w) / 2; break;
+    case 2: case 4: case 8: left = target.Right - w; break;
+    default: break;
+  }
+  switch (alignment) {
+    case 0: case 7: case 8: top = target.Top + (RectHeight(target) - h) / 2; break;
+    case 3: case 4: case 6: top = target.Bottom - h; break;
+    default: break;
+  }
+  return TRect{left, top, left + w, top + h};
+}
+
+TRect CalcBitmapDestRect(std::int32_t width, std::int32_t height, const TDoubleRect& normRect, const TRect& area,
+                         std::uint8_t alignment, bool scaleToArea, std::uint8_t fitMode) {
+  const TRect target = RelativeToAbsoluteRect(normRect, area);
+  TRect dest;
+  if (!scaleToArea) {
+    dest = TRect{0, 0, width, height};
+  } else if (fitMode >= kFitFill) {
+    dest = target;
+  } else {
+    dest = FitRectProportional(TRect{0, 0, std::max(width, 1), std::max(height, 1)}, target, false);
+    dest.Right = std::max(dest.Right, dest.Left + 1);
+    dest.Bottom = std::max(dest.Bottom, dest.Top + 1);
+  }
+  return AlignRectInside(dest, target, alignment);
+}
+
+std::int32_t OrientationIndexOfText(const std::string& text) {
+  if (text == "Clockwise 90°") return 1;
+  if (text == "Rotated 180°") return 2;
+  if (text == "CounterClockwise 90°") return 3;
+  return 0;
+}
+
+std::int32_t OrientationCorrection(std::int32_t orientation, std::int32_t storedOrientation) {
+  return ((orientation + (4 - storedOrientation % 4)) % 4 + 4) % 4;
+}
+
+void ApplyOrientation(TBitmap32& bitmap, std::int32_t index) {
+  switch (index) {
+    case 1: bitmap.Rotate90(); break;
+    case 2: bitmap.Rotate180(); break;
+    case 3: bitmap.Rotate270(); break;
+    default: break;
+  }
+}
+
+std::mutex& PictureLoadLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+bool LoadPictureFile(const std::string& fileName, const Ref<IInterface>& pathSource, std::int32_t desiredWidth,
+                     std::int32_t desiredHeight, TBitmap32& bitmap, std::string& error) {
+  std::lock_guard<std::mutex> guard(PictureLoadLock());
+  try {
+    TFileAccessOptionsV1 options;
+    FillOptionsSearchPaths(pathSource, &options);
+    TOwned<TStream> stream = GetFileAccessExtended()->OpenStreamEx(fileName, &options);
+    if (!stream) throw Exception(Format("Datei \"%s\" nicht gefunden.", {fileName}));
+    std::string ext = options.Size >= kFileAccessOptionsV1Size ? std::string(options.FileExt) : std::string();
+    if (ext.empty()) ext = ExtractNameExt(fileName);
+    const TPictureSource source = ReadWhole(*stream);
+    stream.reset();
+    TScaledBitmapTarget target(bitmap, std::max(desiredWidth, 0), std::max(desiredHeight, 0));
+    LoadGraphicByExtension(source, ext, target);
+    if (bitmap.Empty()) throw Exception(Format("Datei \"%s\" enthält kein Bild.", {fileName}));
+    error.clear();
+    return true;
+  } catch (const std::exception& e) {
+    bitmap.SetSize(0, 0);
+    error = e.what();
+    return false;
+  }
+}
+
+// ---- TBaseBitmapSlideShowObject
+
+TBaseBitmapSlideShowObject::TBaseBitmapSlideShowObject() : track_(MakeOwned<TPositionTrack>()) { ResetPosition(); }
+
+TBaseBitmapSlideShowObject::~TBaseBitmapSlideShowObject() = default;
+
+TDoubleRect TBaseBitmapSlideShowObject::GetStartRect() const {
+  if (track_->GetKeyCount() == 0) return DoubleRect(0, 0, 1, 1);
+  const TTimeRect* key = track_->GetKey(0);
+  return DoubleRect(key->GetLeft(), key->GetTop(), key->GetRight(), key->GetBottom());
+}
+
+void TBaseBitmapSlideShowObject::SetPositionRect(const TDoubleRect& r) {
+  if (track_->GetKeyCount() == 0) {
+    TTimeRect* key = track_->AddKey();
+    key->SetX(0.5);
+    key->SetY(0.5);
+    key->SetWidth(1);
+    key->SetHeight(1);
+  }
+  const TDoubleRect old = GetStartRect();
+  if (old.Left == r.Left && old.Top == r.Top && old.Right == r.Right && old.Bottom == r.Bottom) return;
+  TTimeRect* key = track_->GetKey(0);
+  key->SetX((r.Left + r.Right) / 2);
+  key->SetY((r.Top + r.Bottom) / 2);
+  key->SetWidth(r.Right - r.Left);
+  key->SetHeight(r.Bottom - r.Top);
+  NotifyChanged(2048, nullptr);
+}
+
+void TBaseBitmapSlideShowObject::ResetPosition() {
+  track_->DeleteAllKeys();
+  TTimeRect* key = track_->AddKey();
+  key->SetX(0.5);
+  key->SetY(0.5);
+  key->SetWidth(1);
+  key->SetHeight(1);
+}
+
+std::int32_t TBaseBitmapSlideShowObject::GetOrientationIndex() {
+  TMetaData* metaData = MetaData();
+  if (!metaData || !metaData->HasData()) return 0;
+  return OrientationIndexOfText(metaData->GetTagValue("Exif", "Orientation"));
+}
+
+void TBaseBitmapSlideShowObject::StoreCurrentOrientation() {
+  if (TMetaData* metaData = MetaData()) metaData->LoadFromOwnerFile(true);
+  storedOrientation_ = static_cast<std::uint8_t>(GetOrientationIndex());
+}
+
+TRect TBaseBitmapSlideShowObject::GetDisplayRect(std::int32_t width, std::int32_t height) const {
+  if (!bitmap_) return TRect{};
+  return CalcBitmapDestRect(bitmap_->Width(), bitmap_->Height(), GetStartRect(), TRect{0, 0, width, height},
+                            alignment_, scaleToArea_, fitMode_);
+}
+
+bool TBaseBitmapSlideShowObject::LoadPicture(std::int32_t areaWidth, std::int32_t areaHeight,
+                                             const std::string& fileName, std::int32_t orientation) {
+  // A quarter turn swaps the sides the decoder has to cover.
+  const bool swapped = orientation % 2 != 0;
+  auto bitmap = std::make_unique<TBitmap32>();
+  const bool loaded = LoadPictureFile(fileName, Ref<IInterface>(ObjectInterface()), swapped ? areaHeight : areaWidth,
+                                      swapped ? areaWidth : areaHeight, *bitmap, loadError_);
+  if (!loaded) {
+    bitmap_.reset();
+    loadState_ = kLoadStateFailed;
+    return false;
+  }
+  ApplyOrientation(*bitmap, orientation);
+  bitmap_ = std::move(bitmap);
+  loadState_ = kLoadStateOk;
+  return true;
+}
+
+void TBaseBitmapSlideShowObject::AssignSettings(TSlideShowObject* source) {
+  TPreviewEditorSlideShowObject::AssignSettings(source);
+  auto* bitmap = dynamic_cast<TBaseBitmapSlideShowObject*>(source);
+  if (!bitmap) return;
+  fitMode_ = bitmap->fitMode_;
+  alignment_ = bitmap->alignment_;
+  track_->Assign(*bitmap->track_);
+  scaleToArea_ = bitmap->scaleToArea_;
+  prescaleMode_ = bitmap->prescaleMode_;
+  backgroundColor_ = bitmap->backgroundColor_;
+  blendMode_ = bitmap->blendMode_;
+  storedOrientation_ = bitmap->storedOrientation_;
+}
+
+bool TBaseBitmapSlideShowObject::WriteToStream(IZirpStream& stream) {
+  if (!TPreviewEditorSlideShowObject::WriteToStream(stream)) return false;
+  try {
+    TWriteSubChunkScope chunk(stream);
+    stream.WriteByte(fitMode_);
+    stream.WriteByte(alignment_);
+    const TDoubleRect r = GetStartRect();
+    for (double v : {r.Left, r.Top, r.Right, r.Bottom}) stream.WriteDouble(v);
+    stream.WriteByte(prescaleMode_);
+    stream.WriteCardinal(backgroundColor_);
+    stream.WriteByte(blendMode_);
+    stream.WriteByte(storedOrientation_);
+    chunk.Close();
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+namespace {
+
+TDoubleRect ReadDoubleRect(IZirpStream& stream) {
+  TDoubleRect r;
+  r.Left = stream.ReadDouble();
+  r.Top = stream.ReadDouble();
+  r.Right = stream.ReadDouble();
+  r.Bottom = stream.ReadDouble();
+  return r;
+}
+
+}  // namespace
+
+bool TBaseBitmapSlideShowObject::ReadSettings(IZirpStream& stream, std::int32_t headerVersion) {
+  track_->DeleteAllKeys();
+  fitMode_ = stream.ReadByte();
+  alignment_ = stream.ReadByte();
+  SetPositionRect(ReadDoubleRect(stream));
+  scaleToArea_ = true;
+  if (headerVersion > 1) {
+    prescaleMode_ = stream.ReadByte();
+  } else {
+    prescaleMode_ = stream.ReadByte() != 0 ? 1 : 0;
+  }
+  backgroundColor_ = stream.ReadCardinal();
+  blendMode_ = stream.ReadByte();
+  if (headerVersion > 1) storedOrientation_ = stream.ReadByte();
+  return true;
+}
+
+bool TBaseBitmapSlideShowObject::ReadFromStream(IZirpStream& stream, TPropertyHeader& header) {
+  if (!TPreviewEditorSlideShowObject::ReadFromStream(stream, header)) return false;
+  try {
+    TReadSubChunkScope chunk(stream);
+    return ReadSettings(stream, header.Version);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool TBaseBitmapSlideShowObject::ReadFromOldStream(IZirpStream& stream) {
+  if (!TPreviewEditorSlideShowObject::ReadFromOldStream(stream)) return false;
+  try {
+    track_->DeleteAllKeys();
+    fitMode_ = stream.ReadByte() != 0 ? kFitInside : kFitStretch;
+    alignment_ = stream.ReadByte();
+    SetPositionRect(ReadDoubleRect(stream));
+    stream.ReadByte();
+    scaleToArea_ = true;
+    prescaleMode_ = stream.ReadByte() != 0 ? 1 : 0;
+    backgroundColor_ = stream.ReadCardinal();
+    blendMode_ = stream.ReadByte();
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void TBaseBitmapSlideShowObject::Reset() {
+  TPreviewEditorSlideShowObject::Reset();
+  bitmap_.reset();
+  loadState_ = kLoadStateOk;
+  loadError_.clear();
+}
+
+void TBaseBitmapSlideShowObject::DoChange(std::uint16_t kinds, TObject* changedBy) {
+  TPreviewEditorSlideShowObject::DoChange(kinds, changedBy);
+  if (kinds & 1) bitmap_.reset();
+}
+
+}  // namespace ost
