@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <limits>
 
+#include "framework/FileReferencesInt.h"
 #include "framework/FileTools.h"
+#include "imaging/bitmap/Blend.h"
+#include "imaging/bitmap/Resamplers.h"
 #include "imaging/Bitmap32Imp.h"
 #include "imaging/RectTools.h"
 #include "persistence/FileAccessTools.h"
 #include "persistence/PluginStreaming.h"
 #include "platform/codecs/PictureFormats.h"
+#include "platform/StringUtils.h"
+#include "slideshow/SlideShowInt.h"
+#include "slideshow/SlideShowPropertiesInt.h"
 
 namespace ost {
 
@@ -121,19 +127,19 @@ bool LoadPictureFile(const std::string& fileName, const Ref<IInterface>& pathSou
 
 // ---- TBaseBitmapSlideShowObject
 
-TBaseBitmapSlideShowObject::TBaseBitmapSlideShowObject() : track_(MakeOwned<TPositionTrack>()) { ResetPosition(); }
+TBaseBitmapSlideShowObject::TBaseBitmapSlideShowObject() : positionTrack_(MakeOwned<TPositionTrack>()) { ResetPosition(); }
 
 TBaseBitmapSlideShowObject::~TBaseBitmapSlideShowObject() = default;
 
 TDoubleRect TBaseBitmapSlideShowObject::GetStartRect() const {
-  if (track_->GetKeyCount() == 0) return DoubleRect(0, 0, 1, 1);
-  const TTimeRect* key = track_->GetKey(0);
+  if (positionTrack_->GetKeyCount() == 0) return DoubleRect(0, 0, 1, 1);
+  const TTimeRect* key = positionTrack_->GetKey(0);
   return DoubleRect(key->GetLeft(), key->GetTop(), key->GetRight(), key->GetBottom());
 }
 
 void TBaseBitmapSlideShowObject::SetPositionRect(const TDoubleRect& r) {
-  if (track_->GetKeyCount() == 0) {
-    TTimeRect* key = track_->AddKey();
+  if (positionTrack_->GetKeyCount() == 0) {
+    TTimeRect* key = positionTrack_->AddKey();
     key->SetX(0.5);
     key->SetY(0.5);
     key->SetWidth(1);
@@ -141,7 +147,7 @@ void TBaseBitmapSlideShowObject::SetPositionRect(const TDoubleRect& r) {
   }
   const TDoubleRect old = GetStartRect();
   if (old.Left == r.Left && old.Top == r.Top && old.Right == r.Right && old.Bottom == r.Bottom) return;
-  TTimeRect* key = track_->GetKey(0);
+  TTimeRect* key = positionTrack_->GetKey(0);
   key->SetX((r.Left + r.Right) / 2);
   key->SetY((r.Top + r.Bottom) / 2);
   key->SetWidth(r.Right - r.Left);
@@ -150,8 +156,8 @@ void TBaseBitmapSlideShowObject::SetPositionRect(const TDoubleRect& r) {
 }
 
 void TBaseBitmapSlideShowObject::ResetPosition() {
-  track_->DeleteAllKeys();
-  TTimeRect* key = track_->AddKey();
+  positionTrack_->DeleteAllKeys();
+  TTimeRect* key = positionTrack_->AddKey();
   key->SetX(0.5);
   key->SetY(0.5);
   key->SetWidth(1);
@@ -199,7 +205,7 @@ void TBaseBitmapSlideShowObject::AssignSettings(TSlideShowObject* source) {
   if (!bitmap) return;
   fitMode_ = bitmap->fitMode_;
   alignment_ = bitmap->alignment_;
-  track_->Assign(*bitmap->track_);
+  positionTrack_->Assign(*bitmap->positionTrack_);
   scaleToArea_ = bitmap->scaleToArea_;
   prescaleMode_ = bitmap->prescaleMode_;
   backgroundColor_ = bitmap->backgroundColor_;
@@ -240,7 +246,7 @@ TDoubleRect ReadDoubleRect(IZirpStream& stream) {
 }  // namespace
 
 bool TBaseBitmapSlideShowObject::ReadSettings(IZirpStream& stream, std::int32_t headerVersion) {
-  track_->DeleteAllKeys();
+  positionTrack_->DeleteAllKeys();
   fitMode_ = stream.ReadByte();
   alignment_ = stream.ReadByte();
   SetPositionRect(ReadDoubleRect(stream));
@@ -269,7 +275,7 @@ bool TBaseBitmapSlideShowObject::ReadFromStream(IZirpStream& stream, TPropertyHe
 bool TBaseBitmapSlideShowObject::ReadFromOldStream(IZirpStream& stream) {
   if (!TPreviewEditorSlideShowObject::ReadFromOldStream(stream)) return false;
   try {
-    track_->DeleteAllKeys();
+    positionTrack_->DeleteAllKeys();
     fitMode_ = stream.ReadByte() != 0 ? kFitInside : kFitStretch;
     alignment_ = stream.ReadByte();
     SetPositionRect(ReadDoubleRect(stream));
@@ -286,6 +292,7 @@ bool TBaseBitmapSlideShowObject::ReadFromOldStream(IZirpStream& stream) {
 
 void TBaseBitmapSlideShowObject::Reset() {
   TPreviewEditorSlideShowObject::Reset();
+  hasCurrentRect_ = false;
   bitmap_.reset();
   loadState_ = kLoadStateOk;
   loadError_.clear();
@@ -294,6 +301,157 @@ void TBaseBitmapSlideShowObject::Reset() {
 void TBaseBitmapSlideShowObject::DoChange(std::uint16_t kinds, TObject* changedBy) {
   TPreviewEditorSlideShowObject::DoChange(kinds, changedBy);
   if (kinds & 1) bitmap_.reset();
+}
+
+bool TBaseBitmapSlideShowObject::IsTransparentFormat() {
+  const Ref<IFileReferences> refs = QueryAs<IFileReferences>(ObjectInterface());
+  if (!refs) return false;
+  const std::string ext = ExtractNameExt(refs->GetStoredFileName());
+  for (const char* transparent : {".png", ".tif", ".tiff", ".psd", ".gif"})
+    if (SameText(ext, transparent)) return true;
+  return false;
+}
+
+std::uint8_t TBaseBitmapSlideShowObject::GetBlendMode() { return IsTransparentFormat() ? 1 : blendMode_; }
+
+std::uint8_t TBaseBitmapSlideShowObject::GetEffectiveBlendMode() {
+  if (!UsesPrescaledBitmap()) return GetBlendMode();
+  return (backgroundColor_ >> 24) == 255 ? 0 : 1;
+}
+
+std::pair<std::uint8_t, std::uint8_t> TBaseBitmapSlideShowObject::GetPrescaleInfo() {
+  switch (prescaleMode_) {
+    case 0: return {0, 0};
+    case 1: return {1, 0};
+    default:
+      if (GetTrack() != 0) return {0, 2};
+      if (positionTrack_->GetKeyCount() > 1) return {0, 3};
+      return {1, 1};
+  }
+}
+
+namespace {
+
+// The draw mode and pixel combiner of a stored blend mode: 0 opaque, 1 blend, 2 add, 3 subtract,
+// 4 multiply, 5 darken, 6 lighten, each combining the picture over what lies below.
+void ApplyBlendMode(TBitmap32& bitmap, std::uint8_t mode) {
+  TColorOp op = nullptr;
+  switch (mode) {
+    case 0: bitmap.SetDrawMode(dmOpaque); return;
+    case 1: bitmap.SetDrawMode(dmBlend); return;
+    case 2: op = GPixel.ColorAdd; break;
+    case 3: op = GPixel.ColorSub; break;
+    case 4: op = GPixel.ColorModulate; break;
+    case 5: op = GPixel.ColorMin; break;
+    case 6: op = GPixel.ColorMax; break;
+    default: bitmap.SetDrawMode(dmOpaque); return;
+  }
+  bitmap.OnPixelCombine = [op](TColor32 f, TColor32& b, TColor32) { b = op(f, b); };
+  bitmap.SetDrawMode(dmCustom);
+}
+
+// The part of a Width x Height bitmap with Dest's proportions, aligned as the picture is.
+TRect CroppedSource(std::int32_t width, std::int32_t height, const TRect& dest, std::uint8_t alignment) {
+  const TRect bounds{0, 0, width, height};
+  TRect part = FitRectProportional(TRect{0, 0, RectWidth(dest), RectHeight(dest)}, bounds, false);
+  part.Right = std::max(part.Right, part.Left + 1);
+  part.Bottom = std::max(part.Bottom, part.Top + 1);
+  return AlignRectInside(part, bounds, alignment);
+}
+
+}  // namespace
+
+std::int32_t TBaseBitmapSlideShowObject::ShowResampler(bool prepare) {
+  TSlideShowBase* show = GetSlideShow();
+  const Ref<ISlideShowProperties> properties = show ? show->GetSlideShowProperties() : nullptr;
+  if (!properties) return -1;
+  return prepare ? properties->GetPrepareResampler() : properties->GetDrawResampler();
+}
+
+bool TBaseBitmapSlideShowObject::ScaleBitmap(const TRect& area, std::uint8_t resampler,
+                                             std::unique_ptr<TBitmap32>& bitmap, bool skip, bool toArea) {
+  if (!bitmap || skip) return true;
+  try {
+    SetBitmap32ResamplerIndex(*bitmap, resampler);
+    TRect dest = CalcBitmapDestRect(bitmap->Width(), bitmap->Height(), GetCurrentRect(), area, alignment_,
+                                    scaleToArea_, fitMode_);
+    const bool prescaled = UsesPrescaledBitmap();
+    if (RectWidth(dest) != bitmap->Width() || RectHeight(dest) != bitmap->Height() || prescaled) {
+      const TRect source = fitMode_ == kFitFill ? CroppedSource(bitmap->Width(), bitmap->Height(), dest, alignment_)
+                                                : bitmap->BoundsRect();
+      auto scaled = std::make_unique<TBitmap32>();
+      const TDrawMode oldMode = bitmap->DrawMode();
+      const TCombineMode oldCombine = bitmap->CombineMode();
+      if (prescaled && toArea) {
+        if (!RectHasArea(area)) return false;
+        dest = TRect{dest.Left - area.Left, dest.Top - area.Top, dest.Right - area.Left, dest.Bottom - area.Top};
+        scaled->SetSize(RectWidth(area), RectHeight(area));
+        const std::int32_t w = scaled->Width(), h = scaled->Height();
+        if (GetBlendMode() != 0) {
+          scaled->Clear(backgroundColor_);
+          bitmap->SetDrawMode(dmBlend);
+          bitmap->SetCombineMode(cmMerge);
+        } else {
+          bitmap->SetDrawMode(dmOpaque);
+          scaled->FillRectS(0, 0, w, dest.Top, backgroundColor_);
+          scaled->FillRectS(0, dest.Bottom, w, h, backgroundColor_);
+          scaled->FillRectS(0, dest.Top, dest.Left, dest.Bottom, backgroundColor_);
+          scaled->FillRectS(dest.Right, dest.Top, w, dest.Bottom, backgroundColor_);
+        }
+        scaled->Draw(dest, source, *bitmap);
+        SetCurrentRect(DoubleRect(0, 0, 1, 1));
+      } else {
+        if (!RectHasArea(dest)) return false;
+        scaled->SetSize(RectWidth(dest), RectHeight(dest));
+        bitmap->SetDrawMode(dmOpaque);  // an exact copy, alpha included
+        scaled->Draw(scaled->BoundsRect(), source, *bitmap);
+      }
+      bitmap->SetDrawMode(oldMode);
+      bitmap->SetCombineMode(oldCombine);
+      SetBitmap32ResamplerIndex(*scaled, resampler);
+      bitmap = std::move(scaled);
+    }
+    ApplyBlendMode(*bitmap, blendMode_);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool TBaseBitmapSlideShowObject::PaintAtTime(TBitmap32& target, const TRect& area, std::int32_t time,
+                                             bool usePrepareResampler, bool merge, std::uint8_t masterAlpha) {
+  TDoubleRect r = GetStartRect();
+  if (positionTrack_->GetKeyCount() > 0) r = positionTrack_->GetValueAt(time)->GetBoundsRect();
+  if (!bitmap_ || loadState_ != kLoadStateOk) {
+    PaintPlaceholderRect(target, RelativeToAbsoluteRect(r, area));
+    return true;
+  }
+  const TRect dest =
+      CalcBitmapDestRect(bitmap_->Width(), bitmap_->Height(), r, area, alignment_, scaleToArea_, fitMode_);
+  if (GetBlendMode() == 1) {
+    bitmap_->SetDrawMode(dmBlend);
+    if (merge) bitmap_->SetCombineMode(cmMerge);
+  } else {
+    bitmap_->SetDrawMode(dmOpaque);
+  }
+  if (const std::int32_t resampler = ShowResampler(usePrepareResampler); resampler >= 0)
+    SetBitmap32ResamplerIndex(*bitmap_, resampler);
+  bitmap_->SetMasterAlpha(masterAlpha);
+  target.Draw(dest, bitmap_->BoundsRect(), *bitmap_);
+  bitmap_->SetCombineMode(cmBlend);
+  return true;
+}
+
+void TBaseBitmapSlideShowObject::PaintPlaceholderRect(TBitmap32& target, const TRect& r) {
+  constexpr TColor32 kBlack = 0xFF000000, kWhite = 0xFFFFFFFF;
+  target.FrameRectS(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1, kBlack);
+  target.LineS(r.Left + 1, r.Top, r.Right - 1, r.Bottom - 2, kBlack);
+  target.LineS(r.Left, r.Top + 1, r.Right - 2, r.Bottom - 1, kBlack);
+  target.LineS(r.Right - 2, r.Top, r.Left, r.Bottom - 2, kBlack);
+  target.LineS(r.Right - 1, r.Top + 1, r.Left + 1, r.Bottom - 1, kBlack);
+  target.LineS(r.Left, r.Top, r.Right - 1, r.Bottom - 1, kWhite);
+  target.LineS(r.Right - 1, r.Top, r.Left, r.Bottom - 1, kWhite);
+  target.FrameRectS(r, kWhite);
 }
 
 }  // namespace ost

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "imaging/TimeToValue.h"
 #include "imaging/TimeValueImp.h"
@@ -100,15 +101,52 @@ class TBaseBitmapSlideShowObject : public TPreviewEditorSlideShowObject {
   void StoreCurrentOrientation();
 
   // ---- position
-  TPositionTrack& PositionTrack() { return *track_; }
+  TPositionTrack& PositionTrack() { return *positionTrack_; }
   // Bounds of key 0; (0, 0, 1, 1) for an empty track.
   TDoubleRect GetStartRect() const;
   // Key 0 takes R (made when the track is empty); change kind 2048 when it differs.
   virtual void SetPositionRect(const TDoubleRect& r);
-  bool IsPositionStatic() const { return track_->GetKeyCount() < 2; }
+  bool IsPositionStatic() const { return positionTrack_->GetKeyCount() < 2; }
   void ResetPosition();
   // Where the prepared bitmap goes in (0, 0, Width, Height); empty without one.
   TRect GetDisplayRect(std::int32_t width, std::int32_t height) const;
+
+  // ---- blending and prescaling
+  // True when the object's file is a format that may carry transparency (.png, .tif, .tiff, .psd,
+  // .gif); only objects with file references have one.
+  virtual bool IsTransparentFormat();
+  // 1 (blend) for a transparent format, else the stored blend mode.
+  virtual std::uint8_t GetBlendMode();
+  // The mode the prepared bitmap is drawn with: the blend mode, or for a prescaled bitmap opaque
+  // unless its background is translucent.
+  std::uint8_t GetEffectiveBlendMode();
+  // Whether the object may be drawn from an area-sized prescaled bitmap (byte 0) and why (byte 1):
+  // mode 0 (0, 0), mode 1 (1, 0), mode 2 (1, 1) on track 0 without movement, (0, 2) on another
+  // track, (0, 3) when the object moves.
+  std::pair<std::uint8_t, std::uint8_t> GetPrescaleInfo();
+  bool UsesPrescaledBitmap() { return GetPrescaleInfo().first != 0; }
+  // Sets the prescale mode to 0 without notification.
+  void DisablePrescaling() { prescaleMode_ = 0; }
+
+  // ---- building and painting
+  // Brings Bitmap to the size it is drawn at in Area (see the module's scaling rules): a new bitmap
+  // of the destination size, or with prescaling of the area's size with the background around the
+  // picture. Keeps the old bitmap and answers False when scaling fails. Skip or no bitmap: True.
+  virtual bool ScaleBitmap(const TRect& area, std::uint8_t resampler, std::unique_ptr<TBitmap32>& bitmap, bool skip,
+                           bool toArea);
+  // Draws the object at Time into the area (AreaLeft, AreaTop)-(AreaRight, AreaBottom) of Target:
+  // the prepared bitmap at its place on the position path, or the placeholder when there is none.
+  virtual bool PaintAtTime(TBitmap32& target, const TRect& area, std::int32_t time, bool usePrepareResampler,
+                           bool merge, std::uint8_t masterAlpha);
+  // The placeholder of a missing picture in R: a white cross with black edges in a white frame with
+  // a black inner edge.
+  virtual void PaintPlaceholderRect(TBitmap32& target, const TRect& r);
+  // The relative rectangle drawn now: the play helper's while playing, else the start rectangle.
+  virtual TDoubleRect GetCurrentRect() { return hasCurrentRect_ ? currentRect_ : GetStartRect(); }
+  void SetCurrentRect(const TDoubleRect& r) {
+    currentRect_ = r;
+    hasCurrentRect_ = true;
+  }
 
   // ---- the prepared picture
   TBitmap32* Bitmap() const { return bitmap_.get(); }
@@ -143,12 +181,17 @@ class TBaseBitmapSlideShowObject : public TPreviewEditorSlideShowObject {
   }
   bool ReadSettings(IZirpStream& stream, std::int32_t headerVersion);
 
+  // The resampler number the show's properties name, or -1 outside a show.
+  std::int32_t ShowResampler(bool prepare);
+
   std::unique_ptr<TBitmap32> bitmap_;
+  TDoubleRect currentRect_{0, 0, 1, 1};
+  bool hasCurrentRect_ = false;
   std::int32_t loadState_ = kLoadStateOk;
   std::string loadError_;
   std::uint8_t fitMode_ = kFitInside;
   std::uint8_t alignment_ = kAlignCenter;
-  TOwned<TPositionTrack> track_;
+  TOwned<TPositionTrack> positionTrack_;
   bool scaleToArea_ = true;
   std::uint8_t prescaleMode_ = 2;
   std::uint32_t backgroundColor_ = 0xFF000000;

@@ -235,6 +235,110 @@ TEST_F(BaseBitmapSlideShowObjectTest, SettersSignalOnlyRealChanges) {
   EXPECT_EQ(show->Changes[1].Kind, 2048);
 }
 
+std::unique_ptr<TBitmap32> Solid(int w, int h, TColor32 c) {
+  auto b = std::make_unique<TBitmap32>(w, h);
+  b->Clear(c);
+  return b;
+}
+
+constexpr TColor32 kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kGreen = 0xFF00FF00, kWhite = 0xFFFFFFFF;
+
+TEST_F(BaseBitmapSlideShowObjectTest, ScaleBitmapBringsThePictureToItsDisplaySize) {
+  TOwned<TBaseBitmapSlideShowObject> obj = MakeOwned<TBaseBitmapSlideShowObject>();
+  obj->SetPrescaleMode(0);
+  std::unique_ptr<TBitmap32> b = Solid(400, 300, kRed);
+  ASSERT_TRUE(obj->ScaleBitmap(TRect{0, 0, 800, 800}, 2, b, false, true));
+  EXPECT_EQ(b->Width(), 800);
+  EXPECT_EQ(b->Height(), 600);
+  EXPECT_EQ(b->GetPixel(799, 599), kRed);
+
+  // A bitmap of the right size stays, but takes its draw mode from the blend mode.
+  obj->SetBlendMode(4);
+  const TBitmap32* before = b.get();
+  ASSERT_TRUE(obj->ScaleBitmap(TRect{0, 0, 800, 800}, 2, b, false, true));
+  EXPECT_EQ(b.get(), before);
+  EXPECT_EQ(b->DrawMode(), dmCustom);
+  ASSERT_TRUE(obj->ScaleBitmap(TRect{0, 0, 800, 800}, 2, b, true, true));  // skipped
+  EXPECT_EQ(b.get(), before);
+
+  // Fill crops the picture to the area's proportions on the alignment's side.
+  obj->SetBlendMode(0);
+  obj->SetFitMode(kFitFill);
+  obj->SetAlignment(7);  // centre-left
+  std::unique_ptr<TBitmap32> wide = Solid(400, 100, kBlue);
+  wide->FillRectS(0, 0, 100, 100, kRed);
+  ASSERT_TRUE(obj->ScaleBitmap(TRect{0, 0, 50, 50}, 0, wide, false, true));
+  ASSERT_EQ(wide->Width(), 50);
+  EXPECT_EQ(wide->GetPixel(0, 0), kRed);
+  EXPECT_EQ(wide->GetPixel(49, 49), kRed);
+}
+
+TEST_F(BaseBitmapSlideShowObjectTest, APrescaledPictureFillsTheAreaWithItsBackground) {
+  TOwned<TBaseBitmapSlideShowObject> obj = MakeOwned<TBaseBitmapSlideShowObject>();
+  obj->SetPrescaleMode(1);
+  obj->SetBackgroundColor(kGreen);
+  std::unique_ptr<TBitmap32> b = Solid(10, 5, kWhite);
+  ASSERT_TRUE(obj->ScaleBitmap(TRect{0, 0, 10, 10}, 0, b, false, true));
+  ASSERT_EQ(b->Width(), 10);
+  ASSERT_EQ(b->Height(), 10);
+  for (int y = 0; y < 10; ++y) EXPECT_EQ(b->GetPixel(4, y), y >= 2 && y < 7 ? kWhite : kGreen) << y;
+  const TDoubleRect r = obj->GetCurrentRect();
+  EXPECT_EQ((std::vector<double>{r.Left, r.Top, r.Right, r.Bottom}), (std::vector<double>{0, 0, 1, 1}));
+  EXPECT_EQ(obj->GetEffectiveBlendMode(), 0);  // an opaque background hides what lies below
+}
+
+TEST_F(BaseBitmapSlideShowObjectTest, ThePrescaleAnswerFollowsModeTrackAndMovement) {
+  TOwned<test::TTestShow> show = MakeOwned<test::TTestShow>();
+  auto* obj = New<TBaseBitmapSlideShowObject>();
+  show->GetRootList()->AddObject(obj);
+  struct TCase {
+    std::uint8_t mode;
+    std::int32_t track;
+    bool moving;
+    std::pair<std::uint8_t, std::uint8_t> info;
+  };
+  const TCase cases[] = {
+      {0, 0, false, {0, 0}}, {1, 1, true, {1, 0}}, {2, 0, false, {1, 1}}, {2, 1, false, {0, 2}}, {2, 0, true, {0, 3}},
+  };
+  for (const TCase& c : cases) {
+    obj->SetPrescaleMode(c.mode);
+    obj->SetTrack(c.track);
+    obj->ResetPosition();
+    if (c.moving) obj->PositionTrack().AddKey()->SetTime(1000);
+    EXPECT_EQ(obj->GetPrescaleInfo(), c.info) << int(c.mode) << " " << c.track << " " << c.moving;
+  }
+}
+
+TEST_F(BaseBitmapSlideShowObjectTest, PaintAtTimeDrawsAlongThePathOrThePlaceholder) {
+  TOwned<TBaseBitmapSlideShowObject> obj = MakeOwned<TBaseBitmapSlideShowObject>();
+  constexpr TColor32 kGround = 0xFF123456;
+  TBitmap32 target(20, 20);
+  target.Clear(kGround);
+  ASSERT_TRUE(obj->PaintAtTime(target, TRect{0, 0, 20, 20}, 0, false, false, 255));
+  EXPECT_EQ(target.GetPixel(0, 0), kWhite);    // outer frame
+  EXPECT_EQ(target.GetPixel(10, 1), 0xFF000000u);  // inner black edge
+  EXPECT_EQ(target.GetPixel(10, 10), kWhite);  // the cross
+  EXPECT_EQ(target.GetPixel(5, 15), 0xFF000000u);  // the cross's black edge
+  EXPECT_EQ(target.GetPixel(10, 5), kGround);  // the rest stays
+
+  // A picture moves from the whole area to its left half over one second.
+  obj->SetFitMode(kFitStretch);
+  obj->SetBitmap(Solid(2, 1, kRed));
+  TTimeRect* key = obj->PositionTrack().AddKey();
+  key->SetTime(1000);
+  key->SetX(0.25);
+  key->SetY(0.5);
+  key->SetWidth(0.5);
+  key->SetHeight(1);
+  target.Clear(kGround);
+  ASSERT_TRUE(obj->PaintAtTime(target, TRect{0, 0, 20, 20}, 1000, false, false, 255));
+  EXPECT_EQ(target.GetPixel(9, 19), kRed);
+  EXPECT_EQ(target.GetPixel(10, 0), kGround);
+  target.Clear(kGround);
+  ASSERT_TRUE(obj->PaintAtTime(target, TRect{0, 0, 20, 20}, 0, false, false, 255));
+  EXPECT_EQ(target.GetPixel(19, 19), kRed);
+}
+
 // A picture object of one file, which its metadata reads through the file references.
 class TFilePicture : public Implements<TBaseBitmapSlideShowObject, IFileReferences> {
   OST_CLASS(TFilePicture, TBaseBitmapSlideShowObject)
