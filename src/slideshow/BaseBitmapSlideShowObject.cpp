@@ -44,19 +44,29 @@ TPictureSource ReadWhole(TStream& stream) {
 
 }  // namespace
 
+int HorizontalAlignmentSide(std::uint8_t alignment) {
+  switch (alignment) {
+    case 0: case 5: case 6: return 1;
+    case 2: case 4: case 8: return 2;
+    default: return 0;
+  }
+}
+
+int VerticalAlignmentSide(std::uint8_t alignment) {
+  switch (alignment) {
+    case 0: case 7: case 8: return 1;
+    case 3: case 4: case 6: return 2;
+    default: return 0;
+  }
+}
+
 TRect AlignRectInside(const TRect& dest, const TRect& target, std::uint8_t alignment) {
   const std::int32_t w = RectWidth(dest), h = RectHeight(dest);
-  std::int32_t left = target.Left, top = target.Top;
-  switch (alignment) {
-    case 0: case 5: case 6: left = target.Left + (RectWidth(target) - w) / 2; break;
-    case 2: case 4: case 8: left = target.Right - w; break;
-    default: break;
-  }
-  switch (alignment) {
-    case 0: case 7: case 8: top = target.Top + (RectHeight(target) - h) / 2; break;
-    case 3: case 4: case 6: top = target.Bottom - h; break;
-    default: break;
-  }
+  // Centring divides the free space truncating toward zero.
+  const std::int32_t offsetX[] = {0, (RectWidth(target) - w) / 2, RectWidth(target) - w};
+  const std::int32_t offsetY[] = {0, (RectHeight(target) - h) / 2, RectHeight(target) - h};
+  const std::int32_t left = target.Left + offsetX[HorizontalAlignmentSide(alignment)];
+  const std::int32_t top = target.Top + offsetY[VerticalAlignmentSide(alignment)];
   return TRect{left, top, left + w, top + h};
 }
 

@@ -39,6 +39,10 @@ inline constexpr std::int32_t kLoadStateFailed = 2;
 // fraction of the stored one on both sides.
 inline constexpr int kScaledDecodeDivisor = 2;
 
+// Where an alignment puts a picture on each axis: 0 at the start (left, top), 1 centred, 2 at the end.
+int HorizontalAlignmentSide(std::uint8_t alignment);
+int VerticalAlignmentSide(std::uint8_t alignment);
+
 // Dest moved inside Target by Alignment; its size stays.
 TRect AlignRectInside(const TRect& dest, const TRect& target, std::uint8_t alignment);
 

@@ -32,17 +32,8 @@ TDoubleRect ProportionalInside(double aspectW, double aspectH, const TDoubleRect
 // R (same size) moved inside Bounds by the picture alignments.
 TDoubleRect AlignInside(const TDoubleRect& r, const TDoubleRect& bounds, std::uint8_t alignment) {
   const double w = Width(r), h = Height(r);
-  double left = bounds.Left, top = bounds.Top;
-  switch (alignment) {
-    case 0: case 5: case 6: left = bounds.Left + (Width(bounds) - w) / 2; break;
-    case 2: case 4: case 8: left = bounds.Right - w; break;
-    default: break;
-  }
-  switch (alignment) {
-    case 0: case 7: case 8: top = bounds.Top + (Height(bounds) - h) / 2; break;
-    case 3: case 4: case 6: top = bounds.Bottom - h; break;
-    default: break;
-  }
+  const double left = bounds.Left + (Width(bounds) - w) * HorizontalAlignmentSide(alignment) / 2;
+  const double top = bounds.Top + (Height(bounds) - h) * VerticalAlignmentSide(alignment) / 2;
   return DoubleRect(left, top, left + w, top + h);
 }
 
@@ -183,20 +174,13 @@ TFrameGeometry TBaseExtBitmapSlideShowObject::CalcFrameGeometry(double time, con
   return f;
 }
 
-TDoublePoint TBaseExtBitmapSlideShowObject::GetAlignmentOffset(const TFrameGeometry& frame, const TRect&) {
+TDoublePoint TBaseExtBitmapSlideShowObject::GetAlignmentOffset(const TFrameGeometry& frame) {
+  if (GetAlignment() > 8) return {};
   const double halfW = (Width(frame.KeyDest) - Width(frame.DestD)) / 2;
   const double halfH = (Height(frame.KeyDest) - Height(frame.DestD)) / 2;
-  TDoublePoint offset;
-  switch (GetAlignment()) {
-    case 1: case 3: case 7: offset.X = -halfW; break;
-    case 2: case 4: case 8: offset.X = halfW; break;
-    default: break;
-  }
-  switch (GetAlignment()) {
-    case 1: case 2: case 5: offset.Y = -halfH; break;
-    case 3: case 4: case 6: offset.Y = halfH; break;
-    default: break;
-  }
+  // Toward the alignment's side: start -1, centre 0, end +1.
+  TDoublePoint offset{halfW * (HorizontalAlignmentSide(GetAlignment()) - 1),
+                      halfH * (VerticalAlignmentSide(GetAlignment()) - 1)};
   if (PositionTrack().GetKeyCount() == 1) offset = {std::round(offset.X), std::round(offset.Y)};
   return offset;
 }

@@ -68,8 +68,9 @@ class TBaseExtBitmapSlideShowObject : public TBaseBitmapSlideShowObject {
   // The frame at Time for Area and a Width x Height bitmap (see the header's opening block).
   TFrameGeometry CalcFrameGeometry(double time, const TRect& area, std::int32_t width, std::int32_t height,
                                    bool allowFit, bool clipToBitmap, bool usePanZoom);
-  // The shift of the fitted picture inside its key's rectangle toward the alignment's side.
-  TDoublePoint GetAlignmentOffset(const TFrameGeometry& frame, const TRect& area);
+  // The shift of the fitted picture inside its key's rectangle toward the alignment's side; none for
+  // alignments above 8.
+  TDoublePoint GetAlignmentOffset(const TFrameGeometry& frame);
   // The pixel size the prepared bitmap needs so that no frame of the animation enlarges a Width x
   // Height picture, and the part of it that is ever shown.
   void CalcRequiredSize(const TRect& area, std::int32_t width, std::int32_t height, std::int32_t& requiredWidth,

@@ -101,6 +101,21 @@ TEST(OrientationTest, TurnsPicturesOfOrientations3_6And8Upright) {
   EXPECT_EQ(OrientationCorrection(2, 3), 3);
 }
 
+// Reads the object's record from Hex with a property header of Version; the stream position after
+// reading goes to Consumed.
+bool ReadHex(TBaseBitmapSlideShowObject& obj, const std::string& hex, std::int32_t version, bool* consumed = nullptr) {
+  TMemoryStream m;
+  Fill(m, hex);
+  TZirpStreamWinTypes z(&m, zmNoHeader);
+  z.SetFormatType(kSlideShowFormat);
+  z.SetFormatVersion(kSlideShowVersion);
+  TPropertyHeader header;
+  header.Version = version;
+  const bool ok = obj.ReadFromStream(z, header);
+  if (consumed) *consumed = m.GetPosition() == m.GetSize();
+  return ok;
+}
+
 std::string WriteObject(TBaseBitmapSlideShowObject& obj) {
   return test::WrittenHex([&](IZirpStream& z) { ASSERT_TRUE(obj.WriteToStream(z)); });
 }
@@ -126,14 +141,7 @@ TEST_F(BaseBitmapSlideShowObjectTest, TheDisplaySettingsRoundTripInTheirSubChunk
   EXPECT_EQ(hex.substr(hex.size() - settings.size()), settings);
 
   TOwned<TBaseBitmapSlideShowObject> copy = MakeOwned<TBaseBitmapSlideShowObject>();
-  TMemoryStream m;
-  Fill(m, hex);
-  TZirpStreamWinTypes z(&m, zmNoHeader);
-  z.SetFormatType(kSlideShowFormat);
-  z.SetFormatVersion(kSlideShowVersion);
-  TPropertyHeader header;
-  header.Version = 2;
-  ASSERT_TRUE(copy->ReadFromStream(z, header));
+  ASSERT_TRUE(ReadHex(*copy, hex, 2));
   EXPECT_EQ(copy->GetFitMode(), 1);
   EXPECT_EQ(copy->GetAlignment(), 3);
   EXPECT_EQ(copy->GetPrescaleMode(), 0);
@@ -147,34 +155,25 @@ TEST_F(BaseBitmapSlideShowObjectTest, TheDisplaySettingsRoundTripInTheirSubChunk
   // Version 1 stored the prescale mode as a flag and no orientation.
   const std::string inherited = hex.substr(0, hex.size() - settings.size());
   TOwned<TBaseBitmapSlideShowObject> v1 = MakeOwned<TBaseBitmapSlideShowObject>();
-  TMemoryStream m1;
-  Fill(m1, inherited + H("2C000000 00 02"
-                         " 0000000000000000 0000000000000000 000000000000F03F 000000000000F03F"
-                         " 05"  // any non-zero byte: always prescale
-                         " FF000000 01"));
-  TZirpStreamWinTypes z1(&m1, zmNoHeader);
-  z1.SetFormatType(kSlideShowFormat);
-  z1.SetFormatVersion(kSlideShowVersion);
-  TPropertyHeader header1;
-  header1.Version = 1;
-  ASSERT_TRUE(v1->ReadFromStream(z1, header1));
+  bool consumed = false;
+  ASSERT_TRUE(ReadHex(*v1,
+                      inherited + H("2C000000 00 02"  // length, fit mode fit, alignment top-right
+                                    " 0000000000000000 0000000000000000 000000000000F03F 000000000000F03F"
+                                    " 05"  // any non-zero byte: always prescale
+                                    " FF000000 01"),  // background colour, blend mode
+                      1, &consumed));
   EXPECT_EQ(v1->GetFitMode(), 0);
   EXPECT_EQ(v1->GetAlignment(), 2);
   EXPECT_EQ(v1->GetPrescaleMode(), 1);
   EXPECT_EQ(v1->GetBackgroundColor(), 0x000000FFu);
   EXPECT_EQ(v1->GetStoredBlendMode(), 1);
   EXPECT_EQ(v1->GetStoredOrientation(), 0);
-  EXPECT_EQ(m1.GetPosition(), m1.GetSize());
+  EXPECT_TRUE(consumed);
 
   // Cut anywhere inside the settings, the record is refused, never read past its bytes.
   for (std::size_t cut = 2; cut < settings.size(); cut += 6) {
     TOwned<TBaseBitmapSlideShowObject> partial = MakeOwned<TBaseBitmapSlideShowObject>();
-    TMemoryStream cutStream;
-    Fill(cutStream, hex.substr(0, hex.size() - cut));
-    TZirpStreamWinTypes zc(&cutStream, zmNoHeader);
-    zc.SetFormatType(kSlideShowFormat);
-    zc.SetFormatVersion(kSlideShowVersion);
-    EXPECT_FALSE(partial->ReadFromStream(zc, header)) << cut;
+    EXPECT_FALSE(ReadHex(*partial, hex.substr(0, hex.size() - cut), 2)) << cut;
   }
 }
 

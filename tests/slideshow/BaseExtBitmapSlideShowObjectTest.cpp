@@ -54,6 +54,23 @@ TEST_F(BaseExtBitmapSlideShowObjectTest, AStillFramePlacesThePictureAndPicksTheP
   }
 }
 
+TEST_F(BaseExtBitmapSlideShowObjectTest, TheFittedPictureShiftsTowardItsAlignment) {
+  // A square picture fitted into a 400 x 300 key is 300 x 300, leaving 50 pixels on either side.
+  struct TCase {
+    std::uint8_t alignment;
+    TDoublePoint offset;
+  };
+  for (const TCase& c : {TCase{0, {0, 0}}, TCase{1, {-50, 0}}, TCase{4, {50, 0}}, TCase{5, {0, 0}}, TCase{8, {50, 0}},
+                         TCase{9, {0, 0}}}) {
+    TOwned<TBaseExtBitmapSlideShowObject> obj = MakeOwned<TBaseExtBitmapSlideShowObject>();
+    obj->SetAlignment(c.alignment);
+    obj->SetPositionRect(TDoubleRect{0.25, 0.25, 0.75, 0.75});
+    const TFrameGeometry f = obj->CalcFrameGeometry(0, kArea, 400, 400, true, false, true);
+    EXPECT_EQ(f.Dest, (TRect{250, 150, 550, 450})) << int(c.alignment);
+    EXPECT_EQ(obj->GetAlignmentOffset(f), c.offset) << int(c.alignment);
+  }
+}
+
 TEST_F(BaseExtBitmapSlideShowObjectTest, APanAndZoomPathIsPlannedFrameByFrame) {
   TOwned<TBaseExtBitmapSlideShowObject> obj = MakeOwned<TBaseExtBitmapSlideShowObject>();
   obj->SetFitMode(kFitStretch);
