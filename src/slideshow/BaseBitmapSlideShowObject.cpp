@@ -135,6 +135,14 @@ bool LoadPictureFile(const std::string& fileName, const Ref<IInterface>& pathSou
   }
 }
 
+void AddWholeRectKey(TPositionTrack& track) {
+  TTimeRect* key = track.AddKey();
+  key->SetX(0.5);
+  key->SetY(0.5);
+  key->SetWidth(1);
+  key->SetHeight(1);
+}
+
 // ---- TBaseBitmapSlideShowObject
 
 TBaseBitmapSlideShowObject::TBaseBitmapSlideShowObject() : positionTrack_(MakeOwned<TPositionTrack>()) { ResetPosition(); }
@@ -148,13 +156,7 @@ TDoubleRect TBaseBitmapSlideShowObject::GetStartRect() const {
 }
 
 void TBaseBitmapSlideShowObject::SetPositionRect(const TDoubleRect& r) {
-  if (positionTrack_->GetKeyCount() == 0) {
-    TTimeRect* key = positionTrack_->AddKey();
-    key->SetX(0.5);
-    key->SetY(0.5);
-    key->SetWidth(1);
-    key->SetHeight(1);
-  }
+  if (positionTrack_->GetKeyCount() == 0) AddWholeRectKey(*positionTrack_);
   const TDoubleRect old = GetStartRect();
   if (old.Left == r.Left && old.Top == r.Top && old.Right == r.Right && old.Bottom == r.Bottom) return;
   TTimeRect* key = positionTrack_->GetKey(0);
@@ -167,11 +169,7 @@ void TBaseBitmapSlideShowObject::SetPositionRect(const TDoubleRect& r) {
 
 void TBaseBitmapSlideShowObject::ResetPosition() {
   positionTrack_->DeleteAllKeys();
-  TTimeRect* key = positionTrack_->AddKey();
-  key->SetX(0.5);
-  key->SetY(0.5);
-  key->SetWidth(1);
-  key->SetHeight(1);
+  AddWholeRectKey(*positionTrack_);
 }
 
 std::int32_t TBaseBitmapSlideShowObject::GetOrientationIndex() {

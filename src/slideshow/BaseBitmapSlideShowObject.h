@@ -71,6 +71,9 @@ bool LoadPictureFile(const std::string& fileName, const Ref<IInterface>& pathSou
 
 using TPositionTrack = TTimeToVectorAndAngleAndSize<TTimeRect>;
 
+// Appends the default key: the whole area (or picture) at time 0.
+void AddWholeRectKey(TPositionTrack& track);
+
 class TBaseBitmapSlideShowObject : public TPreviewEditorSlideShowObject {
   OST_CLASS(TBaseBitmapSlideShowObject, TPreviewEditorSlideShowObject)
 

@@ -68,11 +68,7 @@ TBaseExtBitmapSlideShowObject::~TBaseExtBitmapSlideShowObject() = default;
 
 void TBaseExtBitmapSlideShowObject::ResetPanZoomPath() {
   panZoomPath_->DeleteAllKeys();
-  TTimeRect* key = panZoomPath_->AddKey();
-  key->SetX(0.5);
-  key->SetY(0.5);
-  key->SetWidth(1);
-  key->SetHeight(1);
+  AddWholeRectKey(*panZoomPath_);
 }
 
 TTransparencyCurve* TBaseExtBitmapSlideShowObject::CreateTransparencyCurve() {
