@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "../framework/ServicesFixture.h"
@@ -175,6 +176,59 @@ TEST_F(BaseBitmapSlideShowObjectTest, TheDisplaySettingsRoundTripInTheirSubChunk
     TOwned<TBaseBitmapSlideShowObject> partial = MakeOwned<TBaseBitmapSlideShowObject>();
     EXPECT_FALSE(ReadHex(*partial, hex.substr(0, hex.size() - cut), 2)) << cut;
   }
+}
+
+std::string TempFile(const std::string& name);
+
+TEST_F(BaseBitmapSlideShowObjectTest, TheOldLayoutKeepsItsSettingsWithoutASubChunk) {
+  const std::string base =
+      "01"  // Enabled; no metadata and no GUID below version 776
+      " E8030000 00000000 00000000 03000000 EFBBBF 00000000"  // playable data
+      " 05000000 01";  // stay visible
+  struct TCase {
+    const char* why;
+    const char* bytes;
+    std::uint8_t fitMode, prescaleMode;
+  };
+  const TCase cases[] = {
+      {"a set fit flag fits", "01 04", 0, 0},
+      {"a clear fit flag stretches and a set prescale flag prescales", "00 04", 2, 1},
+  };
+  for (const TCase& c : cases) {
+    TOwned<TBaseBitmapSlideShowObject> obj = MakeOwned<TBaseBitmapSlideShowObject>();
+    TMemoryStream m;
+    Fill(m, base + " " + c.bytes +  // fit flag, alignment bottom-right
+                " 0000000000000000 0000000000000000 000000000000E03F 000000000000E03F"  // top-left quarter
+                " 07" +  // ignored
+                (c.prescaleMode ? " 01" : " 00") + " 11223344 02");  // background colour, blend mode add
+    TZirpStreamWinTypes z(&m, zmNoHeader);
+    z.SetFormatVersion(774);  // old enough to carry no metadata and no GUID
+    ASSERT_TRUE(obj->ReadFromOldStream(z)) << c.why;
+    EXPECT_EQ(obj->GetFitMode(), c.fitMode) << c.why;
+    EXPECT_EQ(obj->GetAlignment(), 4) << c.why;
+    EXPECT_EQ(obj->GetPrescaleMode(), c.prescaleMode) << c.why;
+    EXPECT_EQ(obj->GetBackgroundColor(), 0x44332211u) << c.why;
+    EXPECT_EQ(obj->GetStoredBlendMode(), 2) << c.why;
+    EXPECT_EQ(obj->GetStartRect().Right, 0.5) << c.why;
+    EXPECT_EQ(m.GetPosition(), m.GetSize()) << c.why;
+  }
+}
+
+TEST_F(BaseBitmapSlideShowObjectTest, ConcurrentLoadsAllSucceedUnderTheDecodeLock) {
+  RegisterFileAccess(Make<TFileAccess>().As<IFileAccess>());
+  std::vector<TColor32> pixels(64 * 48, 0xFF806040u);
+  const std::string file = TempFile("bitmap-object-shared.jpg");
+  WriteFileAtomically(file, EncodeJpeg(TPictureView{pixels.data(), 64, 48}));
+  std::vector<int> widths(4, 0);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < widths.size(); ++i)
+    threads.emplace_back([&, i] {
+      TBitmap32 bitmap;
+      std::string error;
+      if (LoadPictureFile(file, nullptr, 0, 0, bitmap, error)) widths[i] = bitmap.Width();
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(widths, std::vector<int>(4, 64));
 }
 
 std::string TempFile(const std::string& name) {
