@@ -1,0 +1,465 @@
+#include "slideshow/BaseBitmapSlideShowObject.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "framework/FileReferencesInt.h"
+#include "framework/FileTools.h"
+#include "imaging/bitmap/Blend.h"
+#include "imaging/bitmap/Resamplers.h"
+#include "imaging/Bitmap32Imp.h"
+#include "imaging/RectTools.h"
+#include "persistence/FileAccessTools.h"
+#include "persistence/PluginStreaming.h"
+#include "platform/codecs/PictureFormats.h"
+#include "platform/StringUtils.h"
+#include "slideshow/SlideShowInt.h"
+#include "slideshow/SlideShowPropertiesInt.h"
+
+namespace ost {
+
+namespace {
+
+// The bitmap the decoder writes into, asking for a smaller decode when the picture is shown small.
+class TScaledBitmapTarget : public TPictureTarget {
+ public:
+  TScaledBitmapTarget(TBitmap32& bitmap, int width, int height) : inner_(bitmap), width_(width), height_(height) {}
+  TColor32* Allocate(int width, int height) override { return inner_.Allocate(width, height); }
+  int DesiredWidth() const override { return width_; }
+  int DesiredHeight() const override { return height_; }
+
+ private:
+  TBitmap32PictureTarget inner_;
+  int width_, height_;
+};
+
+TPictureSource ReadWhole(TStream& stream) {
+  stream.SetPosition(0);
+  return TPictureSource::FromReader([&stream](void* buffer, std::size_t capacity) -> std::size_t {
+    const auto count = static_cast<std::int32_t>(
+        std::min<std::size_t>(capacity, static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())));
+    return static_cast<std::size_t>(std::max(stream.Read(buffer, count), 0));
+  });
+}
+
+}  // namespace
+
+int HorizontalAlignmentSide(std::uint8_t alignment) {
+  switch (alignment) {
+    case 0: case 5: case 6: return 1;
+    case 2: case 4: case 8: return 2;
+    default: return 0;
+  }
+}
+
+int VerticalAlignmentSide(std::uint8_t alignment) {
+  switch (alignment) {
+    case 0: case 7: case 8: return 1;
+    case 3: case 4: case 6: return 2;
+    default: return 0;
+  }
+}
+
+TRect AlignRectInside(const TRect& dest, const TRect& target, std::uint8_t alignment) {
+  const std::int32_t w = RectWidth(dest), h = RectHeight(dest);
+  // Centring divides the free space truncating toward zero.
+  const std::int32_t offsetX[] = {0, (RectWidth(target) - w) / 2, RectWidth(target) - w};
+  const std::int32_t offsetY[] = {0, (RectHeight(target) - h) / 2, RectHeight(target) - h};
+  const std::int32_t left = target.Left + offsetX[HorizontalAlignmentSide(alignment)];
+  const std::int32_t top = target.Top + offsetY[VerticalAlignmentSide(alignment)];
+  return TRect{left, top, left + w, top + h};
+}
+
+TRect CalcBitmapDestRect(std::int32_t width, std::int32_t height, const TDoubleRect& normRect, const TRect& area,
+                         std::uint8_t alignment, bool scaleToArea, std::uint8_t fitMode) {
+  const TRect target = RelativeToAbsoluteRect(normRect, area);
+  TRect dest;
+  if (!scaleToArea) {
+    dest = TRect{0, 0, width, height};
+  } else if (fitMode >= kFitFill) {
+    dest = target;
+  } else {
+    dest = FitRectProportional(TRect{0, 0, std::max(width, 1), std::max(height, 1)}, target, false);
+    dest.Right = std::max(dest.Right, dest.Left + 1);
+    dest.Bottom = std::max(dest.Bottom, dest.Top + 1);
+  }
+  return AlignRectInside(dest, target, alignment);
+}
+
+std::int32_t OrientationIndexOfText(const std::string& text) {
+  if (text == "Clockwise 90°") return 1;
+  if (text == "Rotated 180°") return 2;
+  if (text == "CounterClockwise 90°") return 3;
+  return 0;
+}
+
+std::int32_t OrientationCorrection(std::int32_t orientation, std::int32_t storedOrientation) {
+  return ((orientation + (4 - storedOrientation % 4)) % 4 + 4) % 4;
+}
+
+void ApplyOrientation(TBitmap32& bitmap, std::int32_t index) {
+  switch (index) {
+    case 1: bitmap.Rotate90(); break;
+    case 2: bitmap.Rotate180(); break;
+    case 3: bitmap.Rotate270(); break;
+    default: break;
+  }
+}
+
+std::mutex& PictureLoadLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+bool LoadPictureFile(const std::string& fileName, const Ref<IInterface>& pathSource, std::int32_t desiredWidth,
+                     std::int32_t desiredHeight, TBitmap32& bitmap, std::string& error) {
+  std::lock_guard<std::mutex> guard(PictureLoadLock());
+  try {
+    TFileAccessOptionsV1 options;
+    FillOptionsSearchPaths(pathSource, &options);
+    TOwned<TStream> stream = GetFileAccessExtended()->OpenStreamEx(fileName, &options);
+    if (!stream) throw Exception(Format("Datei \"%s\" nicht gefunden.", {fileName}));
+    std::string ext = options.Size >= kFileAccessOptionsV1Size ? std::string(options.FileExt) : std::string();
+    if (ext.empty()) ext = ExtractNameExt(fileName);
+    const TPictureSource source = ReadWhole(*stream);
+    stream.reset();
+    TScaledBitmapTarget target(bitmap, std::max(desiredWidth, 0), std::max(desiredHeight, 0));
+    LoadGraphicByExtension(source, ext, target);
+    if (bitmap.Empty()) throw Exception(Format("Datei \"%s\" enthält kein Bild.", {fileName}));
+    error.clear();
+    return true;
+  } catch (const std::exception& e) {
+    bitmap.SetSize(0, 0);
+    error = e.what();
+    return false;
+  }
+}
+
+void AddWholeRectKey(TPositionTrack& track) {
+  TTimeRect* key = track.AddKey();
+  key->SetX(0.5);
+  key->SetY(0.5);
+  key->SetWidth(1);
+  key->SetHeight(1);
+}
+
+// ---- TBaseBitmapSlideShowObject
+
+TBaseBitmapSlideShowObject::TBaseBitmapSlideShowObject() : positionTrack_(MakeOwned<TPositionTrack>()) { ResetPosition(); }
+
+TBaseBitmapSlideShowObject::~TBaseBitmapSlideShowObject() = default;
+
+TDoubleRect TBaseBitmapSlideShowObject::GetStartRect() const {
+  if (positionTrack_->GetKeyCount() == 0) return DoubleRect(0, 0, 1, 1);
+  const TTimeRect* key = positionTrack_->GetKey(0);
+  return DoubleRect(key->GetLeft(), key->GetTop(), key->GetRight(), key->GetBottom());
+}
+
+void TBaseBitmapSlideShowObject::SetPositionRect(const TDoubleRect& r) {
+  if (positionTrack_->GetKeyCount() == 0) AddWholeRectKey(*positionTrack_);
+  const TDoubleRect old = GetStartRect();
+  if (old.Left == r.Left && old.Top == r.Top && old.Right == r.Right && old.Bottom == r.Bottom) return;
+  TTimeRect* key = positionTrack_->GetKey(0);
+  key->SetX((r.Left + r.Right) / 2);
+  key->SetY((r.Top + r.Bottom) / 2);
+  key->SetWidth(r.Right - r.Left);
+  key->SetHeight(r.Bottom - r.Top);
+  NotifyChanged(2048, nullptr);
+}
+
+void TBaseBitmapSlideShowObject::ResetPosition() {
+  positionTrack_->DeleteAllKeys();
+  AddWholeRectKey(*positionTrack_);
+}
+
+std::int32_t TBaseBitmapSlideShowObject::GetOrientationIndex() {
+  TMetaData* metaData = MetaData();
+  if (!metaData || !metaData->HasData()) return 0;
+  return OrientationIndexOfText(metaData->GetTagValue("Exif", "Orientation"));
+}
+
+void TBaseBitmapSlideShowObject::StoreCurrentOrientation() {
+  if (TMetaData* metaData = MetaData()) metaData->LoadFromOwnerFile(true);
+  storedOrientation_ = static_cast<std::uint8_t>(GetOrientationIndex());
+}
+
+TRect TBaseBitmapSlideShowObject::GetDisplayRect(std::int32_t width, std::int32_t height) const {
+  if (!bitmap_) return TRect{};
+  return CalcBitmapDestRect(bitmap_->Width(), bitmap_->Height(), GetStartRect(), TRect{0, 0, width, height},
+                            alignment_, scaleToArea_, fitMode_);
+}
+
+bool TBaseBitmapSlideShowObject::LoadPicture(std::int32_t areaWidth, std::int32_t areaHeight,
+                                             const std::string& fileName, std::int32_t orientation) {
+  // A quarter turn swaps the sides the decoder has to cover.
+  const bool swapped = orientation % 2 != 0;
+  auto bitmap = std::make_unique<TBitmap32>();
+  const bool loaded = LoadPictureFile(fileName, Ref<IInterface>(ObjectInterface()), swapped ? areaHeight : areaWidth,
+                                      swapped ? areaWidth : areaHeight, *bitmap, loadError_);
+  if (!loaded) {
+    bitmap_.reset();
+    loadState_ = kLoadStateFailed;
+    return false;
+  }
+  ApplyOrientation(*bitmap, orientation);
+  bitmap_ = std::move(bitmap);
+  loadState_ = kLoadStateOk;
+  return true;
+}
+
+void TBaseBitmapSlideShowObject::AssignSettings(TSlideShowObject* source) {
+  TPreviewEditorSlideShowObject::AssignSettings(source);
+  auto* bitmap = dynamic_cast<TBaseBitmapSlideShowObject*>(source);
+  if (!bitmap) return;
+  fitMode_ = bitmap->fitMode_;
+  alignment_ = bitmap->alignment_;
+  positionTrack_->Assign(*bitmap->positionTrack_);
+  scaleToArea_ = bitmap->scaleToArea_;
+  prescaleMode_ = bitmap->prescaleMode_;
+  backgroundColor_ = bitmap->backgroundColor_;
+  blendMode_ = bitmap->blendMode_;
+  storedOrientation_ = bitmap->storedOrientation_;
+}
+
+bool TBaseBitmapSlideShowObject::WriteToStream(IZirpStream& stream) {
+  if (!TPreviewEditorSlideShowObject::WriteToStream(stream)) return false;
+  try {
+    TWriteSubChunkScope chunk(stream);
+    stream.WriteByte(fitMode_);
+    stream.WriteByte(alignment_);
+    const TDoubleRect r = GetStartRect();
+    for (double v : {r.Left, r.Top, r.Right, r.Bottom}) stream.WriteDouble(v);
+    stream.WriteByte(prescaleMode_);
+    stream.WriteCardinal(backgroundColor_);
+    stream.WriteByte(blendMode_);
+    stream.WriteByte(storedOrientation_);
+    chunk.Close();
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+namespace {
+
+TDoubleRect ReadDoubleRect(IZirpStream& stream) {
+  TDoubleRect r;
+  r.Left = stream.ReadDouble();
+  r.Top = stream.ReadDouble();
+  r.Right = stream.ReadDouble();
+  r.Bottom = stream.ReadDouble();
+  return r;
+}
+
+}  // namespace
+
+bool TBaseBitmapSlideShowObject::ReadSettings(IZirpStream& stream, std::int32_t headerVersion) {
+  positionTrack_->DeleteAllKeys();
+  fitMode_ = stream.ReadByte();
+  alignment_ = stream.ReadByte();
+  SetPositionRect(ReadDoubleRect(stream));
+  scaleToArea_ = true;
+  if (headerVersion > 1) {
+    prescaleMode_ = stream.ReadByte();
+  } else {
+    prescaleMode_ = stream.ReadByte() != 0 ? 1 : 0;
+  }
+  backgroundColor_ = stream.ReadCardinal();
+  blendMode_ = stream.ReadByte();
+  if (headerVersion > 1) storedOrientation_ = stream.ReadByte();
+  return true;
+}
+
+bool TBaseBitmapSlideShowObject::ReadFromStream(IZirpStream& stream, TPropertyHeader& header) {
+  if (!TPreviewEditorSlideShowObject::ReadFromStream(stream, header)) return false;
+  try {
+    TReadSubChunkScope chunk(stream);
+    return ReadSettings(stream, header.Version);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool TBaseBitmapSlideShowObject::ReadFromOldStream(IZirpStream& stream) {
+  if (!TPreviewEditorSlideShowObject::ReadFromOldStream(stream)) return false;
+  try {
+    positionTrack_->DeleteAllKeys();
+    fitMode_ = stream.ReadByte() != 0 ? kFitInside : kFitStretch;
+    alignment_ = stream.ReadByte();
+    SetPositionRect(ReadDoubleRect(stream));
+    stream.ReadByte();
+    scaleToArea_ = true;
+    prescaleMode_ = stream.ReadByte() != 0 ? 1 : 0;
+    backgroundColor_ = stream.ReadCardinal();
+    blendMode_ = stream.ReadByte();
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void TBaseBitmapSlideShowObject::Reset() {
+  TPreviewEditorSlideShowObject::Reset();
+  hasCurrentRect_ = false;
+  bitmap_.reset();
+  loadState_ = kLoadStateOk;
+  loadError_.clear();
+}
+
+void TBaseBitmapSlideShowObject::DoChange(std::uint16_t kinds, TObject* changedBy) {
+  TPreviewEditorSlideShowObject::DoChange(kinds, changedBy);
+  if (kinds & 1) bitmap_.reset();
+}
+
+bool TBaseBitmapSlideShowObject::IsTransparentFormat() {
+  const Ref<IFileReferences> refs = QueryAs<IFileReferences>(ObjectInterface());
+  if (!refs) return false;
+  const std::string ext = ExtractNameExt(refs->GetStoredFileName());
+  for (const char* transparent : {".png", ".tif", ".tiff", ".psd", ".gif"})
+    if (SameText(ext, transparent)) return true;
+  return false;
+}
+
+std::uint8_t TBaseBitmapSlideShowObject::GetBlendMode() { return IsTransparentFormat() ? 1 : blendMode_; }
+
+std::uint8_t TBaseBitmapSlideShowObject::GetEffectiveBlendMode() {
+  if (!UsesPrescaledBitmap()) return GetBlendMode();
+  return (backgroundColor_ >> 24) == 255 ? 0 : 1;
+}
+
+std::pair<std::uint8_t, std::uint8_t> TBaseBitmapSlideShowObject::GetPrescaleInfo() {
+  switch (prescaleMode_) {
+    case 0: return {0, 0};
+    case 1: return {1, 0};
+    default:
+      if (GetTrack() != 0) return {0, 2};
+      if (positionTrack_->GetKeyCount() > 1) return {0, 3};
+      return {1, 1};
+  }
+}
+
+namespace {
+
+// The draw mode and pixel combiner of a stored blend mode: 0 opaque, 1 blend, 2 add, 3 subtract,
+// 4 multiply, 5 darken, 6 lighten, each combining the picture over what lies below.
+void ApplyBlendMode(TBitmap32& bitmap, std::uint8_t mode) {
+  TColorOp op = nullptr;
+  switch (mode) {
+    case 0: bitmap.SetDrawMode(dmOpaque); return;
+    case 1: bitmap.SetDrawMode(dmBlend); return;
+    case 2: op = GPixel.ColorAdd; break;
+    case 3: op = GPixel.ColorSub; break;
+    case 4: op = GPixel.ColorModulate; break;
+    case 5: op = GPixel.ColorMin; break;
+    case 6: op = GPixel.ColorMax; break;
+    default: bitmap.SetDrawMode(dmOpaque); return;
+  }
+  bitmap.OnPixelCombine = [op](TColor32 f, TColor32& b, TColor32) { b = op(f, b); };
+  bitmap.SetDrawMode(dmCustom);
+}
+
+// The part of a Width x Height bitmap with Dest's proportions, aligned as the picture is.
+TRect CroppedSource(std::int32_t width, std::int32_t height, const TRect& dest, std::uint8_t alignment) {
+  const TRect bounds{0, 0, width, height};
+  TRect part = FitRectProportional(TRect{0, 0, RectWidth(dest), RectHeight(dest)}, bounds, false);
+  part.Right = std::max(part.Right, part.Left + 1);
+  part.Bottom = std::max(part.Bottom, part.Top + 1);
+  return AlignRectInside(part, bounds, alignment);
+}
+
+}  // namespace
+
+std::int32_t TBaseBitmapSlideShowObject::ShowResampler(bool prepare) {
+  TSlideShowBase* show = GetSlideShow();
+  const Ref<ISlideShowProperties> properties = show ? show->GetSlideShowProperties() : nullptr;
+  if (!properties) return -1;
+  return prepare ? properties->GetPrepareResampler() : properties->GetDrawResampler();
+}
+
+bool TBaseBitmapSlideShowObject::ScaleBitmap(const TRect& area, std::uint8_t resampler,
+                                             std::unique_ptr<TBitmap32>& bitmap, bool skip, bool toArea) {
+  if (!bitmap || skip) return true;
+  try {
+    SetBitmap32ResamplerIndex(*bitmap, resampler);
+    TRect dest = CalcBitmapDestRect(bitmap->Width(), bitmap->Height(), GetCurrentRect(), area, alignment_,
+                                    scaleToArea_, fitMode_);
+    const bool prescaled = UsesPrescaledBitmap();
+    if (RectWidth(dest) != bitmap->Width() || RectHeight(dest) != bitmap->Height() || prescaled) {
+      const TRect source = fitMode_ == kFitFill ? CroppedSource(bitmap->Width(), bitmap->Height(), dest, alignment_)
+                                                : bitmap->BoundsRect();
+      auto scaled = std::make_unique<TBitmap32>();
+      const TDrawMode oldMode = bitmap->DrawMode();
+      const TCombineMode oldCombine = bitmap->CombineMode();
+      if (prescaled && toArea) {
+        if (!RectHasArea(area)) return false;
+        dest = TRect{dest.Left - area.Left, dest.Top - area.Top, dest.Right - area.Left, dest.Bottom - area.Top};
+        scaled->SetSize(RectWidth(area), RectHeight(area));
+        const std::int32_t w = scaled->Width(), h = scaled->Height();
+        if (GetBlendMode() != 0) {
+          scaled->Clear(backgroundColor_);
+          bitmap->SetDrawMode(dmBlend);
+          bitmap->SetCombineMode(cmMerge);
+        } else {
+          bitmap->SetDrawMode(dmOpaque);
+          scaled->FillRectS(0, 0, w, dest.Top, backgroundColor_);
+          scaled->FillRectS(0, dest.Bottom, w, h, backgroundColor_);
+          scaled->FillRectS(0, dest.Top, dest.Left, dest.Bottom, backgroundColor_);
+          scaled->FillRectS(dest.Right, dest.Top, w, dest.Bottom, backgroundColor_);
+        }
+        scaled->Draw(dest, source, *bitmap);
+        SetCurrentRect(DoubleRect(0, 0, 1, 1));
+      } else {
+        if (!RectHasArea(dest)) return false;
+        scaled->SetSize(RectWidth(dest), RectHeight(dest));
+        bitmap->SetDrawMode(dmOpaque);  // an exact copy, alpha included
+        scaled->Draw(scaled->BoundsRect(), source, *bitmap);
+      }
+      bitmap->SetDrawMode(oldMode);
+      bitmap->SetCombineMode(oldCombine);
+      SetBitmap32ResamplerIndex(*scaled, resampler);
+      bitmap = std::move(scaled);
+    }
+    ApplyBlendMode(*bitmap, blendMode_);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool TBaseBitmapSlideShowObject::PaintAtTime(TBitmap32& target, const TRect& area, std::int32_t time,
+                                             bool usePrepareResampler, bool merge, std::uint8_t masterAlpha) {
+  TDoubleRect r = GetStartRect();
+  if (positionTrack_->GetKeyCount() > 0) r = positionTrack_->GetValueAt(time)->GetBoundsRect();
+  if (!bitmap_ || loadState_ != kLoadStateOk) {
+    PaintPlaceholderRect(target, RelativeToAbsoluteRect(r, area));
+    return true;
+  }
+  const TRect dest =
+      CalcBitmapDestRect(bitmap_->Width(), bitmap_->Height(), r, area, alignment_, scaleToArea_, fitMode_);
+  if (GetBlendMode() == 1) {
+    bitmap_->SetDrawMode(dmBlend);
+    if (merge) bitmap_->SetCombineMode(cmMerge);
+  } else {
+    bitmap_->SetDrawMode(dmOpaque);
+  }
+  if (const std::int32_t resampler = ShowResampler(usePrepareResampler); resampler >= 0)
+    SetBitmap32ResamplerIndex(*bitmap_, resampler);
+  bitmap_->SetMasterAlpha(masterAlpha);
+  target.Draw(dest, bitmap_->BoundsRect(), *bitmap_);
+  bitmap_->SetCombineMode(cmBlend);
+  return true;
+}
+
+void TBaseBitmapSlideShowObject::PaintPlaceholderRect(TBitmap32& target, const TRect& r) {
+  constexpr TColor32 kBlack = 0xFF000000, kWhite = 0xFFFFFFFF;
+  target.FrameRectS(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1, kBlack);
+  target.LineS(r.Left + 1, r.Top, r.Right - 1, r.Bottom - 2, kBlack);
+  target.LineS(r.Left, r.Top + 1, r.Right - 2, r.Bottom - 1, kBlack);
+  target.LineS(r.Right - 2, r.Top, r.Left, r.Bottom - 2, kBlack);
+  target.LineS(r.Right - 1, r.Top + 1, r.Left + 1, r.Bottom - 1, kBlack);
+  target.LineS(r.Left, r.Top, r.Right - 1, r.Bottom - 1, kWhite);
+  target.LineS(r.Right - 1, r.Top, r.Left, r.Bottom - 1, kWhite);
+  target.FrameRectS(r, kWhite);
+}
+
+}  // namespace ost

@@ -1,0 +1,209 @@
+// The base of every slide-show object that shows a raster picture: where a picture of a given size
+// goes inside an area (fit, fill or stretch, nine alignments), the EXIF orientation correction, the
+// picture's position rectangle, the display settings and their stored form, and loading a picture
+// file under the one process-wide decode lock.
+//
+// The decode lock (PictureLoadLock) is taken by LoadPicture around opening and decoding a picture
+// file and by nothing else: one picture at a time in the whole process is decoded for slide-show
+// objects, so several initialization workers never hold several full decoded pictures at once.
+// Scaling, painting and the settings are not locked; one thread at a time prepares an object.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "imaging/TimeToValue.h"
+#include "imaging/TimeValueImp.h"
+#include "imaging/bitmap/Bitmap32.h"
+#include "slideshow/VisibleSlideShowObject.h"
+
+namespace ost {
+
+// Fit modes.
+inline constexpr std::uint8_t kFitInside = 0;  // the largest rectangle of the picture's proportions inside
+inline constexpr std::uint8_t kFitFill = 1;    // the area, the picture cropped to its proportions
+inline constexpr std::uint8_t kFitStretch = 2;
+
+// Alignments: 0 centre, 1 top-left, 2 top-right, 3 bottom-left, 4 bottom-right, 5 top-centre,
+// 6 bottom-centre, 7 centre-left, 8 centre-right; anything above 8 aligns top-left.
+inline constexpr std::uint8_t kAlignCenter = 0;
+
+// Load states.
+inline constexpr std::int32_t kLoadStateOk = 0;
+inline constexpr std::int32_t kLoadStateFailed = 2;
+
+// A file is decoded at a smaller size only when the size it is prepared for is at most this
+// fraction of the stored one on both sides.
+inline constexpr int kScaledDecodeDivisor = 2;
+
+// Where an alignment puts a picture on each axis: 0 at the start (left, top), 1 centred, 2 at the end.
+int HorizontalAlignmentSide(std::uint8_t alignment);
+int VerticalAlignmentSide(std::uint8_t alignment);
+
+// Dest moved inside Target by Alignment; its size stays.
+TRect AlignRectInside(const TRect& dest, const TRect& target, std::uint8_t alignment);
+
+// Where a Width x Height picture goes for the relative rectangle NormRect (0..1) of Area.
+TRect CalcBitmapDestRect(std::int32_t width, std::int32_t height, const TDoubleRect& normRect, const TRect& area,
+                         std::uint8_t alignment, bool scaleToArea, std::uint8_t fitMode);
+
+// The orientation index of the metadata's "Exif"/"Orientation" text, in quarter turns clockwise
+// that turn the stored picture upright: "Clockwise 90°" 1, "Rotated 180°" 2,
+// "CounterClockwise 90°" 3, anything else 0.
+std::int32_t OrientationIndexOfText(const std::string& text);
+// The correction relative to the orientation the stored settings refer to.
+std::int32_t OrientationCorrection(std::int32_t orientation, std::int32_t storedOrientation);
+// Turns Bitmap by Index quarter turns clockwise (0 leaves it).
+void ApplyOrientation(TBitmap32& bitmap, std::int32_t index);
+
+// The process-wide lock around decoding a picture file (see the header's opening block).
+std::mutex& PictureLoadLock();
+
+// Decodes FileName, opened through the file-access service with the folders of PathSource, into
+// Bitmap. When DesiredWidth x DesiredHeight is at most half the stored size the decoder may answer a
+// smaller picture still covering it (0 x 0: as stored). On failure Bitmap is empty and Error holds the
+// message. Holds PictureLoadLock.
+bool LoadPictureFile(const std::string& fileName, const Ref<IInterface>& pathSource, std::int32_t desiredWidth,
+                     std::int32_t desiredHeight, TBitmap32& bitmap, std::string& error);
+
+using TPositionTrack = TTimeToVectorAndAngleAndSize<TTimeRect>;
+
+// Appends the default key: the whole area (or picture) at time 0.
+void AddWholeRectKey(TPositionTrack& track);
+
+class TBaseBitmapSlideShowObject : public TPreviewEditorSlideShowObject {
+  OST_CLASS(TBaseBitmapSlideShowObject, TPreviewEditorSlideShowObject)
+
+ public:
+  TBaseBitmapSlideShowObject();
+  ~TBaseBitmapSlideShowObject() override;
+
+  static std::string Caption() { return "Bild"; }
+  static std::string Description() { return "Eine beliebige Grafikdatei"; }
+
+  // ---- display settings; setters signal change kind 8 when the value changes
+  std::uint8_t GetFitMode() const { return fitMode_; }
+  void SetFitMode(std::uint8_t value) { SetSetting(fitMode_, value); }
+  std::uint8_t GetAlignment() const { return alignment_; }
+  void SetAlignment(std::uint8_t value) { SetSetting(alignment_, value); }
+  std::uint8_t GetPrescaleMode() const { return prescaleMode_; }
+  void SetPrescaleMode(std::uint8_t value) { SetSetting(prescaleMode_, value); }
+  std::uint32_t GetBackgroundColor() const { return backgroundColor_; }
+  void SetBackgroundColor(std::uint32_t value) { SetSetting(backgroundColor_, value); }
+  std::uint8_t GetStoredBlendMode() const { return blendMode_; }
+  void SetBlendMode(std::uint8_t value) { SetSetting(blendMode_, value); }
+  std::uint8_t GetStoredOrientation() const { return storedOrientation_; }
+  void SetStoredOrientation(std::uint8_t value) { SetSetting(storedOrientation_, value); }
+  bool GetScaleToArea() const { return scaleToArea_; }
+
+  // ---- orientation
+  // The orientation index of the file the metadata reads ("Exif"/"Orientation"); 0 without data.
+  std::int32_t GetOrientationIndex();
+  // The turn that brings the file upright relative to the stored settings.
+  std::int32_t GetOrientationCorrection() { return OrientationCorrection(GetOrientationIndex(), storedOrientation_); }
+  // Reads the file's metadata again and keeps its orientation as the stored one, without notification.
+  void StoreCurrentOrientation();
+
+  // ---- position
+  TPositionTrack& PositionTrack() { return *positionTrack_; }
+  // Bounds of key 0; (0, 0, 1, 1) for an empty track.
+  TDoubleRect GetStartRect() const;
+  // Key 0 takes R (made when the track is empty); change kind 2048 when it differs.
+  virtual void SetPositionRect(const TDoubleRect& r);
+  bool IsPositionStatic() const { return positionTrack_->GetKeyCount() < 2; }
+  void ResetPosition();
+  // Where the prepared bitmap goes in (0, 0, Width, Height); empty without one.
+  TRect GetDisplayRect(std::int32_t width, std::int32_t height) const;
+
+  // ---- blending and prescaling
+  // True when the object's file is a format that may carry transparency (.png, .tif, .tiff, .psd,
+  // .gif); only objects with file references have one.
+  virtual bool IsTransparentFormat();
+  // 1 (blend) for a transparent format, else the stored blend mode.
+  virtual std::uint8_t GetBlendMode();
+  // The mode the prepared bitmap is drawn with: the blend mode, or for a prescaled bitmap opaque
+  // unless its background is translucent.
+  std::uint8_t GetEffectiveBlendMode();
+  // Whether the object may be drawn from an area-sized prescaled bitmap (byte 0) and why (byte 1):
+  // mode 0 (0, 0), mode 1 (1, 0), mode 2 (1, 1) on track 0 without movement, (0, 2) on another
+  // track, (0, 3) when the object moves.
+  std::pair<std::uint8_t, std::uint8_t> GetPrescaleInfo();
+  bool UsesPrescaledBitmap() { return GetPrescaleInfo().first != 0; }
+  // Sets the prescale mode to 0 without notification.
+  void DisablePrescaling() { prescaleMode_ = 0; }
+
+  // ---- building and painting
+  // Brings Bitmap to the size it is drawn at in Area (see the module's scaling rules): a new bitmap
+  // of the destination size, or with prescaling of the area's size with the background around the
+  // picture. Keeps the old bitmap and answers False when scaling fails. Skip or no bitmap: True.
+  virtual bool ScaleBitmap(const TRect& area, std::uint8_t resampler, std::unique_ptr<TBitmap32>& bitmap, bool skip,
+                           bool toArea);
+  // Draws the object at Time into the area (AreaLeft, AreaTop)-(AreaRight, AreaBottom) of Target:
+  // the prepared bitmap at its place on the position path, or the placeholder when there is none.
+  virtual bool PaintAtTime(TBitmap32& target, const TRect& area, std::int32_t time, bool usePrepareResampler,
+                           bool merge, std::uint8_t masterAlpha);
+  // The placeholder of a missing picture in R: a white cross with black edges in a white frame with
+  // a black inner edge.
+  virtual void PaintPlaceholderRect(TBitmap32& target, const TRect& r);
+  // The relative rectangle drawn now: the play helper's while playing, else the start rectangle.
+  virtual TDoubleRect GetCurrentRect() { return hasCurrentRect_ ? currentRect_ : GetStartRect(); }
+  void SetCurrentRect(const TDoubleRect& r) {
+    currentRect_ = r;
+    hasCurrentRect_ = true;
+  }
+
+  // ---- the prepared picture
+  TBitmap32* Bitmap() const { return bitmap_.get(); }
+  // Takes Bitmap as the prepared picture (nullptr drops it).
+  void SetBitmap(std::unique_ptr<TBitmap32> bitmap) { bitmap_ = std::move(bitmap); }
+  std::int32_t GetLoadState() const { return loadState_; }
+  const std::string& GetLoadError() const { return loadError_; }
+  // Loads FileName for an area of AreaWidth x AreaHeight and turns it upright by Orientation. A
+  // failure drops the previous picture, sets the failed load state and keeps the message.
+  virtual bool LoadPicture(std::int32_t areaWidth, std::int32_t areaHeight, const std::string& fileName,
+                           std::int32_t orientation);
+
+  void AssignSettings(TSlideShowObject* source) override;
+  std::int32_t GetStreamVersion() override { return 2; }
+  bool WriteToStream(IZirpStream& stream) override;
+  bool ReadFromStream(IZirpStream& stream, TPropertyHeader& header) override;
+  bool ReadFromOldStream(IZirpStream& stream) override;
+  // Also drops the picture and the load state.
+  void Reset() override;
+  bool IsPrepared() override { return bitmap_ != nullptr || loadState_ != kLoadStateOk; }
+
+ protected:
+  // Kind 1 drops the prepared picture, so that the next preparation loads again.
+  void DoChange(std::uint16_t kinds, TObject* changedBy) override;
+
+ private:
+  template <class T>
+  void SetSetting(T& field, T value) {
+    if (field == value) return;
+    field = value;
+    NotifyChanged(8, nullptr);
+  }
+  bool ReadSettings(IZirpStream& stream, std::int32_t headerVersion);
+
+  // The resampler number the show's properties name, or -1 outside a show.
+  std::int32_t ShowResampler(bool prepare);
+
+  std::unique_ptr<TBitmap32> bitmap_;
+  TDoubleRect currentRect_{0, 0, 1, 1};
+  bool hasCurrentRect_ = false;
+  std::int32_t loadState_ = kLoadStateOk;
+  std::string loadError_;
+  std::uint8_t fitMode_ = kFitInside;
+  std::uint8_t alignment_ = kAlignCenter;
+  TOwned<TPositionTrack> positionTrack_;
+  bool scaleToArea_ = true;
+  std::uint8_t prescaleMode_ = 2;
+  std::uint32_t backgroundColor_ = 0xFF000000;
+  std::uint8_t blendMode_ = 0;
+  std::uint8_t storedOrientation_ = 0;
+};
+
+}  // namespace ost
