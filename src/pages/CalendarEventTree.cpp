@@ -14,13 +14,17 @@ std::uint32_t OpaqueFromPlatformColor(std::uint32_t color) {
   return 0xFF000000u | ((color & 0xFFu) << 16) | (color & 0xFF00u) | ((color >> 16) & 0xFFu);
 }
 
-void CollectDepthFirst(const Ref<ITreeItemList>& list, std::vector<TCalendarEventItem*>& out) {
+// The plain object walk (no interface references, one class check per item) keeps the events of
+// every day of a year from a large tree fast enough for each rendering.
+void CollectDepthFirst(TCustomTreeItemList* list, std::vector<TCalendarEventItem*>& out) {
   if (!list) return;
+  const TClass eventClass = TCalendarEventItem::StaticClass();
   for (int i = 0; i < list->GetCount(); ++i) {
-    const Ref<ITreeItem> item = list->GetItem(i);
-    if (!item) continue;
-    if (auto* event = dynamic_cast<TCalendarEventItem*>(item->GetSelf())) out.push_back(event);
-    if (item->HasChildren()) CollectDepthFirst(item->GetChildList(), out);
+    TObject* obj = list->ObjectAt(i);
+    if (!obj || !obj->ClassType()->InheritsFrom(eventClass)) continue;
+    auto* event = static_cast<TCalendarEventItem*>(obj);
+    out.push_back(event);
+    CollectDepthFirst(event->ChildList(), out);
   }
 }
 
@@ -96,7 +100,7 @@ void TCalendarEventTree::AddEvent(const Ref<ITreeItem>& event) { GetItems()->Add
 
 std::vector<TCalendarEventItem*> TCalendarEventTree::Events() const {
   std::vector<TCalendarEventItem*> out;
-  CollectDepthFirst(const_cast<TCalendarEventTree*>(this)->GetItems(), out);
+  CollectDepthFirst(RootList(), out);
   return out;
 }
 
