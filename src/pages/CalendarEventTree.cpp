@@ -3,7 +3,6 @@
 #include "pages/CalculatedCalendarEventItems.h"
 #include "persistence/PluginStreaming.h"
 #include "persistence/ZirpStreamWinTypes.h"
-#include "platform/Streams.h"
 
 namespace ost {
 
@@ -169,28 +168,7 @@ bool TCalendarEventTree::LoadFromFile(const std::string& fileName) {
 }
 
 bool TCalendarEventTree::SaveToFile(const std::string& fileName) {
-  TSafeFileStream* file = nullptr;
-  try {
-    file = New<TSafeFileStream>(fileName, false);
-  } catch (...) {
-    return false;
-  }
-  TZirpStreamWinTypes zirp;
-  bool ok = false;
-  try {
-    zirp.OpenOwned(file, zmCreate, true);
-    ok = SaveToZirpStream(zirp);
-    ok = zirp.Finish() && ok;
-  } catch (...) {
-    ok = false;
-  }
-  // The new file takes the old one's place only when it is whole.
-  if (ok)
-    ok = file->Commit();
-  else
-    file->Abandon();
-  zirp.Detach();
-  return ok;
+  return SaveZirpStreamFile(fileName, [this](TZirpStreamWinTypes& zirp) { return SaveToZirpStream(zirp); });
 }
 
 TCalendarEventTree* TCalendarEventTreeList::CollectEventsForDate(TCalendarEventTree* target, TDateTime date) const {
