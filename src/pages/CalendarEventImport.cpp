@@ -55,7 +55,6 @@ void ApplyPattern(const TCalendarItemPattern& pattern, TCalendarFixedEventProper
 }  // namespace
 
 Ref<ITreeItem> CalendarEventForItem(const TCalendarItem& item) {
-  RegisterCalendarEventItemClasses();
   const TDateTime start = DateTimeOf(item.Start);
   const TDateTime end = DateTimeOf(item.End);
   if (start == 0) return nullptr;

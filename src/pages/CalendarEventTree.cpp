@@ -65,7 +65,7 @@ void WriteStyles(IZirpStream& stream, const std::vector<TCalendarEventTreeStyle>
 
 }  // namespace
 
-const std::vector<TClass>& RegisterCalendarEventItemClasses() {
+const std::vector<TClass>& CalendarEventItemClasses() {
   static const std::vector<TClass> classes = [] {
     std::vector<TClass> list = {TCalendarFixedEventItem::StaticClass(), TCalendarFixedDayInMonthEventItem::StaticClass(),
                                 TCalendarCalculatedEventItem::StaticClass(), TCalendarBirthdayEventItem::StaticClass(),
@@ -73,14 +73,17 @@ const std::vector<TClass>& RegisterCalendarEventItemClasses() {
     for (TClass cls : GetCalculatedHolidayClasses()) list.push_back(cls);
     return list;
   }();
-  for (TClass cls : classes) RegisterClass(cls);
   return classes;
+}
+
+void RegisterCalendarEventItemClasses() {
+  for (TClass cls : CalendarEventItemClasses()) RegisterClass(cls);
 }
 
 TCalendarEventTree::TCalendarEventTree() { AddMissingStyles(); }
 
 void TCalendarEventTree::AddMissingStyles() {
-  for (TClass cls : RegisterCalendarEventItemClasses()) {
+  for (TClass cls : CalendarEventItemClasses()) {
     const auto* eventClass = AsCalendarEventClass(cls);
     if (!eventClass || !eventClass->HasOwnStyle()) continue;
     bool present = false;

@@ -24,9 +24,10 @@ inline constexpr std::int32_t kCalendarEventTreeFormatVersion = 256;
 inline constexpr std::int32_t kCalendarEventChunkID = 256;
 
 // The event item classes in registration order: fixed, day in month, calculated, birthday, range,
-// then the election day and today. Registers them by name on the first call, so that stored trees
-// can create them from their class names.
-const std::vector<TClass>& RegisterCalendarEventItemClasses();
+// then the holidays (among them the election day and today, the two with styles of their own).
+const std::vector<TClass>& CalendarEventItemClasses();
+// Registers those classes by name, so that stored trees can create them from their class names.
+void RegisterCalendarEventItemClasses();
 
 struct TCalendarEventTreeStyle {
   TClass EventClass = nullptr;
