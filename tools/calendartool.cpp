@@ -3,6 +3,10 @@
 //   calendartool holidays YEAR    every computed holiday of YEAR, one a line: "YYYY-MM-DD<TAB>caption",
 //                                 sorted by date (holidays of one day in the program's order);
 //                                 "Heute" when today lies in YEAR
+//   calendartool events FILE YEAR  every day of YEAR on which the event-tree file FILE has events,
+//                                 one line per event: "YYYY-MM-DD<TAB>text", in tree order
+//   calendartool import-ics ICS OUT  writes the events of the iCalendar file ICS as the event-tree
+//                                 file OUT; says on stdout how many were taken and how many left out
 //
 // YEAR is 1 to 9999 in decimal digits. Dates are written "YYYY-MM-DD" whatever the machine's locale.
 // Exit status 0 on success, 1 with a one-line message on stderr, "calendartool: what is wrong",
@@ -13,7 +17,9 @@
 #include <vector>
 
 #include "pages/CalculatedCalendarEventItems.h"
+#include "pages/CalendarEventImport.h"
 #include "pages/CalendarEventTools.h"
+#include "pages/CalendarEventTree.h"
 
 namespace {
 
@@ -24,7 +30,13 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-int Usage() { return Fail("usage: calendartool holidays YEAR"); }
+int Usage() { return Fail("usage: calendartool holidays YEAR | events FILE YEAR | import-ics ICS OUT"); }
+
+int Write(const std::string& out) {
+  if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)
+    return Fail("cannot write the output");
+  return 0;
+}
 
 // 1 to 9999 from decimal digits only; 0 for anything else.
 int ParseYear(const std::string& text) {
@@ -55,9 +67,39 @@ int Holidays(const std::string& yearText) {
             [](const TLine& a, const TLine& b) { return a.Date != b.Date ? a.Date < b.Date : a.Order < b.Order; });
   std::string out;
   for (const TLine& line : lines) out += FormatIsoDate(line.Date) + "\t" + line.Caption + "\n";
-  if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)
-    return Fail("cannot write the output");
-  return 0;
+  return Write(out);
+}
+
+int Events(const std::string& fileName, const std::string& yearText) {
+  const int year = ParseYear(yearText);
+  if (year == 0) return Fail(yearText + ": not a year from 1 to 9999");
+  auto tree = Make<TCalendarStaticEventTree>();
+  if (!tree->LoadFromFile(fileName)) return Fail(fileName + ": not a readable event-tree file");
+  const std::vector<TCalendarEventItem*> events = tree->Events();
+  std::string out;
+  const TDateTime last = EncodeCalendarDay(year, 12, 31);
+  for (TDateTime day = EncodeCalendarDay(year, 1, 1); day <= last; day += 1) {
+    for (TCalendarEventItem* event : events) {
+      if (!event->OccursOn(day)) continue;
+      std::string text;
+      event->GetDisplayText(text, day);
+      out += FormatIsoDate(day) + "\t" + text + "\n";
+    }
+  }
+  return Write(out);
+}
+
+int ImportIcs(const std::string& icsName, const std::string& outName) {
+  auto tree = Make<TCalendarStaticEventTree>();
+  TCalendarImportResult result;
+  try {
+    TIcsCalendarItemSource source = TIcsCalendarItemSource::FromFile(icsName);
+    result = ImportCalendarItems(source, *tree);
+  } catch (const EIcsError& e) {
+    return Fail(e.what());
+  }
+  if (!tree->SaveToFile(outName)) return Fail(outName + ": cannot write the event-tree file");
+  return Write(std::to_string(result.Imported) + " imported, " + std::to_string(result.Errors) + " left out\n");
 }
 
 }  // namespace
@@ -65,5 +107,7 @@ int Holidays(const std::string& yearText) {
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 2 && args[0] == "holidays") return Holidays(args[1]);
+  if (args.size() == 3 && args[0] == "events") return Events(args[1], args[2]);
+  if (args.size() == 3 && args[0] == "import-ics") return ImportIcs(args[1], args[2]);
   return Usage();
 }

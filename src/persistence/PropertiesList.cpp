@@ -193,30 +193,11 @@ bool TPropertiesList::LoadFromFile(const std::string& fileName, std::int32_t for
 }
 
 bool TPropertiesList::SaveToFile(const std::string& fileName) {
-  TSafeFileStream* file = nullptr;
-  try {
-    file = New<TSafeFileStream>(fileName, false);
-  } catch (...) {
-    return false;
-  }
-  TZirpStreamWinTypes zirp;
-  bool ok = false;
-  try {
-    zirp.OpenOwned(file, zmCreate, true);
+  return SaveZirpStreamFile(fileName, [this](TZirpStreamWinTypes& zirp) {
     zirp.SetFormatType(kPropertiesFileFormatType);
     zirp.SetFormatVersion(kPropertiesFileFormatVersion);
-    ok = SaveToZirpStream(zirp);
-    ok = zirp.Finish() && ok;
-  } catch (...) {
-    ok = false;
-  }
-  // The new file takes the old one's place only when it is whole; a reader never sees a partial one.
-  if (ok)
-    ok = file->Commit();
-  else
-    file->Abandon();
-  zirp.Detach();
-  return ok;
+    return SaveToZirpStream(zirp);
+  });
 }
 
 // ---- the program property list

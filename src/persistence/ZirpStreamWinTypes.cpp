@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/Encoding.h"
+#include "platform/Streams.h"
 
 namespace ost {
 namespace {
@@ -87,5 +88,30 @@ TZirpFileWinTypes::TZirpFileWinTypes(const std::string& fileName, std::uint8_t m
 }
 
 TZirpFileWinTypes::~TZirpFileWinTypes() { FinishZirpFile(*this, exceptionsAtOpen_, handledAtOpen_); }
+
+bool SaveZirpStreamFile(const std::string& fileName, const std::function<bool(TZirpStreamWinTypes&)>& write) {
+  TSafeFileStream* file = nullptr;
+  try {
+    file = New<TSafeFileStream>(fileName, false);
+  } catch (...) {
+    return false;
+  }
+  TZirpStreamWinTypes zirp;
+  bool ok = false;
+  try {
+    zirp.OpenOwned(file, zmCreate, true);
+    ok = write(zirp);
+    ok = zirp.Finish() && ok;
+  } catch (...) {
+    ok = false;
+  }
+  // The new file takes the old one's place only when it is whole; a reader never sees a partial one.
+  if (ok)
+    ok = file->Commit();
+  else
+    file->Abandon();
+  zirp.Detach();
+  return ok;
+}
 
 }  // namespace ost

@@ -2,7 +2,9 @@
 // doubles. This is the class most writers and readers create.
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <string>
 
 #include "platform/FontTypes.h"
 #include "persistence/ZirpStreamImp.h"
@@ -52,5 +54,9 @@ class TZirpFileWinTypes : public TZirpStreamWinTypes {
   int exceptionsAtOpen_ = 0;
   std::exception_ptr handledAtOpen_;
 };
+
+// Writes a new chunked-stream file through Write into a temporary file that takes FileName's place
+// only when whole; False on any error (an existing file then stays as it was).
+bool SaveZirpStreamFile(const std::string& fileName, const std::function<bool(TZirpStreamWinTypes&)>& write);
 
 }  // namespace ost

@@ -70,15 +70,16 @@ TEST(CalendarToolTest, TodayOnlyInItsYear) {
 }
 
 TEST(CalendarToolTest, RefusalsSayWhyOnOneLine) {
+  const char* const kUsage = "calendartool: usage: calendartool holidays YEAR | events FILE YEAR | import-ics ICS OUT\n";
   struct TCase {
     const char* args;
     const char* err;
   };
   const TCase cases[] = {
-      {"", "calendartool: usage: calendartool holidays YEAR\n"},
-      {"feiertage 2024", "calendartool: usage: calendartool holidays YEAR\n"},
-      {"holidays", "calendartool: usage: calendartool holidays YEAR\n"},
-      {"holidays 2024 2025", "calendartool: usage: calendartool holidays YEAR\n"},
+      {"", kUsage},
+      {"feiertage 2024", kUsage},
+      {"holidays", kUsage},
+      {"holidays 2024 2025", kUsage},
       {"holidays 0", "calendartool: 0: not a year from 1 to 9999\n"},
       {"holidays 10000", "calendartool: 10000: not a year from 1 to 9999\n"},
       {"holidays -1", "calendartool: -1: not a year from 1 to 9999\n"},

@@ -1,0 +1,26 @@
+// Arbitrary text read as an iCalendar file and imported into an event tree whose events are then
+// asked for the days of a year: nothing may crash, hang, leak or allocate beyond what the input holds.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "pages/CalendarEventImport.h"
+#include "pages/CalendarEventTools.h"
+#include "../tests/support/StreamingServices.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace ost;
+  static const bool registered = (test::RegisterStreamingServices(), true);
+  (void)registered;
+  auto tree = Make<TCalendarStaticEventTree>();
+  try {
+    TIcsCalendarItemSource source(std::string(reinterpret_cast<const char*>(data), size));
+    ImportCalendarItems(source, *tree);
+  } catch (const EIcsError&) {
+    return 0;
+  }
+  const TDateTime first = EncodeCalendarDay(2025, 1, 1);
+  for (TCalendarEventItem* event : tree->Events())
+    for (int day = 0; day < 365; day += 5) event->OccursOn(first + day);
+  return 0;
+}

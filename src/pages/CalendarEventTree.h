@@ -1,0 +1,88 @@
+// Calendar event trees: a flat list of calendar events (CalendarEventItem.h) with a style list that
+// gives each kind of event a colour, stored as a chunked-stream file of its own (format type 3585,
+// version 256), and the list of trees a project keeps.
+//
+// Stored tree (after the stream header): the tree's class name; one chunk with ID 256 per root event
+// holding the event's class name and its settings; then a sub-chunk holding the style properties: one
+// sub-chunk with a 32-bit count and, per style, the event class name followed by the style's sub-chunk
+// (32-bit older colour 0, byte Enabled, 32-bit ARGB colour).
+//
+// Threads: no lock: a tree and a tree list are read and changed by one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "framework/CustomTree.h"
+#include "pages/CalendarEventItem.h"
+
+namespace ost {
+
+inline constexpr std::int32_t kCalendarEventTreeFormatType = 3585;
+inline constexpr std::int32_t kCalendarEventTreeFormatVersion = 256;
+inline constexpr std::int32_t kCalendarEventChunkID = 256;
+
+// The event item classes in registration order: fixed, day in month, calculated, birthday, range,
+// then the holidays (among them the election day and today, the two with styles of their own).
+const std::vector<TClass>& CalendarEventItemClasses();
+// Registers those classes by name, so that stored trees can create them from their class names.
+void RegisterCalendarEventItemClasses();
+
+struct TCalendarEventTreeStyle {
+  TClass EventClass = nullptr;
+  std::uint32_t Color = 0;  // ARGB
+  bool Enabled = true;      // the colour is used
+};
+
+// Freed by its last reference (the tree list and the callers hold trees by Ref).
+class TCalendarEventTree : public TInterfacedTree {
+  OST_CLASS(TCalendarEventTree, TInterfacedTree)
+
+ public:
+  TCalendarEventTree();
+
+  // False when the stream is no event tree (another format type) or is damaged; the events read so
+  // far stay.
+  virtual bool LoadFromZirpStream(IZirpStream& stream);
+  virtual bool SaveToZirpStream(IZirpStream& stream);
+  // Clears the tree, reads the file and adds the missing styles; False on any error.
+  virtual bool LoadFromFile(const std::string& fileName);
+  // Writes a temporary file that replaces FileName only when whole; False on any error.
+  virtual bool SaveToFile(const std::string& fileName);
+  virtual void RefreshEvents() {}
+
+  // Appends, for every registered event class with a style of its own that has none yet, an enabled
+  // style with the class's default colour.
+  void AddMissingStyles();
+  // The first style whose class is the event's class or one it derives from; nullptr when none.
+  const TCalendarEventTreeStyle* StyleOf(const TCalendarEventItem& event) const;
+
+  // Adds Event as the last root item.
+  void AddEvent(const Ref<ITreeItem>& event);
+  // Every event in depth-first order.
+  std::vector<TCalendarEventItem*> Events() const;
+
+  std::string FileName;
+  std::vector<TCalendarEventTreeStyle> Styles;
+};
+
+class TCalendarStaticEventTree : public TCalendarEventTree {
+  OST_CLASS(TCalendarStaticEventTree, TCalendarEventTree)
+};
+
+// The trees of a project, in list order.
+class TCalendarEventTreeList {
+ public:
+  std::vector<Ref<TCalendarEventTree>> Trees;
+
+  // Copies of the events of every tree that occur on Date, in tree order then item order, added to
+  // Target; answers Target (nullptr: nothing).
+  TCalendarEventTree* CollectEventsForDate(TCalendarEventTree* target, TDateTime date) const;
+  void RefreshAll();
+};
+
+// The first event of Tree, depth first, that occurs on Date; nullptr when none.
+TCalendarEventItem* FirstEventOfDay(const TCalendarEventTree& tree, TDateTime date);
+
+}  // namespace ost

@@ -1,0 +1,89 @@
+// Calendar items from other programs' calendars, delivered as the fields an event import needs:
+// subject, start, end, all-day and the recurrence pattern. One source reads iCalendar files.
+//
+// Recurrence patterns use these kinds (RecurrenceType): 0 daily, 1 weekly, 2 monthly on the start's
+// day, 3 monthly on the n-th weekday, 5 yearly on the start's day, 6 yearly on the n-th weekday.
+// DayOfWeekMask: 1 Sunday, 2 Monday, 4 Tuesday ... 64 Saturday. Interval counts days, weeks or months
+// (yearly kinds: months, so every second year is 24). Instance: 1 to 4, 5 the last.
+//
+// Threads: no lock: a source object is used by one thread at a time; separate objects may run at once.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ost {
+
+struct TCalendarItemTime {
+  int Year = 0, Month = 0, Day = 0;  // 0: no time
+  int Hour = 0, Minute = 0, Second = 0;
+  bool IsNull() const { return Year == 0; }
+};
+
+enum : int {
+  kItemRecurDaily = 0,
+  kItemRecurWeekly = 1,
+  kItemRecurMonthly = 2,
+  kItemRecurMonthNth = 3,
+  kItemRecurYearly = 5,
+  kItemRecurYearNth = 6,
+};
+
+struct TCalendarItemPattern {
+  int RecurrenceType = kItemRecurDaily;
+  int Interval = 1;
+  int DayOfWeekMask = 0;
+  int Instance = 0;
+  TCalendarItemTime PatternStartDate;
+  TCalendarItemTime PatternEndDate;  // the last occurrence's day when an end is given
+  bool NoEndDate = true;
+  int Occurrences = 0;  // 0: not limited by a count
+};
+
+struct TCalendarItem {
+  std::string Subject;
+  TCalendarItemTime Start;
+  TCalendarItemTime End;  // exclusive: an all-day item of one day ends at the next day's 00:00
+  bool AllDay = false;
+  bool IsRecurring = false;
+  TCalendarItemPattern Pattern;
+};
+
+struct TCalendarItemReadResult {
+  std::vector<TCalendarItem> Items;
+  // Items left out because they have no start or a recurrence these patterns cannot express.
+  int Skipped = 0;
+};
+
+class ICalendarItemSource {
+ public:
+  virtual ~ICalendarItemSource() = default;
+  // Throws EIcsError when the source cannot be read at all.
+  virtual TCalendarItemReadResult ReadItems() = 0;
+};
+
+class EIcsError : public std::exception {
+ public:
+  explicit EIcsError(std::string message) : message_(std::move(message)) {}
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string message_;
+};
+
+// The events (VEVENT) of an iCalendar text.
+class TIcsCalendarItemSource : public ICalendarItemSource {
+ public:
+  // Larger texts are refused.
+  static constexpr std::size_t kMaxTextSize = 16 * 1024 * 1024;
+
+  static TIcsCalendarItemSource FromFile(const std::string& fileName);
+  explicit TIcsCalendarItemSource(std::string text) : text_(std::move(text)) {}
+  TCalendarItemReadResult ReadItems() override;
+
+ private:
+  std::string text_;
+};
+
+}  // namespace ost
