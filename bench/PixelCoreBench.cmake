@@ -1,12 +1,2 @@
-# The pixel-core benchmark compares against libvips doing the same work; it is built only when
-# libvips is installed (libvips-dev). The product never links it.
-find_package(PkgConfig QUIET)
-if(PKG_CONFIG_FOUND)
-  pkg_check_modules(OST_VIPS QUIET IMPORTED_TARGET vips)
-endif()
-if(OST_VIPS_FOUND)
-  target_link_libraries(PixelCoreBench PRIVATE PkgConfig::OST_VIPS)
-else()
-  message(STATUS "libvips not found: PixelCoreBench is not built")
-  set_target_properties(PixelCoreBench PROPERTIES EXCLUDE_FROM_ALL TRUE EXCLUDE_FROM_DEFAULT_BUILD TRUE)
-endif()
+# The pixel-core benchmark compares against libvips doing the same work; it needs libvips-dev.
+ost_bench_peer(PixelCoreBench vips "" REQUIRED)

@@ -16,15 +16,9 @@ TPageElement::TPageElement() { NewGUID(id_); }
 void TPageElement::AfterConstruction() {
   TInterfacedPlugin::AfterConstruction();
   // The settings class is a virtual choice of the element class, made once the object is whole.
-  TClass cls = GetPropertiesClass();
-  TObject* obj = cls ? cls->Create() : nullptr;
-  auto* properties = dynamic_cast<TPageElementProperties*>(obj);
-  if (!properties) {
-    if (obj) obj->Free();
-    properties = New<TPageElementProperties>();
-  }
-  properties->Element = this;
-  properties_ = TOwned<TPageElementProperties>(properties);
+  properties_ = CreateOwnedAs<TPageElementProperties>(GetPropertiesClass());
+  if (!properties_) properties_ = MakeOwned<TPageElementProperties>();
+  properties_->Element = this;
 }
 
 void TPageElement::Changed(std::int32_t kind, std::uint8_t flags) {

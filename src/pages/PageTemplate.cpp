@@ -100,14 +100,8 @@ void TPageTemplate::AfterConstruction() {
   elements_ = TOwned<TPageElementList>(New<TPageElementList>());
   // The page owns its list: the list's link back is not counted.
   elements_->SetUncountedOwner(static_cast<ITreeItem*>(this));
-  TClass cls = GetPropertiesClass();
-  TObject* obj = cls ? cls->Create() : nullptr;
-  auto* properties = dynamic_cast<TPageTemplateProperties*>(obj);
-  if (!properties) {
-    if (obj) obj->Free();
-    properties = New<TPageTemplateProperties>();
-  }
-  properties_ = TOwned<TPageTemplateProperties>(properties);
+  properties_ = CreateOwnedAs<TPageTemplateProperties>(GetPropertiesClass());
+  if (!properties_) properties_ = MakeOwned<TPageTemplateProperties>();
   relay_.Link(*elements_, true);
 }
 

@@ -44,12 +44,7 @@ TPageTemplateProject::TPageTemplateProject() {
   pages_ = TOwned<TPageTemplateList>(New<TPageTemplateList>());
   pages_->SetUncountedOwner(static_cast<ITree*>(this));
   relay_.Link(*pages_, true);
-  TClass cls = GetPageTemplateClass();
-  TObject* page = cls ? cls->Create() : nullptr;
-  if (auto* p = dynamic_cast<TPageTemplate*>(page))
-    pages_->Add(p);
-  else if (page)
-    page->Free();
+  if (TOwned<TPageTemplate> page = CreateOwnedAs<TPageTemplate>(GetPageTemplateClass())) pages_->Add(page.detach());
 }
 
 TPageTemplateProject::~TPageTemplateProject() {
