@@ -1,5 +1,7 @@
 // The rectangle of a visible page element, in fractions of the page width and height (0 = left or
 // top edge, 1 = right or bottom edge). Scaled copies of pages and the project dump use it.
+//
+// Threads: none of its own: an element is read and changed by the thread that owns its project.
 #pragma once
 
 #include "platform/Geometry.h"

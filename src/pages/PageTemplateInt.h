@@ -2,6 +2,8 @@
 //
 // Only the first group of these interface identifiers is fixed (they must not collide with those of
 // other objects); the remaining groups are our own.
+//
+// Threads: none of their own: a project and its pages are used by one thread at a time.
 #pragma once
 
 #include <cstdint>

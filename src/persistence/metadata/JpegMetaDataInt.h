@@ -1,5 +1,8 @@
 // The interfaces of the JPEG metadata containers: each takes and answers the raw data of its segment
 // as an 8-bit byte string (the picture objects hand it over; older documents carried it this way).
+//
+// Threads: the containers take their own lock in every operation (see MetaDataInt.h), so any thread
+// may call these.
 #pragma once
 
 #include <string>
