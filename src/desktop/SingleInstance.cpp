@@ -84,11 +84,11 @@ TInstanceCheck CheckSingleInstance(const std::string& internalName, const std::s
                                    const std::string& productName) {
   auto channel = std::make_unique<TInstanceChannel>(kInstanceLockPrefix + internalName);
   TInstanceCheck result = TInstanceCheck::Alone;
+  if (!channel->IsUsable()) {
+    LogProblem("die Instanzsperre kann nicht angelegt werden (Laufzeitordner)");
+    return TInstanceCheck::NoLock;
+  }
   if (!channel->TryOwn()) {
-    if (channel->SocketFile().empty()) {
-      LogProblem("kein Laufzeitordner für die Instanzsperre");
-      return TInstanceCheck::NoLock;
-    }
     const std::string text = companyName + " " + productName;
     if (!GetSingleInstanceQuestion()->AskCloseRunningInstance(Format(SProgramAlreadyRunning, {text, text}))) {
       std::function<void()> terminate;

@@ -187,6 +187,20 @@ TEST_F(SingleInstanceTest, ACrashedInstancesLockDoesNoHarm) {
   EXPECT_TRUE(question_->Texts.empty());
 }
 
+TEST_F(SingleInstanceTest, WithoutARuntimeFolderTheInstanceRunsUnchecked) {
+  // No XDG_RUNTIME_DIR, and the private fallback in the temporary folder is a link: refused.
+  const std::string temp = home_.Root() + "/temp";
+  fs::create_directories(temp);
+  fs::create_directory_symlink(home_.Root(), temp + "/ost-runtime-" + std::to_string(::getuid()));
+  const std::string oldTemp = std::getenv("TMPDIR");
+  ::unsetenv("XDG_RUNTIME_DIR");
+  ::setenv("TMPDIR", temp.c_str(), 1);
+  EXPECT_EQ(CheckSingleInstance("Ostrevan", "Norvik", "Plenwick"), TInstanceCheck::NoLock);
+  ::setenv("TMPDIR", oldTemp.c_str(), 1);
+  EXPECT_TRUE(question_->Texts.empty());
+  EXPECT_EQ(terminated_, 0);
+}
+
 TEST_F(SingleInstanceTest, TheQueuedCheckUsesTheProductNames) {
   SetProductNamesSource([] { return TProductNames{"Norvik", "Plenwick", "Ostrevan", "Norvik/Ostrevan3/"}; });
   InitSingleInstanceModule();
