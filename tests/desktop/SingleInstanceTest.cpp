@@ -19,6 +19,7 @@
 
 #include "framework/AfterInitialization.h"
 #include "platform/MainThread.h"
+#include "platform/desktop/ScopedEnv.h"
 #include "platform/desktop/ProductNames.h"
 #include "support/TempHome.h"
 
@@ -80,9 +81,7 @@ class SingleInstanceTest : public testing::Test {
     runtime_ = home_.Root() + "/run";
     fs::create_directories(runtime_);
     fs::permissions(runtime_, fs::perms::owner_all);
-    const char* old = std::getenv("XDG_RUNTIME_DIR");
-    if (old) oldRuntime_ = old;
-    ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+    runtimeVariable_.emplace("XDG_RUNTIME_DIR", runtime_);
     question_ = Make<TRecordingQuestion>();
     SetSingleInstanceQuestion(question_);
     SetSingleInstanceTerminate([this] { ++terminated_; });
@@ -96,10 +95,7 @@ class SingleInstanceTest : public testing::Test {
       ::kill(child_, SIGKILL);
       ::waitpid(child_, nullptr, 0);
     }
-    if (oldRuntime_)
-      ::setenv("XDG_RUNTIME_DIR", oldRuntime_->c_str(), 1);
-    else
-      ::unsetenv("XDG_RUNTIME_DIR");
+    runtimeVariable_.reset();
   }
 
   // Starts the running instance in another process and waits until it has checked in.
@@ -140,7 +136,7 @@ class SingleInstanceTest : public testing::Test {
 
   test::TTempHome home_;
   std::string runtime_;
-  std::optional<std::string> oldRuntime_;
+  std::optional<test::TScopedEnv> runtimeVariable_;
   Ref<TRecordingQuestion> question_;
   int terminated_ = 0;
   pid_t child_ = -1;
@@ -192,11 +188,11 @@ TEST_F(SingleInstanceTest, WithoutARuntimeFolderTheInstanceRunsUnchecked) {
   const std::string temp = home_.Root() + "/temp";
   fs::create_directories(temp);
   fs::create_directory_symlink(home_.Root(), temp + "/ost-runtime-" + std::to_string(::getuid()));
-  const std::string oldTemp = std::getenv("TMPDIR");
-  ::unsetenv("XDG_RUNTIME_DIR");
-  ::setenv("TMPDIR", temp.c_str(), 1);
-  EXPECT_EQ(CheckSingleInstance("Ostrevan", "Norvik", "Plenwick"), TInstanceCheck::NoLock);
-  ::setenv("TMPDIR", oldTemp.c_str(), 1);
+  {
+    test::TScopedEnv noRuntime("XDG_RUNTIME_DIR", std::nullopt);
+    test::TScopedEnv tempFolder("TMPDIR", temp);
+    EXPECT_EQ(CheckSingleInstance("Ostrevan", "Norvik", "Plenwick"), TInstanceCheck::NoLock);
+  }
   EXPECT_TRUE(question_->Texts.empty());
   EXPECT_EQ(terminated_, 0);
 }
