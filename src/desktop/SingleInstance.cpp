@@ -100,7 +100,11 @@ TInstanceCheck CheckSingleInstance(const std::string& internalName, const std::s
       return TInstanceCheck::Declined;
     }
     std::string error;
-    if (!channel->RequestClose(kCloseAnswerLimit, error)) LogProblem(error);
+    if (!channel->RequestClose(kCloseAnswerLimit, error)) {
+      // It will not quit: this instance goes on beside it, as the user chose, without the lock.
+      LogProblem(error);
+      return TInstanceCheck::TookOver;
+    }
     if (!channel->WaitToOwn(kOldInstanceEndLimit)) {
       LogProblem("die laufende Instanz hat nicht geendet; diese läuft ohne Sperre weiter");
       return TInstanceCheck::TookOver;

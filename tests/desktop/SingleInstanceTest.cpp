@@ -32,6 +32,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr const char* kChildVariable = "OST_SINGLE_INSTANCE_CHILD";
+constexpr const char* kRefuseVariable = "OST_SINGLE_INSTANCE_REFUSES";
 
 std::string ReadText(const std::string& fileName) {
   std::ifstream in(fileName);
@@ -49,15 +50,18 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
 
 // The running instance of the two-process tests: this test program started again with the
 // variable set. It checks in, reports the result in "<folder>/ready" and, when a later instance
-// asks it to quit, saves its page index to "<folder>/pageindex" and ends.
+// asks it to quit, saves its page index to "<folder>/pageindex" and ends; with the second variable
+// set it has no close handler and refuses.
 TEST(SingleInstanceHelper, RunAsTheRunningInstance) {
   const char* folder = std::getenv(kChildVariable);
   if (!folder) GTEST_SKIP() << "the running instance of the two-process tests";
   bool quit = false;
-  SetSingleInstanceCloseHandler([&] {
-    std::ofstream(std::string(folder) + "/pageindex") << 42;
-    quit = true;
-  });
+  if (!std::getenv(kRefuseVariable)) {
+    SetSingleInstanceCloseHandler([&] {
+      std::ofstream(std::string(folder) + "/pageindex") << 42;
+      quit = true;
+    });
+  }
   const TInstanceCheck check = CheckSingleInstance("Ostrevan", "Norvik", "Plenwick");
   std::ofstream(std::string(folder) + "/ready") << static_cast<int>(check);
   while (!quit) CheckSynchronize(20);
@@ -99,9 +103,10 @@ class SingleInstanceTest : public testing::Test {
   }
 
   // Starts the running instance in another process and waits until it has checked in.
-  void StartRunningInstance() {
+  void StartRunningInstance(bool refuses = false) {
     const std::string variable = std::string(kChildVariable) + "=" + home_.Root();
     std::vector<std::string> environment{variable};
+    if (refuses) environment.push_back(std::string(kRefuseVariable) + "=1");
     for (char** e = environ; *e; ++e) environment.push_back(*e);
     std::vector<char*> envp;
     for (std::string& e : environment) envp.push_back(e.data());
@@ -171,6 +176,15 @@ TEST_F(SingleInstanceTest, YesMakesTheRunningInstanceSaveAndQuit) {
   EXPECT_TRUE(WaitFor([&] { CheckSynchronize(); return closed == 1; }, 10s));
   FinalizeSingleInstanceModule();  // this instance ends: the next one gets the lock
   next.join();
+}
+
+TEST_F(SingleInstanceTest, ARunningInstanceThatRefusesIsNotWaitedFor) {
+  StartRunningInstance(true);
+  question_->Answer = true;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(CheckSingleInstance("Ostrevan", "Norvik", "Plenwick"), TInstanceCheck::TookOver);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kOldInstanceEndLimit / 2);
+  EXPECT_FALSE(ChildEnded(100ms));
 }
 
 TEST_F(SingleInstanceTest, ACrashedInstancesLockDoesNoHarm) {
