@@ -63,7 +63,9 @@ TEST(SingleInstanceHelper, RunAsTheRunningInstance) {
     });
   }
   const TInstanceCheck check = CheckSingleInstance("Ostrevan", "Norvik", "Plenwick");
-  std::ofstream(std::string(folder) + "/ready") << static_cast<int>(check);
+  // Written whole before it appears under its name.
+  std::ofstream(std::string(folder) + "/ready.tmp") << static_cast<int>(check);
+  fs::rename(std::string(folder) + "/ready.tmp", std::string(folder) + "/ready");
   while (!quit) CheckSynchronize(20);
   FinalizeSingleInstanceModule();
 }
