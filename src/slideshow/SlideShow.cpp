@@ -94,6 +94,31 @@ TDocumentWriterInfo& DocumentWriterInfo() {
   return info;
 }
 
+// ---- TShowDocumentFace
+
+TShowDocumentFace::TShowDocumentFace(TSlideShow* show)
+    : Implements(static_cast<IInterface*>(static_cast<TInterfacedObject*>(show))), show_(show) {}
+
+bool TShowDocumentFace::SaveToFile(const std::string& fileName) { return show_->SaveToFile(fileName); }
+void TShowDocumentFace::RemoveDisabledObjects() { show_->RemoveDisabledObjects(); }
+std::int32_t TShowDocumentFace::GetDefaultDuration() { return show_->GetDefaultObjectDuration(); }
+void TShowDocumentFace::SetDefaultDuration(std::int32_t value) {
+  show_->ShowProperties()->SetDefaultObjectDuration(value);
+}
+bool TShowDocumentFace::GetModified() { return show_->GetModified(); }
+void TShowDocumentFace::SetModified(bool value) { show_->StoreModified(value); }
+std::string TShowDocumentFace::GetFileName() { return show_->GetFileName(); }
+void TShowDocumentFace::SetFileName(const std::string& fileName) { show_->SetFileName(fileName); }
+TSlideShowObject* TShowDocumentFace::CreateDataContainerObject() { return show_->CreateDataContainerObject(); }
+std::int32_t TShowDocumentFace::GetDuration() { return show_->GetDuration(); }
+std::int32_t TShowDocumentFace::GetObjectStartTime(TSlideShowObject* obj) { return show_->GetObjectStartTime(obj); }
+
+Ref<IStringList> TShowDocumentFace::GetFileNames() {
+  Ref<IStringList> names(Make<TInterfacedStringList>());
+  names->Add(show_->GetFileName());
+  return names;
+}
+
 // ---- TSlideShow
 
 TSlideShow::TSlideShow() : propertyList_(MakeOwned<TPropertiesList>()) {
@@ -118,6 +143,22 @@ TSlideShow::~TSlideShow() {
   if (auto* view = dynamic_cast<TDocumentMetaDataView*>(metaDataView_)) view->Forget();
   items_ = nullptr;
   propertyList_ = nullptr;
+}
+
+HRESULT TSlideShow::QueryInterface(const TGUID& iid, void** obj) noexcept {
+  if (iid == IShowDocument::IID || iid == IFileReferences::IID || iid == IDocumentFileName::IID ||
+      iid == IDocumentModified::IID)
+    return face_.QueryInterface(iid, obj);
+  if (iid == ISlideShowProperties::IID && showProperties_) return showProperties_->QueryInterface(iid, obj);
+  return Implements::QueryInterface(iid, obj);
+}
+
+Ref<ITreeItemList> TSlideShow::GetItems() { return QueryAs<ITreeItemList>(items_.get()); }
+
+Ref<ITreeItemList> TSlideShow::CreateItemList() {
+  TOwned<TSlideShowObjectList> list = MakeOwned<TSlideShowObjectList>(nullptr, false);
+  Ref<IInterface> counted = list.detach()->EnableRefCounting();
+  return counted.As<ITreeItemList>();
 }
 
 std::string TSlideShow::StoredClassName(TProperties* properties) {

@@ -7,6 +7,11 @@
 // watermarks) are TKeptPropertySet objects: they answer with the stored class name and write back the
 // bytes they read unchanged, so a document loses nothing on a round trip.
 //
+// The document answers ITree (the root list as ITreeItemList), IUsedFiles, and, through a face that
+// lives inside it, IShowDocument, IFileReferences (its own file), IDocumentFileName and
+// IDocumentModified; asked for ISlideShowProperties it answers with its show settings. Its owner frees
+// it (hold it in a TOwned) unless GetInterfaceRef hands it to reference counting.
+//
 // Threads: a document is used from one thread at a time (the main thread); the initialization
 // workers read objects but do not change the tree.
 #pragma once
@@ -15,7 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "framework/FileReferencesInt.h"
+#include "framework/TreeInt.h"
+#include "imaging/effects/BitmapFXInt.h"
 #include "persistence/PropertiesList.h"
+#include "persistence/PropertyInt.h"
 #include "persistence/metadata/ExtraData.h"
 #include "platform/Method.h"
 #include "slideshow/SlideShowInfoProperties.h"
@@ -110,12 +119,59 @@ enum : std::uint32_t {
 
 using TExtraDataEvent = TMethod<void(TObject* sender, TZirpStream& stream)>;
 
-class TSlideShow : public TSlideShowBase {
+class TSlideShow;
+
+// The host's face of a document: lives inside it and counts through it. Its file references are the
+// document's own file; renaming files of the tree is IUsedFiles' business, so ReplaceFileName here
+// leaves everything as it is.
+class TShowDocumentFace
+    : public Implements<TAggregatedObject, IShowDocument, IFileReferences, IDocumentFileName, IDocumentModified> {
+  OST_CLASS(TShowDocumentFace, TAggregatedObject)
+
+ public:
+  explicit TShowDocumentFace(TSlideShow* show);
+
+  bool SaveToFile(const std::string& fileName) override;
+  void NotifyDocument() override {}
+  void RemoveDisabledObjects() override;
+  std::int32_t GetDefaultDuration() override;
+  void SetDefaultDuration(std::int32_t value) override;
+  bool GetModified() override;
+  void SetModified(bool value) override;
+  std::string GetFileName() override;
+  void SetFileName(const std::string& fileName) override;
+  TSlideShowObject* CreateDataContainerObject() override;
+  std::int32_t GetDuration() override;
+  std::int32_t GetObjectStartTime(TSlideShowObject* obj) override;
+
+  Ref<IStringList> GetFileNames() override;
+  void ReplaceFileName(const std::string&, const std::string&) override {}
+  Ref<IStringList> GetStoredFileNames() override { return GetFileNames(); }
+  std::string GetStoredFileName() override { return GetFileName(); }
+  void AddFileName(const std::string&) override {}
+  std::int32_t GetFileCount() override { return 1; }
+  Ref<IStringList> GetAllFileNames() override { return GetFileNames(); }
+
+ private:
+  TSlideShow* show_;
+};
+
+class TSlideShow : public Implements<TSlideShowBase, ITree, IUsedFiles> {
   OST_CLASS(TSlideShow, TSlideShowBase)
 
  public:
   TSlideShow();
   ~TSlideShow() override;
+
+  HRESULT QueryInterface(const TGUID& iid, void** obj) noexcept override;
+  // Switches reference counting on: from now on the document lives as long as its references.
+  Ref<IInterface> GetInterfaceRef() { return EnableRefCounting(); }
+
+  // ---- ITree
+  Ref<ITreeItemList> GetItems() override;
+  TObject* GetSelf() override { return this; }
+  // A new non-owning list (a selection: its objects stay where they are), counted.
+  Ref<ITreeItemList> CreateItemList() override;
 
   // ---- what the tree asks
   TSlideShowObjectList* GetRootList() override { return items_.get(); }
@@ -174,9 +230,9 @@ class TSlideShow : public TSlideShowBase {
   TSlideShowObject* CreateDataContainerObject();
   // The files the document uses: its own file first, then each stored file name of the objects that
   // refer to files, once each.
-  Ref<IStringList> GetUsedFiles();
+  Ref<IStringList> GetUsedFiles() override;
   // Every object of the tree that refers to Old is pointed at New; the document's own name stays.
-  void ReplaceFileName(const std::string& oldName, const std::string& newName);
+  void ReplaceFileName(const std::string& oldName, const std::string& newName) override;
 
   // Copies file name, modified state, the property sets and (with new GUIDs) the objects.
   void Assign(TSlideShow* source);
@@ -188,6 +244,8 @@ class TSlideShow : public TSlideShowBase {
   bool GetModified() const { return modified_; }
   // Fires OnModify, then, on a real change, stores Value and fires OnModifiedChange.
   void SetModified(bool value);
+  // Stores the flag without events (the host's IShowDocument setter).
+  void StoreModified(bool value) { modified_ = value; }
   void Modify() { SetModified(true); }
   // The document's files: one, its own.
   std::int32_t GetFileCount() const { return 1; }
@@ -237,6 +295,7 @@ class TSlideShow : public TSlideShowBase {
   void ReadPropertySet(TZirpStream& stream, std::int32_t contentSize);
   void ReadExtraDataArea(TZirpStream& stream, std::int32_t contentSize);
 
+  TShowDocumentFace face_{this};
   TOwned<TPropertiesList> propertyList_;
   TSlideShowProperties* showProperties_ = nullptr;
   TKeptPropertySet* musicProperties_ = nullptr;

@@ -617,6 +617,17 @@ bool TSlideShowObject::HasChildren() {
   return list && list->GetCount() > 0;
 }
 
+Ref<ITreeItemList> TSlideShowObject::GetChildren() {
+  Ref<ICollection> collection = QueryAs<ICollection>(this);
+  return collection ? QueryAs<ITreeItemList>(collection->CreateItems()) : nullptr;
+}
+
+void TSlideShowObject::FreeChildren() {
+  if (TSlideShowObjectList* list = GetChildObjectList()) list->Clear();
+}
+
+Ref<ITreeItemList> TSlideShowObject::GetChildList() { return QueryAs<ITreeItemList>(GetChildObjectList()); }
+
 std::int32_t TSlideShowObject::GetLastChildTrack() {
   TSlideShowObjectList* list = GetChildObjectList();
   return list && list->GetCount() > 0 ? list->LastObject()->GetTrack() : 0;

@@ -21,6 +21,7 @@
 #include "framework/GUIDListInt.h"
 #include "framework/HasOwnerInt.h"
 #include "framework/Plugins.h"
+#include "framework/TreeInt.h"
 #include "imaging/Bitmap32Int.h"
 #include "imaging/effects/BitmapFXInt.h"
 #include "persistence/PropertyImp.h"
@@ -83,7 +84,7 @@ class TDurationScalingInfo : public TObject {
 
 class TSlideShowObject
     : public Implements<TInterfacedPlugin, ISlideShowObject, ITrack, IItemEnabled, IItemGUID, IAttributes,
-                        IObjectKind, IHasDependencies, IHasOwner, ILockedMetaDataLookup, IMetaDataLookup> {
+                        IObjectKind, IHasDependencies, ITreeItem, ILockedMetaDataLookup, IMetaDataLookup> {
   OST_CLASS(TSlideShowObject, TInterfacedPlugin)
 
  public:
@@ -119,6 +120,15 @@ class TSlideShowObject
   bool FindLockedMetaDataContainer(const TGUID& iid, Ref<IInterface>& container,
                                    Ref<IMetaDataContainerLock>& lock) override;
   bool FindContainer(const TGUID& iid, void** obj) override;
+  // As a tree item: the child list of a collection (made on the first GetChildren); other objects
+  // have none.
+  Ref<ITreeItemList> GetChildren() override;
+  // Empties a collection's child list (its objects are freed).
+  void FreeChildren() override;
+  Ref<ITreeItemList> GetChildList() override;
+  TObject* GetSelf() override { return this; }
+  // The child list exists and is not empty.
+  bool HasChildren() override;
 
   // ---- virtual operations
   // Copies the owning list, Enabled, Track and a clone of the duration-scaling info; never the GUID.
@@ -215,7 +225,6 @@ class TSlideShowObject
   TSlideShowObject* GetParentObject() const;
   // The child list when the object is a collection that has one.
   TSlideShowObjectList* GetChildObjectList();
-  bool HasChildren();
   std::int32_t GetLastChildTrack();
   std::int32_t GetChangeTag() const { return changeTag_; }
   void SetChangeTag(std::int32_t value) { changeTag_ = value; }

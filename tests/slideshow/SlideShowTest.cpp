@@ -6,6 +6,7 @@
 #include "SlideShowTestTools.h"
 #include "framework/FileReferencesInt.h"
 #include "framework/StringListImp.h"
+#include "framework/TreeTools.h"
 
 namespace ost {
 namespace {
@@ -281,6 +282,120 @@ TEST_F(SlideShowTest, SearchFoldersStartWithTheDocumentsFolder) {
   EXPECT_FALSE(show->FindFile("", found));
   EXPECT_TRUE(show->FindFile("?Paket", found));
   EXPECT_EQ(found, "?Paket");
+}
+
+// The framework's tree walks over a document: the objects are tree items, the lists item lists,
+// and the document is the tree above them.
+TEST_F(SlideShowTest, TheFrameworksTreeWalksGoThroughTheDocument) {
+  TTestClasses classes;
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  TTestChapter* a = AddChapter(show->Items(), 2);
+  auto* b = New<TTestPlayable>();
+  show->Items()->AddObject(b);
+  Ref<ITree> tree = QueryAs<ITree>(show.get());
+  ASSERT_TRUE(tree);
+  EXPECT_EQ(tree->GetSelf(), show.get());
+  EXPECT_EQ(CountItems(tree), 4);
+
+  std::vector<TObject*> walked;
+  for (Ref<ITreeItem> item = TTreeImplement::GetFirst(tree); item; item = TTreeImplement::GetNext(tree, item, true))
+    walked.push_back(item->GetSelf());
+  const std::vector<TObject*> expected = {a, a->GetItems()->Item(0), a->GetItems()->Item(1), b};
+  EXPECT_EQ(walked, expected);
+
+  Ref<ITreeItem> a2 = QueryAs<ITreeItem>(a->GetItems()->Item(1));
+  EXPECT_EQ(GetParentItem(a2)->GetSelf(), a);
+  EXPECT_EQ(IndexOfItem(a2), 1);
+  EXPECT_EQ(GetIndexPath(a2), "1.2");
+  EXPECT_TRUE(SameObject(GetTree(a2), tree));
+  EXPECT_TRUE(SameObject(GetOwnerList(a2)->GetOwner(), QueryAs<ITreeItem>(a)));
+  EXPECT_FALSE(QueryAs<ITreeItem>(b)->GetChildren()) << "only collections have children";
+  EXPECT_FALSE(QueryAs<ITreeItem>(b)->HasChildren());
+}
+
+TEST_F(SlideShowTest, ItemsAddedThroughTheItemListAreAttachedAndSelectionsLeaveThemWhereTheyAre) {
+  TTestClasses classes;
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  Ref<ITreeItemList> root = QueryAs<ITree>(show.get())->GetItems();
+  auto* obj = New<TTestPlayable>();
+  EXPECT_EQ(root->Add(QueryAs<ITreeItem>(obj)), 0);
+  EXPECT_EQ(obj->GetSlideShow(), show.get());
+  EXPECT_EQ(root->IndexOf(QueryAs<ITreeItem>(obj)), 0);
+  EXPECT_EQ(root->Add(nullptr), -1);
+
+  Ref<ITreeItemList> selection = QueryAs<ITree>(show.get())->CreateItemList();
+  EXPECT_FALSE(selection->GetOwnsObjects());
+  selection->Add(QueryAs<ITreeItem>(obj));
+  EXPECT_EQ(obj->OwnerList(), show->Items());
+  selection = nullptr;  // the selection goes; the object stays in the document
+  EXPECT_EQ(show->GetObjectCount(), 1);
+
+  // A collection's child list is made on the first GetChildren.
+  auto* chapter = New<TTestChapter>();
+  root->Add(QueryAs<ITreeItem>(chapter));
+  Ref<ITreeItem> chapterItem = QueryAs<ITreeItem>(chapter);
+  EXPECT_FALSE(chapterItem->GetChildList());
+  chapterItem->GetChildren()->Add(QueryAs<ITreeItem>(New<TTestPlayable>()));
+  EXPECT_TRUE(chapterItem->HasChildren());
+  EXPECT_EQ(show->GetObjectCount(), 3);
+  chapterItem->FreeChildren();
+  EXPECT_EQ(show->GetObjectCount(), 2);
+}
+
+TEST_F(SlideShowTest, HostsReachTheDocumentThroughItsInterfaces) {
+  TTestClasses classes;
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  TEventCounts counts;
+  counts.Connect(*show);
+  AddChapter(show->Items(), 1);
+  show->SetModified(false);
+  counts = {};
+  counts.Connect(*show);
+
+  Ref<IShowDocument> doc = QueryAs<IShowDocument>(show.get());
+  ASSERT_TRUE(doc);
+  doc->SetModified(true);
+  EXPECT_TRUE(show->GetModified());
+  EXPECT_TRUE(QueryAs<IDocumentModified>(show.get())->GetModified());
+  EXPECT_EQ(counts.modify + counts.modifiedChange, 0) << "the host's setter only stores the flag";
+  doc->SetFileName("/daten/liste.qvs");
+  EXPECT_EQ(counts.fileName, 1);
+  EXPECT_EQ(QueryAs<IDocumentFileName>(show.get())->GetFileName(), "/daten/liste.qvs");
+  doc->SetDefaultDuration(7000);
+  EXPECT_EQ(doc->GetDefaultDuration(), 7000);
+  EXPECT_EQ(QueryAs<ISlideShowProperties>(show.get())->GetDefaultObjectDuration(), 7000);
+  EXPECT_EQ(doc->GetDuration(), show->GetDuration());
+  TOwned<TSlideShowObject> container(doc->CreateDataContainerObject());
+  EXPECT_EQ(doc->GetObjectStartTime(container.get()), -1);
+
+  // Its own file is the one file it refers to; renaming a file of its objects is IUsedFiles' job.
+  Ref<IFileReferences> refs = QueryAs<IFileReferences>(show.get());
+  EXPECT_EQ(refs->GetFileCount(), 1);
+  EXPECT_EQ(refs->GetStoredFileNames()->GetText(), "/daten/liste.qvs\r\n");
+  refs->ReplaceFileName("/daten/liste.qvs", "x.qvs");
+  EXPECT_EQ(refs->GetFileName(), "/daten/liste.qvs");
+  EXPECT_TRUE(SameObject(QueryAs<IUsedFiles>(show.get()), doc));
+}
+
+TEST_F(SlideShowTest, ADocumentLivesByItsOwnerUntilCountingIsSwitchedOn) {
+  Ref<IShowDocument> doc;
+  {
+    TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+    doc = QueryAs<IShowDocument>(show.get());
+    doc = nullptr;  // references come and go without freeing an owned document
+    EXPECT_EQ(show->GetObjectCount(), 0);
+    doc = QueryAs<IShowDocument>(show.get());
+  }
+  // The owner let go while a reference remained: the document lives on until that reference goes.
+  EXPECT_EQ(doc->GetFileName(), "");
+  doc = nullptr;
+
+  auto* counted = New<TSlideShow>();
+  Ref<IInterface> self = counted->GetInterfaceRef();
+  Ref<ITree> tree = self.As<ITree>();
+  self = nullptr;
+  EXPECT_EQ(tree->GetItems()->GetCount(), 0);
+  tree = nullptr;  // the last reference frees it (the sanitizers watch)
 }
 
 }  // namespace
