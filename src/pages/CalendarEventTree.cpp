@@ -13,18 +13,32 @@ std::uint32_t OpaqueFromPlatformColor(std::uint32_t color) {
   return 0xFF000000u | ((color & 0xFFu) << 16) | (color & 0xFF00u) | ((color >> 16) & 0xFFu);
 }
 
-// The plain object walk (no interface references, one class check per item) keeps the events of
-// every day of a year from a large tree fast enough for each rendering.
-void CollectDepthFirst(TCustomTreeItemList* list, std::vector<TCalendarEventItem*>& out) {
-  if (!list) return;
+// Calls Visit with every event in depth-first order until it answers False; False then. The plain
+// object walk (no interface references, one class check per item, each event touched once) keeps
+// the events of every day of a year from a large tree fast enough for each rendering.
+template <class F>
+bool ForEachEvent(TCustomTreeItemList* list, F& visit) {
+  if (!list) return true;
   const TClass eventClass = TCalendarEventItem::StaticClass();
   for (int i = 0; i < list->GetCount(); ++i) {
     TObject* obj = list->ObjectAt(i);
     if (!obj || !obj->ClassType()->InheritsFrom(eventClass)) continue;
     auto* event = static_cast<TCalendarEventItem*>(obj);
-    out.push_back(event);
-    CollectDepthFirst(event->ChildList(), out);
+    if (!visit(event) || !ForEachEvent(event->ChildList(), visit)) return false;
   }
+  return true;
+}
+
+// The event classes with a style of their own, with their default colours, in registration order.
+const std::vector<TCalendarEventTreeStyle>& DefaultStyles() {
+  static const std::vector<TCalendarEventTreeStyle> styles = [] {
+    std::vector<TCalendarEventTreeStyle> list;
+    for (TClass cls : CalendarEventItemClasses())
+      if (const auto* eventClass = AsCalendarEventClass(cls); eventClass && eventClass->HasOwnStyle())
+        list.push_back({cls, eventClass->GetDefaultColor(), true});
+    return list;
+  }();
+  return styles;
 }
 
 void ReadStyles(IZirpStream& stream, std::vector<TCalendarEventTreeStyle>& styles) {
@@ -83,12 +97,10 @@ void RegisterCalendarEventItemClasses() {
 TCalendarEventTree::TCalendarEventTree() { AddMissingStyles(); }
 
 void TCalendarEventTree::AddMissingStyles() {
-  for (TClass cls : CalendarEventItemClasses()) {
-    const auto* eventClass = AsCalendarEventClass(cls);
-    if (!eventClass || !eventClass->HasOwnStyle()) continue;
+  for (const TCalendarEventTreeStyle& missing : DefaultStyles()) {
     bool present = false;
-    for (const TCalendarEventTreeStyle& style : Styles) present = present || style.EventClass == cls;
-    if (!present) Styles.push_back({cls, eventClass->GetDefaultColor(), true});
+    for (const TCalendarEventTreeStyle& style : Styles) present = present || style.EventClass == missing.EventClass;
+    if (!present) Styles.push_back(missing);
   }
 }
 
@@ -102,7 +114,11 @@ void TCalendarEventTree::AddEvent(const Ref<ITreeItem>& event) { GetItems()->Add
 
 std::vector<TCalendarEventItem*> TCalendarEventTree::Events() const {
   std::vector<TCalendarEventItem*> out;
-  CollectDepthFirst(RootList(), out);
+  auto collect = [&](TCalendarEventItem* event) {
+    out.push_back(event);
+    return true;
+  };
+  ForEachEvent(RootList(), collect);
   return out;
 }
 
@@ -176,9 +192,16 @@ bool TCalendarEventTree::SaveToFile(const std::string& fileName) {
 
 TCalendarEventTree* TCalendarEventTreeList::CollectEventsForDate(TCalendarEventTree* target, TDateTime date) const {
   if (!target) return nullptr;
-  for (const Ref<TCalendarEventTree>& tree : Trees)
-    for (TCalendarEventItem* event : tree->Events())
-      if (event->OccursOn(date)) target->AddEvent(event->CloneItem());
+  // The day is decoded once for all events of all trees.
+  const TCalendarQueryDay day = MakeCalendarQueryDay(date);
+  // Copies are collected first: the target may be one of the trees walked.
+  std::vector<Ref<ITreeItem>> copies;
+  auto collect = [&](TCalendarEventItem* event) {
+    if (event->OccursOnDay(day)) copies.push_back(event->CloneItem());
+    return true;
+  };
+  for (const Ref<TCalendarEventTree>& tree : Trees) ForEachEvent(tree->RootList(), collect);
+  for (const Ref<ITreeItem>& copy : copies) target->AddEvent(copy);
   return target;
 }
 
@@ -187,9 +210,14 @@ void TCalendarEventTreeList::RefreshAll() {
 }
 
 TCalendarEventItem* FirstEventOfDay(const TCalendarEventTree& tree, TDateTime date) {
-  for (TCalendarEventItem* event : tree.Events())
-    if (event->OccursOn(date)) return event;
-  return nullptr;
+  const TCalendarQueryDay day = MakeCalendarQueryDay(date);
+  TCalendarEventItem* first = nullptr;
+  auto find = [&](TCalendarEventItem* event) {
+    if (event->OccursOnDay(day)) first = event;
+    return first == nullptr;
+  };
+  ForEachEvent(tree.RootList(), find);
+  return first;
 }
 
 }  // namespace ost
