@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <unordered_set>
 
 #include "framework/ExternalPluginManager.h"
 #include "framework/FileReferencesInt.h"
+#include "framework/OwnerTools.h"
+#include "persistence/ExternalPlugins.h"
 #include "framework/StringListImp.h"
 #include "persistence/ZirpStreamImp.h"
 #include "platform/DynamicLibrary.h"
@@ -135,6 +138,7 @@ TSlideShow::TSlideShow() : propertyList_(MakeOwned<TPropertiesList>()) {
   propertyList_->Add(key, music.detach(), true, kShowPropertiesCategory);
   propertyList_->Add(key, info.detach(), true, kShowPropertiesCategory);
   propertyList_->Add(key, watermarks.detach(), true, kShowPropertiesCategory);
+  AddPluginPropertySets();
   items_ = MakeOwned<TSlideShowObjectList>(this, true);
 }
 
@@ -143,6 +147,18 @@ TSlideShow::~TSlideShow() {
   if (auto* view = dynamic_cast<TDocumentMetaDataView*>(metaDataView_)) view->Forget();
   items_ = nullptr;
   propertyList_ = nullptr;
+}
+
+void TSlideShow::AddPluginPropertySets() {
+  TPlugins* registry = GetExternalPluginClasses();
+  for (int i = 0; registry && i < registry->GetCount(); ++i) {
+    const TClass pluginClass = registry->GetItem(i)->PluginClass();
+    TOwned<TObject> plugin(pluginClass ? pluginClass->Create() : nullptr);
+    Ref<IShowPropertySetPlugin> setPlugin = ObjectAs<IShowPropertySetPlugin>(plugin.get());
+    if (!setPlugin) continue;
+    TOwned<TProperties> set = CreateOwnedAs<TProperties>(setPlugin->GetPropertiesClass());
+    if (set) propertyList_->Add(pluginClass, set.detach(), true, setPlugin->GetCategory());
+  }
 }
 
 HRESULT TSlideShow::QueryInterface(const TGUID& iid, void** obj) noexcept {
@@ -361,6 +377,36 @@ Ref<IDocumentMetaData> TSlideShow::GetDocumentMetaData() {
     metaData_ = Ref<IDocumentMetaData>(view.get());
   }
   return metaData_;
+}
+
+namespace {
+
+void ShuffleList(TSlideShowObjectList* list, const TRandomBelow& random, int depth) {
+  if (!list || depth > kMaxObjectTreeDepth) return;
+  std::vector<TSlideShowObject*> left;
+  for (int i = 0; i < list->GetCount(); ++i) left.push_back(list->Item(i));
+  while (!left.empty()) {
+    const auto count = static_cast<std::int32_t>(left.size());
+    std::int32_t k = random(count) % count;
+    if (k < 0) k += count;
+    TSlideShowObject* obj = left[static_cast<std::size_t>(k)];
+    list->Move(list->IndexOf(obj), 0);
+    ShuffleList(obj->GetChildObjectList(), random, depth + 1);
+    left.erase(left.begin() + k);
+  }
+}
+
+}  // namespace
+
+void ShuffleSlideShow(TSlideShow* show, const TRandomBelow& random) {
+  if (!show) return;
+  TRandomBelow draw = random;
+  if (!draw)
+    draw = [](std::int32_t count) {
+      thread_local std::mt19937 generator{std::random_device{}()};
+      return std::uniform_int_distribution<std::int32_t>(0, count - 1)(generator);
+    };
+  ShuffleList(show->Items(), draw, 0);
 }
 
 bool CopyObjectGUIDs(TSlideShow* dest, TSlideShow* source) {

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,15 @@ class TKeptPropertySet : public TProperties {
 
   std::string StoredClassName;
   std::vector<std::uint8_t> Bytes;
+};
+
+// What a plug-in that adds a property set to every document answers: the class of the set and the
+// category caption it is listed under. Every class of the program's plug-in class registry whose
+// instance answers it gives each new document one such set, keyed by the plug-in class.
+class IShowPropertySetPlugin : public IInterface {
+  OST_INTERFACE(IInterface, "{82715B8F-3BE1-4E73-A42E-0000000001F0}")
+  virtual TClass GetPropertiesClass() = 0;
+  virtual std::string GetCategory() = 0;
 };
 
 // The class names the music and watermark sets are stored under.
@@ -291,6 +301,8 @@ class TSlideShow : public Implements<TSlideShowBase, ITree, IUsedFiles> {
   TExtraDataEvent OnLoadExtraData;
 
  private:
+  // One set for every plug-in class of the program's registry that answers IShowPropertySetPlugin.
+  void AddPluginPropertySets();
   void ApplyUpgrades(std::int32_t version);
   void ReadPropertySet(TZirpStream& stream, std::int32_t contentSize);
   void ReadExtraDataArea(TZirpStream& stream, std::int32_t contentSize);
@@ -311,6 +323,15 @@ class TSlideShow : public Implements<TSlideShowBase, ITree, IUsedFiles> {
   Ref<IDocumentMetaData> metaData_;
   TObject* metaDataView_ = nullptr;
 };
+
+// A draw below Count (Count > 0): uniform over 0 to Count - 1.
+using TRandomBelow = std::function<std::int32_t(std::int32_t count)>;
+
+// Puts the objects of every list of the document into random order, child lists included: while
+// entries of a list are left, one is drawn with Random (by default a uniform generator of the
+// thread), moved to the front of its list and its own child list shuffled the same way. A draw
+// outside the entries left is taken modulo their count.
+void ShuffleSlideShow(TSlideShow* show, const TRandomBelow& random = {});
 
 // Walks both documents in pre-order in step and gives each object of Dest the GUID of Source's
 // object at the same place. False at the first difference in shape (the GUIDs copied so far stay).

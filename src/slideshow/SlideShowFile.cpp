@@ -5,6 +5,7 @@
 #include "platform/StringUtils.h"
 #include "slideshow/PlayableSlideShowObject.h"
 #include "slideshow/SlideShow.h"
+#include "slideshow/StreamConverter.h"
 
 namespace ost {
 
@@ -119,6 +120,11 @@ void TSlideShow::ReadPropertySet(TZirpStream& stream, std::int32_t contentSize) 
   z.SetFormatType(stream.GetFormatType());
   z.SetFormatVersion(stream.GetFormatVersion());
   const std::string className = z.ReadString();
+  // A converter that reads this set takes it; what it cannot read is lost, as it took the set.
+  if (TOwned<TSlideShowStreamConverter> converter = FindStreamConverter(z, className)) {
+    converter->ReadPropertySet(z, className, *propertyList_);
+    return;
+  }
   TProperties* found = nullptr;
   for (int i = 0; i < propertyList_->GetCount() && !found; ++i)
     if (SameText(StoredClassName(propertyList_->GetProperties(i)), className)) found = propertyList_->GetProperties(i);

@@ -12,7 +12,9 @@
 #include "slideshow/BaseSlideShowObjectProperty.h"
 #include "slideshow/DependencyImp.h"
 #include "slideshow/PathImp.h"
+#include "slideshow/PluginTask.h"
 #include "slideshow/SlideShowObjectListImp.h"
+#include "slideshow/StreamConverter.h"
 
 namespace ost {
 
@@ -223,6 +225,7 @@ Ref<IGUIDList> TSlideShowObject::GetSupportedProperties() {
   list->SetDuplicates(0);
   for (const TGUID& page : kBasePropertyPages) list->Add(page);
   for (const TGUID& page : kOtherPropertyPages) list->Add(page);
+  AddPluginTaskGUIDs(list, 1);
   return list;
 }
 
@@ -711,6 +714,11 @@ TSlideShowObject* ReadObjectFromStream(IZirpStream& stream, bool* known) {
   if (known) *known = false;
   try {
     const std::string name = stream.ReadString();
+    if (TOwned<TSlideShowStreamConverter> converter = FindStreamConverter(stream, name)) {
+      TSlideShowObject* obj = converter->ReadObject(stream, name);
+      if (known) *known = obj != nullptr;
+      return obj;
+    }
     TClass cls = FindSlideShowObjectClass(name);
     if (!cls) return nullptr;
     auto* obj = static_cast<TSlideShowObject*>(cls->Create());

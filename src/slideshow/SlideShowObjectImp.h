@@ -84,7 +84,8 @@ class TDurationScalingInfo : public TObject {
 
 class TSlideShowObject
     : public Implements<TInterfacedPlugin, ISlideShowObject, ITrack, IItemEnabled, IItemGUID, IAttributes,
-                        IObjectKind, IHasDependencies, ITreeItem, ILockedMetaDataLookup, IMetaDataLookup> {
+                        IObjectKind, IHasDependencies, ITreeItem, ILockedMetaDataLookup, IMetaDataLookup,
+                        IPropertyInfo> {
   OST_CLASS(TSlideShowObject, TInterfacedPlugin)
 
  public:
@@ -141,8 +142,11 @@ class TSlideShowObject
   virtual void SetOwnerList(TSlideShowObjectList* list) { ownerList_ = list; }
   virtual std::uint16_t GetChangeKinds(const std::vector<std::int32_t>& propertyIDs);
   // The property pages the object serves, in order, without duplicates; the first two are served by
-  // the base property object.
+  // the base property object; the registered plug-in tasks anchored after the default edit page
+  // follow the object's own pages.
   virtual Ref<IGUIDList> GetSupportedProperties();
+  // What the object tells about one of its pages; nothing in the base.
+  bool GetPropertyInfo(const TGUID&, std::int32_t, TPropertyInfoRecord&) override { return false; }
   virtual bool SupportsProperty(const TGUID& pageGUID);
   // Makes List when nil; for the base property pages appends an item for the base property object.
   virtual void AddPropertySources(const TGUID& pageGUID, Ref<IInterfaceList>& list);
@@ -279,9 +283,10 @@ void UnregisterSlideShowObjectClass(TClass cls);
 // registry; nullptr when neither knows it as a TSlideShowObject class.
 TClass FindSlideShowObjectClass(std::string_view name);
 
-// Reads the class name and makes the object of that class, which reads its data. nullptr for an
-// unknown class or a record that could not be read; Known tells the two apart. The caller owns the
-// object.
+// Reads the class name and makes the object of that class, which reads its data; a registered
+// stream converter that accepts the class name reads the record instead (StreamConverter.h). nullptr
+// for an unknown class or a record that could not be read; Known tells the two apart. The caller owns
+// the object.
 TSlideShowObject* ReadObjectFromStream(IZirpStream& stream, bool* known = nullptr);
 
 // Frees an object that no list holds (made by Clone or read from a stream).

@@ -7,6 +7,8 @@
 #include "framework/FileReferencesInt.h"
 #include "framework/StringListImp.h"
 #include "framework/TreeTools.h"
+#include "persistence/ExternalPlugins.h"
+#include "slideshow/SlideShowInfoProperties.h"
 
 namespace ost {
 namespace {
@@ -396,6 +398,74 @@ TEST_F(SlideShowTest, ADocumentLivesByItsOwnerUntilCountingIsSwitchedOn) {
   self = nullptr;
   EXPECT_EQ(tree->GetItems()->GetCount(), 0);
   tree = nullptr;  // the last reference frees it (the sanitizers watch)
+}
+
+// The order of a shuffled document follows the draws: each drawn entry goes to the front of its
+// list, and its own children are shuffled the same way before the next draw.
+TEST_F(SlideShowTest, ShufflingFollowsTheDrawsThroughEveryList) {
+  TTestClasses classes;
+  struct TCase {
+    const char* what;
+    TRandomBelow random;
+    std::vector<int> top;       // the old positions of the top-level objects, in their new order
+    std::vector<int> children;  // the same for the chapter's children
+  } cases[] = {
+      {"always the first entry left: reversed", [](std::int32_t) { return 0; }, {2, 1, 0}, {2, 1, 0}},
+      {"always the last entry left: as before", [](std::int32_t count) { return count - 1; }, {0, 1, 2}, {0, 1, 2}},
+      {"draws beyond the entries count modulo", [](std::int32_t count) { return count + 1; }, {0, 2, 1}, {0, 2, 1}},
+      {"negative draws count from the end", [](std::int32_t) { return -1; }, {0, 1, 2}, {0, 1, 2}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+    TTestChapter* chapter = AddChapter(show->Items(), 3);
+    show->Items()->AddObject(New<TTestPlayable>());
+    show->Items()->AddObject(New<TTestPlayable>());
+    std::vector<TSlideShowObject*> top, children;
+    for (int i = 0; i < 3; ++i) top.push_back(show->Items()->Item(i));
+    for (int i = 0; i < 3; ++i) children.push_back(chapter->GetItems()->Item(i));
+    ShuffleSlideShow(show.get(), c.random);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(show->Items()->Item(i), top[static_cast<std::size_t>(c.top[static_cast<std::size_t>(i)])]) << i;
+      EXPECT_EQ(show->Items()->Item(i)->Index(), i);
+      EXPECT_EQ(chapter->GetItems()->Item(i), children[static_cast<std::size_t>(c.children[static_cast<std::size_t>(i)])]) << i;
+    }
+  }
+  // The thread's own generator keeps every object.
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  AddChapter(show->Items(), 5);
+  ShuffleSlideShow(show.get());
+  EXPECT_EQ(show->GetObjectCount(), 6);
+}
+
+// A plug-in that adds the document information once more, under a category of its own.
+class TTestSetPlugin : public Implements<TInterfacedPlugin, IShowPropertySetPlugin> {
+  OST_CLASS(TTestSetPlugin, TInterfacedPlugin)
+
+ public:
+  TClass GetPropertiesClass() override { return TSlideShowInfoProperties::StaticClass(); }
+  std::string GetCategory() override { return "Erweiterung"; }
+};
+
+class TTestOtherPlugin : public TInterfacedPlugin {
+  OST_CLASS(TTestOtherPlugin, TInterfacedPlugin)
+};
+
+TEST_F(SlideShowTest, PlugInsAddTheirPropertySetsToEveryNewDocument) {
+  InitExternalPluginsModule();
+  GetExternalPluginClasses()->RegisterPlugin(TTestOtherPlugin::StaticClass());
+  GetExternalPluginClasses()->RegisterPlugin(TTestSetPlugin::StaticClass());
+  {
+    TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+    ASSERT_EQ(show->PropertyList()->GetCount(), 5);
+    const TPropertiesListItem* item = show->PropertyList()->GetItem(4);
+    EXPECT_EQ(item->Key, TTestSetPlugin::StaticClass());
+    EXPECT_EQ(item->Category, "Erweiterung");
+    EXPECT_EQ(show->PropertyList()->GetProperties(4)->ClassType(), TSlideShowInfoProperties::StaticClass());
+  }
+  FinalizeExternalPluginsModule();
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  EXPECT_EQ(show->PropertyList()->GetCount(), 4);
 }
 
 }  // namespace
