@@ -181,12 +181,6 @@ TDoublePoint TBaseExtBitmapSlideShowObject::GetAlignmentOffset(const TFrameGeome
   return offset;
 }
 
-std::uint8_t TBaseExtBitmapSlideShowObject::QualityPreset() {
-  TSlideShowBase* show = GetSlideShow();
-  const Ref<ISlideShowProperties> properties = show ? show->GetSlideShowProperties() : nullptr;
-  return properties ? properties->GetQualityPreset() : 2;
-}
-
 void TBaseExtBitmapSlideShowObject::LimitSize(std::int32_t width, std::int32_t height, std::int32_t& requiredWidth,
                                               std::int32_t& requiredHeight) {
   TSlideShowBase* show = GetSlideShow();

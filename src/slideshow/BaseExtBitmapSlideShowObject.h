@@ -16,9 +16,6 @@ namespace ost {
 // Sub-units per pixel of the frame planning.
 inline constexpr double kFrameSubUnits = 10000;
 
-using TTransparencyCurve = TTimeToInteger<TTimeInteger>;
-using TPanZoomPath = TTimeToVectorAndAngleAndSize<TTimeRect>;
-
 // One frame: where it goes in the area and which part of the bitmap it shows.
 struct TFrameGeometry {
   TDoubleRect DestD;   // destination, offset by the area's origin
@@ -61,7 +58,7 @@ class TBaseExtBitmapSlideShowObject : public TBaseBitmapSlideShowObject {
   std::uint8_t GetAlphaAt(std::int32_t time);
 
   // False when either path has more than one key or the movement path turns.
-  bool IsPositionStatic();
+  bool IsPositionStatic() override;
   // False when the pan-zoom path moves, the movement path changes size or turns.
   bool IsStaticImage();
 
@@ -79,8 +76,6 @@ class TBaseExtBitmapSlideShowObject : public TBaseBitmapSlideShowObject {
   void AssignSettings(TSlideShowObject* source) override;
 
  private:
-  // The show's quality preset, 2 outside a show.
-  std::uint8_t QualityPreset();
   // Larger of the width and height magnification of the frame at Time.
   double Magnification(double time, const TRect& area, std::int32_t width, std::int32_t height);
   void LimitSize(std::int32_t width, std::int32_t height, std::int32_t& requiredWidth, std::int32_t& requiredHeight);
