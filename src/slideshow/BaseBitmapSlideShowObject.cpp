@@ -146,6 +146,22 @@ void AddWholeRectKey(TPositionTrack& track) {
   key->SetHeight(1);
 }
 
+void ApplyBlendMode(TBitmap32& bitmap, std::uint8_t mode) {
+  TColorOp op = nullptr;
+  switch (mode) {
+    case 0: bitmap.SetDrawMode(dmOpaque); return;
+    case 1: bitmap.SetDrawMode(dmBlend); return;
+    case 2: op = GPixel.ColorAdd; break;
+    case 3: op = GPixel.ColorSub; break;
+    case 4: op = GPixel.ColorModulate; break;
+    case 5: op = GPixel.ColorMin; break;
+    case 6: op = GPixel.ColorMax; break;
+    default: bitmap.SetDrawMode(dmOpaque); return;
+  }
+  bitmap.OnPixelCombine = [op](TColor32 f, TColor32& b, TColor32) { b = op(f, b); };
+  bitmap.SetDrawMode(dmCustom);
+}
+
 // ---- TBaseBitmapSlideShowObject
 
 TBaseBitmapSlideShowObject::TBaseBitmapSlideShowObject() : positionTrack_(MakeOwned<TPositionTrack>()) {
@@ -572,24 +588,6 @@ std::pair<std::uint8_t, std::uint8_t> TBaseBitmapSlideShowObject::GetPrescaleInf
 }
 
 namespace {
-
-// The draw mode and pixel combiner of a stored blend mode: 0 opaque, 1 blend, 2 add, 3 subtract,
-// 4 multiply, 5 darken, 6 lighten, each combining the picture over what lies below.
-void ApplyBlendMode(TBitmap32& bitmap, std::uint8_t mode) {
-  TColorOp op = nullptr;
-  switch (mode) {
-    case 0: bitmap.SetDrawMode(dmOpaque); return;
-    case 1: bitmap.SetDrawMode(dmBlend); return;
-    case 2: op = GPixel.ColorAdd; break;
-    case 3: op = GPixel.ColorSub; break;
-    case 4: op = GPixel.ColorModulate; break;
-    case 5: op = GPixel.ColorMin; break;
-    case 6: op = GPixel.ColorMax; break;
-    default: bitmap.SetDrawMode(dmOpaque); return;
-  }
-  bitmap.OnPixelCombine = [op](TColor32 f, TColor32& b, TColor32) { b = op(f, b); };
-  bitmap.SetDrawMode(dmCustom);
-}
 
 // The part of a Width x Height bitmap with Dest's proportions, aligned as the picture is.
 TRect CroppedSource(std::int32_t width, std::int32_t height, const TRect& dest, std::uint8_t alignment) {

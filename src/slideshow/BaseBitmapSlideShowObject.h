@@ -77,6 +77,10 @@ bool LoadPictureFile(const std::string& fileName, const Ref<IInterface>& pathSou
 // Appends the default key: the whole area (or picture) at time 0.
 void AddWholeRectKey(TPositionTrack& track);
 
+// The draw mode and pixel combiner of a blend mode: 0 opaque, 1 blend, 2 add, 3 subtract,
+// 4 multiply, 5 darken, 6 lighten, each combining the picture over what lies below.
+void ApplyBlendMode(TBitmap32& bitmap, std::uint8_t mode);
+
 // The picture property page, and the page of every object's common settings.
 inline constexpr TGUID kPicturePropertyPage{"{D2B83161-F4D3-4182-993C-8FC6A23B8146}"};
 inline constexpr TGUID kCommonPropertyPage{"{9ABF9E5C-A6CE-4B21-A451-D12F54C4C89D}"};

@@ -63,6 +63,8 @@ bool TTransitionPlugin::ReadFromStream(IZirpStream& stream) {
 
 // ---- random transition
 
+void RegisterTransitionClasses() { RegisterClass(TRandomTransitionPlugin::StaticClass()); }
+
 // Documents up to this version store no own class list.
 constexpr std::int32_t kVersionWithoutOwnTransitionList = 773;
 

@@ -92,6 +92,9 @@ class TRandomTransitionPlugin : public TTransitionPlugin {
   std::vector<TClass> OwnClasses;
 };
 
+// Registers the program's transition classes by name, so that stored objects find them.
+void RegisterTransitionClasses();
+
 // The transition classes of Registry (in registration order) that random transitions leave out
 // unless a show says otherwise; empty when there is no registry.
 std::vector<TClass> CollectTransitionsOutOfRandom(const TPlugins* registry);
