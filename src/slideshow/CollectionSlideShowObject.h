@@ -80,7 +80,8 @@ class TCollectionSlideShowObject : public Implements<TPlayableSlideShowObject, I
 };
 
 class TParallelSlideShowObject
-    : public Implements<TCollectionSlideShowObject, IChapter, IWideText, IStringText, IDefaultText, IDefaultWideText> {
+    : public Implements<TCollectionSlideShowObject, IChapter, IWideText, IStringText, IDefaultText, IDefaultWideText,
+                        IPropertyInfo> {
   OST_CLASS(TParallelSlideShowObject, TCollectionSlideShowObject)
 
  public:

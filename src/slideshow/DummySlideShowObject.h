@@ -16,7 +16,8 @@
 namespace ost {
 
 class TDummySlideShowObject
-    : public Implements<TPlayableSlideShowObject, IWideText, IStringText, IDefaultText, IDefaultWideText> {
+    : public Implements<TPlayableSlideShowObject, IWideText, IStringText, IDefaultText, IDefaultWideText,
+                        IPropertyInfo> {
   OST_CLASS(TDummySlideShowObject, TPlayableSlideShowObject)
 
  public:

@@ -84,8 +84,7 @@ class TDurationScalingInfo : public TObject {
 
 class TSlideShowObject
     : public Implements<TInterfacedPlugin, ISlideShowObject, ITrack, IItemEnabled, IItemGUID, IAttributes,
-                        IObjectKind, IHasDependencies, ITreeItem, ILockedMetaDataLookup, IMetaDataLookup,
-                        IPropertyInfo> {
+                        IObjectKind, IHasDependencies, ITreeItem, ILockedMetaDataLookup, IMetaDataLookup> {
   OST_CLASS(TSlideShowObject, TInterfacedPlugin)
 
  public:
@@ -145,8 +144,9 @@ class TSlideShowObject
   // the base property object; the registered plug-in tasks anchored after the default edit page
   // follow the object's own pages.
   virtual Ref<IGUIDList> GetSupportedProperties();
-  // What the object tells about one of its pages; nothing in the base.
-  bool GetPropertyInfo(const TGUID&, std::int32_t, TPropertyInfoRecord&) override { return false; }
+  // What the object tells about one of its pages; nothing in the base. Classes that tell something
+  // answer IPropertyInfo with their override.
+  virtual bool GetPropertyInfo(const TGUID&, std::int32_t, TPropertyInfoRecord&) { return false; }
   virtual bool SupportsProperty(const TGUID& pageGUID);
   // Makes List when nil; for the base property pages appends an item for the base property object.
   virtual void AddPropertySources(const TGUID& pageGUID, Ref<IInterfaceList>& list);

@@ -76,7 +76,7 @@ TEST_F(PluginTaskTest, TasksAfterTheDefaultEditPageArePagesOfEveryObject) {
   // The object tells nothing about its pages in the base.
   TPropertyInfoRecord info;
   info.Size = 100;
-  EXPECT_FALSE(QueryAs<IPropertyInfo>(obj.get())->GetPropertyInfo(kAfterEdit, 0, info));
+  EXPECT_FALSE(obj->GetPropertyInfo(kAfterEdit, 0, info));
 }
 
 TEST_F(PluginTaskTest, DescriptorsTellCaptionAndHintAndRunTheTask) {
