@@ -3,6 +3,7 @@
 
 #include "persistence/ZirpStreamWinTypes.h"
 #include "platform/StringUtils.h"
+#include "slideshow/BaseBitmapSlideShowObjectPropertiesInt.h"
 #include "slideshow/PlayableSlideShowObject.h"
 #include "slideshow/SlideShow.h"
 #include "slideshow/StreamConverter.h"
@@ -242,6 +243,9 @@ void TSlideShow::ApplyUpgrades(std::int32_t version) {
     }
     if (version <= kSlideShowVersion && !obj->GetParentObject())
       if (Ref<IPlayable> playable = QueryAs<IPlayable>(obj)) playable->SetOffset(0);
+    // Written before pictures stored their orientation: they keep the one their file has now.
+    if (version < kVersionStoredOrientation)
+      if (Ref<IStoredOrientation> oriented = QueryAs<IStoredOrientation>(obj)) oriented->StoreCurrentOrientation();
   }
 }
 

@@ -11,6 +11,7 @@
 #include "slideshow/DummySlideShowObject.h"
 #include "slideshow/SlideShow.h"
 #include "slideshow/SlideShowFile.h"
+#include "slideshow/BaseBitmapSlideShowObjectPropertiesInt.h"
 #include "slideshow/StreamConverter.h"
 
 namespace ost {
@@ -388,6 +389,30 @@ TEST_F(SlideShowFileTest, RegisteredConvertersReadWhatTheyAcceptBeforeTheClasses
     UnregisterStreamConverterClass(TTestConverter::StaticClass());
   }
   EXPECT_EQ(SlideShowStreamConverters().GetCount(), 0);
+}
+
+// An object that keeps an orientation and counts the times it is asked to store the current one.
+class TTestOrientedPlayable : public Implements<TTestPlayable, IStoredOrientation> {
+  OST_CLASS(TTestOrientedPlayable, TTestPlayable)
+
+ public:
+  void StoreCurrentOrientation() override { ++Stored; }
+  int Stored = 0;
+};
+
+TEST_F(SlideShowFileTest, DocumentsBelow1280LetTheirPicturesStoreTheCurrentOrientation) {
+  TTestClasses classes;
+  RegisterSlideShowObjectClass(TTestOrientedPlayable::StaticClass());
+  for (const std::int32_t version : {1024, 1279, 1280, 1281}) {
+    SCOPED_TRACE(version);
+    TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+    const TDocBytes doc = Document(version, {ListHead(2), CurrentRecord("TTestOrientedPlayable", 0, 1, {}),
+                                             CurrentRecord("TTestPlayable", 0, 2, {})});
+    ASSERT_EQ(Load(*show, doc), kShowReadDocument);
+    ASSERT_EQ(show->GetObjectCount(), 2);
+    EXPECT_EQ(static_cast<TTestOrientedPlayable*>(show->Items()->Item(0))->Stored, version < 1280 ? 1 : 0);
+  }
+  UnregisterSlideShowObjectClass(TTestOrientedPlayable::StaticClass());
 }
 
 }  // namespace
