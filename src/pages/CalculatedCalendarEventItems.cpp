@@ -90,6 +90,8 @@ std::vector<TClass> GetCalculatedHolidayClasses() {
           TCalendarCalculatedEventUSElectionDay::StaticClass(),   TCalendarCalculatedEventToday::StaticClass()};
 }
 
+bool HolidayDateIsFixedPerYear(const TCalculatedHoliday& holiday) { return holiday.DateInYear != Today; }
+
 bool HolidayOccursOn(const TCalculatedHoliday& holiday, TDateTime date) {
   return holiday.DateInYear(DecodeCalendarDay(date).Year) == date;
 }

@@ -38,6 +38,8 @@ TDateTime USElectionDay(int year);
 
 // Whether the holiday occurs on the day of Date.
 bool HolidayOccursOn(const TCalculatedHoliday& holiday, TDateTime date);
+// Whether the holiday's date depends on the year alone ("Heute" follows the clock).
+bool HolidayDateIsFixedPerYear(const TCalculatedHoliday& holiday);
 
 // One event item class per holiday, with the caption, style rule and date of its row of the table.
 #define OST_CALCULATED_HOLIDAY_ITEM(Name, Parent, Row)                                                  \
@@ -49,6 +51,7 @@ bool HolidayOccursOn(const TCalculatedHoliday& holiday, TDateTime date);
     static bool HasOwnStyle() { return !GetCalculatedHolidays()[Row].SharesCalculatedStyle; }          \
     static bool IsPredefinedHoliday() { return true; }                                                  \
     TDateTime GetDateInYear(int year) override { return GetCalculatedHolidays()[Row].DateInYear(year); } \
+    bool IsDateFixedPerYear() override { return HolidayDateIsFixedPerYear(GetCalculatedHolidays()[Row]); } \
   };
 
 OST_CALCULATED_HOLIDAY_ITEM(TCalendarCalculatedEventEasterSunday, TCalendarCalculatedEventItem, 0)

@@ -22,25 +22,28 @@ std::int64_t Modulo(std::int64_t a, std::int64_t b) {
 
 std::int64_t MonthNumber(const TCalendarDay& day) { return std::int64_t{12} * day.Year + day.Month; }
 
-std::pair<int, int> MonthAndDay(TDateTime value) {
-  const TCalendarDay day = DecodeCalendarDay(value);
-  return {day.Month, day.Day};
+std::pair<int, int> MonthAndDay(const TCalendarDay& day) { return {day.Month, day.Day}; }
+
+// The weekday-mask bit of day K of the asked day's month, counted from the asked day's weekday.
+std::int32_t MaskBitOfDayInMonth(const TCalendarQueryDay& day, int k) {
+  const int iso = static_cast<int>(Modulo(day.IsoWeekday - 1 + (k - day.Civil.Day), 7)) + 1;
+  return std::int32_t{1} << (iso % 7);
 }
 
-// The n-th (1 to 4) day of Date's month, counted from the 1st, whose weekday is in Mask, or for 5
-// the last such day of the month.
-bool IsNthMaskedWeekday(TDateTime date, std::int32_t mask, std::int32_t nth) {
-  if ((WeekdayMaskBit(date) & mask) == 0) return false;
-  const TCalendarDay day = DecodeCalendarDay(date);
+// The n-th (1 to 4) day of the asked day's month, counted from the 1st, whose weekday is in Mask,
+// or for 5 the last such day of the month.
+bool IsNthMaskedWeekday(const TCalendarQueryDay& day, std::int32_t mask, std::int32_t nth) {
+  if ((day.MaskBit & mask) == 0) return false;
+  const TCalendarDay& x = day.Civil;
   if (nth == 5) {
-    for (int d = day.Day + 1; d <= DaysInMonth(day.Year, day.Month); ++d)
-      if (WeekdayMaskBit(EncodeCalendarDay(day.Year, day.Month, d)) & mask) return false;
+    for (int d = x.Day + 1; d <= DaysInMonth(x.Year, x.Month); ++d)
+      if (MaskBitOfDayInMonth(day, d) & mask) return false;
     return true;
   }
   if (nth < 1 || nth > 4) return false;
   int count = 0;
-  for (int d = 1; d <= day.Day; ++d)
-    if (WeekdayMaskBit(EncodeCalendarDay(day.Year, day.Month, d)) & mask) ++count;
+  for (int d = 1; d <= x.Day; ++d)
+    if (MaskBitOfDayInMonth(day, d) & mask) ++count;
   return count == nth;
 }
 
@@ -155,7 +158,78 @@ bool TCalendarEventProperties::LoadKindChunk(TZirpStream& stream, const std::fun
   }
 }
 
-bool TCalendarEventProperties::OccursOn(TDateTime) const { return false; }
+bool TCalendarEventProperties::OccursOnDay(const TCalendarQueryDay&) const { return false; }
+
+void TCalendarEventProperties::CopyBaseSettings(const TCalendarEventProperties& source) {
+  Visible = source.Visible;
+  Text = source.Text;
+  Title = source.Title;
+  PictureFile = source.PictureFile;
+  UsePicture = source.UsePicture;
+  PictureHeight = source.PictureHeight;
+  PictureWidth = source.PictureWidth;
+}
+
+bool TCalendarEventProperties::AssignSettings(const TCalendarEventProperties& source) {
+  if (!BothOfClass(source, StaticClass())) return false;
+  CopyBaseSettings(source);
+  return true;
+}
+
+bool TCalculatedCalendarEventProperties::AssignSettings(const TCalendarEventProperties& source) {
+  if (!BothOfClass(source, StaticClass())) return false;
+  CopyBaseSettings(source);
+  return true;
+}
+
+bool TCalendarFixedEventProperties::AssignSettings(const TCalendarEventProperties& source) {
+  if (!BothOfClass(source, StaticClass())) return false;
+  CopyBaseSettings(source);
+  const auto& fixed = static_cast<const TCalendarFixedEventProperties&>(source);
+  Date = fixed.Date;
+  Recurrence = fixed.Recurrence;
+  Interval = fixed.Interval;
+  ValidFrom = fixed.ValidFrom;
+  ValidUntil = fixed.ValidUntil;
+  Occurrences = fixed.Occurrences;
+  WeekdayMask = fixed.WeekdayMask;
+  AnyMaskWeekday = fixed.AnyMaskWeekday;
+  NthWeekday = fixed.NthWeekday;
+  // As stored and read back: every fourth year is yearly with interval 4, and that reads as every
+  // fourth year.
+  if (Recurrence == kRecurEveryFourthYear) Interval = 4;
+  if (Recurrence == kRecurYearly && Interval == 4) Recurrence = kRecurEveryFourthYear;
+  return true;
+}
+
+bool TCalendarFixedDayInMonthEventProperties::AssignSettings(const TCalendarEventProperties& source) {
+  if (!BothOfClass(source, StaticClass())) return false;
+  CopyBaseSettings(source);
+  const auto& day = static_cast<const TCalendarFixedDayInMonthEventProperties&>(source);
+  Week = day.Week;
+  DayOfWeek = day.DayOfWeek;
+  Month = day.Month;
+  return true;
+}
+
+bool TCalendarRangeEventProperties::AssignSettings(const TCalendarEventProperties& source) {
+  if (!BothOfClass(source, StaticClass())) return false;
+  CopyBaseSettings(source);
+  const auto& range = static_cast<const TCalendarRangeEventProperties&>(source);
+  FromDate = range.FromDate;
+  ToDate = range.ToDate;
+  RangeKind = range.RangeKind;
+  return true;
+}
+
+bool TCalendarEventBirthdayProperties::AssignSettings(const TCalendarEventProperties& source) {
+  if (!BothOfClass(source, StaticClass())) return false;
+  CopyBaseSettings(source);
+  const auto& birthday = static_cast<const TCalendarEventBirthdayProperties&>(source);
+  BirthDate = birthday.BirthDate;
+  ShowAge = birthday.ShowAge;
+  return true;
+}
 
 std::string TCalendarEventProperties::GetDisplayText(TDateTime) const { return Text.empty() ? Title : Text; }
 
@@ -219,16 +293,16 @@ bool TCalendarFixedEventProperties::LoadFromZirpStream(TZirpStream& stream) {
   });
 }
 
-bool TCalendarFixedEventProperties::OccursOn(TDateTime date) const {
-  const std::int64_t x = DayNumber(date);
+bool TCalendarFixedEventProperties::OccursOnDay(const TCalendarQueryDay& day) const {
+  const std::int64_t x = day.Number;
   if (ValidFrom != 0 && DayNumber(ValidFrom) > x) return false;
   if (ValidUntil != 0 && DayNumber(ValidUntil) < x) return false;
-  return MatchesRecurrence(date) && (WeekdayMaskBit(date) & WeekdayMask) != 0;
+  return MatchesRecurrence(day) && (day.MaskBit & WeekdayMask) != 0;
 }
 
-bool TCalendarFixedEventProperties::MatchesRecurrence(TDateTime date) const {
-  const TCalendarDay x = DecodeCalendarDay(date);
-  const TCalendarDay d = DecodeCalendarDay(Date);
+bool TCalendarFixedEventProperties::MatchesRecurrence(const TCalendarQueryDay& day) const {
+  const TCalendarDay& x = day.Civil;
+  const TCalendarDay& d = decodedDate_.Get(Date);
   switch (Recurrence) {
     case kRecurOnce:
       return x == d;
@@ -239,14 +313,14 @@ bool TCalendarFixedEventProperties::MatchesRecurrence(TDateTime date) const {
       return every <= 1 || Modulo(x.Year - d.Year, every) == 0;
     }
     case kRecurMonthly: {
-      const bool day = NthWeekday == 0 ? x.Day == d.Day : IsNthMaskedWeekday(date, WeekdayMask, NthWeekday);
-      return day && (Interval <= 1 || Modulo(MonthNumber(x) - MonthNumber(d), Interval) == 0);
+      const bool onDay = NthWeekday == 0 ? x.Day == d.Day : IsNthMaskedWeekday(day, WeekdayMask, NthWeekday);
+      return onDay && (Interval <= 1 || Modulo(MonthNumber(x) - MonthNumber(d), Interval) == 0);
     }
     case kRecurDaily:
-      return Interval <= 1 || Modulo(DayNumber(date) - DayNumber(Date), Interval) == 0;
+      return Interval <= 1 || Modulo(day.Number - DayNumber(Date), Interval) == 0;
     case kRecurWeekly: {
-      if (!AnyMaskWeekday && IsoDayOfWeek(date) != IsoDayOfWeek(Date)) return false;
-      return Interval < 2 || Modulo((MondayOfWeek(date) - MondayOfWeek(Date)) / 7, Interval) == 0;
+      if (!AnyMaskWeekday && day.IsoWeekday != IsoDayOfWeek(Date)) return false;
+      return Interval < 2 || Modulo((day.Monday - MondayOfWeek(Date)) / 7, Interval) == 0;
     }
     default:
       return false;
@@ -287,10 +361,10 @@ bool TCalendarFixedDayInMonthEventProperties::LoadFromZirpStream(TZirpStream& st
   });
 }
 
-bool TCalendarFixedDayInMonthEventProperties::OccursOn(TDateTime date) const {
-  const TCalendarDay x = DecodeCalendarDay(date);
-  if (SundayFirstDayOfWeek(date) != DayOfWeek || x.Month != Month) return false;
-  if (Week >= 5) return DecodeCalendarDay(date + 7).Month != x.Month;
+bool TCalendarFixedDayInMonthEventProperties::OccursOnDay(const TCalendarQueryDay& day) const {
+  const TCalendarDay& x = day.Civil;
+  if (day.IsoWeekday % 7 + 1 != DayOfWeek || x.Month != Month) return false;
+  if (Week >= 5) return DecodeCalendarDay(day.Value + 7).Month != x.Month;
   return (x.Day - 1) / 7 == Week - 1;
 }
 
@@ -322,19 +396,20 @@ bool TCalendarRangeEventProperties::LoadFromZirpStream(TZirpStream& stream) {
   });
 }
 
-bool TCalendarRangeEventProperties::OccursOn(TDateTime date) const {
+bool TCalendarRangeEventProperties::OccursOnDay(const TCalendarQueryDay& day) const {
   switch (RangeKind) {
     case kRangeDates:
     case kRangeDates2:
-      return DayNumber(FromDate) <= DayNumber(date) && DayNumber(date) <= DayNumber(ToDate);
+      return DayNumber(FromDate) <= day.Number && day.Number <= DayNumber(ToDate);
     case kRangeYearly: {
-      const auto from = MonthAndDay(FromDate), to = MonthAndDay(ToDate), x = MonthAndDay(date);
+      const auto from = MonthAndDay(decodedFrom_.Get(FromDate)), to = MonthAndDay(decodedTo_.Get(ToDate)),
+                 x = MonthAndDay(day.Civil);
       if (from <= to) return from <= x && x <= to;
       return x >= from || x <= to;  // over the year end
     }
     case kRangeMonthly: {
-      const int x = DecodeCalendarDay(date).Day;
-      return DecodeCalendarDay(FromDate).Day <= x && x <= DecodeCalendarDay(ToDate).Day;
+      const int x = day.Civil.Day;
+      return decodedFrom_.Get(FromDate).Day <= x && x <= decodedTo_.Get(ToDate).Day;
     }
     case kRangeAlways:
       return true;
@@ -368,7 +443,9 @@ bool TCalendarEventBirthdayProperties::LoadFromZirpStream(TZirpStream& stream) {
   });
 }
 
-bool TCalendarEventBirthdayProperties::OccursOn(TDateTime date) const { return MonthAndDay(date) == MonthAndDay(BirthDate); }
+bool TCalendarEventBirthdayProperties::OccursOnDay(const TCalendarQueryDay& day) const {
+  return MonthAndDay(day.Civil) == MonthAndDay(decodedBirthDate_.Get(BirthDate));
+}
 
 std::string TCalendarEventBirthdayProperties::GetDisplayText(TDateTime date) const {
   std::string text = TCalendarEventProperties::GetDisplayText(date);

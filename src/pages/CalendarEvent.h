@@ -28,6 +28,7 @@
 #include <string>
 
 #include "framework/FileReferencesInt.h"
+#include "pages/CalendarEventTools.h"
 #include "persistence/Properties.h"
 #include "platform/FloatTypes.h"
 
@@ -79,8 +80,15 @@ class TCalendarEventProperties : public Implements<TProperties, IFileReferences>
   bool SaveToZirpStream(TZirpStream& stream) override;
   bool LoadFromZirpStream(TZirpStream& stream) override;
 
+  // Copies Source's settings straight into this object, with the result a copy through the stream
+  // form would give; False (nothing copied) unless both are exactly of a class that copies this
+  // way (a kind derived elsewhere may keep settings of its own: it is copied through the stream).
+  virtual bool AssignSettings(const TCalendarEventProperties& source);
+
   // Whether the event occurs on the day of Date; never in the base.
-  virtual bool OccursOn(TDateTime date) const;
+  bool OccursOn(TDateTime date) const { return OccursOnDay(MakeCalendarQueryDay(date)); }
+  // The same for a day decoded once for many events.
+  virtual bool OccursOnDay(const TCalendarQueryDay& day) const;
   // Text when not empty, else Title.
   virtual std::string GetDisplayText(TDateTime date) const;
 
@@ -92,6 +100,12 @@ class TCalendarEventProperties : public Implements<TProperties, IFileReferences>
   std::int32_t PictureHeight = 0, PictureWidth = 0;
 
  protected:
+  // Both objects are exactly of class Cls.
+  bool BothOfClass(const TCalendarEventProperties& source, TClass cls) const {
+    return ClassType() == cls && source.ClassType() == cls;
+  }
+  // The fields of this class.
+  void CopyBaseSettings(const TCalendarEventProperties& source);
   // For the kinds: the data of this class, then one sub-chunk that Write fills or Read reads (Read
   // takes the values over only at its end). Any error answers False.
   bool SaveKindChunk(TZirpStream& stream, const std::function<void()>& write);
@@ -102,13 +116,14 @@ class TCalendarFixedEventProperties : public TCalendarEventProperties {
   OST_CLASS(TCalendarFixedEventProperties, TCalendarEventProperties)
 
  public:
+  bool AssignSettings(const TCalendarEventProperties& source) override;
   TCalendarFixedEventProperties();
   std::string GetEditorFrameClassNames() const override;
   // Every fourth year is written as yearly with interval 4, and the object takes those two values.
   bool SaveToZirpStream(TZirpStream& stream) override;
   // Yearly with interval 4 reads back as every fourth year.
   bool LoadFromZirpStream(TZirpStream& stream) override;
-  bool OccursOn(TDateTime date) const override;
+  bool OccursOnDay(const TCalendarQueryDay& day) const override;
 
   TDateTime Date = 0;
   std::uint8_t Recurrence = kRecurOnce;
@@ -124,19 +139,22 @@ class TCalendarFixedEventProperties : public TCalendarEventProperties {
   std::int32_t NthWeekday = 0;
 
  private:
-  bool MatchesRecurrence(TDateTime date) const;
+  bool MatchesRecurrence(const TCalendarQueryDay& day) const;
+
+  TDecodedDate decodedDate_;
 };
 
 class TCalendarFixedDayInMonthEventProperties : public TCalendarEventProperties {
   OST_CLASS(TCalendarFixedDayInMonthEventProperties, TCalendarEventProperties)
 
  public:
+  bool AssignSettings(const TCalendarEventProperties& source) override;
   // Today's week of the month, weekday and month.
   TCalendarFixedDayInMonthEventProperties();
   std::string GetEditorFrameClassNames() const override;
   bool SaveToZirpStream(TZirpStream& stream) override;
   bool LoadFromZirpStream(TZirpStream& stream) override;
-  bool OccursOn(TDateTime date) const override;
+  bool OccursOnDay(const TCalendarQueryDay& day) const override;
 
   std::uint16_t Week = 1;       // 1 to 4; 5 or more: the last such weekday of the month
   std::uint16_t DayOfWeek = 1;  // 1 Sunday to 7 Saturday
@@ -156,6 +174,7 @@ class TCalendarRangeEventProperties : public TCalendarEventProperties {
   OST_CLASS(TCalendarRangeEventProperties, TCalendarEventProperties)
 
  public:
+  bool AssignSettings(const TCalendarEventProperties& source) override;
   TCalendarRangeEventProperties();
   std::string GetEditorFrameClassNames() const override;
   bool SaveToZirpStream(TZirpStream& stream) override;
@@ -163,34 +182,42 @@ class TCalendarRangeEventProperties : public TCalendarEventProperties {
   // Kinds 0 and 4: FromDate to ToDate. 1: every year from FromDate's month and day to ToDate's, over
   // the year end when the end lies before the start. 2: every month from FromDate's day of the month
   // to ToDate's. 3: every day.
-  bool OccursOn(TDateTime date) const override;
+  bool OccursOnDay(const TCalendarQueryDay& day) const override;
 
   TDateTime FromDate = 0;
   TDateTime ToDate = 0;
   std::uint8_t RangeKind = kRangeDates;
+
+ private:
+  TDecodedDate decodedFrom_, decodedTo_;
 };
 
 class TCalendarEventBirthdayProperties : public TCalendarEventProperties {
   OST_CLASS(TCalendarEventBirthdayProperties, TCalendarEventProperties)
 
  public:
+  bool AssignSettings(const TCalendarEventProperties& source) override;
   TCalendarEventBirthdayProperties();
   std::string GetEditorFrameClassNames() const override;
   bool SaveToZirpStream(TZirpStream& stream) override;
   bool LoadFromZirpStream(TZirpStream& stream) override;
   // Every year on BirthDate's month and day, also in years before it.
-  bool OccursOn(TDateTime date) const override;
+  bool OccursOnDay(const TCalendarQueryDay& day) const override;
   // The base text; with ShowAge a blank (after a non-empty text) and "(age)" for Date's year.
   std::string GetDisplayText(TDateTime date) const override;
 
   bool ShowAge = true;
   TDateTime BirthDate = 0;
+
+ private:
+  TDecodedDate decodedBirthDate_;
 };
 
 class TCalculatedCalendarEventProperties : public TCalendarEventProperties {
   OST_CLASS(TCalculatedCalendarEventProperties, TCalendarEventProperties)
 
  public:
+  bool AssignSettings(const TCalendarEventProperties& source) override;
   std::string GetEditorFrameClassNames() const override;
 };
 

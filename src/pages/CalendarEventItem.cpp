@@ -22,16 +22,36 @@ bool TCalendarEventItem::SaveToZirpStream(IZirpStream& stream) {
   return zirp && properties_->SaveToZirpStream(*zirp);
 }
 
-bool TCalendarEventItem::OccursOn(TDateTime date) { return properties_->OccursOn(date); }
+bool TCalendarEventItem::OccursOnDay(const TCalendarQueryDay& day) { return properties_->OccursOnDay(day); }
 
 void TCalendarEventItem::GetDisplayText(std::string& text, TDateTime date) { text = properties_->GetDisplayText(date); }
 
-Ref<ITreeItem> TCalendarEventItem::CloneItem() { return Clone().As<ITreeItem>(); }
+Ref<ITreeItem> TCalendarEventItem::CloneItem() {
+  // The settings are copied straight across where their class allows it (the calendar grid copies
+  // every event of every day it shows); otherwise through the stream form.
+  auto* copy = static_cast<TCalendarEventItem*>(ClassType()->Create());
+  if (!copy) return nullptr;
+  if (!copy->properties_->AssignSettings(*properties_)) {
+    ReleaseOwnedObject(copy);
+    return Clone().As<ITreeItem>();
+  }
+  // A new plug-in starts owner-managed: the reference is taken before counting is switched.
+  Ref<ITreeItem> result(static_cast<ITreeItem*>(copy));
+  copy->SetRefCounted(RefCounted());
+  return result;
+}
 
 TDateTime TCalendarCalculatedEventItem::GetDateInYear(int) { return TodayDate(); }
 
-bool TCalendarCalculatedEventItem::OccursOn(TDateTime date) {
-  return GetDateInYear(DecodeCalendarDay(date).Year) == date;
+bool TCalendarCalculatedEventItem::OccursOnDay(const TCalendarQueryDay& day) {
+  const int year = day.Civil.Year;
+  if (!IsDateFixedPerYear()) return GetDateInYear(year) == day.Value;
+  if (!hasKeptDate_ || keptYear_ != year) {
+    keptDate_ = GetDateInYear(year);
+    keptYear_ = year;
+    hasKeptDate_ = true;
+  }
+  return keptDate_ == day.Value;
 }
 
 }  // namespace ost

@@ -71,7 +71,9 @@ class TCalendarEventItem : public TCustomTreeItemPlugin {
   bool LoadFromZirpStream(IZirpStream& stream) override;
   bool SaveToZirpStream(IZirpStream& stream) override;
 
-  virtual bool OccursOn(TDateTime date);
+  bool OccursOn(TDateTime date) { return OccursOnDay(MakeCalendarQueryDay(date)); }
+  // The same for a day decoded once for many events.
+  virtual bool OccursOnDay(const TCalendarQueryDay& day);
   virtual void GetDisplayText(std::string& text, TDateTime date);
   // A new item of the same class with a copy of the settings (no children).
   virtual Ref<ITreeItem> CloneItem();
@@ -155,8 +157,16 @@ class TCalendarCalculatedEventItem : public TCalendarEventItem {
 
   // Today here; the holidays compute theirs.
   virtual TDateTime GetDateInYear(int year);
+  // Whether GetDateInYear depends on the year alone (not on today's date), so that the date of the
+  // last year asked for may be kept.
+  virtual bool IsDateFixedPerYear() { return false; }
   // The day equals the date of its year exactly.
-  bool OccursOn(TDateTime date) override;
+  bool OccursOnDay(const TCalendarQueryDay& day) override;
+
+ private:
+  int keptYear_ = 0;
+  bool hasKeptDate_ = false;
+  TDateTime keptDate_ = 0;
 };
 
 }  // namespace ost

@@ -67,6 +67,17 @@ int IsoWeekOfYear(TDateTime value, int* weekYear) {
   return static_cast<int>((thursday - DayNumber(EncodeCalendarDay(year, 1, 1))) / 7) + 1;
 }
 
+TCalendarQueryDay MakeCalendarQueryDay(TDateTime value) {
+  TCalendarQueryDay day;
+  day.Value = value;
+  day.Number = DayNumber(value);
+  day.Civil = DecodeCalendarDay(value);
+  day.IsoWeekday = IsoDayOfWeek(value);
+  day.MaskBit = WeekdayMaskBit(value);
+  day.Monday = MondayOfWeek(value);
+  return day;
+}
+
 TDateTime TodayDate() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,35 @@ std::int32_t WeekdayMaskBit(TDateTime value);
 int IsoWeekOfYear(TDateTime value, int* weekYear = nullptr);
 // The Monday on or before the day, as a day number.
 std::int64_t MondayOfWeek(TDateTime value);
+
+// A day asked about, decoded once for all the events that are tested against it.
+struct TCalendarQueryDay {
+  TDateTime Value = 0;          // as asked (a time of day included)
+  std::int64_t Number = 0;      // DayNumber
+  TCalendarDay Civil;           // DecodeCalendarDay
+  int IsoWeekday = 1;           // IsoDayOfWeek
+  std::int32_t MaskBit = 1;     // WeekdayMaskBit
+  std::int64_t Monday = 0;      // MondayOfWeek
+};
+TCalendarQueryDay MakeCalendarQueryDay(TDateTime value);
+
+// The decoded form of one date that is asked for again and again (an event's own date); it decodes
+// again only when the date changed. Not for sharing between threads.
+class TDecodedDate {
+ public:
+  const TCalendarDay& Get(TDateTime value) const {
+    if (!(value == key_)) {
+      day_ = DecodeCalendarDay(value);
+      key_ = value;
+    }
+    return day_;
+  }
+
+ private:
+  // NaN: equal to nothing, so the first Get decodes.
+  mutable TDateTime key_ = std::numeric_limits<TDateTime>::quiet_NaN();
+  mutable TCalendarDay day_;
+};
 
 // Today's date in the machine's time zone, without time of day.
 TDateTime TodayDate();

@@ -2,6 +2,7 @@
 
 #include "pages/CalculatedCalendarEventItems.h"
 #include "persistence/PluginStreaming.h"
+#include "pages/PageTemplate.h"
 #include "persistence/ZirpStreamWinTypes.h"
 
 namespace ost {
@@ -13,57 +14,140 @@ std::uint32_t OpaqueFromPlatformColor(std::uint32_t color) {
   return 0xFF000000u | ((color & 0xFFu) << 16) | (color & 0xFF00u) | ((color >> 16) & 0xFFu);
 }
 
-// The plain object walk (no interface references, one class check per item) keeps the events of
-// every day of a year from a large tree fast enough for each rendering.
-void CollectDepthFirst(TCustomTreeItemList* list, std::vector<TCalendarEventItem*>& out) {
-  if (!list) return;
+// Calls Visit with every event in depth-first order until it answers False; False then. The plain
+// object walk (no interface references, one class check per item, each event touched once) keeps
+// the events of every day of a year from a large tree fast enough for each rendering.
+template <class F>
+bool ForEachEvent(TCustomTreeItemList* list, F& visit) {
+  if (!list) return true;
   const TClass eventClass = TCalendarEventItem::StaticClass();
   for (int i = 0; i < list->GetCount(); ++i) {
     TObject* obj = list->ObjectAt(i);
     if (!obj || !obj->ClassType()->InheritsFrom(eventClass)) continue;
     auto* event = static_cast<TCalendarEventItem*>(obj);
-    out.push_back(event);
-    CollectDepthFirst(event->ChildList(), out);
+    if (!visit(event) || !ForEachEvent(event->ChildList(), visit)) return false;
   }
+  return true;
 }
 
-void ReadStyles(IZirpStream& stream, std::vector<TCalendarEventTreeStyle>& styles) {
-  TReadSubChunkScope holder(stream);
-  TReadSubChunkScope properties(stream);
-  const std::int32_t count = stream.ReadInteger();
-  // Each style takes at least its class name and its own sub-chunk, so a damaged count ends at the
-  // sub-chunk's end with the chunked stream's error.
-  for (std::int32_t i = 0; i < count; ++i) {
-    const TClass cls = GetClass(stream.ReadString());
-    TReadSubChunkScope style(stream);
-    const auto* eventClass = AsCalendarEventClass(cls);
-    // A class this program does not know, or one without a style of its own, is stepped over with
-    // its sub-chunk, so the following styles read from their own bytes.
-    if (!eventClass || !eventClass->HasOwnStyle()) continue;
-    TCalendarEventTreeStyle entry{cls, OpaqueFromPlatformColor(stream.ReadCardinal()), true};
-    if (!stream.EndOfSubChunk()) entry.Enabled = stream.ReadByte() != 0;
-    if (!stream.EndOfSubChunk()) entry.Color = stream.ReadCardinal();
-    styles.push_back(entry);
-  }
+struct TDefaultStyle {
+  TClass EventClass;
+  std::uint32_t Color;
+};
+
+// The event classes with a style of their own, with their default colours, in registration order.
+const std::vector<TDefaultStyle>& DefaultStyles() {
+  static const std::vector<TDefaultStyle> styles = [] {
+    std::vector<TDefaultStyle> list;
+    for (TClass cls : CalendarEventItemClasses())
+      if (const auto* eventClass = AsCalendarEventClass(cls); eventClass && eventClass->HasOwnStyle())
+        list.push_back({cls, eventClass->GetDefaultColor()});
+    return list;
+  }();
+  return styles;
 }
 
-void WriteStyles(IZirpStream& stream, const std::vector<TCalendarEventTreeStyle>& styles) {
-  TWriteSubChunkScope holder(stream);
-  TWriteSubChunkScope properties(stream);
-  stream.WriteInteger(static_cast<std::int32_t>(styles.size()));
-  for (const TCalendarEventTreeStyle& entry : styles) {
-    stream.WriteClass(entry.EventClass);
-    TWriteSubChunkScope style(stream);
-    stream.WriteInteger(0);
-    stream.WriteByte(entry.Enabled ? 1 : 0);
-    stream.WriteCardinal(entry.Color);
-    style.Close();
-  }
-  properties.Close();
-  holder.Close();
+// The sub-chunk ID of a stored tree list.
+constexpr std::int32_t kTreeListSubChunkID = 1;
+
+// Leaves the innermost sub-chunk: at its end when it carries an ID, else (older writers) where the
+// reading stands.
+void LeaveSubChunk(TZirpStream& stream, bool hasID) {
+  const std::int64_t position = stream.GetPosition();
+  stream.EndReadSubChunk();
+  if (!hasID) stream.Seek(position);
 }
 
 }  // namespace
+
+// ---- styles
+
+bool TCalendarEventTreeStyle::SaveToZirpStream(TZirpStream& stream) {
+  try {
+    if (!TProperties::SaveToZirpStream(stream)) return false;
+    TWriteSubChunkScope style(stream);
+    stream.WriteInteger(0);
+    stream.WriteBoolean(Enabled);
+    stream.WriteCardinal(Color);
+    style.Close();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TCalendarEventTreeStyle::LoadFromZirpStream(TZirpStream& stream) {
+  try {
+    if (!TProperties::LoadFromZirpStream(stream)) return false;
+    TReadSubChunkScope style(stream);
+    std::uint32_t color = OpaqueFromPlatformColor(stream.ReadCardinal());
+    bool enabled = true;
+    if (!stream.EndOfSubChunk()) enabled = stream.ReadBoolean();
+    if (!stream.EndOfSubChunk()) color = stream.ReadCardinal();
+    Color = color;
+    Enabled = enabled;
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+TCalendarEventTreeStyle& TCalendarEventTreeStyleList::Add(TClass eventClass, std::uint32_t color, bool enabled) {
+  TOwned<TCalendarEventTreeStyle> style = MakeOwned<TCalendarEventTreeStyle>();
+  style->EventClass = eventClass;
+  style->Color = color;
+  style->Enabled = enabled;
+  TCalendarEventTreeStyle& added = *style;
+  TObjectList::Add(style.detach());
+  return added;
+}
+
+bool TCalendarEventTreeStyleProperties::SaveToZirpStream(TZirpStream& stream) {
+  try {
+    if (!TProperties::SaveToZirpStream(stream)) return false;
+    TWriteSubChunkScope properties(stream);
+    stream.WriteInteger(Styles.GetCount());
+    bool ok = true;
+    for (std::size_t i = 0; i < Styles.size(); ++i) {
+      stream.WriteClass(Styles[i].EventClass);
+      ok = Styles[i].SaveToZirpStream(stream) && ok;
+    }
+    properties.Close();
+    return ok;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TCalendarEventTreeStyleProperties::LoadFromZirpStream(TZirpStream& stream) {
+  try {
+    if (!TProperties::LoadFromZirpStream(stream)) return false;
+    TReadSubChunkScope properties(stream);
+    const std::int32_t count = stream.ReadInteger();
+    TCalendarEventTreeStyleList read;
+    // Each style takes at least its class name and its own sub-chunk, so a damaged count ends at the
+    // sub-chunk's end with the chunked stream's error.
+    for (std::int32_t i = 0; i < count; ++i) {
+      const TClass cls = GetClass(stream.ReadString());
+      const auto* eventClass = AsCalendarEventClass(cls);
+      // A class this program does not know, or one without a style of its own, is stepped over with
+      // its sub-chunk, so the following styles read from their own bytes.
+      if (!eventClass || !eventClass->HasOwnStyle()) {
+        TReadSubChunkScope skipped(stream);
+        continue;
+      }
+      TCalendarEventTreeStyle& style = read.Add(cls, 0, true);
+      if (!style.LoadFromZirpStream(stream)) return false;
+    }
+    Styles.Clear();
+    while (read.GetCount() > 0) Styles.TObjectList::Add(read.Extract(read.First()));
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// ---- event classes
 
 const std::vector<TClass>& CalendarEventItemClasses() {
   static const std::vector<TClass> classes = [] {
@@ -83,18 +167,18 @@ void RegisterCalendarEventItemClasses() {
 TCalendarEventTree::TCalendarEventTree() { AddMissingStyles(); }
 
 void TCalendarEventTree::AddMissingStyles() {
-  for (TClass cls : CalendarEventItemClasses()) {
-    const auto* eventClass = AsCalendarEventClass(cls);
-    if (!eventClass || !eventClass->HasOwnStyle()) continue;
+  TCalendarEventTreeStyleList& styles = Styles();
+  for (const TDefaultStyle& missing : DefaultStyles()) {
     bool present = false;
-    for (const TCalendarEventTreeStyle& style : Styles) present = present || style.EventClass == cls;
-    if (!present) Styles.push_back({cls, eventClass->GetDefaultColor(), true});
+    for (std::size_t i = 0; i < styles.size() && !present; ++i) present = styles[i].EventClass == missing.EventClass;
+    if (!present) styles.Add(missing.EventClass, missing.Color, true);
   }
 }
 
 const TCalendarEventTreeStyle* TCalendarEventTree::StyleOf(const TCalendarEventItem& event) const {
-  for (const TCalendarEventTreeStyle& style : Styles)
-    if (style.EventClass && event.ClassType()->InheritsFrom(style.EventClass)) return &style;
+  const TCalendarEventTreeStyleList& styles = Styles();
+  for (std::size_t i = 0; i < styles.size(); ++i)
+    if (styles[i].EventClass && event.ClassType()->InheritsFrom(styles[i].EventClass)) return &styles[i];
   return nullptr;
 }
 
@@ -102,7 +186,11 @@ void TCalendarEventTree::AddEvent(const Ref<ITreeItem>& event) { GetItems()->Add
 
 std::vector<TCalendarEventItem*> TCalendarEventTree::Events() const {
   std::vector<TCalendarEventItem*> out;
-  CollectDepthFirst(RootList(), out);
+  auto collect = [&](TCalendarEventItem* event) {
+    out.push_back(event);
+    return true;
+  };
+  ForEachEvent(RootList(), collect);
   return out;
 }
 
@@ -117,7 +205,12 @@ bool TCalendarEventTree::SaveToZirpStream(IZirpStream& stream) {
     ok = event->SaveToZirpStream(stream) && ok;
     stream.EndWriteChunk();
   }
-  WriteStyles(stream, Styles);
+  auto* zirp = dynamic_cast<TZirpStream*>(&stream);
+  if (!zirp) return false;
+  // The holder sub-chunk around the settings.
+  TWriteSubChunkScope holder(stream);
+  ok = StyleProperties->SaveToZirpStream(*zirp) && ok;
+  holder.Close();
   return ok;
 }
 
@@ -147,10 +240,8 @@ bool TCalendarEventTree::LoadFromZirpStream(IZirpStream& stream) {
       }
       stream.EndReadChunk();
     }
-    std::vector<TCalendarEventTreeStyle> styles;
-    ReadStyles(stream, styles);
-    Styles = std::move(styles);
-    return ok;
+    TReadSubChunkScope holder(stream);
+    return StyleProperties->LoadFromZirpStream(*zirp) && ok;
   } catch (...) {
     return false;
   }
@@ -176,10 +267,72 @@ bool TCalendarEventTree::SaveToFile(const std::string& fileName) {
 
 TCalendarEventTree* TCalendarEventTreeList::CollectEventsForDate(TCalendarEventTree* target, TDateTime date) const {
   if (!target) return nullptr;
-  for (const Ref<TCalendarEventTree>& tree : Trees)
-    for (TCalendarEventItem* event : tree->Events())
-      if (event->OccursOn(date)) target->AddEvent(event->CloneItem());
+  // The day is decoded once for all events of all trees.
+  const TCalendarQueryDay day = MakeCalendarQueryDay(date);
+  // Copies are collected first: the target may be one of the trees walked.
+  std::vector<Ref<ITreeItem>> copies;
+  auto collect = [&](TCalendarEventItem* event) {
+    if (event->OccursOnDay(day)) copies.push_back(event->CloneItem());
+    return true;
+  };
+  for (const Ref<TCalendarEventTree>& tree : Trees) ForEachEvent(tree->RootList(), collect);
+  for (const Ref<ITreeItem>& copy : copies) target->AddEvent(copy);
   return target;
+}
+
+bool TCalendarEventTreeList::SaveToZirpStream(TZirpStream& stream) const {
+  try {
+    TWriteSubChunkScope list(stream, kTreeListSubChunkID);
+    stream.WriteInteger(static_cast<std::int32_t>(Trees.size()));
+    bool ok = true;
+    for (const Ref<TCalendarEventTree>& tree : Trees) {
+      TWriteSubChunkScope entry(stream);
+      stream.WriteString(tree->ClassName());
+      ok = WriteNestedStream(stream, [&](TZirpStream& nested) { return tree->SaveToZirpStream(nested); }) && ok;
+      entry.Close();
+    }
+    list.Close();
+    return ok;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TCalendarEventTreeList::LoadFromZirpStream(TZirpStream& stream) {
+  Trees.clear();
+  try {
+    RegisterClass(TCalendarStaticEventTree::StaticClass());
+    std::int32_t id = 0;
+    stream.BeginReadSubChunkWithID(id);
+    const bool listHasID = id != 0;
+    const std::int32_t count = stream.ReadInteger();
+    bool ok = true;
+    // Each tree takes at least its sub-chunk header, so a damaged count ends with the stream's error
+    // at the end of the bytes.
+    for (std::int32_t i = 0; i < count; ++i) {
+      std::int32_t treeID = 0;
+      stream.BeginReadSubChunkWithID(treeID);
+      const TClass cls = GetClass(stream.ReadString());
+      TObject* made = cls ? cls->Create() : nullptr;
+      auto* treeObject = dynamic_cast<TCalendarEventTree*>(made);
+      if (made && !treeObject) ReleaseOwnedObject(made);
+      if (treeObject) {
+        // Trees are counted from their construction: the list's reference keeps this one.
+        Ref<TCalendarEventTree> tree(treeObject);
+        ok = ReadNestedStream(stream, [&](TZirpStream& nested) { return tree->LoadFromZirpStream(nested); }) && ok;
+        Trees.push_back(tree);
+        LeaveSubChunk(stream, treeID != 0);
+      } else {
+        // Unknown: nothing more of it can be read, so its sub-chunk is left at its end.
+        ok = false;
+        stream.EndReadSubChunk();
+      }
+    }
+    LeaveSubChunk(stream, listHasID);
+    return ok;
+  } catch (...) {
+    return false;
+  }
 }
 
 void TCalendarEventTreeList::RefreshAll() {
@@ -187,9 +340,14 @@ void TCalendarEventTreeList::RefreshAll() {
 }
 
 TCalendarEventItem* FirstEventOfDay(const TCalendarEventTree& tree, TDateTime date) {
-  for (TCalendarEventItem* event : tree.Events())
-    if (event->OccursOn(date)) return event;
-  return nullptr;
+  const TCalendarQueryDay day = MakeCalendarQueryDay(date);
+  TCalendarEventItem* first = nullptr;
+  auto find = [&](TCalendarEventItem* event) {
+    if (event->OccursOnDay(day)) first = event;
+    return first == nullptr;
+  };
+  ForEachEvent(tree.RootList(), find);
+  return first;
 }
 
 }  // namespace ost

@@ -7,6 +7,11 @@
 // sub-chunk with a 32-bit count and, per style, the event class name followed by the style's sub-chunk
 // (32-bit older colour 0, byte Enabled, 32-bit ARGB colour).
 //
+// Stored tree list (inside a project's settings): a sub-chunk with ID 1 holding a 32-bit count and,
+// per tree, a sub-chunk with the tree's class name followed by a nested stream with its own header
+// into which the tree writes itself as above. Older writers gave these sub-chunks no ID: reading
+// then goes on where the last read ended instead of at the sub-chunk's end.
+//
 // Threads: no lock: a tree and a tree list are read and changed by one thread at a time.
 #pragma once
 
@@ -16,6 +21,8 @@
 
 #include "framework/CustomTree.h"
 #include "pages/CalendarEventItem.h"
+#include "persistence/Properties.h"
+#include "platform/ObjectList.h"
 
 namespace ost {
 
@@ -29,10 +36,47 @@ const std::vector<TClass>& CalendarEventItemClasses();
 // Registers those classes by name, so that stored trees can create them from their class names.
 void RegisterCalendarEventItemClasses();
 
-struct TCalendarEventTreeStyle {
+// The colour one kind of event takes in a tree. Stored form: one sub-chunk holding a 32-bit colour
+// of the older format (0x00BBGGRR, read as opaque ARGB; written 0), byte Enabled, 32-bit ARGB Color;
+// the fields after the first are read only while the sub-chunk lasts.
+class TCalendarEventTreeStyle : public TProperties {
+  OST_CLASS(TCalendarEventTreeStyle, TProperties)
+
+ public:
+  bool SaveToZirpStream(TZirpStream& stream) override;
+  bool LoadFromZirpStream(TZirpStream& stream) override;
+
+  // Not stored here: the style list writes it before the style.
   TClass EventClass = nullptr;
   std::uint32_t Color = 0;  // ARGB
   bool Enabled = true;      // the colour is used
+};
+
+// An owning list of styles.
+class TCalendarEventTreeStyleList : public TObjectList {
+  OST_CLASS(TCalendarEventTreeStyleList, TObjectList)
+
+ public:
+  TCalendarEventTreeStyleList() : TObjectList(true) {}
+  std::size_t size() const { return static_cast<std::size_t>(GetCount()); }
+  TCalendarEventTreeStyle& operator[](std::size_t index) const {
+    return *static_cast<TCalendarEventTreeStyle*>(GetItem(static_cast<int>(index)));
+  }
+  TCalendarEventTreeStyle& Add(TClass eventClass, std::uint32_t color, bool enabled);
+};
+
+// The styles of a tree as settings. Stored form: one sub-chunk with a 32-bit count and, per style,
+// the class name of its event class followed by the style. A style whose class this program does not
+// know, or whose class has no style of its own, is stepped over with its sub-chunk.
+class TCalendarEventTreeStyleProperties : public TProperties {
+  OST_CLASS(TCalendarEventTreeStyleProperties, TProperties)
+
+ public:
+  bool SaveToZirpStream(TZirpStream& stream) override;
+  // The stored list replaces the styles only when it was read whole.
+  bool LoadFromZirpStream(TZirpStream& stream) override;
+
+  TCalendarEventTreeStyleList Styles;
 };
 
 // Freed by its last reference (the tree list and the callers hold trees by Ref).
@@ -55,6 +99,7 @@ class TCalendarEventTree : public TInterfacedTree {
   // Appends, for every registered event class with a style of its own that has none yet, an enabled
   // style with the class's default colour.
   void AddMissingStyles();
+  TCalendarEventTreeStyleList& Styles() const { return StyleProperties->Styles; }
   // The first style whose class is the event's class or one it derives from; nullptr when none.
   const TCalendarEventTreeStyle* StyleOf(const TCalendarEventItem& event) const;
 
@@ -64,7 +109,7 @@ class TCalendarEventTree : public TInterfacedTree {
   std::vector<TCalendarEventItem*> Events() const;
 
   std::string FileName;
-  std::vector<TCalendarEventTreeStyle> Styles;
+  TOwned<TCalendarEventTreeStyleProperties> StyleProperties = MakeOwned<TCalendarEventTreeStyleProperties>();
 };
 
 class TCalendarStaticEventTree : public TCalendarEventTree {
@@ -75,6 +120,12 @@ class TCalendarStaticEventTree : public TCalendarEventTree {
 class TCalendarEventTreeList {
  public:
   std::vector<Ref<TCalendarEventTree>> Trees;
+
+  // The list in its stored form (sub-chunk ID 1). False when a tree failed to write.
+  bool SaveToZirpStream(TZirpStream& stream) const;
+  // Clears the list and reads it; a tree of a class this program does not know is skipped with its
+  // sub-chunk and makes the answer False, as does any tree that fails to read (the others are kept).
+  bool LoadFromZirpStream(TZirpStream& stream);
 
   // Copies of the events of every tree that occur on Date, in tree order then item order, added to
   // Target; answers Target (nullptr: nothing).

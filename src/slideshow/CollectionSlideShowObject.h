@@ -36,19 +36,6 @@ class IDefaultWideText : public IInterface {
   virtual std::string GetDefaultWideText() = 0;
 };
 
-// What GetPropertyInfo fills: Size says how much of the record the caller offers (at least 20 for
-// the GUID of kind 1, at least 8 for the text of kind 0).
-struct TPropertyInfoRecord {
-  std::uint32_t Size = 0;
-  TGUID Guid{};
-  std::string Text;
-};
-
-class IPropertyInfo : public IInterface {
-  OST_INTERFACE(IInterface, "{58F09181-E54E-467D-A7F8-9FD4968B8696}")
-  virtual bool GetPropertyInfo(const TGUID& page, std::int32_t kind, TPropertyInfoRecord& info) = 0;
-};
-
 // The method-less interface by which the chapter property is known.
 class IChapterSlideShowObjectProperty : public IInterface {
   OST_INTERFACE(IInterface, "{22DCB5FF-61F8-4090-A3C0-ED5B3F2002ED}")

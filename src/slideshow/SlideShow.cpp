@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <unordered_set>
 
 #include "framework/ExternalPluginManager.h"
 #include "framework/FileReferencesInt.h"
+#include "framework/OwnerTools.h"
+#include "persistence/ExternalPlugins.h"
 #include "framework/StringListImp.h"
 #include "persistence/ZirpStreamImp.h"
 #include "platform/DynamicLibrary.h"
@@ -94,6 +97,31 @@ TDocumentWriterInfo& DocumentWriterInfo() {
   return info;
 }
 
+// ---- TShowDocumentFace
+
+TShowDocumentFace::TShowDocumentFace(TSlideShow* show)
+    : Implements(static_cast<IInterface*>(static_cast<TInterfacedObject*>(show))), show_(show) {}
+
+bool TShowDocumentFace::SaveToFile(const std::string& fileName) { return show_->SaveToFile(fileName); }
+void TShowDocumentFace::RemoveDisabledObjects() { show_->RemoveDisabledObjects(); }
+std::int32_t TShowDocumentFace::GetDefaultDuration() { return show_->GetDefaultObjectDuration(); }
+void TShowDocumentFace::SetDefaultDuration(std::int32_t value) {
+  show_->ShowProperties()->SetDefaultObjectDuration(value);
+}
+bool TShowDocumentFace::GetModified() { return show_->GetModified(); }
+void TShowDocumentFace::SetModified(bool value) { show_->StoreModified(value); }
+std::string TShowDocumentFace::GetFileName() { return show_->GetFileName(); }
+void TShowDocumentFace::SetFileName(const std::string& fileName) { show_->SetFileName(fileName); }
+TSlideShowObject* TShowDocumentFace::CreateDataContainerObject() { return show_->CreateDataContainerObject(); }
+std::int32_t TShowDocumentFace::GetDuration() { return show_->GetDuration(); }
+std::int32_t TShowDocumentFace::GetObjectStartTime(TSlideShowObject* obj) { return show_->GetObjectStartTime(obj); }
+
+Ref<IStringList> TShowDocumentFace::GetFileNames() {
+  Ref<IStringList> names(Make<TInterfacedStringList>());
+  names->Add(show_->GetFileName());
+  return names;
+}
+
 // ---- TSlideShow
 
 TSlideShow::TSlideShow() : propertyList_(MakeOwned<TPropertiesList>()) {
@@ -110,6 +138,7 @@ TSlideShow::TSlideShow() : propertyList_(MakeOwned<TPropertiesList>()) {
   propertyList_->Add(key, music.detach(), true, kShowPropertiesCategory);
   propertyList_->Add(key, info.detach(), true, kShowPropertiesCategory);
   propertyList_->Add(key, watermarks.detach(), true, kShowPropertiesCategory);
+  AddPluginPropertySets();
   items_ = MakeOwned<TSlideShowObjectList>(this, true);
 }
 
@@ -118,6 +147,34 @@ TSlideShow::~TSlideShow() {
   if (auto* view = dynamic_cast<TDocumentMetaDataView*>(metaDataView_)) view->Forget();
   items_ = nullptr;
   propertyList_ = nullptr;
+}
+
+void TSlideShow::AddPluginPropertySets() {
+  TPlugins* registry = GetExternalPluginClasses();
+  for (int i = 0; registry && i < registry->GetCount(); ++i) {
+    const TClass pluginClass = registry->GetItem(i)->PluginClass();
+    TOwned<TObject> plugin(pluginClass ? pluginClass->Create() : nullptr);
+    Ref<IShowPropertySetPlugin> setPlugin = ObjectAs<IShowPropertySetPlugin>(plugin.get());
+    if (!setPlugin) continue;
+    TOwned<TProperties> set = CreateOwnedAs<TProperties>(setPlugin->GetPropertiesClass());
+    if (set) propertyList_->Add(pluginClass, set.detach(), true, setPlugin->GetCategory());
+  }
+}
+
+HRESULT TSlideShow::QueryInterface(const TGUID& iid, void** obj) noexcept {
+  if (iid == IShowDocument::IID || iid == IFileReferences::IID || iid == IDocumentFileName::IID ||
+      iid == IDocumentModified::IID)
+    return face_.QueryInterface(iid, obj);
+  if (iid == ISlideShowProperties::IID && showProperties_) return showProperties_->QueryInterface(iid, obj);
+  return Implements::QueryInterface(iid, obj);
+}
+
+Ref<ITreeItemList> TSlideShow::GetItems() { return QueryAs<ITreeItemList>(items_.get()); }
+
+Ref<ITreeItemList> TSlideShow::CreateItemList() {
+  TOwned<TSlideShowObjectList> list = MakeOwned<TSlideShowObjectList>(nullptr, false);
+  Ref<IInterface> counted = list.detach()->EnableRefCounting();
+  return counted.As<ITreeItemList>();
 }
 
 std::string TSlideShow::StoredClassName(TProperties* properties) {
@@ -320,6 +377,36 @@ Ref<IDocumentMetaData> TSlideShow::GetDocumentMetaData() {
     metaData_ = Ref<IDocumentMetaData>(view.get());
   }
   return metaData_;
+}
+
+namespace {
+
+void ShuffleList(TSlideShowObjectList* list, const TRandomBelow& random, int depth) {
+  if (!list || depth > kMaxObjectTreeDepth) return;
+  std::vector<TSlideShowObject*> left;
+  for (int i = 0; i < list->GetCount(); ++i) left.push_back(list->Item(i));
+  while (!left.empty()) {
+    const auto count = static_cast<std::int32_t>(left.size());
+    std::int32_t k = random(count) % count;
+    if (k < 0) k += count;
+    TSlideShowObject* obj = left[static_cast<std::size_t>(k)];
+    list->Move(list->IndexOf(obj), 0);
+    ShuffleList(obj->GetChildObjectList(), random, depth + 1);
+    left.erase(left.begin() + k);
+  }
+}
+
+}  // namespace
+
+void ShuffleSlideShow(TSlideShow* show, const TRandomBelow& random) {
+  if (!show) return;
+  TRandomBelow draw = random;
+  if (!draw)
+    draw = [](std::int32_t count) {
+      thread_local std::mt19937 generator{std::random_device{}()};
+      return std::uniform_int_distribution<std::int32_t>(0, count - 1)(generator);
+    };
+  ShuffleList(show->Items(), draw, 0);
 }
 
 bool CopyObjectGUIDs(TSlideShow* dest, TSlideShow* source) {

@@ -7,15 +7,25 @@
 // watermarks) are TKeptPropertySet objects: they answer with the stored class name and write back the
 // bytes they read unchanged, so a document loses nothing on a round trip.
 //
+// The document answers ITree (the root list as ITreeItemList), IUsedFiles, and, through a face that
+// lives inside it, IShowDocument, IFileReferences (its own file), IDocumentFileName and
+// IDocumentModified; asked for ISlideShowProperties it answers with its show settings. Its owner frees
+// it (hold it in a TOwned) unless GetInterfaceRef hands it to reference counting.
+//
 // Threads: a document is used from one thread at a time (the main thread); the initialization
 // workers read objects but do not change the tree.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "framework/FileReferencesInt.h"
+#include "framework/TreeInt.h"
+#include "imaging/effects/BitmapFXInt.h"
 #include "persistence/PropertiesList.h"
+#include "persistence/PropertyInt.h"
 #include "persistence/metadata/ExtraData.h"
 #include "platform/Method.h"
 #include "slideshow/SlideShowInfoProperties.h"
@@ -55,6 +65,15 @@ class TKeptPropertySet : public TProperties {
 
   std::string StoredClassName;
   std::vector<std::uint8_t> Bytes;
+};
+
+// What a plug-in that adds a property set to every document answers: the class of the set and the
+// category caption it is listed under. Every class of the program's plug-in class registry whose
+// instance answers it gives each new document one such set, keyed by the plug-in class.
+class IShowPropertySetPlugin : public IInterface {
+  OST_INTERFACE(IInterface, "{82715B8F-3BE1-4E73-A42E-0000000001F0}")
+  virtual TClass GetPropertiesClass() = 0;
+  virtual std::string GetCategory() = 0;
 };
 
 // The class names the music and watermark sets are stored under.
@@ -110,12 +129,59 @@ enum : std::uint32_t {
 
 using TExtraDataEvent = TMethod<void(TObject* sender, TZirpStream& stream)>;
 
-class TSlideShow : public TSlideShowBase {
+class TSlideShow;
+
+// The host's face of a document: lives inside it and counts through it. Its file references are the
+// document's own file; renaming files of the tree is IUsedFiles' business, so ReplaceFileName here
+// leaves everything as it is.
+class TShowDocumentFace
+    : public Implements<TAggregatedObject, IShowDocument, IFileReferences, IDocumentFileName, IDocumentModified> {
+  OST_CLASS(TShowDocumentFace, TAggregatedObject)
+
+ public:
+  explicit TShowDocumentFace(TSlideShow* show);
+
+  bool SaveToFile(const std::string& fileName) override;
+  void NotifyDocument() override {}
+  void RemoveDisabledObjects() override;
+  std::int32_t GetDefaultDuration() override;
+  void SetDefaultDuration(std::int32_t value) override;
+  bool GetModified() override;
+  void SetModified(bool value) override;
+  std::string GetFileName() override;
+  void SetFileName(const std::string& fileName) override;
+  TSlideShowObject* CreateDataContainerObject() override;
+  std::int32_t GetDuration() override;
+  std::int32_t GetObjectStartTime(TSlideShowObject* obj) override;
+
+  Ref<IStringList> GetFileNames() override;
+  void ReplaceFileName(const std::string&, const std::string&) override {}
+  Ref<IStringList> GetStoredFileNames() override { return GetFileNames(); }
+  std::string GetStoredFileName() override { return GetFileName(); }
+  void AddFileName(const std::string&) override {}
+  std::int32_t GetFileCount() override { return 1; }
+  Ref<IStringList> GetAllFileNames() override { return GetFileNames(); }
+
+ private:
+  TSlideShow* show_;
+};
+
+class TSlideShow : public Implements<TSlideShowBase, ITree, IUsedFiles> {
   OST_CLASS(TSlideShow, TSlideShowBase)
 
  public:
   TSlideShow();
   ~TSlideShow() override;
+
+  HRESULT QueryInterface(const TGUID& iid, void** obj) noexcept override;
+  // Switches reference counting on: from now on the document lives as long as its references.
+  Ref<IInterface> GetInterfaceRef() { return EnableRefCounting(); }
+
+  // ---- ITree
+  Ref<ITreeItemList> GetItems() override;
+  TObject* GetSelf() override { return this; }
+  // A new non-owning list (a selection: its objects stay where they are), counted.
+  Ref<ITreeItemList> CreateItemList() override;
 
   // ---- what the tree asks
   TSlideShowObjectList* GetRootList() override { return items_.get(); }
@@ -174,9 +240,9 @@ class TSlideShow : public TSlideShowBase {
   TSlideShowObject* CreateDataContainerObject();
   // The files the document uses: its own file first, then each stored file name of the objects that
   // refer to files, once each.
-  Ref<IStringList> GetUsedFiles();
+  Ref<IStringList> GetUsedFiles() override;
   // Every object of the tree that refers to Old is pointed at New; the document's own name stays.
-  void ReplaceFileName(const std::string& oldName, const std::string& newName);
+  void ReplaceFileName(const std::string& oldName, const std::string& newName) override;
 
   // Copies file name, modified state, the property sets and (with new GUIDs) the objects.
   void Assign(TSlideShow* source);
@@ -188,6 +254,8 @@ class TSlideShow : public TSlideShowBase {
   bool GetModified() const { return modified_; }
   // Fires OnModify, then, on a real change, stores Value and fires OnModifiedChange.
   void SetModified(bool value);
+  // Stores the flag without events (the host's IShowDocument setter).
+  void StoreModified(bool value) { modified_ = value; }
   void Modify() { SetModified(true); }
   // The document's files: one, its own.
   std::int32_t GetFileCount() const { return 1; }
@@ -233,10 +301,13 @@ class TSlideShow : public TSlideShowBase {
   TExtraDataEvent OnLoadExtraData;
 
  private:
+  // One set for every plug-in class of the program's registry that answers IShowPropertySetPlugin.
+  void AddPluginPropertySets();
   void ApplyUpgrades(std::int32_t version);
   void ReadPropertySet(TZirpStream& stream, std::int32_t contentSize);
   void ReadExtraDataArea(TZirpStream& stream, std::int32_t contentSize);
 
+  TShowDocumentFace face_{this};
   TOwned<TPropertiesList> propertyList_;
   TSlideShowProperties* showProperties_ = nullptr;
   TKeptPropertySet* musicProperties_ = nullptr;
@@ -252,6 +323,15 @@ class TSlideShow : public TSlideShowBase {
   Ref<IDocumentMetaData> metaData_;
   TObject* metaDataView_ = nullptr;
 };
+
+// A draw below Count (Count > 0): uniform over 0 to Count - 1.
+using TRandomBelow = std::function<std::int32_t(std::int32_t count)>;
+
+// Puts the objects of every list of the document into random order, child lists included: while
+// entries of a list are left, one is drawn with Random (by default a uniform generator of the
+// thread), moved to the front of its list and its own child list shuffled the same way. A draw
+// outside the entries left is taken modulo their count.
+void ShuffleSlideShow(TSlideShow* show, const TRandomBelow& random = {});
 
 // Walks both documents in pre-order in step and gives each object of Dest the GUID of Source's
 // object at the same place. False at the first difference in shape (the GUIDs copied so far stay).

@@ -3,8 +3,10 @@
 
 #include "persistence/ZirpStreamWinTypes.h"
 #include "platform/StringUtils.h"
+#include "slideshow/BaseBitmapSlideShowObjectPropertiesInt.h"
 #include "slideshow/PlayableSlideShowObject.h"
 #include "slideshow/SlideShow.h"
+#include "slideshow/StreamConverter.h"
 
 namespace ost {
 
@@ -119,6 +121,11 @@ void TSlideShow::ReadPropertySet(TZirpStream& stream, std::int32_t contentSize) 
   z.SetFormatType(stream.GetFormatType());
   z.SetFormatVersion(stream.GetFormatVersion());
   const std::string className = z.ReadString();
+  // A converter that reads this set takes it; what it cannot read is lost, as it took the set.
+  if (TOwned<TSlideShowStreamConverter> converter = FindStreamConverter(z, className)) {
+    converter->ReadPropertySet(z, className, *propertyList_);
+    return;
+  }
   TProperties* found = nullptr;
   for (int i = 0; i < propertyList_->GetCount() && !found; ++i)
     if (SameText(StoredClassName(propertyList_->GetProperties(i)), className)) found = propertyList_->GetProperties(i);
@@ -236,6 +243,9 @@ void TSlideShow::ApplyUpgrades(std::int32_t version) {
     }
     if (version <= kSlideShowVersion && !obj->GetParentObject())
       if (Ref<IPlayable> playable = QueryAs<IPlayable>(obj)) playable->SetOffset(0);
+    // Written before pictures stored their orientation: they keep the one their file has now.
+    if (version < kVersionStoredOrientation)
+      if (Ref<IStoredOrientation> oriented = QueryAs<IStoredOrientation>(obj)) oriented->StoreCurrentOrientation();
   }
 }
 

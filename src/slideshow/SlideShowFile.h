@@ -13,13 +13,14 @@
 // Chunk 1027 is reserved; it is never written and kept like any other unknown chunk when read.
 //
 // Versions: below 768 nothing is read; 768-775 old object layout without metadata, 776 with metadata,
-// 777-1023 with metadata and GUID; 1024 the current layout (empty chapters repaired); from 1025 on
+// 777-1023 with metadata and GUID; 1024 the current layout (empty chapters repaired); from 1280 on
 // picture objects store their orientation themselves.
 //
 // Reading steps over every top-level chunk the header counts; the chunks the list reader consumed
 // after a list head are counted off (the skip counter). After reading, objects of old versions in
-// chapters and collages take their index as track, top-level playable objects lose their offset, and
-// repeated GUIDs are made unique. A chunk header that does not fit the bytes present ends reading; the
+// chapters and collages take their index as track, top-level playable objects lose their offset,
+// objects that keep an orientation (IStoredOrientation) of documents below 1280 store the one their
+// file has now, and repeated GUIDs are made unique. A chunk header that does not fit the bytes present ends reading; the
 // flags gathered so far are answered.
 #pragma once
 
@@ -37,5 +38,7 @@ enum : std::int32_t {
 
 // The oldest document version that can be read.
 inline constexpr std::int32_t kOldestShowVersion = 768;
+// The first version whose picture objects store their orientation.
+inline constexpr std::int32_t kVersionStoredOrientation = 1280;
 
 }  // namespace ost

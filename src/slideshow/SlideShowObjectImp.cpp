@@ -12,7 +12,9 @@
 #include "slideshow/BaseSlideShowObjectProperty.h"
 #include "slideshow/DependencyImp.h"
 #include "slideshow/PathImp.h"
+#include "slideshow/PluginTask.h"
 #include "slideshow/SlideShowObjectListImp.h"
+#include "slideshow/StreamConverter.h"
 
 namespace ost {
 
@@ -223,6 +225,7 @@ Ref<IGUIDList> TSlideShowObject::GetSupportedProperties() {
   list->SetDuplicates(0);
   for (const TGUID& page : kBasePropertyPages) list->Add(page);
   for (const TGUID& page : kOtherPropertyPages) list->Add(page);
+  AddPluginTaskGUIDs(list, 1);
   return list;
 }
 
@@ -617,6 +620,17 @@ bool TSlideShowObject::HasChildren() {
   return list && list->GetCount() > 0;
 }
 
+Ref<ITreeItemList> TSlideShowObject::GetChildren() {
+  Ref<ICollection> collection = QueryAs<ICollection>(this);
+  return collection ? QueryAs<ITreeItemList>(collection->CreateItems()) : nullptr;
+}
+
+void TSlideShowObject::FreeChildren() {
+  if (TSlideShowObjectList* list = GetChildObjectList()) list->Clear();
+}
+
+Ref<ITreeItemList> TSlideShowObject::GetChildList() { return QueryAs<ITreeItemList>(GetChildObjectList()); }
+
 std::int32_t TSlideShowObject::GetLastChildTrack() {
   TSlideShowObjectList* list = GetChildObjectList();
   return list && list->GetCount() > 0 ? list->LastObject()->GetTrack() : 0;
@@ -700,6 +714,11 @@ TSlideShowObject* ReadObjectFromStream(IZirpStream& stream, bool* known) {
   if (known) *known = false;
   try {
     const std::string name = stream.ReadString();
+    if (TOwned<TSlideShowStreamConverter> converter = FindStreamConverter(stream, name)) {
+      TSlideShowObject* obj = converter->ReadObject(stream, name);
+      if (known) *known = obj != nullptr;
+      return obj;
+    }
     TClass cls = FindSlideShowObjectClass(name);
     if (!cls) return nullptr;
     auto* obj = static_cast<TSlideShowObject*>(cls->Create());

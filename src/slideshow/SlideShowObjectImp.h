@@ -21,6 +21,7 @@
 #include "framework/GUIDListInt.h"
 #include "framework/HasOwnerInt.h"
 #include "framework/Plugins.h"
+#include "framework/TreeInt.h"
 #include "imaging/Bitmap32Int.h"
 #include "imaging/effects/BitmapFXInt.h"
 #include "persistence/PropertyImp.h"
@@ -83,7 +84,7 @@ class TDurationScalingInfo : public TObject {
 
 class TSlideShowObject
     : public Implements<TInterfacedPlugin, ISlideShowObject, ITrack, IItemEnabled, IItemGUID, IAttributes,
-                        IObjectKind, IHasDependencies, IHasOwner, ILockedMetaDataLookup, IMetaDataLookup> {
+                        IObjectKind, IHasDependencies, ITreeItem, ILockedMetaDataLookup, IMetaDataLookup> {
   OST_CLASS(TSlideShowObject, TInterfacedPlugin)
 
  public:
@@ -119,6 +120,15 @@ class TSlideShowObject
   bool FindLockedMetaDataContainer(const TGUID& iid, Ref<IInterface>& container,
                                    Ref<IMetaDataContainerLock>& lock) override;
   bool FindContainer(const TGUID& iid, void** obj) override;
+  // As a tree item: the child list of a collection (made on the first GetChildren); other objects
+  // have none.
+  Ref<ITreeItemList> GetChildren() override;
+  // Empties a collection's child list (its objects are freed).
+  void FreeChildren() override;
+  Ref<ITreeItemList> GetChildList() override;
+  TObject* GetSelf() override { return this; }
+  // The child list exists and is not empty.
+  bool HasChildren() override;
 
   // ---- virtual operations
   // Copies the owning list, Enabled, Track and a clone of the duration-scaling info; never the GUID.
@@ -131,8 +141,12 @@ class TSlideShowObject
   virtual void SetOwnerList(TSlideShowObjectList* list) { ownerList_ = list; }
   virtual std::uint16_t GetChangeKinds(const std::vector<std::int32_t>& propertyIDs);
   // The property pages the object serves, in order, without duplicates; the first two are served by
-  // the base property object.
+  // the base property object; the registered plug-in tasks anchored after the default edit page
+  // follow the object's own pages.
   virtual Ref<IGUIDList> GetSupportedProperties();
+  // What the object tells about one of its pages; nothing in the base. Classes that tell something
+  // answer IPropertyInfo with their override.
+  virtual bool GetPropertyInfo(const TGUID&, std::int32_t, TPropertyInfoRecord&) { return false; }
   virtual bool SupportsProperty(const TGUID& pageGUID);
   // Makes List when nil; for the base property pages appends an item for the base property object.
   virtual void AddPropertySources(const TGUID& pageGUID, Ref<IInterfaceList>& list);
@@ -215,7 +229,6 @@ class TSlideShowObject
   TSlideShowObject* GetParentObject() const;
   // The child list when the object is a collection that has one.
   TSlideShowObjectList* GetChildObjectList();
-  bool HasChildren();
   std::int32_t GetLastChildTrack();
   std::int32_t GetChangeTag() const { return changeTag_; }
   void SetChangeTag(std::int32_t value) { changeTag_ = value; }
@@ -270,9 +283,10 @@ void UnregisterSlideShowObjectClass(TClass cls);
 // registry; nullptr when neither knows it as a TSlideShowObject class.
 TClass FindSlideShowObjectClass(std::string_view name);
 
-// Reads the class name and makes the object of that class, which reads its data. nullptr for an
-// unknown class or a record that could not be read; Known tells the two apart. The caller owns the
-// object.
+// Reads the class name and makes the object of that class, which reads its data; a registered
+// stream converter that accepts the class name reads the record instead (StreamConverter.h). nullptr
+// for an unknown class or a record that could not be read; Known tells the two apart. The caller owns
+// the object.
 TSlideShowObject* ReadObjectFromStream(IZirpStream& stream, bool* known = nullptr);
 
 // Frees an object that no list holds (made by Clone or read from a stream).

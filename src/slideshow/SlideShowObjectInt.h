@@ -66,6 +66,19 @@ class IAttributes : public IInterface {
                                     std::int32_t& valueType) = 0;
 };
 
+// What GetPropertyInfo fills: Size says how much of the record the caller offers (at least 20 for
+// the GUID of kind 1, at least 8 for the text of kind 0).
+struct TPropertyInfoRecord {
+  std::uint32_t Size = 0;
+  TGUID Guid{};
+  std::string Text;
+};
+
+class IPropertyInfo : public IInterface {
+  OST_INTERFACE(IInterface, "{58F09181-E54E-467D-A7F8-9FD4968B8696}")
+  virtual bool GetPropertyInfo(const TGUID& page, std::int32_t kind, TPropertyInfoRecord& info) = 0;
+};
+
 class IObjectKind : public IInterface {
   OST_INTERFACE(IInterface, "{A5159C6D-9D88-416E-98BB-B0282771B360}")
   virtual std::uint32_t GetCapabilities() = 0;

@@ -40,8 +40,76 @@ TZirpChunkHeader ReadChunkHeaderAt(IZirpStream& stream, std::int64_t pos) {
 
 }  // namespace
 
+TSlideShowObject* SlideShowObjectOf(const Ref<IInterface>& item) {
+  Ref<ISlideShowObject> obj = item.As<ISlideShowObject>();
+  return obj ? obj->GetObject() : nullptr;
+}
+
+// ---- TSlideShowObjectListFace
+
+TSlideShowObjectListFace::TSlideShowObjectListFace(TSlideShowObjectList* list)
+    : Implements(static_cast<IInterface*>(list)), list_(list) {}
+
+Ref<IInterface> TSlideShowObjectListFace::GetOwner() {
+  TObject* owner = list_->Owner();
+  return owner ? Ref<IInterface>(owner->ObjectInterface()) : nullptr;
+}
+
+void TSlideShowObjectListFace::SetOwner(const Ref<IInterface>& owner) {
+  TObject* obj = SlideShowObjectOf(owner);
+  if (!obj)
+    if (Ref<ISelf> self = owner.As<ISelf>()) obj = self->GetSelf();
+  if (!obj)
+    if (Ref<ITree> tree = owner.As<ITree>()) obj = tree->GetSelf();
+  if (!dynamic_cast<TSlideShowBase*>(obj) && !dynamic_cast<TSlideShowObject*>(obj) &&
+      !dynamic_cast<TSlideShowObjectList*>(obj))
+    obj = nullptr;
+  list_->SetOwner(obj);
+}
+
+int TSlideShowObjectListFace::GetCount() { return list_->GetCount(); }
+
+Ref<ITreeItem> TSlideShowObjectListFace::GetItem(int index) { return QueryAs<ITreeItem>(list_->Item(index)); }
+
+void TSlideShowObjectListFace::SetItem(int index, const Ref<ITreeItem>& item) {
+  if (TSlideShowObject* obj = SlideShowObjectOf(item)) list_->SetItem(index, obj);
+}
+
+int TSlideShowObjectListFace::Add(const Ref<ITreeItem>& item) {
+  TSlideShowObject* obj = SlideShowObjectOf(item);
+  return obj ? list_->AddObject(obj) : -1;
+}
+
+void TSlideShowObjectListFace::Insert(int index, const Ref<ITreeItem>& item) {
+  if (TSlideShowObject* obj = SlideShowObjectOf(item)) list_->InsertObject(index, obj);
+}
+
+int TSlideShowObjectListFace::IndexOf(const Ref<ITreeItem>& item) {
+  TSlideShowObject* obj = SlideShowObjectOf(item);
+  return obj ? list_->IndexOf(obj) : -1;
+}
+
+void TSlideShowObjectListFace::Delete(int index) { list_->Delete(index); }
+
+int TSlideShowObjectListFace::Remove(const Ref<ITreeItem>& item) {
+  TSlideShowObject* obj = SlideShowObjectOf(item);
+  return obj ? list_->Remove(obj) : -1;
+}
+
+void TSlideShowObjectListFace::Clear() { list_->Clear(); }
+bool TSlideShowObjectListFace::GetOwnsObjects() { return list_->GetOwnsObjects(); }
+void TSlideShowObjectListFace::SetOwnsObjects(bool value) { list_->SetOwnsObjects(value); }
+TObject* TSlideShowObjectListFace::GetSelf() { return list_; }
+
+// ---- TSlideShowObjectList
+
 TSlideShowObjectList::TSlideShowObjectList(TObject* owner, bool ownsObjects)
     : TObjectListEvent(ownsObjects), owner_(owner) {}
+
+HRESULT TSlideShowObjectList::QueryInterface(const TGUID& iid, void** obj) noexcept {
+  if (iid == ITreeItemList::IID || iid == IHasOwner::IID || iid == ISelf::IID) return face_.QueryInterface(iid, obj);
+  return TObjectListEvent::QueryInterface(iid, obj);
+}
 
 TSlideShowObject* TSlideShowObjectList::Item(int index) const {
   if (index < 0 || index >= GetCount()) return nullptr;

@@ -7,6 +7,10 @@
 // Stored list (recursive): chunk 1026 holding the int32 count, then per object its record (chunk
 // 1025) followed, for a collection with a child list, by that child list the same way.
 //
+// The list answers ITreeItemList and ISelf through a face that lives inside it (the list's own
+// Add, Remove and GetItem keep their object forms); the interface forms resolve items through
+// ISlideShowObject to the objects.
+//
 // Threads: a list belongs to the thread that owns its document (the main thread); only its counting
 // is safe from other threads.
 #pragma once
@@ -16,6 +20,7 @@
 #include <vector>
 
 #include "framework/ObjectListEvent.h"
+#include "framework/TreeInt.h"
 #include "slideshow/SlideShowObjectImp.h"
 
 namespace ost {
@@ -45,6 +50,37 @@ struct TObjectListReadContext {
   bool Damaged = false;
 };
 
+class TSlideShowObjectList;
+
+// The tree face of an object list.
+class TSlideShowObjectListFace : public Implements<TAggregatedObject, ISelf, ITreeItemList> {
+  OST_CLASS(TSlideShowObjectListFace, TAggregatedObject)
+
+ public:
+  explicit TSlideShowObjectListFace(TSlideShowObjectList* list);
+
+  // The owner's identity (the document, the collection object, another list); nil without owner.
+  Ref<IInterface> GetOwner() override;
+  // Takes a document, an object or a list behind the interface; anything else leaves no owner.
+  void SetOwner(const Ref<IInterface>& owner) override;
+  int GetCount() override;
+  Ref<ITreeItem> GetItem(int index) override;
+  void SetItem(int index, const Ref<ITreeItem>& item) override;
+  // -1 (nothing added) for an item that is no slide-show object.
+  int Add(const Ref<ITreeItem>& item) override;
+  void Insert(int index, const Ref<ITreeItem>& item) override;
+  int IndexOf(const Ref<ITreeItem>& item) override;
+  void Delete(int index) override;
+  int Remove(const Ref<ITreeItem>& item) override;
+  void Clear() override;
+  bool GetOwnsObjects() override;
+  void SetOwnsObjects(bool value) override;
+  TObject* GetSelf() override;
+
+ private:
+  TSlideShowObjectList* list_;
+};
+
 class TSlideShowObjectList : public TObjectListEvent {
   OST_CLASS(TSlideShowObjectList, TObjectListEvent)
 
@@ -52,6 +88,9 @@ class TSlideShowObjectList : public TObjectListEvent {
   // Owning list of Owner (a TSlideShowBase, a TSlideShowObject, another list, or nullptr).
   TSlideShowObjectList() : TSlideShowObjectList(nullptr, true) {}
   explicit TSlideShowObjectList(TObject* owner, bool ownsObjects = true);
+
+  // IInterface, ITreeItemList and ISelf (through the face), then the list's own.
+  HRESULT QueryInterface(const TGUID& iid, void** obj) noexcept override;
 
   TSlideShowObject* Item(int index) const;
   TSlideShowObject* FirstObject() const { return Item(0); }
@@ -147,7 +186,11 @@ class TSlideShowObjectList : public TObjectListEvent {
   bool IsOwnSubtree(TSlideShowObject* obj);
 
   TObject* owner_ = nullptr;
+  TSlideShowObjectListFace face_{this};
 };
+
+// The slide-show object behind a tree item or another interface; nullptr when there is none.
+TSlideShowObject* SlideShowObjectOf(const Ref<IInterface>& item);
 
 // Tree tools.
 bool IsInSubtreeOf(TSlideShowObject* obj, TSlideShowObject* item);

@@ -114,6 +114,19 @@ TEST_F(CalendarEventItemTest, HolidayItemsFollowTheirTable) {
       TCalendarCalculatedEventEasterSunday::StaticClass()));
 }
 
+// An item keeps the date of the last year asked for; asking across years in any order stays right,
+// and "Heute" follows the clock instead.
+TEST_F(CalendarEventItemTest, HolidayDatesAreRightAcrossYearsInAnyOrder) {
+  const Ref<ITreeItem> item = CreateTreeItemPlugin(TCalendarCalculatedEventEasterSunday::StaticClass());
+  auto* easter = dynamic_cast<TCalendarCalculatedEventItem*>(EventOf(item));
+  ASSERT_NE(easter, nullptr);
+  for (const char* day : {"2024-03-31", "2025-04-20", "2024-03-31", "1900-04-15"}) EXPECT_TRUE(easter->OccursOn(Day(day))) << day;
+  for (const char* day : {"2025-03-31", "2024-04-20"}) EXPECT_FALSE(easter->OccursOn(Day(day))) << day;
+  EXPECT_TRUE(easter->IsDateFixedPerYear());
+  const Ref<ITreeItem> today = CreateTreeItemPlugin(TCalendarCalculatedEventToday::StaticClass());
+  EXPECT_FALSE(dynamic_cast<TCalendarCalculatedEventItem&>(*EventOf(today)).IsDateFixedPerYear());
+}
+
 TEST_F(CalendarEventItemTest, EventsStoreThroughTheTreeAndCloneWithTheirSettings) {
   const Ref<TInterfacedTree> tree = Make<TInterfacedTree>();
   const Ref<ITreeItemList> list = tree->GetItems();

@@ -360,5 +360,61 @@ TEST(CalendarEventTest, EveryKindRoundTrips) {
   }
 }
 
+// The calendar grid copies events straight across; the copy must be what the stream form gives,
+// every fourth year and odd values included.
+TEST(CalendarEventTest, StraightCopiesEqualCopiesThroughTheStreamForm) {
+  TOwned<TCalendarEventProperties> events[] = {
+      Fixed("2024-02-29", kRecurEveryFourthYear, [](auto& e) { e.Interval = 7; }),
+      Fixed("2024-02-29", kRecurYearly, [](auto& e) { e.Interval = 4; }),
+      Fixed("2024-01-26", kRecurMonthly,
+            [](auto& e) {
+              e.NthWeekday = 5;
+              e.WeekdayMask = kMaskFriday | kMaskMonday;
+              e.Interval = -3;
+              e.ValidFrom = Day("2024-01-01");
+              e.ValidUntil = 1e300;
+              e.Occurrences = 7;
+              e.AnyMaskWeekday = true;
+              e.Text = "Übung";
+              e.PictureFile = "/bilder/ü.png";
+              e.PictureWidth = 640;
+              e.UsePicture = true;
+              e.Visible = false;
+            }),
+      DayInMonth(5, 2, 5),
+      Range("2024-02-27", "2024-03-02", kRangeYearly),
+      NewEvent<TCalendarEventBirthdayProperties>([](auto& e) {
+        e.BirthDate = Day("1980-05-03");
+        e.ShowAge = false;
+      }),
+      NewEvent<TCalculatedCalendarEventProperties>([](auto& e) { e.Title = "Ostern"; }),
+      NewEvent<TCalendarEventProperties>([](auto& e) { e.Text = "Termin"; }),
+  };
+  for (auto& event : events) {
+    TOwned<TCalendarEventProperties> streamed(static_cast<TCalendarEventProperties*>(event->ClassType()->Create()));
+    TOwned<TCalendarEventProperties> straight(static_cast<TCalendarEventProperties*>(event->ClassType()->Create()));
+    ASSERT_TRUE(straight->AssignSettings(*event)) << event->ClassName();
+    ASSERT_TRUE(LoadHex(*streamed, SavedHex(*event))) << event->ClassName();
+    EXPECT_EQ(SavedHex(*straight), SavedHex(*streamed)) << event->ClassName();
+  }
+  // Different classes copy nothing.
+  TOwned<TCalendarEventProperties> fixed = Fixed("2024-01-01", kRecurOnce);
+  EXPECT_FALSE(fixed->AssignSettings(*events[4]));
+}
+
+// An event keeps its own date decoded between days; a changed date counts from then on.
+TEST(CalendarEventTest, ChangedDatesCountAtOnce) {
+  auto event = Fixed("2024-03-10", kRecurYearly);
+  auto& fixed = static_cast<TCalendarFixedEventProperties&>(*event);
+  EXPECT_TRUE(event->OccursOn(Day("2025-03-10")));
+  fixed.Date = Day("2024-07-01");
+  EXPECT_FALSE(event->OccursOn(Day("2025-03-10")));
+  EXPECT_TRUE(event->OccursOn(Day("2025-07-01")));
+  auto range = Range("2024-03-01", "2024-03-05", kRangeMonthly);
+  EXPECT_TRUE(range->OccursOn(Day("2024-06-04")));
+  static_cast<TCalendarRangeEventProperties&>(*range).ToDate = Day("2024-03-03");
+  EXPECT_FALSE(range->OccursOn(Day("2024-06-04")));
+}
+
 }  // namespace
 }  // namespace ost

@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "pages/CalculatedCalendarEventItems.h"
 #include "pages/CalendarEventTools.h"
+#include "pages/PageTemplate.h"
 #include "pages/PagesTestTools.h"
+#include "persistence/StreamImp.h"
 #include "persistence/ZirpStreamWinTypes.h"
 #include "platform/Streams.h"
 
@@ -69,8 +72,8 @@ TEST_F(CalendarEventTreeTest, FileReadsBackToTheSameEventsStylesAndBytes) {
   dynamic_cast<TCalendarBirthdayEventItem*>(birthday->GetSelf())->Properties().Text = "Geburtstag";
   tree->AddEvent(birthday);
   tree->AddEvent(CreateTreeItemPlugin(TCalendarCalculatedEventEasterSunday::StaticClass()));
-  tree->Styles[1].Color = 0xFF123456;
-  tree->Styles[1].Enabled = false;
+  tree->Styles()[1].Color = 0xFF123456;
+  tree->Styles()[1].Enabled = false;
   ASSERT_TRUE(tree->SaveToFile((dir / "a.kal").string()));
 
   auto loaded = Make<TCalendarStaticEventTree>();
@@ -79,11 +82,11 @@ TEST_F(CalendarEventTreeTest, FileReadsBackToTheSameEventsStylesAndBytes) {
   EXPECT_EQ(Texts(*loaded), Texts(*tree));
   ASSERT_EQ(loaded->Events().size(), 4u);
   EXPECT_EQ(loaded->Events()[3]->ClassType(), TCalendarCalculatedEventEasterSunday::StaticClass());
-  ASSERT_EQ(loaded->Styles.size(), tree->Styles.size());
-  for (std::size_t i = 0; i < tree->Styles.size(); ++i) {
-    EXPECT_EQ(loaded->Styles[i].EventClass, tree->Styles[i].EventClass) << i;
-    EXPECT_EQ(loaded->Styles[i].Color, tree->Styles[i].Color) << i;
-    EXPECT_EQ(loaded->Styles[i].Enabled, tree->Styles[i].Enabled) << i;
+  ASSERT_EQ(loaded->Styles().size(), tree->Styles().size());
+  for (std::size_t i = 0; i < tree->Styles().size(); ++i) {
+    EXPECT_EQ(loaded->Styles()[i].EventClass, tree->Styles()[i].EventClass) << i;
+    EXPECT_EQ(loaded->Styles()[i].Color, tree->Styles()[i].Color) << i;
+    EXPECT_EQ(loaded->Styles()[i].Enabled, tree->Styles()[i].Enabled) << i;
   }
   ASSERT_TRUE(loaded->SaveToFile((dir / "b.kal").string()));
   EXPECT_EQ(ReadAll(dir / "a.kal"), ReadAll(dir / "b.kal"));
@@ -93,17 +96,18 @@ TEST_F(CalendarEventTreeTest, FileReadsBackToTheSameEventsStylesAndBytes) {
 TEST_F(CalendarEventTreeTest, StyleOfUnknownOrStylelessClassIsSteppedOver) {
   const auto dir = Dir();
   auto tree = Make<TCalendarStaticEventTree>();
-  tree->Styles = {{TForeignEventItem::StaticClass(), 0xFF010101, true},
-                  {TCalendarCalculatedEventEasterSunday::StaticClass(), 0xFF020202, true},
-                  {TCalendarBirthdayEventItem::StaticClass(), 0xFFABCDEF, false}};
+  tree->Styles().Clear();
+  tree->Styles().Add(TForeignEventItem::StaticClass(), 0xFF010101, true);
+  tree->Styles().Add(TCalendarCalculatedEventEasterSunday::StaticClass(), 0xFF020202, true);
+  tree->Styles().Add(TCalendarBirthdayEventItem::StaticClass(), 0xFFABCDEF, false);
   ASSERT_TRUE(tree->SaveToFile((dir / "s.kal").string()));
   auto loaded = Make<TCalendarStaticEventTree>();
   TZirpFileWinTypes file((dir / "s.kal").string(), zmRead);
   ASSERT_TRUE(loaded->LoadFromZirpStream(file));
-  ASSERT_EQ(loaded->Styles.size(), 1u);
-  EXPECT_EQ(loaded->Styles[0].EventClass, TCalendarBirthdayEventItem::StaticClass());
-  EXPECT_EQ(loaded->Styles[0].Color, 0xFFABCDEFu);
-  EXPECT_FALSE(loaded->Styles[0].Enabled);
+  ASSERT_EQ(loaded->Styles().size(), 1u);
+  EXPECT_EQ(loaded->Styles()[0].EventClass, TCalendarBirthdayEventItem::StaticClass());
+  EXPECT_EQ(loaded->Styles()[0].Color, 0xFFABCDEFu);
+  EXPECT_FALSE(loaded->Styles()[0].Enabled);
   std::filesystem::remove_all(dir);
 }
 
@@ -124,7 +128,7 @@ TEST_F(CalendarEventTreeTest, OtherFilesAndDamageAreRefused) {
     auto loaded = Make<TCalendarStaticEventTree>();
     EXPECT_FALSE(loaded->LoadFromFile((dir / name).string())) << name;
     EXPECT_EQ(loaded->FileName, "") << name;
-    EXPECT_EQ(loaded->Styles.size(), Make<TCalendarStaticEventTree>()->Styles.size()) << name;
+    EXPECT_EQ(loaded->Styles().size(), Make<TCalendarStaticEventTree>()->Styles().size()) << name;
   }
   EXPECT_FALSE(tree->SaveToFile((dir / "no-such-folder" / "a.kal").string()));
   std::filesystem::remove_all(dir);
@@ -137,10 +141,10 @@ TEST_F(CalendarEventTreeTest, NewTreeHasOwnStylesInRegistrationOrderAndHolidaysT
       TCalendarCalculatedEventItem::StaticClass(), TCalendarBirthdayEventItem::StaticClass(),
       TCalendarRangeEventItem::StaticClass(),      TCalendarCalculatedEventUSElectionDay::StaticClass(),
       TCalendarCalculatedEventToday::StaticClass()};
-  ASSERT_EQ(tree->Styles.size(), expected.size());
-  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(tree->Styles[i].EventClass, expected[i]) << i;
-  EXPECT_EQ(tree->Styles[1].Color, 0xFF92F9FAu);
-  EXPECT_EQ(tree->Styles[3].Color, 0xFFFACD98u);
+  ASSERT_EQ(tree->Styles().size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(tree->Styles()[i].EventClass, expected[i]) << i;
+  EXPECT_EQ(tree->Styles()[1].Color, 0xFF92F9FAu);
+  EXPECT_EQ(tree->Styles()[3].Color, 0xFFFACD98u);
 
   struct TCase {
     TClass Event;
@@ -172,6 +176,114 @@ TEST_F(CalendarEventTreeTest, EventsOfADayComeInTreeOrderThenItemOrder) {
   EXPECT_EQ(list.CollectEventsForDate(nullptr, Day("2024-05-01")), nullptr);
   EXPECT_EQ(FirstEventOfDay(*list.Trees[0], Day("2025-05-01"))->Properties().Text, "A3");
   EXPECT_EQ(FirstEventOfDay(*list.Trees[1], Day("2025-05-01")), nullptr);
+}
+
+// A style's own sub-chunk: the older colour first (0x00BBGGRR: 33 22 11 00 is red 0x33, read as
+// opaque ARGB), then the fields a later writer added, read only while the sub-chunk lasts.
+TEST_F(CalendarEventTreeTest, StylesReadEveryLayoutOfTheirSubChunk) {
+  auto style = MakeOwned<TCalendarEventTreeStyle>();
+  style->Color = 0x80123456;
+  style->Enabled = false;
+  const test::Bytes saved =
+      test::WrittenBytes([&](IZirpStream& z) { EXPECT_TRUE(style->SaveToZirpStream(dynamic_cast<TZirpStream&>(z))); });
+  //                          length            older colour  enabled  ARGB colour
+  EXPECT_EQ(saved, (test::Bytes{0x0D, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x56, 0x34, 0x12, 0x80}));
+  struct TCase {
+    const char* why;
+    test::Bytes bytes;
+    bool ok;
+    std::uint32_t color;
+    bool enabled;
+  } cases[] = {
+      {"the older colour only", {8, 0, 0, 0, 0x33, 0x22, 0x11, 0}, true, 0xFF332211, true},
+      {"older colour and Enabled", {9, 0, 0, 0, 0x33, 0x22, 0x11, 0, 0}, true, 0xFF332211, false},
+      {"the ARGB colour replaces the older one",
+       {0x0D, 0, 0, 0, 0x33, 0x22, 0x11, 0, 1, 0x44, 0x33, 0x22, 0x11},
+       true,
+       0x11223344,
+       true},
+      {"cut short: nothing changes", {0x0D, 0, 0, 0, 0x33, 0x22}, false, 7, true},
+  };
+  for (const TCase& c : cases) {
+    auto read = MakeOwned<TCalendarEventTreeStyle>();
+    read->Color = 7;
+    bool ok = false;
+    test::ReadBytes(c.bytes, [&](IZirpStream& z) { ok = read->LoadFromZirpStream(dynamic_cast<TZirpStream&>(z)); });
+    EXPECT_EQ(ok, c.ok) << c.why;
+    EXPECT_EQ(read->Color, c.color) << c.why;
+    EXPECT_EQ(read->Enabled, c.enabled) << c.why;
+  }
+}
+
+// The trees of a project in their stored form: written, read into a new list and written again
+// byte for byte; a tree of a class this program does not know is stepped over and reported.
+TEST_F(CalendarEventTreeTest, TreeListsRoundTripInsideAProjectStream) {
+  TCalendarEventTreeList list;
+  for (const char* text : {"Erster", "Zweiter"}) {
+    auto tree = Make<TCalendarStaticEventTree>();
+    tree->AddEvent(Fixed("2024-03-10", text, kRecurYearly));
+    tree->Styles()[0].Color = 0xFF010203;
+    list.Trees.push_back(tree);
+  }
+  const auto save = [](const TCalendarEventTreeList& from) {
+    return test::WrittenBytes([&](IZirpStream& z) { EXPECT_TRUE(from.SaveToZirpStream(dynamic_cast<TZirpStream&>(z))); });
+  };
+  const auto load = [](TCalendarEventTreeList& into, const test::Bytes& bytes) {
+    bool ok = false;
+    test::ReadBytes(bytes, [&](IZirpStream& z) { ok = into.LoadFromZirpStream(dynamic_cast<TZirpStream&>(z)); });
+    return ok;
+  };
+  const test::Bytes saved = save(list);
+  // The length word carries bit 31 (an ID follows), the ID is 1, then the count of trees.
+  ASSERT_GT(saved.size(), 12u);
+  EXPECT_EQ(saved[3] & 0x80, 0x80);
+  EXPECT_EQ(test::Bytes(saved.begin() + 4, saved.begin() + 12), (test::Bytes{1, 0, 0, 0, 2, 0, 0, 0}));
+
+  TCalendarEventTreeList read;
+  read.Trees.push_back(Make<TCalendarStaticEventTree>());  // replaced, not kept
+  ASSERT_TRUE(load(read, saved));
+  ASSERT_EQ(read.Trees.size(), 2u);
+  EXPECT_EQ(Texts(*read.Trees[1]), std::vector<std::string>{"Zweiter"});
+  EXPECT_EQ(read.Trees[0]->Styles()[0].Color, 0xFF010203u);
+  EXPECT_EQ(save(read), saved);
+
+  // The first tree's class name made unknown (same length): it is stepped over, the second is read.
+  const std::string name = "TCalendarStaticEventTree";
+  test::Bytes damaged = saved;
+  const auto at = std::search(damaged.begin(), damaged.end(), name.begin(), name.end());
+  ASSERT_NE(at, damaged.end());
+  at[static_cast<std::ptrdiff_t>(name.size()) - 1] = 'X';
+  TCalendarEventTreeList partly;
+  EXPECT_FALSE(load(partly, damaged));
+  ASSERT_EQ(partly.Trees.size(), 1u);
+  EXPECT_EQ(Texts(*partly.Trees[0]), std::vector<std::string>{"Zweiter"});
+}
+
+// Older writers gave the list's sub-chunks no ID: reading then stops where the trees ended, not at
+// the sub-chunk's end; with the ID it goes to the end.
+TEST_F(CalendarEventTreeTest, TreeListsWithoutIDsLeaveThePositionWhereReadingEnded) {
+  for (const std::int32_t id : {0, 1}) {
+    TMemoryStream m;
+    std::int64_t treesEnd = 0;
+    {
+      TZirpStreamWinTypes z(&m, zmNoHeader);
+      z.BeginWriteSubChunk(id);
+      z.WriteInteger(1);
+      z.BeginWriteSubChunk(0);
+      z.WriteString("TCalendarStaticEventTree");
+      WriteNestedStream(z, [](TZirpStream& nested) { return Make<TCalendarStaticEventTree>()->SaveToZirpStream(nested); });
+      z.EndWriteSubChunk();
+      treesEnd = z.GetPosition();
+      z.WriteInteger(0x7777);  // more bytes inside the list's sub-chunk
+      z.EndWriteSubChunk();
+    }
+    m.SetPosition(0);
+    TZirpStreamWinTypes z(&m, zmNoHeader);
+    TCalendarEventTreeList list;
+    EXPECT_TRUE(list.LoadFromZirpStream(z)) << id;
+    EXPECT_EQ(list.Trees.size(), 1u) << id;
+    EXPECT_EQ(z.GetPosition(), id == 0 ? treesEnd : treesEnd + 4) << id;
+  }
 }
 
 }  // namespace

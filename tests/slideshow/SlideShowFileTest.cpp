@@ -11,6 +11,8 @@
 #include "slideshow/DummySlideShowObject.h"
 #include "slideshow/SlideShow.h"
 #include "slideshow/SlideShowFile.h"
+#include "slideshow/BaseBitmapSlideShowObjectPropertiesInt.h"
+#include "slideshow/StreamConverter.h"
 
 namespace ost {
 namespace {
@@ -253,7 +255,9 @@ TEST_F(SlideShowFileTest, EveryVersionGateReadsItsLayout) {
     if (c.storedGUIDs) {
       EXPECT_EQ(chapter->GetItemGUID().D4[7], 1);
       EXPECT_EQ(children->Item(0)->GetItemGUID().D4[7], 2);
-      EXPECT_NE(children->Item(1)->GetItemGUID().D4[7], 2) << "the later holder of a repeated GUID gets a new one";
+      // A new GUID may end in the same byte by chance: the whole GUID is compared.
+      EXPECT_NE(children->Item(1)->GetItemGUID(), children->Item(0)->GetItemGUID())
+          << "the later holder of a repeated GUID gets a new one";
       EXPECT_EQ(children->Item(2)->GetItemGUID().D4[7], 3);
     }
     // Written again it is a document of the current version with the same tree.
@@ -328,6 +332,87 @@ TEST_F(SlideShowFileTest, SavingReplacesTheFileOnlyWhenEverythingWasWritten) {
   for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"liste.qvs"});
   fs::remove_all(dir);
+}
+
+// A converter for what another writer stored in documents of version 1280: records of the class
+// "TFremdesObjekt" become playables, and the information set is taken over with a title of its own.
+class TTestConverter : public TSlideShowStreamConverter {
+  OST_CLASS(TTestConverter, TSlideShowStreamConverter)
+
+ public:
+  bool Accepts(const std::string& className, std::int32_t formatType, std::int32_t formatVersion,
+               std::int32_t targetType, std::int32_t targetVersion) override {
+    return formatType == 1281 && formatVersion == 1280 && targetType == 1281 && targetVersion == 1281 &&
+           (className == "TFremdesObjekt" || className == "TSlideShowInfoProperties");
+  }
+  TSlideShowObject* ReadObject(IZirpStream& stream, const std::string&) override {
+    TSlideShowObject* obj = New<TTestPlayable>();
+    if (obj->ReadObjectData(stream)) return obj;
+    FreeSlideShowObject(obj);
+    return nullptr;
+  }
+  bool ReadPropertySet(TZirpStream&, const std::string&, TPropertiesList& sets) override {
+    auto* info = dynamic_cast<TSlideShowInfoProperties*>(sets.FindPropertiesByClassName("TSlideShowInfoProperties"));
+    if (info) info->Title = "umgesetzt";
+    return info != nullptr;
+  }
+};
+
+TEST_F(SlideShowFileTest, RegisteredConvertersReadWhatTheyAcceptBeforeTheClassesAre) {
+  TTestClasses classes;
+  const auto document = [](std::int32_t version) {
+    TDocBytes set = S("TSlideShowInfoProperties");
+    Put(set, I32(1000));  // nothing this program could read
+    return Document(version, {ChunkOf(1040, set), ListHead(2), CurrentRecord("TFremdesObjekt", 0, 1, {}),
+                              CurrentRecord("TTestPlayable", 0, 2, {})});
+  };
+  struct TCase {
+    const char* what;
+    bool registered;
+    std::int32_t version;
+    std::uint32_t flags;
+    int objects;
+    const char* title;
+  } cases[] = {
+      {"without a converter the record is unknown", false, 1280, kShowReadDocument | kShowReadFailedObject, 1, "Alt"},
+      {"the converter reads both", true, 1280, kShowReadDocument, 2, "umgesetzt"},
+      {"a version it does not accept", true, 1281, kShowReadDocument | kShowReadFailedObject, 1, "Alt"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.registered) RegisterStreamConverterClass(TTestConverter::StaticClass());
+    TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+    show->InfoProperties()->Title = "Alt";
+    EXPECT_EQ(Load(*show, document(c.version)), c.flags);
+    EXPECT_EQ(show->GetObjectCount(), c.objects);
+    EXPECT_EQ(show->InfoProperties()->Title, c.title);
+    UnregisterStreamConverterClass(TTestConverter::StaticClass());
+  }
+  EXPECT_EQ(SlideShowStreamConverters().GetCount(), 0);
+}
+
+// An object that keeps an orientation and counts the times it is asked to store the current one.
+class TTestOrientedPlayable : public Implements<TTestPlayable, IStoredOrientation> {
+  OST_CLASS(TTestOrientedPlayable, TTestPlayable)
+
+ public:
+  void StoreCurrentOrientation() override { ++Stored; }
+  int Stored = 0;
+};
+
+TEST_F(SlideShowFileTest, DocumentsBelow1280LetTheirPicturesStoreTheCurrentOrientation) {
+  TTestClasses classes;
+  RegisterSlideShowObjectClass(TTestOrientedPlayable::StaticClass());
+  for (const std::int32_t version : {1024, 1279, 1280, 1281}) {
+    SCOPED_TRACE(version);
+    TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+    const TDocBytes doc = Document(version, {ListHead(2), CurrentRecord("TTestOrientedPlayable", 0, 1, {}),
+                                             CurrentRecord("TTestPlayable", 0, 2, {})});
+    ASSERT_EQ(Load(*show, doc), kShowReadDocument);
+    ASSERT_EQ(show->GetObjectCount(), 2);
+    EXPECT_EQ(static_cast<TTestOrientedPlayable*>(show->Items()->Item(0))->Stored, version < 1280 ? 1 : 0);
+  }
+  UnregisterSlideShowObjectClass(TTestOrientedPlayable::StaticClass());
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include "SlideShowTestTools.h"
 #include "framework/FileReferencesInt.h"
 #include "framework/StringListImp.h"
+#include "framework/TreeTools.h"
+#include "persistence/ExternalPlugins.h"
+#include "slideshow/SlideShowInfoProperties.h"
 
 namespace ost {
 namespace {
@@ -281,6 +284,188 @@ TEST_F(SlideShowTest, SearchFoldersStartWithTheDocumentsFolder) {
   EXPECT_FALSE(show->FindFile("", found));
   EXPECT_TRUE(show->FindFile("?Paket", found));
   EXPECT_EQ(found, "?Paket");
+}
+
+// The framework's tree walks over a document: the objects are tree items, the lists item lists,
+// and the document is the tree above them.
+TEST_F(SlideShowTest, TheFrameworksTreeWalksGoThroughTheDocument) {
+  TTestClasses classes;
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  TTestChapter* a = AddChapter(show->Items(), 2);
+  auto* b = New<TTestPlayable>();
+  show->Items()->AddObject(b);
+  Ref<ITree> tree = QueryAs<ITree>(show.get());
+  ASSERT_TRUE(tree);
+  EXPECT_EQ(tree->GetSelf(), show.get());
+  EXPECT_EQ(CountItems(tree), 4);
+
+  std::vector<TObject*> walked;
+  for (Ref<ITreeItem> item = TTreeImplement::GetFirst(tree); item; item = TTreeImplement::GetNext(tree, item, true))
+    walked.push_back(item->GetSelf());
+  const std::vector<TObject*> expected = {a, a->GetItems()->Item(0), a->GetItems()->Item(1), b};
+  EXPECT_EQ(walked, expected);
+
+  Ref<ITreeItem> a2 = QueryAs<ITreeItem>(a->GetItems()->Item(1));
+  EXPECT_EQ(GetParentItem(a2)->GetSelf(), a);
+  EXPECT_EQ(IndexOfItem(a2), 1);
+  EXPECT_EQ(GetIndexPath(a2), "1.2");
+  EXPECT_TRUE(SameObject(GetTree(a2), tree));
+  EXPECT_TRUE(SameObject(GetOwnerList(a2)->GetOwner(), QueryAs<ITreeItem>(a)));
+  EXPECT_FALSE(QueryAs<ITreeItem>(b)->GetChildren()) << "only collections have children";
+  EXPECT_FALSE(QueryAs<ITreeItem>(b)->HasChildren());
+}
+
+TEST_F(SlideShowTest, ItemsAddedThroughTheItemListAreAttachedAndSelectionsLeaveThemWhereTheyAre) {
+  TTestClasses classes;
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  Ref<ITreeItemList> root = QueryAs<ITree>(show.get())->GetItems();
+  auto* obj = New<TTestPlayable>();
+  EXPECT_EQ(root->Add(QueryAs<ITreeItem>(obj)), 0);
+  EXPECT_EQ(obj->GetSlideShow(), show.get());
+  EXPECT_EQ(root->IndexOf(QueryAs<ITreeItem>(obj)), 0);
+  EXPECT_EQ(root->Add(nullptr), -1);
+
+  Ref<ITreeItemList> selection = QueryAs<ITree>(show.get())->CreateItemList();
+  EXPECT_FALSE(selection->GetOwnsObjects());
+  selection->Add(QueryAs<ITreeItem>(obj));
+  EXPECT_EQ(obj->OwnerList(), show->Items());
+  selection = nullptr;  // the selection goes; the object stays in the document
+  EXPECT_EQ(show->GetObjectCount(), 1);
+
+  // A collection's child list is made on the first GetChildren.
+  auto* chapter = New<TTestChapter>();
+  root->Add(QueryAs<ITreeItem>(chapter));
+  Ref<ITreeItem> chapterItem = QueryAs<ITreeItem>(chapter);
+  EXPECT_FALSE(chapterItem->GetChildList());
+  chapterItem->GetChildren()->Add(QueryAs<ITreeItem>(New<TTestPlayable>()));
+  EXPECT_TRUE(chapterItem->HasChildren());
+  EXPECT_EQ(show->GetObjectCount(), 3);
+  chapterItem->FreeChildren();
+  EXPECT_EQ(show->GetObjectCount(), 2);
+}
+
+TEST_F(SlideShowTest, HostsReachTheDocumentThroughItsInterfaces) {
+  TTestClasses classes;
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  TEventCounts counts;
+  counts.Connect(*show);
+  AddChapter(show->Items(), 1);
+  show->SetModified(false);
+  counts = {};
+  counts.Connect(*show);
+
+  Ref<IShowDocument> doc = QueryAs<IShowDocument>(show.get());
+  ASSERT_TRUE(doc);
+  doc->SetModified(true);
+  EXPECT_TRUE(show->GetModified());
+  EXPECT_TRUE(QueryAs<IDocumentModified>(show.get())->GetModified());
+  EXPECT_EQ(counts.modify + counts.modifiedChange, 0) << "the host's setter only stores the flag";
+  doc->SetFileName("/daten/liste.qvs");
+  EXPECT_EQ(counts.fileName, 1);
+  EXPECT_EQ(QueryAs<IDocumentFileName>(show.get())->GetFileName(), "/daten/liste.qvs");
+  doc->SetDefaultDuration(7000);
+  EXPECT_EQ(doc->GetDefaultDuration(), 7000);
+  EXPECT_EQ(QueryAs<ISlideShowProperties>(show.get())->GetDefaultObjectDuration(), 7000);
+  EXPECT_EQ(doc->GetDuration(), show->GetDuration());
+  TOwned<TSlideShowObject> container(doc->CreateDataContainerObject());
+  EXPECT_EQ(doc->GetObjectStartTime(container.get()), -1);
+
+  // Its own file is the one file it refers to; renaming a file of its objects is IUsedFiles' job.
+  Ref<IFileReferences> refs = QueryAs<IFileReferences>(show.get());
+  EXPECT_EQ(refs->GetFileCount(), 1);
+  EXPECT_EQ(refs->GetStoredFileNames()->GetText(), "/daten/liste.qvs\r\n");
+  refs->ReplaceFileName("/daten/liste.qvs", "x.qvs");
+  EXPECT_EQ(refs->GetFileName(), "/daten/liste.qvs");
+  EXPECT_TRUE(SameObject(QueryAs<IUsedFiles>(show.get()), doc));
+}
+
+TEST_F(SlideShowTest, ADocumentLivesByItsOwnerUntilCountingIsSwitchedOn) {
+  Ref<IShowDocument> doc;
+  {
+    TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+    doc = QueryAs<IShowDocument>(show.get());
+    doc = nullptr;  // references come and go without freeing an owned document
+    EXPECT_EQ(show->GetObjectCount(), 0);
+    doc = QueryAs<IShowDocument>(show.get());
+  }
+  // The owner let go while a reference remained: the document lives on until that reference goes.
+  EXPECT_EQ(doc->GetFileName(), "");
+  doc = nullptr;
+
+  auto* counted = New<TSlideShow>();
+  Ref<IInterface> self = counted->GetInterfaceRef();
+  Ref<ITree> tree = self.As<ITree>();
+  self = nullptr;
+  EXPECT_EQ(tree->GetItems()->GetCount(), 0);
+  tree = nullptr;  // the last reference frees it (the sanitizers watch)
+}
+
+// The order of a shuffled document follows the draws: each drawn entry goes to the front of its
+// list, and its own children are shuffled the same way before the next draw.
+TEST_F(SlideShowTest, ShufflingFollowsTheDrawsThroughEveryList) {
+  TTestClasses classes;
+  struct TCase {
+    const char* what;
+    TRandomBelow random;
+    std::vector<int> top;       // the old positions of the top-level objects, in their new order
+    std::vector<int> children;  // the same for the chapter's children
+  } cases[] = {
+      {"always the first entry left: reversed", [](std::int32_t) { return 0; }, {2, 1, 0}, {2, 1, 0}},
+      {"always the last entry left: as before", [](std::int32_t count) { return count - 1; }, {0, 1, 2}, {0, 1, 2}},
+      {"draws beyond the entries count modulo", [](std::int32_t count) { return count + 1; }, {0, 2, 1}, {0, 2, 1}},
+      {"negative draws count from the end", [](std::int32_t) { return -1; }, {0, 1, 2}, {0, 1, 2}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+    TTestChapter* chapter = AddChapter(show->Items(), 3);
+    show->Items()->AddObject(New<TTestPlayable>());
+    show->Items()->AddObject(New<TTestPlayable>());
+    std::vector<TSlideShowObject*> top, children;
+    for (int i = 0; i < 3; ++i) top.push_back(show->Items()->Item(i));
+    for (int i = 0; i < 3; ++i) children.push_back(chapter->GetItems()->Item(i));
+    ShuffleSlideShow(show.get(), c.random);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(show->Items()->Item(i), top[static_cast<std::size_t>(c.top[static_cast<std::size_t>(i)])]) << i;
+      EXPECT_EQ(show->Items()->Item(i)->Index(), i);
+      EXPECT_EQ(chapter->GetItems()->Item(i), children[static_cast<std::size_t>(c.children[static_cast<std::size_t>(i)])]) << i;
+    }
+  }
+  // The thread's own generator keeps every object.
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  AddChapter(show->Items(), 5);
+  ShuffleSlideShow(show.get());
+  EXPECT_EQ(show->GetObjectCount(), 6);
+}
+
+// A plug-in that adds the document information once more, under a category of its own.
+class TTestSetPlugin : public Implements<TInterfacedPlugin, IShowPropertySetPlugin> {
+  OST_CLASS(TTestSetPlugin, TInterfacedPlugin)
+
+ public:
+  TClass GetPropertiesClass() override { return TSlideShowInfoProperties::StaticClass(); }
+  std::string GetCategory() override { return "Erweiterung"; }
+};
+
+class TTestOtherPlugin : public TInterfacedPlugin {
+  OST_CLASS(TTestOtherPlugin, TInterfacedPlugin)
+};
+
+TEST_F(SlideShowTest, PlugInsAddTheirPropertySetsToEveryNewDocument) {
+  InitExternalPluginsModule();
+  GetExternalPluginClasses()->RegisterPlugin(TTestOtherPlugin::StaticClass());
+  GetExternalPluginClasses()->RegisterPlugin(TTestSetPlugin::StaticClass());
+  {
+    TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+    ASSERT_EQ(show->PropertyList()->GetCount(), 5);
+    const TPropertiesListItem* item = show->PropertyList()->GetItem(4);
+    EXPECT_EQ(item->Key, TTestSetPlugin::StaticClass());
+    EXPECT_EQ(item->Category, "Erweiterung");
+    EXPECT_EQ(show->PropertyList()->GetProperties(4)->ClassType(), TSlideShowInfoProperties::StaticClass());
+  }
+  FinalizeExternalPluginsModule();
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  EXPECT_EQ(show->PropertyList()->GetCount(), 4);
 }
 
 }  // namespace
