@@ -282,5 +282,36 @@ TEST_F(AppStartTest, TheDefaultLanguageIsThatOfTheFirstKnownLanguageFile) {
   EXPECT_EQ(start->GetDefaultLanguageID(), kEnglishUS);  // "a" names no language the localizer has
 }
 
+TEST_F(AppStartTest, PluginsLoadPastTheSkipListWhichGoesBackToTheSettings) {
+  const std::string folder = home_.Root() + "/program/";
+  fs::create_directories(folder + "Plugins/sub");
+  const std::string skipped = folder + "Plugins/skipped.plg";
+  const std::string broken = folder + "Plugins/sub/broken.PLG";  // any letter case, sub-folders too
+  std::ofstream(skipped) << "not a library";
+  std::ofstream(broken) << "not a library either";
+  TExternalPluginProperties* settings = GetExternalPluginProperties();
+  ASSERT_NE(settings, nullptr);
+  const std::string unchanged =
+      skipped + "\t" + std::to_string(FileAge(skipped)) + "\t" + std::to_string(fs::file_size(skipped));
+  settings->SkipList.SetText(unchanged + "\n" + folder + "Plugins/gone.plg\t1\t1");
+
+  Ref<TAppStart> start = Make<TFolderAppStart>(folder);
+  start->Options = {.LoadPlugins = true, .ShowLogo = false};
+  start->Execute();
+
+  TExternalPluginManager* manager = GetExternalPluginManager();
+  ASSERT_EQ(start->PluginManager, manager);
+  ASSERT_EQ(manager->PackageList().GetCount(), 1);  // the skipped file was not tried
+  EXPECT_TRUE(manager->AnyPluginFailed());          // the broken one was, and failed
+  EXPECT_EQ(settings->SkipList.GetText(), unchanged + "\r\n");  // the line of the gone file is dropped
+
+  TOwned<TExternalPluginProperties> stored(New<TExternalPluginProperties>());
+  TRegistry registry;
+  registry.SetRootKey(HKEY_CURRENT_USER);
+  ASSERT_TRUE(registry.OpenKeyReadOnly(kProgProperties));
+  ASSERT_TRUE(stored->LoadFromRegistry(registry, "TExternalPluginProperties", 0, 0));
+  EXPECT_EQ(stored->SkipList.GetText(), unchanged + "\r\n");
+}
+
 }  // namespace
 }  // namespace ost
