@@ -239,8 +239,9 @@ TEST_F(ChangerTest, ChangeWaitsForTheRunningRenderAndRendersAgain) {
     release = true;
   });
   changer_.Change(1);  // waits for the first thread, then starts the second
+  EXPECT_TRUE(release);    // it did not come back before the first render could end
+  EXPECT_GE(renders_, 1);  // and the first render had ended
   releaser.join();
-  EXPECT_EQ(renders_, 1);
   changer_.WaitForRender();
   EXPECT_EQ(renders_, 2);
   EXPECT_EQ(overlapped, 0);
