@@ -1,0 +1,134 @@
+#include "desktop/ParameterParser.h"
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <mutex>
+
+namespace ost {
+namespace {
+
+// The rest holds a quote character followed later by the same character.
+bool HoldsQuotePair(std::string_view rest) {
+  for (const char q : kQuoteChars) {
+    const std::size_t first = rest.find(q);
+    if (first != std::string_view::npos && rest.find(q, first + 1) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+std::string TrimBlanks(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::vector<std::string> ReadProcessArguments() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  const std::string all{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<std::string> arguments;
+  std::size_t start = 0;
+  while (start < all.size()) {
+    std::size_t end = all.find('\0', start);
+    if (end == std::string::npos) end = all.size();
+    arguments.push_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+  return arguments;
+}
+
+struct TProcessParser {
+  std::mutex Lock;
+  std::unique_ptr<TParameterParser> Parser;
+};
+
+TProcessParser& ProcessParser() {
+  static TProcessParser parser;
+  return parser;
+}
+
+}  // namespace
+
+TParameterParser::TParameterParser(std::string_view commandLine)
+    : arguments_(Split(commandLine)), commandLine_(commandLine), explicit_(true) {}
+
+TParameterParser::TParameterParser(std::vector<std::string> arguments)
+    : arguments_(std::move(arguments)), explicit_(false) {
+  for (const std::string& argument : arguments_) {
+    if (!commandLine_.empty()) commandLine_ += ' ';
+    commandLine_ += argument;
+  }
+}
+
+std::vector<std::string> TParameterParser::Split(std::string_view text) {
+  std::vector<std::string> arguments;
+  std::string_view rest = text;
+  while (!rest.empty() && HoldsQuotePair(rest)) {
+    const std::size_t quoteAt = rest.find_first_of(kQuoteChars);
+    const std::size_t closing = quoteAt == 0 ? rest.find(rest[0], 1) : std::string_view::npos;
+    if (closing == std::string_view::npos) {
+      // Text before the quote (or a quote without partner): an argument up to the first blank.
+      const std::size_t blank = rest.find(' ');
+      arguments.push_back(std::string(rest.substr(0, blank == std::string_view::npos ? 0 : blank)));
+      if (blank == std::string_view::npos) break;  // the rest did not get shorter
+      rest.remove_prefix(blank + 1);
+      continue;
+    }
+    arguments.push_back(std::string(rest.substr(1, closing - 1)));
+    rest.remove_prefix(closing + 1);
+    if (!rest.empty() && rest[0] == ' ') rest.remove_prefix(1);
+  }
+  for (std::size_t blank; (blank = rest.find(' ')) != std::string_view::npos;) {
+    arguments.push_back(std::string(rest.substr(0, blank)));
+    rest.remove_prefix(blank + 1);
+  }
+  if (!rest.empty()) arguments.push_back(std::string(rest));
+  for (std::string& argument : arguments) argument = TrimBlanks(argument);
+  return arguments;
+}
+
+const std::string* TParameterParser::FindSwitch(char letter) const {
+  if (arguments_.size() < 2) return nullptr;
+  for (std::size_t i = 1; i < arguments_.size(); ++i) {
+    const std::string& argument = arguments_[i];
+    if (argument.size() >= 2 && kSwitchChars.find(argument[0]) != std::string_view::npos &&
+        Upper(argument[1]) == Upper(letter))
+      return &argument;
+  }
+  return nullptr;
+}
+
+bool TParameterParser::HasSwitch(char letter) const { return FindSwitch(letter) != nullptr; }
+
+std::string TParameterParser::SwitchArgument(char letter) const {
+  const std::string* argument = FindSwitch(letter);
+  return argument ? *argument : std::string();
+}
+
+std::string TParameterParser::SwitchValue(char letter) const {
+  const std::string* argument = FindSwitch(letter);
+  return argument ? argument->substr(2) : std::string();
+}
+
+std::string FirstArgument(std::string_view text) {
+  const std::vector<std::string> arguments = TParameterParser::Split(text);
+  return arguments.empty() ? std::string() : arguments.front();
+}
+
+const TParameterParser& GetParameterParser() {
+  TProcessParser& process = ProcessParser();
+  std::lock_guard lock(process.Lock);
+  if (!process.Parser) process.Parser = std::make_unique<TParameterParser>(ReadProcessArguments());
+  return *process.Parser;
+}
+
+void SetProcessArguments(std::vector<std::string> arguments) {
+  TProcessParser& process = ProcessParser();
+  std::lock_guard lock(process.Lock);
+  process.Parser = std::make_unique<TParameterParser>(std::move(arguments));
+}
+
+}  // namespace ost

@@ -1,0 +1,128 @@
+#include "desktop/SingleInstance.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+
+#include "framework/AfterInitialization.h"
+#include "framework/Logging.h"
+#include "platform/MainThread.h"
+#include "platform/SysUtils.h"
+#include "platform/desktop/InstanceChannel.h"
+#include "platform/desktop/ProductNames.h"
+
+namespace ost {
+namespace {
+
+struct TInstanceState {
+  std::mutex Lock;
+  Ref<ISingleInstanceQuestion> Question;
+  std::function<void()> Terminate;
+  std::function<void()> OnClose;
+  std::unique_ptr<TInstanceChannel> Channel;
+};
+
+TInstanceState& State() {
+  static TInstanceState state;
+  return state;
+}
+
+void LogProblem(const std::string& text) {
+  Log::Warning("SingleInstance", "%s", text);
+  std::cerr << "Einzelinstanz: " << text << '\n';
+}
+
+void EndNow() {
+  std::fflush(nullptr);
+  ::_exit(0);
+}
+
+// The close handler of the running instance: the program's handler on the main thread.
+bool QueueClose() {
+  std::function<void()> onClose;
+  {
+    std::lock_guard lock(State().Lock);
+    onClose = State().OnClose;
+  }
+  if (!onClose) return false;
+  QueueOnMainThread(onClose);
+  return true;
+}
+
+void RunQueuedCheck() {
+  TProductNames names;
+  if (!GetProductNames(names)) return LogProblem("die Produktnamen sind nicht bekannt");
+  CheckSingleInstance(names.InternalName, names.CompanyName, names.ProductName);
+}
+
+}  // namespace
+
+void SetSingleInstanceQuestion(Ref<ISingleInstanceQuestion> question) {
+  std::lock_guard lock(State().Lock);
+  State().Question = std::move(question);
+}
+
+Ref<ISingleInstanceQuestion> GetSingleInstanceQuestion() {
+  std::lock_guard lock(State().Lock);
+  if (State().Question) return State().Question;
+  return Make<TDeclineSingleInstanceQuestion>();
+}
+
+void SetSingleInstanceTerminate(std::function<void()> terminate) {
+  std::lock_guard lock(State().Lock);
+  State().Terminate = std::move(terminate);
+}
+
+void SetSingleInstanceCloseHandler(std::function<void()> onClose) {
+  std::lock_guard lock(State().Lock);
+  State().OnClose = std::move(onClose);
+}
+
+TInstanceCheck CheckSingleInstance(const std::string& internalName, const std::string& companyName,
+                                   const std::string& productName) {
+  auto channel = std::make_unique<TInstanceChannel>(kInstanceLockPrefix + internalName);
+  TInstanceCheck result = TInstanceCheck::Alone;
+  if (!channel->TryOwn()) {
+    if (channel->SocketFile().empty()) {
+      LogProblem("kein Laufzeitordner für die Instanzsperre");
+      return TInstanceCheck::NoLock;
+    }
+    const std::string text = companyName + " " + productName;
+    if (!GetSingleInstanceQuestion()->AskCloseRunningInstance(Format(SProgramAlreadyRunning, {text, text}))) {
+      std::function<void()> terminate;
+      {
+        std::lock_guard lock(State().Lock);
+        terminate = State().Terminate;
+      }
+      (terminate ? terminate : EndNow)();
+      return TInstanceCheck::Declined;
+    }
+    std::string error;
+    if (!channel->RequestClose(kCloseAnswerLimit, error)) LogProblem(error);
+    if (!channel->WaitToOwn(kOldInstanceEndLimit)) {
+      LogProblem("die laufende Instanz hat nicht geendet; diese läuft ohne Sperre weiter");
+      return TInstanceCheck::TookOver;
+    }
+    result = TInstanceCheck::TookOver;
+  }
+  std::string error;
+  if (!channel->Listen(QueueClose, error)) LogProblem(error);
+  std::lock_guard lock(State().Lock);
+  State().Channel = std::move(channel);
+  return result;
+}
+
+void InitSingleInstanceModule() { GetAfterInitialization()->AddProc(&RunQueuedCheck); }
+
+void FinalizeSingleInstanceModule() {
+  std::unique_ptr<TInstanceChannel> channel;
+  {
+    std::lock_guard lock(State().Lock);
+    channel = std::move(State().Channel);
+  }
+  channel.reset();
+}
+
+}  // namespace ost

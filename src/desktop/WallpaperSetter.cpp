@@ -1,0 +1,164 @@
+#include "desktop/WallpaperSetter.h"
+
+#include <atomic>
+#include <filesystem>
+#include <iostream>
+#include <mutex>
+#include <system_error>
+
+#include "framework/AfterInitialization.h"
+#include "framework/Logging.h"
+#include "framework/SystemTools.h"
+#include "imaging/bitmap/Bitmap32.h"
+#include "persistence/PropertiesList.h"
+#include "platform/codecs/BmpCodec.h"
+#include "platform/codecs/PictureCodec.h"
+
+namespace ost {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TSetterState {
+  std::mutex Lock;
+  TWallpaperInstaller Installer;
+  // The file the next page goes to: after a success the other one, after a failure the same again.
+  std::string NextTarget;
+  std::atomic<TWallpaperProperties*> Global{nullptr};
+};
+
+TSetterState& State() {
+  static TSetterState state;
+  return state;
+}
+
+// Failures stay silent towards the user; the facade and the session's log (stderr, which the
+// desktop session collects) get the reason.
+bool Fail(const std::string& reason) {
+  Log::Error("Wallpaper", "%s", reason);
+  std::cerr << "Hintergrundbild nicht gesetzt: " << reason << '\n';
+  return false;
+}
+
+std::string WithSlashes(std::string path) {
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return path;
+}
+
+std::string TwinOf(const std::string& fileName) {
+  const std::size_t ext = fileName.size() - std::char_traits<char>::length(kWallpaperFileExt);
+  return fileName.substr(0, ext) + kWallpaperTwinSuffix + kWallpaperFileExt;
+}
+
+// The file to write: the one the desktop is not showing. Within a process that is known; in a new
+// process (or under new names) the desktop shows the newer of the two files, if any.
+std::string ChooseTarget(const std::string& primary, const std::string& nextTarget) {
+  const std::string twin = TwinOf(primary);
+  if (nextTarget == primary || nextTarget == twin) return nextTarget;
+  std::error_code primaryError, twinError;
+  const auto primaryTime = fs::last_write_time(primary, primaryError);
+  const auto twinTime = fs::last_write_time(twin, twinError);
+  if (!primaryError && (twinError || primaryTime >= twinTime)) return twin;
+  return primary;
+}
+
+}  // namespace
+
+bool TWallpaperProperties::SaveToZirpStream(TZirpStream& stream) {
+  if (!TProperties::SaveToZirpStream(stream)) return false;
+  try {
+    stream.WriteByte(UpdateUserProfile ? 1 : 0);
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+bool TWallpaperProperties::LoadFromZirpStream(TZirpStream& stream) {
+  if (!TProperties::LoadFromZirpStream(stream)) return false;
+  try {
+    UpdateUserProfile = stream.ReadByte() != 0;
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+std::string GetWallpaperFileName(const TProductNames& names) {
+  std::string folder = GetAppDataDirectory();
+  if (folder.empty()) folder = GetWindowsFolder();
+  std::string sub = WithSlashes(names.DataSubFolder);
+  if (!sub.empty() && sub.back() != '/') sub += '/';
+  return folder + sub + names.CompanyName + " " + names.ProductName + " " + SWallpaperFileText + kWallpaperFileExt;
+}
+
+void SetWallpaperInstaller(TWallpaperInstaller installer) {
+  std::lock_guard lock(State().Lock);
+  State().Installer = std::move(installer);
+}
+
+bool SetDesktopWallpaper(const TBitmap32* bitmap, const TWallpaperProperties* settings) {
+  TSetterState& state = State();
+  TWallpaperInstaller installer;
+  std::string nextTarget;
+  {
+    std::lock_guard lock(state.Lock);
+    installer = state.Installer;
+    nextTarget = state.NextTarget;
+  }
+  if (!settings) settings = state.Global.load();
+  const bool persist = settings ? settings->UpdateUserProfile : true;
+  if (!bitmap || bitmap->Empty()) return Fail("kein Bild");
+  TProductNames names;
+  try {
+    if (!GetProductNames(names)) return Fail("die Produktnamen sind nicht bekannt");
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  }
+  const std::string fileName = GetWallpaperFileName(names);
+  std::error_code error;
+  const fs::path folder = fs::path(fileName).parent_path();
+  fs::create_directories(folder, error);
+  if (error || !fs::is_directory(folder)) return Fail("Ordner " + folder.string() + ": " + error.message());
+
+  const std::string target = ChooseTarget(fileName, nextTarget);
+  TWallpaperRequest request;
+  request.FileName = target;
+  request.Image = {bitmap->Bits(), bitmap->Width(), bitmap->Height()};
+  request.Persist = persist;
+  std::string reason;
+  bool installed = false;
+  try {
+    WriteFileAtomically(target, EncodeBmp32({bitmap->Bits(), bitmap->Width(), bitmap->Height()}));
+    installed = installer ? installer(request, reason) : InstallWallpaper(request, reason);
+  } catch (const std::exception& e) {
+    reason = e.what();
+  }
+  {
+    std::lock_guard lock(state.Lock);
+    state.NextTarget = installed ? (target == fileName ? TwinOf(fileName) : fileName) : target;
+  }
+  return installed || Fail(target + ": " + reason);
+}
+
+void InitWallpaperModule() {
+  GetAfterInitialization()->AddProc([] {
+    TPropertiesList* list = GetProgramProperties();
+    if (!list) return;
+    const TClass cls = TWallpaperProperties::StaticClass();
+    auto* properties = static_cast<TWallpaperProperties*>(list->AddClass(cls, cls, true, SBasicSettingsCategory));
+    State().Global.store(properties);
+    list->SetCategory(cls, SBasicSettingsCategory);
+  });
+}
+
+void FinalizeWallpaperModule() {
+  State().Global.store(nullptr);
+  std::lock_guard lock(State().Lock);
+  State().NextTarget.clear();
+}
+
+TWallpaperProperties* GetWallpaperProperties() { return State().Global.load(); }
+
+}  // namespace ost

@@ -1,0 +1,36 @@
+#include "platform/desktop/ProductNames.h"
+
+#include <mutex>
+
+namespace ost {
+namespace {
+
+std::mutex& Lock() {
+  static std::mutex lock;
+  return lock;
+}
+
+TProductNamesSource& Source() {
+  static TProductNamesSource source;
+  return source;
+}
+
+}  // namespace
+
+void SetProductNamesSource(TProductNamesSource source) {
+  std::lock_guard lock(Lock());
+  Source() = std::move(source);
+}
+
+bool GetProductNames(TProductNames& names) {
+  TProductNamesSource source;
+  {
+    std::lock_guard lock(Lock());
+    source = Source();
+  }
+  if (!source) return false;
+  names = source();
+  return true;
+}
+
+}  // namespace ost

@@ -1,0 +1,27 @@
+// The program's names as the desktop session's services use them: the wallpaper file's place and
+// name, the autostart entry's name, the single-instance lock. They come from the product
+// information, which lives above this layer: the program's start-up sets the source, which is asked
+// anew on every use (the product name follows the user-interface language).
+//
+// Threads: safe from any thread.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace ost {
+
+struct TProductNames {
+  std::string CompanyName;
+  std::string ProductName;    // in the current user-interface language
+  std::string InternalName;   // the same in every language
+  std::string DataSubFolder;  // relative to the user's data folder, "\" or "/" between parts
+};
+
+using TProductNamesSource = std::function<TProductNames()>;
+// Nil forgets the source.
+void SetProductNamesSource(TProductNamesSource source);
+// False (and Names untouched) while no source is set.
+bool GetProductNames(TProductNames& names);
+
+}  // namespace ost

@@ -1,0 +1,202 @@
+#include "desktop/SingleInstance.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <thread>
+
+#include "framework/AfterInitialization.h"
+#include "platform/MainThread.h"
+#include "platform/desktop/ProductNames.h"
+#include "support/TempHome.h"
+
+extern char** environ;
+
+namespace ost {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* kChildVariable = "OST_SINGLE_INSTANCE_CHILD";
+
+std::string ReadText(const std::string& fileName) {
+  std::ifstream in(fileName);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+// The running instance of the two-process tests: this test program started again with the
+// variable set. It checks in, reports the result in "<folder>/ready" and, when a later instance
+// asks it to quit, saves its page index to "<folder>/pageindex" and ends.
+TEST(SingleInstanceHelper, RunAsTheRunningInstance) {
+  const char* folder = std::getenv(kChildVariable);
+  if (!folder) GTEST_SKIP() << "the running instance of the two-process tests";
+  bool quit = false;
+  SetSingleInstanceCloseHandler([&] {
+    std::ofstream(std::string(folder) + "/pageindex") << 42;
+    quit = true;
+  });
+  const TInstanceCheck check = CheckSingleInstance("Ostrevan", "Norvik", "Plenwick");
+  std::ofstream(std::string(folder) + "/ready") << static_cast<int>(check);
+  while (!quit) CheckSynchronize(20);
+  FinalizeSingleInstanceModule();
+}
+
+class TRecordingQuestion : public Implements<TInterfacedObject, ISingleInstanceQuestion> {
+  OST_CLASS(TRecordingQuestion, TInterfacedObject)
+ public:
+  bool AskCloseRunningInstance(const std::string& text) override {
+    Texts.push_back(text);
+    return Answer;
+  }
+  bool Answer = false;
+  std::vector<std::string> Texts;
+};
+
+class SingleInstanceTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    runtime_ = home_.Root() + "/run";
+    fs::create_directories(runtime_);
+    fs::permissions(runtime_, fs::perms::owner_all);
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    if (old) oldRuntime_ = old;
+    ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+    question_ = Make<TRecordingQuestion>();
+    SetSingleInstanceQuestion(question_);
+    SetSingleInstanceTerminate([this] { ++terminated_; });
+  }
+  void TearDown() override {
+    FinalizeSingleInstanceModule();
+    SetSingleInstanceQuestion(nullptr);
+    SetSingleInstanceTerminate(nullptr);
+    SetSingleInstanceCloseHandler(nullptr);
+    if (child_ > 0) {
+      ::kill(child_, SIGKILL);
+      ::waitpid(child_, nullptr, 0);
+    }
+    if (oldRuntime_)
+      ::setenv("XDG_RUNTIME_DIR", oldRuntime_->c_str(), 1);
+    else
+      ::unsetenv("XDG_RUNTIME_DIR");
+  }
+
+  // Starts the running instance in another process and waits until it has checked in.
+  void StartRunningInstance() {
+    const std::string variable = std::string(kChildVariable) + "=" + home_.Root();
+    std::vector<std::string> environment{variable};
+    for (char** e = environ; *e; ++e) environment.push_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string self = fs::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=SingleInstanceHelper.RunAsTheRunningInstance";
+    char* argv[] = {self.data(), filter.data(), nullptr};
+    // Its test output goes to a file of its own, apart from this test's.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string log = home_.Root() + "/running-instance.log";
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    const int spawned = ::posix_spawn(&child_, self.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(spawned, 0);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(home_.Root() + "/ready"); }, 30s));
+    ASSERT_EQ(ReadText(home_.Root() + "/ready"), std::to_string(static_cast<int>(TInstanceCheck::Alone)));
+  }
+  // The running instance's exit code once it ended; nothing while it runs.
+  std::optional<int> ChildEnded(std::chrono::milliseconds limit) {
+    int status = 0;
+    std::optional<int> code;
+    WaitFor([&] {
+      if (::waitpid(child_, &status, WNOHANG) != child_) return false;
+      code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      child_ = -1;
+      return true;
+    }, limit);
+    return code;
+  }
+
+  test::TTempHome home_;
+  std::string runtime_;
+  std::optional<std::string> oldRuntime_;
+  Ref<TRecordingQuestion> question_;
+  int terminated_ = 0;
+  pid_t child_ = -1;
+};
+
+TEST_F(SingleInstanceTest, NoEndsTheNewInstanceAndChangesNothing) {
+  StartRunningInstance();
+  question_->Answer = false;
+  EXPECT_EQ(CheckSingleInstance("Ostrevan", "Norvik", "Marbury"), TInstanceCheck::Declined)
+      << "another language, the same internal name";
+  EXPECT_EQ(terminated_, 1);
+  ASSERT_EQ(question_->Texts.size(), 1u);
+  EXPECT_EQ(question_->Texts[0],
+            "Norvik Marbury läuft bereits. Wollen Sie das bereits laufende Programm Norvik Marbury beenden und das "
+            "neu erstellte installieren?");
+  EXPECT_FALSE(ChildEnded(300ms)) << "the running instance goes on";
+  EXPECT_FALSE(fs::exists(home_.Root() + "/pageindex"));
+}
+
+TEST_F(SingleInstanceTest, YesMakesTheRunningInstanceSaveAndQuit) {
+  StartRunningInstance();
+  question_->Answer = true;
+  EXPECT_EQ(CheckSingleInstance("Ostrevan", "Norvik", "Plenwick"), TInstanceCheck::TookOver);
+  EXPECT_EQ(terminated_, 0);
+  EXPECT_EQ(ChildEnded(10s), 0);
+  EXPECT_EQ(ReadText(home_.Root() + "/pageindex"), "42");
+
+  // This instance holds the lock now and answers the next one in its turn.
+  int closed = 0;
+  SetSingleInstanceCloseHandler([&] { ++closed; });
+  std::thread next([] { EXPECT_EQ(CheckSingleInstance("Ostrevan", "Norvik", "Plenwick"), TInstanceCheck::TookOver); });
+  EXPECT_TRUE(WaitFor([&] { CheckSynchronize(); return closed == 1; }, 10s));
+  FinalizeSingleInstanceModule();  // this instance ends: the next one gets the lock
+  next.join();
+}
+
+TEST_F(SingleInstanceTest, ACrashedInstancesLockDoesNoHarm) {
+  StartRunningInstance();
+  ::kill(child_, SIGKILL);
+  ::waitpid(child_, nullptr, 0);
+  child_ = -1;
+  EXPECT_TRUE(fs::exists(runtime_ + "/Desktop_Ostrevan.socket")) << "its socket stays behind";
+  EXPECT_EQ(CheckSingleInstance("Ostrevan", "Norvik", "Plenwick"), TInstanceCheck::Alone);
+  EXPECT_TRUE(question_->Texts.empty());
+}
+
+TEST_F(SingleInstanceTest, TheQueuedCheckUsesTheProductNames) {
+  SetProductNamesSource([] { return TProductNames{"Norvik", "Plenwick", "Ostrevan", "Norvik/Ostrevan3/"}; });
+  InitSingleInstanceModule();
+  GetAfterInitialization()->RunList(true);
+  EXPECT_TRUE(fs::exists(runtime_ + "/Desktop_Ostrevan.lock"));
+  EXPECT_TRUE(fs::exists(runtime_ + "/Desktop_Ostrevan.socket"));
+  FinalizeSingleInstanceModule();
+  EXPECT_FALSE(fs::exists(runtime_ + "/Desktop_Ostrevan.socket"));
+  SetProductNamesSource(nullptr);
+}
+
+}  // namespace
+}  // namespace ost

@@ -1,0 +1,185 @@
+#include "desktop/WallpaperSetter.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "framework/AfterInitialization.h"
+#include "imaging/bitmap/Bitmap32.h"
+#include "persistence/PropertiesList.h"
+#include "persistence/ZirpTestTools.h"
+#include "support/StreamingServices.h"
+#include "support/TempHome.h"
+
+namespace ost {
+namespace {
+
+namespace fs = std::filesystem;
+using test::H;
+using test::Hex;
+
+struct TInstallCall {
+  std::string FileName;
+  bool Persist;
+  int Width, Height;
+  TColor32 FirstPixel;
+};
+
+class WallpaperSetterTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    test::RegisterStreamingServices();
+    SetProductNamesSource([this] { return names_; });
+    SetWallpaperInstaller([this](const TWallpaperRequest& request, std::string& error) {
+      calls_.push_back({request.FileName, request.Persist, request.Image.Width, request.Image.Height,
+                        request.Image.Pixels ? request.Image.Pixels[0] : 0});
+      if (!accept_) error = "refused";
+      return accept_;
+    });
+    bitmap_.SetSize(2, 1);
+    bitmap_.Bits()[0] = 0xFF112233;
+    bitmap_.Bits()[1] = 0x80445566;
+  }
+  void TearDown() override {
+    FinalizeWallpaperModule();
+    SetWallpaperInstaller(nullptr);
+    SetProductNamesSource(nullptr);
+    FreeInterfaceFactories();
+  }
+  std::string Folder() const { return home_.DataHome() + "/Norvik/Ostrevan3/"; }
+  std::string Primary() const { return Folder() + "Norvik Plenwick Hintergrundbild.bmp"; }
+  std::string Twin() const { return Folder() + "Norvik Plenwick Hintergrundbild-2.bmp"; }
+
+  test::TTempHome home_;
+  TProductNames names_{"Norvik", "Plenwick", "Ostrevan", "Norvik\\Ostrevan3\\"};
+  std::vector<TInstallCall> calls_;
+  bool accept_ = true;
+  TBitmap32 bitmap_;
+};
+
+std::vector<std::uint8_t> ReadAll(const std::string& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(WallpaperSetterTest, SettingIsOneByteAfterTheInheritedData) {
+  TOwned<TWallpaperProperties> settings(New<TWallpaperProperties>());
+  EXPECT_TRUE(settings->UpdateUserProfile);
+  settings->UpdateUserProfile = false;
+  TMemoryStream m;
+  ASSERT_TRUE(settings->SaveToStream(m, 0, 0));
+  EXPECT_EQ(Hex(m), H("00"));
+
+  TOwned<TWallpaperProperties> loaded(New<TWallpaperProperties>());
+  test::Fill(m, "00");
+  ASSERT_TRUE(loaded->LoadFromStream(m, 0, 0));
+  EXPECT_FALSE(loaded->UpdateUserProfile);
+  test::Fill(m, "");
+  EXPECT_FALSE(loaded->LoadFromStream(m, 0, 0)) << "no byte to read";
+  EXPECT_FALSE(loaded->UpdateUserProfile) << "a failed load keeps the value";
+}
+
+TEST_F(WallpaperSetterTest, WritesTheBmpAndAlternatesTheTwoNamesTheDesktopIsGiven) {
+  TOwned<TWallpaperProperties> settings(New<TWallpaperProperties>());
+  ASSERT_TRUE(SetDesktopWallpaper(&bitmap_, settings.get()));
+  // File header "BM", size 62, reserved, pixels at 54; info header of 40 bytes: 2 x 1, one plane,
+  // 32 bits, BI_RGB, image size 8, no resolution, no palette; then the pixels blue, green, red, alpha.
+  const std::string expected =
+      H("424D 3E000000 00000000 36000000"
+        "28000000 02000000 01000000 0100 2000 00000000 08000000 00000000 00000000 00000000 00000000"
+        "332211FF 66554480");
+  const auto bytes = ReadAll(Primary());
+  EXPECT_EQ(Hex(bytes.data(), bytes.size()), expected);
+
+  settings->UpdateUserProfile = false;
+  ASSERT_TRUE(SetDesktopWallpaper(&bitmap_, settings.get()));
+  ASSERT_TRUE(SetDesktopWallpaper(&bitmap_, settings.get()));
+  ASSERT_EQ(calls_.size(), 3u);
+  EXPECT_EQ(calls_[0].FileName, Primary());
+  EXPECT_EQ(calls_[1].FileName, Twin()) << "a new page gets a new name, which every desktop reloads";
+  EXPECT_EQ(calls_[2].FileName, Primary());
+  EXPECT_TRUE(calls_[0].Persist);
+  EXPECT_FALSE(calls_[1].Persist);
+  EXPECT_EQ(calls_[0].Width, 2);
+  EXPECT_EQ(calls_[0].Height, 1);
+  EXPECT_EQ(calls_[0].FirstPixel, 0xFF112233u);
+  const auto twin = ReadAll(Twin());
+  EXPECT_EQ(Hex(twin.data(), twin.size()), expected);
+}
+
+TEST_F(WallpaperSetterTest, ANewProcessWritesTheOlderOfTheTwoFiles) {
+  fs::create_directories(Folder());
+  std::ofstream(Primary()) << "x";
+  std::ofstream(Twin()) << "x";
+  const auto now = fs::file_time_type::clock::now();
+  fs::last_write_time(Primary(), now);
+  fs::last_write_time(Twin(), now - std::chrono::hours(1));
+  ASSERT_TRUE(SetDesktopWallpaper(&bitmap_, nullptr));
+  fs::last_write_time(Primary(), now - std::chrono::hours(2));
+  FinalizeWallpaperModule();  // forgets the name given last, as a new process would not know it
+  ASSERT_TRUE(SetDesktopWallpaper(&bitmap_, nullptr));
+  ASSERT_EQ(calls_.size(), 2u);
+  EXPECT_EQ(calls_[0].FileName, Twin());
+  EXPECT_EQ(calls_[1].FileName, Primary());
+}
+
+TEST_F(WallpaperSetterTest, ALanguageSwitchWritesASecondFileAndKeepsTheOld) {
+  ASSERT_TRUE(SetDesktopWallpaper(&bitmap_, nullptr));
+  names_.ProductName = "Marbury";
+  ASSERT_TRUE(SetDesktopWallpaper(&bitmap_, nullptr));
+  ASSERT_EQ(calls_.size(), 2u);
+  EXPECT_EQ(calls_[1].FileName, Folder() + "Norvik Marbury Hintergrundbild.bmp");
+  EXPECT_TRUE(fs::exists(Primary()));
+}
+
+TEST_F(WallpaperSetterTest, FailuresAnswerFalse) {
+  TBitmap32 empty;
+  EXPECT_FALSE(SetDesktopWallpaper(nullptr, nullptr));
+  EXPECT_FALSE(SetDesktopWallpaper(&empty, nullptr));
+  EXPECT_TRUE(calls_.empty()) << "nothing to install";
+
+  accept_ = false;
+  EXPECT_FALSE(SetDesktopWallpaper(&bitmap_, nullptr)) << "the desktop refused the picture";
+  accept_ = true;
+  EXPECT_TRUE(SetDesktopWallpaper(&bitmap_, nullptr));
+  ASSERT_EQ(calls_.size(), 2u);
+  EXPECT_EQ(calls_[1].FileName, calls_[0].FileName) << "the desktop still shows the other file";
+
+  fs::remove_all(home_.DataHome() + "/Norvik");
+  std::ofstream(home_.DataHome() + "/Norvik") << "a file where the folder belongs";
+  EXPECT_FALSE(SetDesktopWallpaper(&bitmap_, nullptr));
+  EXPECT_EQ(calls_.size(), 2u);
+
+  SetProductNamesSource(nullptr);
+  EXPECT_FALSE(SetDesktopWallpaper(&bitmap_, nullptr)) << "without product names there is no file name";
+}
+
+TEST_F(WallpaperSetterTest, ModuleListsTheGlobalSettingAfterInitialization) {
+  InitProgramPropertiesModule();
+  InitWallpaperModule();
+  EXPECT_EQ(GetWallpaperProperties(), nullptr);
+  GetAfterInitialization()->RunList(true);
+  TWallpaperProperties* global = GetWallpaperProperties();
+  ASSERT_NE(global, nullptr);
+  TPropertiesListItem* item = GetProgramProperties()->FindItem(TWallpaperProperties::StaticClass());
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->Properties, global);
+  EXPECT_EQ(item->Category, "Grundeinstellungen");
+  EXPECT_TRUE(item->OwnsProperties);
+
+  global->UpdateUserProfile = false;
+  ASSERT_TRUE(SetDesktopWallpaper(&bitmap_, nullptr));
+  ASSERT_EQ(calls_.size(), 1u);
+  EXPECT_FALSE(calls_[0].Persist) << "nil settings mean the global setting";
+
+  FinalizeWallpaperModule();
+  EXPECT_EQ(GetWallpaperProperties(), nullptr);
+  FinalizeProgramPropertiesModule();
+}
+
+}  // namespace
+}  // namespace ost

@@ -1,0 +1,130 @@
+#include "platform/desktop/RootWindowWallpaper.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/desktop/WallpaperBackends.h"
+
+namespace ost {
+namespace {
+
+// A private X server (Xvfb) for one test, on a display number it picks itself.
+class TVirtualDisplay {
+ public:
+  TVirtualDisplay() {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "64x48x24", "-nolisten", "tcp", nullptr);
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string number;
+    char c;
+    while (pid_ > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(fds[0]);
+    if (!number.empty()) name_ = ":" + number;
+  }
+  ~TVirtualDisplay() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& Name() const { return name_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+struct TXcb {
+  explicit TXcb(const std::string& display) : c(xcb_connect(display.c_str(), nullptr)) {}
+  ~TXcb() { xcb_disconnect(c); }
+  xcb_window_t Root() const { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
+  xcb_pixmap_t RootPixmap(const char* property) const {
+    auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, std::strlen(property), property), nullptr);
+    xcb_pixmap_t pixmap = XCB_NONE;
+    if (atom && atom->atom != XCB_ATOM_NONE) {
+      auto* reply = xcb_get_property_reply(c, xcb_get_property(c, 0, Root(), atom->atom, XCB_ATOM_PIXMAP, 0, 1), nullptr);
+      if (reply && xcb_get_property_value_length(reply) == 4)
+        pixmap = *static_cast<xcb_pixmap_t*>(xcb_get_property_value(reply));
+      std::free(reply);
+    }
+    std::free(atom);
+    return pixmap;
+  }
+  // The drawable's pixels as the server keeps them at depth 24 (32 bits each, blue first).
+  std::vector<std::uint32_t> Pixels(xcb_drawable_t drawable, int width, int height) const {
+    auto* reply = xcb_get_image_reply(
+        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, 0, 0, width, height, ~0u), nullptr);
+    std::vector<std::uint32_t> pixels;
+    if (reply) {
+      const auto* data = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(reply));
+      for (int i = 0; i < width * height; ++i) pixels.push_back(data[i] & 0xFFFFFF);
+      std::free(reply);
+    }
+    return pixels;
+  }
+  bool Exists(xcb_pixmap_t pixmap) const {
+    xcb_generic_error_t* error = nullptr;
+    std::free(xcb_get_geometry_reply(c, xcb_get_geometry(c, pixmap), &error));
+    std::free(error);
+    return error == nullptr;
+  }
+  xcb_connection_t* c;
+};
+
+TEST(RootWindowWallpaperTest, ABareXServerShowsThePageAndTheOldPixmapGoes) {
+  if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
+  TVirtualDisplay display;
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+
+  // A 64 x 48 page: red left half, a blue right half, one green pixel at the top left.
+  std::vector<TColor32> pixels(64 * 48);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x) pixels[y * 64 + x] = x < 32 ? 0xFFFF0000 : 0x800000FF;
+  pixels[0] = 0xFF00FF00;
+  std::string error;
+  ASSERT_TRUE(SetRootWindowWallpaper(display.Name(), {pixels.data(), 64, 48}, error)) << error;
+
+  TXcb x(display.Name());
+  const xcb_pixmap_t first = x.RootPixmap("_XROOTPMAP_ID");
+  ASSERT_NE(first, XCB_NONE);
+  EXPECT_EQ(x.RootPixmap("ESETROOT_PMAP_ID"), first);
+  std::vector<std::uint32_t> expected(64 * 48);
+  for (int i = 0; i < 64 * 48; ++i) expected[i] = pixels[i] & 0xFFFFFF;  // alpha is not shown
+  EXPECT_EQ(x.Pixels(first, 64, 48), expected);
+  EXPECT_EQ(x.Pixels(x.Root(), 64, 48), expected) << "the root window shows its new background";
+
+  // Through the session's dispatch, as an X11 session without a known desktop gets it.
+  std::fill(pixels.begin(), pixels.end(), 0xFF102030);
+  TWallpaperRequest request;
+  request.Image = {pixels.data(), 64, 48};
+  TPosixSpawner spawner;
+  ASSERT_TRUE(InstallWallpaperOn(DetectWallpaperDesktop({"i3", display.Name()}), {"i3", display.Name()}, request,
+                                 spawner, error))
+      << error;
+  const xcb_pixmap_t second = x.RootPixmap("_XROOTPMAP_ID");
+  EXPECT_NE(second, first);
+  EXPECT_FALSE(x.Exists(first)) << "the previous pixmap is freed";
+  EXPECT_EQ(x.Pixels(x.Root(), 64, 48), std::vector<std::uint32_t>(64 * 48, 0x102030));
+
+  EXPECT_FALSE(SetRootWindowWallpaper(display.Name(), {nullptr, 0, 0}, error));
+  EXPECT_FALSE(SetRootWindowWallpaper(":999999", {pixels.data(), 64, 48}, error));
+  EXPECT_NE(error.find(":999999"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ost
