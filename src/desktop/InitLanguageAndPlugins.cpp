@@ -65,26 +65,14 @@ std::int32_t LanguageIDFromName(const std::string& name) {
   return 0;
 }
 
-TAppStart::TAppStart(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {}
+TAppStart::TAppStart() : parameters_(GetParameterParser()) {}
+TAppStart::TAppStart(TParameterParser parameters) : parameters_(std::move(parameters)) {}
 
 std::string TAppStart::GetPluginFolder() { return GetProgramFolder() + "Plugins/"; }
 std::string TAppStart::GetProgramFolder() { return ost::GetProgramFolder(); }
 std::string TAppStart::GetLanguageFolder() { return GetProgramFolder() + "Lang/"; }
 
 std::string TAppStart::ProgPropertiesKey() { return (AppInfo ? AppInfo->GetRegistryKey() : std::string()) + "ProgProperties"; }
-
-bool TAppStart::FindSwitch(char letter, std::string& value) const {
-  const char lower = static_cast<char>(letter | 0x20);
-  for (const std::string& argument : arguments_) {
-    if (argument.size() < 2 || (argument[0] != '-' && argument[0] != '/')) continue;
-    if (static_cast<char>(argument[1] | 0x20) != lower) continue;
-    value = argument.substr(2);
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-    return true;
-  }
-  value.clear();
-  return false;
-}
 
 std::int32_t TAppStart::GetDefaultLanguageID() {
   for (const std::string& file : CreateFileList(GetLanguageFolder(), "*.*lng", false)) {
@@ -144,9 +132,8 @@ bool TAppStart::InitLanguage() {
 
   TLanguageProperties* language = GetLanguageProperties();
   if (info && info->CanChooseLanguage() && language) {
-    std::string value;
-    const bool given = FindSwitch(GetLanguageSwitch(), value);
-    value = UpperCase(value);
+    const bool given = parameters_.HasSwitch(GetLanguageSwitch());
+    const std::string value = UpperCase(parameters_.SwitchValue(GetLanguageSwitch()));
     const bool forced = value == "DIALOG";
     if (ready && Options.AllowLanguageDialog && ((language->AskAtStart && info->AskLanguageAtFirstStart()) || forced)) {
       bool askAgain = !forced;
@@ -224,8 +211,8 @@ bool TAppStart::Execute() {
   return true;
 }
 
-void StartApplication(const std::vector<std::string>& arguments, const TAppStartOptions& options) {
-  Ref<TAppStart> start = Make<TAppStart>(arguments);
+void StartApplication(const TAppStartOptions& options) {
+  Ref<TAppStart> start = Make<TAppStart>();
   start->Options = options;
   start->Execute();
   if (start->AppInfo) SetApplicationTitle(start->AppInfo->GetCompanyName() + " " + start->AppInfo->GetProductName());

@@ -4,7 +4,7 @@
 // after-initialization queue run once, and the settings read again for what the queue added.
 //
 //   InitProgramModules();
-//   StartApplication(arguments, {.LoadPlugins = false});
+//   StartApplication({.LoadPlugins = false});
 //   ... the tray program's main form and event loop ...
 //   FinalizeProgramModules();
 //
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "desktop/ApplicationInfoInt.h"
+#include "desktop/ParameterParser.h"
 #include "persistence/ExternalPlugins.h"
 #include "persistence/PropertiesList.h"
 
@@ -41,9 +42,10 @@ class TAppStart : public Implements<TInterfacedObject, IAppStart> {
   OST_CLASS(TAppStart, TInterfacedObject)
 
  public:
-  // Arguments: the command line after the program's name; switches are "-" or "/" and one letter
-  // (any case) with the value glued on ("-lENU").
-  explicit TAppStart(std::vector<std::string> arguments = {});
+  // Over the process's command line.
+  TAppStart();
+  // Over a command line of the caller's, the program first ("-lENU" is switch "l" with "ENU").
+  explicit TAppStart(TParameterParser parameters);
 
   TAppStart* GetStartObject() override { return this; }
   // The sequence; False only when a plug-in took the command line (never here: plug-ins that take
@@ -80,8 +82,6 @@ class TAppStart : public Implements<TInterfacedObject, IAppStart> {
   // The language of the first "*.*lng" file of the language folder that the localizer knows (the
   // part between the last two dots: "Texte.ENU.lng"); 0 when none.
   std::int32_t GetDefaultLanguageID();
-  // The value of switch Letter (any case) and True, or False when the command line lacks it.
-  bool FindSwitch(char letter, std::string& value) const;
 
   TAppStartOptions Options;
   Ref<IApplicationInfo> AppInfo;
@@ -93,16 +93,16 @@ class TAppStart : public Implements<TInterfacedObject, IAppStart> {
   std::string ProgPropertiesKey();
   void SaveLanguageChoice();
 
-  std::vector<std::string> arguments_;
+  TParameterParser parameters_;
 };
 
 // The language ID the localizer has under Name: its three-letter abbreviated name or file suffix
 // (any case) or its number; 0 when the localizer has no such language.
 std::int32_t LanguageIDFromName(const std::string& name);
 
-// Runs a TAppStart with Options over Arguments and, when product information exists, sets the
-// application title to company name + " " + product name.
-void StartApplication(const std::vector<std::string>& arguments, const TAppStartOptions& options);
+// Runs a TAppStart with Options over the process's command line and, when product information
+// exists, sets the application title to company name + " " + product name.
+void StartApplication(const TAppStartOptions& options);
 // The title StartApplication set; empty before.
 std::string GetApplicationTitle();
 void SetApplicationTitle(const std::string& title);

@@ -6,6 +6,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <limits>
+
+#include "desktop/WallpaperSetter.h"
 #include "framework/InterfaceFactoryInt.h"
 #include "imaging/Bitmap32Text.h"
 #include "pages/CalendarEventTools.h"
@@ -131,7 +134,12 @@ void TChangeBackgroundThread::Execute() {
 
 // ---- the changer
 
-TPhotoalbumDesktopChanger::TPhotoalbumDesktopChanger() : Today(&TodayDate) {}
+TPhotoalbumDesktopChanger::TPhotoalbumDesktopChanger() : Today(&TodayDate) {
+  SetWallpaper = [](const Ref<IBitmap32>& bitmap) {
+    const Ref<IGetTBitmap32> platform = bitmap.As<IGetTBitmap32>();
+    return platform && SetDesktopWallpaper(platform->GetTBitmap32(), nullptr);
+  };
+}
 
 TPhotoalbumDesktopChanger::~TPhotoalbumDesktopChanger() { WaitForRender(); }
 
@@ -154,12 +162,35 @@ void TPhotoalbumDesktopChanger::SetInterval(std::uint32_t milliseconds) {
   NextDue = LastChange + milliseconds;
 }
 
-std::int32_t TPhotoalbumDesktopChanger::FindPageForDate(TDateTime) { return -1; }
+std::int32_t TPhotoalbumDesktopChanger::FindPageForDate(TDateTime date) {
+  if (!Pages) return -1;
+  std::vector<std::optional<TDateTime>> dates;
+  dates.reserve(static_cast<std::size_t>(Pages->GetCount()));
+  for (int i = 0; i < Pages->GetCount(); ++i) {
+    const auto* page = dynamic_cast<const TCalendarRenderPageTemplateListItem*>(Pages->Item(i));
+    dates.push_back(page ? std::optional<TDateTime>(page->Date) : std::nullopt);
+  }
+  TDateTime end = std::numeric_limits<TDateTime>::max();
+  if (Engine && Engine->Project) end = Engine->Project->Settings().EndDate->GetDate(nullptr);
+  return ost::FindPageForDate(dates, end, date);
+}
 
-bool TPhotoalbumDesktopChanger::HasPages() { return false; }
-std::int32_t TPhotoalbumDesktopChanger::GetPageCount() { return 0; }
+bool TPhotoalbumDesktopChanger::HasPages() { return static_cast<bool>(Pages); }
+std::int32_t TPhotoalbumDesktopChanger::GetPageCount() { return Pages ? Pages->GetCount() : 0; }
 
-Ref<IBitmap32> TPhotoalbumDesktopChanger::RenderPage(std::int32_t, std::int32_t, std::int32_t) { return nullptr; }
+Ref<IBitmap32> TPhotoalbumDesktopChanger::RenderPage(std::int32_t pageIndex, std::int32_t width, std::int32_t height) {
+  if (!Engine || !Pages) return nullptr;
+  if (TPrintWizardPictureEngineProperties* settings = Engine->PictureSettings()) {
+    settings->Width = width;
+    settings->Height = height;
+    settings->Unit = muPixels;
+    settings->Resolution = 96;
+  }
+  if (Engine->Project) Engine->Project->Settings().CalendarEventTrees.RefreshAll();
+  Ref<IBitmap32> bitmap;
+  Engine->RenderToBitmap(*Pages->Item(pageIndex), bitmap);
+  return bitmap;
+}
 
 Ref<IScreenInfo> TPhotoalbumDesktopChanger::GetScreen() const { return Screen ? Screen : GetScreenInfo(); }
 

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "desktop/PrintWizardPictureEngine.h"
 #include "desktop/ScreenInfoInt.h"
 #include "framework/TimerManagerImp.h"
 #include "imaging/Bitmap32Int.h"
@@ -89,7 +90,7 @@ class TPhotoalbumDesktopChanger : public TDesktopChanger {
 
  public:
   TPhotoalbumDesktopChanger();
-  // Waits for a running render.
+  // Waits for a running render, then frees the pages.
   ~TPhotoalbumDesktopChanger() override;
 
   // Change(1) when the interval has passed since the last change.
@@ -97,7 +98,8 @@ class TPhotoalbumDesktopChanger : public TDesktopChanger {
   // Renders today's page; Step does not change the choice.
   virtual void Change(std::int32_t step);
   void SetInterval(std::uint32_t milliseconds);
-  // The page whose span holds Date; -1 when none.
+  // The calendar page whose span holds Date, the last one ending at the project's end date; -1 when
+  // none.
   virtual std::int32_t FindPageForDate(TDateTime date);
   void StartRender(std::int32_t pageIndex);
   // Serves the main thread's calls until the thread is done, then frees it.
@@ -107,19 +109,25 @@ class TPhotoalbumDesktopChanger : public TDesktopChanger {
   // Whether a page list is set: without one a change only moves the due time.
   virtual bool HasPages();
   // What the render thread calls. The number of pages; the page rendered at Width x Height pixels
-  // (raises on failure).
+  // at 96 dpi by the engine, after the project's calendar events were computed again (raises on
+  // failure; nil without an engine).
   virtual std::int32_t GetPageCount();
   virtual Ref<IBitmap32> RenderPage(std::int32_t pageIndex, std::int32_t width, std::int32_t height);
   // The screen the picture is made for: Screen, else the installed one.
   Ref<IScreenInfo> GetScreen() const;
 
+  // Renders the pages; the form owns it.
+  TPrintWizardPictureEngine* Engine = nullptr;
+  // The dated pages of the project, owned.
+  TOwned<TRenderPageTemplateList> Pages;
   std::int32_t PageIndex = -1;
   std::uint32_t Interval = 300000;
   std::uint64_t LastChange = 0;
   std::uint64_t NextDue = 0;
   std::unique_ptr<TChangeBackgroundThread> Thread;
 
-  // Replaceable for tests and the tray program.
+  // Replaceable for tests and the tray program. The wallpaper setter installs the picture with the
+  // global wallpaper setting.
   TTimerTickSource TickCount = &GetMonotonicTickCount;
   std::function<TDateTime()> Today;
   TWallpaperSetter SetWallpaper;

@@ -1,11 +1,15 @@
 #include "desktop/PrintWizardPictureEngine.h"
 
 #include <cmath>
+#include <filesystem>
+#include <limits>
+#include <utility>
 
 #include "framework/FileTools.h"
 #include "framework/SystemTools.h"
 #include "persistence/PluginStreaming.h"
 #include "persistence/StreamInt.h"
+#include "platform/SysUtils.h"
 
 namespace ost {
 
@@ -38,7 +42,7 @@ TPrintWizardPictureEngineProperties::TPrintWizardPictureEngineProperties() {
 }
 
 bool TPrintWizardPictureEngineProperties::SaveToZirpStream(TZirpStream& stream) {
-  if (!TXMLProperties::SaveToZirpStream(stream)) return false;
+  if (!TRenderEngineProperties::SaveToZirpStream(stream)) return false;
   try {
     TWriteSubChunkScope chunk(stream, 0);
     stream.WriteString(OutputFolder);
@@ -65,7 +69,7 @@ bool TPrintWizardPictureEngineProperties::SaveToZirpStream(TZirpStream& stream) 
 }
 
 bool TPrintWizardPictureEngineProperties::LoadFromZirpStream(TZirpStream& stream) {
-  if (!TXMLProperties::LoadFromZirpStream(stream)) return false;
+  if (!TRenderEngineProperties::LoadFromZirpStream(stream)) return false;
   try {
     TReadSubChunkScope chunk(stream);
     OutputFolder = stream.ReadString();
@@ -101,6 +105,70 @@ std::int64_t TPrintWizardPictureEngineProperties::GetPixelHeight() const { retur
 
 bool TPrintWizardPictureEngineProperties::IsValid() const {
   return !OutputFolder.empty() && !FilePrefix.empty() && Writer;
+}
+
+// ---- the engine
+
+TPrintWizardPictureEngineProperties* TPrintWizardPictureEngine::PictureSettings() const {
+  return dynamic_cast<TPrintWizardPictureEngineProperties*>(Properties);
+}
+
+double TPrintWizardPictureEngine::GetResolution() {
+  TPrintWizardPictureEngineProperties* settings = PictureSettings();
+  return settings ? settings->Resolution : TPrintWizardRenderEngine::GetResolution();
+}
+
+void TPrintWizardPictureEngine::GetPageRect(TRect& rect) {
+  rect = TRect{};
+  TPrintWizardPictureEngineProperties* settings = PictureSettings();
+  if (!settings) return;
+  constexpr std::int64_t kLargest = std::numeric_limits<std::int32_t>::max();
+  rect.Right = static_cast<std::int32_t>(std::clamp<std::int64_t>(settings->GetPixelWidth(), 0, kLargest));
+  rect.Bottom = static_cast<std::int32_t>(std::clamp<std::int64_t>(settings->GetPixelHeight(), 0, kLargest));
+}
+
+void TPrintWizardPictureEngine::PageRendered() {
+  if (!BitmapMode) SavePage();
+}
+
+void TPrintWizardPictureEngine::GetFileName(std::string& name) {
+  TPrintWizardPictureEngineProperties* settings = PictureSettings();
+  name = settings ? MakePageFileName(*settings, PageNumber) : std::string();
+}
+
+void TPrintWizardPictureEngine::SavePage() {
+  TPrintWizardPictureEngineProperties* settings = PictureSettings();
+  if (!settings) return;
+  std::string name;
+  GetFileName(name);
+  if (IsExistingFile(name) && ErrorCounter) ErrorCounter->AddHint(Format(SPageFileOverwritten, {name}));
+
+  std::string folder = settings->OutputFolder;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if ((error || !IsExistingDir(folder)) && ErrorCounter)
+    ErrorCounter->AddError(Format(SFolderNotCreated, {folder}), kFolderNotCreatedCode, etCriticalError);
+
+  bool saved = false;
+  try {
+    saved = settings->Writer && settings->Writer->SaveBitmap(PageBitmap, name);
+  } catch (const std::exception&) {
+    saved = false;
+  }
+  if (!saved && ErrorCounter)
+    ErrorCounter->AddError(Format(SPageFileNotSaved, {name}), kPageFileNotSavedCode, etCriticalError);
+}
+
+void TPrintWizardPictureEngine::RenderToBitmap(TRenderPageTemplateListItem& item, Ref<IBitmap32>& bitmap) {
+  struct TModeScope {
+    bool& Mode;
+    bool Old;
+    ~TModeScope() { Mode = Old; }
+  } scope{BitmapMode, std::exchange(BitmapMode, true)};
+  BeginPage(item);
+  bitmap = PageBitmap;
+  RenderPage(item, bitmap);
 }
 
 std::string FormatPageFileNumber(std::int32_t pageNumber) {

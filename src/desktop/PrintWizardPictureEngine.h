@@ -14,11 +14,16 @@
 
 #include "framework/MeasurementUnits.h"
 #include "imaging/Bitmap32Int.h"
-#include "persistence/XMLProperties.h"
+#include "pages/PrintWizardRenderEngine.h"
 
 namespace ost {
 
 inline constexpr const char* SDefaultFilePrefix = "Bild";
+inline constexpr const char* SPageFileOverwritten = "Die Datei \"%s\" existiert bereits, sie wird überschrieben.";
+inline constexpr const char* SFolderNotCreated = "Das Verzeichnis \"%s\" kann nicht erstellt werden.";
+inline constexpr const char* SPageFileNotSaved = "Die Datei \"%s\" kann nicht gespeichert werden.";
+inline constexpr std::int32_t kFolderNotCreatedCode = 202;
+inline constexpr std::int32_t kPageFileNotSavedCode = 1001;
 
 // Saves a page bitmap as a picture file of its format. A writer class is found by its name when
 // settings are read; its own settings travel in a sub-chunk (none in the base).
@@ -39,8 +44,8 @@ class TPictureFileWriter : public TObject {
 // Width and Height (f64), Unit (u8), Resolution (f64), then a sub-chunk for the writer: empty without
 // one, else its class name (string) and a sub-chunk with the writer's own data. A class name that is
 // not registered leaves the writer nil.
-class TPrintWizardPictureEngineProperties : public TXMLProperties {
-  OST_CLASS(TPrintWizardPictureEngineProperties, TXMLProperties)
+class TPrintWizardPictureEngineProperties : public TRenderEngineProperties {
+  OST_CLASS(TPrintWizardPictureEngineProperties, TRenderEngineProperties)
 
  public:
   TPrintWizardPictureEngineProperties();
@@ -65,6 +70,30 @@ class TPrintWizardPictureEngineProperties : public TXMLProperties {
   TMeasurementUnit Unit = muCentimeters;
   double Resolution = 300;
   TOwned<TPictureFileWriter> Writer;
+};
+
+// The render engine with the page size of its settings (a TPrintWizardPictureEngineProperties set
+// through SetProperties). It either hands one page back as a bitmap (RenderToBitmap) or, after each
+// page of a job, writes it as a numbered picture file; file problems go to the error counter (a hint
+// for an overwritten file, critical errors 202 and 1001) and the job goes on.
+class TPrintWizardPictureEngine : public TPrintWizardRenderEngine {
+  OST_CLASS(TPrintWizardPictureEngine, TPrintWizardRenderEngine)
+
+ public:
+  // The settings' resolution (96 without settings).
+  double GetResolution() override;
+  // (0, 0, pixel width, pixel height) of the settings; empty without settings.
+  void GetPageRect(TRect& rect) override;
+  // Unless BitmapMode, SavePage.
+  void PageRendered() override;
+  virtual void SavePage();
+  virtual void GetFileName(std::string& name);
+  // The page rendered into a new bitmap of the page size; no file is written.
+  virtual void RenderToBitmap(TRenderPageTemplateListItem& item, Ref<IBitmap32>& bitmap);
+
+  TPrintWizardPictureEngineProperties* PictureSettings() const;
+
+  bool BitmapMode = false;
 };
 
 // The page file number: PageNumber in decimal, zeros in front up to five digits ("00001", "123456").

@@ -12,7 +12,8 @@ namespace ost {
 // (RegisterTessalyInterfaces), makes the program property list and lists the settings objects of
 // the temporary folders, external plug-ins and language in it, and runs the start-up routines of the
 // picture formats, media types, metadata, effects, slide-show object kinds and events and
-// page-template structure nodes.
+// page-template structure nodes; queues the wallpaper setting and the single-instance check. The
+// desktop session's services take the product names from the product information.
 void InitProgramModules();
 // Undoes InitProgramModules in reverse order, after running the un-registration hooks the start-up
 // routines queued (they free the object plug-ins the start-up made). The image list is emptied before

@@ -6,10 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "desktop/LanguageDialogInt.h"
+#include "desktop/ParameterParser.h"
+#include "desktop/SingleInstance.h"
 #include "desktop/ProgramModules.h"
 #include "platform/Localizer.h"
 #include "support/TempHome.h"
@@ -59,16 +64,41 @@ class TFakeLanguageDialog : public Implements<TInterfacedObject, ILanguageDialog
   bool SuppressNextTime = false;
 };
 
-// The program's modules started for each test and finished after it, in a home of its own.
+// The program's modules started for each test and finished after it, in a home of its own with a
+// runtime folder of its own, so that the single-instance check of one test program never meets
+// another's. A test that ends the instance fails.
 class TProgramModulesTest : public testing::Test {
  protected:
-  void SetUp() override { InitProgramModules(); }
+  void SetUp() override {
+    if (!runtimeSet_) {
+      if (const char* old = std::getenv("XDG_RUNTIME_DIR")) oldRuntime_ = old;
+      const std::string runtime = home_.Root() + "/run";
+      std::filesystem::create_directories(runtime);
+      std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+      ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+      runtimeSet_ = true;
+    }
+    SetSingleInstanceTerminate([] { ADD_FAILURE() << "the instance was ended"; });
+    arguments_ = GetParameterParser().Arguments();
+    InitProgramModules();
+  }
   void TearDown() override {
     FinalizeProgramModules();
     SetLocalizer(nullptr);
     SetLanguageDialog(nullptr);
+    SetSingleInstanceTerminate(nullptr);
+    SetProcessArguments(arguments_);
+  }
+  ~TProgramModulesTest() override {
+    if (oldRuntime_) ::setenv("XDG_RUNTIME_DIR", oldRuntime_->c_str(), 1);
+    else ::unsetenv("XDG_RUNTIME_DIR");
   }
   TTempHome home_;
+
+ private:
+  bool runtimeSet_ = false;
+  std::vector<std::string> arguments_;
+  std::optional<std::string> oldRuntime_;
 };
 
 }  // namespace ost::test

@@ -66,8 +66,11 @@ class AppStartTest : public test::TProgramModulesTest {
     dialog_ = Make<TFakeLanguageDialog>();
     SetLanguageDialog(dialog_);
   }
-  static void Start(const std::vector<std::string>& arguments) {
-    StartApplication(arguments, {.LoadPlugins = false, .ShowLogo = false});
+  // The program started with Arguments after its name.
+  static void Start(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "/opt/ostrevan/ostrevan");
+    SetProcessArguments(std::move(arguments));
+    StartApplication({.LoadPlugins = false, .ShowLogo = false});
   }
   // Stores the language setting as the user's value.
   static void StoreUserLanguage(std::int32_t id, bool askAtStart) {
@@ -241,21 +244,6 @@ TEST_F(AppStartTest, TheLanguageChoice) {
     EXPECT_EQ(stored->AskAtStart, c.AskAtStart);
     EXPECT_EQ(localizer_->GetLanguageID(), c.Language);
     EXPECT_EQ(GetApplicationTitle(), c.Title);
-  }
-}
-
-TEST_F(AppStartTest, SwitchesAreALetterAfterDashOrSlashInAnyCase) {
-  Ref<TAppStart> start = Make<TAppStart>(std::vector<std::string>{"file", "-Tvorlage.pwt", "/p\"mit blank.qvs\"", "-l"});
-  struct Case {
-    char Letter;
-    bool Found;
-    const char* Value;
-  };
-  const Case cases[] = {{'t', true, "vorlage.pwt"}, {'P', true, "mit blank.qvs"}, {'l', true, ""}, {'a', false, ""}};
-  for (const Case& c : cases) {
-    std::string value = "old";
-    EXPECT_EQ(start->FindSwitch(c.Letter, value), c.Found) << c.Letter;
-    EXPECT_EQ(value, c.Value) << c.Letter;
   }
 }
 

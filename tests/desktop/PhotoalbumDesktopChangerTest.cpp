@@ -13,6 +13,9 @@
 #include <thread>
 
 #include "desktop/DesktopTestTools.h"
+#include "desktop/PagesFixture.h"
+#include "desktop/InitLanguageAndPlugins.h"
+#include "desktop/WallpaperSetter.h"
 #include "pages/CalendarEventTools.h"
 #include "platform/MainThread.h"
 #include "platform/UserDialogs.h"
@@ -309,6 +312,78 @@ TEST_F(ChangerTest, TheRenderThreadRunsAtIdlePriority) {
   changer_.Change(1);
   changer_.WaitForRender();
   EXPECT_TRUE(idle);
+}
+
+// The changer over a real page list, the picture engine and the wallpaper setter, whose desktop
+// installer records what it is given.
+class ChangerPagesTest : public test::TPagesTest {
+ protected:
+  void SetUp() override {
+    TPagesTest::SetUp();
+    SetWallpaperInstaller([this](const TWallpaperRequest& request, std::string&) {
+      std::lock_guard<std::mutex> guard(lock_);
+      installed_.push_back(request.FileName);
+      pixels_.assign(request.Image.Pixels, request.Image.Pixels + request.Image.Width * request.Image.Height);
+      return true;
+    });
+    settings_.reset(New<TPrintWizardPictureEngineProperties>());
+    engine_ = Make<TPrintWizardPictureEngine>();
+    engine_->SetProperties(settings_.get());
+    engine_->Project = project_.get();
+    StartApplication({.LoadPlugins = false, .ShowLogo = false});  // lists the wallpaper setting
+    changer_ = std::make_unique<TPhotoalbumDesktopChanger>();
+    changer_->Engine = engine_.get();
+    changer_->Pages = Pages({{"Januar", "2026-01-01"}, {"Februar", "2026-02-01"}});
+    changer_->Screen = Make<TFakeScreen>(TSize{40, 30}, TRect{0, 0, 40, 30});
+    SetEndDate("2026-02-28");
+  }
+  void TearDown() override {
+    changer_.reset();
+    engine_ = nullptr;
+    settings_.reset();
+    SetWallpaperInstaller(nullptr);
+    TPagesTest::TearDown();
+  }
+  std::mutex lock_;
+  std::vector<std::string> installed_;
+  std::vector<TColor32> pixels_;
+  TOwned<TPrintWizardPictureEngineProperties> settings_;
+  Ref<TPrintWizardPictureEngine> engine_;
+  std::unique_ptr<TPhotoalbumDesktopChanger> changer_;
+};
+
+TEST_F(ChangerPagesTest, TodaysPageGoesThroughTheEngineToTheWallpaperFile) {
+  struct Case {
+    const char* Today;
+    std::int32_t Page;
+    TColor32 Color;  // of the whole wallpaper
+  };
+  const Case cases[] = {
+      {"2026-01-20", 0, test::kJanuaryColor},
+      {"2026-02-01", 1, test::kFebruaryColor},
+      {"2026-02-28", 1, test::kFebruaryColor},
+      {"2026-03-01", -1, 0xFFFFFFFF},  // after the end: the white message picture
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Today);
+    installed_.clear();
+    const TDateTime today = D(c.Today);
+    changer_->Today = [today] { return today; };
+    changer_->Change(1);
+    changer_->WaitForRender();
+    EXPECT_EQ(changer_->PageIndex, c.Page);
+    ASSERT_EQ(installed_.size(), 1u);
+    EXPECT_NE(installed_[0].find("/Norvik/Ostrevan3/Norvik Plenwick Hintergrundbild"), std::string::npos)
+        << installed_[0];
+    ASSERT_EQ(pixels_.size(), 40u * 30u);
+    EXPECT_EQ(pixels_.front(), c.Color);
+    EXPECT_EQ(pixels_.back(), c.Color);
+  }
+  // The engine was set to the work area in pixels at 96 dpi.
+  EXPECT_EQ(settings_->Width, 40);
+  EXPECT_EQ(settings_->Height, 30);
+  EXPECT_EQ(settings_->Unit, muPixels);
+  EXPECT_EQ(settings_->Resolution, 96);
 }
 
 }  // namespace

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "desktop/DesktopTestTools.h"
+#include "desktop/PagesFixture.h"
+#include "framework/ErrorCounter.h"
 #include "persistence/ZirpTestTools.h"
 #include "platform/Streams.h"
 
@@ -14,6 +18,23 @@ namespace {
 
 using test::H;
 using test::Hex;
+using test::kFebruaryColor;
+using test::kJanuaryColor;
+
+// Records the files it is asked to write; fails for names holding "fail".
+class TRecordingWriter : public TPictureFileWriter {
+  OST_CLASS(TRecordingWriter, TPictureFileWriter)
+
+ public:
+  std::string GetDefaultExtension() const override { return "png"; }
+  bool SaveBitmap(const Ref<IBitmap32>& bitmap, const std::string& fileName) override {
+    Saved.push_back(fileName);
+    Colors.push_back(bitmap->GetPixel(0, 0));
+    return fileName.find("fail") == std::string::npos;
+  }
+  std::vector<std::string> Saved;
+  std::vector<TColor32> Colors;
+};
 
 // A writer with one setting of its own, found by its class name when settings are read.
 class TTestPngWriter : public TPictureFileWriter {
@@ -135,7 +156,8 @@ TEST_F(PictureEngineTest, SettingsRecordRoundTrip) {
   settings->Unit = muPixels;
   TMemoryStream withoutWriter;
   ASSERT_TRUE(settings->SaveToStream(withoutWriter, 0, 0));
-  EXPECT_EQ(Hex(withoutWriter), H("35000000"                  // the settings' sub-chunk, 53 bytes
+  EXPECT_EQ(Hex(withoutWriter), H("05000000 00"               // the render engine's sub-chunk: no blank pages
+                                  "35000000"                  // the picture engine's sub-chunk, 53 bytes
                                   "05000000 EFBBBF 2F73"      // OutputFolder "/s" with the UTF-8 mark
                                   "07000000 EFBBBF 42696C64"  // FilePrefix "Bild"
                                   "000000000000E03F"          // Width 0.5
@@ -169,6 +191,85 @@ TEST_F(PictureEngineTest, SettingsRecordRoundTrip) {
   ASSERT_TRUE(unknown->LoadFromStream(withWriter, 0, 0));
   EXPECT_FALSE(unknown->Writer);
   EXPECT_EQ(unknown->OutputFolder, "/s");
+}
+
+class PictureEngineRenderTest : public test::TPagesTest {
+ protected:
+  void SetUp() override {
+    TPagesTest::SetUp();
+    settings_.reset(New<TPrintWizardPictureEngineProperties>());
+    settings_->Unit = muPixels;
+    settings_->Width = 40;
+    settings_->Height = 30;
+    engine_ = Make<TPrintWizardPictureEngine>();
+    engine_->SetProperties(settings_.get());
+    engine_->SetErrorCounter(&errors_);
+    engine_->Project = project_.get();
+  }
+  void TearDown() override {
+    engine_ = nullptr;
+    settings_.reset();
+    TPagesTest::TearDown();
+  }
+  TOwned<TPrintWizardPictureEngineProperties> settings_;
+  TErrorCounter errors_;
+  Ref<TPrintWizardPictureEngine> engine_;
+};
+
+TEST_F(PictureEngineRenderTest, OnePageIntoABitmapOfThePageSizeWritesNoFile) {
+  TRecordingWriter writer;
+  settings_->OutputFolder = home_.Root() + "/pages";
+  settings_->SetWriter(&writer);
+  TOwned<TRenderPageTemplateList> pages = Pages({{"Januar", "2026-01-01"}, {"Februar", "2026-02-01"}});
+  Ref<IBitmap32> bitmap;
+  engine_->RenderToBitmap(*pages->Item(1), bitmap);
+  ASSERT_TRUE(bitmap);
+  EXPECT_EQ(bitmap->GetWidth(), 40);
+  EXPECT_EQ(bitmap->GetHeight(), 30);
+  EXPECT_EQ(bitmap->GetPixel(39, 29), kFebruaryColor);
+  EXPECT_FALSE(engine_->BitmapMode);
+  EXPECT_TRUE(dynamic_cast<TRecordingWriter*>(settings_->Writer.get())->Saved.empty());
+  EXPECT_EQ(engine_->GetResolution(), 300);  // a size in pixels leaves the resolution to the elements
+}
+
+TEST_F(PictureEngineRenderTest, PagesBecomeNumberedFilesAndFileProblemsGoToTheErrorCounter) {
+  TRecordingWriter writer;
+  const std::string folder = home_.Root() + "/out/pages";
+  settings_->OutputFolder = folder;
+  settings_->SetWriter(&writer);
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/Bild00002.png") << "old";
+  TOwned<TRenderPageTemplateList> pages = Pages({{"Januar", "2026-01-01"}, {"Februar", "2026-02-01"}});
+  engine_->Prepare();
+  engine_->RenderPages(*pages);
+  auto* recorded = dynamic_cast<TRecordingWriter*>(settings_->Writer.get());
+  EXPECT_EQ(recorded->Saved, (std::vector<std::string>{folder + "/Bild00001.png", folder + "/Bild00002.png"}));
+  EXPECT_EQ(recorded->Colors, (std::vector<TColor32>{kJanuaryColor, kFebruaryColor}));
+  ASSERT_EQ(errors_.GetCount(etHint), 1);
+  EXPECT_EQ(errors_.GetCount(etCriticalError), 0);
+  std::string text;
+  std::int32_t code = 0;
+  TObject* data = nullptr;
+  errors_.GetError(0, etHint, text, code, data);
+  EXPECT_EQ(text, "Die Datei \"" + folder + "/Bild00002.png\" existiert bereits, sie wird überschrieben.");
+
+  // A folder that cannot be made (a file stands in its way) and a writer that fails: both reported,
+  // saving still tried.
+  errors_.Clear();
+  const std::string blocked = home_.Root() + "/blocked";
+  std::ofstream(blocked) << "a file";
+  settings_->OutputFolder = blocked + "/fail/";
+  engine_->Prepare();
+  engine_->PageBitmap = GetService<IBitmap32>();
+  engine_->PageBitmap->SetSize(1, 1);
+  engine_->SavePage();
+  ASSERT_EQ(errors_.GetCount(etCriticalError), 2);
+  errors_.GetError(0, etCriticalError, text, code, data);
+  EXPECT_EQ(code, 202);
+  EXPECT_EQ(text, "Das Verzeichnis \"" + blocked + "/fail\" kann nicht erstellt werden.");
+  errors_.GetError(1, etCriticalError, text, code, data);
+  EXPECT_EQ(code, 1001);
+  EXPECT_EQ(text, "Die Datei \"" + blocked + "/fail/Bild00001.png\" kann nicht gespeichert werden.");
 }
 
 }  // namespace
