@@ -233,6 +233,7 @@ std::int32_t FindPageForDate(const std::vector<std::optional<TDateTime>>& pageDa
 }
 
 Ref<IBitmap32> CreateMessageBitmap(std::int32_t width, std::int32_t height, const std::string& text) {
+  if (width <= 0 || height <= 0) return nullptr;
   try {
     Ref<IBitmap32> bitmap = GetInterfaceFactory()->Get<IBitmap32>();
     bitmap->SetSize(width, height);

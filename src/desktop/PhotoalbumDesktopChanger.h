@@ -144,7 +144,7 @@ class TPhotoalbumDesktopChanger : public TDesktopChanger {
 std::int32_t FindPageForDate(const std::vector<std::optional<TDateTime>>& pageDates, TDateTime end, TDateTime x);
 
 // A white Width x Height picture with Text in 50-point Arial, centred both ways and word-wrapped;
-// nil when it cannot be made.
+// nil when it cannot be made (an empty or too large size).
 Ref<IBitmap32> CreateMessageBitmap(std::int32_t width, std::int32_t height, const std::string& text);
 
 }  // namespace ost

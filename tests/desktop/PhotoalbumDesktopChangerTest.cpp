@@ -216,6 +216,21 @@ TEST_F(ChangerTest, WithoutAPageForTodayTheWallpaperIsTheWhiteMessagePicture) {
   EXPECT_NEAR(darkTop + darkBottom, 300, 60);          // and centred vertically
 }
 
+TEST_F(ChangerTest, AMessagePictureThatCannotBeMadeIsNil) {
+  struct Case {
+    std::int32_t Width, Height;
+    bool Made;
+  };
+  const Case cases[] = {{0, 0, false}, {-5, 10, false}, {70000, 10, false}, {100, 50, true}};
+  for (const Case& c : cases) {
+    Ref<IBitmap32> bitmap = CreateMessageBitmap(c.Width, c.Height, "Text");
+    EXPECT_EQ(static_cast<bool>(bitmap), c.Made) << c.Width << "x" << c.Height;
+    if (bitmap) {
+      EXPECT_EQ(bitmap->GetPixel(0, 0), 0xFFFFFFFFu);
+    }
+  }
+}
+
 TEST_F(ChangerTest, ChangeWaitsForTheRunningRenderAndRendersAgain) {
   std::atomic<bool> release{false};
   std::atomic<int> running{0}, overlapped{0};
