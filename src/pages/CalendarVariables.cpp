@@ -5,7 +5,6 @@
 
 #include "framework/AfterInitialization.h"
 #include "framework/GUIDListImp.h"
-#include "framework/InterfaceFactoryInt.h"
 #include "framework/OwnerTools.h"
 #include "pages/CalendarEventTools.h"
 #include "platform/StringUtils.h"
@@ -173,8 +172,7 @@ std::string TCalendarWeekDayVariable::GetValueFor(const std::string& name, TPrin
 // ---- registration
 
 void RegisterCalendarVariables() {
-  if (!InterfaceFactoryAssigned()) return;
-  const Ref<IVariableList> list = GetInterfaceFactory()->TryGet<IVariableList>();
+  const Ref<IVariableList> list = FindProgramVariableList();
   if (!list) return;
   list->Add(Make<TCalendarEndDateVariable>());
   list->Add(Make<TCalendarStartDateVariable>());
