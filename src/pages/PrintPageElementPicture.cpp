@@ -31,26 +31,15 @@ TPrintPageElementPictureProperties::TPrintPageElementPictureProperties() {
 }
 
 bool TPrintPageElementPictureProperties::SaveToZirpStream(TZirpStream& stream) {
-  if (!TWexoPageElementPictureProperties::SaveToZirpStream(stream)) return false;
-  try {
-    TWriteSubChunkScope chunk(stream);
+  return TWexoPageElementPictureProperties::SaveToZirpStream(stream) && WriteSettingsSubChunk(stream, [&] {
     for (bool b : {FromPictureList, TakesNextPicture, AutoRotate, ShowPictureCaption}) stream.WriteBoolean(b);
-    chunk.Close();
-    return true;
-  } catch (...) {
-    return false;
-  }
+  });
 }
 
 bool TPrintPageElementPictureProperties::LoadFromZirpStream(TZirpStream& stream) {
-  if (!TWexoPageElementPictureProperties::LoadFromZirpStream(stream)) return false;
-  try {
-    TReadSubChunkScope chunk(stream);
+  return TWexoPageElementPictureProperties::LoadFromZirpStream(stream) && ReadSettingsSubChunk(stream, [&] {
     for (bool* b : {&FromPictureList, &TakesNextPicture, &AutoRotate, &ShowPictureCaption}) *b = stream.ReadBoolean();
-    return true;
-  } catch (...) {
-    return false;
-  }
+  });
 }
 
 // ---- TPrintPageElementPicture
