@@ -105,9 +105,12 @@ std::string TPageTemplateProjectDynamicVariable::GetValueFor(const std::string& 
   return value;
 }
 
+Ref<IVariableList> FindProgramVariableList() {
+  return InterfaceFactoryAssigned() ? GetInterfaceFactory()->TryGet<IVariableList>() : nullptr;
+}
+
 void RegisterProjectVariables() {
-  if (!InterfaceFactoryAssigned()) return;
-  const Ref<IVariableList> list = GetInterfaceFactory()->TryGet<IVariableList>();
+  const Ref<IVariableList> list = FindProgramVariableList();
   if (!list) return;
   list->Add(Make<TPageTemplateProjectPageCountVariable>());
   list->Add(Make<TPageTemplateProjectTitleVariable>());

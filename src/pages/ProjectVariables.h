@@ -153,6 +153,9 @@ class TPageTemplateProjectDynamicVariable : public TPrintWizardPageTemplateProje
                           const Ref<IInterfaceList>& context) override;
 };
 
+// The program's variable list from the interface factory; nil when none is registered.
+Ref<IVariableList> FindProgramVariableList();
+
 // Queues the registration of the variables (page count, title, author, description, user variables,
 // page number, chapter number, chapter name) in the program's variable list, when one is
 // registered, among the after-initialization procedures.
