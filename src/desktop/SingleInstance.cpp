@@ -84,11 +84,11 @@ TInstanceCheck CheckSingleInstance(const std::string& internalName, const std::s
                                    const std::string& productName) {
   auto channel = std::make_unique<TInstanceChannel>(kInstanceLockPrefix + internalName);
   TInstanceCheck result = TInstanceCheck::Alone;
+  if (!channel->IsUsable()) {
+    LogProblem("die Instanzsperre kann nicht angelegt werden (Laufzeitordner)");
+    return TInstanceCheck::NoLock;
+  }
   if (!channel->TryOwn()) {
-    if (channel->SocketFile().empty()) {
-      LogProblem("kein Laufzeitordner für die Instanzsperre");
-      return TInstanceCheck::NoLock;
-    }
     const std::string text = companyName + " " + productName;
     if (!GetSingleInstanceQuestion()->AskCloseRunningInstance(Format(SProgramAlreadyRunning, {text, text}))) {
       std::function<void()> terminate;
@@ -100,7 +100,11 @@ TInstanceCheck CheckSingleInstance(const std::string& internalName, const std::s
       return TInstanceCheck::Declined;
     }
     std::string error;
-    if (!channel->RequestClose(kCloseAnswerLimit, error)) LogProblem(error);
+    if (!channel->RequestClose(kCloseAnswerLimit, error)) {
+      // It will not quit: this instance goes on beside it, as the user chose, without the lock.
+      LogProblem(error);
+      return TInstanceCheck::TookOver;
+    }
     if (!channel->WaitToOwn(kOldInstanceEndLimit)) {
       LogProblem("die laufende Instanz hat nicht geendet; diese läuft ohne Sperre weiter");
       return TInstanceCheck::TookOver;

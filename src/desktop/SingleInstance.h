@@ -3,7 +3,8 @@
 // same in every language, so instances in different languages meet); when another instance holds
 // it, the user is asked whether the running one is to end in favour of the new one:
 //   Yes: the running instance is asked through the instance socket to save and quit
-//        (platform/desktop/InstanceChannel.h); the new one waits for its lock and goes on.
+//        (platform/desktop/InstanceChannel.h); the new one waits for its lock and goes on (at once
+//        and without the lock when the running one does not answer or refuses).
 //   No:  the new instance ends at once, before it renders or writes anything.
 // The instance that goes on answers close requests of later instances through its close handler,
 // which the program sets (its main form saves its settings and quits).

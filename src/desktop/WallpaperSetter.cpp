@@ -120,7 +120,7 @@ bool SetDesktopWallpaper(const TBitmap32* bitmap, const TWallpaperProperties* se
   std::error_code error;
   const fs::path folder = fs::path(fileName).parent_path();
   fs::create_directories(folder, error);
-  if (error || !fs::is_directory(folder)) return Fail("Ordner " + folder.string() + ": " + error.message());
+  if (error || !fs::is_directory(folder, error)) return Fail("Ordner " + folder.string() + ": " + error.message());
 
   const std::string target = ChooseTarget(fileName, nextTarget);
   TWallpaperRequest request;

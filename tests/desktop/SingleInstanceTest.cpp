@@ -19,6 +19,7 @@
 
 #include "framework/AfterInitialization.h"
 #include "platform/MainThread.h"
+#include "platform/desktop/ScopedEnv.h"
 #include "platform/desktop/ProductNames.h"
 #include "support/TempHome.h"
 
@@ -31,6 +32,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr const char* kChildVariable = "OST_SINGLE_INSTANCE_CHILD";
+constexpr const char* kRefuseVariable = "OST_SINGLE_INSTANCE_REFUSES";
 
 std::string ReadText(const std::string& fileName) {
   std::ifstream in(fileName);
@@ -48,17 +50,22 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
 
 // The running instance of the two-process tests: this test program started again with the
 // variable set. It checks in, reports the result in "<folder>/ready" and, when a later instance
-// asks it to quit, saves its page index to "<folder>/pageindex" and ends.
+// asks it to quit, saves its page index to "<folder>/pageindex" and ends; with the second variable
+// set it has no close handler and refuses.
 TEST(SingleInstanceHelper, RunAsTheRunningInstance) {
   const char* folder = std::getenv(kChildVariable);
   if (!folder) GTEST_SKIP() << "the running instance of the two-process tests";
   bool quit = false;
-  SetSingleInstanceCloseHandler([&] {
-    std::ofstream(std::string(folder) + "/pageindex") << 42;
-    quit = true;
-  });
+  if (!std::getenv(kRefuseVariable)) {
+    SetSingleInstanceCloseHandler([&] {
+      std::ofstream(std::string(folder) + "/pageindex") << 42;
+      quit = true;
+    });
+  }
   const TInstanceCheck check = CheckSingleInstance("Ostrevan", "Norvik", "Plenwick");
-  std::ofstream(std::string(folder) + "/ready") << static_cast<int>(check);
+  // Written whole before it appears under its name.
+  std::ofstream(std::string(folder) + "/ready.tmp") << static_cast<int>(check);
+  fs::rename(std::string(folder) + "/ready.tmp", std::string(folder) + "/ready");
   while (!quit) CheckSynchronize(20);
   FinalizeSingleInstanceModule();
 }
@@ -80,9 +87,7 @@ class SingleInstanceTest : public testing::Test {
     runtime_ = home_.Root() + "/run";
     fs::create_directories(runtime_);
     fs::permissions(runtime_, fs::perms::owner_all);
-    const char* old = std::getenv("XDG_RUNTIME_DIR");
-    if (old) oldRuntime_ = old;
-    ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+    runtimeVariable_.emplace("XDG_RUNTIME_DIR", runtime_);
     question_ = Make<TRecordingQuestion>();
     SetSingleInstanceQuestion(question_);
     SetSingleInstanceTerminate([this] { ++terminated_; });
@@ -96,16 +101,14 @@ class SingleInstanceTest : public testing::Test {
       ::kill(child_, SIGKILL);
       ::waitpid(child_, nullptr, 0);
     }
-    if (oldRuntime_)
-      ::setenv("XDG_RUNTIME_DIR", oldRuntime_->c_str(), 1);
-    else
-      ::unsetenv("XDG_RUNTIME_DIR");
+    runtimeVariable_.reset();
   }
 
   // Starts the running instance in another process and waits until it has checked in.
-  void StartRunningInstance() {
+  void StartRunningInstance(bool refuses = false) {
     const std::string variable = std::string(kChildVariable) + "=" + home_.Root();
     std::vector<std::string> environment{variable};
+    if (refuses) environment.push_back(std::string(kRefuseVariable) + "=1");
     for (char** e = environ; *e; ++e) environment.push_back(*e);
     std::vector<char*> envp;
     for (std::string& e : environment) envp.push_back(e.data());
@@ -140,7 +143,7 @@ class SingleInstanceTest : public testing::Test {
 
   test::TTempHome home_;
   std::string runtime_;
-  std::optional<std::string> oldRuntime_;
+  std::optional<test::TScopedEnv> runtimeVariable_;
   Ref<TRecordingQuestion> question_;
   int terminated_ = 0;
   pid_t child_ = -1;
@@ -177,6 +180,15 @@ TEST_F(SingleInstanceTest, YesMakesTheRunningInstanceSaveAndQuit) {
   next.join();
 }
 
+TEST_F(SingleInstanceTest, ARunningInstanceThatRefusesIsNotWaitedFor) {
+  StartRunningInstance(true);
+  question_->Answer = true;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(CheckSingleInstance("Ostrevan", "Norvik", "Plenwick"), TInstanceCheck::TookOver);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kOldInstanceEndLimit / 2);
+  EXPECT_FALSE(ChildEnded(100ms));
+}
+
 TEST_F(SingleInstanceTest, ACrashedInstancesLockDoesNoHarm) {
   StartRunningInstance();
   ::kill(child_, SIGKILL);
@@ -185,6 +197,20 @@ TEST_F(SingleInstanceTest, ACrashedInstancesLockDoesNoHarm) {
   EXPECT_TRUE(fs::exists(runtime_ + "/Desktop_Ostrevan.socket")) << "its socket stays behind";
   EXPECT_EQ(CheckSingleInstance("Ostrevan", "Norvik", "Plenwick"), TInstanceCheck::Alone);
   EXPECT_TRUE(question_->Texts.empty());
+}
+
+TEST_F(SingleInstanceTest, WithoutARuntimeFolderTheInstanceRunsUnchecked) {
+  // No XDG_RUNTIME_DIR, and the private fallback in the temporary folder is a link: refused.
+  const std::string temp = home_.Root() + "/temp";
+  fs::create_directories(temp);
+  fs::create_directory_symlink(home_.Root(), temp + "/ost-runtime-" + std::to_string(::getuid()));
+  {
+    test::TScopedEnv noRuntime("XDG_RUNTIME_DIR", std::nullopt);
+    test::TScopedEnv tempFolder("TMPDIR", temp);
+    EXPECT_EQ(CheckSingleInstance("Ostrevan", "Norvik", "Plenwick"), TInstanceCheck::NoLock);
+  }
+  EXPECT_TRUE(question_->Texts.empty());
+  EXPECT_EQ(terminated_, 0);
 }
 
 TEST_F(SingleInstanceTest, TheQueuedCheckUsesTheProductNames) {

@@ -102,6 +102,29 @@ bool WriteWhole(const std::string& fileName, const std::string& text, std::strin
   }
 }
 
+// Every entry of Folder with an Exec that parses.
+void ReadEntriesOf(const std::string& folder, std::vector<TAutostartEntry>& entries) {
+  std::error_code error;
+  for (const auto& item : fs::directory_iterator(folder, error)) {
+    const std::string file = item.path().filename().string();
+    if (file.size() <= kExtension.size() || !file.ends_with(kExtension)) continue;
+    std::string text;
+    if (!ReadSmallFile(item.path().string(), text)) continue;
+    bool inGroup = false;
+    for (const std::string& line : SplitLines(text)) {
+      if (IsGroupHeader(line)) {
+        inGroup = line == kGroup;
+        continue;
+      }
+      std::string_view value;
+      if (!inGroup || KeyOf(line, value) != "Exec") continue;
+      TAutostartEntry entry{file.substr(0, file.size() - kExtension.size()), {}};
+      if (ParseExecValue(value, entry.Exec) && !entry.Exec.empty()) entries.push_back(std::move(entry));
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 std::string GetAutostartFolder() {
@@ -198,28 +221,16 @@ std::vector<TAutostartEntry> ReadAutostartEntries() {
   const std::string folder = GetAutostartFolder();
   std::error_code error;
   if (folder.empty() || !fs::is_directory(folder, error)) return entries;
-  for (const auto& item : fs::directory_iterator(folder, error)) {
-    const std::string file = item.path().filename().string();
-    if (file.size() <= kExtension.size() || !file.ends_with(kExtension)) continue;
-    std::string text;
-    if (!ReadSmallFile(item.path().string(), text)) continue;
-    bool inGroup = false;
-    for (const std::string& line : SplitLines(text)) {
-      if (IsGroupHeader(line)) {
-        inGroup = line == kGroup;
-        continue;
-      }
-      std::string_view value;
-      if (!inGroup || KeyOf(line, value) != "Exec") continue;
-      TAutostartEntry entry{file.substr(0, file.size() - kExtension.size()), {}};
-      if (ParseExecValue(value, entry.Exec) && !entry.Exec.empty()) entries.push_back(std::move(entry));
-      break;
-    }
+  try {
+    ReadEntriesOf(folder, entries);
+  } catch (const fs::filesystem_error&) {
+    // The folder changed while it was listed: what was read so far.
   }
   std::sort(entries.begin(), entries.end(),
             [](const TAutostartEntry& a, const TAutostartEntry& b) { return a.Name < b.Name; });
   return entries;
 }
+
 
 bool WriteAutostartEntry(const std::string& name, const std::string& displayName,
                          const std::vector<std::string>& arguments, std::string& error) {

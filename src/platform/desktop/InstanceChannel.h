@@ -33,6 +33,8 @@ class TInstanceChannel {
   TInstanceChannel(const TInstanceChannel&) = delete;
   TInstanceChannel& operator=(const TInstanceChannel&) = delete;
 
+  // The lock file could be opened (there is a runtime folder that takes it).
+  bool IsUsable() const { return lock_.IsOpen(); }
   // Takes the lock when no other instance holds it.
   bool TryOwn();
   // Tries to take the lock until Timeout has passed (while the old instance ends).

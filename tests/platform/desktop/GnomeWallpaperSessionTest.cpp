@@ -5,36 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <optional>
 
+#include "platform/desktop/ScopedEnv.h"
 #include "platform/desktop/WallpaperBackends.h"
 #include "support/TempHome.h"
 
 namespace ost {
 namespace {
 
-class TScopedEnv {
- public:
-  TScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~TScopedEnv() {
-    if (old_)
-      ::setenv(name_, old_->c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 TEST(GnomeWallpaperSessionTest, GsettingsReadsBackTheEscapedUri) {
   // The schemas and the bus's service files of the machine; settings and data stay private.
   test::TTempHome home;
-  TScopedEnv dataDirs("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
+  test::TScopedEnv dataDirs("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
   TPosixSpawner spawner;
   if (!spawner.Run({"dbus-daemon", "--version"}).Succeeded() ||
       !spawner.Run({"gsettings", "list-keys", "org.gnome.desktop.background"}).Succeeded())
@@ -51,8 +33,8 @@ TEST(GnomeWallpaperSessionTest, GsettingsReadsBackTheEscapedUri) {
     int Pid;
     ~TKill() { ::kill(Pid, SIGTERM); }
   } stopDaemon{pid};
-  TScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", address);
-  TScopedEnv backend("GSETTINGS_BACKEND", "dconf");
+  test::TScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", address);
+  test::TScopedEnv backend("GSETTINGS_BACKEND", "dconf");
 
   const std::string file = home.DataHome() + "/it's \"my\" $HOME 100%.bmp";
   TWallpaperRequest request;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/desktop/ScopedEnv.h"
 #include "platform/desktop/WallpaperBackends.h"
 
 namespace ost {
@@ -108,14 +109,15 @@ TEST(RootWindowWallpaperTest, ABareXServerShowsThePageAndTheOldPixmapGoes) {
   EXPECT_EQ(x.Pixels(first, 64, 48), expected);
   EXPECT_EQ(x.Pixels(x.Root(), 64, 48), expected) << "the root window shows its new background";
 
-  // Through the session's dispatch, as an X11 session without a known desktop gets it.
+  // Through the session's own dispatch, as an X11 session without a known desktop gets it.
   std::fill(pixels.begin(), pixels.end(), 0xFF102030);
   TWallpaperRequest request;
   request.Image = {pixels.data(), 64, 48};
-  TPosixSpawner spawner;
-  ASSERT_TRUE(InstallWallpaperOn(DetectWallpaperDesktop({"i3", display.Name()}), {"i3", display.Name()}, request,
-                                 spawner, error))
-      << error;
+  {
+    test::TScopedEnv desktop("XDG_CURRENT_DESKTOP", "i3");
+    test::TScopedEnv session("DISPLAY", display.Name());
+    ASSERT_TRUE(InstallWallpaper(request, error)) << error;
+  }
   const xcb_pixmap_t second = x.RootPixmap("_XROOTPMAP_ID");
   EXPECT_NE(second, first);
   EXPECT_FALSE(x.Exists(first)) << "the previous pixmap is freed";
