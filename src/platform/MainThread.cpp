@@ -27,8 +27,11 @@ struct Dispatcher {
   std::thread::id mainId = std::this_thread::get_id();
 };
 
+// The dispatcher lives until the process ends and is never destroyed: a detached worker (a timer's
+// disable thread, say) may still wait in Synchronize while the main thread runs the exit handlers, and
+// destroying a condition variable that a thread waits on blocks the exit for ever.
 Dispatcher& D() {
-  static Dispatcher d;
+  static Dispatcher& d = *new Dispatcher;
   return d;
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "platform/MainThread.h"
@@ -52,6 +54,24 @@ TEST(MainThreadTest, OnTheMainThreadSynchronizeRunsAtOnce) {
   bool ran = false;
   Synchronize([&] { ran = true; });
   EXPECT_TRUE(ran);
+}
+
+// A detached worker still waiting for the main thread when the program ends must not keep the
+// program from ending (the exit handlers once destroyed the condition variable it waited on).
+TEST(MainThreadDeathTest, ProgramEndsWhileAWorkerStillWaitsForTheMainThread) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::atomic<bool> started{false};
+        std::thread([&started] {
+          started = true;
+          Synchronize([] {});
+        }).detach();
+        while (!started) std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
