@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "imaging/FontInt.h"
+#include "pages/CalendarEventItem.h"
 #include "pages/CalendarEventTools.h"
+#include "pages/CalendarEventTree.h"
 #include "pages/Hyphenation.h"
 
 namespace ost {
@@ -242,6 +245,67 @@ bool FitCellText(TCellTextCanvas& canvas, TColor32 color, const std::string& tex
     const std::int32_t height = canvas.GetFontHeight();
     if (height == 0) return false;
     canvas.SetFontHeight(height < 0 ? height + 1 : height - 1);
+  }
+}
+
+TSize TBitmapCellTextCanvas::MeasureText(const std::string& text) { return target_.TextExtent(text); }
+
+void TBitmapCellTextCanvas::DrawText(std::int32_t x, std::int32_t y, const std::string& text, TColor32 color) {
+  target_.RenderText(x, y, text, 0, color);
+}
+
+std::int32_t TBitmapCellTextCanvas::GetFontHeight() {
+  Ref<IFont> font;
+  target_.GetFont(font);
+  return font ? font->GetHeight() : 0;
+}
+
+void TBitmapCellTextCanvas::SetFontHeight(std::int32_t height) {
+  Ref<IFont> font;
+  target_.GetFont(font);
+  if (font) font->SetHeight(height);
+}
+
+std::vector<TColor32> CalendarEventColors(const TCalendarEventTreeList& trees, TDateTime date,
+                                          TCalendarEventItem** first) {
+  std::vector<TColor32> colors;
+  if (first) *first = nullptr;
+  for (const Ref<TCalendarEventTree>& tree : trees.Trees) {
+    if (!tree) continue;
+    TCalendarEventItem* event = FirstEventOfDay(*tree, date);
+    if (!event) continue;
+    if (first && !*first) *first = event;
+    const TCalendarEventTreeStyle* style = tree->StyleOf(*event);
+    if (style && style->Enabled) colors.push_back(style->Color);
+  }
+  return colors;
+}
+
+std::string CalendarEventText(const TCalendarEventTree& collected, TDateTime date, bool& outline) {
+  std::string text;
+  outline = false;
+  bool firstEvent = true;
+  for (TCalendarEventItem* event : collected.Events()) {
+    const bool isFirst = firstEvent;
+    firstEvent = false;
+    if (!event->Properties().Visible) continue;
+    if (!isFirst) text += ' ';
+    std::string display;
+    event->GetDisplayText(display, date);
+    text += display;
+    if (event->Properties().UsePicture) outline = true;
+  }
+  if (text.size() > 1 && text[0] == ' ') text.erase(0, 1);
+  return text;
+}
+
+void PaintCalendarHighlight(IBitmap32& target, const TRect& rect, TColor32 fillColor, std::int32_t framePixels,
+                            TColor32 frameColor) {
+  if (AlphaComponent(fillColor) != 0) target.FillRectTS(rect, fillColor);
+  for (std::int32_t i = 0; i < framePixels; ++i) {
+    const TRect frame{rect.Left + i, rect.Top + i, rect.Right - i, rect.Bottom - i};
+    if (frame.IsEmpty()) break;
+    target.FrameRectTS(frame, frameColor);
   }
 }
 

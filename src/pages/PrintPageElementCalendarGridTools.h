@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "imaging/Bitmap32Int.h"
 #include "platform/Color32.h"
 #include "platform/Geometry.h"
 #include "platform/FloatTypes.h"
@@ -71,5 +72,38 @@ bool LayoutCellText(TCellTextCanvas& canvas, TColor32 color, const std::string& 
 // fits in Color made opaque; draws nothing when none does. True when the text was drawn.
 bool FitCellText(TCellTextCanvas& canvas, TColor32 color, const std::string& text, bool outline, const TRect& cell,
                  const TRect& header);
+
+// The canvas of a cell bitmap: its font (height and all) measures and draws.
+class TBitmapCellTextCanvas : public TCellTextCanvas {
+ public:
+  explicit TBitmapCellTextCanvas(IBitmap32& target) : target_(target) {}
+  TSize MeasureText(const std::string& text) override;
+  void DrawText(std::int32_t x, std::int32_t y, const std::string& text, TColor32 color) override;
+  std::int32_t GetFontHeight() override;
+  void SetFontHeight(std::int32_t height) override;
+
+ private:
+  IBitmap32& target_;
+};
+
+class TCalendarEventItem;
+class TCalendarEventTree;
+class TCalendarEventTreeList;
+
+// The colours a day's cell is filled with: per tree in list order, the style colour of the tree's
+// first event on Date when the tree has an enabled style for that event's kind. First answers the
+// first event found over all trees (nullptr when none).
+std::vector<TColor32> CalendarEventColors(const TCalendarEventTreeList& trees, TDateTime date,
+                                          TCalendarEventItem** first);
+
+// The text of a day's events: the display texts of the visible events of Collected in order, each but
+// the tree's first after a blank, without a blank at the front. Outline answers whether any visible
+// event shows a picture (its text is then drawn over a white outline).
+std::string CalendarEventText(const TCalendarEventTree& collected, TDateTime date, bool& outline);
+
+// The highlight of a cell: Rect filled blended with FillColor when its alpha is not 0, then FramePixels
+// one-pixel frames in FrameColor, blended, each inset one pixel more.
+void PaintCalendarHighlight(IBitmap32& target, const TRect& rect, TColor32 fillColor, std::int32_t framePixels,
+                            TColor32 frameColor);
 
 }  // namespace ost

@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "imaging/Bitmap32Imp.h"
+#include "pages/CalendarEventItem.h"
 #include "pages/CalendarEventTools.h"
+#include "pages/CalendarEventTree.h"
+#include "pages/PagesTestTools.h"
 #include "platform/Encoding.h"
 
 namespace ost {
@@ -191,6 +195,99 @@ TEST(PrintPageElementCalendarGridToolsTest, FittingTriesTheAreasThenShrinks) {
   EXPECT_FALSE(FitCellText(never, 0xFF000000, "ab", false, {0, 0, 50, -1}, {0, 0, 50, -1}));
   EXPECT_EQ(never.GetFontHeight(), 0);
   EXPECT_TRUE(never.Drawn.empty());
+}
+
+class CalendarGridEventsTest : public test::TPagesServicesTest {
+ protected:
+  static Ref<ITreeItem> Fixed(TDateTime date, const std::string& text, bool visible = true, bool picture = false) {
+    Ref<ITreeItem> item = CreateTreeItemPlugin(TCalendarFixedEventItem::StaticClass());
+    auto& event = *dynamic_cast<TCalendarFixedEventItem*>(item->GetSelf());
+    event.Fixed().Date = date;
+    event.Fixed().Text = text;
+    event.Fixed().Visible = visible;
+    event.Fixed().UsePicture = picture;
+    return item;
+  }
+  static void SetStyle(TCalendarEventTree& tree, TColor32 color, bool enabled) {
+    for (TCalendarEventTreeStyle& style : tree.Styles) {
+      if (style.EventClass == TCalendarFixedEventItem::StaticClass()) {
+        style.Color = color;
+        style.Enabled = enabled;
+      }
+    }
+  }
+  const TDateTime day_ = EncodeCalendarDay(2026, 3, 14);
+};
+
+TEST_F(CalendarGridEventsTest, TwoTreesBlendTheirColoursInListOrder) {
+  TCalendarEventTreeList trees;
+  for (TColor32 color : {0x80FF0000u, 0x800000FFu, 0x8000FF00u}) {
+    auto tree = Make<TCalendarStaticEventTree>();
+    tree->AddMissingStyles();
+    SetStyle(*tree, color, color != 0x8000FF00u);
+    tree->AddEvent(Fixed(day_ + 1, "anderer Tag"));
+    tree->AddEvent(Fixed(day_, "Termin " + std::to_string(trees.Trees.size())));
+    tree->AddEvent(Fixed(day_, "zweiter"));
+    trees.Trees.push_back(tree);
+  }
+  TCalendarEventItem* first = nullptr;
+  // The third tree's style is disabled: its event gives no colour.
+  EXPECT_EQ(CalendarEventColors(trees, day_, &first), (std::vector<TColor32>{0x80FF0000u, 0x800000FFu}));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->Properties().Text, "Termin 0");
+  EXPECT_TRUE(CalendarEventColors(trees, day_ - 1, &first).empty());
+  EXPECT_EQ(first, nullptr);
+
+  // Blended over a white cell in that order: red at half, then blue at half over it.
+  Ref<IBitmap32> cell = NewBitmap32();
+  cell->SetSize(2, 2);
+  cell->Clear(0xFFFFFFFF);
+  for (TColor32 color : CalendarEventColors(trees, day_, nullptr)) cell->FillRectTS({0, 0, 2, 2}, color);
+  const TColor32 pixel = cell->GetPixel(1, 1);
+  // Red over white: (255, 127, 127) give or take one; blue over that: (127, 63, 191) give or take one.
+  EXPECT_NEAR(int(RedComponent(pixel)), 127, 2);
+  EXPECT_NEAR(int(GreenComponent(pixel)), 63, 2);
+  EXPECT_NEAR(int(BlueComponent(pixel)), 191, 2);
+}
+
+TEST_F(CalendarGridEventsTest, EventTextJoinsVisibleEvents) {
+  struct TCase {
+    std::vector<Ref<ITreeItem>> events;
+    std::string text;
+    bool outline;
+    const char* why;
+  };
+  const TCase cases[] = {
+      {{Fixed(day_, "Ostern"), Fixed(day_, "Geburtstag")}, "Ostern Geburtstag", false, "a blank between"},
+      {{Fixed(day_, "versteckt", false), Fixed(day_, "Ostern")}, "Ostern", false, "the blank before a second event goes"},
+      {{Fixed(day_, "Bild", true, true), Fixed(day_, "kein Bild")}, "Bild kein Bild", true, "a picture outlines"},
+      {{Fixed(day_, "Bild", false, true)}, "", false, "an invisible picture does not"},
+      {{Fixed(day_, "Zeile\r\n"), Fixed(day_, "danach")}, "Zeile\r\n danach", false, "CR LF kept for the layout"},
+  };
+  for (const TCase& c : cases) {
+    auto tree = Make<TCalendarStaticEventTree>();
+    for (const Ref<ITreeItem>& event : c.events) tree->AddEvent(event);
+    bool outline = !c.outline;
+    EXPECT_EQ(CalendarEventText(*tree, day_, outline), c.text) << c.why;
+    EXPECT_EQ(outline, c.outline) << c.why;
+  }
+}
+
+TEST(PrintPageElementCalendarGridToolsTest, HighlightFrames) {
+  Ref<IBitmap32> cell = NewBitmap32();
+  cell->SetSize(7, 6);
+  cell->Clear(0);
+  PaintCalendarHighlight(*cell, {0, 0, 7, 6}, 0, 2, 0xFF000000);
+  // Two frames: the outer ring and the ring inside it; the middle stays untouched.
+  const char* const expected[] = {"XXXXXXX", "XXXXXXX", "XX...XX", "XX...XX", "XXXXXXX", "XXXXXXX"};
+  for (int y = 0; y < 6; ++y) {
+    std::string row;
+    for (int x = 0; x < 7; ++x) row += cell->GetPixel(x, y) == 0xFF000000 ? 'X' : '.';
+    EXPECT_EQ(row, expected[y]) << y;
+  }
+  PaintCalendarHighlight(*cell, {0, 0, 7, 6}, 0xFF00FF00, 0, 0xFF000000);
+  EXPECT_EQ(cell->GetPixel(3, 3), 0xFF00FF00u);
+  EXPECT_EQ(cell->GetPixel(0, 0), 0xFF00FF00u);
 }
 
 }  // namespace
