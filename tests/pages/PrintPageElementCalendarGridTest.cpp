@@ -12,6 +12,8 @@
 #include "pages/CalendarEventTools.h"
 #include "pages/CalendarEventTree.h"
 #include "pages/PagesTestTools.h"
+#include "persistence/PluginStreaming.h"
+#include "persistence/ZirpStreamWinTypes.h"
 
 namespace ost {
 namespace {
@@ -108,6 +110,75 @@ TEST_F(PrintPageElementCalendarGridTest, DefaultsAndRoundTrip) {
       EXPECT_FALSE(part->Properties()->LoadFromZirpStream(static_cast<TZirpStream&>(z))) << cut;
     });
   }
+}
+
+TEST_F(PrintPageElementCalendarGridTest, OlderFilesKeepSaturdayAndSundayInTheirLegacyPlaces) {
+  // A file of an older version: the calendar sub-chunk ends after the Saturday and Sunday fill
+  // (no PaintOutsideDays, no style records, no RowWise).
+  TOwned<TPrintPageElementCalendarGrid> source(MakeOwned<TPrintPageElementCalendarGrid>());
+  TPrintPageElementCalendarGridProperties& p = source->CalendarSettings();
+  const Bytes written = test::WrittenBytes([&](IZirpStream& z) {
+    auto& stream = static_cast<TZirpStream&>(z);
+    ASSERT_TRUE(p.TPrintPageElementGridProperties::SaveToZirpStream(stream));
+    TWriteSubChunkScope chunk(stream);
+    stream.WriteByte(2);
+    WriteFontToZirpStream(stream, TFontRecord{"Weekday", 10, 0x000000FF, fsBold});   // NormalStyle.WeekdayFont
+    WriteFontToZirpStream(stream, TFontRecord{"Day", 20, 0, 0});                     // NormalStyle.DayFont
+    WriteFontToZirpStream(stream, TFontRecord{"Event", 7, 0, 0});                    // EventFont
+    stream.WriteBoolean(false);                                                      // ShowWeekdayNames
+    stream.WriteBoolean(true);                                                       // ShowEventPictures
+    ASSERT_TRUE(p.StartDate->SaveToZirpStream(stream));
+    ASSERT_TRUE(p.EndDate->SaveToZirpStream(stream));
+    stream.WriteCardinal(0x80FFFF00);  // HighlightFillColor
+    stream.WriteDouble(0.2);           // HighlightFrameWidth
+    stream.WriteCardinal(0xFF0000FF);  // HighlightFrameColor
+    WriteFontToZirpStream(stream, std::nullopt);
+    WriteFontToZirpStream(stream, std::nullopt);
+    stream.WriteBoolean(false);        // HighlightEnabled
+    stream.WriteDouble(kJan1);         // HighlightDate
+    stream.WriteInteger(1);            // WeekStart
+    stream.WriteBoolean(true);         // ShowEvents
+    stream.WriteBoolean(false);        // ShowDayNumbers
+    for (std::uint8_t b : {1, 0, 0, 1}) stream.WriteByte(b);  // Sat day, Sat weekday, Sun day, Sun weekday
+    WriteFontToZirpStream(stream, TFontRecord{"SatDay", 11, 0, 0});
+    WriteFontToZirpStream(stream, std::nullopt);                       // Sunday's day font absent
+    WriteFontToZirpStream(stream, std::nullopt);                       // Saturday's weekday font absent
+    WriteFontToZirpStream(stream, TFontRecord{"SunWeekday", 9, 0, 0});
+    stream.WriteBoolean(true);   // HighlightAllowed
+    stream.WriteBoolean(false);  // ShowEventColors
+    stream.WriteByte(0);         // Saturday UseFillColor
+    stream.WriteByte(1);         // Sunday UseFillColor
+    stream.WriteCardinal(0xFF111111);
+    stream.WriteCardinal(0xFF222222);
+    chunk.Close();
+  });
+  TOwned<TPrintPageElementCalendarGrid> grid(MakeOwned<TPrintPageElementCalendarGrid>());
+  test::ReadBytes(written, [&](IZirpStream& z) {
+    EXPECT_TRUE(grid->Properties()->LoadFromZirpStream(static_cast<TZirpStream&>(z)));
+  });
+  const TPrintPageElementCalendarGridProperties& s = grid->CalendarSettings();
+  EXPECT_EQ(s.NormalStyle.WeekdayFont.Name, "Weekday");
+  EXPECT_EQ(s.NormalStyle.WeekdayFont.Style, fsBold);
+  EXPECT_EQ(s.NormalStyle.DayFont.Size(), 20);
+  EXPECT_EQ(s.EventFont.Name, "Event");
+  EXPECT_FALSE(s.ShowWeekdayNames);
+  EXPECT_EQ(s.HighlightFillColor, 0x80FFFF00u);
+  EXPECT_EQ(s.HighlightFrameWidth, 0.2);
+  EXPECT_EQ(s.WeekStart, 1);
+  EXPECT_FALSE(s.ShowDayNumbers);
+  EXPECT_TRUE(s.SaturdayStyle.UseDayFont);
+  EXPECT_FALSE(s.SaturdayStyle.UseWeekdayFont);
+  EXPECT_TRUE(s.SundayStyle.UseWeekdayFont);
+  EXPECT_EQ(s.SaturdayStyle.DayFont.Name, "SatDay");
+  EXPECT_EQ(s.SundayStyle.DayFont.Name, "Arial");  // absent: the default stays
+  EXPECT_EQ(s.SundayStyle.WeekdayFont.Name, "SunWeekday");
+  EXPECT_FALSE(s.ShowEventColors);
+  EXPECT_FALSE(s.SaturdayStyle.UseFillColor);
+  EXPECT_TRUE(s.SundayStyle.UseFillColor);
+  EXPECT_EQ(s.SaturdayStyle.FillColor, 0xFF111111u);
+  EXPECT_EQ(s.SundayStyle.FillColor, 0xFF222222u);
+  EXPECT_FALSE(s.PaintOutsideDays);
+  EXPECT_TRUE(s.RowWise);
 }
 
 TEST_F(PrintPageElementCalendarGridTest, CellKindsDatesAndTheNextPage) {
