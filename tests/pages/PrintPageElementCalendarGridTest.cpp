@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/OwnerTools.h"
+#include "imaging/Bitmap32Imp.h"
 #include "imaging/effects/BitmapFXRegister.h"
 #include "pages/CalendarEventItem.h"
 #include "pages/CalendarEventTools.h"
@@ -245,6 +246,24 @@ TEST_F(PrintPageElementCalendarGridTest, HighlightOnlyOnTheExactDate) {
   s.HighlightAllowed = false;
   grid->SetHighlightEnabled(true);
   EXPECT_FALSE(grid->GetHighlightEnabled());
+}
+
+TEST_F(PrintPageElementCalendarGridTest, RendersIntoThePageAtItsBounds) {
+  TOwned<TPrintPageElementCalendarGrid> grid = January();
+  grid->SetBounds({0.5, 0.5, 1, 1});
+  grid->SetHighlightEnabled(true);
+  grid->SetHighlightDate(kJan1 + 7);
+  grid->RenderMode = kRenderModeOutput;
+  Ref<IBitmap32> page = NewBitmap32();
+  page->SetSize(1400, 1000);
+  page->Clear(0xFF808080);
+  TRect drawn;
+  ASSERT_TRUE(grid->Render(page, {0, 0, 1400, 1000}, drawn));
+  EXPECT_EQ(drawn, (TRect{700, 500, 1400, 1000}));
+  // The table at its own size from the element's corner: 8 January's cell starts at (700, 600).
+  EXPECT_EQ(page->GetPixel(699, 600), 0xFF808080u);
+  EXPECT_EQ(page->GetPixel(700, 600), 0xFF000000u);
+  EXPECT_EQ(page->GetPixel(702, 602), 0xFFFFFFFFu);
 }
 
 TEST_F(PrintPageElementCalendarGridTest, TwoEventTreesBlendInListOrder) {
