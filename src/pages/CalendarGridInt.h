@@ -1,6 +1,6 @@
 // Interfaces of the calendar grid: the marker by which calendar variables recognise a calendar grid
-// in their context, the highlight of one day (today, in the desktop program), and the date the page
-// after the grid's page starts on.
+// in their context and the highlight of one day (today, in the desktop program). The date the page
+// after the grid's page starts on comes through INextCalendarDate (pages/RenderObjectInt.h).
 //
 // Threads: none of their own: an element is used by one thread at a time.
 #pragma once
@@ -21,12 +21,6 @@ class ICalendarHighlight : public IInterface {
   virtual void SetHighlightEnabled(bool value) = 0;
   virtual bool GetHighlightEnabled() = 0;
   virtual void SetHighlightDate(TDateTime date) = 0;
-};
-
-// An element that shows a range of days: the page after it starts on the day after the range.
-class INextCalendarDate : public IInterface {
-  OST_INTERFACE(IInterface, "{3EAC78D0-097E-455C-85C7-AD3C72BE4022}")
-  virtual void GetNextDate(TDateTime& date) = 0;
 };
 
 }  // namespace ost

@@ -115,26 +115,16 @@ TPageElementAction* GetOnClickAction(TPageElementActionList& list) { return list
 TActionListPageElementProperties::TActionListPageElementProperties() : actions_(MakeOwned<TPageElementActionList>()) {}
 
 bool TActionListPageElementProperties::SaveToZirpStream(TZirpStream& stream) {
-  if (!TVisiblePageElementProperties::SaveToZirpStream(stream)) return false;
-  try {
-    TWriteSubChunkScope chunk(stream);
-    const bool result = actions_->SaveToZirpStream(stream);
-    chunk.Close();
-    return result;
-  } catch (...) {
-    return false;
-  }
+  bool result = false;
+  return TVisiblePageElementProperties::SaveToZirpStream(stream) &&
+         WriteSettingsSubChunk(stream, [&] { result = actions_->SaveToZirpStream(stream); }) && result;
 }
 
 bool TActionListPageElementProperties::LoadFromZirpStream(TZirpStream& stream) {
-  if (!TVisiblePageElementProperties::LoadFromZirpStream(stream)) return false;
-  try {
-    actions_->Clear();
-    TReadSubChunkScope chunk(stream);
-    return actions_->LoadFromZirpStream(stream);
-  } catch (...) {
-    return false;
-  }
+  actions_->Clear();
+  bool result = false;
+  return TVisiblePageElementProperties::LoadFromZirpStream(stream) &&
+         ReadSettingsSubChunk(stream, [&] { result = actions_->LoadFromZirpStream(stream); }) && result;
 }
 
 }  // namespace ost

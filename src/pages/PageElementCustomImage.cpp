@@ -17,6 +17,7 @@
 #include "imaging/effects/BitmapFXTools.h"
 #include "imaging/Interpolation.h"
 #include "pages/PageTemplateTools.h"
+#include "pages/PrintWizardPageTemplate.h"
 #include "persistence/PluginStreaming.h"
 #include "persistence/ZirpStreamWinTypes.h"
 #include "platform/StringUtils.h"
@@ -78,8 +79,11 @@ bool IsBlankText(const std::string& text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
 }
 
+// Held to +-2^24 pixels, so that sums of a few such lengths and a rectangle's edge stay in range
+// whatever a damaged file stores.
 std::int32_t CentimetresToPixels(double cm, double resolution) {
-  return static_cast<std::int32_t>(SafeRound(cm * resolution / 2.54));
+  constexpr std::int32_t kLimit = 1 << 24;
+  return std::clamp(SafeRound(cm * resolution / 2.54), -kLimit, kLimit);
 }
 
 }  // namespace
@@ -482,7 +486,14 @@ void TPageElementCustomImage::RenderTextLayer(const TRect& rect, const TRect& im
   TranslateMatrix(matrix, static_cast<float>(x), static_cast<float>(y));
 }
 
-double TPageElementCustomImage::GetTextScale(const TRect&) { return 1; }
+double TPageElementCustomImage::GetTextScale(const TRect& pageRect) {
+  const TPrintWizardPageTemplate* page = GetPageTemplate();
+  if (!page) return 1;
+  const double pagePixels = std::nearbyint(page->Settings().PageWidth * GetResolution() / 2.54);
+  // A page without a usable width (damaged settings) draws its texts unscaled.
+  if (!(pagePixels > 0) || !std::isfinite(pagePixels)) return 1;
+  return pageRect.Width() / pagePixels;
+}
 
 void TPageElementCustomImage::RenderBackgroundLayer(const TRect& rect, TFloatMatrix& matrix, Ref<IBitmap32>& bitmap) {
   matrix = IdentityMatrix;
@@ -510,8 +521,11 @@ bool TPageElementCustomImage::Render(const Ref<IBitmap32>& target, const TRect& 
   drawnRect = {};
   if (!HasContent()) return false;
   TRect element = NormalizeRectCorners(MapBounds(pageRect));
-  if (element.Right == element.Left) element.Right = element.Left + 1;
-  if (element.Bottom == element.Top) element.Bottom = element.Top + 1;
+  if (element.Right == element.Left && element.Left < INT32_MAX) element.Right = element.Left + 1;
+  if (element.Bottom == element.Top && element.Top < INT32_MAX) element.Bottom = element.Top + 1;
+  const std::int64_t width = static_cast<std::int64_t>(element.Right) - element.Left;
+  const std::int64_t height = static_cast<std::int64_t>(element.Bottom) - element.Top;
+  if (width > kMaxElementPixels || height > kMaxElementPixels || width * height > kMaxElementPixels) return false;
   const TRect local{0, 0, element.Width(), element.Height()};
   const TPageElementCustomImageProperties& s = ImageSettings();
 

@@ -45,6 +45,9 @@ inline constexpr std::uint8_t kTextCaseUnchanged = 0, kTextCaseUpper = 1, kTextC
 inline constexpr int kLayerCount = 4, kComposedLayer = 3;
 // Text sizes are designed for a screen of this many pixels per inch.
 inline constexpr double kScreenPixelsPerInch = 96;
+// An element whose rectangle holds more pixels is not drawn: a layer that size takes 256 MB, and
+// only damaged bounds ask for more (an 8K page has 33 million pixels).
+inline constexpr std::int64_t kMaxElementPixels = std::int64_t{1} << 26;
 // The colour of the element's outline in the preview.
 inline constexpr TColor32 kPreviewFrameColor = 0x7F000000;
 
@@ -226,7 +229,6 @@ class TPageElementCustomImage
 
   std::array<Ref<IBitmap32>, kLayerCount> layers_;
   TPoint layerOffset_{};
-  TPoint layerDistance_{};
   // The name under which the element last put a picture into the bitmap cache.
   std::string cacheName_;
   TOwned<TUsedFilesFace> usedFiles_;

@@ -10,8 +10,7 @@
 #include "pages/CalendarEventItem.h"
 #include "pages/CalendarEventTools.h"
 #include "pages/CalendarEventTree.h"
-#include "pages/PageTemplate.h"
-#include "pages/PageTemplateProject.h"
+#include "pages/PrintWizardPageTemplate.h"
 #include "persistence/PluginStreaming.h"
 #include "persistence/ZirpStreamWinTypes.h"
 #include "platform/InterfaceList.h"
@@ -303,7 +302,11 @@ std::uint8_t TPrintPageElementCalendarGrid::GetCellKind(std::int32_t row, std::i
   return CalendarGridCellKind(row, col, s.RowCount, s.ColCount, GetCellDate(row, col), start, end, s.ShowOutsideCells);
 }
 
-double TPrintPageElementCalendarGrid::GetPagePixelsPerInch(const TRect&) { return GetResolution(); }
+double TPrintPageElementCalendarGrid::GetPagePixelsPerInch(const TRect& pageRect) {
+  const TPrintWizardPageTemplate* page = GetPageTemplate();
+  if (!page || !(page->Settings().PageWidth > 0) || pageRect.Width() <= 0) return GetResolution();
+  return pageRect.Width() * 2.54 / page->Settings().PageWidth;
+}
 
 void TPrintPageElementCalendarGrid::ScaleFont(TFont& font, const TFont& source, const TRect& pageRect) {
   font = source;

@@ -26,6 +26,7 @@
 #include "pages/CalendarGridInt.h"
 #include "pages/PrintPageElementCalendarGridTools.h"
 #include "pages/PrintPageElementGrid.h"
+#include "pages/RenderObjectInt.h"
 
 namespace ost {
 
@@ -136,9 +137,6 @@ class TPrintPageElementCalendarGrid
   // StartDate evaluated with the element and its page as context; EndDate with the element.
   virtual TDateTime GetStartDate();
   virtual TDateTime GetEndDate();
-  // The event trees the cells show; the project hands its list to the element.
-  virtual const TCalendarEventTreeList* GetCalendarEventTrees() { return eventTrees_; }
-  void SetCalendarEventTrees(const TCalendarEventTreeList* trees) { eventTrees_ = trees; }
 
   // ICalendarHighlight
   void SetHighlightEnabled(bool value) override;
@@ -148,8 +146,8 @@ class TPrintPageElementCalendarGrid
   void GetNextDate(TDateTime& date) override;
 
  protected:
-  // Pixels per inch of the page in PageRect: its width over the page's width in centimetres when the
-  // page says it, else the element's resolution.
+  // Pixels per inch of the page in PageRect: its width over the page template's width in
+  // centimetres; the element's resolution without a page template.
   virtual double GetPagePixelsPerInch(const TRect& pageRect);
 
  private:
@@ -164,7 +162,6 @@ class TPrintPageElementCalendarGrid
 
   TDateTime cachedStart_ = -1;
   TDateTime cachedEnd_ = -1;
-  const TCalendarEventTreeList* eventTrees_ = nullptr;
 };
 
 // The height a font of Height pixels (at 96 pixels per inch) gets on a page of PagePpi pixels per

@@ -13,55 +13,31 @@ namespace ost {
 // ---- settings
 
 bool TPrintPageElementGeometricProperties::SaveToZirpStream(TZirpStream& stream) {
-  if (!TVisiblePageElementProperties::SaveToZirpStream(stream)) return false;
-  try {
-    TWriteSubChunkScope chunk(stream);
+  return TVisiblePageElementProperties::SaveToZirpStream(stream) && WriteSettingsSubChunk(stream, [&] {
     stream.WriteByte(Style);
     stream.WriteCardinal(LineColor);
     stream.WriteCardinal(FillColor);
     stream.WriteInteger(LineWidth);
-    chunk.Close();
-    return true;
-  } catch (...) {
-    return false;
-  }
+  });
 }
 
 bool TPrintPageElementGeometricProperties::LoadFromZirpStream(TZirpStream& stream) {
-  if (!TVisiblePageElementProperties::LoadFromZirpStream(stream)) return false;
-  try {
-    TReadSubChunkScope chunk(stream);
+  return TVisiblePageElementProperties::LoadFromZirpStream(stream) && ReadSettingsSubChunk(stream, [&] {
     Style = stream.ReadByte();
     LineColor = stream.ReadCardinal();
     FillColor = stream.ReadCardinal();
     LineWidth = stream.ReadInteger();
-    return true;
-  } catch (...) {
-    return false;
-  }
+  });
 }
 
 bool TPrintPageElementEllipseProperties::SaveToZirpStream(TZirpStream& stream) {
-  if (!TPrintPageElementGeometricProperties::SaveToZirpStream(stream)) return false;
-  try {
-    TWriteSubChunkScope chunk(stream);
-    stream.WriteBoolean(Circle);
-    chunk.Close();
-    return true;
-  } catch (...) {
-    return false;
-  }
+  return TPrintPageElementGeometricProperties::SaveToZirpStream(stream) &&
+         WriteSettingsSubChunk(stream, [&] { stream.WriteBoolean(Circle); });
 }
 
 bool TPrintPageElementEllipseProperties::LoadFromZirpStream(TZirpStream& stream) {
-  if (!TPrintPageElementGeometricProperties::LoadFromZirpStream(stream)) return false;
-  try {
-    TReadSubChunkScope chunk(stream);
-    Circle = stream.ReadBoolean();
-    return true;
-  } catch (...) {
-    return false;
-  }
+  return TPrintPageElementGeometricProperties::LoadFromZirpStream(stream) &&
+         ReadSettingsSubChunk(stream, [&] { Circle = stream.ReadBoolean(); });
 }
 
 // ---- shapes

@@ -1,6 +1,6 @@
 #include "pages/PrintPageElementPageNumberText.h"
 
-#include "pages/PageTemplate.h"
+#include "pages/PrintWizardPageTemplate.h"
 #include "persistence/PluginStreaming.h"
 
 namespace ost {

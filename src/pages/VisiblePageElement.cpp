@@ -9,35 +9,23 @@ namespace ost {
 // ---- TVisiblePageElementProperties
 
 bool TVisiblePageElementProperties::SaveToZirpStream(TZirpStream& stream) {
-  if (!TPageElementProperties::SaveToZirpStream(stream)) return false;
-  try {
-    TWriteSubChunkScope chunk(stream);
+  return TPageElementProperties::SaveToZirpStream(stream) && WriteSettingsSubChunk(stream, [&] {
     for (double v : {Bounds.Left, Bounds.Top, Bounds.Right, Bounds.Bottom}) stream.WriteDouble(v);
     stream.WriteBoolean(Locked);
     stream.WriteBoolean(Moveable);
     stream.WriteBoolean(Sizeable);
-    chunk.Close();
-    return true;
-  } catch (...) {
-    return false;
-  }
+  });
 }
 
 bool TVisiblePageElementProperties::LoadFromZirpStream(TZirpStream& stream) {
-  if (!TPageElementProperties::LoadFromZirpStream(stream)) return false;
-  try {
-    TReadSubChunkScope chunk(stream);
+  return TPageElementProperties::LoadFromZirpStream(stream) && ReadSettingsSubChunk(stream, [&] {
     for (double* v : {&Bounds.Left, &Bounds.Top, &Bounds.Right, &Bounds.Bottom}) *v = stream.ReadDouble();
     // Older files end after the bounds.
-    if (!stream.EndOfSubChunk()) {
-      Locked = stream.ReadBoolean();
-      Moveable = stream.ReadBoolean();
-      Sizeable = stream.ReadBoolean();
-    }
-    return true;
-  } catch (...) {
-    return false;
-  }
+    if (stream.EndOfSubChunk()) return;
+    Locked = stream.ReadBoolean();
+    Moveable = stream.ReadBoolean();
+    Sizeable = stream.ReadBoolean();
+  });
 }
 
 // ---- TVisiblePageElement

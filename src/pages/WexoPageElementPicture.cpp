@@ -15,31 +15,20 @@ TWexoPageElementPictureProperties::TWexoPageElementPictureProperties() {
 }
 
 bool TWexoPageElementPictureProperties::SaveToZirpStream(TZirpStream& stream) {
-  if (!TPageElementCustomImageProperties::SaveToZirpStream(stream)) return false;
-  try {
-    TWriteSubChunkScope chunk(stream);
+  return TPageElementCustomImageProperties::SaveToZirpStream(stream) && WriteSettingsSubChunk(stream, [&] {
     stream.WriteWideString("");
     stream.WriteString(PictureFile);
     stream.WriteString(Text);
-    chunk.Close();
-    return true;
-  } catch (...) {
-    return false;
-  }
+  });
 }
 
 bool TWexoPageElementPictureProperties::LoadFromZirpStream(TZirpStream& stream) {
-  if (!TPageElementCustomImageProperties::LoadFromZirpStream(stream)) return false;
-  try {
-    TReadSubChunkScope chunk(stream);
+  return TPageElementCustomImageProperties::LoadFromZirpStream(stream) && ReadSettingsSubChunk(stream, [&] {
     Text = stream.ReadWideString();
     PictureFile = stream.ReadString();
     // Older files kept the text only as the wide string.
     if (!stream.EndOfSubChunk()) Text = stream.ReadString();
-    return true;
-  } catch (...) {
-    return false;
-  }
+  });
 }
 
 // ---- TWexoPageElementPicture

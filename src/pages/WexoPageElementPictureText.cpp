@@ -1,7 +1,7 @@
 #include "pages/WexoPageElementPictureText.h"
 
 #include "framework/OwnerTools.h"
-#include "pages/PageTemplate.h"
+#include "pages/PrintWizardPageTemplate.h"
 #include "pages/PrintPageElementPicture.h"
 #include "persistence/PluginStreaming.h"
 #include "platform/InterfaceList.h"
@@ -37,7 +37,7 @@ bool TWexoPageElementPictureTextProperties::LoadFromZirpStream(TZirpStream& stre
   }
 }
 
-Ref<IInterface> TWexoPageElementPictureText::GetLinkedPicture() {
+Ref<ITreeItem> TWexoPageElementPictureText::GetLinkedPicture() {
   const std::int32_t number = CaptionSettings().PictureNumber;
   TPageTemplate* page = GetPageTemplate();
   if (number <= 0 || !page) return nullptr;
@@ -67,7 +67,7 @@ std::string TWexoPageElementPictureText::GetInstanceCaption() {
 void TWexoPageElementPictureText::ResolveVariables(const std::string& text, Ref<IInterfaceList> context,
                                                    std::string& result) {
   if (!context) context = Make<TInterfaceList>();
-  if (const Ref<IInterface> linked = GetLinkedPicture()) context->Add(linked);
+  if (const Ref<ITreeItem> linked = GetLinkedPicture()) context->Add(linked);
   TWexoPageElementUserText::ResolveVariables(text, context, result);
 }
 

@@ -41,7 +41,7 @@ class TWexoPageElementPictureText : public TWexoPageElementUserText {
   virtual std::string GetPictureCaption();
   // The object shown by the PictureNumber-th element of the page that takes pictures from the list;
   // nullptr when there is no such element or no page.
-  virtual Ref<IInterface> GetLinkedPicture();
+  virtual Ref<ITreeItem> GetLinkedPicture();
   virtual std::string GetDefaultCaption() { return {}; }
 
   // Text; when empty and PictureNumber is set: the linked caption (in the preview the default caption

@@ -314,6 +314,20 @@ TEST_F(PageElementCustomImageTest, ZeroWidthElementIsOnePixelWideAndNoContentDra
   EXPECT_EQ(test::CountColor(page, {0, 0, 20, 10}, kWhite).Inside, 200);
 }
 
+TEST_F(PageElementCustomImageTest, ElementsFromDamagedBoundsAreNotDrawn) {
+  const TDoubleRect bounds[] = {{0, 0, 200, 200}, {-1e12, -1e12, 1e12, 1e12}, {0, 0, 1e300, 0.5}};
+  for (const TDoubleRect& b : bounds) {
+    TOwned<TTestImageElement> element = NewElement();
+    element->SetBounds(b);
+    element->Image = test::FilledBitmap(4, 4, kRed);
+    element->ImageSettings().FillBackground = true;
+    Ref<IBitmap32> page = test::FilledBitmap(64, 64, kWhite);
+    TRect drawn{};
+    EXPECT_FALSE(element->Render(page, {0, 0, 64, 64}, drawn)) << b.Right;
+    EXPECT_EQ(test::CountColor(page, {0, 0, 64, 64}, kWhite).Inside, 64 * 64);
+  }
+}
+
 // Answers to "monatsname".
 class TMonthVariable : public TVariable {
   OST_CLASS(TMonthVariable, TVariable)

@@ -17,6 +17,16 @@
 #include "persistence/ZirpStreamWinTypes.h"
 
 namespace ost {
+
+// A calendar grid that shows the event trees a test gives it instead of its project's.
+class TTestCalendarGrid : public TPrintPageElementCalendarGrid {
+  OST_CLASS(TTestCalendarGrid, TPrintPageElementCalendarGrid)
+
+ public:
+  TCalendarEventTreeList* Trees = nullptr;
+  TCalendarEventTreeList* GetCalendarEventTrees() override { return Trees; }
+};
+
 namespace {
 
 using test::Bytes;
@@ -32,8 +42,8 @@ class PrintPageElementCalendarGridTest : public test::TPagesServicesTest {
   }
 
   // January 2026 in 7 x 5 flat white cells of 100 x 100 pixels (no lines, no texts).
-  static TOwned<TPrintPageElementCalendarGrid> January() {
-    TOwned<TPrintPageElementCalendarGrid> grid(MakeOwned<TPrintPageElementCalendarGrid>());
+  static TOwned<TTestCalendarGrid> January() {
+    TOwned<TTestCalendarGrid> grid(MakeOwned<TTestCalendarGrid>());
     TPrintPageElementCalendarGridProperties& s = grid->CalendarSettings();
     s.StartDate->Value->Kind = kCalendarValueDate;
     s.StartDate->Value->Date = kJan1;
@@ -183,7 +193,7 @@ TEST_F(PrintPageElementCalendarGridTest, OlderFilesKeepSaturdayAndSundayInTheirL
 }
 
 TEST_F(PrintPageElementCalendarGridTest, CellKindsDatesAndTheNextPage) {
-  TOwned<TPrintPageElementCalendarGrid> grid = January();
+  TOwned<TTestCalendarGrid> grid = January();
   TPrintPageElementCalendarGridProperties& s = grid->CalendarSettings();
   EXPECT_EQ(grid->GetStartDate(), kJan1);
   EXPECT_EQ(grid->GetEndDate(), EncodeCalendarDay(2026, 1, 31));
@@ -213,7 +223,7 @@ TEST_F(PrintPageElementCalendarGridTest, CellKindsDatesAndTheNextPage) {
 }
 
 TEST_F(PrintPageElementCalendarGridTest, HighlightOnlyOnTheExactDate) {
-  TOwned<TPrintPageElementCalendarGrid> grid = January();
+  TOwned<TTestCalendarGrid> grid = January();
   TPrintPageElementCalendarGridProperties& s = grid->CalendarSettings();
   grid->SetHighlightEnabled(true);
   EXPECT_TRUE(grid->GetHighlightEnabled());
@@ -249,7 +259,7 @@ TEST_F(PrintPageElementCalendarGridTest, HighlightOnlyOnTheExactDate) {
 }
 
 TEST_F(PrintPageElementCalendarGridTest, RendersIntoThePageAtItsBounds) {
-  TOwned<TPrintPageElementCalendarGrid> grid = January();
+  TOwned<TTestCalendarGrid> grid = January();
   grid->SetBounds({0.5, 0.5, 1, 1});
   grid->SetHighlightEnabled(true);
   grid->SetHighlightDate(kJan1 + 7);
@@ -267,7 +277,7 @@ TEST_F(PrintPageElementCalendarGridTest, RendersIntoThePageAtItsBounds) {
 }
 
 TEST_F(PrintPageElementCalendarGridTest, TwoEventTreesBlendInListOrder) {
-  TOwned<TPrintPageElementCalendarGrid> grid = January();
+  TOwned<TTestCalendarGrid> grid = January();
   TCalendarEventTreeList trees;
   for (TColor32 color : {0x80FF0000u, 0x800000FFu}) {
     auto tree = Make<TCalendarStaticEventTree>();
@@ -281,7 +291,7 @@ TEST_F(PrintPageElementCalendarGridTest, TwoEventTreesBlendInListOrder) {
     tree->AddEvent(item);
     trees.Trees.push_back(tree);
   }
-  grid->SetCalendarEventTrees(&trees);
+  grid->Trees = &trees;
   grid->RenderMode = kRenderModeOutput;
   const Ref<IBitmap32> page = grid->CreateImageBitmap(700, 500, {0, 0, 700, 500});
   ASSERT_TRUE(page);
@@ -297,7 +307,7 @@ TEST_F(PrintPageElementCalendarGridTest, TwoEventTreesBlendInListOrder) {
 }
 
 TEST_F(PrintPageElementCalendarGridTest, DrawsDayNumbersNamesAndEventTexts) {
-  TOwned<TPrintPageElementCalendarGrid> grid = January();
+  TOwned<TTestCalendarGrid> grid = January();
   TPrintPageElementCalendarGridProperties& s = grid->CalendarSettings();
   s.ShowDayNumbers = true;
   s.ShowWeekdayNames = true;
@@ -313,7 +323,7 @@ TEST_F(PrintPageElementCalendarGridTest, DrawsDayNumbersNamesAndEventTexts) {
     tree->AddEvent(item);
   }
   trees.Trees.push_back(tree);
-  grid->SetCalendarEventTrees(&trees);
+  grid->Trees = &trees;
   grid->RenderMode = kRenderModeOutput;
   s.ShowEventColors = false;
   const Ref<IBitmap32> page = grid->CreateImageBitmap(700, 500, {0, 0, 700, 500});

@@ -7,8 +7,10 @@
 #include "framework/Plugins.h"
 #include "imaging/effects/BitmapFXRegister.h"
 #include "pages/CalculatedCalendarEventItems.h"
+#include "pages/CalendarEventItem.h"
+#include "pages/CalendarEventTree.h"
 #include "pages/PageElementRegistration.h"
-#include "pages/PageTemplate.h"
+#include "pages/PrintWizardPageTemplate.h"
 #include "pages/PagesTestTools.h"
 #include "pages/PrintPageElementCalendarGrid.h"
 #include "pages/PrintPageElementPageNumberText.h"
@@ -70,7 +72,7 @@ TEST_F(TextElementsTest, UserTextDefaultsAndStoredForms) {
 }
 
 TEST_F(TextElementsTest, PageNumberShowsItsPage) {
-  TOwned<TPageTemplate> page(MakeOwned<TPageTemplate>());
+  TOwned<TPrintWizardPageTemplate> page(MakeOwned<TPrintWizardPageTemplate>());
   auto* number = New<TPrintPageElementPageNumberText>();
   page->Elements().Add(number);
   EXPECT_EQ(number->GetBounds().Right, 2.0 / 21.0);
@@ -94,7 +96,7 @@ TEST_F(TextElementsTest, PageNumberShowsItsPage) {
 }
 
 TEST_F(TextElementsTest, PictureCaptionLinksTheNthListPicture) {
-  TOwned<TPageTemplate> page(MakeOwned<TPageTemplate>());
+  TOwned<TPrintWizardPageTemplate> page(MakeOwned<TPrintWizardPageTemplate>());
   auto* fixed = New<TPrintPageElementPicture>();
   fixed->PrintPictureSettings().FromPictureList = false;
   page->Elements().Add(fixed);
@@ -109,7 +111,8 @@ TEST_F(TextElementsTest, PictureCaptionLinksTheNthListPicture) {
   EXPECT_EQ(caption->GetText(), "");
   EXPECT_FALSE(caption->GetLinkedPicture());
   // The first picture-list element is the second element of the page.
-  const Ref<IInterface> object = Make<TInterfaceList>().As<IInterface>();
+  RegisterCalendarEventItemClasses();
+  const Ref<ITreeItem> object = CreateTreeItemPlugin(TCalendarFixedEventItem::StaticClass());
   first->SetRenderObject(object);
   caption->CaptionSettings().PictureNumber = 1;
   EXPECT_EQ(caption->GetLinkedPicture().get(), object.get());
