@@ -5,6 +5,7 @@
 #include "pages/CalculatedCalendarEventItems.h"
 #include "pages/CalendarDate.h"
 #include "pages/CalendarEventItem.h"
+#include "pages/CalendarStructureEvents.h"
 #include "pages/PrintPageElementCalendarGrid.h"
 #include "pages/PrintPageElementGeometric.h"
 #include "pages/PrintPageElementPageNumberText.h"
@@ -24,6 +25,7 @@ std::vector<TClass> PageElementPluginClasses() {
       TPrintPageElementPageNumberText::StaticClass(),
       TPrintPageElementRect::StaticClass(),  // listed twice; the second is refused
       TPrintPageElementEllipse::StaticClass(),
+      TStructureEventDatePassed::StaticClass(),
       TCalendarEventItem::StaticClass(),
       TCalendarFixedEventItem::StaticClass(),
       TCalendarFixedDayInMonthEventItem::StaticClass(),

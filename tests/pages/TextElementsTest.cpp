@@ -126,8 +126,8 @@ TEST_F(TextElementsTest, PictureCaptionLinksTheNthListPicture) {
 TEST_F(TextElementsTest, EveryClassRegistersOnceAndGoesAgain) {
   RegisterObjectPlugins();
   const std::vector<TClass> classes = PageElementPluginClasses();
-  // 14 elements and events (the rectangle twice), 22 holidays, 7 date functions.
-  EXPECT_EQ(classes.size(), 14u + GetCalculatedHolidayClasses().size() + 7u);
+  // 15 elements, the date-passed event and events (the rectangle twice), 22 holidays, 7 date functions.
+  EXPECT_EQ(classes.size(), 15u + GetCalculatedHolidayClasses().size() + 7u);
   EXPECT_EQ(GetCalculatedHolidayClasses().size(), 22u);
   EXPECT_EQ(RegisterPageElementPlugins(), static_cast<int>(classes.size()) - 1);
   EXPECT_NE(FindObjectPlugin(TPrintPageElementCalendarGrid::StaticClass()), nullptr);
