@@ -239,26 +239,33 @@ bool TPrintPageElementCalendarGridProperties::LoadFromZirpStream(TZirpStream& st
 
 namespace {
 
+// Holds the range and the box sizes for one table; afterwards they are evaluated afresh.
 class TRangeCache {
  public:
-  TRangeCache(TDateTime& start, TDateTime& end, TDateTime startValue, TDateTime endValue) : start_(start), end_(end) {
+  TRangeCache(TDateTime& start, TDateTime& end, TSize (&boxes)[2], TDateTime startValue, TDateTime endValue)
+      : start_(start), end_(end), boxes_(boxes) {
     start_ = startValue;
     end_ = endValue;
+    boxes_[0] = boxes_[1] = TSize{-1, -1};
   }
-  ~TRangeCache() { start_ = end_ = -1; }
+  ~TRangeCache() {
+    start_ = end_ = -1;
+    boxes_[0] = boxes_[1] = TSize{-1, -1};
+  }
   TRangeCache(const TRangeCache&) = delete;
   TRangeCache& operator=(const TRangeCache&) = delete;
 
  private:
   TDateTime& start_;
   TDateTime& end_;
+  TSize (&boxes_)[2];
 };
 
 }  // namespace
 
 Ref<IBitmap32> TPrintPageElementCalendarGrid::CreateImageBitmap(int width, int height, const TRect& pageRect) {
   const TDateTime start = GetStartDate();
-  TRangeCache cache(cachedStart_, cachedEnd_, start, GetEndDate());
+  TRangeCache cache(cachedStart_, cachedEnd_, boxCache_, start, GetEndDate());
   return TPrintPageElementGrid::CreateImageBitmap(width, height, pageRect);
 }
 
@@ -355,21 +362,24 @@ TRect TPrintPageElementCalendarGrid::DrawCellText(IBitmap32& target, const std::
                                                   bool dayNumber, const TRect& rect, std::uint8_t alignment,
                                                   TColor32 color, const TRect& pageRect) {
   const TPrintPageElementCalendarGridProperties& s = CalendarSettings();
-  std::vector<std::string> candidates;
-  if (dayNumber) {
-    for (int day = 1; day <= 31; ++day) candidates.push_back(std::to_string(day));
-  } else {
-    candidates = {GetMondayName(), GetTuesdayName(), GetWednesdayName(), GetThursdayName(),
-                  GetFridayName(), GetSaturdayName(), GetSundayName()};
-  }
-  TSize box{};
-  for (const TOverrideSettings* style : {&s.NormalStyle, &s.SaturdayStyle, &s.SundayStyle}) {
-    if (!(dayNumber ? style->UseDayFont : style->UseWeekdayFont)) continue;
-    SelectFont(target, dayNumber ? style->DayFont : style->WeekdayFont, pageRect);
-    for (const std::string& candidate : candidates) {
-      const TSize size = target.TextExtent(candidate);
-      box.cx = std::max(box.cx, size.cx);
-      box.cy = std::max(box.cy, size.cy);
+  TSize& box = boxCache_[dayNumber ? 0 : 1];
+  if (box.cx < 0) {
+    std::vector<std::string> candidates;
+    if (dayNumber) {
+      for (int day = 1; day <= 31; ++day) candidates.push_back(std::to_string(day));
+    } else {
+      candidates = {GetMondayName(), GetTuesdayName(), GetWednesdayName(), GetThursdayName(),
+                    GetFridayName(), GetSaturdayName(), GetSundayName()};
+    }
+    box = TSize{};
+    for (const TOverrideSettings* style : {&s.NormalStyle, &s.SaturdayStyle, &s.SundayStyle}) {
+      if (!(dayNumber ? style->UseDayFont : style->UseWeekdayFont)) continue;
+      SelectFont(target, dayNumber ? style->DayFont : style->WeekdayFont, pageRect);
+      for (const std::string& candidate : candidates) {
+        const TSize size = target.TextExtent(candidate);
+        box.cx = std::max(box.cx, size.cx);
+        box.cy = std::max(box.cy, size.cy);
+      }
     }
   }
   SelectFont(target, font, pageRect);

@@ -162,6 +162,8 @@ class TPrintPageElementCalendarGrid
 
   TDateTime cachedStart_ = -1;
   TDateTime cachedEnd_ = -1;
+  // The day-number and weekday box sizes, measured once per table (cx -1: not yet).
+  TSize boxCache_[2] = {{-1, -1}, {-1, -1}};
 };
 
 // The height a font of Height pixels (at 96 pixels per inch) gets on a page of PagePpi pixels per
