@@ -7,6 +7,8 @@
 //                                 one line per event: "YYYY-MM-DD<TAB>text", in tree order
 //   calendartool import-ics ICS OUT  writes the events of the iCalendar file ICS as the event-tree
 //                                 file OUT; says on stdout how many were taken and how many left out
+//   calendartool hyphenate WORD...  each WORD on a line of its own with its German break points
+//                                 marked by "-" ("Kalender" gives "Ka-len-der")
 //
 // YEAR is 1 to 9999 in decimal digits. Dates are written "YYYY-MM-DD" whatever the machine's locale.
 // Exit status 0 on success, 1 with a one-line message on stderr, "calendartool: what is wrong",
@@ -20,6 +22,7 @@
 #include "pages/CalendarEventImport.h"
 #include "pages/CalendarEventTools.h"
 #include "pages/CalendarEventTree.h"
+#include "pages/Hyphenation.h"
 
 namespace {
 
@@ -30,7 +33,7 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-int Usage() { return Fail("usage: calendartool holidays YEAR | events FILE YEAR | import-ics ICS OUT"); }
+int Usage() { return Fail("usage: calendartool holidays YEAR | events FILE YEAR | import-ics ICS OUT | hyphenate WORD..."); }
 
 int Write(const std::string& out) {
   if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)
@@ -102,6 +105,13 @@ int ImportIcs(const std::string& icsName, const std::string& outName) {
   return Write(std::to_string(result.Imported) + " imported, " + std::to_string(result.Errors) + " left out\n");
 }
 
+int Hyphenate(const std::vector<std::string>& words) {
+  if (!GermanHyphenation()) return Fail("the hyphenation patterns cannot be loaded");
+  std::string out;
+  for (const std::string& word : words) out += HyphenateGerman(word) + "\n";
+  return Write(out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,5 +119,6 @@ int main(int argc, char** argv) {
   if (args.size() == 2 && args[0] == "holidays") return Holidays(args[1]);
   if (args.size() == 3 && args[0] == "events") return Events(args[1], args[2]);
   if (args.size() == 3 && args[0] == "import-ics") return ImportIcs(args[1], args[2]);
+  if (args.size() >= 2 && args[0] == "hyphenate") return Hyphenate({args.begin() + 1, args.end()});
   return Usage();
 }

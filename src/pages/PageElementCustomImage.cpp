@@ -17,6 +17,7 @@
 #include "imaging/effects/BitmapFXTools.h"
 #include "imaging/Interpolation.h"
 #include "pages/PageTemplateTools.h"
+#include "pages/PrintWizardPageTemplate.h"
 #include "persistence/PluginStreaming.h"
 #include "persistence/ZirpStreamWinTypes.h"
 #include "platform/StringUtils.h"
@@ -485,7 +486,14 @@ void TPageElementCustomImage::RenderTextLayer(const TRect& rect, const TRect& im
   TranslateMatrix(matrix, static_cast<float>(x), static_cast<float>(y));
 }
 
-double TPageElementCustomImage::GetTextScale(const TRect&) { return 1; }
+double TPageElementCustomImage::GetTextScale(const TRect& pageRect) {
+  const TPrintWizardPageTemplate* page = GetPageTemplate();
+  if (!page) return 1;
+  const double pagePixels = std::nearbyint(page->Settings().PageWidth * GetResolution() / 2.54);
+  // A page without a usable width (damaged settings) draws its texts unscaled.
+  if (!(pagePixels > 0) || !std::isfinite(pagePixels)) return 1;
+  return pageRect.Width() / pagePixels;
+}
 
 void TPageElementCustomImage::RenderBackgroundLayer(const TRect& rect, TFloatMatrix& matrix, Ref<IBitmap32>& bitmap) {
   matrix = IdentityMatrix;

@@ -1,6 +1,7 @@
 #include "pages/PrintPageElementPicture.h"
 
 #include "framework/DisplayText.h"
+#include "framework/TreeTools.h"
 #include "imaging/Bitmap32Imp.h"
 #include "imaging/Bitmap32Tools.h"
 #include "imaging/RectTools.h"
@@ -106,17 +107,20 @@ std::string TPrintPageElementPicture::GetInstanceCaption() {
   if (!PrintPictureSettings().FromPictureList) return Format("%s (%s)", {caption, PrintPictureSettings().PictureFile});
   if (!renderObject_) return Format("%s (%s)", {caption, kPictureFromListCaption});
   int position = 0;
-  if (TSlideShowObject* object = SlideShowObjectOf(renderObject_))
+  if (TSlideShowObject* object = SlideShowObjectOf(Ref<IInterface>(renderObject_))) {
     if (TSlideShowObjectList* list = object->OwnerList()) position = list->IndexOf(object) + 1;
+  } else {
+    position = IndexOfItem(renderObject_) + 1;
+  }
   return Format("%s (%s - %d)", {caption, kPictureFromListCaption, std::to_string(position)});
 }
 
-void TPrintPageElementPicture::SetRenderObject(const Ref<IInterface>& obj) {
+void TPrintPageElementPicture::SetRenderObject(const Ref<ITreeItem>& obj) {
   TPrintPageElementPictureProperties& s = PrintPictureSettings();
   if (s.FromPictureList) s.PictureFile.clear();
   renderObject_ = obj;
   if (!obj || !s.FromPictureList) return;
-  if (const Ref<IFileReferences> files = obj.As<IFileReferences>()) {
+  if (const Ref<IFileReferences> files = Ref<IInterface>(obj).As<IFileReferences>()) {
     s.PictureFile = files->GetFileName();
     if (s.PictureFile.empty()) s.PictureFile = files->GetStoredFileName();
   }
@@ -125,14 +129,25 @@ void TPrintPageElementPicture::SetRenderObject(const Ref<IInterface>& obj) {
 std::string GetPictureObjectCaption(const Ref<IInterface>& obj) {
   if (!obj) return {};
   std::string result = GetDisplayText(obj);
-  TSlideShowObject* object = SlideShowObjectOf(obj);
-  if (!object || !object->OwnerList()) return result;
-  for (TSlideShowObject* parent = object->GetParentObject(); parent; parent = parent->GetParentObject()) {
-    const Ref<IInterface> intf(parent->ObjectInterface());
-    if (!intf || intf.As<ICollection>() || intf.As<IFileReferences>()) break;
-    const std::string text = GetDisplayText(intf);
-    if (text.empty()) continue;
-    result += (result.empty() ? "" : "\r\n") + text;
+  // False at the first ancestor that ends the walk; else its text joins the caption.
+  const auto add = [&](const Ref<IInterface>& ancestor) {
+    if (!ancestor || ancestor.As<ICollection>() || ancestor.As<IChapter>()) return false;
+    // An object with a file of its own (a picture, a sound); tree items of objects without files
+    // answer file references with none.
+    if (const Ref<IFileReferences> files = ancestor.As<IFileReferences>(); files && files->GetFileCount() > 0)
+      return false;
+    const std::string text = GetDisplayText(ancestor);
+    if (!text.empty()) result += (result.empty() ? "" : "\r\n") + text;
+    return true;
+  };
+  if (TSlideShowObject* object = SlideShowObjectOf(obj)) {
+    if (!object->OwnerList()) return result;
+    for (TSlideShowObject* parent = object->GetParentObject(); parent && add(Ref<IInterface>(parent->ObjectInterface()));
+         parent = parent->GetParentObject()) {
+    }
+  } else if (const Ref<ITreeItem> item = obj.As<ITreeItem>()) {
+    for (Ref<ITreeItem> parent = GetParentItem(item); parent && add(Ref<IInterface>(parent)); parent = GetParentItem(parent)) {
+    }
   }
   return result;
 }

@@ -64,20 +64,21 @@ class TPrintPageElementPicture : public Implements<TWexoPageElementPicture, INee
   std::string GetInstanceCaption() override;
 
   // INeedRenderObject: with FromPictureList, PictureFile becomes the object's file.
-  void SetRenderObject(const Ref<IInterface>& obj) override;
-  Ref<IInterface> GetRenderObject() override { return renderObject_; }
+  void SetRenderObject(const Ref<ITreeItem>& obj) override;
+  Ref<ITreeItem> GetRenderObject() override { return renderObject_; }
   // IRenderObjectConsumer
   bool ConsumesObject() override {
     return PrintPictureSettings().FromPictureList && PrintPictureSettings().TakesNextPicture;
   }
 
  private:
-  Ref<IInterface> renderObject_;
+  Ref<ITreeItem> renderObject_;
 };
 
 // The caption of an object of the picture list: its display text, then on new lines the display
-// texts of its ancestors up to the first collection or object with files of its own (not included).
-// '' for nil.
+// texts of its ancestors up to the first collection (or chapter) or object with files of its own
+// (not included). Slide-show objects are walked up their object lists, other tree items up their
+// tree. '' for nil.
 std::string GetPictureObjectCaption(const Ref<IInterface>& obj);
 
 }  // namespace ost

@@ -5,8 +5,7 @@
 #include "imaging/Bitmap32Tools.h"
 #include "imaging/effects/BitmapFXInt.h"
 #include "pages/CalendarEventTools.h"
-#include "pages/PageTemplate.h"
-#include "pages/PageTemplateProject.h"
+#include "pages/PrintWizardPageTemplate.h"
 #include "pages/PageTemplateTools.h"
 
 namespace ost {
@@ -29,25 +28,38 @@ void TPrintWizardElement::ResolveVariables(const std::string& text, Ref<IInterfa
 void TPrintWizardElement::GetVariableContext(const Ref<IInterfaceList>& list) {
   if (!list) return;
   list->Add(ObjectInterface());
-  if (TPageTemplate* page = GetPageTemplate()) list->Add(page->ObjectInterface());
-  if (TPageTemplateProject* project = GetProject()) list->Add(project->ObjectInterface());
+  if (TPrintWizardPageTemplate* page = GetPageTemplate()) list->Add(page->ObjectInterface());
+  if (TPrintWizardPageTemplateProject* project = GetProject()) {
+    list->Add(project->ObjectInterface());
+    // The picture list the renderer lays out, while it does.
+    if (project->ObjectTree) list->Add(project->ObjectTree);
+  }
   if (const Ref<INeedRenderObject> need = ObjectAs<INeedRenderObject>(this))
     if (const Ref<IInterface> obj = need->GetRenderObject()) list->Add(obj);
 }
 
 Ref<IBitmap32> TPrintWizardElement::CreateIcon() { return LoadPNGResourceBitmap(HInstance(), GetIconName()); }
 
-TPageTemplate* TPrintWizardElement::GetPageTemplate() {
-  return dynamic_cast<TPageTemplate*>(FindOwnerObjectOfClass(ObjectInterface(), TPageTemplate::StaticClass()));
+TPrintWizardPageTemplate* TPrintWizardElement::GetPageTemplate() {
+  return dynamic_cast<TPrintWizardPageTemplate*>(
+      FindOwnerObjectOfClass(ObjectInterface(), TPrintWizardPageTemplate::StaticClass()));
 }
 
-TPageTemplateProject* TPrintWizardElement::GetProject() {
-  return dynamic_cast<TPageTemplateProject*>(
-      FindOwnerObjectOfClass(ObjectInterface(), TPageTemplateProject::StaticClass()));
+TPrintWizardPageTemplateProject* TPrintWizardElement::GetProject() {
+  return dynamic_cast<TPrintWizardPageTemplateProject*>(
+      FindOwnerObjectOfClass(ObjectInterface(), TPrintWizardPageTemplateProject::StaticClass()));
+}
+
+TCalendarEventTreeList* TPrintWizardElement::GetCalendarEventTrees() {
+  TPrintWizardPageTemplateProject* project = GetProject();
+  return project ? &project->Settings().CalendarEventTrees : nullptr;
 }
 
 double TPrintWizardElement::GetResolution() {
   if (Resolution != -1) return Resolution;
+  // A page that was never rendered has no resolution yet (0): the screen's stands in.
+  if (TPrintWizardPageTemplate* page = GetPageTemplate())
+    if (page->Settings().Resolution > 0) return page->Settings().Resolution;
   return kDefaultElementResolution;
 }
 

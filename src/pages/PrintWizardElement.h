@@ -10,14 +10,16 @@
 #include <cstdint>
 #include <string>
 
+#include "pages/CalendarEventTree.h"
+#include "pages/RenderObjectInt.h"
 #include "pages/VisiblePageElement.h"
 #include "platform/FloatTypes.h"
 #include "platform/InterfaceList.h"
 
 namespace ost {
 
-class TPageTemplate;
-class TPageTemplateProject;
+class TPrintWizardPageTemplate;
+class TPrintWizardPageTemplateProject;
 
 // Render modes: drawing for the screen, for output (set by the render engine before it draws), and
 // for the screen without any effect trees.
@@ -30,7 +32,8 @@ class IPrintWizardElementMarker : public IInterface {
   OST_INTERFACE(IInterface, "{60714FFB-8A2D-4C6E-B1F4-2D93E07A5C18}")
 };
 
-class TPrintWizardElement : public Implements<TVisiblePageElement, IPrintWizardElement, IPrintWizardElementMarker> {
+class TPrintWizardElement : public Implements<TVisiblePageElement, IPrintWizardElement, IPrintWizardElementMarker,
+                                              ICalendarDateElement, IOutputElement> {
   OST_CLASS(TPrintWizardElement, TVisiblePageElement)
 
  public:
@@ -51,15 +54,20 @@ class TPrintWizardElement : public Implements<TVisiblePageElement, IPrintWizardE
   virtual std::string GetIconName() { return ClassName(); }
   // IPrintWizardElement: the PNG resource named GetIconName; nullptr when there is none.
   Ref<IBitmap32> CreateIcon() override;
-  // The nearest owner that is a page template or a project; nullptr when there is none.
-  virtual TPageTemplate* GetPageTemplate();
-  virtual TPageTemplateProject* GetProject();
-  // Resolution when set, else the page's, else 96.
+  // The nearest owner that is a print-wizard page or project; nullptr when there is none.
+  virtual TPrintWizardPageTemplate* GetPageTemplate();
+  virtual TPrintWizardPageTemplateProject* GetProject();
+  // The project's calendar event trees; nullptr without project.
+  virtual TCalendarEventTreeList* GetCalendarEventTrees();
+  // Resolution when set, else the page's when it has one, else 96.
   virtual double GetResolution();
 
-  // The date of the page the element is drawn on; today until the renderer sets it.
-  TDateTime GetCalendarDate() const { return calendarDate_; }
-  void SetCalendarDate(TDateTime date) { calendarDate_ = date; }
+  // ICalendarDateElement: the date of the page the element is drawn on; today until the renderer
+  // sets it.
+  TDateTime GetCalendarDate() override { return calendarDate_; }
+  void SetCalendarDate(TDateTime date) override { calendarDate_ = date; }
+  // IOutputElement
+  void SetRenderMode(std::uint8_t mode) override { RenderMode = mode; }
   // The file name of the nearest owner that names its document file (the project); '' when none.
   std::string GetProjectFileName();
   // FileName looked up in the template search folders of the project; '' when not found.

@@ -1,5 +1,6 @@
 // Runs the built calendartool: the holidays of a year with their dates in the fixed text form under
-// a foreign locale, "Heute" only in today's year, and the refusals with one line on stderr.
+// a foreign locale, "Heute" only in today's year, German break points of words, and the refusals with one
+// line on stderr.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -69,8 +70,15 @@ TEST(CalendarToolTest, TodayOnlyInItsYear) {
   EXPECT_EQ(other.Out.find("Heute"), std::string::npos);
 }
 
+TEST(CalendarToolTest, HyphenateMarksBreakPointsOneWordALine) {
+  const TToolRun run = Tool("hyphenate Kalender Geburtstag ab Straßenbahn");
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out, "Ka-len-der\nGe-burts-tag\nab\nStraßen-bahn\n");
+  EXPECT_EQ(run.Err, "");
+}
+
 TEST(CalendarToolTest, RefusalsSayWhyOnOneLine) {
-  const char* const kUsage = "calendartool: usage: calendartool holidays YEAR | events FILE YEAR | import-ics ICS OUT\n";
+  const char* const kUsage = "calendartool: usage: calendartool holidays YEAR | events FILE YEAR | import-ics ICS OUT | hyphenate WORD...\n";
   struct TCase {
     const char* args;
     const char* err;
@@ -79,6 +87,7 @@ TEST(CalendarToolTest, RefusalsSayWhyOnOneLine) {
       {"", kUsage},
       {"feiertage 2024", kUsage},
       {"holidays", kUsage},
+      {"hyphenate", kUsage},
       {"holidays 2024 2025", kUsage},
       {"holidays 0", "calendartool: 0: not a year from 1 to 9999\n"},
       {"holidays 10000", "calendartool: 10000: not a year from 1 to 9999\n"},

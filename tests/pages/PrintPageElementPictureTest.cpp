@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "framework/CustomTree.h"
 #include "framework/DisplayText.h"
 #include "framework/OwnerTools.h"
 #include "framework/StringListImp.h"
@@ -47,6 +48,41 @@ class TListObject : public Implements<TSlideShowObject, IStringText, IFileRefere
   std::int32_t GetFileCount() override { return 1; }
   Ref<IStringList> GetAllFileNames() override { return Make<TInterfacedStringList>(); }
 };
+
+// An object of the picture list as the renderer hands it: a tree item with a caption and, when
+// File or StoredFile is set, a file of its own.
+class TListItem : public Implements<TCustomTreeItem, IStringText, IFileReferences> {
+  OST_CLASS(TListItem, TCustomTreeItem)
+
+ public:
+  std::string Text, File, StoredFile;
+  std::string GetTextString() override { return Text; }
+  std::string GetFileName() override { return File; }
+  void SetFileName(const std::string& name) override { File = name; }
+  Ref<IStringList> GetFileNames() override { return Make<TInterfacedStringList>(); }
+  void ReplaceFileName(const std::string&, const std::string&) override {}
+  Ref<IStringList> GetStoredFileNames() override { return Make<TInterfacedStringList>(); }
+  std::string GetStoredFileName() override { return StoredFile; }
+  void AddFileName(const std::string&) override {}
+  std::int32_t GetFileCount() override { return File.empty() && StoredFile.empty() ? 0 : 1; }
+  Ref<IStringList> GetAllFileNames() override { return Make<TInterfacedStringList>(); }
+};
+
+// A chapter of the picture list.
+class TChapterItem : public Implements<TCustomTreeItem, IStringText, IChapter> {
+  OST_CLASS(TChapterItem, TCustomTreeItem)
+
+ public:
+  std::string GetTextString() override { return "Kapitel"; }
+};
+
+Ref<TListItem> NewListItem(const std::string& text, const std::string& file = "", const std::string& stored = "") {
+  Ref<TListItem> item = Make<TListItem>();
+  item->Text = text;
+  item->File = file;
+  item->StoredFile = stored;
+  return item;
+}
 
 // An object with a caption and children, but neither a collection nor a file owner (a text object).
 class TTextHolder : public Implements<TSlideShowObject, IStringText> {
@@ -132,25 +168,22 @@ TEST_F(PrintPageElementPictureTest, ListPictureSettingsRoundTripWithTheirDefault
 
 TEST_F(PrintPageElementPictureTest, TheRenderObjectGivesThePictureFile) {
   TOwned<TPrintPageElementPicture> element(MakeOwned<TPrintPageElementPicture>());
-  TOwned<TListObject> located(MakeOwned<TListObject>());
-  located->File = "/bilder/a.jpg";
-  located->StoredFile = "a.jpg";
-  TOwned<TListObject> stored(MakeOwned<TListObject>());
-  stored->StoredFile = "b.jpg";
+  const Ref<TListItem> located = NewListItem("", "/bilder/a.jpg", "a.jpg");
+  const Ref<TListItem> stored = NewListItem("", "", "b.jpg");
   element->PrintPictureSettings().PictureFile = "alt.jpg";
 
-  element->SetRenderObject(located->ObjectInterface());
+  element->SetRenderObject(Ref<ITreeItem>(located.get()));
   EXPECT_EQ(element->PrintPictureSettings().PictureFile, "/bilder/a.jpg") << "the located name first";
-  element->SetRenderObject(stored->ObjectInterface());
+  element->SetRenderObject(Ref<ITreeItem>(stored.get()));
   EXPECT_EQ(element->PrintPictureSettings().PictureFile, "b.jpg") << "else the stored one";
   element->SetRenderObject(nullptr);
   EXPECT_EQ(element->PrintPictureSettings().PictureFile, "");
 
   element->PrintPictureSettings().FromPictureList = false;
   element->PrintPictureSettings().PictureFile = "fest.jpg";
-  element->SetRenderObject(located->ObjectInterface());
+  element->SetRenderObject(Ref<ITreeItem>(located.get()));
   EXPECT_EQ(element->PrintPictureSettings().PictureFile, "fest.jpg") << "a fixed picture keeps its file";
-  EXPECT_EQ(element->GetRenderObject().get(), located->ObjectInterface());
+  EXPECT_EQ(element->GetRenderObject(), Ref<ITreeItem>(located.get()));
   element->SetRenderObject(nullptr);
 }
 
@@ -165,12 +198,12 @@ TEST_F(PrintPageElementPictureTest, ConsumingAndContent) {
       {true, false, false, kRenderModePreview, false, true},
       {false, true, false, kRenderModeOutput, false, true},
   };
-  TOwned<TListObject> object(MakeOwned<TListObject>());
+  const Ref<ITreeItem> object(NewListItem("Bild").get());
   for (const TCase& c : cases) {
     TOwned<TPrintPageElementPicture> element(MakeOwned<TPrintPageElementPicture>());
     element->PrintPictureSettings().FromPictureList = c.fromList;
     element->PrintPictureSettings().TakesNextPicture = c.takesNext;
-    if (c.hasObject) element->SetRenderObject(object->ObjectInterface());
+    if (c.hasObject) element->SetRenderObject(object);
     element->RenderMode = c.mode;
     EXPECT_EQ(element->ConsumesObject(), c.consumes);
     EXPECT_EQ(element->HasContent(), c.content);
@@ -190,14 +223,33 @@ TEST_F(PrintPageElementPictureTest, CaptionsOfListPicturesStopAtTheChapter) {
   holder->Items().Add(picture);
   EXPECT_EQ(GetPictureObjectCaption(picture->ObjectInterface()), "Am See\r\nSommer");
   EXPECT_EQ(GetPictureObjectCaption(nullptr), "");
+}
+
+TEST_F(PrintPageElementPictureTest, CaptionsOfTreeItemsStopAtTheChapterOrAPictureOfTheirOwn) {
+  // Chapter > text > picture, and a picture below a picture (a composite's part).
+  const Ref<ITree> tree = Make<TInterfacedTree>();
+  const Ref<ITreeItem> chapter(Make<TChapterItem>().get());
+  tree->GetItems()->Add(chapter);
+  const Ref<ITreeItem> text(NewListItem("Sommer").get());
+  chapter->GetChildren()->Add(text);
+  const Ref<ITreeItem> empty(NewListItem("").get());
+  text->GetChildren()->Add(empty);
+  const Ref<ITreeItem> picture(NewListItem("Am See", "see.jpg").get());
+  empty->GetChildren()->Add(picture);
+  const Ref<ITreeItem> part(NewListItem("Teil", "teil.jpg").get());
+  picture->GetChildren()->Add(part);
+  EXPECT_EQ(GetPictureObjectCaption(picture), "Am See\r\nSommer") << "an empty text adds no line";
+  EXPECT_EQ(GetPictureObjectCaption(part), "Teil");
+  EXPECT_EQ(GetPictureObjectCaption(chapter), "Kapitel");
 
   TOwned<TPrintPageElementPicture> element(MakeOwned<TPrintPageElementPicture>());
-  element->SetRenderObject(picture->ObjectInterface());
+  element->SetRenderObject(picture);
   EXPECT_EQ(element->GetText(), "") << "no caption in the preview";
   EXPECT_EQ(element->GetDisplayText(), "<Bildbeschriftung>");
   element->RenderMode = kRenderModeOutput;
   EXPECT_EQ(element->GetText(), "Am See\r\nSommer");
   EXPECT_EQ(element->GetInstanceCaption(), "Bild (Bild aus Quillon - 1)");
+  EXPECT_EQ(element->PrintPictureSettings().PictureFile, "see.jpg");
 
   element->PrintPictureSettings().ShowPictureCaption = false;
   element->PrintPictureSettings().Text = "eigener Text";
@@ -210,9 +262,8 @@ TEST_F(PrintPageElementPictureTest, CaptionsOfListPicturesStopAtTheChapter) {
 }
 
 TEST_F(PrintPageElementPictureTest, AnEmptyCaptionGivesNoTextLayer) {
-  TOwned<TListObject> object(MakeOwned<TListObject>());
   TOwned<TPrintPageElementPicture> element(MakeOwned<TPrintPageElementPicture>());
-  element->SetRenderObject(object->ObjectInterface());
+  element->SetRenderObject(Ref<ITreeItem>(NewListItem("").get()));
   element->RenderMode = kRenderModeOutput;
   Ref<IBitmap32> layer;
   TFloatMatrix matrix;

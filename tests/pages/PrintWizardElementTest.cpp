@@ -8,8 +8,7 @@
 #include "framework/StringListImp.h"
 #include "framework/VariableImp.h"
 #include "pages/ElementTestTools.h"
-#include "pages/PageTemplate.h"
-#include "pages/PageTemplateProject.h"
+#include "pages/PrintWizardPageTemplate.h"
 #include "pages/PagesTestTools.h"
 
 namespace ost {
@@ -83,21 +82,34 @@ TEST_F(PrintWizardElementTest, ResolvesVariablesOffThePageWithItselfAsContext) {
 TEST_F(PrintWizardElementTest, FindsItsPageAndProjectThroughTheOwnerChain) {
   test::TRegisteredFillElements registered;
   RegisterVariables();
-  TOwned<TPageTemplateProject> project(New<TPageTemplateProject>());
+  TOwned<TPrintWizardPageTemplateProject> project(New<TPrintWizardPageTemplateProject>());
   project->SetFileName("/nowhere/kalender.pwt");
-  auto* page = New<TPageTemplate>();
-  project->Pages().Add(page);
+  TPrintWizardPageTemplate* page = project->PrintPage(0);
+  ASSERT_NE(page, nullptr);
   auto* element = New<test::TObjectElement>();
   page->Elements().Add(element);
   EXPECT_EQ(element->GetPageTemplate(), page);
   EXPECT_EQ(element->GetProject(), project.get());
+  EXPECT_EQ(element->GetCalendarEventTrees(), &project->Settings().CalendarEventTrees);
   EXPECT_EQ(element->GetProjectFileName(), "/nowhere/kalender.pwt");
 
-  TOwned<test::TFillElement> picture(New<test::TFillElement>());
-  element->SetRenderObject(picture->ObjectInterface());
+  // The page's resolution once the render engine set one; the element's own before it.
+  EXPECT_EQ(element->GetResolution(), 96) << "a page never rendered";
+  page->Settings().Resolution = 300;
+  EXPECT_EQ(element->GetResolution(), 300);
+  element->Resolution = 150;
+  EXPECT_EQ(element->GetResolution(), 150);
+
+  element->SetRenderObject(Make<TCustomTreeItem>());
   std::string result;
   element->ResolveVariables("%kontext%", nullptr, result);
-  EXPECT_EQ(result, "TObjectElement+TPageTemplate+TPageTemplateProject+TFillElement");
+  EXPECT_EQ(result, "TObjectElement+TPrintWizardPageTemplate+TPrintWizardPageTemplateProject+TCustomTreeItem");
+  // While the renderer lays the project out, its picture list follows the project.
+  project->ObjectTree = Make<TInterfacedTree>();
+  element->ResolveVariables("%kontext%", nullptr, result);
+  EXPECT_EQ(result,
+            "TObjectElement+TPrintWizardPageTemplate+TPrintWizardPageTemplateProject+TInterfacedTree+TCustomTreeItem");
+  element->SetRenderObject(nullptr);
 }
 
 TEST_F(PrintWizardElementTest, CopiesOfAPageCarryTheRenderObjectsOfItsElements) {
@@ -109,16 +121,16 @@ TEST_F(PrintWizardElementTest, CopiesOfAPageCarryTheRenderObjectsOfItsElements) 
   page->Elements().Add(first);
   page->Elements().Add(plain);
   page->Elements().Add(second);
-  TOwned<test::TFillElement> a(New<test::TFillElement>());
-  TOwned<test::TFillElement> b(New<test::TFillElement>());
-  first->SetRenderObject(a->ObjectInterface());
-  second->SetRenderObject(b->ObjectInterface());
+  const Ref<ITreeItem> a = Make<TCustomTreeItem>();
+  const Ref<ITreeItem> b = Make<TCustomTreeItem>();
+  first->SetRenderObject(a);
+  second->SetRenderObject(b);
 
   TOwned<TPageTemplate> copy(page->Clone());
   ASSERT_EQ(copy->Elements().GetCount(), 3);
   auto object = [&](int i) { return ObjectAs<INeedRenderObject>(copy->Elements().Element(i))->GetRenderObject(); };
-  EXPECT_EQ(object(0).get(), a->ObjectInterface());
-  EXPECT_EQ(object(2).get(), b->ObjectInterface());
+  EXPECT_EQ(object(0), a);
+  EXPECT_EQ(object(2), b);
   copy.reset();
   first->SetRenderObject(nullptr);
   second->SetRenderObject(nullptr);

@@ -4,3 +4,5 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/tools/CMakeLists.txt)
   target_compile_definitions(${name} PRIVATE OST_CALENDARTOOL="$<TARGET_FILE:calendartool>"
                                              OST_PWTTOOL="$<TARGET_FILE:pwttool>")
 endif()
+# The German hyphenation patterns, as the program carries them.
+ost_embed_hyphenation(${name})

@@ -1,0 +1,61 @@
+#include "pages/PageElementRegistration.h"
+
+#include "framework/AfterInitialization.h"
+#include "framework/Plugins.h"
+#include "pages/CalculatedCalendarEventItems.h"
+#include "pages/CalendarDate.h"
+#include "pages/CalendarEventItem.h"
+#include "pages/CalendarStructureEvents.h"
+#include "pages/PrintPageElementCalendarGrid.h"
+#include "pages/PrintPageElementGeometric.h"
+#include "pages/PrintPageElementPageNumberText.h"
+#include "pages/PrintPageElementPicture.h"
+#include "pages/PrintPageElementUserText.h"
+#include "pages/WexoPageElementPictureText.h"
+
+namespace ost {
+
+std::vector<TClass> PageElementPluginClasses() {
+  std::vector<TClass> classes = {
+      TPrintPageElementRect::StaticClass(),
+      TPrintPageElementCalendarGrid::StaticClass(),
+      TPrintPageElementUserText::StaticClass(),
+      TPrintPageElementPicture::StaticClass(),
+      TWexoPageElementPictureText::StaticClass(),
+      TPrintPageElementPageNumberText::StaticClass(),
+      TPrintPageElementRect::StaticClass(),  // listed twice; the second is refused
+      TPrintPageElementEllipse::StaticClass(),
+      TStructureEventDatePassed::StaticClass(),
+      TCalendarEventItem::StaticClass(),
+      TCalendarFixedEventItem::StaticClass(),
+      TCalendarFixedDayInMonthEventItem::StaticClass(),
+      TCalendarCalculatedEventItem::StaticClass(),
+      TCalendarBirthdayEventItem::StaticClass(),
+      TCalendarRangeEventItem::StaticClass(),
+  };
+  for (TClass cls : GetCalculatedHolidayClasses()) classes.push_back(cls);
+  for (TClass cls : {TCalendarDateFunctionAddDate::StaticClass(), TCalendarDateFunctionMonthBegin::StaticClass(),
+                     TCalendarDateFunctionMonthEnd::StaticClass(), TCalendarDateFunctionYearBegin::StaticClass(),
+                     TCalendarDateFunctionYearEnd::StaticClass(), TCalendarDateFunctionWeekBegin::StaticClass(),
+                     TCalendarDateFunctionWeekEnd::StaticClass()})
+    classes.push_back(cls);
+  return classes;
+}
+
+int RegisterPageElementPlugins() {
+  int taken = 0;
+  for (TClass cls : PageElementPluginClasses())
+    if (RegisterObjectPluginClass(cls)) ++taken;
+  return taken;
+}
+
+void UnregisterPageElementPlugins() {
+  for (TClass cls : PageElementPluginClasses()) UnregisterObjectPlugin(cls, true);
+}
+
+void InitPageElementRegistrationModule() {
+  GetAfterInitialization()->AddProc([] { RegisterPageElementPlugins(); });
+  GetUnregisterHooks()->AddProc(&UnregisterPageElementPlugins);
+}
+
+}  // namespace ost
