@@ -8,6 +8,7 @@
 #include "framework/FileReferencesInt.h"
 #include "framework/StringListImp.h"
 #include "pages/CalendarEventTools.h"
+#include "pages/PrintWizardElement.h"
 #include "pages/RenderObjectInt.h"
 #include "pages/VirtualProjectRenderer.h"
 
@@ -41,17 +42,15 @@ class TBenchPictureElement : public Implements<TPageElement, IRenderObjectConsum
 };
 
 // A month grid: the next page starts on the first of the following month.
-class TBenchMonthElement : public Implements<TPageElement, INextCalendarDate, ICalendarDateElement> {
-  OST_CLASS(TBenchMonthElement, TPageElement)
+class TBenchMonthElement : public Implements<TPrintWizardElement, INextCalendarDate> {
+  OST_CLASS(TBenchMonthElement, TPrintWizardElement)
 
  public:
+  bool Render(const Ref<IBitmap32>&, const TRect&, TRect&) override { return false; }
   void GetNextDate(TDateTime& date) override {
-    const TCalendarDay day = DecodeCalendarDay(Date);
+    const TCalendarDay day = DecodeCalendarDay(GetCalendarDate());
     date = day.Month == 12 ? EncodeCalendarDay(day.Year + 1, 1, 1) : EncodeCalendarDay(day.Year, day.Month + 1, 1);
   }
-  void SetCalendarDate(TDateTime date) override { Date = date; }
-  TDateTime GetCalendarDate() override { return Date; }
-  TDateTime Date = 0;
 };
 
 void BM_LayOutTwelveMonthsOver2000Pictures(benchmark::State& state) {

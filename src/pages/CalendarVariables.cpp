@@ -7,6 +7,7 @@
 #include "framework/GUIDListImp.h"
 #include "framework/OwnerTools.h"
 #include "pages/CalendarEventTools.h"
+#include "pages/PrintWizardElement.h"
 #include "platform/StringUtils.h"
 
 namespace ost {
@@ -55,7 +56,7 @@ std::string MonthName(TDateTime date, const Ref<IInterfaceList>& context, const 
 
 Ref<IGUIDList> TCalendarCurrentDateBaseVariable::GetRequiredInterfaces() {
   Ref<IGUIDList> list = Make<TGUIDList>();
-  list->Add(ICalendarDateElement::IID);
+  list->Add(IPrintWizardElement::IID);
   list->Add(IPrintWizardPageTemplate::IID);
   list->Add(ICalendarProjectRenderer::IID);
   return list;
@@ -68,16 +69,19 @@ std::vector<std::string> TCalendarCurrentDateBaseVariable::GetNameList() const {
 
 TDateTime TCalendarCurrentDateBaseVariable::GetDate(const std::string& name, const Ref<IInterfaceList>& context) {
   TDateTime date = TodayDate();
-  Ref<ICalendarDateElement> element;
+  Ref<IPrintWizardElement> element;
   Ref<IPrintWizardPageTemplate> page;
   Ref<ICalendarProjectRenderer> renderer;
-  if (FindContextInterface(context, element)) {
+  auto* printElement = FindContextInterface(context, element)
+                           ? dynamic_cast<TPrintWizardElement*>(GetObjectOfInterface(Ref<IInterface>(element.get())))
+                           : nullptr;
+  if (printElement) {
     const std::string lower = LowerCase(name);
     if (lower.find("_page") != std::string::npos || lower.find("_seite") != std::string::npos) {
-      TObject* owner = FindOwnerObjectOfClass(Ref<IInterface>(element.get()), TPrintWizardPageTemplate::StaticClass());
-      if (auto* owningPage = dynamic_cast<TPrintWizardPageTemplate*>(owner)) date = owningPage->CalendarDate;
+      if (auto* owningPage = dynamic_cast<TPrintWizardPageTemplate*>(printElement->GetPageTemplate()))
+        date = owningPage->CalendarDate;
     } else {
-      date = element->GetCalendarDate();
+      date = printElement->GetCalendarDate();
     }
   } else if (FindContextInterface(context, page)) {
     if (auto* pageObject = dynamic_cast<TPrintWizardPageTemplate*>(GetObjectOfInterface(Ref<IInterface>(page.get()))))

@@ -5,8 +5,8 @@
 //
 // Every date variable answers to a German and an English name and to the same names with "_seite"
 // or "_page" appended, which take the page's date instead of the element's. The date comes from the
-// first context item, in this order, that is an element carrying a date (its own date, or its page's
-// for the page forms), a print-wizard page (its date), or the calendar renderer (the date it has
+// first context item, in this order, that is a printable element (its own date, or its page's for
+// the page forms), a print-wizard page (its date), or the calendar renderer (the date it has
 // reached); without any of them it is today.
 //
 // Threads: the variables hold no state; they read their context on the calling thread.

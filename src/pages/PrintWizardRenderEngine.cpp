@@ -2,6 +2,7 @@
 
 #include "framework/OwnerTools.h"
 #include "imaging/Bitmap32Imp.h"
+#include "pages/PrintWizardElement.h"
 #include "pages/VirtualProjectRenderer.h"
 #include "persistence/PluginStreaming.h"
 #include "platform/SysUtils.h"
@@ -72,14 +73,14 @@ void TPrintWizardRenderEngine::BeginPage(TRenderPageTemplateListItem&) {
 }
 
 void TPrintWizardRenderEngine::DrawElement(TPageElement& element, const Ref<IBitmap32>& target, const TRect& rect) {
-  if (const Ref<IOutputElement> output = ObjectAs<IOutputElement>(&element)) {
+  if (const Ref<IElementRender> render = ObjectAs<IElementRender>(&element)) {
     TRect drawn;
-    output->Render(target, rect, drawn);
+    render->Render(target, rect, drawn);
   }
 }
 
 void TPrintWizardRenderEngine::RenderElement(TPageElement& element, const Ref<IBitmap32>& target, const TRect& rect) {
-  if (const Ref<IOutputElement> output = ObjectAs<IOutputElement>(&element)) output->SetRenderMode(1);
+  if (auto* printElement = dynamic_cast<TPrintWizardElement*>(&element)) printElement->RenderMode = kRenderModeOutput;
   DrawElement(element, target, rect);
 }
 

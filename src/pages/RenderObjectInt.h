@@ -1,10 +1,10 @@
-// Interfaces between the project renderer, the render engine and the page elements: how an element
-// receives the picture-list object it shows, how it takes the next picture of the list, how a
+// Interfaces between the project renderer and the page elements beside those of ElementBoundsInt.h
+// (INeedRenderObject, IRenderObjectConsumer): how an element picks the next picture itself, how a
 // calendar element moves the page date on, and the markers by which text variables find the page,
 // the project and the renderer in their context.
 //
-// The identifiers of INeedRenderObject, IRenderObjectConsumer, INextCalendarDate and the four context
-// markers are fixed (stored documents and plug-ins name them); the others are our own.
+// The identifiers of INextCalendarDate and the three context markers are fixed (stored documents and
+// plug-ins name them); the others are our own.
 //
 // Threads: none of their own: an element, a page or a renderer is used by one thread at a time.
 #pragma once
@@ -12,26 +12,12 @@
 #include <cstdint>
 
 #include "framework/TreeInt.h"
-#include "imaging/Bitmap32Int.h"
+#include "pages/ElementBoundsInt.h"
 #include "platform/FloatTypes.h"
 #include "platform/Geometry.h"
 #include "platform/Interface.h"
 
 namespace ost {
-
-// An element that shows an object of the picture list (a picture, its caption).
-class INeedRenderObject : public IInterface {
-  OST_INTERFACE(IInterface, "{57F284AD-1AA4-4DA4-8A69-2979C2793D60}")
-  virtual void SetRenderObject(const Ref<ITreeItem>& object) = 0;
-  virtual Ref<ITreeItem> GetRenderObject() = 0;
-};
-
-// An element that uses up the current picture: the renderer moves on in the picture list after it,
-// so the elements after it receive the next picture.
-class IRenderObjectConsumer : public IInterface {
-  OST_INTERFACE(IInterface, "{C2DB4EF1-EBEC-42EA-B3E6-659A9056630C}")
-  virtual bool ConsumesObject() = 0;
-};
 
 // An element that picks the picture that follows Current itself (nil ends the list).
 class IRenderObjectSelector : public IInterface {
@@ -43,21 +29,6 @@ class IRenderObjectSelector : public IInterface {
 class INextCalendarDate : public IInterface {
   OST_INTERFACE(IInterface, "{3EAC78D0-097E-455C-85C7-AD3C72BE4022}")
   virtual void GetNextDate(TDateTime& date) = 0;
-};
-
-// An element that carries the calendar date of the page it is drawn on.
-class ICalendarDateElement : public IInterface {
-  OST_INTERFACE(IInterface, "{E4A7C2D9-1B3F-4A85-9C60-7D2E8F41B3A6}")
-  virtual void SetCalendarDate(TDateTime date) = 0;
-  virtual TDateTime GetCalendarDate() = 0;
-};
-
-// An element the render engine draws into a page bitmap. RenderMode 0 draws a preview, 1 the
-// output; PageRect is the page in pixels inside Target; DrawnRect answers the pixels drawn.
-class IOutputElement : public IInterface {
-  OST_INTERFACE(IInterface, "{A3D95B17-6C4E-4F2A-8E71-0B9C5D2F6E84}")
-  virtual void SetRenderMode(std::uint8_t mode) = 0;
-  virtual bool Render(const Ref<IBitmap32>& target, const TRect& pageRect, TRect& drawnRect) = 0;
 };
 
 // Context markers. Each object is reached through ISelf; only the identity matters.

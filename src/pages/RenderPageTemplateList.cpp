@@ -2,6 +2,7 @@
 
 #include "framework/OwnerTools.h"
 #include "pages/CalendarEventTools.h"
+#include "pages/PrintWizardElement.h"
 #include "pages/PrintWizardPageTemplate.h"
 
 namespace ost {
@@ -35,7 +36,7 @@ void TRenderPageTemplateListItem::SetElements(TOwned<TRenderPageElementList> ele
 
 void TRenderPageTemplateListItem::PrepareElement(TPageElement& element, TRenderPageElementListItem& item) {
   if (const Ref<INeedRenderObject> needs = ObjectAs<INeedRenderObject>(&element))
-    needs->SetRenderObject(item.RenderObject);
+    needs->SetRenderObject(Ref<IInterface>(item.RenderObject.get()));
 }
 
 void TRenderPageTemplateListItem::PreparePage(TPageTemplate& page) { page.PageNumber = Index + 1; }
@@ -65,8 +66,7 @@ void TCalendarRenderPageTemplateListItem::PrepareElement(TPageElement& element, 
   TRenderPageTemplateListItem::PrepareElement(element, item);
   auto* dated = dynamic_cast<TCalendarRenderPageElementListItem*>(&item);
   if (!dated) return;
-  if (const Ref<ICalendarDateElement> target = ObjectAs<ICalendarDateElement>(&element))
-    target->SetCalendarDate(dated->Date);
+  if (auto* printElement = dynamic_cast<TPrintWizardElement*>(&element)) printElement->SetCalendarDate(dated->Date);
 }
 
 void TCalendarRenderPageTemplateListItem::PreparePage(TPageTemplate& page) {

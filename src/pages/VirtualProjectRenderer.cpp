@@ -4,6 +4,7 @@
 #include "framework/OwnerTools.h"
 #include "framework/TreeTools.h"
 #include "pages/CalendarEventTools.h"
+#include "pages/PrintWizardElement.h"
 #include "persistence/MediaTypeTools.h"
 #include "platform/StringUtils.h"
 
@@ -442,8 +443,7 @@ void TSlideShowVirtualProjectRenderer::InitPageItem(TRenderPageTemplateListItem&
 
 void TSlideShowVirtualProjectRenderer::InitElementItem(TRenderPageElementListItem& item) {
   if (auto* dated = dynamic_cast<TCalendarRenderPageElementListItem*>(&item)) dated->Date = CurrentDate;
-  if (const Ref<ICalendarDateElement> element = ObjectAs<ICalendarDateElement>(item.Element))
-    element->SetCalendarDate(CurrentDate);
+  if (auto* element = dynamic_cast<TPrintWizardElement*>(item.Element)) element->SetCalendarDate(CurrentDate);
 }
 
 void TSlideShowVirtualProjectRenderer::ProcessElement(TPageElement& element) {

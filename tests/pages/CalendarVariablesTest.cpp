@@ -72,8 +72,8 @@ TEST_F(VariablesTest, DateVariablesOfThePageDate) {
 TEST_F(VariablesTest, PageFormsTakeThePageDateOverTheElementsOwn) {
   page_->CalendarDate = EncodeCalendarDay(2010, 3, 1);
   auto* element = test::AddElementOf<test::TTestPictureElement>(*page_);
-  element->Date = EncodeCalendarDay(2010, 3, 15);
-  const Ref<IInterface> item(static_cast<ICalendarDateElement*>(element));
+  element->SetCalendarDate(EncodeCalendarDay(2010, 3, 15));
+  const Ref<IInterface> item = element->ObjectInterface();
   EXPECT_EQ(Expand("%kalenderdatum%", {item, Page()}), "2010-03-15");
   EXPECT_EQ(Expand("%kalenderdatum_seite%|%calendardate_page%", {item, Page()}), "2010-03-01|2010-03-01");
 }

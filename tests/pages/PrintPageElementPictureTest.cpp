@@ -9,6 +9,7 @@
 #include "framework/DisplayText.h"
 #include "framework/OwnerTools.h"
 #include "framework/StringListImp.h"
+#include "imaging/Bitmap32CacheImp.h"
 #include "imaging/Bitmap32Imp.h"
 #include "imaging/effects/BitmapFXRegister.h"
 #include "pages/ElementTestTools.h"
@@ -312,6 +313,32 @@ TEST_F(PrintPageElementPictureTest, AutoRotateTurnsAPortraitPictureClockwiseInAL
   ASSERT_TRUE(bitmap);
   EXPECT_EQ(bitmap->GetWidth(), 40) << "a landscape picture is not turned";
   EXPECT_EQ(bitmap->GetPixel(5, 0), kRed);
+}
+
+TEST_F(PrintPageElementPictureTest, OnlyThePreviewUsesTheBitmapCache) {
+  const Ref<IBitmap32Cache> cache(Make<TBitmap32Cache>().get());
+  RegisterSingletonInterface<IBitmap32Cache>(Ref<IInterface>(cache));
+  auto* element = New<TPrintPageElementPicture>();
+  TPictureProject project(element);
+  element->PrintPictureSettings().FromPictureList = false;
+  const std::string first = TempFolder() + WritePicture("zuerst.bmp", 8, 4);
+  const std::string second = TempFolder() + WritePicture("danach.bmp", 8, 4);
+
+  element->RenderMode = kRenderModeOutput;
+  ASSERT_TRUE(element->LoadCachedPicture(first, 0, 0));
+  EXPECT_FALSE(cache->FindBitmapInstance(first)) << "output rendering leaves the cache alone";
+
+  element->RenderMode = kRenderModePreview;
+  const Ref<IBitmap32> loaded = element->LoadCachedPicture(first, 0, 0);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->GetDrawMode(), dmBlend);
+  EXPECT_TRUE(cache->FindBitmapInstance(first));
+  // The next picture of the element takes the place of its last one in the cache.
+  ASSERT_TRUE(element->LoadCachedPicture(second, 0, 0));
+  EXPECT_FALSE(cache->FindBitmapInstance(first));
+  EXPECT_TRUE(cache->FindBitmapInstance(second));
+  element->ReleaseCache();
+  EXPECT_FALSE(cache->FindBitmapInstance(second));
 }
 
 TEST_F(PrintPageElementPictureTest, AMissingPictureIsAWhiteRectangleMarkedOnlyInThePreview) {

@@ -14,14 +14,27 @@ namespace {
 class TRecordingEngine;
 TRecordingEngine* gEngine = nullptr;
 
-// Draws by its text: "throw" raises, "cancel" asks the engine to stop, else fills its page with red.
-class TTestOutputElement : public Implements<test::TTestElement, IOutputElement> {
-  OST_CLASS(TTestOutputElement, test::TTestElement)
+// Fills its page with red and remembers the render mode it was drawn in.
+class TTestRedElement : public TPrintWizardElement {
+  OST_CLASS(TTestRedElement, TPrintWizardElement)
 
  public:
-  void SetRenderMode(std::uint8_t mode) override { Mode = mode; }
   bool Render(const Ref<IBitmap32>& target, const TRect& pageRect, TRect& drawnRect) override;
-  std::uint8_t Mode = 0;
+};
+
+// Asks the engine to stop, then draws.
+class TTestCancelElement : public TTestRedElement {
+  OST_CLASS(TTestCancelElement, TTestRedElement)
+
+ public:
+  bool Render(const Ref<IBitmap32>& target, const TRect& pageRect, TRect& drawnRect) override;
+};
+
+class TTestThrowElement : public TTestRedElement {
+  OST_CLASS(TTestThrowElement, TTestRedElement)
+
+ public:
+  bool Render(const Ref<IBitmap32>&, const TRect&, TRect&) override { throw Exception("Element kaputt"); }
 };
 
 // Remembers which steps are open and what was added.
@@ -61,27 +74,33 @@ class TRecordingEngine : public TPrintWizardRenderEngine {
   bool Aborted = false;
 };
 
-bool TTestOutputElement::Render(const Ref<IBitmap32>& target, const TRect& pageRect, TRect& drawnRect) {
-  gEngine->LastMode = Mode;
-  if (Settings().Text == "throw") throw Exception("Element kaputt");
-  if (Settings().Text == "cancel") gEngine->Cancel();
+bool TTestRedElement::Render(const Ref<IBitmap32>& target, const TRect& pageRect, TRect& drawnRect) {
+  gEngine->LastMode = RenderMode;
   target->FillRectS(pageRect, 0xFFFF0000);
   drawnRect = pageRect;
   return true;
 }
 
+bool TTestCancelElement::Render(const Ref<IBitmap32>& target, const TRect& pageRect, TRect& drawnRect) {
+  gEngine->Cancel();
+  return TTestRedElement::Render(target, pageRect, drawnRect);
+}
+
 class RenderEngineTest : public test::TRenderServicesTest {
  protected:
+  static std::vector<TClass> OutputClasses() {
+    return {TTestRedElement::StaticClass(), TTestCancelElement::StaticClass(), TTestThrowElement::StaticClass()};
+  }
   void SetUp() override {
     TRenderServicesTest::SetUp();
-    RegisterClass(TTestOutputElement::StaticClass());
+    for (TClass cls : OutputClasses()) RegisterClass(cls);
     project_ = MakeOwned<TPrintWizardPageTemplateProject>();
     TPrintWizardPageTemplate* plain = test::AddPrintPage(*project_, "Leer", 1);
     plain->Settings().BackgroundColor = 0xFF00FF00;
-    const std::pair<const char*, const char*> drawn[] = {{"Rot", ""}, {"Abbruch", "cancel"}, {"Fehler", "throw"}};
-    for (const auto& [caption, text] : drawn) {
-      TPrintWizardPageTemplate* page = test::AddPrintPage(*project_, caption, project_->Pages().GetNextID());
-      test::AddElementOf<TTestOutputElement>(*page)->Settings().Text = text;
+    const char* const captions[] = {"Rot", "Abbruch", "Fehler"};
+    for (int i = 0; i < 3; ++i) {
+      TPrintWizardPageTemplate* page = test::AddPrintPage(*project_, captions[i], project_->Pages().GetNextID());
+      page->Elements().Add(static_cast<TPageElement*>(OutputClasses()[static_cast<std::size_t>(i)]->Create()));
     }
     engine_ = Make<TRecordingEngine>();
     engine_->Progress = progress_.get();
@@ -92,7 +111,7 @@ class RenderEngineTest : public test::TRenderServicesTest {
     gEngine = nullptr;
     engine_ = nullptr;
     project_.reset();
-    UnRegisterClass(TTestOutputElement::StaticClass());
+    for (TClass cls : OutputClasses()) UnRegisterClass(cls);
     TRenderServicesTest::TearDown();
   }
   // Page items for the captions, in order.

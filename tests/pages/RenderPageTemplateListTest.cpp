@@ -59,8 +59,8 @@ TEST_F(RenderPageTemplateListTest, CalendarPageCopiesCarryTheirObjectsAndDates) 
   ASSERT_TRUE(pictureCopy && gridCopy);
   EXPECT_NE(pictureCopy, picture) << "the page holds copies";
   EXPECT_EQ(pictureCopy->RenderObject.get(), pictures->GetItems()->GetItem(0).get());
-  EXPECT_EQ(pictureCopy->Date, EncodeCalendarDay(2026, 3, 15));
-  EXPECT_EQ(gridCopy->Date, EncodeCalendarDay(2026, 3, 15));
+  EXPECT_EQ(pictureCopy->GetCalendarDate(), EncodeCalendarDay(2026, 3, 15));
+  EXPECT_EQ(gridCopy->GetCalendarDate(), EncodeCalendarDay(2026, 3, 15));
   EXPECT_FALSE(picture->RenderObject) << "the template's element gets nothing";
 }
 

@@ -10,7 +10,7 @@
 #include "framework/FileReferencesInt.h"
 #include "framework/StringListImp.h"
 #include "pages/CalendarEventTools.h"
-#include "pages/PageTestElements.h"
+#include "pages/PrintWizardElement.h"
 #include "pages/PrintWizardPageTemplate.h"
 #include "pages/RenderObjectInt.h"
 #include "pages/StructureTestTools.h"
@@ -55,35 +55,35 @@ inline Ref<ITree> MakePictureList(int count) {
   return tree;
 }
 
-// Shows the current picture and takes it, so the next element gets the next picture.
-class TTestPictureElement
-    : public Implements<TTestElement, INeedRenderObject, IRenderObjectConsumer, ICalendarDateElement> {
-  OST_CLASS(TTestPictureElement, TTestElement)
+// A printable element that draws nothing.
+class TTestPrintElement : public TPrintWizardElement {
+  OST_CLASS(TTestPrintElement, TPrintWizardElement)
 
  public:
-  void SetRenderObject(const Ref<ITreeItem>& object) override { RenderObject = object; }
-  Ref<ITreeItem> GetRenderObject() override { return RenderObject; }
-  bool ConsumesObject() override { return true; }
-  void SetCalendarDate(TDateTime date) override { Date = date; }
-  TDateTime GetCalendarDate() override { return Date; }
+  bool Render(const Ref<IBitmap32>&, const TRect&, TRect&) override { return false; }
+};
 
-  Ref<ITreeItem> RenderObject;
-  TDateTime Date = 0;
+// Shows the current picture and takes it, so the next element gets the next picture.
+class TTestPictureElement : public Implements<TTestPrintElement, INeedRenderObject, IRenderObjectConsumer> {
+  OST_CLASS(TTestPictureElement, TTestPrintElement)
+
+ public:
+  void SetRenderObject(const Ref<IInterface>& object) override { RenderObject = object; }
+  Ref<IInterface> GetRenderObject() override { return RenderObject; }
+  bool ConsumesObject() override { return true; }
+
+  Ref<IInterface> RenderObject;
 };
 
 // A month grid: shows the month of its date, so the next page starts on the first of the next month.
-class TTestMonthGridElement : public Implements<TTestElement, INextCalendarDate, ICalendarDateElement> {
-  OST_CLASS(TTestMonthGridElement, TTestElement)
+class TTestMonthGridElement : public Implements<TTestPrintElement, INextCalendarDate> {
+  OST_CLASS(TTestMonthGridElement, TTestPrintElement)
 
  public:
   void GetNextDate(TDateTime& date) override {
-    const TCalendarDay day = DecodeCalendarDay(Date);
+    const TCalendarDay day = DecodeCalendarDay(GetCalendarDate());
     date = day.Month == 12 ? EncodeCalendarDay(day.Year + 1, 1, 1) : EncodeCalendarDay(day.Year, day.Month + 1, 1);
   }
-  void SetCalendarDate(TDateTime date) override { Date = date; }
-  TDateTime GetCalendarDate() override { return Date; }
-
-  TDateTime Date = 0;
 };
 
 // The test element classes in the class registry, so that copies of pages keep them.
@@ -95,7 +95,7 @@ struct TRegisteredRenderTestElements {
     for (TClass cls : Classes()) UnRegisterClass(cls);
   }
   static std::vector<TClass> Classes() {
-    return {TTestElement::StaticClass(), TTestPictureElement::StaticClass(), TTestMonthGridElement::StaticClass()};
+    return {TTestPrintElement::StaticClass(), TTestPictureElement::StaticClass(), TTestMonthGridElement::StaticClass()};
   }
 };
 
