@@ -32,29 +32,10 @@ std::string TempFolder() {
   return std::string(dir ? dir : "/tmp") + "/";
 }
 
-// A picture-list object with a caption and, when File is set, a file of its own.
-class TListObject : public Implements<TSlideShowObject, IStringText, IFileReferences> {
-  OST_CLASS(TListObject, TSlideShowObject)
-
- public:
-  std::string Text, File, StoredFile;
-  std::string GetTextString() override { return Text; }
-  std::string GetFileName() override { return File; }
-  void SetFileName(const std::string& name) override { File = name; }
-  Ref<IStringList> GetFileNames() override { return Make<TInterfacedStringList>(); }
-  void ReplaceFileName(const std::string&, const std::string&) override {}
-  Ref<IStringList> GetStoredFileNames() override { return Make<TInterfacedStringList>(); }
-  std::string GetStoredFileName() override { return StoredFile; }
-  void AddFileName(const std::string&) override {}
-  std::int32_t GetFileCount() override { return 1; }
-  Ref<IStringList> GetAllFileNames() override { return Make<TInterfacedStringList>(); }
-};
-
-// An object of the picture list as the renderer hands it: a tree item with a caption and, when
-// File or StoredFile is set, a file of its own.
-class TListItem : public Implements<TCustomTreeItem, IStringText, IFileReferences> {
-  OST_CLASS(TListItem, TCustomTreeItem)
-
+// The caption and file names of a picture-list object of the tests: a file of its own when File or
+// StoredFile is set.
+template <class Base>
+class TListStub : public Implements<Base, IStringText, IFileReferences> {
  public:
   std::string Text, File, StoredFile;
   std::string GetTextString() override { return Text; }
@@ -67,6 +48,16 @@ class TListItem : public Implements<TCustomTreeItem, IStringText, IFileReference
   void AddFileName(const std::string&) override {}
   std::int32_t GetFileCount() override { return File.empty() && StoredFile.empty() ? 0 : 1; }
   Ref<IStringList> GetAllFileNames() override { return Make<TInterfacedStringList>(); }
+};
+
+// A slide-show object of the picture list.
+class TListObject : public TListStub<TSlideShowObject> {
+  OST_CLASS(TListObject, TSlideShowObject)
+};
+
+// An object of the picture list as the renderer hands it: a tree item.
+class TListItem : public TListStub<TCustomTreeItem> {
+  OST_CLASS(TListItem, TCustomTreeItem)
 };
 
 // A chapter of the picture list.
