@@ -3,9 +3,11 @@
 // IElementBounds: the rectangle of a visible page element, in fractions of the page width and
 // height (0 = left or top edge, 1 = right or bottom edge), and drawing the element into a page
 // bitmap. Scaled copies of pages and the project dump use it.
-// IChildPages: an element that carries pages of its own; copies of a page carry the same child
-// pages. The interfaces through which the renderer hands elements their picture-list objects are in
-// pages/RenderObjectInt.h.
+// INeedRenderObject: an element that shows an object of the picture list (a picture, its caption);
+// the renderer hands each output page's element its object (a tree item of the picture list).
+// IRenderObjectConsumer: an element after which the renderer moves on to the next object of the
+// list. IChildPages: an element that carries pages of its own; copies of a page carry the same child
+// pages.
 // IPrintWizardElement: offered by every printable element; text variables find the element, its
 // page and its date through it.
 //
@@ -15,7 +17,6 @@
 #pragma once
 
 #include "imaging/Bitmap32Int.h"
-#include "pages/RenderObjectInt.h"
 #include "platform/Geometry.h"
 #include "platform/Interface.h"
 
@@ -32,6 +33,17 @@ class IElementBounds : public IInterface {
   // element drew, so the bitmap stays as it was otherwise.
   virtual bool RenderTo(TBitmap32& target, const TRect& pageRect) = 0;
   virtual bool IsRenderable() = 0;
+};
+
+class INeedRenderObject : public IInterface {
+  OST_INTERFACE(IInterface, "{57F284AD-1AA4-4DA4-8A69-2979C2793D60}")
+  virtual void SetRenderObject(const Ref<IInterface>& obj) = 0;
+  virtual Ref<IInterface> GetRenderObject() = 0;
+};
+
+class IRenderObjectConsumer : public IInterface {
+  OST_INTERFACE(IInterface, "{C2DB4EF1-EBEC-42EA-B3E6-659A9056630C}")
+  virtual bool ConsumesObject() = 0;
 };
 
 class IChildPages : public IInterface {

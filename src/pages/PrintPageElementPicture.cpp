@@ -107,20 +107,20 @@ std::string TPrintPageElementPicture::GetInstanceCaption() {
   if (!PrintPictureSettings().FromPictureList) return Format("%s (%s)", {caption, PrintPictureSettings().PictureFile});
   if (!renderObject_) return Format("%s (%s)", {caption, kPictureFromListCaption});
   int position = 0;
-  if (TSlideShowObject* object = SlideShowObjectOf(Ref<IInterface>(renderObject_))) {
+  if (TSlideShowObject* object = SlideShowObjectOf(renderObject_)) {
     if (TSlideShowObjectList* list = object->OwnerList()) position = list->IndexOf(object) + 1;
-  } else {
-    position = IndexOfItem(renderObject_) + 1;
+  } else if (const Ref<ITreeItem> item = renderObject_.As<ITreeItem>()) {
+    position = IndexOfItem(item) + 1;
   }
   return Format("%s (%s - %d)", {caption, kPictureFromListCaption, std::to_string(position)});
 }
 
-void TPrintPageElementPicture::SetRenderObject(const Ref<ITreeItem>& obj) {
+void TPrintPageElementPicture::SetRenderObject(const Ref<IInterface>& obj) {
   TPrintPageElementPictureProperties& s = PrintPictureSettings();
   if (s.FromPictureList) s.PictureFile.clear();
   renderObject_ = obj;
   if (!obj || !s.FromPictureList) return;
-  if (const Ref<IFileReferences> files = Ref<IInterface>(obj).As<IFileReferences>()) {
+  if (const Ref<IFileReferences> files = obj.As<IFileReferences>()) {
     s.PictureFile = files->GetFileName();
     if (s.PictureFile.empty()) s.PictureFile = files->GetStoredFileName();
   }

@@ -64,15 +64,15 @@ class TPrintPageElementPicture : public Implements<TWexoPageElementPicture, INee
   std::string GetInstanceCaption() override;
 
   // INeedRenderObject: with FromPictureList, PictureFile becomes the object's file.
-  void SetRenderObject(const Ref<ITreeItem>& obj) override;
-  Ref<ITreeItem> GetRenderObject() override { return renderObject_; }
+  void SetRenderObject(const Ref<IInterface>& obj) override;
+  Ref<IInterface> GetRenderObject() override { return renderObject_; }
   // IRenderObjectConsumer
   bool ConsumesObject() override {
     return PrintPictureSettings().FromPictureList && PrintPictureSettings().TakesNextPicture;
   }
 
  private:
-  Ref<ITreeItem> renderObject_;
+  Ref<IInterface> renderObject_;
 };
 
 // The caption of an object of the picture list: its display text, then on new lines the display

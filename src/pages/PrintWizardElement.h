@@ -11,7 +11,6 @@
 #include <string>
 
 #include "pages/CalendarEventTree.h"
-#include "pages/RenderObjectInt.h"
 #include "pages/VisiblePageElement.h"
 #include "platform/FloatTypes.h"
 #include "platform/InterfaceList.h"
@@ -32,8 +31,7 @@ class IPrintWizardElementMarker : public IInterface {
   OST_INTERFACE(IInterface, "{60714FFB-8A2D-4C6E-B1F4-2D93E07A5C18}")
 };
 
-class TPrintWizardElement : public Implements<TVisiblePageElement, IPrintWizardElement, IPrintWizardElementMarker,
-                                              ICalendarDateElement, IOutputElement> {
+class TPrintWizardElement : public Implements<TVisiblePageElement, IPrintWizardElement, IPrintWizardElementMarker> {
   OST_CLASS(TPrintWizardElement, TVisiblePageElement)
 
  public:
@@ -62,12 +60,9 @@ class TPrintWizardElement : public Implements<TVisiblePageElement, IPrintWizardE
   // Resolution when set, else the page's when it has one, else 96.
   virtual double GetResolution();
 
-  // ICalendarDateElement: the date of the page the element is drawn on; today until the renderer
-  // sets it.
-  TDateTime GetCalendarDate() override { return calendarDate_; }
-  void SetCalendarDate(TDateTime date) override { calendarDate_ = date; }
-  // IOutputElement
-  void SetRenderMode(std::uint8_t mode) override { RenderMode = mode; }
+  // The date of the page the element is drawn on; today until the renderer sets it.
+  TDateTime GetCalendarDate() const { return calendarDate_; }
+  void SetCalendarDate(TDateTime date) { calendarDate_ = date; }
   // The file name of the nearest owner that names its document file (the project); '' when none.
   std::string GetProjectFileName();
   // FileName looked up in the template search folders of the project; '' when not found.

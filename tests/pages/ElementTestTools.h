@@ -32,11 +32,11 @@ class TObjectElement : public Implements<TFillElement, INeedRenderObject> {
   OST_CLASS(TObjectElement, TFillElement)
 
  public:
-  void SetRenderObject(const Ref<ITreeItem>& obj) override { object_ = obj; }
-  Ref<ITreeItem> GetRenderObject() override { return object_; }
+  void SetRenderObject(const Ref<IInterface>& obj) override { object_ = obj; }
+  Ref<IInterface> GetRenderObject() override { return object_; }
 
  private:
-  Ref<ITreeItem> object_;
+  Ref<IInterface> object_;
 };
 
 // The element classes of the tests in the class registry for the life of the object.

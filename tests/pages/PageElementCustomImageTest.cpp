@@ -15,6 +15,7 @@
 #include "imaging/Bitmap32Tools.h"
 #include "imaging/FakeGlyphSource.h"
 #include "imaging/effects/BitmapFXRegister.h"
+#include "imaging/effects/BitmapFXTestEffects.h"
 #include "pages/ElementTestTools.h"
 #include "pages/PagesTestTools.h"
 
@@ -312,6 +313,49 @@ TEST_F(PageElementCustomImageTest, ZeroWidthElementIsOnePixelWideAndNoContentDra
   EXPECT_FALSE(element->Render(page, {0, 0, 20, 10}, drawn));
   EXPECT_EQ(drawn, TRect{});
   EXPECT_EQ(test::CountColor(page, {0, 0, 20, 10}, kWhite).Inside, 200);
+}
+
+struct TEffectCase {
+  const char* what;
+  std::uint8_t mode;
+  bool imageShift, backgroundShift, effectsOnWhole;
+  int left;  // where the red image starts on the page
+};
+
+// A 20 x 20 element at (10, 10) of a 60 x 40 page; the shift effect moves its layer 5 pixels right.
+void AddShift(const Ref<IBitmapFXTree>& tree, std::int32_t dx) {
+  auto* effect = New<test::TShiftFX>();
+  effect->Settings()->Dx = dx;
+  tree.As<ITree>()->GetItems()->Add(Ref<ITreeItem>(static_cast<ITreeItem*>(effect)));
+}
+
+const TEffectCase kEffectCases[] = {
+    {"the image's effects move the image", kRenderModeOutput, true, false, false, 15},
+    {"no effects in render mode 3", kRenderModeNoEffects, true, false, false, 10},
+    {"background effects move only the background", kRenderModeOutput, false, true, false, 10},
+    {"background effects on the whole move everything", kRenderModeOutput, false, true, true, 15},
+    {"on the whole, but not in render mode 3", kRenderModeNoEffects, false, true, true, 10},
+};
+
+TEST_F(PageElementCustomImageTest, EffectTreesWorkOnTheirLayersOrTheWholeElement) {
+  for (const TEffectCase& c : kEffectCases) {
+    SCOPED_TRACE(c.what);
+    TOwned<TTestImageElement> element = NewElement();
+    element->SetBounds({10.0 / 60, 0.25, 0.5, 0.75});
+    element->Image = test::FilledBitmap(4, 4, kRed);
+    TPageElementCustomImageProperties& s = element->ImageSettings();
+    s.FitMode = kImageFitStretch;
+    s.EffectsOnWhole = c.effectsOnWhole;
+    if (c.imageShift) AddShift(s.ImageEffects, 5);
+    if (c.backgroundShift) AddShift(s.BackgroundEffects, 5);
+    element->RenderMode = c.mode;
+    Ref<IBitmap32> page = test::FilledBitmap(60, 40, kWhite);
+    TRect drawn{};
+    ASSERT_TRUE(element->Render(page, {0, 0, 60, 40}, drawn));
+    const TRect expected{c.left, 10, c.left + 20, 30};
+    EXPECT_EQ(test::CountColor(page, expected, kRed).Inside, 400);
+    EXPECT_EQ(test::CountColor(page, expected, kRed).Outside, 0);
+  }
 }
 
 TEST_F(PageElementCustomImageTest, ElementsFromDamagedBoundsAreNotDrawn) {

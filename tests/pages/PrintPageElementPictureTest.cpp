@@ -9,6 +9,7 @@
 #include "framework/DisplayText.h"
 #include "framework/OwnerTools.h"
 #include "framework/StringListImp.h"
+#include "imaging/Bitmap32CacheImp.h"
 #include "imaging/Bitmap32Imp.h"
 #include "imaging/effects/BitmapFXRegister.h"
 #include "pages/ElementTestTools.h"
@@ -31,29 +32,10 @@ std::string TempFolder() {
   return std::string(dir ? dir : "/tmp") + "/";
 }
 
-// A picture-list object with a caption and, when File is set, a file of its own.
-class TListObject : public Implements<TSlideShowObject, IStringText, IFileReferences> {
-  OST_CLASS(TListObject, TSlideShowObject)
-
- public:
-  std::string Text, File, StoredFile;
-  std::string GetTextString() override { return Text; }
-  std::string GetFileName() override { return File; }
-  void SetFileName(const std::string& name) override { File = name; }
-  Ref<IStringList> GetFileNames() override { return Make<TInterfacedStringList>(); }
-  void ReplaceFileName(const std::string&, const std::string&) override {}
-  Ref<IStringList> GetStoredFileNames() override { return Make<TInterfacedStringList>(); }
-  std::string GetStoredFileName() override { return StoredFile; }
-  void AddFileName(const std::string&) override {}
-  std::int32_t GetFileCount() override { return 1; }
-  Ref<IStringList> GetAllFileNames() override { return Make<TInterfacedStringList>(); }
-};
-
-// An object of the picture list as the renderer hands it: a tree item with a caption and, when
-// File or StoredFile is set, a file of its own.
-class TListItem : public Implements<TCustomTreeItem, IStringText, IFileReferences> {
-  OST_CLASS(TListItem, TCustomTreeItem)
-
+// The caption and file names of a picture-list object of the tests: a file of its own when File or
+// StoredFile is set.
+template <class Base>
+class TListStub : public Implements<Base, IStringText, IFileReferences> {
  public:
   std::string Text, File, StoredFile;
   std::string GetTextString() override { return Text; }
@@ -66,6 +48,16 @@ class TListItem : public Implements<TCustomTreeItem, IStringText, IFileReference
   void AddFileName(const std::string&) override {}
   std::int32_t GetFileCount() override { return File.empty() && StoredFile.empty() ? 0 : 1; }
   Ref<IStringList> GetAllFileNames() override { return Make<TInterfacedStringList>(); }
+};
+
+// A slide-show object of the picture list.
+class TListObject : public TListStub<TSlideShowObject> {
+  OST_CLASS(TListObject, TSlideShowObject)
+};
+
+// An object of the picture list as the renderer hands it: a tree item.
+class TListItem : public TListStub<TCustomTreeItem> {
+  OST_CLASS(TListItem, TCustomTreeItem)
 };
 
 // A chapter of the picture list.
@@ -312,6 +304,32 @@ TEST_F(PrintPageElementPictureTest, AutoRotateTurnsAPortraitPictureClockwiseInAL
   ASSERT_TRUE(bitmap);
   EXPECT_EQ(bitmap->GetWidth(), 40) << "a landscape picture is not turned";
   EXPECT_EQ(bitmap->GetPixel(5, 0), kRed);
+}
+
+TEST_F(PrintPageElementPictureTest, OnlyThePreviewUsesTheBitmapCache) {
+  const Ref<IBitmap32Cache> cache(Make<TBitmap32Cache>().get());
+  RegisterSingletonInterface<IBitmap32Cache>(Ref<IInterface>(cache));
+  auto* element = New<TPrintPageElementPicture>();
+  TPictureProject project(element);
+  element->PrintPictureSettings().FromPictureList = false;
+  const std::string first = TempFolder() + WritePicture("zuerst.bmp", 8, 4);
+  const std::string second = TempFolder() + WritePicture("danach.bmp", 8, 4);
+
+  element->RenderMode = kRenderModeOutput;
+  ASSERT_TRUE(element->LoadCachedPicture(first, 0, 0));
+  EXPECT_FALSE(cache->FindBitmapInstance(first)) << "output rendering leaves the cache alone";
+
+  element->RenderMode = kRenderModePreview;
+  const Ref<IBitmap32> loaded = element->LoadCachedPicture(first, 0, 0);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->GetDrawMode(), dmBlend);
+  EXPECT_TRUE(cache->FindBitmapInstance(first));
+  // The next picture of the element takes the place of its last one in the cache.
+  ASSERT_TRUE(element->LoadCachedPicture(second, 0, 0));
+  EXPECT_FALSE(cache->FindBitmapInstance(first));
+  EXPECT_TRUE(cache->FindBitmapInstance(second));
+  element->ReleaseCache();
+  EXPECT_FALSE(cache->FindBitmapInstance(second));
 }
 
 TEST_F(PrintPageElementPictureTest, AMissingPictureIsAWhiteRectangleMarkedOnlyInThePreview) {
