@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "framework/OwnerTools.h"
+#include "framework/SimpleTranslation.h"
 #include "framework/StringListImp.h"
 #include "imaging/Bitmap32Imp.h"
 #include "imaging/Bitmap32Tools.h"
@@ -439,6 +440,30 @@ bool TPrintWizardPageTemplateProject::SaveToFileDefault(const std::string& fileN
     kept.swap(settings_->CalendarEventTrees.Trees);
     throw;
   }
+}
+
+void TPrintWizardPageTemplateProject::ExportTexts(TStringList& list) {
+  const TPrintWizardPageTemplateProjectProperties& s = *settings_;
+  std::string caption = s.Caption;
+  if (caption.empty()) {
+    caption = FileName().substr(FileName().rfind('/') + 1);
+    if (const std::size_t dot = caption.rfind('.'); dot != std::string::npos) caption.resize(dot);
+  }
+  list.Add("Caption=" + caption);
+  if (!s.Description.empty()) list.Add("Description=" + EscapeLineBreaks(s.Description));
+  if (!s.Author.empty()) list.Add("Author=" + s.Author);
+  s.Variables->ExportTexts(list);
+  TPageTemplateProject::ExportTexts(list);
+}
+
+void TPrintWizardPageTemplateProject::ImportTexts(TSimpleTranslation& translation) {
+  if (!translation.LoadSection(FileName(), false, true, false)) return;
+  TPageTemplateProject::ImportTexts(translation);
+  TPrintWizardPageTemplateProjectProperties& s = *settings_;
+  translation.TranslateText("Caption", s.Caption);
+  s.Description = UnescapeLineBreaks(translation.Translate("Description", EscapeLineBreaks(s.Description)));
+  translation.TranslateText("Author", s.Author);
+  s.Variables->ImportTexts(translation);
 }
 
 // ---- owners

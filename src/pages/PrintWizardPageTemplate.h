@@ -156,6 +156,12 @@ class TPrintWizardPageTemplateProject : public Implements<TPageTemplateProject, 
   // Without IncludeEvents the file carries an empty event-tree list; the project keeps its trees.
   virtual bool SaveToFileDefault(const std::string& fileName);
   virtual bool LoadFromFileDefault(const std::string& fileName);
+  // "Caption=" (the file's bare name when the caption is empty), "Description=" with line breaks as
+  // "#13#10" and "Author=" when set, the variables' texts, then the pages' texts.
+  void ExportTexts(TStringList& list) override;
+  // Only when Translation has a section for the project's file: the pages' texts, then caption,
+  // description, author and the variables where the section has them.
+  void ImportTexts(TSimpleTranslation& translation) override;
 
   TPrintWizardPageTemplateProjectProperties& Settings() const { return *settings_; }
   TPrintWizardPageTemplate* PrintPage(int index) const;

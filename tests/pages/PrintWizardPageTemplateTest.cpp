@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "framework/ServicesFixture.h"
+#include "framework/SimpleTranslation.h"
 #include "imaging/Bitmap32Imp.h"
 #include "pages/CalendarEventItem.h"
 #include "pages/CalendarEventTools.h"
@@ -139,6 +140,32 @@ TEST_F(PrintWizardProjectTest, FileRoundTripKeepsPagesAndLeavesOutEventsUnlessAs
     EXPECT_EQ(back->Settings().PictureOpacity, 128);
   }
   fs::remove(file);
+}
+
+TEST_F(PrintWizardProjectTest, TextsExportAndImportWithTheirLineBreaks) {
+  TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
+  project->SetFileName("/kalender/familie.pwt");
+  project->Settings().Description = "Zwei\r\nZeilen";
+  TStringList exported;
+  project->ExportTexts(exported);
+  ASSERT_GE(exported.GetCount(), 2);
+  EXPECT_EQ(exported.Get(0), "Caption=familie") << "an empty caption exports the file's bare name";
+  EXPECT_EQ(exported.Get(1), "Description=Zwei#13#10Zeilen");
+
+  TSimpleTranslation translation;
+  TStringList lines;
+  for (const char* line : {"[andere.pwt]", "Caption=Fremd", "[familie.pwt]", "Caption=Familie",
+                           "Description=Eins#13#10Zwei", "Author=Oma"})
+    lines.Add(line);
+  translation.SetFileLines(lines);
+  project->ImportTexts(translation);
+  EXPECT_EQ(project->Settings().Caption, "Familie");
+  EXPECT_EQ(project->Settings().Description, "Eins\r\nZwei");
+  EXPECT_EQ(project->Settings().Author, "Oma");
+
+  project->SetFileName("/kalender/ohne.pwt");
+  project->ImportTexts(translation);
+  EXPECT_EQ(project->Settings().Caption, "Familie") << "no section for the file: nothing changes";
 }
 
 TEST_F(PrintWizardProjectTest, BackgroundFileIsReportedAndRenamed) {
