@@ -17,11 +17,6 @@ namespace {
 constexpr TColor32 kMissingPictureColor = 0xFFFFFFFF;
 constexpr TColor32 kMissingPictureMarks = 0xFF000000;
 
-TSlideShowObject* SlideShowObjectOf(const Ref<IInterface>& obj) {
-  const Ref<ISlideShowObject> object = obj ? obj.As<ISlideShowObject>() : nullptr;
-  return object ? object->GetObject() : nullptr;
-}
-
 }  // namespace
 
 // ---- TPrintPageElementPictureProperties

@@ -45,7 +45,10 @@ Ref<ITreeItem> TWexoPageElementPictureText::GetLinkedPicture() {
   for (int i = 0; i < page->Elements().GetCount(); ++i) {
     auto* picture = dynamic_cast<TPrintPageElementPicture*>(page->Elements().Element(i));
     if (!picture || !picture->PrintPictureSettings().FromPictureList) continue;
-    if (++seen == number) return picture->GetRenderObject();
+    if (++seen == number) {
+      const Ref<IInterface> object = picture->GetRenderObject();
+      return object ? object.As<ITreeItem>() : nullptr;
+    }
   }
   return nullptr;
 }

@@ -42,11 +42,11 @@ class TWexoPageElementUserText : public Implements<TWexoPageElementCustomText, I
   // Text read back from the key of the element's text (the base exports it).
   void ImportTexts(TSimpleTranslation& translation) override;
 
-  void SetRenderObject(const Ref<ITreeItem>& obj) override { renderObject_ = obj; }
-  Ref<ITreeItem> GetRenderObject() override { return renderObject_; }
+  void SetRenderObject(const Ref<IInterface>& obj) override { renderObject_ = obj; }
+  Ref<IInterface> GetRenderObject() override { return renderObject_; }
 
  private:
-  Ref<ITreeItem> renderObject_;
+  Ref<IInterface> renderObject_;
 };
 
 }  // namespace ost

@@ -282,8 +282,10 @@ TEST_F(PrintPageElementCalendarGridTest, TwoEventTreesBlendInListOrder) {
   for (TColor32 color : {0x80FF0000u, 0x800000FFu}) {
     auto tree = Make<TCalendarStaticEventTree>();
     tree->AddMissingStyles();
-    for (TCalendarEventTreeStyle& style : tree->Styles)
+    for (std::size_t i = 0; i < tree->Styles().size(); ++i) {
+      TCalendarEventTreeStyle& style = tree->Styles()[i];
       if (style.EventClass == TCalendarFixedEventItem::StaticClass()) style.Color = color;
+    }
     Ref<ITreeItem> item = CreateTreeItemPlugin(TCalendarFixedEventItem::StaticClass());
     auto& event = *dynamic_cast<TCalendarFixedEventItem*>(item->GetSelf());
     event.Fixed().Date = kJan1 + 7;

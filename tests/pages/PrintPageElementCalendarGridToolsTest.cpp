@@ -209,7 +209,8 @@ class CalendarGridEventsTest : public test::TPagesServicesTest {
     return item;
   }
   static void SetStyle(TCalendarEventTree& tree, TColor32 color, bool enabled) {
-    for (TCalendarEventTreeStyle& style : tree.Styles) {
+    for (std::size_t i = 0; i < tree.Styles().size(); ++i) {
+      TCalendarEventTreeStyle& style = tree.Styles()[i];
       if (style.EventClass == TCalendarFixedEventItem::StaticClass()) {
         style.Color = color;
         style.Enabled = enabled;
