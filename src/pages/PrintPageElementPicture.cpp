@@ -1,6 +1,7 @@
 #include "pages/PrintPageElementPicture.h"
 
 #include "framework/DisplayText.h"
+#include "framework/FileTools.h"
 #include "framework/TreeTools.h"
 #include "imaging/Bitmap32Imp.h"
 #include "imaging/Bitmap32Tools.h"
@@ -39,6 +40,16 @@ bool TPrintPageElementPictureProperties::LoadFromZirpStream(TZirpStream& stream)
 }
 
 // ---- TPrintPageElementPicture
+
+std::string TPrintPageElementPicture::GetImageFileName() {
+  // The template lookup keeps names stored in templates inside the template folders; a name the
+  // picture list located is a file the user chose, wherever it lies.
+  const std::string& file = PrintPictureSettings().PictureFile;
+  if (PrintPictureSettings().FromPictureList && renderObject_ && !file.empty() &&
+      (file.find('|') != std::string::npos || IsExistingFile(file)))
+    return file;
+  return TWexoPageElementPicture::GetImageFileName();
+}
 
 bool TPrintPageElementPicture::HasContent() {
   return !(RenderMode == kRenderModeOutput && !renderObject_ && PrintPictureSettings().FromPictureList);

@@ -48,6 +48,9 @@ class TPrintPageElementPicture : public Implements<TWexoPageElementPicture, INee
 
   double GetDefaultWidth() const override { return 0.2; }
   double GetDefaultHeight() const override { return 0.1; }
+  // A picture of the picture list where the list located it (a file that exists, or a package
+  // entry); else the inherited lookup of the name in the template's folders.
+  std::string GetImageFileName() override;
   // Nothing to draw for output when the list gave the element no picture.
   bool HasContent() override;
   // The background picture, without looking for the file first.

@@ -15,6 +15,8 @@
 #include "pages/ElementTestTools.h"
 #include "pages/PageTemplate.h"
 #include "pages/PageTemplateProject.h"
+#include "pages/RenderTestTools.h"
+#include "pages/VirtualProjectRenderer.h"
 #include "pages/PagesTestTools.h"
 #include "persistence/FileAccessImp.h"
 #include "persistence/FileAccessTools.h"
@@ -380,6 +382,79 @@ TEST_F(PrintPageElementPictureTest, FilesOfThePictureElement) {
   element->ExportTexts(lines);
   ASSERT_EQ(lines.GetCount(), 1);
   EXPECT_EQ(lines.Get(0), element->ID().ToString() + ".image=neu.jpg");
+}
+
+}  // namespace
+}  // namespace ost
+
+namespace ost {
+namespace {
+
+// Pages laid out by the calendar renderer over a picture list of a red and a blue picture.
+class PictureElementLayoutTest : public test::TRenderServicesTest {
+ protected:
+  void SetUp() override {
+    TRenderServicesTest::SetUp();
+    RegisterBitmapFX();
+    RegisterFileAccess(Make<TFileAccess>().As<IFileAccess>());
+    RegisterClass(TPrintPageElementPicture::StaticClass());
+    project_ = MakeOwned<TPrintWizardPageTemplateProject>();
+    project_->SetFileName(TempFolder() + "liste.pwt");
+    page_ = test::AddPrintPage(*project_, "Bilder", 1);
+    test::AddPageNode(project_->Structure().GetItems(), 1);
+    for (const auto& [name, color] : {std::pair{"rot.bmp", kRed}, std::pair{"blau.bmp", kBlue}})
+      test::FilledBitmap(4, 4, color)->SaveToFile(TempFolder() + name);
+  }
+  void TearDown() override {
+    project_.reset();
+    UnRegisterClass(TPrintPageElementPicture::StaticClass());
+    RegisterFileAccess(nullptr);
+    TRenderServicesTest::TearDown();
+  }
+  TPrintPageElementPicture* AddPicture(const TDoubleRect& bounds, bool takesNext) {
+    auto* element = New<TPrintPageElementPicture>();
+    element->SetBounds(bounds);
+    element->ImageSettings().FitMode = kImageFitStretch;
+    element->PrintPictureSettings().TakesNextPicture = takesNext;
+    element->PrintPictureSettings().ShowPictureCaption = false;
+    page_->Elements().Add(element);
+    return element;
+  }
+  // The first output page drawn into a 20 x 10 bitmap.
+  Ref<IBitmap32> RenderFirstPage() {
+    Ref<TSlideShowVirtualProjectRenderer> renderer = CreateCalendarProjectRenderer();
+    renderer->SetProject(project_.get());
+    renderer->ObjectTree = Make<TInterfacedTree>();
+    for (const char* name : {"rot.bmp", "blau.bmp"})
+      test::AddPictureObject(renderer->ObjectTree->GetItems(), TempFolder() + name);
+    TOwned<TRenderPageTemplateList> list = renderer->Execute();
+    Ref<IBitmap32> bitmap = test::FilledBitmap(20, 10, kWhite);
+    if (list->GetCount() == 0) return bitmap;
+    TOwned<TPageTemplate> page = list->Item(0)->CreatePage();
+    for (int i = 0; page && i < page->Elements().GetCount(); ++i) {
+      auto* element = dynamic_cast<TPrintWizardElement*>(page->Elements().Element(i));
+      if (!element) continue;
+      element->RenderMode = kRenderModeOutput;
+      TRect drawn{};
+      element->Render(bitmap, {0, 0, 20, 10}, drawn);
+    }
+    return bitmap;
+  }
+  TOwned<TPrintWizardPageTemplateProject> project_;
+  TPrintWizardPageTemplate* page_ = nullptr;
+};
+
+TEST_F(PictureElementLayoutTest, ElementsShowConsecutivePicturesUnlessOneKeepsTheCurrentPicture) {
+  TPrintPageElementPicture* first = AddPicture({0, 0, 0.5, 1}, true);
+  AddPicture({0.5, 0, 1, 1}, true);
+  Ref<IBitmap32> bitmap = RenderFirstPage();
+  EXPECT_EQ(test::CountColor(bitmap, {0, 0, 10, 10}, kRed).Inside, 100);
+  EXPECT_EQ(test::CountColor(bitmap, {10, 0, 20, 10}, kBlue).Inside, 100);
+
+  // An element that does not take its picture leaves it to the next element.
+  first->PrintPictureSettings().TakesNextPicture = false;
+  bitmap = RenderFirstPage();
+  EXPECT_EQ(test::CountColor(bitmap, {0, 0, 20, 10}, kRed).Inside, 200);
 }
 
 }  // namespace
