@@ -276,6 +276,8 @@ class TBaseBitmapSlideShowObject
   std::int32_t ShowResampler(bool prepare);
   // The show's quality preset, 2 outside a show.
   std::uint8_t QualityPreset();
+  // The prepared picture itself, for the scaling steps of subclasses (replaced in place).
+  std::unique_ptr<TBitmap32>& BitmapSlot() { return bitmap_; }
   // Replaces the contained property object.
   void SetProperties(const Ref<IProperty>& properties) { properties_ = properties; }
   // Runs Work timed; when it succeeds the time goes into the benchmark under Key for a picture of
