@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <map>
-#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -26,32 +25,16 @@
 #endif
 
 #include "RatioReporter.h"
+#include "SyntheticPhoto.h"
 
 namespace ost {
 namespace {
 
-constexpr int kSourceWidth = 6000, kSourceHeight = 4000;  // 24 megapixels
+constexpr int kSourceWidth = kPhotoWidth, kSourceHeight = kPhotoHeight;  // 24 megapixels
 constexpr int kBoxWidth = 1920, kBoxHeight = 1080;
 const int kAllThreads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 
-// Gradients with texture and noise, at the default quality of our writer: a file of realistic size.
-const std::vector<std::uint8_t>& SourceJpeg() {
-  static const std::vector<std::uint8_t> bytes = [] {
-    TBitmap32 picture(kSourceWidth, kSourceHeight);
-    std::mt19937 random(7);
-    for (int y = 0; y < kSourceHeight; ++y) {
-      TColor32* row = picture.ScanLine(y);
-      for (int x = 0; x < kSourceWidth; ++x) {
-        const int n = static_cast<int>(random() % 20);
-        row[x] = Color32(static_cast<std::uint8_t>((x * 220 / kSourceWidth + n) & 0xFF),
-                         static_cast<std::uint8_t>((y * 220 / kSourceHeight + n) & 0xFF),
-                         static_cast<std::uint8_t>(((x / 7) ^ (y / 5)) + n));
-      }
-    }
-    return EncodeJpeg({picture.Bits(), picture.Width(), picture.Height()});
-  }();
-  return bytes;
-}
+const std::vector<std::uint8_t>& SourceJpeg() { return SyntheticPhotoJpeg(); }
 
 void SetThreads(int threads) {
   SetProcessorCount(threads);

@@ -26,14 +26,18 @@ namespace {
 // The bitmap the decoder writes into, asking for a smaller decode when the picture is shown small.
 class TScaledBitmapTarget : public TPictureTarget {
  public:
-  TScaledBitmapTarget(TBitmap32& bitmap, int width, int height) : inner_(bitmap), width_(width), height_(height) {}
+  TScaledBitmapTarget(TBitmap32& bitmap, int width, int height, bool fit)
+      : inner_(bitmap), width_(width), height_(height), fit_(fit) {}
   TColor32* Allocate(int width, int height) override { return inner_.Allocate(width, height); }
   int DesiredWidth() const override { return width_; }
   int DesiredHeight() const override { return height_; }
+  bool AcceptsEighths() const override { return true; }
+  bool FitsInsideDesired() const override { return fit_; }
 
  private:
   TBitmap32PictureTarget inner_;
   int width_, height_;
+  bool fit_;
 };
 
 TPictureSource ReadWhole(TStream& stream) {
@@ -115,7 +119,7 @@ std::mutex& PictureLoadLock() {
 }
 
 bool LoadPictureFile(const std::string& fileName, const Ref<IInterface>& pathSource, std::int32_t desiredWidth,
-                     std::int32_t desiredHeight, TBitmap32& bitmap, std::string& error) {
+                     std::int32_t desiredHeight, TBitmap32& bitmap, std::string& error, bool fitInside) {
   std::lock_guard<std::mutex> guard(PictureLoadLock());
   try {
     TFileAccessOptionsV1 options;
@@ -126,7 +130,7 @@ bool LoadPictureFile(const std::string& fileName, const Ref<IInterface>& pathSou
     if (ext.empty()) ext = ExtractNameExt(fileName);
     const TPictureSource source = ReadWhole(*stream);
     stream.reset();
-    TScaledBitmapTarget target(bitmap, std::max(desiredWidth, 0), std::max(desiredHeight, 0));
+    TScaledBitmapTarget target(bitmap, std::max(desiredWidth, 0), std::max(desiredHeight, 0), fitInside);
     LoadGraphicByExtension(source, ext, target);
     if (bitmap.Empty()) throw Exception(Format("Datei \"%s\" enthält kein Bild.", {fileName}));
     error.clear();
@@ -336,7 +340,7 @@ bool TBaseBitmapSlideShowObject::InitializeStep(const Ref<IBitmap32>& target, TO
   const TRect area{0, 0, target ? target->GetWidth() : 0, target ? target->GetHeight() : 0};
   const std::int32_t resampler = std::max(ShowResampler(false), 0);
   return TimedPictureStep(kBenchScale, bitmap_->Width(), bitmap_->Height(), [&] {
-    return ScaleBitmap(area, static_cast<std::uint8_t>(resampler), bitmap_, false, true);
+    return ScalePreparedBitmap(area, static_cast<std::uint8_t>(resampler));
   });
 }
 
@@ -443,8 +447,10 @@ bool TBaseBitmapSlideShowObject::LoadPicture(std::int32_t areaWidth, std::int32_
   // A quarter turn swaps the sides the decoder has to cover.
   const bool swapped = orientation % 2 != 0;
   auto bitmap = std::make_unique<TBitmap32>();
+  // A picture fitted inside the area needs to reach it on one side only.
+  const bool fit = scaleToArea_ && fitMode_ == kFitInside;
   const bool loaded = LoadPictureFile(fileName, Ref<IInterface>(ObjectInterface()), swapped ? areaHeight : areaWidth,
-                                      swapped ? areaWidth : areaHeight, *bitmap, loadError_);
+                                      swapped ? areaWidth : areaHeight, *bitmap, loadError_, fit);
   if (!loaded) {
     bitmap_.reset();
     loadState_ = kLoadStateFailed;

@@ -40,10 +40,6 @@ inline constexpr std::uint8_t kAlignCenter = 0;
 inline constexpr std::int32_t kLoadStateOk = 0;
 inline constexpr std::int32_t kLoadStateFailed = 2;
 
-// A file is decoded at a smaller size only when the size it is prepared for is at most this
-// fraction of the stored one on both sides.
-inline constexpr int kScaledDecodeDivisor = 2;
-
 // Where an alignment puts a picture on each axis: 0 at the start (left, top), 1 centred, 2 at the end.
 int HorizontalAlignmentSide(std::uint8_t alignment);
 int VerticalAlignmentSide(std::uint8_t alignment);
@@ -68,11 +64,11 @@ void ApplyOrientation(TBitmap32& bitmap, std::int32_t index);
 std::mutex& PictureLoadLock();
 
 // Decodes FileName, opened through the file-access service with the folders of PathSource, into
-// Bitmap. When DesiredWidth x DesiredHeight is at most half the stored size the decoder may answer a
-// smaller picture still covering it (0 x 0: as stored). On failure Bitmap is empty and Error holds the
-// message. Holds PictureLoadLock.
+// Bitmap. The decoder may answer a smaller picture than stored that still covers DesiredWidth x
+// DesiredHeight (0 x 0: as stored), or with FitInside still reaches that box on one side. On failure
+// Bitmap is empty and Error holds the message. Holds PictureLoadLock.
 bool LoadPictureFile(const std::string& fileName, const Ref<IInterface>& pathSource, std::int32_t desiredWidth,
-                     std::int32_t desiredHeight, TBitmap32& bitmap, std::string& error);
+                     std::int32_t desiredHeight, TBitmap32& bitmap, std::string& error, bool fitInside = false);
 
 // Appends the default key: the whole area (or picture) at time 0.
 void AddWholeRectKey(TPositionTrack& track);
@@ -192,6 +188,11 @@ class TBaseBitmapSlideShowObject
   // picture. Keeps the old bitmap and answers False when scaling fails. Skip or no bitmap: True.
   virtual bool ScaleBitmap(const TRect& area, std::uint8_t resampler, std::unique_ptr<TBitmap32>& bitmap, bool skip,
                            bool toArea);
+  // Brings the prepared picture to its display size in Area with the resampler (what level 10 of
+  // the staged initialization does); True without a picture.
+  bool ScalePreparedBitmap(const TRect& area, std::uint8_t resampler) {
+    return ScaleBitmap(area, resampler, bitmap_, false, true);
+  }
   // Draws the object at Time into the area (AreaLeft, AreaTop)-(AreaRight, AreaBottom) of Target:
   // the prepared bitmap at its place on the position path, or the placeholder when there is none.
   virtual bool PaintAtTime(TBitmap32& target, const TRect& area, std::int32_t time, bool usePrepareResampler,
@@ -275,6 +276,8 @@ class TBaseBitmapSlideShowObject
   std::int32_t ShowResampler(bool prepare);
   // The show's quality preset, 2 outside a show.
   std::uint8_t QualityPreset();
+  // The prepared picture itself, for the scaling steps of subclasses (replaced in place).
+  std::unique_ptr<TBitmap32>& BitmapSlot() { return bitmap_; }
   // Replaces the contained property object.
   void SetProperties(const Ref<IProperty>& properties) { properties_ = properties; }
   // Runs Work timed; when it succeeds the time goes into the benchmark under Key for a picture of

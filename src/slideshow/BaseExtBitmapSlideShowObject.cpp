@@ -714,33 +714,18 @@ bool TBaseExtBitmapSlideShowObject::InitializeStep(const Ref<IBitmap32>& target,
   const std::int32_t tw = target ? target->GetWidth() : 0, th = target ? target->GetHeight() : 0;
   const TRect area{0, 0, tw, th};
   const auto resampler = static_cast<std::uint8_t>(std::max(ShowResampler(false), 0));
-  std::unique_ptr<TBitmap32> bitmap;
-  // Runs Work on the object's bitmap, handed over and taken back.
-  const auto onBitmap = [&](const std::function<bool(std::unique_ptr<TBitmap32>&)>& work) {
-    bitmap.reset(nullptr);
-    std::unique_ptr<TBitmap32> own;
-    if (Bitmap()) {
-      own = std::make_unique<TBitmap32>();
-      own->Assign(*Bitmap());
-    }
-    const bool ok = work(own);
-    if (ok) SetBitmap(std::move(own));
-    return ok;
-  };
   const std::int32_t w = Bitmap() ? Bitmap()->Width() : 0, h = Bitmap() ? Bitmap()->Height() : 0;
   switch (level) {
     case kInitStepScaleProportional:
       return TimedPictureStep(kBenchScaleProportional, w, h, [&] {
-        return onBitmap([&](std::unique_ptr<TBitmap32>& b) { return ScaleForAnimation(area, resampler, b, false); });
+        return ScaleForAnimation(area, resampler, BitmapSlot(), false);
       });
     case kInitStepEffects:
       if (!effectData_->GetEnabled() || !HasEffects()) return true;
       return ApplyEffects(GetEffectTree(), kEffectReferenceDpi * PlayHelper()->EffectScale);
     case kInitStepScale:
       return TimedPictureStep(kBenchScale, w, h, [&] {
-        return onBitmap([&](std::unique_ptr<TBitmap32>& b) {
-          return ScaleBitmap(area, resampler, b, false, !HasEnabledEffect(GetOutputEffectTree()));
-        });
+        return ScaleBitmap(area, resampler, BitmapSlot(), false, !HasEnabledEffect(GetOutputEffectTree()));
       });
     case kInitStepOutputEffects: {
       if (!effectData_->GetEnabled() || !HasEffects() || !Bitmap()) return true;
@@ -752,7 +737,7 @@ bool TBaseExtBitmapSlideShowObject::InitializeStep(const Ref<IBitmap32>& target,
     }
     case kInitStepCorrectScale:
       return TimedPictureStep(kBenchCorrectScale, w, h, [&] {
-        return onBitmap([&](std::unique_ptr<TBitmap32>& b) { return ScaleBitmap(area, resampler, b, false, true); });
+        return ScaleBitmap(area, resampler, BitmapSlot(), false, true);
       });
     case kInitStepFillBorder:
       return FlattenOnBackground();

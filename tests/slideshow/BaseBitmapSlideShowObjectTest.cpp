@@ -251,6 +251,20 @@ TEST_F(BaseBitmapSlideShowObjectTest, ALargePictureIsDecodedSmallAndAFailedLoadL
   EXPECT_GE(obj->Bitmap()->Width(), 100);
   EXPECT_LE(obj->Bitmap()->Width(), 160);
   EXPECT_EQ(obj->GetLoadState(), kLoadStateOk);
+  // Decoded at the smallest eighth of the stored size that serves the area: a fitted picture needs
+  // to reach it on one side, a stretched or filling one on both.
+  struct TRow {
+    std::uint8_t fitMode;
+    std::int32_t areaW, areaH, gotW;
+  };
+  for (const TRow& r : {TRow{kFitInside, 400, 300, 400}, TRow{kFitInside, 400, 100, 160},
+                        TRow{kFitStretch, 400, 100, 400}, TRow{kFitFill, 100, 290, 400}}) {
+    obj->SetFitMode(r.fitMode);
+    ASSERT_TRUE(obj->LoadPicture(r.areaW, r.areaH, file, 0));
+    EXPECT_EQ(obj->Bitmap()->Width(), r.gotW) << int(r.fitMode) << " " << r.areaW << "x" << r.areaH;
+    EXPECT_EQ(obj->Bitmap()->Height() * 4, r.gotW * 3);
+  }
+  obj->SetFitMode(kFitInside);
 
   // Without a size the picture comes as stored; a quarter turn swaps its sides.
   ASSERT_TRUE(obj->LoadPicture(0, 0, file, 1));

@@ -86,17 +86,29 @@ struct TCompressor {
   }
 };
 
-// The largest 1/n (n = 2, 4, 8) that keeps the picture at least as large as the target wants.
-int ScaleDenominator(const jpeg_decompress_struct& info, const TPictureTarget& target) {
+// The smallest scale num/denom that keeps the picture at least as large as the target wants: 1/n
+// (n = 2, 4, 8), or any m/8 when the target accepts eighths.
+void ChooseScale(const jpeg_decompress_struct& info, const TPictureTarget& target, unsigned& num, unsigned& denom) {
+  num = 1;
+  denom = 1;
   const int wantW = target.DesiredWidth(), wantH = target.DesiredHeight();
-  if (wantW <= 0 || wantH <= 0) return 1;
-  int denominator = 1;
-  for (int n = 2; n <= 8; n *= 2) {
-    const unsigned w = (info.image_width + n - 1) / n, h = (info.image_height + n - 1) / n;
-    if (w < static_cast<unsigned>(wantW) || h < static_cast<unsigned>(wantH)) break;
-    denominator = n;
+  if (wantW <= 0 || wantH <= 0) return;
+  const auto covers = [&](unsigned m, unsigned n) {
+    const unsigned long long w = (static_cast<unsigned long long>(info.image_width) * m + n - 1) / n;
+    const unsigned long long h = (static_cast<unsigned long long>(info.image_height) * m + n - 1) / n;
+    const bool wide = w >= static_cast<unsigned>(wantW), high = h >= static_cast<unsigned>(wantH);
+    return target.FitsInsideDesired() ? wide || high : wide && high;
+  };
+  if (target.AcceptsEighths()) {
+    for (unsigned m = 1; m < 8; ++m)
+      if (covers(m, 8)) {
+        num = m;
+        denom = 8;
+        return;
+      }
+    return;
   }
-  return denominator;
+  for (unsigned n = 2; n <= 8 && covers(1, n); n *= 2) denom = n;
 }
 
 // Adobe writes CMYK inverted (0 = full ink); other writers do not.
@@ -131,8 +143,7 @@ void DecodeJpeg(std::span<const std::uint8_t> data, TPictureTarget& target) {
 
   const bool cmyk = d.Info.jpeg_color_space == JCS_CMYK || d.Info.jpeg_color_space == JCS_YCCK;
   d.Info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;  // BGRA in memory is TColor32
-  d.Info.scale_num = 1;
-  d.Info.scale_denom = static_cast<unsigned>(ScaleDenominator(d.Info, target));
+  ChooseScale(d.Info, target, d.Info.scale_num, d.Info.scale_denom);
   jpeg_start_decompress(&d.Info);
 
   const int width = static_cast<int>(d.Info.output_width), height = static_cast<int>(d.Info.output_height);

@@ -36,6 +36,12 @@ class TPictureTarget {
   // smaller at no loss of quality (JPEG's scaled decoding) may answer a picture no smaller than this.
   virtual int DesiredWidth() const { return 0; }
   virtual int DesiredHeight() const { return 0; }
+  // Whether the decoder may also decode at 3/8, 5/8, 6/8 or 7/8 of the stored size (JPEG), not only
+  // at 1/2, 1/4 and 1/8: less memory when the desired size is a little over half the stored one.
+  virtual bool AcceptsEighths() const { return false; }
+  // Whether the picture will be fitted inside the desired box keeping its proportions: then it
+  // needs to reach the box on one side only.
+  virtual bool FitsInsideDesired() const { return false; }
 };
 
 // A target that owns its pixels: for tests, tools and pictures that are not decoded into a bitmap.
