@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "editing/BaseMultiPropEditorSrcListImp.h"
 #include "framework/FileReferencesInt.h"
 #include "framework/FileTools.h"
 #include "imaging/bitmap/Blend.h"
@@ -13,6 +14,8 @@
 #include "persistence/PluginStreaming.h"
 #include "platform/codecs/PictureFormats.h"
 #include "platform/StringUtils.h"
+#include "slideshow/BaseBitmapSlideShowObjectPropertiesImp.h"
+#include "slideshow/Benchmark.h"
 #include "slideshow/SlideShowInt.h"
 #include "slideshow/SlideShowPropertiesInt.h"
 
@@ -143,13 +146,38 @@ void AddWholeRectKey(TPositionTrack& track) {
   key->SetHeight(1);
 }
 
+void ApplyBlendMode(TBitmap32& bitmap, std::uint8_t mode) {
+  TColorOp op = nullptr;
+  switch (mode) {
+    case 0: bitmap.SetDrawMode(dmOpaque); return;
+    case 1: bitmap.SetDrawMode(dmBlend); return;
+    case 2: op = GPixel.ColorAdd; break;
+    case 3: op = GPixel.ColorSub; break;
+    case 4: op = GPixel.ColorModulate; break;
+    case 5: op = GPixel.ColorMin; break;
+    case 6: op = GPixel.ColorMax; break;
+    default: bitmap.SetDrawMode(dmOpaque); return;
+  }
+  bitmap.OnPixelCombine = [op](TColor32 f, TColor32& b, TColor32) { b = op(f, b); };
+  bitmap.SetDrawMode(dmCustom);
+}
+
 // ---- TBaseBitmapSlideShowObject
 
-TBaseBitmapSlideShowObject::TBaseBitmapSlideShowObject() : positionTrack_(MakeOwned<TPositionTrack>()) { ResetPosition(); }
+TBaseBitmapSlideShowObject::TBaseBitmapSlideShowObject() : positionTrack_(MakeOwned<TPositionTrack>()) {
+  ResetPosition();
+  IInterface* self = static_cast<IBaseBitmapSlideShowObjectProperties*>(this);
+  properties_ = Make<TBaseBitmapSlideShowObjectBasicProperties>(self, self);
+}
 
 TBaseBitmapSlideShowObject::~TBaseBitmapSlideShowObject() = default;
 
-TDoubleRect TBaseBitmapSlideShowObject::GetStartRect() const {
+void TBaseBitmapSlideShowObject::BeforeDestruction() {
+  properties_ = nullptr;
+  Implements::BeforeDestruction();
+}
+
+TDoubleRect TBaseBitmapSlideShowObject::StartRect() const {
   if (positionTrack_->GetKeyCount() == 0) return DoubleRect(0, 0, 1, 1);
   const TTimeRect* key = positionTrack_->GetKey(0);
   return DoubleRect(key->GetLeft(), key->GetTop(), key->GetRight(), key->GetBottom());
@@ -157,7 +185,7 @@ TDoubleRect TBaseBitmapSlideShowObject::GetStartRect() const {
 
 void TBaseBitmapSlideShowObject::SetPositionRect(const TDoubleRect& r) {
   if (positionTrack_->GetKeyCount() == 0) AddWholeRectKey(*positionTrack_);
-  const TDoubleRect old = GetStartRect();
+  const TDoubleRect old = StartRect();
   if (old.Left == r.Left && old.Top == r.Top && old.Right == r.Right && old.Bottom == r.Bottom) return;
   TTimeRect* key = positionTrack_->GetKey(0);
   key->SetX((r.Left + r.Right) / 2);
@@ -183,10 +211,231 @@ void TBaseBitmapSlideShowObject::StoreCurrentOrientation() {
   storedOrientation_ = static_cast<std::uint8_t>(GetOrientationIndex());
 }
 
-TRect TBaseBitmapSlideShowObject::GetDisplayRect(std::int32_t width, std::int32_t height) const {
+TRect TBaseBitmapSlideShowObject::GetDisplayRect(std::int32_t width, std::int32_t height) {
   if (!bitmap_) return TRect{};
-  return CalcBitmapDestRect(bitmap_->Width(), bitmap_->Height(), GetStartRect(), TRect{0, 0, width, height},
+  return CalcBitmapDestRect(bitmap_->Width(), bitmap_->Height(), GetCurrentRect(), TRect{0, 0, width, height},
                             alignment_, scaleToArea_, fitMode_);
+}
+
+TRect TBaseBitmapSlideShowObject::CalcDisplayRect(std::int32_t width, std::int32_t height) {
+  const TRect area{0, 0, width, height};
+  if (!bitmap_) return CalcBitmapDestRect(1, 1, StartRect(), area, alignment_, scaleToArea_, kFitStretch);
+  return CalcBitmapDestRect(bitmap_->Width(), bitmap_->Height(), StartRect(), area, alignment_, scaleToArea_,
+                            fitMode_);
+}
+
+bool TBaseBitmapSlideShowObject::NeedsBackground(std::int32_t width, std::int32_t height) {
+  if (UsesPrescaledBitmap() && (backgroundColor_ >> 24) == 255) return false;
+  if (GetBlendMode() != 0) return true;
+  const TDoubleRect r = GetCurrentRect();
+  if (r.Left > 0 || r.Top > 0 || r.Right < 1 || r.Bottom < 1) return true;
+  const TRect dest = CalcDisplayRect(width, height);
+  if (dest.Left <= 0 && dest.Top <= 0 && dest.Right >= width && dest.Bottom >= height) return !IsPrepared();
+  return true;
+}
+
+void TBaseBitmapSlideShowObject::SetFollowPath(bool value) {
+  if (positionTrack_->FollowPath == value) return;
+  positionTrack_->FollowPath = value;
+  NotifyChanged(72, nullptr);
+}
+
+std::uint8_t TBaseBitmapSlideShowObject::GetAttribute(std::uint8_t kind, void* buffer, std::uint32_t bufferSize,
+                                                      std::int32_t& valueType) {
+  const std::uint8_t status = Implements::GetAttribute(kind, buffer, bufferSize, valueType);
+  if (status != 0 && status != 2) return status;
+  switch (kind) {
+    case 2:
+      if (status == 0 && positionTrack_->GetKeyCount() > 1) {
+        std::uint16_t word = 0;
+        std::memcpy(&word, buffer, 2);
+        word |= 0x200;
+        std::memcpy(buffer, &word, 2);
+      }
+      return status;
+    case 3: {
+      valueType = 2;
+      if (!buffer) return 3;
+      if (bufferSize < 2) return 1;
+      const auto [canPrescale, reason] = GetPrescaleInfo();
+      static_cast<std::uint8_t*>(buffer)[0] = canPrescale;
+      static_cast<std::uint8_t*>(buffer)[1] = reason;
+      return 0;
+    }
+    case 4:
+      if (status == 0) *static_cast<std::uint8_t*>(buffer) = 1;
+      return status;
+    default:
+      return status;
+  }
+}
+
+TBaseBitmapPlayHelper* TBaseBitmapSlideShowObject::CreatePlayHelper() {
+  if (!playHelper_) {
+    playHelper_ = std::make_unique<TBaseBitmapPlayHelper>();
+    playHelper_->CurrentRect = StartRect();
+  }
+  return playHelper_.get();
+}
+
+bool TBaseBitmapSlideShowObject::FlattenOnBackground() {
+  if (!bitmap_) return true;
+  try {
+    auto flat = std::make_unique<TBitmap32>();
+    flat->SetSize(bitmap_->Width(), bitmap_->Height());
+    flat->Clear(backgroundColor_);
+    const TDrawMode drawMode = bitmap_->DrawMode();
+    const TCombineMode combineMode = bitmap_->CombineMode();
+    bitmap_->SetDrawMode(dmBlend);
+    bitmap_->SetCombineMode(cmMerge);
+    flat->Draw(0, 0, *bitmap_);
+    flat->SetDrawMode(drawMode);
+    flat->SetCombineMode(combineMode);
+    bitmap_ = std::move(flat);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool TBaseBitmapSlideShowObject::TimedPictureStep(const char* key, std::int32_t width, std::int32_t height,
+                                                  const std::function<bool()>& work) {
+  TStopWatch watch;
+  if (!work()) return false;
+  const std::int32_t elapsed = watch.Stop();
+  BenchmarkValuePtr value = TPicSizeBenchmarkValue::Create(width, height);
+  value->SetTime(elapsed);
+  GetGlobalBenchmark().AddValue(key, std::move(value));
+  return true;
+}
+
+bool TBaseBitmapSlideShowObject::GetInitLevelInfo(std::int32_t level, TInitLevelInfo& info) {
+  if (level == 15) {
+    info.Flags = 1;
+    return true;
+  }
+  return Implements::GetInitLevelInfo(level, info);
+}
+
+void TBaseBitmapSlideShowObject::AddInitSteps(TObject* player, std::int32_t level) {
+  Implements::AddInitSteps(player, level);
+  TSlideShowObjectInitializationList* list = GetInitList();
+  if (!list || !bitmap_) return;
+  if (level == kInitStepScale || (level == kInitAllLevels && list->GetLevel() < kInitStepScale)) {
+    const std::int32_t cost = GetGlobalBenchmark().EstimateTime(
+        kBenchScale, TPicSizeBenchmarkValue::Create(bitmap_->Width(), bitmap_->Height()), 500);
+    list->Add({kInitStepScale, kInitStepScale, cost});
+  }
+}
+
+bool TBaseBitmapSlideShowObject::InitializeStep(const Ref<IBitmap32>& target, TObject* player, std::int32_t level) {
+  if (!Implements::InitializeStep(target, player, level)) return false;
+  if (!playHelper_) CreatePlayHelper()->QualityPreset = QualityPreset();
+  if (level != kInitStepScale) return true;
+  if (!bitmap_) return true;
+  const TRect area{0, 0, target ? target->GetWidth() : 0, target ? target->GetHeight() : 0};
+  const std::int32_t resampler = std::max(ShowResampler(false), 0);
+  return TimedPictureStep(kBenchScale, bitmap_->Width(), bitmap_->Height(), [&] {
+    return ScaleBitmap(area, static_cast<std::uint8_t>(resampler), bitmap_, false, true);
+  });
+}
+
+std::int32_t TBaseBitmapSlideShowObject::PlayFrame(TBitmap32& backBuffer, TBitmap32* frontBuffer,
+                                                   std::int32_t playerTime, bool finalCall) {
+  Play();
+  ClearUpdateRects();
+  if (bitmap_) {
+    const TRect area = backBuffer.BoundsRect();
+    const TRect dest = CalcBitmapDestRect(bitmap_->Width(), bitmap_->Height(), GetCurrentRect(), area, alignment_,
+                                          scaleToArea_, fitMode_);
+    const TRect update = UsesPrescaledBitmap() ? area : dest;
+    bitmap_->SetDrawMode(GetEffectiveBlendMode() == 1 ? dmBlend : dmOpaque);
+    bitmap_->SetMasterAlpha(255);
+    backBuffer.Draw(dest.Left, dest.Top, *bitmap_);
+    if (finalCall && frontBuffer && GetStayVisible()) frontBuffer->Draw(dest.Left, dest.Top, *bitmap_);
+    AddUpdateRect(update);
+  }
+  const std::int64_t left = std::int64_t{GetDuration()} + GetStartTime() - playerTime;
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(left, INT32_MIN, INT32_MAX));
+}
+
+Ref<IGUIDList> TBaseBitmapSlideShowObject::GetSupportedProperties() {
+  Ref<IGUIDList> list = Implements::GetSupportedProperties();
+  list->Add(kPicturePropertyPage);
+  return list;
+}
+
+void TBaseBitmapSlideShowObject::AddPropertySources(const TGUID& pageGUID, Ref<IInterfaceList>& list) {
+  Implements::AddPropertySources(pageGUID, list);
+  if (pageGUID == kPicturePropertyPage || pageGUID == kCommonPropertyPage)
+    AddMultiPropEditorSource(list, properties_);
+}
+
+bool TBaseBitmapSlideShowObject::GetPropertyInfo(const TGUID&, std::int32_t kind, TPropertyInfoRecord& info) {
+  if (kind != 1 || info.Size < 20) return false;
+  info.Guid = kPicturePropertyPage;
+  return true;
+}
+
+namespace {
+
+// The preview editor of a bitmap object: the position track in the layout designer.
+class TBaseBitmapPreviewEditor : public TMoveRectVisualDesignHelper {
+  OST_CLASS(TBaseBitmapPreviewEditor, TMoveRectVisualDesignHelper)
+
+ public:
+  TBaseBitmapSlideShowObject* Object = nullptr;
+
+  // With a prescaled picture its background is blended over the whole content.
+  void PaintBackground(TVisualDesignView& view) override {
+    TMoveRectVisualDesignHelper::PaintBackground(view);
+    if (Object && Object->UsesPrescaledBitmap() && view.ContentLayer)
+      view.ContentLayer->FillRectTS(0, 0, view.ContentLayer->GetWidth(), view.ContentLayer->GetHeight(),
+                                    Object->GetBackgroundColor());
+  }
+
+  // Lengthens the object to the time of the path's last key.
+  bool SyncObjectDuration() override { return SyncDurationToPath(this, Object); }
+
+  // One key left: the object's position goes back to the default.
+  void HandleSinglePoint() override {
+    if (Object && Object->PositionTrack().GetKeyCount() == 1) Object->ResetPosition();
+  }
+};
+
+}  // namespace
+
+bool SyncDurationToPath(TVisualDesignHelperBase* editor, TBaseBitmapSlideShowObject* object) {
+  if (!object || object->PositionTrack().GetKeyCount() == 0) return false;
+  TPositionTrack& track = object->PositionTrack();
+  const double last = track.GetKey(track.GetKeyCount() - 1)->GetTime();
+  if (object->GetDuration() >= last) return false;
+  editor->BeginEndUpdate([&] {
+    object->SetDuration(static_cast<std::int32_t>(Round(last)));
+    object->NotifyChanged(2, editor);
+  });
+  return true;
+}
+
+TChangeNotifyEvent TBaseBitmapSlideShowObject::AdaptListener() {
+  return TChangeNotifyEvent::Of<&TBaseBitmapSlideShowObject::AdaptToOutputSize>(this);
+}
+
+TVisualDesignHelperBase* TBaseBitmapSlideShowObject::CreatePreviewEditor() { return New<TBaseBitmapPreviewEditor>(); }
+
+void TBaseBitmapSlideShowObject::AttachPreviewEditor(TVisualDesignHelperBase* editor) {
+  Implements::AttachPreviewEditor(editor);
+  if (auto* item = dynamic_cast<TVisualDesignHelperItemEditorBase*>(editor)) item->SetPath(positionTrack_.get());
+  if (auto* own = dynamic_cast<TBaseBitmapPreviewEditor*>(editor)) own->Object = this;
+  if (editor) editor->GetChangeNotifier()->AddListener(0, AdaptListener());
+}
+
+void TBaseBitmapSlideShowObject::ClosePreviewEditor() {
+  if (TVisualDesignHelperBase* editor = PreviewEditor()) {
+    editor->GetChangeNotifier()->RemoveListener(AdaptListener());
+    if (auto* own = dynamic_cast<TBaseBitmapPreviewEditor*>(editor)) own->Object = nullptr;
+  }
+  Implements::ClosePreviewEditor();
 }
 
 bool TBaseBitmapSlideShowObject::LoadPicture(std::int32_t areaWidth, std::int32_t areaHeight,
@@ -227,7 +476,7 @@ bool TBaseBitmapSlideShowObject::WriteToStream(IZirpStream& stream) {
     TWriteSubChunkScope chunk(stream);
     stream.WriteByte(fitMode_);
     stream.WriteByte(alignment_);
-    const TDoubleRect r = GetStartRect();
+    const TDoubleRect r = StartRect();
     for (double v : {r.Left, r.Top, r.Right, r.Bottom}) stream.WriteDouble(v);
     stream.WriteByte(prescaleMode_);
     stream.WriteCardinal(backgroundColor_);
@@ -300,7 +549,7 @@ bool TBaseBitmapSlideShowObject::ReadFromOldStream(IZirpStream& stream) {
 
 void TBaseBitmapSlideShowObject::Reset() {
   TPreviewEditorSlideShowObject::Reset();
-  hasCurrentRect_ = false;
+  FreePlayHelper();
   bitmap_.reset();
   loadState_ = kLoadStateOk;
   loadError_.clear();
@@ -340,24 +589,6 @@ std::pair<std::uint8_t, std::uint8_t> TBaseBitmapSlideShowObject::GetPrescaleInf
 
 namespace {
 
-// The draw mode and pixel combiner of a stored blend mode: 0 opaque, 1 blend, 2 add, 3 subtract,
-// 4 multiply, 5 darken, 6 lighten, each combining the picture over what lies below.
-void ApplyBlendMode(TBitmap32& bitmap, std::uint8_t mode) {
-  TColorOp op = nullptr;
-  switch (mode) {
-    case 0: bitmap.SetDrawMode(dmOpaque); return;
-    case 1: bitmap.SetDrawMode(dmBlend); return;
-    case 2: op = GPixel.ColorAdd; break;
-    case 3: op = GPixel.ColorSub; break;
-    case 4: op = GPixel.ColorModulate; break;
-    case 5: op = GPixel.ColorMin; break;
-    case 6: op = GPixel.ColorMax; break;
-    default: bitmap.SetDrawMode(dmOpaque); return;
-  }
-  bitmap.OnPixelCombine = [op](TColor32 f, TColor32& b, TColor32) { b = op(f, b); };
-  bitmap.SetDrawMode(dmCustom);
-}
-
 // The part of a Width x Height bitmap with Dest's proportions, aligned as the picture is.
 TRect CroppedSource(std::int32_t width, std::int32_t height, const TRect& dest, std::uint8_t alignment) {
   const TRect bounds{0, 0, width, height};
@@ -368,6 +599,12 @@ TRect CroppedSource(std::int32_t width, std::int32_t height, const TRect& dest, 
 }
 
 }  // namespace
+
+std::uint8_t TBaseBitmapSlideShowObject::QualityPreset() {
+  TSlideShowBase* show = GetSlideShow();
+  const Ref<ISlideShowProperties> properties = show ? show->GetSlideShowProperties() : nullptr;
+  return properties ? properties->GetQualityPreset() : 2;
+}
 
 std::int32_t TBaseBitmapSlideShowObject::ShowResampler(bool prepare) {
   TSlideShowBase* show = GetSlideShow();
@@ -428,7 +665,7 @@ bool TBaseBitmapSlideShowObject::ScaleBitmap(const TRect& area, std::uint8_t res
 
 bool TBaseBitmapSlideShowObject::PaintAtTime(TBitmap32& target, const TRect& area, std::int32_t time,
                                              bool usePrepareResampler, bool merge, std::uint8_t masterAlpha) {
-  TDoubleRect r = GetStartRect();
+  TDoubleRect r = StartRect();
   if (positionTrack_->GetKeyCount() > 0) r = positionTrack_->GetValueAt(time)->GetBoundsRect();
   if (!bitmap_ || loadState_ != kLoadStateOk) {
     PaintPlaceholderRect(target, RelativeToAbsoluteRect(r, area));

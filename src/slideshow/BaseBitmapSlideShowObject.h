@@ -10,14 +10,19 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
 
+#include "editing/MoveRectVisualDesignHelper.h"
 #include "imaging/TimeToValue.h"
 #include "imaging/TimeValueImp.h"
 #include "imaging/bitmap/Bitmap32.h"
+#include "persistence/PropertyInt.h"
+#include "slideshow/BaseBitmapSlideShowObjectPropertiesInt.h"
+#include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/VisibleSlideShowObject.h"
 
 namespace ost {
@@ -69,35 +74,71 @@ std::mutex& PictureLoadLock();
 bool LoadPictureFile(const std::string& fileName, const Ref<IInterface>& pathSource, std::int32_t desiredWidth,
                      std::int32_t desiredHeight, TBitmap32& bitmap, std::string& error);
 
-using TPositionTrack = TTimeToVectorAndAngleAndSize<TTimeRect>;
-
 // Appends the default key: the whole area (or picture) at time 0.
 void AddWholeRectKey(TPositionTrack& track);
 
-class TBaseBitmapSlideShowObject : public TPreviewEditorSlideShowObject {
+// The draw mode and pixel combiner of a blend mode: 0 opaque, 1 blend, 2 add, 3 subtract,
+// 4 multiply, 5 darken, 6 lighten, each combining the picture over what lies below.
+void ApplyBlendMode(TBitmap32& bitmap, std::uint8_t mode);
+
+// The picture property page, and the page of every object's common settings.
+inline constexpr TGUID kPicturePropertyPage{"{D2B83161-F4D3-4182-993C-8FC6A23B8146}"};
+inline constexpr TGUID kCommonPropertyPage{"{9ABF9E5C-A6CE-4B21-A451-D12F54C4C89D}"};
+
+// The benchmark key of the scaling step.
+inline constexpr const char* kBenchScale = "Scale";
+// The initialization step (and level) that scales the prepared picture to its display size.
+inline constexpr std::int32_t kInitStepScale = 10;
+
+// What one run of drawing keeps: the relative rectangle drawn now and, for the moving objects, what
+// the size planning found out.
+struct TBaseBitmapPlayHelper {
+  TDoubleRect CurrentRect{0, 0, 1, 1};
+  bool PanZoomMoves = true;         // the pan-zoom path has more than one key
+  bool PanZoomChangesSize = true;
+  bool MovementChangesSize = true;
+  bool MovementMoves = true;        // the movement path has more than one key
+  float EffectScale = 1.0f;
+  std::uint8_t QualityPreset = 0;
+  bool Prescaled = false;           // the bitmap was rendered at the area's size
+  bool SizeMatched = true;          // the last rescaling gave exactly the size asked for
+  TRect PrescaledDest{};
+};
+
+class TBaseBitmapSlideShowObject
+    : public Implements<TPreviewEditorSlideShowObject, IBaseBitmapSlideShowObjectProperties, IPositionRect,
+                        IStoredOrientation, IPrescaleSupport, IPropertyInfo> {
   OST_CLASS(TBaseBitmapSlideShowObject, TPreviewEditorSlideShowObject)
 
  public:
   TBaseBitmapSlideShowObject();
   ~TBaseBitmapSlideShowObject() override;
+  // Lets go of the contained properties.
+  void BeforeDestruction() override;
 
   static std::string Caption() { return "Bild"; }
   static std::string Description() { return "Eine beliebige Grafikdatei"; }
 
   // ---- display settings; setters signal change kind 8 when the value changes
-  std::uint8_t GetFitMode() const { return fitMode_; }
-  void SetFitMode(std::uint8_t value) { SetSetting(fitMode_, value); }
-  std::uint8_t GetAlignment() const { return alignment_; }
-  void SetAlignment(std::uint8_t value) { SetSetting(alignment_, value); }
-  std::uint8_t GetPrescaleMode() const { return prescaleMode_; }
-  void SetPrescaleMode(std::uint8_t value) { SetSetting(prescaleMode_, value); }
-  std::uint32_t GetBackgroundColor() const { return backgroundColor_; }
-  void SetBackgroundColor(std::uint32_t value) { SetSetting(backgroundColor_, value); }
+  std::uint8_t GetFitMode() override { return fitMode_; }
+  void SetFitMode(std::uint8_t value) override { SetSetting(fitMode_, value); }
+  std::uint8_t GetAlignment() override { return alignment_; }
+  void SetAlignment(std::uint8_t value) override { SetSetting(alignment_, value); }
+  std::uint8_t GetPrescaleMode() override { return prescaleMode_; }
+  void SetPrescaleMode(std::uint8_t value) override { SetSetting(prescaleMode_, value); }
+  std::uint32_t GetBackgroundColor() override { return backgroundColor_; }
+  void SetBackgroundColor(std::uint32_t value) override { SetSetting(backgroundColor_, value); }
   std::uint8_t GetStoredBlendMode() const { return blendMode_; }
-  void SetBlendMode(std::uint8_t value) { SetSetting(blendMode_, value); }
-  std::uint8_t GetStoredOrientation() const { return storedOrientation_; }
-  void SetStoredOrientation(std::uint8_t value) { SetSetting(storedOrientation_, value); }
+  void SetBlendMode(std::uint8_t value) override { SetSetting(blendMode_, value); }
+  bool SupportsBlendMode() override { return true; }
+  std::uint8_t GetStoredOrientation() override { return storedOrientation_; }
+  void SetStoredOrientation(std::uint8_t value) override { SetSetting(storedOrientation_, value); }
   bool GetScaleToArea() const { return scaleToArea_; }
+  // The position track's follow-path flag; a change signals kind 72.
+  void SetFollowPath(bool value) override;
+  bool GetFollowPath() override { return positionTrack_->FollowPath; }
+  // The contained property object through which property pages reach these settings.
+  Ref<IProperty> GetProperties() const { return properties_; }
 
   // ---- orientation
   // The orientation index of the file the metadata reads ("Exif"/"Orientation"); 0 without data.
@@ -105,18 +146,23 @@ class TBaseBitmapSlideShowObject : public TPreviewEditorSlideShowObject {
   // The turn that brings the file upright relative to the stored settings.
   std::int32_t GetOrientationCorrection() { return OrientationCorrection(GetOrientationIndex(), storedOrientation_); }
   // Reads the file's metadata again and keeps its orientation as the stored one, without notification.
-  void StoreCurrentOrientation();
+  void StoreCurrentOrientation() override;
 
   // ---- position
   TPositionTrack& PositionTrack() { return *positionTrack_; }
   // Bounds of key 0; (0, 0, 1, 1) for an empty track.
-  TDoubleRect GetStartRect() const;
+  TDoubleRect GetStartRect() override { return StartRect(); }
+  TDoubleRect StartRect() const;
   // Key 0 takes R (made when the track is empty); change kind 2048 when it differs.
-  virtual void SetPositionRect(const TDoubleRect& r);
-  bool IsPositionStatic() const { return positionTrack_->GetKeyCount() < 2; }
-  void ResetPosition();
-  // Where the prepared bitmap goes in (0, 0, Width, Height); empty without one.
-  TRect GetDisplayRect(std::int32_t width, std::int32_t height) const;
+  void SetPositionRect(const TDoubleRect& r) override;
+  virtual bool IsPositionStatic() { return positionTrack_->GetKeyCount() < 2; }
+  virtual void ResetPosition();
+  // Where the prepared bitmap goes in (0, 0, Width, Height) at the current rectangle; empty without one.
+  TRect GetDisplayRect(std::int32_t width, std::int32_t height);
+  // The same at the start rectangle; without a bitmap the start rectangle mapped onto the area.
+  virtual TRect CalcDisplayRect(std::int32_t width, std::int32_t height);
+  // Whether something must be drawn below the object in a Width x Height output.
+  bool NeedsBackground(std::int32_t width, std::int32_t height) override;
 
   // ---- blending and prescaling
   // True when the object's file is a format that may carry transparency (.png, .tif, .tiff, .psd,
@@ -131,9 +177,14 @@ class TBaseBitmapSlideShowObject : public TPreviewEditorSlideShowObject {
   // mode 0 (0, 0), mode 1 (1, 0), mode 2 (1, 1) on track 0 without movement, (0, 2) on another
   // track, (0, 3) when the object moves.
   std::pair<std::uint8_t, std::uint8_t> GetPrescaleInfo();
-  bool UsesPrescaledBitmap() { return GetPrescaleInfo().first != 0; }
+  bool UsesPrescaledBitmap() override { return GetPrescaleInfo().first != 0; }
   // Sets the prescale mode to 0 without notification.
-  void DisablePrescaling() { prescaleMode_ = 0; }
+  void DisablePrescaling() override { prescaleMode_ = 0; }
+
+  // ---- attributes: kind 2 adds bit 0x200 when the object moves, kind 3 is the prescale answer
+  // (two bytes), kind 4 a byte 1.
+  std::uint8_t GetAttribute(std::uint8_t kind, void* buffer, std::uint32_t bufferSize,
+                            std::int32_t& valueType) override;
 
   // ---- building and painting
   // Brings Bitmap to the size it is drawn at in Area (see the module's scaling rules): a new bitmap
@@ -148,12 +199,42 @@ class TBaseBitmapSlideShowObject : public TPreviewEditorSlideShowObject {
   // The placeholder of a missing picture in R: a white cross with black edges in a white frame with
   // a black inner edge.
   virtual void PaintPlaceholderRect(TBitmap32& target, const TRect& r);
+  // Replaces the bitmap by one of the same size filled with the background colour with the picture
+  // drawn over it. False when that fails (the old bitmap stays).
+  virtual bool FlattenOnBackground();
   // The relative rectangle drawn now: the play helper's while playing, else the start rectangle.
-  virtual TDoubleRect GetCurrentRect() { return hasCurrentRect_ ? currentRect_ : GetStartRect(); }
-  void SetCurrentRect(const TDoubleRect& r) {
-    currentRect_ = r;
-    hasCurrentRect_ = true;
-  }
+  virtual TDoubleRect GetCurrentRect() { return playHelper_ ? playHelper_->CurrentRect : StartRect(); }
+  // Sets the play helper's current rectangle (made when missing).
+  void SetCurrentRect(const TDoubleRect& r) { CreatePlayHelper()->CurrentRect = r; }
+  // The run's drawing state, made with the start rectangle when missing.
+  virtual TBaseBitmapPlayHelper* CreatePlayHelper();
+  virtual void FreePlayHelper() { playHelper_.reset(); }
+  TBaseBitmapPlayHelper* PlayHelper() const { return playHelper_.get(); }
+  // Called when the preview editor changed; the picture objects adapt their picture to its output.
+  virtual void AdaptToOutputSize(const Ref<IInterface>& /*sender*/, void* /*param*/, std::int32_t /*userData*/) {}
+
+  // ---- staged initialization: level 10 scales the picture to the target
+  std::int32_t GetMaxInitLevel() override { return 15; }
+  bool GetInitLevelInfo(std::int32_t level, TInitLevelInfo& info) override;
+  void AddInitSteps(TObject* player, std::int32_t level) override;
+  bool InitializeStep(const Ref<IBitmap32>& target, TObject* player, std::int32_t level) override;
+  // Draws one frame into the player's back buffer (and into the front buffer on the final call of
+  // an object that stays visible); answers the milliseconds until the object ends.
+  virtual std::int32_t PlayFrame(TBitmap32& backBuffer, TBitmap32* frontBuffer, std::int32_t playerTime,
+                                 bool finalCall);
+
+  // ---- property pages
+  virtual std::string GetPropertyFrameClassName() { return "TBaseBitmapSlideShowObjectPropertyFrame"; }
+  Ref<IGUIDList> GetSupportedProperties() override;
+  void AddPropertySources(const TGUID& pageGUID, Ref<IInterfaceList>& list) override;
+  // Kind 1 names the picture page in a record of at least 20 bytes.
+  bool GetPropertyInfo(const TGUID& page, std::int32_t kind, TPropertyInfoRecord& info) override;
+
+  // ---- preview editor
+  TVisualDesignHelperBase* CreatePreviewEditor() override;
+  // The editor edits the position track and tells AdaptToOutputSize of its changes.
+  void AttachPreviewEditor(TVisualDesignHelperBase* editor) override;
+  void ClosePreviewEditor() override;
 
   // ---- the prepared picture
   TBitmap32* Bitmap() const { return bitmap_.get(); }
@@ -171,7 +252,7 @@ class TBaseBitmapSlideShowObject : public TPreviewEditorSlideShowObject {
   bool WriteToStream(IZirpStream& stream) override;
   bool ReadFromStream(IZirpStream& stream, TPropertyHeader& header) override;
   bool ReadFromOldStream(IZirpStream& stream) override;
-  // Also drops the picture and the load state.
+  // Also drops the picture, the play helper and the load state.
   void Reset() override;
   bool IsPrepared() override { return bitmap_ != nullptr || loadState_ != kLoadStateOk; }
 
@@ -187,13 +268,23 @@ class TBaseBitmapSlideShowObject : public TPreviewEditorSlideShowObject {
     NotifyChanged(8, nullptr);
   }
   bool ReadSettings(IZirpStream& stream, std::int32_t headerVersion);
+  TChangeNotifyEvent AdaptListener();
 
+ protected:
   // The resampler number the show's properties name, or -1 outside a show.
   std::int32_t ShowResampler(bool prepare);
+  // The show's quality preset, 2 outside a show.
+  std::uint8_t QualityPreset();
+  // Replaces the contained property object.
+  void SetProperties(const Ref<IProperty>& properties) { properties_ = properties; }
+  // Runs Work timed; when it succeeds the time goes into the benchmark under Key for a picture of
+  // Width x Height.
+  bool TimedPictureStep(const char* key, std::int32_t width, std::int32_t height, const std::function<bool()>& work);
 
+ private:
   std::unique_ptr<TBitmap32> bitmap_;
-  TDoubleRect currentRect_{0, 0, 1, 1};
-  bool hasCurrentRect_ = false;
+  std::unique_ptr<TBaseBitmapPlayHelper> playHelper_;
+  Ref<IProperty> properties_;
   std::int32_t loadState_ = kLoadStateOk;
   std::string loadError_;
   std::uint8_t fitMode_ = kFitInside;
@@ -205,5 +296,9 @@ class TBaseBitmapSlideShowObject : public TPreviewEditorSlideShowObject {
   std::uint8_t blendMode_ = 0;
   std::uint8_t storedOrientation_ = 0;
 };
+
+// Lengthens Object to the time of its position track's last key (change kind 2 from Editor, between
+// the editor's begin and end of update); False when it is long enough.
+bool SyncDurationToPath(TVisualDesignHelperBase* editor, TBaseBitmapSlideShowObject* object);
 
 }  // namespace ost

@@ -3,7 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editing/BaseMultiPropEditorSrcListImp.h"
+#include "framework/TreeInt.h"
+#include "imaging/Bitmap32Imp.h"
 #include "imaging/RectTools.h"
+#include "imaging/bitmap/Resamplers.h"
+#include "imaging/bitmap/Transforms.h"
+#include "persistence/PluginStreaming.h"
+#include "slideshow/BaseBitmapSlideShowObjectPropertiesImp.h"
+#include "slideshow/Benchmark.h"
 #include "platform/SysUtils.h"
 #include "platform/codecs/PictureCodec.h"
 #include "slideshow/SlideShowInt.h"
@@ -60,11 +68,147 @@ bool HasAngle(TPositionTrack& path) { return path.HasAngle(); }
 
 }  // namespace
 
-TBaseExtBitmapSlideShowObject::TBaseExtBitmapSlideShowObject() : panZoomPath_(MakeOwned<TPanZoomPath>()) {
+TBaseExtBitmapSlideShowObject::TBaseExtBitmapSlideShowObject()
+    : panZoomPath_(MakeOwned<TPanZoomPath>()), transition_(New<TRandomTransitionPlugin>()) {
   ResetPanZoomPath();
+  NewEffectData(true);
+  IInterface* self = static_cast<IHasTransition*>(this);
+  SetProperties(Make<TBaseBitmapExtSlideShowObjectProperties>(self, self));
 }
 
 TBaseExtBitmapSlideShowObject::~TBaseExtBitmapSlideShowObject() = default;
+
+HRESULT TBaseExtBitmapSlideShowObject::QueryInterface(const TGUID& iid, void** obj) noexcept {
+  if (iid == IBitmapFXData::IID && effectData_) {
+    *obj = static_cast<IBitmapFXData*>(effectData_.get());
+    _AddRef();
+    return S_OK;
+  }
+  return Implements::QueryInterface(iid, obj);
+}
+
+void TBaseExtBitmapSlideShowObject::NewEffectData(bool enabled) {
+  effectData_ = std::make_unique<TBitmapFXData>(static_cast<IHasTransition*>(this));
+  effectData_->SetEnabled(enabled);
+}
+
+namespace {
+
+Ref<IBitmapFXEditorProperty> EditorOf(TBitmapFXData& data) {
+  return data.GetBitmapFXProperty().As<IBitmapFXEditorProperty>();
+}
+
+// Whether the tree holds a root item that is not switched off.
+bool HoldsEnabledItem(const Ref<IBitmapFXTree>& tree) {
+  const Ref<ITree> t = tree ? Ref<IInterface>(tree).As<ITree>() : nullptr;
+  const Ref<ITreeItemList> roots = t ? t->GetItems() : nullptr;
+  for (int i = 0; roots && i < roots->GetCount(); ++i) {
+    const Ref<IItemEnabled> enabled = Ref<IInterface>(roots->GetItem(i)).As<IItemEnabled>();
+    if (!enabled || enabled->GetEnabled()) return true;
+  }
+  return false;
+}
+
+bool HasEnabledEffect(const Ref<IBitmapFXTree>& tree) {
+  return tree && HasEnabledBitmapFX(Ref<IInterface>(tree).As<ITree>());
+}
+
+std::int32_t CountNodes(const Ref<ITreeItemList>& list) {
+  std::int32_t count = 0;
+  for (int i = 0; list && i < list->GetCount(); ++i) {
+    const Ref<ITreeItem> item = list->GetItem(i);
+    ++count;
+    if (item && item->HasChildren()) count += CountNodes(item->GetChildren());
+  }
+  return count;
+}
+
+std::int32_t CountNodes(const Ref<IBitmapFXTree>& tree) {
+  const Ref<ITree> t = tree ? Ref<IInterface>(tree).As<ITree>() : nullptr;
+  return t ? CountNodes(t->GetItems()) : 0;
+}
+
+}  // namespace
+
+Ref<IBitmapFXTree> TBaseExtBitmapSlideShowObject::GetEffectTree() { return EditorOf(*effectData_)->GetEffectTree(); }
+
+Ref<IBitmapFXTree> TBaseExtBitmapSlideShowObject::GetOutputEffectTree() {
+  return EditorOf(*effectData_)->GetOutputEffectTree();
+}
+
+bool TBaseExtBitmapSlideShowObject::HasEffects() {
+  return (effectData_->GetEnabled() && HasEnabledEffect(GetEffectTree())) || HasEnabledEffect(GetOutputEffectTree());
+}
+
+void TBaseExtBitmapSlideShowObject::SetEffectMode(bool enabled) {
+  if (effectData_->GetEnabled() == enabled) return;
+  effectData_->SetEnabled(enabled);
+  Reset();
+}
+
+bool TBaseExtBitmapSlideShowObject::ApplyEffectTree(Ref<IBitmap32>& picture, const Ref<IBitmapFXTree>& tree,
+                                                    float resolution) {
+  TFloatMatrix matrix = IdentityMatrix;
+  ApplyBitmapFXTree(Ref<IInterface>(tree), picture, matrix, true, resolution, QualityPreset());
+  return true;
+}
+
+bool TBaseExtBitmapSlideShowObject::ApplyEffects(const Ref<IBitmapFXTree>& tree, float resolution) {
+  if (!Bitmap()) return true;
+  try {
+    // The bitmap travels as a counted picture and comes back as the object's own.
+    Ref<TBitmap32Imp> picture = Make<TBitmap32Imp>();
+    picture->TBitmap32::Assign(*Bitmap());
+    Ref<IBitmap32> result(static_cast<IBitmap32*>(picture.get()));
+    if (!ApplyEffectTree(result, tree, resolution)) return false;
+    const Ref<IGetTBitmap32> pixels = result ? Ref<IInterface>(result).As<IGetTBitmap32>() : nullptr;
+    if (!pixels || !pixels->GetTBitmap32()) return false;
+    auto applied = std::make_unique<TBitmap32>();
+    applied->Assign(*pixels->GetTBitmap32());
+    SetBitmap(std::move(applied));
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void TBaseExtBitmapSlideShowObject::SetTransition(TTransitionPlugin* transition) {
+  transition_.detach();
+  transition_.reset(transition);
+  NotifyChanged(0x4000, nullptr);
+}
+
+bool TBaseExtBitmapSlideShowObject::PrepareTransition(TBitmap32* target, std::int32_t width, std::int32_t height) {
+  if (!transition_) return true;
+  return transition_->Prepare(TRect{0, 0, width, height}, target, QualityPreset() == 4);
+}
+
+std::uint8_t TBaseExtBitmapSlideShowObject::GetBlendMode() {
+  const std::uint8_t mode = Implements::GetBlendMode();
+  return mode == 1 || HasEffects() ? 1 : mode;
+}
+
+std::uint8_t TBaseExtBitmapSlideShowObject::GetAttribute(std::uint8_t kind, void* buffer, std::uint32_t bufferSize,
+                                                         std::int32_t& valueType) {
+  const std::uint8_t status = Implements::GetAttribute(kind, buffer, bufferSize, valueType);
+  if (kind != 2 || status != 0) return status;
+  std::uint16_t word = 0;
+  std::memcpy(&word, buffer, 2);
+  if (transparency_ && transparency_->GetKeyCount() > 1) word |= 0x40;
+  bool panZoom = panZoomPath_->GetKeyCount() > 1 || PathChangesSize(*panZoomPath_);
+  if (panZoomPath_->GetKeyCount() == 1) {
+    const TDoubleRect part = panZoomPath_->GetKey(0)->GetBoundsRect();
+    panZoom = panZoom || part.Left != 0 || part.Top != 0 || part.Right != 1 || part.Bottom != 1;
+  }
+  if (panZoom) word |= 0x400;
+  if (transition_) word |= 4;
+  if (effectData_->GetEnabled()) {
+    if (HoldsEnabledItem(GetEffectTree())) word |= 0x80;
+    if (HoldsEnabledItem(GetOutputEffectTree())) word |= 0x100;
+  }
+  std::memcpy(buffer, &word, 2);
+  return status;
+}
 
 void TBaseExtBitmapSlideShowObject::ResetPanZoomPath() {
   panZoomPath_->DeleteAllKeys();
@@ -181,12 +325,6 @@ TDoublePoint TBaseExtBitmapSlideShowObject::GetAlignmentOffset(const TFrameGeome
   return offset;
 }
 
-std::uint8_t TBaseExtBitmapSlideShowObject::QualityPreset() {
-  TSlideShowBase* show = GetSlideShow();
-  const Ref<ISlideShowProperties> properties = show ? show->GetSlideShowProperties() : nullptr;
-  return properties ? properties->GetQualityPreset() : 2;
-}
-
 void TBaseExtBitmapSlideShowObject::LimitSize(std::int32_t width, std::int32_t height, std::int32_t& requiredWidth,
                                               std::int32_t& requiredHeight) {
   TSlideShowBase* show = GetSlideShow();
@@ -297,14 +435,526 @@ void TBaseExtBitmapSlideShowObject::CalcRequiredSize(const TRect& area, std::int
   sourcePart = TRect{0, 0, width, height};
 }
 
+namespace {
+
+// The largest (Cover: smallest covering) rectangle of Aspect's proportions for Width x Height, in
+// whole pixels of at least 1.
+TPoint ProportionalSize(std::int32_t aspectW, std::int32_t aspectH, std::int32_t width, std::int32_t height,
+                        bool cover) {
+  if (aspectW <= 0 || aspectH <= 0) return {std::max(width, 1), std::max(height, 1)};
+  const double sx = static_cast<double>(width) / aspectW, sy = static_cast<double>(height) / aspectH;
+  const double f = cover ? std::max(sx, sy) : std::min(sx, sy);
+  return {std::max(static_cast<std::int32_t>(Round(aspectW * f)), 1),
+          std::max(static_cast<std::int32_t>(Round(aspectH * f)), 1)};
+}
+
+}  // namespace
+
+bool TBaseExtBitmapSlideShowObject::RescaleBitmapTo(std::unique_ptr<TBitmap32>& bitmap, const TRect& source,
+                                                    bool allowEnlarge, std::int32_t width, std::int32_t height,
+                                                    std::uint8_t resampler) {
+  const std::int32_t requestedW = width, requestedH = height;
+  if (!allowEnlarge) {
+    width = std::min(width, RectWidth(source));
+    height = std::min(height, RectHeight(source));
+  }
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  CreatePlayHelper()->SizeMatched = width == requestedW && height == requestedH;
+  if (source == bitmap->BoundsRect() && bitmap->Width() == width && bitmap->Height() == height) return true;
+  try {
+    auto scaled = std::make_unique<TBitmap32>();
+    scaled->SetSize(width, height);
+    scaled->SetDrawMode(bitmap->DrawMode());
+    scaled->SetCombineMode(bitmap->CombineMode());
+    const TDrawMode mode = bitmap->DrawMode();
+    bitmap->SetDrawMode(dmOpaque);
+    scaled->Draw(scaled->BoundsRect(), source, *bitmap);
+    bitmap->SetDrawMode(mode);
+    SetBitmap32ResamplerIndex(*scaled, resampler);
+    bitmap = std::move(scaled);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool TBaseExtBitmapSlideShowObject::ScaleForAnimation(const TRect& area, std::uint8_t resampler,
+                                                      std::unique_ptr<TBitmap32>& bitmap, bool keepEffectScale) {
+  if (!bitmap) return true;
+  try {
+    SetBitmap32ResamplerIndex(*bitmap, resampler);
+    std::int32_t requiredW = 0, requiredH = 0;
+    TRect sourcePart;
+    CalcRequiredSize(area, bitmap->Width(), bitmap->Height(), requiredW, requiredH, sourcePart);
+    const std::int32_t oldWidth = bitmap->Width();
+    TPoint size = ProportionalSize(bitmap->Width(), bitmap->Height(), requiredW, requiredH, true);
+    if (size.X > bitmap->Width() || size.Y > bitmap->Height()) size = {bitmap->Width(), bitmap->Height()};
+    if (!RescaleBitmapTo(bitmap, bitmap->BoundsRect(), false, size.X, size.Y, resampler)) return false;
+    if (!keepEffectScale && oldWidth > 0)
+      CreatePlayHelper()->EffectScale *= static_cast<float>(bitmap->Width()) / static_cast<float>(oldWidth);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool TBaseExtBitmapSlideShowObject::ScaleBitmap(const TRect& area, std::uint8_t resampler,
+                                                std::unique_ptr<TBitmap32>& bitmap, bool skip, bool toArea) {
+  if (!bitmap || skip) return true;
+  try {
+    SetBitmap32ResamplerIndex(*bitmap, resampler);
+    std::int32_t requiredW = 0, requiredH = 0;
+    TRect sourcePart;
+    CalcRequiredSize(area, bitmap->Width(), bitmap->Height(), requiredW, requiredH, sourcePart);
+    if (UsesPrescaledBitmap() && IsPositionStatic() && toArea) {
+      if (!RectHasArea(area)) return false;
+      const TRect local{0, 0, RectWidth(area), RectHeight(area)};
+      const TFrameGeometry frame = CalcFrameGeometry(0, local, bitmap->Width(), bitmap->Height(), true, false, true);
+      auto prescaled = std::make_unique<TBitmap32>();
+      prescaled->SetSize(local.Right, local.Bottom);
+      prescaled->Clear(GetBackgroundColor());
+      const TDrawMode mode = bitmap->DrawMode();
+      const TCombineMode combine = bitmap->CombineMode();
+      if (GetBlendMode() == 1) {
+        bitmap->SetDrawMode(dmBlend);
+        bitmap->SetCombineMode(cmMerge);
+      } else {
+        bitmap->SetDrawMode(dmOpaque);
+      }
+      DrawFrame(*prescaled, *bitmap, frame, GetAlignmentOffset(frame));
+      bitmap->SetDrawMode(mode);
+      bitmap->SetCombineMode(combine);
+      prescaled->SetDrawMode(mode);
+      SetBitmap32ResamplerIndex(*prescaled, resampler);
+      bitmap = std::move(prescaled);
+      TBaseBitmapPlayHelper* helper = CreatePlayHelper();
+      helper->Prescaled = true;
+      helper->SizeMatched = true;
+      helper->PrescaledDest = frame.Dest;
+    } else {
+      TPoint size{requiredW, requiredH};
+      if (GetFitMode() != kFitStretch)
+        size = ProportionalSize(RectWidth(sourcePart), RectHeight(sourcePart), requiredW, requiredH,
+                                GetFitMode() == kFitFill);
+      const bool allowEnlarge = (!PathChangesSize(*panZoomPath_) || PathChangesSize(PositionTrack())) &&
+                                QualityPreset() != 0 && toArea;
+      if (!RescaleBitmapTo(bitmap, sourcePart, allowEnlarge, size.X, size.Y, resampler)) return false;
+    }
+    ApplyBlendMode(*bitmap, GetBlendMode());
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void TBaseExtBitmapSlideShowObject::DrawFrame(TBitmap32& target, TBitmap32& bitmap, const TFrameGeometry& frame,
+                                              TDoublePoint offset) {
+  const TDoubleRect& s = frame.SourceD;
+  const double sw = s.Right - s.Left, sh = s.Bottom - s.Top;
+  if (sw < 1e-6 || sh < 1e-6) return;
+  const double k = (frame.DestD.Right - frame.DestD.Left) / sw, m = (frame.DestD.Bottom - frame.DestD.Top) / sh;
+  const double left = frame.DestD.Left - s.Left * k + offset.X, top = frame.DestD.Top - s.Top * m + offset.Y;
+  if (frame.Angle == 0) {
+    const TRect oldClip = target.ClipRect();
+    const auto dx = static_cast<std::int32_t>(Round(offset.X)), dy = static_cast<std::int32_t>(Round(offset.Y));
+    target.SetClipRect(TRect{frame.Dest.Left + dx, frame.Dest.Top + dy, frame.Dest.Right + dx, frame.Dest.Bottom + dy});
+    const TRect dest{static_cast<std::int32_t>(Round(left)), static_cast<std::int32_t>(Round(top)),
+                     static_cast<std::int32_t>(Round(left + bitmap.Width() * k)),
+                     static_cast<std::int32_t>(Round(top + bitmap.Height() * m))};
+    target.Draw(dest, bitmap.BoundsRect(), bitmap);
+    target.SetClipRect(oldClip);
+    return;
+  }
+  // A turned key: the picture is turned about the destination's centre.
+  TAffineTransformation transformation;
+  transformation.SrcRect = TFloatRect{static_cast<float>(s.Left), static_cast<float>(s.Top),
+                                      static_cast<float>(s.Right), static_cast<float>(s.Bottom)};
+  transformation.Scale(static_cast<float>(k), static_cast<float>(m));
+  transformation.Translate(static_cast<float>(left), static_cast<float>(top));
+  transformation.Rotate(static_cast<float>((frame.DestD.Left + frame.DestD.Right) / 2 + offset.X),
+                        static_cast<float>((frame.DestD.Top + frame.DestD.Bottom) / 2 + offset.Y),
+                        static_cast<float>(frame.Angle));
+  bitmap.SetDrawMode(dmBlend);
+  Transform(target, bitmap, transformation, target.BoundsRect());
+  target.ResetClipRect();
+}
+
+bool TBaseExtBitmapSlideShowObject::PaintAtTime(TBitmap32& target, const TRect& area, std::int32_t time,
+                                                bool usePrepareResampler, bool merge, std::uint8_t masterAlpha) {
+  TBitmap32* bitmap = Bitmap();
+  if (!bitmap || GetLoadState() != kLoadStateOk)
+    return TBaseBitmapSlideShowObject::PaintAtTime(target, area, time, usePrepareResampler, merge, 255);
+  TFrameGeometry frame;
+  TDoublePoint offset;
+  TBaseBitmapPlayHelper* helper = PlayHelper();
+  if (usePrepareResampler) {
+    frame = CalcFrameGeometry(time, area, bitmap->Width(), bitmap->Height(), true, false, true);
+    offset = GetAlignmentOffset(frame);
+  } else {
+    if (UsesPrescaledBitmap()) target.FillRectTS(area, GetBackgroundColor());
+    if (helper && helper->Prescaled) {
+      frame.Dest = area;
+      frame.DestD = RectToDoubleRect(area);
+      frame.Source = bitmap->BoundsRect();
+      frame.SourceD = RectToDoubleRect(frame.Source);
+    } else {
+      frame = CalcFrameGeometry(time, area, bitmap->Width(), bitmap->Height(), true, true,
+                                panZoomPath_->GetKeyCount() > 1);
+      offset = GetAlignmentOffset(frame);
+    }
+  }
+  bitmap->SetMasterAlpha(masterAlpha);
+  if (GetBlendMode() == 1) {
+    bitmap->SetDrawMode(dmBlend);
+    if (merge) bitmap->SetCombineMode(cmMerge);
+  } else {
+    bitmap->SetDrawMode(dmOpaque);
+  }
+  if (const std::int32_t resampler = ShowResampler(usePrepareResampler); resampler >= 0)
+    SetBitmap32ResamplerIndex(*bitmap, static_cast<std::uint8_t>(resampler));
+  DrawFrame(target, *bitmap, frame, offset);
+  bitmap->SetCombineMode(cmBlend);
+  return true;
+}
+
+TRect TBaseExtBitmapSlideShowObject::CalcDisplayRect(std::int32_t width, std::int32_t height) {
+  TBitmap32* bitmap = Bitmap();
+  if (!bitmap) return TBaseBitmapSlideShowObject::CalcDisplayRect(width, height);
+  return CalcFrameGeometry(0, TRect{0, 0, width, height}, bitmap->Width(), bitmap->Height(), true, false, true).Dest;
+}
+
+// ---- staged preparation
+
+bool TBaseExtBitmapSlideShowObject::GetInitLevelInfo(std::int32_t level, TInitLevelInfo& info) {
+  if (level == 21) {
+    info.Flags = 1;
+    return true;
+  }
+  return Implements::GetInitLevelInfo(level, info);
+}
+
+namespace {
+
+bool ShowHasNoTransitions(TSlideShowObject* obj) {
+  TSlideShowBase* show = obj->GetSlideShow();
+  const Ref<ISlideShowProperties> properties = show ? show->GetSlideShowProperties() : nullptr;
+  return properties && properties->GetNoTransitions();
+}
+
+}  // namespace
+
+void TBaseExtBitmapSlideShowObject::AddInitSteps(TObject* player, std::int32_t level) {
+  Implements::AddInitSteps(player, level);
+  TSlideShowObjectInitializationList* list = GetInitList();
+  if (!list) return;
+  const auto planned = [&](std::int32_t step) {
+    return level == step || (level == kInitAllLevels && list->GetLevel() < step);
+  };
+  TBitmap32* bitmap = Bitmap();
+  const std::int32_t w = bitmap ? bitmap->Width() : 0, h = bitmap ? bitmap->Height() : 0;
+  TBenchmark& bench = GetGlobalBenchmark();
+  const bool effects = HasEnabledEffect(GetEffectTree());
+  const bool outputEffects = HasEnabledEffect(GetOutputEffectTree());
+  const std::int32_t nodes = CountNodes(GetEffectTree()) + CountNodes(GetOutputEffectTree());
+  if (effects && QualityPreset() != 0 && planned(kInitStepScaleProportional))
+    list->Add({kInitStepScaleProportional, kInitStepScaleProportional,
+               bench.EstimateTime(kBenchScaleProportional, TPicSizeBenchmarkValue::Create(w, h), 500)});
+  if (effects && planned(kInitStepEffects))
+    list->Add({kInitStepEffects, kInitStepEffects,
+               bench.EstimateTime(kBenchApplyEffects, TBitmapFXApplyBenchmarkValue::Create(w, h, nodes), 500)});
+  if (outputEffects && planned(kInitStepOutputEffects))
+    list->Add({kInitStepOutputEffects, kInitStepOutputEffects,
+               bench.EstimateTime(kBenchApplyEffects, TBitmapFXApplyBenchmarkValue::Create(w, h, nodes), 500)});
+  if (outputEffects && planned(kInitStepCorrectScale))
+    list->Add({kInitStepCorrectScale, kInitStepCorrectScale,
+               bench.EstimateTime(kBenchCorrectScale, TPicSizeBenchmarkValue::Create(w, h), 20)});
+  if (WantsFillBorder() && planned(kInitStepFillBorder)) list->Add({kInitStepFillBorder, kInitStepFillBorder, 1});
+  if (WantsTransparentBorder() && planned(kInitStepTransparentBorder))
+    list->Add({kInitStepTransparentBorder, kInitStepTransparentBorder, 1});
+  if (planned(kInitStepTransitionBuffer)) list->Add({kInitStepTransitionBuffer, kInitStepTransitionBuffer, 1});
+  if (ShowHasNoTransitions(this)) {
+    FreeTransition();
+    return;
+  }
+  if (planned(kInitStepPrepareTransition))
+    list->Add({kInitStepPrepareTransition, kInitStepPrepareTransition,
+               bench.EstimateTime(kBenchTransition, TIntegerBenchmarkValue::Create(0), 20)});
+  if (planned(kInitStepStartTransition)) list->Add({kInitStepStartTransition, kInitStepStartTransition, 20});
+}
+
+namespace {
+
+// The outermost pixels become transparent, so that a transition's edges stay soft.
+void MakeBorderTransparent(TBitmap32& bitmap) {
+  const int w = bitmap.Width(), h = bitmap.Height();
+  if (w <= 2 || h <= 2) return;
+  for (int x = 0; x < w; ++x) {
+    bitmap.SetPixel(x, 0, bitmap.GetPixel(x, 0) & 0x00FFFFFF);
+    bitmap.SetPixel(x, h - 1, bitmap.GetPixel(x, h - 1) & 0x00FFFFFF);
+  }
+  for (int y = 1; y < h - 1; ++y) {
+    bitmap.SetPixel(0, y, bitmap.GetPixel(0, y) & 0x00FFFFFF);
+    bitmap.SetPixel(w - 1, y, bitmap.GetPixel(w - 1, y) & 0x00FFFFFF);
+  }
+  bitmap.SetDrawMode(dmBlend);
+}
+
+}  // namespace
+
+bool TBaseExtBitmapSlideShowObject::InitializeStep(const Ref<IBitmap32>& target, TObject* player,
+                                                   std::int32_t level) {
+  // Level 10 is this class's own scaling; the bitmap object's is skipped.
+  if (level == kInitStepScale) {
+    if (!TPreviewEditorSlideShowObject::InitializeStep(target, player, level)) return false;
+  } else if (!Implements::InitializeStep(target, player, level)) {
+    return false;
+  }
+  if (!PlayHelper()) CreatePlayHelper()->QualityPreset = QualityPreset();
+  const std::int32_t tw = target ? target->GetWidth() : 0, th = target ? target->GetHeight() : 0;
+  const TRect area{0, 0, tw, th};
+  const auto resampler = static_cast<std::uint8_t>(std::max(ShowResampler(false), 0));
+  std::unique_ptr<TBitmap32> bitmap;
+  // Runs Work on the object's bitmap, handed over and taken back.
+  const auto onBitmap = [&](const std::function<bool(std::unique_ptr<TBitmap32>&)>& work) {
+    bitmap.reset(nullptr);
+    std::unique_ptr<TBitmap32> own;
+    if (Bitmap()) {
+      own = std::make_unique<TBitmap32>();
+      own->Assign(*Bitmap());
+    }
+    const bool ok = work(own);
+    if (ok) SetBitmap(std::move(own));
+    return ok;
+  };
+  const std::int32_t w = Bitmap() ? Bitmap()->Width() : 0, h = Bitmap() ? Bitmap()->Height() : 0;
+  switch (level) {
+    case kInitStepScaleProportional:
+      return TimedPictureStep(kBenchScaleProportional, w, h, [&] {
+        return onBitmap([&](std::unique_ptr<TBitmap32>& b) { return ScaleForAnimation(area, resampler, b, false); });
+      });
+    case kInitStepEffects:
+      if (!effectData_->GetEnabled() || !HasEffects()) return true;
+      return ApplyEffects(GetEffectTree(), kEffectReferenceDpi * PlayHelper()->EffectScale);
+    case kInitStepScale:
+      return TimedPictureStep(kBenchScale, w, h, [&] {
+        return onBitmap([&](std::unique_ptr<TBitmap32>& b) {
+          return ScaleBitmap(area, resampler, b, false, !HasEnabledEffect(GetOutputEffectTree()));
+        });
+      });
+    case kInitStepOutputEffects: {
+      if (!effectData_->GetEnabled() || !HasEffects() || !Bitmap()) return true;
+      std::int32_t requiredW = 0, requiredH = 0;
+      TRect part;
+      CalcRequiredSize(area, w, h, requiredW, requiredH, part);
+      const float ratio = requiredW > 0 ? static_cast<float>(w) / static_cast<float>(requiredW) : 1.0f;
+      return ApplyEffects(GetOutputEffectTree(), ratio * kEffectReferenceDpi * static_cast<float>(tw) / 1024.0f);
+    }
+    case kInitStepCorrectScale:
+      return TimedPictureStep(kBenchCorrectScale, w, h, [&] {
+        return onBitmap([&](std::unique_ptr<TBitmap32>& b) { return ScaleBitmap(area, resampler, b, false, true); });
+      });
+    case kInitStepFillBorder:
+      return FlattenOnBackground();
+    case kInitStepTransparentBorder:
+      if (Bitmap()) MakeBorderTransparent(*Bitmap());
+      return true;
+    case kInitStepTransitionBuffer:
+      if (transition_ && tw > 0 && th > 0) {
+        transitionBuffer_ = std::make_unique<TBitmap32>();
+        transitionBuffer_->SetSize(tw, th);
+      }
+      return true;
+    case kInitStepPrepareTransition:
+      return PrepareTransition(transitionBuffer_.get(), tw, th);
+    case kInitStepStartTransition:
+      if (transition_) transition_->Start();
+      return true;
+    default:
+      return true;
+  }
+}
+
+// ---- property pages, copying and streams
+
+namespace {
+
+constexpr TGUID kEffectPropertyPage{"{711E3216-C43B-48FA-8CBB-2D74FF03E4C6}"};
+constexpr TGUID kTransparencyPropertyPage{"{ADAE18FF-8116-4375-BD98-34DEA2F30706}"};
+constexpr TGUID kExtPropertyPages[] = {TGUID{"{11D6E03D-53D5-4E83-9AD6-4F637FB5965B}"},
+                                       TGUID{"{2CF628AA-1144-4E3B-86B0-A97C66758E85}"},
+                                       TGUID{"{226274F8-89EA-4F6E-86B6-B47C748F184C}"}, kTransparencyPropertyPage};
+
+// Documents from this version on store the movement path's follow-path flag.
+constexpr std::int32_t kVersionWithFollowFlag = 1280;
+
+}  // namespace
+
+Ref<IGUIDList> TBaseExtBitmapSlideShowObject::GetSupportedProperties() {
+  Ref<IGUIDList> list = Implements::GetSupportedProperties();
+  if (effectData_->GetEnabled()) list->Add(kEffectPropertyPage);
+  for (const TGUID& page : kExtPropertyPages) list->Add(page);
+  return list;
+}
+
+void TBaseExtBitmapSlideShowObject::AddPropertySources(const TGUID& pageGUID, Ref<IInterfaceList>& list) {
+  Implements::AddPropertySources(pageGUID, list);
+  if (effectData_->GetEnabled() && (pageGUID == kEffectPropertyPage || pageGUID == kCommonPropertyPage))
+    AddMultiPropEditorSource(list, effectData_->GetBitmapFXProperty());
+}
+
 void TBaseExtBitmapSlideShowObject::AssignSettings(TSlideShowObject* source) {
-  TBaseBitmapSlideShowObject::AssignSettings(source);
+  Implements::AssignSettings(source);
   auto* ext = dynamic_cast<TBaseExtBitmapSlideShowObject*>(source);
-  if (!ext) return;
+  if (!ext || ext == this) return;
   transparency_.reset();
   if (ext->transparency_) CreateTransparencyCurve()->AssignKeys(*ext->transparency_);
   panZoomPath_->Assign(*ext->panZoomPath_);
+  transition_.reset(ext->transition_ ? ext->transition_->Clone() : nullptr);
+  NewEffectData(ext->effectData_->GetEnabled());
+  EditorOf(*effectData_)->Assign(ext->effectData_->GetBitmapFXProperty());
   Reset();
+}
+
+void TBaseExtBitmapSlideShowObject::Reset() {
+  Implements::Reset();
+  if (transition_) transition_->Finish();
+  transitionBuffer_.reset();
+}
+
+bool TBaseExtBitmapSlideShowObject::WriteToStream(IZirpStream& stream) {
+  if (!Implements::WriteToStream(stream)) return false;
+  try {
+    {
+      TWriteSubChunkScope motion(stream);
+      if (!panZoomPath_->SaveToStream(stream) || !PositionTrack().SaveToStream(stream)) return false;
+      stream.WriteByte(PositionTrack().FollowPath ? 1 : 0);
+      motion.Close();
+    }
+    {
+      TWriteSubChunkScope transition(stream);
+      if (transition_) {
+        stream.WriteString(transition_->ClassName());
+        if (!transition_->WriteToStream(stream)) return false;
+      }
+      transition.Close();
+    }
+    {
+      TWriteSubChunkScope transparency(stream);
+      if (transparency_ && !transparency_->SaveToStream(stream)) return false;
+      transparency.Close();
+    }
+    TWriteSubChunkScope effects(stream);
+    if (!effectData_->GetBitmapFXProperty()->SaveToZirpStream(stream)) return false;
+    stream.WriteByte(effectData_->GetEnabled() ? 1 : 0);
+    effects.Close();
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool TBaseExtBitmapSlideShowObject::ReadTransition(IZirpStream& stream) {
+  const std::string name = stream.ReadString();
+  TOwned<TTransitionPlugin> transition = CreateOwnedAs<TTransitionPlugin>(FindTransitionClass(name));
+  if (!transition) return false;
+  const bool ok = transition->ReadFromStream(stream);
+  transition_ = std::move(transition);
+  return ok;
+}
+
+bool TBaseExtBitmapSlideShowObject::ReadFromStream(IZirpStream& stream, TPropertyHeader& header) {
+  bool result = Implements::ReadFromStream(stream, header);
+  panZoomPath_->DeleteAllKeys();
+  PositionTrack().DeleteAllKeys();
+  transition_.reset();
+  transparency_.reset();
+  NewEffectData(true);
+  if (!result) return false;
+  try {
+    {
+      TReadSubChunkScope motion(stream);
+      result = panZoomPath_->LoadFromStream(stream) && result;
+      result = PositionTrack().LoadFromStream(stream) && result;
+      if (!stream.EndOfSubChunk() && stream.GetFormatVersion() >= kVersionWithFollowFlag)
+        PositionTrack().FollowPath = stream.ReadByte() != 0;
+    }
+    {
+      TReadSubChunkScope transition(stream);
+      if (!stream.EndOfSubChunk()) result = ReadTransition(stream) && result;
+    }
+    {
+      TReadSubChunkScope transparency(stream);
+      if (!stream.EndOfSubChunk()) result = CreateTransparencyCurve()->LoadFromStream(stream) && result;
+    }
+    TReadSubChunkScope effects(stream);
+    result = effectData_->GetBitmapFXProperty()->LoadFromZirpStream(stream) && result;
+    effectData_->SetEnabled(stream.ReadByte() != 0);
+    return result;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool TBaseExtBitmapSlideShowObject::ReadFromOldStream(IZirpStream& stream) {
+  transparency_.reset();
+  ResetPanZoomPath();
+  PositionTrack().DeleteAllKeys();
+  ResetPosition();
+  transition_.reset();
+  NewEffectData(true);
+  if (!Implements::ReadFromOldStream(stream)) return false;
+  try {
+    const TDoubleRect start = StartRect();
+    {
+      TReadSubChunkScope chunk(stream);
+      if (stream.ReadInteger() != 0 && !CreateTransparencyCurve()->LoadFromStream(stream)) return false;
+    }
+    {
+      TReadSubChunkScope chunk(stream);
+      stream.ReadInteger();
+      if (!stream.EndOfSubChunk() && !panZoomPath_->LoadFromStream(stream)) return false;
+    }
+    {
+      TReadSubChunkScope chunk(stream);
+      stream.ReadInteger();
+      if (!stream.EndOfSubChunk() && !PositionTrack().LoadFromStream(stream)) return false;
+    }
+    {
+      TReadSubChunkScope chunk(stream);
+      if (!stream.EndOfSubChunk() && stream.ReadInteger() != 0) {
+        // A path of the oldest form: its keys move the picture and keep the start rectangle's size.
+        TOwned<TPositionTrack> legacy = MakeOwned<TPositionTrack>();
+        if (!legacy->LoadFromStream(stream)) return false;
+        TPositionTrack& motion = PositionTrack();
+        for (int i = 0; i < legacy->GetKeyCount(); ++i) {
+          TTimeRect* key = i < motion.GetKeyCount() ? motion.GetKey(i) : motion.AddKey();
+          key->Assign(*legacy->GetKey(i));
+          key->FitMode = fmFitInside;
+          key->SetWidth(i == 0 ? start.Right - start.Left : -1);
+          key->SetHeight(i == 0 ? start.Bottom - start.Top : -1);
+        }
+        ResetPanZoomPath();
+        panZoomPath_->GetKey(0)->FitMode = fmFitInside;
+      }
+    }
+    {
+      TReadSubChunkScope chunk(stream);
+      if (stream.ReadInteger() != 0 && !ReadTransition(stream)) return false;
+    }
+    TPositionTrack& motion = PositionTrack();
+    bool sizeChanges = false;
+    for (int i = 1; i < motion.GetKeyCount(); ++i)
+      sizeChanges = sizeChanges || motion.GetKey(i)->GetWidth() != motion.GetKey(i - 1)->GetWidth() ||
+                    motion.GetKey(i)->GetHeight() != motion.GetKey(i - 1)->GetHeight();
+    if (panZoomPath_->GetKeyCount() > 1 || sizeChanges || motion.HasAngle()) {
+      DisablePrescaling();
+      transition_.reset();
+    }
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 }  // namespace ost

@@ -1,23 +1,30 @@
 // The bitmap object that moves and changes over its duration: a movement path (the position track
 // with all its keys, relative to the area), a pan-zoom path (the visible part of the picture,
-// relative to the picture) and a transparency curve; the geometry of one frame and the size the
-// prepared bitmap needs so that no frame enlarges it.
+// relative to the picture), a transparency curve, a transition and effect data with two effect
+// trees; the geometry of one frame, the size the prepared bitmap needs so that no frame enlarges
+// it, and the staged preparation that sizes the picture, applies the effects and prepares the
+// transition (levels 8 to 21).
 //
 // Frame positions are planned in sub-units of 1/10,000 pixel and snapped to 1/1,000 pixel, so slow
 // movements stay smooth; an object whose paths have one key is snapped to whole pixels.
+//
+// Stored after the bitmap object's data, four sub-chunks: the motion (pan-zoom path, movement path,
+// one byte follow-path flag), the transition (empty, or its class name and its own data), the
+// transparency curve (empty without one) and the effects (the effect editor property, then one byte
+// Enabled). Documents below version 1024 use an older layout of five sub-chunks.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "imaging/effects/BitmapFXData.h"
 #include "slideshow/BaseBitmapSlideShowObject.h"
+#include "slideshow/TransitionPlugin.h"
 
 namespace ost {
 
 // Sub-units per pixel of the frame planning.
 inline constexpr double kFrameSubUnits = 10000;
-
-using TTransparencyCurve = TTimeToInteger<TTimeInteger>;
-using TPanZoomPath = TTimeToVectorAndAngleAndSize<TTimeRect>;
 
 // One frame: where it goes in the area and which part of the bitmap it shows.
 struct TFrameGeometry {
@@ -39,31 +46,85 @@ bool PathChangesSize(const Track& path) {
   return false;
 }
 
-class TBaseExtBitmapSlideShowObject : public TBaseBitmapSlideShowObject {
+// Benchmark keys and step levels of the staged preparation.
+inline constexpr const char* kBenchScaleProportional = "ScaleProportional";
+inline constexpr const char* kBenchApplyEffects = "iApplyFXEffects";
+inline constexpr const char* kBenchCorrectScale = "CorrectScale";
+inline constexpr const char* kBenchTransition = "iTransition";
+enum : std::int32_t {
+  kInitStepScaleProportional = 8,
+  kInitStepEffects = 9,
+  kInitStepOutputEffects = 11,
+  kInitStepCorrectScale = 12,
+  kInitStepFillBorder = 13,
+  kInitStepTransparentBorder = 14,
+  kInitStepTransitionBuffer = 19,
+  kInitStepPrepareTransition = 20,
+  kInitStepStartTransition = 21,
+};
+// Effect sizes are given for this resolution.
+inline constexpr float kEffectReferenceDpi = 96;
+
+class TBaseExtBitmapSlideShowObject
+    : public Implements<TBaseBitmapSlideShowObject, IHasTransition, ITransparency, IMovable, IPanZoom> {
   OST_CLASS(TBaseExtBitmapSlideShowObject, TBaseBitmapSlideShowObject)
 
  public:
+  // Raises when the effect trees cannot be made (the interface factory has no effect tree).
   TBaseExtBitmapSlideShowObject();
   ~TBaseExtBitmapSlideShowObject() override;
+  // The effect data's interface comes from the effect data.
+  HRESULT QueryInterface(const TGUID& iid, void** obj) noexcept override;
 
-  TPositionTrack& GetMotionPath() { return PositionTrack(); }
-  TPanZoomPath& GetPanZoomPath() { return *panZoomPath_; }
-  void ClearMotionPath() { PositionTrack().DeleteAllKeys(); }
-  void ClearPanZoomPath() { panZoomPath_->DeleteAllKeys(); }
+  TPositionTrack& GetMotionPath() override { return PositionTrack(); }
+  void UpdateMotionPath() override {}
+  void ClearMotionPath() override { PositionTrack().DeleteAllKeys(); }
+  void ResetPosition() override { TBaseBitmapSlideShowObject::ResetPosition(); }
+  TPanZoomPath& GetPanZoomPath() override { return *panZoomPath_; }
+  void ClearPanZoomPath() override { panZoomPath_->DeleteAllKeys(); }
   // One key showing the whole picture.
-  void ResetPanZoomPath();
+  void ResetPanZoomPath() override;
 
   // The master alpha over time; nullptr until created.
-  TTransparencyCurve* GetTransparencyCurve() { return transparency_.get(); }
-  TTransparencyCurve* CreateTransparencyCurve();
-  void FreeTransparencyCurve() { transparency_.reset(); }
+  TTransparencyCurve* GetTransparencyCurve() override { return transparency_.get(); }
+  TTransparencyCurve* CreateTransparencyCurve() override;
+  void FreeTransparencyCurve() override { transparency_.reset(); }
+
+  // ---- transition
+  TTransitionPlugin* GetTransition() override { return transition_.get(); }
+  // Takes Transition and signals change kind 0x4000; the previous one is not freed here.
+  void SetTransition(TTransitionPlugin* transition) override;
+  bool SupportsTransition() override { return true; }
+  virtual void FreeTransition() { transition_.reset(); }
+  // Prepares the transition for a target of Width x Height (level 20).
+  virtual bool PrepareTransition(TBitmap32* target, std::int32_t width, std::int32_t height);
+  TBitmap32* TransitionBuffer() const { return transitionBuffer_.get(); }
+
+  // ---- effects
+  TBitmapFXData& EffectData() const { return *effectData_; }
+  Ref<IBitmapFXTree> GetEffectTree();
+  Ref<IBitmapFXTree> GetOutputEffectTree();
+  // Either tree holds an enabled effect; the effect tree counts only while the effect data is
+  // enabled.
+  bool HasEffects();
+  // Switches the effect data and resets the object when the switch changes.
+  virtual void SetEffectMode(bool enabled);
+  // Applies every root effect of Tree to Picture at Scale times the reference resolution.
+  virtual bool ApplyEffectTree(Ref<IBitmap32>& picture, const Ref<IBitmapFXTree>& tree, float resolution);
+  // Applies Tree to the prepared bitmap.
+  virtual bool ApplyEffects(const Ref<IBitmapFXTree>& tree, float resolution);
+  // 1 (blend) also when effects apply.
+  std::uint8_t GetBlendMode() override;
+  // Kind 2 adds fade (0x40), pan-zoom (0x400), transition (4) and effect (0x80, 0x100) bits.
+  std::uint8_t GetAttribute(std::uint8_t kind, void* buffer, std::uint32_t bufferSize,
+                            std::int32_t& valueType) override;
   // The curve's alpha at Time, limited to 0..255; 255 without a curve.
   std::uint8_t GetAlphaAt(std::int32_t time);
 
   // False when either path has more than one key or the movement path turns.
-  bool IsPositionStatic();
+  bool IsPositionStatic() override;
   // False when the pan-zoom path moves, the movement path changes size or turns.
-  bool IsStaticImage();
+  virtual bool IsStaticImage();
 
   // The frame at Time for Area and a Width x Height bitmap (see the header's opening block).
   TFrameGeometry CalcFrameGeometry(double time, const TRect& area, std::int32_t width, std::int32_t height,
@@ -75,18 +136,59 @@ class TBaseExtBitmapSlideShowObject : public TBaseBitmapSlideShowObject {
   // Height picture, and the part of it that is ever shown.
   void CalcRequiredSize(const TRect& area, std::int32_t width, std::int32_t height, std::int32_t& requiredWidth,
                         std::int32_t& requiredHeight, TRect& sourcePart);
+  // Shrinks Bitmap to the smallest size of its proportions that covers the required size (never
+  // enlarging it); the effect scale follows unless KeepEffectScale.
+  virtual bool ScaleForAnimation(const TRect& area, std::uint8_t resampler, std::unique_ptr<TBitmap32>& bitmap,
+                                 bool keepEffectScale);
+  // Prescales a still object at the area's size, else brings the bitmap to the required size.
+  bool ScaleBitmap(const TRect& area, std::uint8_t resampler, std::unique_ptr<TBitmap32>& bitmap, bool skip,
+                   bool toArea) override;
+  // The frame at Time: a stretched copy of the source part, or an affine one for a turned key.
+  bool PaintAtTime(TBitmap32& target, const TRect& area, std::int32_t time, bool usePrepareResampler, bool merge,
+                   std::uint8_t masterAlpha) override;
+  // With a bitmap the frame at time 0 in (0, 0, Width, Height).
+  TRect CalcDisplayRect(std::int32_t width, std::int32_t height) override;
+
+  // ---- staged preparation
+  std::int32_t GetMaxInitLevel() override { return 21; }
+  bool GetInitLevelInfo(std::int32_t level, TInitLevelInfo& info) override;
+  void AddInitSteps(TObject* player, std::int32_t level) override;
+  bool InitializeStep(const Ref<IBitmap32>& target, TObject* player, std::int32_t level) override;
+
+  std::string GetPropertyFrameClassName() override { return "TBaseExtBitmapSlideShowObjectPropertyFrame"; }
+  Ref<IGUIDList> GetSupportedProperties() override;
+  void AddPropertySources(const TGUID& pageGUID, Ref<IInterfaceList>& list) override;
 
   void AssignSettings(TSlideShowObject* source) override;
+  // Also the transition's end and the transition buffer.
+  void Reset() override;
+  bool WriteToStream(IZirpStream& stream) override;
+  bool ReadFromStream(IZirpStream& stream, TPropertyHeader& header) override;
+  bool ReadFromOldStream(IZirpStream& stream) override;
+
+ protected:
+  // Whether the subclass plans the border steps (levels 13 and 14).
+  virtual bool WantsFillBorder() { return false; }
+  virtual bool WantsTransparentBorder() { return false; }
 
  private:
-  // The show's quality preset, 2 outside a show.
-  std::uint8_t QualityPreset();
+  // Rescales Bitmap from Source to Width x Height (never beyond the source unless AllowEnlarge).
+  bool RescaleBitmapTo(std::unique_ptr<TBitmap32>& bitmap, const TRect& source, bool allowEnlarge,
+                       std::int32_t width, std::int32_t height, std::uint8_t resampler);
+  // Draws Bitmap for Frame into Target (alignment offset Offset).
+  void DrawFrame(TBitmap32& target, TBitmap32& bitmap, const TFrameGeometry& frame, TDoublePoint offset);
+  bool ReadTransition(IZirpStream& stream);
+  void NewEffectData(bool enabled);
+
   // Larger of the width and height magnification of the frame at Time.
   double Magnification(double time, const TRect& area, std::int32_t width, std::int32_t height);
   void LimitSize(std::int32_t width, std::int32_t height, std::int32_t& requiredWidth, std::int32_t& requiredHeight);
 
   TOwned<TPanZoomPath> panZoomPath_;
   TOwned<TTransparencyCurve> transparency_;
+  TOwned<TTransitionPlugin> transition_;
+  std::unique_ptr<TBitmapFXData> effectData_;
+  std::unique_ptr<TBitmap32> transitionBuffer_;
 };
 
 }  // namespace ost

@@ -13,7 +13,9 @@
 #include "SlideShowTestTools.h"
 #include "platform/codecs/JpegCodec.h"
 #include "platform/codecs/PictureCodec.h"
+#include "imaging/Bitmap32Imp.h"
 #include "slideshow/BaseBitmapSlideShowObject.h"
+#include "slideshow/Benchmark.h"
 
 namespace ost {
 namespace {
@@ -429,6 +431,206 @@ TEST_F(BaseBitmapSlideShowObjectTest, StoredOrientationDecidesWhetherAnExifTurnI
   // Without a file there is nothing to turn.
   TOwned<TFilePicture> none = MakeOwned<TFilePicture>();
   EXPECT_EQ(none->GetOrientationIndex(), 0);
+}
+
+
+TEST_F(BaseBitmapSlideShowObjectTest, AttributesTellMovementPrescalingAndAPictureKind) {
+  TOwned<test::TTestShow> show = MakeOwned<test::TTestShow>();
+  auto* obj = New<TBaseBitmapSlideShowObject>();
+  show->GetRootList()->AddObject(obj);
+  struct TCase {
+    const char* why;
+    std::uint8_t kind;
+    bool moving;
+    std::uint32_t size;
+    std::uint8_t status;
+    std::int32_t type;
+    std::vector<std::uint8_t> bytes;
+  };
+  const TCase cases[] = {
+      {"enabled word of a still object", 2, false, 2, 0, 2, {0x01, 0x00}},
+      {"enabled word of a moving object", 2, true, 2, 0, 2, {0x01, 0x02}},
+      {"prescale answer on track 0", 3, false, 2, 0, 2, {1, 1}},
+      {"prescale answer of a moving object", 3, true, 2, 0, 2, {0, 3}},
+      {"prescale answer without room", 3, false, 1, 1, 2, {0xEE, 0xEE}},
+      {"prescale answer without a buffer", 3, false, 0, 3, 2, {}},
+      {"a bitmap object's kind byte", 4, false, 1, 0, 1, {0x01, 0xEE}},
+      {"unknown kinds stay unknown", 9, false, 2, 2, 0, {0xEE, 0xEE}},
+  };
+  for (const TCase& c : cases) {
+    obj->ResetPosition();
+    if (c.moving) obj->PositionTrack().AddKey()->SetTime(1000);
+    std::uint8_t buffer[2] = {0xEE, 0xEE};
+    std::int32_t type = -1;
+    EXPECT_EQ(obj->GetAttribute(c.kind, c.bytes.empty() ? nullptr : buffer, c.size, type), c.status) << c.why;
+    EXPECT_EQ(type, c.type) << c.why;
+    if (!c.bytes.empty()) {
+      EXPECT_EQ((std::vector<std::uint8_t>{buffer[0], buffer[1]}), c.bytes) << c.why;
+    }
+  }
+}
+
+TEST_F(BaseBitmapSlideShowObjectTest, NeedsBackgroundUnlessThePictureCoversTheOutputOpaquely) {
+  struct TCase {
+    const char* why;
+    std::uint8_t prescale, blend, fit;
+    std::uint32_t background;
+    TDoubleRect rect;
+    bool bitmap;
+    bool needs;
+  };
+  const TCase cases[] = {
+      {"prescaled on an opaque background", 1, 4, 0, 0xFF000000, {0.2, 0.2, 0.8, 0.8}, true, false},
+      {"prescaled on a translucent background", 1, 0, 2, 0x80000000, kFull, true, false},
+      {"blended", 0, 1, 2, 0xFF000000, kFull, true, true},
+      {"a smaller rectangle", 0, 0, 2, 0xFF000000, {0, 0, 0.5, 1}, true, true},
+      {"stretched over the whole output", 0, 0, 2, 0xFF000000, kFull, true, false},
+      {"fitted with bands beside it", 0, 0, 0, 0xFF000000, kFull, true, true},
+  };
+  for (const TCase& c : cases) {
+    TOwned<TBaseBitmapSlideShowObject> obj = MakeOwned<TBaseBitmapSlideShowObject>();
+    obj->SetPrescaleMode(c.prescale);
+    obj->SetBlendMode(c.blend);
+    obj->SetFitMode(c.fit);
+    obj->SetBackgroundColor(c.background);
+    obj->SetPositionRect(c.rect);
+    if (c.bitmap) obj->SetBitmap(Solid(400, 300, kRed));
+    EXPECT_EQ(obj->NeedsBackground(800, 800), c.needs) << c.why;
+  }
+  // Without a bitmap the start rectangle is taken as stretched.
+  TOwned<TBaseBitmapSlideShowObject> empty = MakeOwned<TBaseBitmapSlideShowObject>();
+  empty->SetPositionRect(TDoubleRect{0.25, 0, 0.75, 0.5});
+  EXPECT_EQ(empty->CalcDisplayRect(800, 800), (TRect{200, 0, 600, 400}));
+}
+
+TEST_F(BaseBitmapSlideShowObjectTest, FlattenOnBackgroundMergesThePictureOverItsBackground) {
+  TOwned<TBaseBitmapSlideShowObject> obj = MakeOwned<TBaseBitmapSlideShowObject>();
+  obj->SetBackgroundColor(kBlue);
+  std::unique_ptr<TBitmap32> b = Solid(2, 1, 0x00FF0000);  // transparent red
+  b->SetPixel(1, 0, kRed);
+  b->SetDrawMode(dmBlend);
+  obj->SetBitmap(std::move(b));
+  ASSERT_TRUE(obj->FlattenOnBackground());
+  EXPECT_EQ(obj->Bitmap()->GetPixel(0, 0), kBlue);
+  EXPECT_EQ(obj->Bitmap()->GetPixel(1, 0), kRed);
+  EXPECT_EQ(obj->Bitmap()->DrawMode(), dmBlend);
+}
+
+TEST_F(BaseBitmapSlideShowObjectTest, TheScaleStepBringsThePictureToTheTargetAndIsMeasured) {
+  TOwned<test::TTestShow> show = MakeOwned<test::TTestShow>();
+  auto* obj = New<TBaseBitmapSlideShowObject>();
+  show->GetRootList()->AddObject(obj);
+  obj->SetPrescaleMode(0);
+  TInitLevelInfo info;
+  EXPECT_TRUE(obj->GetInitLevelInfo(15, info));
+  EXPECT_EQ(info.Flags, 1u);
+
+  // Without a picture nothing is planned.
+  Ref<IBitmap32> target = Make<TBitmap32Imp>();
+  target->SetSize(800, 800);
+  obj->PrepareInitList(nullptr, kInitAllLevels);
+  EXPECT_EQ(obj->GetInitList()->Count(), 0);
+
+  GetGlobalBenchmark().Clear();
+  obj->SetBitmap(Solid(400, 300, kRed));
+  obj->PrepareInitList(nullptr, kInitAllLevels);
+  ASSERT_EQ(obj->GetInitList()->Count(), 1);
+  EXPECT_EQ(obj->GetInitList()->First()->Id, kInitStepScale);
+  EXPECT_EQ(obj->GetInitList()->First()->Cost, 500);  // nothing measured yet
+  ASSERT_TRUE(obj->InitializeStep(target, nullptr, kInitStepScale));
+  EXPECT_EQ(obj->Bitmap()->Width(), 800);
+  EXPECT_EQ(obj->Bitmap()->Height(), 600);
+  ASSERT_NE(obj->PlayHelper(), nullptr);
+  const TBenchmarkValueList* series = GetGlobalBenchmark().FindSeries("Scale");
+  ASSERT_NE(series, nullptr);
+  EXPECT_EQ(series->GetCount(), 1);
+  GetGlobalBenchmark().Clear();
+}
+
+TEST_F(BaseBitmapSlideShowObjectTest, PlayFrameDrawsAtTheDestinationAndAnswersTheTimeLeft) {
+  TOwned<test::TTestShow> show = MakeOwned<test::TTestShow>();
+  auto* obj = New<TBaseBitmapSlideShowObject>();
+  show->GetRootList()->AddObject(obj);
+  obj->SetDuration(3000);
+  obj->SetPrescaleMode(0);
+  obj->SetPositionRect(TDoubleRect{0.5, 0.5, 1, 1});
+  obj->SetFitMode(kFitStretch);
+  obj->SetBitmap(Solid(10, 10, kRed));
+  TBitmap32 back(20, 20), front(20, 20);
+  back.Clear(kBlue);
+  front.Clear(kBlue);
+  EXPECT_EQ(obj->PlayFrame(back, &front, 1000, true), 2000 + obj->GetStartTime());
+  EXPECT_EQ(back.GetPixel(10, 10), kRed);
+  EXPECT_EQ(back.GetPixel(9, 9), kBlue);
+  EXPECT_EQ(front.GetPixel(19, 19), kRed);  // the final frame of an object that stays visible
+  ASSERT_NE(obj->GetUpdateRects(), nullptr);
+  ASSERT_EQ(obj->GetUpdateRects()->Count(), 1);
+  EXPECT_EQ(obj->GetUpdateRects()->GetRect(0), (TRect{10, 10, 20, 20}));
+}
+
+// Writes the contained properties of Obj as their stored form.
+std::string WriteProperties(TBaseBitmapSlideShowObject& obj) {
+  return test::WrittenHex([&](IZirpStream& z) { ASSERT_TRUE(obj.GetProperties()->SaveToZirpStream(z)); });
+}
+
+TEST_F(BaseBitmapSlideShowObjectTest, TheContainedPropertiesCarryTheDisplaySettings) {
+  TOwned<TFilePicture> obj = MakeOwned<TFilePicture>();
+  obj->FileName = "foto.PNG";  // a format that may carry transparency is drawn blended
+  obj->SetBackgroundColor(0x80112233);
+  obj->SetAlignment(4);
+  obj->SetFitMode(2);
+  const std::string hex = WriteProperties(*obj);
+  const std::string data = H(
+      "0B000000"    // sub-chunk length, itself included
+      " 01"         // blend mode: the effective one
+      " 33221180"   // background colour
+      " 04 02");    // alignment bottom-right, fit mode stretch
+  ASSERT_GE(hex.size(), data.size());
+  EXPECT_EQ(hex.substr(hex.size() - data.size()), data);
+
+  TOwned<TBaseBitmapSlideShowObject> copy = MakeOwned<TBaseBitmapSlideShowObject>();
+  EXPECT_FALSE(copy->GetProperties().As<IComparableProperty>()->Compare(Ref<IInterface>(obj->ObjectInterface())));
+  TMemoryStream m;
+  Fill(m, hex);
+  TZirpStreamWinTypes z(&m, zmNoHeader);
+  ASSERT_TRUE(copy->GetProperties()->LoadFromZirpStream(z));
+  EXPECT_EQ(copy->GetStoredBlendMode(), 1);
+  EXPECT_EQ(copy->GetBackgroundColor(), 0x80112233u);
+  EXPECT_EQ(copy->GetAlignment(), 4);
+  EXPECT_EQ(copy->GetFitMode(), 2);
+  EXPECT_TRUE(copy->GetProperties().As<IComparableProperty>()->Compare(Ref<IInterface>(obj->ObjectInterface())));
+
+  // A record cut short changes nothing.
+  TOwned<TBaseBitmapSlideShowObject> partial = MakeOwned<TBaseBitmapSlideShowObject>();
+  TMemoryStream cut;
+  Fill(cut, hex.substr(0, hex.size() - 2));
+  TZirpStreamWinTypes zc(&cut, zmNoHeader);
+  EXPECT_FALSE(partial->GetProperties()->LoadFromZirpStream(zc));
+  EXPECT_EQ(partial->GetBackgroundColor(), 0xFF000000u);
+}
+
+TEST_F(BaseBitmapSlideShowObjectTest, ThePreviewEditorEditsThePositionTrackAndLengthensTheObject) {
+  TOwned<test::TTestShow> show = MakeOwned<test::TTestShow>();
+  auto* obj = New<TBaseBitmapSlideShowObject>();
+  show->GetRootList()->AddObject(obj);
+  obj->SetDuration(1000);
+  Ref<IVisualDesignHelper> editor = obj->GetPreviewEditor();
+  ASSERT_TRUE(editor);
+  auto* item = dynamic_cast<TVisualDesignHelperItemEditorBase*>(obj->PreviewEditor());
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->GetPath(), &obj->PositionTrack());
+
+  EXPECT_FALSE(editor->SyncObjectDuration());
+  obj->PositionTrack().AddKey()->SetTime(2500.4);
+  EXPECT_TRUE(editor->SyncObjectDuration());
+  EXPECT_EQ(obj->GetDuration(), 2500);
+
+  // Deleting down to one key puts the object back to the whole area.
+  obj->PositionTrack().DeleteAllKeys();
+  obj->PositionTrack().AddKey()->SetWidth(0.5);
+  editor->HandleSinglePoint();
+  EXPECT_EQ(obj->PositionTrack().GetKey(0)->GetWidth(), 1);
+  obj->ClosePreviewEditor();
 }
 
 }  // namespace

@@ -1,12 +1,25 @@
 #include <gtest/gtest.h>
 
 #include "../framework/ServicesFixture.h"
+#include "SlideShowTestTools.h"
+#include "imaging/Bitmap32Imp.h"
+#include "imaging/effects/BitmapFXTestEffects.h"
+#include "persistence/ZirpStreamWinTypes.h"
+#include "slideshow/BaseBitmapSlideShowObjectPropertiesImp.h"
 #include "slideshow/BaseExtBitmapSlideShowObject.h"
+#include "slideshow/SlideShowProperties.h"
 
 namespace ost {
 namespace {
 
-class BaseExtBitmapSlideShowObjectTest : public test::TServicesTest {};
+// Extended objects carry effect trees, which come from the interface factory.
+class BaseExtBitmapSlideShowObjectTest : public test::TEffectsTest {
+ protected:
+  void SetUp() override {
+    test::TEffectsTest::SetUp();
+    RegisterTransitionClasses();
+  }
+};
 
 void SetKey(TTimeRect* key, double time, double x, double y, double w, double h) {
   key->SetTime(time);
@@ -173,6 +186,295 @@ TEST_F(BaseExtBitmapSlideShowObjectTest, TheTransparencyCurveFadesWithinTheAlpha
   EXPECT_EQ(copy->GetAlphaAt(1000), 255);
   obj->FreeTransparencyCurve();
   EXPECT_EQ(obj->GetTransparencyCurve(), nullptr);
+}
+
+
+std::unique_ptr<TBitmap32> Solid(int w, int h, TColor32 c) {
+  auto b = std::make_unique<TBitmap32>(w, h);
+  b->Clear(c);
+  return b;
+}
+
+constexpr TColor32 kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kGreen = 0xFF00FF00;
+
+std::uint16_t EnabledWord(TBaseExtBitmapSlideShowObject& obj) {
+  std::uint16_t word = 0;
+  std::int32_t type = 0;
+  EXPECT_EQ(obj.GetAttribute(2, &word, 2, type), 0);
+  return word;
+}
+
+TEST_F(BaseExtBitmapSlideShowObjectTest, TheEnabledWordTellsWhatTheObjectAnimates) {
+  TOwned<TBaseExtBitmapSlideShowObject> obj = MakeOwned<TBaseExtBitmapSlideShowObject>();
+  // A new object: enabled, a random transition, the whole picture shown.
+  EXPECT_EQ(EnabledWord(*obj), 0x0001 | 0x0004);
+  ASSERT_NE(obj->GetTransition(), nullptr);
+  EXPECT_EQ(obj->GetTransition()->ClassType(), TRandomTransitionPlugin::StaticClass());
+
+  SetKey(obj->GetPanZoomPath().GetKey(0), 0, 0.25, 0.5, 0.5, 1);  // a still part
+  EXPECT_EQ(EnabledWord(*obj), 0x0001 | 0x0004 | 0x0400);
+  obj->ResetPanZoomPath();
+  TTransparencyCurve* curve = obj->CreateTransparencyCurve();
+  curve->AddKey();
+  EXPECT_EQ(EnabledWord(*obj), 0x0001 | 0x0004);  // one key does not fade
+  curve->AddKey()->SetTime(1000);
+  EXPECT_EQ(EnabledWord(*obj), 0x0001 | 0x0004 | 0x0040);
+  obj->FreeTransparencyCurve();
+  obj->PositionTrack().AddKey()->SetTime(1000);
+  EXPECT_EQ(EnabledWord(*obj), 0x0001 | 0x0004 | 0x0200);
+  obj->ResetPosition();
+  obj->FreeTransition();
+  AddShift(Ref<IInterface>(obj->GetEffectTree()).As<ITree>()->GetItems(), 3);
+  EXPECT_EQ(EnabledWord(*obj), 0x0001 | 0x0080);
+  EXPECT_EQ(obj->GetBlendMode(), 1);  // effects may leave transparent pixels
+  obj->SetEffectMode(false);
+  EXPECT_EQ(EnabledWord(*obj), 0x0001);
+  EXPECT_EQ(obj->GetBlendMode(), 0);
+  // The effect data answers for the object.
+  const Ref<IBitmapFXData> data = QueryAs<IBitmapFXData>(obj->ObjectInterface());
+  ASSERT_TRUE(data);
+  EXPECT_FALSE(data->GetEnabled());
+}
+
+TEST_F(BaseExtBitmapSlideShowObjectTest, ScalingKeepsOnlyThePixelsTheAnimationNeeds) {
+  TOwned<TBaseExtBitmapSlideShowObject> obj = MakeOwned<TBaseExtBitmapSlideShowObject>();
+  obj->SetPrescaleMode(0);
+  obj->SetFitMode(kFitStretch);
+  // A zoom into the centre half: the closest frame shows 200 x 150 pixels over 800 x 600.
+  SetKey(obj->GetPanZoomPath().AddKey(), 1000, 0.5, 0.5, 0.5, 0.5);
+  std::unique_ptr<TBitmap32> b = Solid(4000, 3000, kRed);
+  ASSERT_TRUE(obj->ScaleForAnimation(kArea, 0, b, false));
+  EXPECT_EQ(b->Width(), 1600);
+  EXPECT_EQ(b->Height(), 1200);
+  EXPECT_FLOAT_EQ(obj->PlayHelper()->EffectScale, 0.4f);
+  // Never enlarged: a small picture keeps its size.
+  std::unique_ptr<TBitmap32> small = Solid(100, 75, kRed);
+  ASSERT_TRUE(obj->ScaleForAnimation(kArea, 0, small, true));
+  EXPECT_EQ(small->Width(), 100);
+  EXPECT_FLOAT_EQ(obj->PlayHelper()->EffectScale, 0.4f);
+
+  // A still object is prescaled at the area's size with its background around the picture.
+  TOwned<TBaseExtBitmapSlideShowObject> still = MakeOwned<TBaseExtBitmapSlideShowObject>();
+  still->SetPrescaleMode(1);
+  still->SetBackgroundColor(kGreen);
+  std::unique_ptr<TBitmap32> square = Solid(300, 300, kRed);
+  ASSERT_TRUE(still->ScaleBitmap(kArea, 0, square, false, true));
+  ASSERT_EQ(square->Width(), 800);
+  ASSERT_EQ(square->Height(), 600);
+  EXPECT_EQ(square->GetPixel(99, 300), kGreen);
+  EXPECT_EQ(square->GetPixel(100, 300), kRed);
+  EXPECT_EQ(square->GetPixel(699, 300), kRed);
+  EXPECT_EQ(square->GetPixel(700, 300), kGreen);
+  ASSERT_NE(still->PlayHelper(), nullptr);
+  EXPECT_TRUE(still->PlayHelper()->Prescaled);
+  EXPECT_EQ(still->PlayHelper()->PrescaledDest, (TRect{100, 0, 700, 600}));
+}
+
+TEST_F(BaseExtBitmapSlideShowObjectTest, PaintAtTimeDrawsTheFramesPartOfThePicture) {
+  TOwned<TBaseExtBitmapSlideShowObject> obj = MakeOwned<TBaseExtBitmapSlideShowObject>();
+  obj->SetFitMode(kFitStretch);
+  obj->SetPrescaleMode(0);
+  // Left half red, right half blue; the preview frame shows only the right half (while playing, a
+  // still part has been cut out by the scaling before).
+  std::unique_ptr<TBitmap32> b = Solid(20, 10, kRed);
+  b->FillRectS(10, 0, 20, 10, kBlue);
+  obj->SetBitmap(std::move(b));
+  SetKey(obj->GetPanZoomPath().GetKey(0), 0, 0.75, 0.5, 0.5, 1);
+  TBitmap32 target(40, 40);
+  target.Clear(kGreen);
+  ASSERT_TRUE(obj->PaintAtTime(target, TRect{0, 0, 40, 40}, 0, true, false, 255));
+  EXPECT_EQ(target.GetPixel(0, 0), kBlue);
+  EXPECT_EQ(target.GetPixel(39, 39), kBlue);
+
+  // A turned key takes the affine path: the corners of the area stay free.
+  obj->PositionTrack().GetKey(0)->SetAngle(30);
+  obj->PositionTrack().GetKey(0)->SetWidth(0.5);
+  obj->PositionTrack().GetKey(0)->SetHeight(0.5);
+  target.Clear(kGreen);
+  ASSERT_TRUE(obj->PaintAtTime(target, TRect{0, 0, 40, 40}, 0, true, false, 255));
+  EXPECT_EQ(target.GetPixel(20, 20), kBlue);
+  EXPECT_EQ(target.GetPixel(0, 0), kGreen);
+}
+
+TEST_F(BaseExtBitmapSlideShowObjectTest, TheStagedPreparationSizesThePictureAndPreparesTheTransition) {
+  TOwned<test::TTestShow> show = MakeOwned<test::TTestShow>();
+  auto* obj = New<TBaseExtBitmapSlideShowObject>();
+  show->GetRootList()->AddObject(obj);
+  obj->SetPrescaleMode(0);
+  obj->SetBitmap(Solid(1600, 1200, kRed));
+  obj->PrepareInitList(nullptr, kInitAllLevels);
+  std::vector<std::int32_t> steps;
+  for (int i = 0; i < obj->GetInitList()->Count(); ++i) steps.push_back(obj->GetInitList()->GetItem(i).Id);
+  EXPECT_EQ(steps, (std::vector<std::int32_t>{kInitStepScale, kInitStepTransitionBuffer, kInitStepPrepareTransition,
+                                              kInitStepStartTransition}));
+  Ref<IBitmap32> target = Make<TBitmap32Imp>();
+  target->SetSize(800, 600);
+  for (std::int32_t step : steps) ASSERT_TRUE(obj->InitializeStep(target, nullptr, step)) << step;
+  EXPECT_EQ(obj->Bitmap()->Width(), 800);
+  EXPECT_EQ(obj->Bitmap()->Height(), 600);
+  ASSERT_NE(obj->TransitionBuffer(), nullptr);
+  EXPECT_EQ(obj->GetTransition()->GetDestRect(), (TRect{0, 0, 800, 600}));
+
+  // Effects add their steps; a show without transitions drops the transition when planning.
+  AddShift(Ref<IInterface>(obj->GetOutputEffectTree()).As<ITree>()->GetItems(), 1);
+  show->GetSlideShowProperties()->SetNoTransitions(true);
+  obj->PrepareInitList(nullptr, kInitAllLevels);
+  steps.clear();
+  for (int i = 0; i < obj->GetInitList()->Count(); ++i) steps.push_back(obj->GetInitList()->GetItem(i).Id);
+  EXPECT_EQ(steps, (std::vector<std::int32_t>{kInitStepScale, kInitStepOutputEffects, kInitStepCorrectScale,
+                                              kInitStepTransitionBuffer}));
+  EXPECT_EQ(obj->GetTransition(), nullptr);
+}
+
+// The record of Obj after the bitmap object's data.
+std::string ExtTail(TBaseExtBitmapSlideShowObject& obj) {
+  const std::string all = test::WrittenHex([&](IZirpStream& z) { ASSERT_TRUE(obj.WriteToStream(z)); });
+  TOwned<TBaseBitmapSlideShowObject> plain = MakeOwned<TBaseBitmapSlideShowObject>();
+  plain->AssignSettings(&obj);
+  const std::string base = test::WrittenHex([&](IZirpStream& z) { ASSERT_TRUE(plain->WriteToStream(z)); });
+  return all.substr(base.size());
+}
+
+bool ReadExt(TBaseExtBitmapSlideShowObject& obj, const std::string& hex) {
+  TMemoryStream m;
+  test::Fill(m, hex);
+  TZirpStreamWinTypes z(&m, zmNoHeader);
+  z.SetFormatType(kSlideShowFormat);
+  z.SetFormatVersion(kSlideShowVersion);
+  TPropertyHeader header;
+  header.Version = 2;
+  return obj.ReadFromStream(z, header);
+}
+
+TEST_F(BaseExtBitmapSlideShowObjectTest, TheMotionTransitionFadeAndEffectsRoundTripInFourSubChunks) {
+  TOwned<TBaseExtBitmapSlideShowObject> obj = MakeOwned<TBaseExtBitmapSlideShowObject>();
+  obj->ClearPanZoomPath();
+  obj->ClearMotionPath();
+  obj->PositionTrack().FollowPath = true;
+  obj->GetTransition()->SetDuration(1500);
+  obj->CreateTransparencyCurve();
+  obj->SetEffectMode(false);
+  const std::string tail = ExtTail(*obj);
+  const std::string head = test::H(
+      "0D000000"        // motion sub-chunk length, itself included
+      " 00000000"       // pan-zoom path: no keys
+      " 00000000"       // movement path: no keys
+      " 01"             // follow-path flag
+      "30000000"        // transition sub-chunk
+      " 1A000000 EFBBBF 5452616E646F6D5472616E736974696F6E506C7567696E"  // "TRandomTransitionPlugin"
+      " 00 DC050000"    // ignored byte, duration 1500 ms
+      " 09000000 00 00000000"  // own-list sub-chunk: mode 0, no classes
+      "08000000"        // transparency sub-chunk
+      " 00000000");     // a curve without keys
+  ASSERT_GE(tail.size(), head.size());
+  EXPECT_EQ(tail.substr(0, head.size()), head);
+  EXPECT_EQ(tail.substr(tail.size() - 2), "00");  // the effect data's Enabled byte
+
+  // A full object reads back as written.
+  TOwned<TBaseExtBitmapSlideShowObject> full = MakeOwned<TBaseExtBitmapSlideShowObject>();
+  SetKey(full->GetPanZoomPath().AddKey(), 2000, 0.5, 0.5, 0.5, 0.5);
+  SetKey(full->GetMotionPath().AddKey(), 1000, 0.25, 0.25, 0.5, 0.5);
+  TTransparencyCurve* curve = full->CreateTransparencyCurve();
+  curve->AddKey()->SetValue(0, 0);
+  curve->AddKey()->SetTime(800);
+  AddShift(Ref<IInterface>(full->GetEffectTree()).As<ITree>()->GetItems(), 7);
+  const std::string all = test::WrittenHex([&](IZirpStream& z) { ASSERT_TRUE(full->WriteToStream(z)); });
+  TOwned<TBaseExtBitmapSlideShowObject> copy = MakeOwned<TBaseExtBitmapSlideShowObject>();
+  copy->FreeTransition();
+  ASSERT_TRUE(ReadExt(*copy, all));
+  EXPECT_EQ(copy->GetPanZoomPath().GetKeyCount(), 2);
+  EXPECT_EQ(copy->GetMotionPath().GetKeyCount(), 2);
+  EXPECT_EQ(copy->GetMotionPath().GetKey(1)->GetX(), 0.25);
+  ASSERT_NE(copy->GetTransparencyCurve(), nullptr);
+  EXPECT_EQ(copy->GetTransparencyCurve()->GetKeyCount(), 2);
+  ASSERT_NE(copy->GetTransition(), nullptr);
+  EXPECT_EQ(copy->GetTransition()->GetDuration(), 2000);
+  EXPECT_EQ(EnabledWord(*copy), EnabledWord(*full));
+  EXPECT_EQ(test::WrittenHex([&](IZirpStream& z) { ASSERT_TRUE(copy->WriteToStream(z)); }), all);
+
+  // Cut anywhere, the record is refused without reading past its bytes.
+  for (std::size_t cut = 2; cut < all.size(); cut += 38) {
+    TOwned<TBaseExtBitmapSlideShowObject> partial = MakeOwned<TBaseExtBitmapSlideShowObject>();
+    EXPECT_FALSE(ReadExt(*partial, all.substr(0, all.size() - cut))) << cut;
+  }
+}
+
+TEST_F(BaseExtBitmapSlideShowObjectTest, TheOldLayoutTurnsALegacyPathIntoMovementKeys) {
+  const std::string base = test::H(
+      "01 E8030000 00000000 00000000 03000000 EFBBBF 00000000 05000000 01"  // object, playable, visible
+      " 01 00 0000000000000000 0000000000000000 000000000000E03F 000000000000E03F 00 01 000000FF 00");
+  // A legacy path of three keys, written as today's tracks write it.
+  TOwned<TPositionTrack> legacy = MakeOwned<TPositionTrack>();
+  for (int i = 0; i < 3; ++i) SetKey(legacy->AddKey(), i * 1000, 0.2 + 0.3 * i, 0.5, 0.1, 0.1);
+  const std::string legacyHex = test::WrittenHex([&](IZirpStream& z) { ASSERT_TRUE(legacy->SaveToStream(z)); });
+  const auto chunk = [](const std::string& content) {
+    const std::uint32_t length = static_cast<std::uint32_t>(content.size() / 2 + 4);
+    char buf[9];
+    std::snprintf(buf, sizeof buf, "%02X%02X%02X%02X", length & 0xFF, (length >> 8) & 0xFF, (length >> 16) & 0xFF,
+                  length >> 24);
+    return std::string(buf) + content;
+  };
+  const std::string old = base + chunk("00000000")  // no transparency curve
+                          + chunk("00000000")       // no pan-zoom path
+                          + chunk("00000000")       // no movement path
+                          + chunk("03000000" + legacyHex) + chunk("00000000");  // the legacy path, no transition
+  TOwned<TBaseExtBitmapSlideShowObject> obj = MakeOwned<TBaseExtBitmapSlideShowObject>();
+  TMemoryStream m;
+  test::Fill(m, old);
+  TZirpStreamWinTypes z(&m, zmNoHeader);
+  z.SetFormatVersion(774);
+  ASSERT_TRUE(obj->ReadFromOldStream(z));
+  EXPECT_EQ(m.GetPosition(), m.GetSize());
+  TPositionTrack& motion = obj->GetMotionPath();
+  ASSERT_EQ(motion.GetKeyCount(), 3);
+  EXPECT_EQ(motion.GetKey(0)->GetWidth(), 0.5);  // the start rectangle's size
+  EXPECT_EQ(motion.GetKey(1)->GetWidth(), -1);   // the size of the key before
+  EXPECT_EQ(motion.GetKey(2)->GetHeight(), -1);
+  EXPECT_NEAR(motion.GetKey(2)->GetX(), 0.8, 1e-6);
+  EXPECT_EQ(obj->GetTransition(), nullptr);
+  // The movement changes size between keys: the object is no longer prescaled.
+  EXPECT_EQ(obj->GetPrescaleMode(), 0);
+}
+
+TEST_F(BaseExtBitmapSlideShowObjectTest, TheExtendedPropertiesCarryTheTransition) {
+  TOwned<TBaseExtBitmapSlideShowObject> obj = MakeOwned<TBaseExtBitmapSlideShowObject>();
+  obj->GetTransition()->SetDuration(700);
+  TOwned<TBaseExtBitmapSlideShowObject> other = MakeOwned<TBaseExtBitmapSlideShowObject>();
+  const Ref<IComparableProperty> compare = obj->GetProperties().As<IComparableProperty>();
+  EXPECT_TRUE(compare->Compare(Ref<IInterface>(other->ObjectInterface())));
+  other->FreeTransition();
+  EXPECT_FALSE(compare->Compare(Ref<IInterface>(other->ObjectInterface())));
+
+  const std::string hex = test::WrittenHex([&](IZirpStream& z) { ASSERT_TRUE(obj->GetProperties()->SaveToZirpStream(z)); });
+  TMemoryStream m;
+  test::Fill(m, hex);
+  TZirpStreamWinTypes z(&m, zmNoHeader);
+  z.SetFormatVersion(kSlideShowVersion);
+  ASSERT_TRUE(other->GetProperties()->LoadFromZirpStream(z));
+  ASSERT_NE(other->GetTransition(), nullptr);
+  EXPECT_EQ(other->GetTransition()->GetDuration(), 700);
+
+  // Without a transition the sub-chunk stays empty and reads back as none.
+  other->FreeTransition();
+  const std::string empty = test::WrittenHex([&](IZirpStream& z) { ASSERT_TRUE(other->GetProperties()->SaveToZirpStream(z)); });
+  EXPECT_EQ(empty.substr(empty.size() - 8), "04000000");
+  TMemoryStream e;
+  test::Fill(e, empty);
+  TZirpStreamWinTypes ze(&e, zmNoHeader);
+  ASSERT_TRUE(obj->GetProperties()->LoadFromZirpStream(ze));
+  EXPECT_NE(obj->GetTransition(), nullptr);  // nothing stored, nothing replaced
+}
+
+TEST_F(BaseExtBitmapSlideShowObjectTest, AssignSettingsCopiesTheTransitionAndTheEffects) {
+  TOwned<TBaseExtBitmapSlideShowObject> obj = MakeOwned<TBaseExtBitmapSlideShowObject>();
+  obj->GetTransition()->SetDuration(900);
+  AddShift(Ref<IInterface>(obj->GetEffectTree()).As<ITree>()->GetItems(), 5);
+  TOwned<TBaseExtBitmapSlideShowObject> copy = MakeOwned<TBaseExtBitmapSlideShowObject>();
+  copy->AssignSettings(obj.get());
+  ASSERT_NE(copy->GetTransition(), nullptr);
+  EXPECT_NE(copy->GetTransition(), obj->GetTransition());
+  EXPECT_EQ(copy->GetTransition()->GetDuration(), 900);
+  EXPECT_TRUE(copy->HasEffects());
 }
 
 }  // namespace
