@@ -31,6 +31,7 @@
 #include "framework/FileReferencesInt.h"
 #include "persistence/ZirpStreamWinTypes.h"
 #include "platform/Streams.h"
+#include "imaging/effects/BitmapFXRegister.h"
 #include "platform/codecs/PictureFormats.h"
 #include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/DataContainerSlideShowObject.h"
@@ -65,6 +66,7 @@ void RegisterClasses() {
   RegisterDummySlideShowObject();
   RegisterSlideShowObjectEvents();
   RegisterPicSlideShowObjectClasses();
+  RegisterBitmapFX();  // picture objects carry effect trees
 }
 
 // The top-level chunk lines; Problem tells why the file is no readable document.
@@ -195,6 +197,12 @@ int Create(const std::string& out, const std::vector<std::string>& pictures) {
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 2 && args[0] == "dump") return Dump(args[1]);
-  if (args.size() >= 3 && args[0] == "create") return Create(args[1], {args.begin() + 2, args.end()});
+  if (args.size() >= 3 && args[0] == "create") {
+    try {
+      return Create(args[1], {args.begin() + 2, args.end()});
+    } catch (const std::exception& e) {
+      return Fail(args[1] + ": " + e.what());
+    }
+  }
   return Usage();
 }

@@ -4,11 +4,14 @@
 
 #include "framework/ExternalPluginManager.h"
 #include "framework/StringListImp.h"
+#include "persistence/FileAccessTools.h"
 #include "persistence/PluginStreaming.h"
 #include "persistence/metadata/JpegMetaDataInt.h"
 #include "platform/StringUtils.h"
 #include "platform/codecs/PictureFormats.h"
+#include "slideshow/Benchmark.h"
 #include "slideshow/SlideShowInt.h"
+#include "slideshow/TransitionPlugin.h"
 
 namespace ost {
 
@@ -19,6 +22,7 @@ std::atomic<bool> readMetaDataOnFileNameChange{true};
 // Step identifiers of the staged initialization; each is its level.
 constexpr std::int32_t kStepLoadFile = 1;
 constexpr std::int32_t kLoadFileCost = 500;  // ms, until the benchmark knows better
+constexpr const char* kBenchLoadFile = "LoadFile";
 
 // The last stored document version whose picture records carry the legacy metadata block, and the
 // last one whose block holds no segments.
@@ -201,15 +205,27 @@ void TPictureFileObject<Base>::AddInitSteps(TObject* player, std::int32_t level)
   Base::AddInitSteps(player, level);
   TSlideShowObjectInitializationList* list = this->GetInitList();
   if (!list) return;
-  if (level == kStepLoadFile || (level == kInitAllLevels && list->GetLevel() < kStepLoadFile))
-    list->Add({kStepLoadFile, kStepLoadFile, kLoadFileCost});
+  if (level == kStepLoadFile || (level == kInitAllLevels && list->GetLevel() < kStepLoadFile)) {
+    const Ref<IInterface> paths(this->ObjectInterface());
+    const std::int64_t size = GetAccessFileSizeInPaths(fileName_, paths);
+    const std::int32_t cost =
+        GetGlobalBenchmark().EstimateTime(kBenchLoadFile, TFileSizeBenchmarkValue::Create(size), kLoadFileCost);
+    list->Add({kStepLoadFile, kStepLoadFile, cost});
+  }
 }
 
 template <class Base>
 bool TPictureFileObject<Base>::InitializeStep(const Ref<IBitmap32>& target, TObject* player, std::int32_t id) {
   const bool inherited = Base::InitializeStep(target, player, id);
   if (id != kStepLoadFile) return inherited;
-  return LoadFile(target ? target->GetWidth() : 0, target ? target->GetHeight() : 0);
+  // Timed and recorded against the file's size only when the load succeeds.
+  TStopWatch watch;
+  if (!LoadFile(target ? target->GetWidth() : 0, target ? target->GetHeight() : 0)) return false;
+  const std::int32_t elapsed = watch.Stop();
+  BenchmarkValuePtr value = TFileSizeBenchmarkValue::Create(GetAccessFileSize(fileName_));
+  value->SetTime(elapsed);
+  GetGlobalBenchmark().AddValue(kBenchLoadFile, std::move(value));
+  return true;
 }
 
 template class TPictureFileObject<TBaseBitmapSlideShowObject>;
@@ -255,6 +271,8 @@ constexpr TClass (*kPictureClasses[])() = {&TPicSlideShowObject::StaticClass, &T
 
 void RegisterPicSlideShowObjectClasses() {
   for (auto staticClass : kPictureClasses) RegisterClass(staticClass());
+  // An extended picture stores its transition by class name; a new one carries the random one.
+  RegisterTransitionClasses();
 }
 
 void UnregisterPicSlideShowObjectClasses() {

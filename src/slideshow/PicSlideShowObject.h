@@ -89,7 +89,7 @@ class TPictureFileObject : public Implements<Base, IFileReferencesEx> {
   // placeholder is painted).
   bool PrepareBitmap(const Ref<IBitmap32>& target) override;
 
-  // Level 1 loads the file (see PicSlideShowObject.cpp).
+  // Level 1 loads the file, timed for the benchmark ("LoadFile", by file size).
   void AddInitSteps(TObject* player, std::int32_t level) override;
   bool InitializeStep(const Ref<IBitmap32>& target, TObject* player, std::int32_t id) override;
 
@@ -115,8 +115,6 @@ class TPicSlideShowObject : public TPictureFileObject<TBaseBitmapSlideShowObject
  public:
   static std::string GetCaption() { return "Bild"; }
   static std::string GetDescription() { return "Eine beliebige Grafikdatei"; }
-
-  std::int32_t GetMaxInitLevel() override { return 15; }
 };
 
 class TExtPicSlideShowObject : public Implements<TPictureFileObject<TBaseExtBitmapSlideShowObject>, IMediaFileFilter> {
@@ -129,7 +127,7 @@ class TExtPicSlideShowObject : public Implements<TPictureFileObject<TBaseExtBitm
   }
 
   std::int32_t GetMediaKind() override { return kMediaPicture; }
-  std::int32_t GetMaxInitLevel() override { return 21; }
+  std::string GetPropertyFrameClassName() override { return "TExtPicSlideShowObjectPropertyFrame"; }
   void GetFileDialogFilter(std::uint8_t flags, std::string& filter, const std::string& param) override;
   std::uint32_t GetMediaKinds() override { return GetSupportedMediaKinds(); }
 
@@ -158,7 +156,8 @@ class TExtPicSlideShowObjectComponent : public Implements<TExtPicSlideShowObject
   TSlideShowObject* owner_ = nullptr;
 };
 
-// Makes the picture classes known to the readers of documents and clipboard data by class name.
+// Makes the picture classes, and the transition classes their records name, known to the readers of
+// documents and clipboard data.
 void RegisterPicSlideShowObjectClasses();
 void UnregisterPicSlideShowObjectClasses();
 

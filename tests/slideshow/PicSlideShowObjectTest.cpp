@@ -11,6 +11,7 @@
 #include "SlideShowTestTools.h"
 #include "framework/ExternalPluginManager.h"
 #include "imaging/Bitmap32Imp.h"
+#include "imaging/effects/BitmapFXImp.h"
 #include "persistence/FileAccessImp.h"
 #include "persistence/FileAccessTools.h"
 #include "persistence/metadata/MetaDataRegister.h"
@@ -35,6 +36,7 @@ class PicSlideShowObjectTest : public test::TServicesTest {
   void SetUp() override {
     TServicesTest::SetUp();
     RegisterMetaData();
+    RegisterOnDemandInterface<IBitmapFXTree>(Ref<ICreator>(Make<TBitmapFXTreeCreator>()));
     RegisterFileAccess(Make<TFileAccess>().As<IFileAccess>());
     RegisterPicSlideShowObjectClasses();
   }
@@ -202,7 +204,7 @@ TEST_F(PicSlideShowObjectTest, TheOldLayoutReadsTheNameAndTheLegacyMetaDataBlock
        }(), 1},
   };
   for (const TCase& c : cases) {
-    TDocBytes record = S("TExtPicSlideShowObject");
+    TDocBytes record = S("TPicSlideShowObject");
     if (c.version >= 776) Put(record, NoMetaData());
     if (c.version > 776) Put(record, Sub(GuidBytes(3)));
     record.push_back(1);  // enabled
@@ -212,8 +214,8 @@ TEST_F(PicSlideShowObjectTest, TheOldLayoutReadsTheNameAndTheLegacyMetaDataBlock
     Put(record, S("/bilder/alt.jpg"));
     Put(record, c.tail);
     bool consumed = false;
-    TOwned<TExtPicSlideShowObject> obj =
-        Adopt<TExtPicSlideShowObject>(ReadChunk(test::ChunkOf(1025, record), c.version, &consumed));
+    TOwned<TPicSlideShowObject> obj =
+        Adopt<TPicSlideShowObject>(ReadChunk(test::ChunkOf(1025, record), c.version, &consumed));
     ASSERT_TRUE(obj) << c.why;
     EXPECT_TRUE(consumed) << c.why;
     EXPECT_EQ(obj->GetStoredFileName(), "/bilder/alt.jpg") << c.why;

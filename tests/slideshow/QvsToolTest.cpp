@@ -7,6 +7,7 @@
 
 #include "DocumentBytes.h"
 #include "../framework/ServicesFixture.h"
+#include "imaging/effects/BitmapFXImp.h"
 #include "platform/Types.h"
 #include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/DummySlideShowObject.h"
@@ -159,6 +160,7 @@ TEST_F(QvsToolTest, CreateWritesOnePictureObjectPerPictureThatTheDocumentReadsBa
   // The document class reads the list: the pictures in order, inside the list's folder by relative
   // names, the others by their full names, every setting at its default.
   RegisterPicSlideShowObjectClasses();
+  RegisterOnDemandInterface<IBitmapFXTree>(Ref<ICreator>(Make<TBitmapFXTreeCreator>()));
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
   ASSERT_EQ(show->LoadFromFile(out), kShowReadDocument);
   show->SetFileName(out);
