@@ -8,6 +8,7 @@
 #include "framework/ExternalPluginManager.h"
 #include "framework/FileReferencesInt.h"
 #include "framework/GUIDListImp.h"
+#include "framework/TreeInt.h"
 #include "framework/InterfaceFactoryInt.h"
 #include "persistence/metadata/ExifTags.h"
 #include "persistence/metadata/MetaDataInt.h"
@@ -89,10 +90,10 @@ std::string NamePart(const std::string& fileName) {
   return sep == std::string::npos ? fileName : fileName.substr(sep + 1);
 }
 
-Ref<IDocumentMetaData> DocumentOf(const Ref<IInterfaceList>& context) {
+// One text of the context's document information; "" without one.
+std::string DocumentText(const Ref<IInterfaceList>& context, std::string (IDocumentMetaData::*text)()) {
   Ref<IDocumentMetaData> document;
-  TVariable::FindContextInterface(context, document);
-  return document;
+  return TVariable::FindContextInterface(context, document) ? ((*document).*text)() : std::string();
 }
 
 }  // namespace
@@ -165,6 +166,29 @@ Ref<IStringList> TIKeywordsVariable::GetNames(const Ref<IInterfaceList>& context
 std::string TIKeywordsVariable::GetValue(const std::string&, const Ref<IInterfaceList>& context) {
   Ref<IKeywords> keywords;
   return FindContextInterface(context, keywords) ? keywords->GetKeywords() : std::string();
+}
+
+Ref<IGUIDList> TTreeItemPathVariable::GetRequiredInterfaces() {
+  return GUIDs(TVariable::GetRequiredInterfaces(), ITreeItem::IID);
+}
+
+Ref<IStringList> TTreeItemPathVariable::GetNames(const Ref<IInterfaceList>& context) {
+  return Names(TVariable::GetNames(context), {"position"});
+}
+
+std::string TTreeItemPathVariable::GetValue(const std::string&, const Ref<IInterfaceList>& context) {
+  Ref<ITreeItem> item;
+  if (!FindContextInterface(context, item)) return {};
+  std::string path;
+  // Up through the owning lists; a list's owner is the parent item, or the tree at the root.
+  for (int depth = 0; item && depth < 10000; ++depth) {
+    const Ref<ITreeItemList> list = QueryAs<ITreeItemList>(item->GetOwner().get());
+    if (!list) break;
+    const std::string position = std::to_string(list->IndexOf(item) + 1);
+    path = path.empty() ? position : position + "." + path;
+    item = QueryAs<ITreeItem>(list->GetOwner().get());
+  }
+  return path;
 }
 
 // ---- metadata variables
@@ -304,23 +328,19 @@ std::string TFilePathVariable::GetValue(const std::string&, const Ref<IInterface
 // ---- document variables
 
 std::string TDocumentTitleVariable::GetValue(const std::string&, const Ref<IInterfaceList>& context) {
-  const Ref<IDocumentMetaData> document = DocumentOf(context);
-  return document ? document->GetTitle() : std::string();
+  return DocumentText(context, &IDocumentMetaData::GetTitle);
 }
 
 std::string TDocumentDescriptionVariable::GetValue(const std::string&, const Ref<IInterfaceList>& context) {
-  const Ref<IDocumentMetaData> document = DocumentOf(context);
-  return document ? document->GetDescription() : std::string();
+  return DocumentText(context, &IDocumentMetaData::GetDescription);
 }
 
 std::string TDocumentAuthorVariable::GetValue(const std::string&, const Ref<IInterfaceList>& context) {
-  const Ref<IDocumentMetaData> document = DocumentOf(context);
-  return document ? document->GetAuthor() : std::string();
+  return DocumentText(context, &IDocumentMetaData::GetAuthor);
 }
 
 std::string TDocumentCopyrightVariable::GetValue(const std::string&, const Ref<IInterfaceList>& context) {
-  const Ref<IDocumentMetaData> document = DocumentOf(context);
-  return document ? document->GetCopyright() : std::string();
+  return DocumentText(context, &IDocumentMetaData::GetCopyright);
 }
 
 // ---- registration
@@ -331,6 +351,7 @@ void RegisterObjectTextVariables() {
   if (!list) return;
   const TClass classes[] = {
       TITextVariable::StaticClass(),           TIKeywordsVariable::StaticClass(),
+      TTreeItemPathVariable::StaticClass(),
       TExifCaptureYearVariable::StaticClass(), TExifCaptureMonthVariable::StaticClass(),
       TExifCaptureDayVariable::StaticClass(),  TExifCaptureHourVariable::StaticClass(),
       TExifCaptureMinuteVariable::StaticClass(), TExifCaptureSecondVariable::StaticClass(),

@@ -74,6 +74,15 @@ class TIKeywordsVariable : public TVariable {
   std::string GetValue(const std::string& name, const Ref<IInterfaceList>& context) override;
 };
 
+// The 1-based positions of the context's tree item from the root, joined with "." ("2.1.3").
+class TTreeItemPathVariable : public TVariable {
+  OST_CLASS(TTreeItemPathVariable, TVariable)
+ public:
+  Ref<IGUIDList> GetRequiredInterfaces() override;
+  Ref<IStringList> GetNames(const Ref<IInterfaceList>& context) override;
+  std::string GetValue(const std::string& name, const Ref<IInterfaceList>& context) override;
+};
+
 OST_TEXT_VARIABLE(TExifCaptureYearVariable, TExifVariable)
 OST_TEXT_VARIABLE(TExifCaptureMonthVariable, TExifVariable)
 OST_TEXT_VARIABLE(TExifCaptureDayVariable, TExifVariable)

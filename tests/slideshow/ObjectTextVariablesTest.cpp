@@ -7,6 +7,7 @@
 #include "../framework/ServicesFixture.h"
 #include "../persistence/metadata/ExifTestTools.h"
 #include "../support/TempHome.h"
+#include "framework/CustomTree.h"
 #include "framework/DisplayText.h"
 #include "framework/InterfaceFactoryInt.h"
 #include "framework/VariableImp.h"
@@ -161,6 +162,21 @@ TEST_F(ObjectTextVariablesTest, ATextHasItsOwnVariablesExpandedAndCommentsLoseLi
   EXPECT_EQ(ShortDateText(DaysFromCivil(987, 1, 5)), "05.01.0987");
   EXPECT_EQ(LongTimeText(0), "00:00:00");
   EXPECT_EQ(LongTimeText(86399), "23:59:59");
+}
+
+TEST_F(ObjectTextVariablesTest, APositionIsTheTreeItemsPathFromTheRoot) {
+  const Ref<ITree> tree = Make<TInterfacedTree>().As<ITree>();
+  auto add = [](const Ref<ITreeItemList>& list) {
+    Ref<ITreeItem> item(New<TCustomTreeItem>());
+    list->Add(item);
+    return item;
+  };
+  add(tree->GetItems());
+  const Ref<ITreeItem> second = add(tree->GetItems());
+  add(second->GetChildren());
+  const Ref<ITreeItem> leaf = add(add(second->GetChildren())->GetChildren());
+  EXPECT_EQ(Value("position", Context({Ref<IInterface>(leaf)})), "2.2.1");
+  EXPECT_EQ(Value("position", Context({Ref<IInterface>(second)})), "2");
 }
 
 }  // namespace

@@ -55,14 +55,7 @@ class PicSlideShowObjectTest : public test::TServicesTest {
 };
 
 TDocBytes WrittenChunk(TSlideShowObject& obj) {
-  TMemoryStream m;
-  {
-    TZirpStreamWinTypes z(&m, zmNoHeader);
-    z.SetFormatType(kSlideShowFormat);
-    z.SetFormatVersion(kSlideShowVersion);
-    EXPECT_TRUE(obj.WriteObjectChunk(z));
-  }
-  return Bytes(test::Hex(m));
+  return Bytes(test::WrittenHex([&](IZirpStream& z) { EXPECT_TRUE(obj.WriteObjectChunk(z)); }));
 }
 
 // Reads one object record (chunk 1025) of Bytes written for document Version.
