@@ -2,12 +2,14 @@
 
 #include <atomic>
 
+#include "framework/ErrorCounterInt.h"
 #include "framework/ExternalPluginManager.h"
 #include "framework/StringListImp.h"
 #include "persistence/FileAccessTools.h"
 #include "persistence/PluginStreaming.h"
 #include "persistence/metadata/JpegMetaDataInt.h"
 #include "platform/StringUtils.h"
+#include "platform/SysUtils.h"
 #include "platform/codecs/PictureFormats.h"
 #include "slideshow/Benchmark.h"
 #include "slideshow/SlideShowInt.h"
@@ -220,7 +222,10 @@ bool TPictureFileObject<Base>::InitializeStep(const Ref<IBitmap32>& target, TObj
   if (id != kStepLoadFile) return inherited;
   // Timed and recorded against the file's size only when the load succeeds.
   TStopWatch watch;
-  if (!LoadFile(target ? target->GetWidth() : 0, target ? target->GetHeight() : 0)) return false;
+  if (!LoadFile(target ? target->GetWidth() : 0, target ? target->GetHeight() : 0)) {
+    ReportLoadFailure(player);
+    return false;
+  }
   const std::int32_t elapsed = watch.Stop();
   BenchmarkValuePtr value = TFileSizeBenchmarkValue::Create(GetAccessFileSize(fileName_));
   value->SetTime(elapsed);
@@ -240,6 +245,16 @@ void TExtPicSlideShowObject::GetFileDialogFilter(std::uint8_t flags, std::string
 bool TExtPicSlideShowObject::LoadFile(std::int32_t width, std::int32_t height) {
   const std::string located = GetFileName();
   return LoadPicture(width, height, located.empty() ? GetStoredFileName() : located, GetOrientationCorrection());
+}
+
+void TExtPicSlideShowObject::ReportLoadFailure(TObject* player) {
+  const Ref<IErrorCounter> errors = QueryAs<IErrorCounter>(player ? player->ObjectInterface() : nullptr);
+  if (!errors) return;
+  const std::string& name = GetStoredFileName();
+  if (GetAccessFileSize(GetFileName().empty() ? name : GetFileName()) < 0)
+    errors->AddError(Format("Die Datei \"%s\" kann nicht gefunden werden.", {name}), 101, etWarning);
+  else
+    errors->AddError(Format("Die Datei \"%s\" kann nicht geladen werden.", {name}), 1002, etWarning);
 }
 
 // ---- TExtPicSlideShowObjectComponent

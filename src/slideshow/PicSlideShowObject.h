@@ -98,6 +98,8 @@ class TPictureFileObject : public Implements<Base, IFileReferencesEx> {
  protected:
   // Loads the located file for an area of Width x Height; the extended picture turns it upright.
   virtual bool LoadFile(std::int32_t width, std::int32_t height);
+  // Called when the staged load fails; Player is the initializing side. Nothing here.
+  virtual void ReportLoadFailure(TObject*) {}
 
  private:
   bool ReadLegacyMetaData(IZirpStream& stream);
@@ -133,6 +135,9 @@ class TExtPicSlideShowObject : public Implements<TPictureFileObject<TBaseExtBitm
 
  protected:
   bool LoadFile(std::int32_t width, std::int32_t height) override;
+  // A warning to the player's error counter, when it has one: code 101 for a file that cannot be
+  // found, 1002 for one that cannot be loaded.
+  void ReportLoadFailure(TObject* player) override;
 };
 
 class TExtPicSlideShowObjectComponent : public Implements<TExtPicSlideShowObject, IObjectComponent> {

@@ -9,6 +9,7 @@
 #include "../support/TempHome.h"
 #include "DocumentBytes.h"
 #include "SlideShowTestTools.h"
+#include "framework/ErrorCounter.h"
 #include "framework/ExternalPluginManager.h"
 #include "imaging/Bitmap32Imp.h"
 #include "imaging/effects/BitmapFXImp.h"
@@ -340,6 +341,31 @@ TEST_F(PicSlideShowObjectTest, PreparingLoadsTheFileOrCountsAMissingOneAsPrepare
   ASSERT_TRUE(staged->InitializeNow(target, nullptr));
   ASSERT_NE(staged->Bitmap(), nullptr);
   EXPECT_TRUE(staged->IsInitialized());
+
+  // A failed staged load is a warning to the player's error counter: missing or undecodable.
+  std::ofstream(home.Temp() + "/kaputt.jpg", std::ios::binary) << "kein JPEG";
+  struct TFailure {
+    std::string fileName;
+    std::string text;
+    std::int32_t code;
+  };
+  const TFailure failures[] = {
+      {home.Temp() + "/fehlt.jpg", "Die Datei \"" + home.Temp() + "/fehlt.jpg\" kann nicht gefunden werden.", 101},
+      {home.Temp() + "/kaputt.jpg", "Die Datei \"" + home.Temp() + "/kaputt.jpg\" kann nicht geladen werden.", 1002},
+  };
+  for (const TFailure& c : failures) {
+    TOwned<TErrorCounter> errors = MakeOwned<TErrorCounter>();
+    TOwned<TExtPicSlideShowObject> failing = MakeOwned<TExtPicSlideShowObject>();
+    failing->SetFileName(c.fileName);
+    EXPECT_FALSE(failing->InitializeNow(target, errors.get()));
+    ASSERT_EQ(errors->GetCount(etWarning), 1) << c.fileName;
+    std::string text;
+    std::int32_t code = 0;
+    TObject* data = nullptr;
+    ASSERT_TRUE(errors->GetError(0, etWarning, text, code, data));
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(code, c.code);
+  }
 }
 
 TEST_F(PicSlideShowObjectTest, TheComponentTakesDurationAndTrackFromItsOwner) {
