@@ -1,4 +1,11 @@
-// qvstool: looks into slide-show documents.
+// qvstool: makes and looks into slide-show documents.
+//
+//   qvstool create OUT PICTURE...
+//       Writes a picture list: one picture object ("Bild mit Effekten") per picture, in the given
+//       order, each with the default settings. A picture inside OUT's folder (or below it) is stored
+//       by its name relative to that folder, so the list and its pictures move together; any other
+//       picture by its absolute name. Every picture must be a readable file of a picture format the
+//       program knows. OUT is written to a temporary file beside it and renamed only when complete.
 //
 //   qvstool dump FILE
 //       Prints the document's top-level chunks and its object tree in a stable text form:
@@ -7,12 +14,16 @@
 //         read FLAGS                          the reader's result flags
 //         objects COUNT
 //         CLASS GUID track T duration D file F   one line per object in pre-order, two blanks per level
+//       Picture objects add their placement: " fit M align A rect L T R B" (fit mode, alignment and the
+//       relative rectangle of the start position).
 //       Objects of classes this program does not know are left out (the read flags say so).
 //
 // Exit status 0 on success, 1 with a one-line message on standard error, "qvstool: FILE: what is
-// wrong", when FILE cannot be read as a slide-show document.
+// wrong", when FILE cannot be read as a slide-show document, or when create is given a PICTURE it
+// cannot take or cannot write OUT.
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,9 +31,12 @@
 #include "framework/FileReferencesInt.h"
 #include "persistence/ZirpStreamWinTypes.h"
 #include "platform/Streams.h"
+#include "imaging/effects/BitmapFXRegister.h"
+#include "platform/codecs/PictureFormats.h"
 #include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/DataContainerSlideShowObject.h"
 #include "slideshow/DummySlideShowObject.h"
+#include "slideshow/PicSlideShowObject.h"
 #include "slideshow/SlideShow.h"
 #include "slideshow/SlideShowFile.h"
 #include "slideshow/VisibleSlideShowObject.h"
@@ -36,7 +50,7 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-int Usage() { return Fail("usage: qvstool dump FILE"); }
+int Usage() { return Fail("usage: qvstool dump FILE | qvstool create OUT PICTURE..."); }
 
 // The object classes the tool knows by name.
 std::vector<TClass> KnownClasses() {
@@ -51,6 +65,8 @@ void RegisterClasses() {
   RegisterCollectionClasses();
   RegisterDummySlideShowObject();
   RegisterSlideShowObjectEvents();
+  RegisterPicSlideShowObjectClasses();
+  RegisterBitmapFX();  // picture objects carry effect trees
 }
 
 // The top-level chunk lines; Problem tells why the file is no readable document.
@@ -100,13 +116,24 @@ std::vector<std::string> ChunkLines(const std::string& fileName, std::string& he
   return lines;
 }
 
+// " fit M align A rect L T R B" for picture objects, "" for others.
+std::string PlacementText(TSlideShowObject* obj) {
+  auto* picture = dynamic_cast<TBaseBitmapSlideShowObject*>(obj);
+  if (!picture) return {};
+  const TDoubleRect r = picture->GetStartRect();
+  std::ostringstream text;
+  text << " fit " << int(picture->GetFitMode()) << " align " << int(picture->GetAlignment()) << " rect " << r.Left
+       << " " << r.Top << " " << r.Right << " " << r.Bottom;
+  return text.str();
+}
+
 std::string ObjectLine(TSlideShowObject* obj) {
   std::string file = "-";
   if (Ref<IFileReferences> refs = QueryAs<IFileReferences>(obj))
     if (const std::string stored = refs->GetStoredFileName(); !stored.empty()) file = stored;
   return std::string(static_cast<std::size_t>(obj->GetLevel()) * 2, ' ') + obj->ClassName() + " " +
          obj->GetItemGUID().ToString() + " track " + std::to_string(obj->GetTrack()) + " duration " +
-         std::to_string(obj->GetDuration()) + " file " + file;
+         std::to_string(obj->GetDuration()) + " file " + file + PlacementText(obj);
 }
 
 int Dump(const std::string& fileName) {
@@ -127,10 +154,55 @@ int Dump(const std::string& fileName) {
   return 0;
 }
 
+// The name a picture is stored under in a list written to Out (see the header).
+std::string StoredPictureName(const std::filesystem::path& picture, const std::filesystem::path& out) {
+  namespace fs = std::filesystem;
+  const fs::path absolute = fs::absolute(picture).lexically_normal();
+  const fs::path relative = absolute.lexically_relative(fs::absolute(out).lexically_normal().parent_path());
+  if (!relative.empty() && *relative.begin() != "..") return relative.generic_string();
+  return absolute.generic_string();
+}
+
+// Why Picture cannot go into a picture list; "" when it can.
+std::string PictureProblem(const std::string& picture) {
+  std::error_code error;
+  const auto status = std::filesystem::status(picture, error);
+  if (!std::filesystem::exists(status)) return "no such file";
+  if (!std::filesystem::is_regular_file(status)) return "not a regular file";
+  if (!FindPictureClass(picture)) return "not a picture format this program reads";
+  std::FILE* file = std::fopen(picture.c_str(), "rb");
+  if (!file) return "cannot be read";
+  std::fclose(file);
+  return {};
+}
+
+int Create(const std::string& out, const std::vector<std::string>& pictures) {
+  for (const std::string& picture : pictures)
+    if (const std::string problem = PictureProblem(picture); !problem.empty()) return Fail(picture + ": " + problem);
+  std::error_code error;
+  if (std::filesystem::is_directory(out, error)) return Fail(out + ": is a folder");
+  RegisterClasses();
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  for (const std::string& picture : pictures) {
+    auto* obj = New<TExtPicSlideShowObject>();
+    obj->SetFileName(StoredPictureName(picture, out));
+    show->Items()->AddObject(obj);
+  }
+  if (!show->SaveToFile(out)) return Fail(out + ": cannot be written");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 2 && args[0] == "dump") return Dump(args[1]);
+  if (args.size() >= 3 && args[0] == "create") {
+    try {
+      return Create(args[1], {args.begin() + 2, args.end()});
+    } catch (const std::exception& e) {
+      return Fail(args[1] + ": " + e.what());
+    }
+  }
   return Usage();
 }

@@ -3,12 +3,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "DocumentBytes.h"
 #include "../framework/ServicesFixture.h"
+#include "imaging/effects/BitmapFXImp.h"
 #include "platform/Types.h"
 #include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/DummySlideShowObject.h"
+#include "slideshow/PicSlideShowObject.h"
 #include "slideshow/SlideShow.h"
 #include "support/ToolRun.h"
 
@@ -140,6 +143,92 @@ TEST_F(QvsToolTest, AFileThatIsNoReadableDocumentGivesOneLineAndStatusOne) {
     EXPECT_EQ(run.Err.back(), '\n');
   }
   EXPECT_EQ(RunTool(dir, std::string(OST_QVSTOOL) + " list x").Status, 1);
+}
+
+TEST_F(QvsToolTest, CreateWritesOnePictureObjectPerPictureThatTheDocumentReadsBack) {
+  const fs::path data = fs::path(OST_TEST_DATA_DIR) / "codecs";
+  fs::create_directories(dir / "bilder");
+  fs::copy_file(data / "jpeg_baseline.jpg", dir / "bilder" / "Strand.jpg");
+  fs::copy_file(data / "gif_transparent.gif", dir / "Düne.gif");
+  const std::string outside = (data / "bmp24.bmp").string();
+  const std::string out = (dir / "liste.qvs").string();
+  const TToolRun run = RunTool(dir, std::string(OST_QVSTOOL) + " create liste.qvs bilder/Strand.jpg '" +
+                                        (dir / "Düne.gif").string() + "' '" + outside + "'");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out + run.Err, "");
+
+  // The document class reads the list: the pictures in order, inside the list's folder by relative
+  // names, the others by their full names, every setting at its default.
+  RegisterPicSlideShowObjectClasses();
+  RegisterOnDemandInterface<IBitmapFXTree>(Ref<ICreator>(Make<TBitmapFXTreeCreator>()));
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  ASSERT_EQ(show->LoadFromFile(out), kShowReadDocument);
+  show->SetFileName(out);
+  const std::vector<std::string> names = {"bilder/Strand.jpg", "Düne.gif", fs::path(outside).lexically_normal().string()};
+  ASSERT_EQ(show->Items()->GetCount(), 3);
+  TOwned<TExtPicSlideShowObject> fresh = MakeOwned<TExtPicSlideShowObject>();
+  for (int i = 0; i < 3; ++i) {
+    auto* picture = dynamic_cast<TExtPicSlideShowObject*>(show->Items()->Item(i));
+    ASSERT_NE(picture, nullptr) << i;
+    EXPECT_EQ(picture->GetStoredFileName(), names[static_cast<std::size_t>(i)]);
+    EXPECT_TRUE(fs::exists(picture->GetFileName())) << picture->GetFileName();
+    EXPECT_EQ(picture->GetFitMode(), fresh->GetFitMode());
+    EXPECT_EQ(picture->GetAlignment(), fresh->GetAlignment());
+    EXPECT_EQ(picture->GetPrescaleMode(), fresh->GetPrescaleMode());
+    EXPECT_EQ(picture->GetDuration(), show->GetDefaultObjectDuration());
+  }
+
+  // Saved again, the document keeps every byte.
+  const std::string again = (dir / "wieder.qvs").string();
+  ASSERT_TRUE(show->SaveToFile(again));
+  EXPECT_EQ(ReadFileText(again), ReadFileText(out));
+
+  const TToolRun dump = Dump(out);
+  EXPECT_EQ(dump.Status, 0) << dump.Err;
+  const std::size_t objects = dump.Out.find("objects ");
+  ASSERT_NE(objects, std::string::npos);
+  std::vector<std::string> lines;
+  std::istringstream in(dump.Out.substr(objects));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 4u) << dump.Out;
+  EXPECT_EQ(lines[0], "objects 3");
+  for (int i = 0; i < 3; ++i) {
+    const std::string& line = lines[static_cast<std::size_t>(i) + 1];
+    EXPECT_EQ(line.rfind("TExtPicSlideShowObject {", 0), 0u) << line;
+    EXPECT_NE(line.find(" duration 5000 file " + names[static_cast<std::size_t>(i)] + " fit 0 align 0 rect 0 0 1 1"),
+              std::string::npos)
+        << line;
+  }
+}
+
+TEST_F(QvsToolTest, CreateRefusesBadInputWithOneLineAndWritesNothing) {
+  const fs::path data = fs::path(OST_TEST_DATA_DIR) / "codecs";
+  const std::string good = (data / "jpeg_baseline.jpg").string();
+  fs::create_directories(dir / "ordner");
+  std::ofstream(dir / "notiz.txt") << "kein Bild";
+  struct TCase {
+    std::string args;
+    std::string culprit;  // what the message names
+    std::string message;
+  };
+  const TCase cases[] = {
+      {"out.qvs '" + good + "' fehlt.jpg", "fehlt.jpg", "no such file"},
+      {"out.qvs ordner", "ordner", "not a regular file"},
+      {"out.qvs notiz.txt", "notiz.txt", "not a picture format this program reads"},
+      {"ordner '" + good + "'", "ordner", "is a folder"},
+      {"fehlt/out.qvs '" + good + "'", "fehlt/out.qvs", "cannot be written"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.args);
+    const auto before = SnapshotFolder(dir);
+    const TToolRun run = RunTool(dir, std::string(OST_QVSTOOL) + " create " + c.args);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, "qvstool: " + c.culprit + ": " + c.message + "\n");
+    EXPECT_EQ(SnapshotFolder(dir), before);
+  }
+  EXPECT_EQ(RunTool(dir, std::string(OST_QVSTOOL) + " create out.qvs").Status, 1);
+  EXPECT_FALSE(fs::exists(dir / "out.qvs"));
 }
 
 }  // namespace

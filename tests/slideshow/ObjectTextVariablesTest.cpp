@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <fstream>
+#include <utime.h>
+
+#include "../framework/ServicesFixture.h"
+#include "../persistence/metadata/ExifTestTools.h"
+#include "../support/TempHome.h"
+#include "framework/CustomTree.h"
+#include "framework/DisplayText.h"
+#include "framework/InterfaceFactoryInt.h"
+#include "framework/VariableImp.h"
+#include "imaging/effects/BitmapFXImp.h"
+#include "persistence/metadata/MetaDataRegister.h"
+#include "platform/CivilDate.h"
+#include "platform/InterfaceList.h"
+#include "slideshow/ObjectTextVariables.h"
+#include "slideshow/PicSlideShowObject.h"
+#include "slideshow/SlideShow.h"
+
+namespace ost {
+namespace {
+
+// An object with a text of its own, as the text objects have.
+class TTextObject : public Implements<TPlayableSlideShowObject, IStringText> {
+  OST_CLASS(TTextObject, TPlayableSlideShowObject)
+
+ public:
+  std::string GetTextString() override { return Text; }
+  std::string Text;
+};
+
+class ObjectTextVariablesTest : public test::TServicesTest {
+ protected:
+  void SetUp() override {
+    TServicesTest::SetUp();
+    RegisterMetaData();
+    RegisterOnDemandInterface<IBitmapFXTree>(Ref<ICreator>(Make<TBitmapFXTreeCreator>()));
+    GetInterfaceFactory()->RegisterSingleton(IVariableList::IID, Make<TVariableList>(), HInstance());
+    RegisterObjectTextVariables();
+    variables = GetInterfaceFactory()->TryGet<IVariableList>();
+  }
+  void TearDown() override {
+    SetTextVariableExpander(nullptr);
+    variables = nullptr;
+    TServicesTest::TearDown();
+  }
+
+  // The value of %Name% in Context; "<none>" when no variable gives one there.
+  std::string Value(const std::string& name, const Ref<IInterfaceList>& context) {
+    Ref<IVariable> variable;
+    std::string value;
+    if (!variables->FindVariable(name, context, variable) || !variable || !variable->TryGetValue(name, context, value))
+      return "<none>";
+    return value;
+  }
+
+  static Ref<IInterfaceList> Context(std::initializer_list<Ref<IInterface>> items) {
+    Ref<IInterfaceList> list(Make<TInterfaceList>());
+    for (const Ref<IInterface>& item : items) list->Add(item);
+    return list;
+  }
+
+  test::TTempHome home;
+  Ref<IVariableList> variables;
+};
+
+TEST_F(ObjectTextVariablesTest, APictureWithExifAnswersEveryVariableOfItsObjectFileAndDocument) {
+  // The fixture, dated 4 March 2023 noon local time, in a document with its information filled in.
+  const std::string file = home.Temp() + "/Ostsee Urlaub.JPG";
+  std::ofstream(file, std::ios::binary) << test::ReadTestFile(test::MetadataFixture());
+  std::tm noon{};
+  noon.tm_year = 123;
+  noon.tm_mon = 2;
+  noon.tm_mday = 4;
+  noon.tm_hour = 12;
+  noon.tm_isdst = -1;
+  const utimbuf times{std::mktime(&noon), std::mktime(&noon)};
+  ASSERT_EQ(utime(file.c_str(), &times), 0);
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  const Ref<IDocumentMetaData> info = show->GetDocumentMetaData();
+  info->SetTitle("Sommer");
+  info->SetDescription("Zwei Wochen am Meer");
+  info->SetAuthor("Erika Muster");
+  info->SetCopyright("(c) 2024");
+  auto* picture = New<TExtPicSlideShowObject>();
+  show->Items()->AddObject(picture);
+  picture->SetFileName(file);
+  picture->SetKeywords("Meer, Strand");
+  const Ref<IInterfaceList> context = Context({Ref<IInterface>(picture->ObjectInterface()),
+                                               Ref<IInterface>(static_cast<IMetaData*>(picture->MetaData())), info});
+
+  struct TRow {
+    const char* name;
+    std::string value;
+  };
+  const TRow rows[] = {
+      {"keywords", "Meer, Strand"},
+      {"Stichworte", "Meer, Strand"},
+      {"captureyear", "2024"},
+      {"aufnahmemonat", "05"},
+      {"captureday", "17"},
+      {"capturehour", "14"},
+      {"aufnahmeminute", "32"},
+      {"capturesecond", "08"},
+      {"capturedate", "17.05.2024"},
+      {"aufnahmeuhrzeit", "14:32:08"},
+      {"exifcomment", "Blick über die Bucht"},
+      {"EXIFModel", "TW-100 Zoom"},
+      {"exifmodel", "TW-100 Zoom"},  // names ignore case
+      {"EXIFMake", "Testwerk"},
+      {"EXIFDateTimeOriginal", "2024:05:17 14:32:08"},
+      {"EXIFGPSLatitude", ""},  // a known tag the file lacks
+      {"comment", "Urlaub am Meer"},
+      {"IPTCCity", "Kühlungsborn"},
+      {"IPTCObjectName", "Ostsee"},
+      {"IPTCByLine", "Erika Muster"},
+      {"filename", "Ostsee Urlaub.JPG"},
+      {"Erweiterung", ".JPG"},
+      {"path", home.Temp() + "/"},
+      {"filedate", "04.03.2023"},
+      {"title", "Sommer"},
+      {"quillontitel", "Sommer"},
+      {"beschreibung", "Zwei Wochen am Meer"},
+      {"documentauthor", "Erika Muster"},
+      {"copyright", "(c) 2024"},
+      {"text", "<none>"},  // the picture has no text of its own
+  };
+  for (const TRow& row : rows) EXPECT_EQ(Value(row.name, context), row.value) << row.name;
+}
+
+TEST_F(ObjectTextVariablesTest, WithoutTheirInterfaceOrDataTheVariablesGiveNothing) {
+  TOwned<TExtPicSlideShowObject> picture = MakeOwned<TExtPicSlideShowObject>();
+  picture->SetFileName(home.Temp() + "/fehlt.jpg");
+  const Ref<IInterfaceList> noData = Context({Ref<IInterface>(picture->ObjectInterface()),
+                                              Ref<IInterface>(static_cast<IMetaData*>(picture->MetaData()))});
+  for (const char* name : {"captureyear", "capturedate", "EXIFModel", "comment", "IPTCCity", "filename", "filedate", "path"})
+    EXPECT_EQ(Value(name, noData), "") << name;
+  // A context without the interface does not offer the variable at all.
+  const Ref<IInterfaceList> empty = Context({});
+  for (const char* name : {"captureyear", "filename", "title", "keywords", "text"}) EXPECT_EQ(Value(name, empty), "<none>") << name;
+  // Date and time need no context.
+  EXPECT_EQ(Value("datum", empty).size(), 10u);
+  EXPECT_EQ(Value("uhrzeit", empty).size(), 8u);
+}
+
+TEST_F(ObjectTextVariablesTest, ATextHasItsOwnVariablesExpandedAndCommentsLoseLineBreaks) {
+  TOwned<TTextObject> text = MakeOwned<TTextObject>();
+  text->Text = "Heute: %date%";
+  const Ref<IInterfaceList> context = Context({Ref<IInterface>(text->ObjectInterface())});
+  EXPECT_EQ(Value("text", context), "Heute: %date%");
+  SetTextVariableExpander([&](const std::string& raw, const Ref<IInterfaceList>& ctx) {
+    std::string out = raw;
+    const std::size_t at = out.find("%date%");
+    if (at != std::string::npos) out.replace(at, 6, Value("date", ctx));
+    return out;
+  });
+  EXPECT_EQ(Value("text", context), "Heute: " + Value("date", context));
+
+  EXPECT_EQ(ShortDateText(DaysFromCivil(2024, 2, 29)), "29.02.2024");
+  EXPECT_EQ(ShortDateText(DaysFromCivil(987, 1, 5)), "05.01.0987");
+  EXPECT_EQ(LongTimeText(0), "00:00:00");
+  EXPECT_EQ(LongTimeText(86399), "23:59:59");
+}
+
+TEST_F(ObjectTextVariablesTest, APositionIsTheTreeItemsPathFromTheRoot) {
+  const Ref<ITree> tree = Make<TInterfacedTree>().As<ITree>();
+  auto add = [](const Ref<ITreeItemList>& list) {
+    Ref<ITreeItem> item(New<TCustomTreeItem>());
+    list->Add(item);
+    return item;
+  };
+  add(tree->GetItems());
+  const Ref<ITreeItem> second = add(tree->GetItems());
+  add(second->GetChildren());
+  const Ref<ITreeItem> leaf = add(add(second->GetChildren())->GetChildren());
+  EXPECT_EQ(Value("position", Context({Ref<IInterface>(leaf)})), "2.2.1");
+  EXPECT_EQ(Value("position", Context({Ref<IInterface>(second)})), "2");
+}
+
+}  // namespace
+}  // namespace ost
