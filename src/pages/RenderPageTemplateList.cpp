@@ -45,6 +45,9 @@ TOwned<TPageTemplate> TRenderPageTemplateListItem::CreatePage() {
   if (!pageTemplate_) return {};
   TOwned<TPageTemplate> page(pageTemplate_->Clone());
   if (!page) return {};
+  // The copy hangs below the template's own owner (not owned by it), so that its elements find the
+  // project, its event trees and its file name the way the template's elements do.
+  page->SetOwner(pageTemplate_->GetOwner());
   page->Elements().Clear();
   PreparePage(*page);
   for (int i = 0; i < elements_->GetCount(); ++i) {

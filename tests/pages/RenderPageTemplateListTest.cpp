@@ -62,6 +62,9 @@ TEST_F(RenderPageTemplateListTest, CalendarPageCopiesCarryTheirObjectsAndDates) 
   EXPECT_EQ(pictureCopy->GetCalendarDate(), EncodeCalendarDay(2026, 3, 15));
   EXPECT_EQ(gridCopy->GetCalendarDate(), EncodeCalendarDay(2026, 3, 15));
   EXPECT_FALSE(picture->RenderObject) << "the template's element gets nothing";
+  // The copies find the project as the template's elements do (its event trees, its file name).
+  EXPECT_EQ(gridCopy->GetProject(), project.get());
+  EXPECT_EQ(grid->GetProject(), project.get());
 }
 
 TEST_F(RenderPageTemplateListTest, AnItemFreesTheCopyItOwns) {
