@@ -16,6 +16,7 @@
 #include "platform/StringUtils.h"
 #include "slideshow/BaseBitmapSlideShowObjectPropertiesImp.h"
 #include "slideshow/Benchmark.h"
+#include "slideshow/EncodedFileName.h"
 #include "slideshow/SlideShowInt.h"
 #include "slideshow/SlideShowPropertiesInt.h"
 
@@ -569,7 +570,8 @@ void TBaseBitmapSlideShowObject::DoChange(std::uint16_t kinds, TObject* changedB
 bool TBaseBitmapSlideShowObject::IsTransparentFormat() {
   const Ref<IFileReferences> refs = QueryAs<IFileReferences>(ObjectInterface());
   if (!refs) return false;
-  const std::string ext = ExtractNameExt(refs->GetStoredFileName());
+  // An encoded name carries the extension of the file it stands for.
+  const std::string ext = GetEncodedFileExt(refs->GetStoredFileName());
   for (const char* transparent : {".png", ".tif", ".tiff", ".psd", ".gif"})
     if (SameText(ext, transparent)) return true;
   return false;

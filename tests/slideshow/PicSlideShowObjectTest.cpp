@@ -164,6 +164,28 @@ TEST_F(PicSlideShowObjectTest, EveryPictureClassRoundTripsAndACutRecordIsRefused
   }
 }
 
+// Pictures of formats that carry transparency are blended; an encoded name is judged by the extension
+// it stores, not by the text after its last dot.
+TEST_F(PicSlideShowObjectTest, TransparentFormatsAreBlendedAlsoUnderAnEncodedName) {
+  struct TCase {
+    std::string fileName;
+    std::uint8_t blendMode;
+  };
+  const TCase cases[] = {
+      {"Bilder/Strand.jpg", 0},
+      {"Bilder/Logo.PNG", 1},
+      {EncodeFileName("Logo.png", 42, ".png"), 1},
+      {EncodeFileName("Foto.jpg", 42, ".jpg"), 0},
+  };
+  for (const TCase& c : cases) {
+    TOwned<TPicSlideShowObject> obj = MakeOwned<TPicSlideShowObject>();
+    SetReadMetaDataOnFileNameChange(false);
+    obj->SetFileName(c.fileName);
+    SetReadMetaDataOnFileNameChange(true);
+    EXPECT_EQ(obj->GetBlendMode(), c.blendMode) << c.fileName;
+  }
+}
+
 TEST_F(PicSlideShowObjectTest, TheOldLayoutReadsTheNameAndTheLegacyMetaDataBlock) {
   const TDocBytes playable = Bytes("E8030000 FFFFFFFF 00000000 03000000EFBBBF 00000000");
   const TDocBytes bitmap = Bytes("01 00"  // fit flag, alignment
