@@ -1,5 +1,6 @@
 #include "slideshow/PicSlideShowObject.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "framework/ErrorCounterInt.h"
@@ -245,6 +246,22 @@ void TExtPicSlideShowObject::GetFileDialogFilter(std::uint8_t flags, std::string
 bool TExtPicSlideShowObject::LoadFile(std::int32_t width, std::int32_t height) {
   const std::string located = GetFileName();
   return LoadPicture(width, height, located.empty() ? GetStoredFileName() : located, GetOrientationCorrection());
+}
+
+bool TExtPicSlideShowObject::PrepareBitmap(const Ref<IBitmap32>& target) {
+  const std::int32_t width = target ? target->GetWidth() : 0;
+  const std::int32_t height = target ? target->GetHeight() : 0;
+  if (!LoadFile(width, height) || !Bitmap()) return GetLoadState() != kLoadStateOk;
+  // The width of the upright picture: the effect tree's sizes scale with what the shrinking leaves.
+  const std::int32_t uprightWidth = std::max(Bitmap()->Width(), 1);
+  const auto resampler = static_cast<std::uint8_t>(std::max(ShowResampler(true), 0));
+  const bool scaled = ScaleForAnimation(TRect{0, 0, width, height}, resampler, BitmapSlot(), true);
+  if (EffectData().GetEnabled() && Bitmap()) {
+    const float scale = static_cast<float>(Bitmap()->Width()) / static_cast<float>(uprightWidth);
+    ApplyEffects(GetEffectTree(), scale * kEffectReferenceDpi);
+    ApplyEffects(GetOutputEffectTree(), static_cast<float>(width) * kEffectReferenceDpi / 1024.0f);
+  }
+  return scaled || GetLoadState() != kLoadStateOk;
 }
 
 void TExtPicSlideShowObject::ReportLoadFailure(TObject* player) {

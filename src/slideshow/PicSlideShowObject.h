@@ -132,6 +132,10 @@ class TExtPicSlideShowObject : public Implements<TPictureFileObject<TBaseExtBitm
   std::string GetPropertyFrameClassName() override { return "TExtPicSlideShowObjectPropertyFrame"; }
   void GetFileDialogFilter(std::uint8_t flags, std::string& filter, const std::string& param) override;
   std::uint32_t GetMediaKinds() override { return GetSupportedMediaKinds(); }
+  // Loads the picture upright, shrinks it to what the animation needs in Target and, with the effect
+  // data on, applies the effect tree and the output effect tree; a file that cannot be loaded counts as
+  // prepared.
+  bool PrepareBitmap(const Ref<IBitmap32>& target) override;
 
  protected:
   bool LoadFile(std::int32_t width, std::int32_t height) override;

@@ -357,6 +357,16 @@ TEST_F(PicSlideShowObjectTest, PreparingLoadsTheFileOrCountsAMissingOneAsPrepare
     EXPECT_TRUE(visible->IsPrepared());
   }
 
+  // The extended picture is shrunk to what its animation needs in a small target, never enlarged.
+  const Ref<IBitmap32> small = NewBitmap32();
+  small->SetSize(13, 19);
+  TOwned<TExtPicSlideShowObject> shrunk = MakeOwned<TExtPicSlideShowObject>();
+  shrunk->SetFileName(file);
+  ASSERT_TRUE(shrunk->PrepareBitmap(small));
+  ASSERT_NE(shrunk->Bitmap(), nullptr);
+  EXPECT_EQ(shrunk->Bitmap()->Width(), 13);
+  EXPECT_EQ(shrunk->Bitmap()->Height(), 19);
+
   // The staged initialization loads at level 1.
   TOwned<TExtPicSlideShowObject> staged = MakeOwned<TExtPicSlideShowObject>();
   staged->SetFileName(file);
