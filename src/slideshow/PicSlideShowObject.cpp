@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <type_traits>
 
 #include "framework/ErrorCounterInt.h"
 #include "framework/ExternalPluginManager.h"
 #include "framework/StringListImp.h"
+#include "imaging/Bitmap32Text.h"
+#include "imaging/Bitmap32Tools.h"
 #include "persistence/FileAccessTools.h"
 #include "persistence/PluginStreaming.h"
 #include "persistence/metadata/JpegMetaDataInt.h"
@@ -201,6 +204,45 @@ bool TPictureFileObject<Base>::PrepareBitmap(const Ref<IBitmap32>& target) {
   const std::int32_t width = target ? target->GetWidth() : 0;
   const std::int32_t height = target ? target->GetHeight() : 0;
   return LoadFile(width, height) || this->GetLoadState() != kLoadStateOk;
+}
+
+template <class Base>
+std::string TPictureFileObject<Base>::GetPlaceholderText() {
+  if (fileName_.empty())
+    return "Diesem Bild ist keine Datei zugeordnet. Klicken Sie in den Eigenschaften des Bildes auf das "
+           "Ordnersymbol und wählen Sie eine neue Datei aus.";
+  const std::string located = GetFileName();
+  if (!located.empty()) return ExtractStoredName(located);
+  // The plain picture names the whole stored name, the extended one the name without its folder.
+  const std::string shown =
+      std::is_same_v<Base, TBaseExtBitmapSlideShowObject> ? ExtractStoredName(fileName_) : fileName_;
+  return Format("Dieses Bild ist der Datei %s zugeordnet, die nicht gefunden werden konnte. Sie können die "
+                "Datei suchen. Öffnen Sie dazu einfach das Menü \"Assistenten\" und wählen Sie dann "
+                "\"Dateien wiederfinden\".",
+                {shown});
+}
+
+template <class Base>
+void TPictureFileObject<Base>::PaintPlaceholderRect(TBitmap32& target, const TRect& r) {
+  Base::PaintPlaceholderRect(target, r);
+  const std::string text = GetPlaceholderText();
+  TRect box{r.Left + 10, r.Top, r.Right - 10, r.Bottom};
+  if (box.Right <= box.Left || r.Bottom <= r.Top) return;
+  constexpr std::uint32_t kFlags = kDTCenter | kDTWordBreak;
+  const TFont font;
+  try {
+    const TSize size = MeasureText(font, text, kFlags, box.Right - box.Left);
+    const std::int32_t shift = ((r.Bottom - r.Top) - size.cy) / 2;
+    box.Top += shift;
+    box.Bottom += shift;
+    constexpr int kOutline[8][2] = {{-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}};
+    for (const auto& [dx, dy] : kOutline)
+      DrawTextOnBitmap32(target, font, {box.Left + dx, box.Top + dy, box.Right + dx, box.Bottom + dy}, text,
+                         0xFF000000, kFlags);
+    DrawTextOnBitmap32(target, font, box, text, 0xFFFFFFFF, kFlags);
+  } catch (const Exception&) {
+    // Without a usable font the placeholder stays without its text; painting never fails for it.
+  }
 }
 
 template <class Base>

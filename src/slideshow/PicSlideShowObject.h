@@ -88,6 +88,11 @@ class TPictureFileObject : public Implements<Base, IFileReferencesEx> {
   // Loads the file for the target's size. A file that cannot be loaded counts as prepared (the
   // placeholder is painted).
   bool PrepareBitmap(const Ref<IBitmap32>& target) override;
+  // The placeholder with a text centred in it: the file's name, why it is missing, or that the
+  // object has none; white with a black outline so that it reads on any background.
+  void PaintPlaceholderRect(TBitmap32& target, const TRect& r) override;
+  // The placeholder's text.
+  std::string GetPlaceholderText();
 
   // Level 1 loads the file, timed for the benchmark ("LoadFile", by file size).
   void AddInitSteps(TObject* player, std::int32_t level) override;

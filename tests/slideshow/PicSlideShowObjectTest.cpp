@@ -400,6 +400,55 @@ TEST_F(PicSlideShowObjectTest, PreparingLoadsTheFileOrCountsAMissingOneAsPrepare
   }
 }
 
+TEST_F(PicSlideShowObjectTest, ThePlaceholderSaysWhichFileIsMissingAndDrawsItsText) {
+  const std::string missing = home.Temp() + "/Urlaub/fehlt.jpg";
+  const std::string foundFile = CopyFixture("hoch.jpg");
+  const std::string lost = "Dieses Bild ist der Datei %s zugeordnet, die nicht gefunden werden konnte. Sie können "
+                           "die Datei suchen. Öffnen Sie dazu einfach das Menü \"Assistenten\" und wählen Sie dann "
+                           "\"Dateien wiederfinden\".";
+  const std::string none = "Diesem Bild ist keine Datei zugeordnet. Klicken Sie in den Eigenschaften des Bildes auf "
+                           "das Ordnersymbol und wählen Sie eine neue Datei aus.";
+  struct TCase {
+    TClass cls;
+    std::string fileName, text;
+  };
+  const TCase cases[] = {
+      {TPicSlideShowObject::StaticClass(), "", none},
+      {TPicSlideShowObject::StaticClass(), missing, Format(lost, {missing})},  // the whole stored name
+      {TExtPicSlideShowObject::StaticClass(), missing, Format(lost, {std::string("fehlt.jpg")})},
+      {TExtPicSlideShowObject::StaticClass(), foundFile, "hoch.jpg"},
+  };
+  for (const TCase& c : cases) {
+    TOwned<TBaseBitmapSlideShowObject> obj = Adopt<TBaseBitmapSlideShowObject>(static_cast<TSlideShowObject*>(c.cls->Create()));
+    SetReadMetaDataOnFileNameChange(false);
+    QueryAs<IFileReferences>(obj.get())->SetFileName(c.fileName);
+    SetReadMetaDataOnFileNameChange(true);
+    const std::string text = c.cls == TPicSlideShowObject::StaticClass()
+                                 ? static_cast<TPicSlideShowObject*>(obj.get())->GetPlaceholderText()
+                                 : static_cast<TExtPicSlideShowObject*>(obj.get())->GetPlaceholderText();
+    EXPECT_EQ(text, c.text) << c.fileName;
+  }
+
+  // The text is drawn white over the cross, in the middle of the rectangle and not beside it.
+  TOwned<TPicSlideShowObject> obj = MakeOwned<TPicSlideShowObject>();
+  TBitmap32 withText, crossOnly;
+  for (TBitmap32* bitmap : {&withText, &crossOnly}) {
+    bitmap->SetSize(300, 200);
+    bitmap->Clear(0xFF808080);
+  }
+  obj->PaintPlaceholderRect(withText, TRect{0, 0, 300, 200});
+  obj->TBaseBitmapSlideShowObject::PaintPlaceholderRect(crossOnly, TRect{0, 0, 300, 200});
+  int changedInside = 0, changedAtTheEdges = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 300; ++x) {
+      if (withText.GetPixel(x, y) == crossOnly.GetPixel(x, y)) continue;
+      if (x < 9 || x >= 291) ++changedAtTheEdges;
+      else ++changedInside;
+    }
+  EXPECT_GT(changedInside, 200);
+  EXPECT_EQ(changedAtTheEdges, 0) << "the text keeps 10 pixels from the sides";
+}
+
 TEST_F(PicSlideShowObjectTest, TheComponentTakesDurationAndTrackFromItsOwner) {
   TOwned<test::TTestPlayable> owner = MakeOwned<test::TTestPlayable>();
   owner->SetDuration(7000);
