@@ -118,10 +118,17 @@ void FreeAndNil(T*& obj) {
 }
 
 // Constructs an object the way a class reference does: the constructor, then AfterConstruction.
+// When AfterConstruction throws, the half-made object is deleted (without BeforeDestruction, which
+// belongs to a finished object) before the exception goes on, so nothing leaks.
 template <class T, class... A>
 T* New(A&&... args) {
   T* p = new T(std::forward<A>(args)...);
-  p->AfterConstruction();
+  try {
+    p->AfterConstruction();
+  } catch (...) {
+    delete p;
+    throw;
+  }
   return p;
 }
 

@@ -159,6 +159,20 @@ TEST(ClassTest, ClassReferencesKnowNameParentAndConstruct) {
   EXPECT_EQ(GetClass("TDog"), nullptr);
 }
 
+// An object whose AfterConstruction fails is destroyed before the failure reaches the caller.
+class TFailingObject : public TObject {
+ public:
+  static inline int destroyed = 0;
+  ~TFailingObject() override { ++destroyed; }
+  void AfterConstruction() override { throw Exception("Fehler beim Erzeugen"); }
+};
+
+TEST(ClassTest, AFailedAfterConstructionLeavesNoObjectBehind) {
+  TFailingObject::destroyed = 0;
+  EXPECT_THROW(New<TFailingObject>(), Exception);
+  EXPECT_EQ(TFailingObject::destroyed, 1);
+}
+
 TEST(FormatTest, FillsPlaceholdersInOrder) {
   EXPECT_EQ(Format("a %s b %d c %%", {"x", "7"}), "a x b 7 c %");
   EXPECT_EQ(Format("(%s)", {}), "()");
