@@ -7,15 +7,34 @@
 //                             structure
 //                               CLASS                                      (two blanks per level)
 //
+//   pwttool layout PROJECT PICTURELIST
+//                           the dated pages of the calendar project laid out over the picture list
+//                           (a slide-show document), one line each, the fields after tabs:
+//                             NUMBER  CAPTION  FIRST-DAY  LAST-DAY  PICTURE-FILE...
+//                           days as YYYY-MM-DD, pictures by their stored file names
+//
 // Elements of classes this program does not know are listed by their stored class name and ID.
 // Exit status 0 on success, 1 with a one-line message on stderr, "pwttool: FILE: what is wrong",
 // otherwise.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "../tests/support/StreamingServices.h"
+#include "framework/AfterInitialization.h"
 #include "framework/OwnerTools.h"
+#include "pages/CalendarEventTree.h"
+#include "pages/CalendarStructureEvents.h"
+#include "pages/PageLayoutTools.h"
+#include "pages/PictureListTree.h"
+#include "pages/VirtualProjectRenderer.h"
+#include "slideshow/CollectionSlideShowObject.h"
+#include "slideshow/DataContainerSlideShowObject.h"
+#include "slideshow/DummySlideShowObject.h"
+#include "slideshow/SlideShowObjectEvents.h"
+#include "slideshow/VisibleSlideShowObject.h"
 #include "pages/ElementBoundsInt.h"
 #include "pages/PageTemplateProject.h"
 #include "persistence/PluginStreaming.h"
@@ -31,7 +50,7 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-int Usage() { return Fail("usage: pwttool dump PROJECT"); }
+int Usage() { return Fail("usage: pwttool dump PROJECT | pwttool layout PROJECT PICTURELIST"); }
 
 std::string FormatDouble(double v) {
   char text[32];
@@ -132,10 +151,68 @@ int Dump(const std::string& fileName) {
   return 0;
 }
 
+// The services, classes and plug-ins a project and a picture list need, registered as the program's
+// start-up does.
+void RegisterLayoutClasses() {
+  test::RegisterStreamingServices();
+  for (TClass cls : {TPlayableSlideShowObject::StaticClass(), TVisibleSlideShowObject::StaticClass(),
+                     TDataContainerSlideShowObject::StaticClass()})
+    RegisterSlideShowObjectClass(cls);
+  RegisterCollectionClasses();
+  RegisterDummySlideShowObject();
+  RegisterSlideShowObjectEvents();
+  RegisterCalendarEventItemClasses();
+  InitStructureElementsModule();
+  InitCalendarStructureEventsModule();
+  GetAfterInitialization()->RunList(true);
+}
+
+// Undoes RegisterLayoutClasses before the program's static objects go.
+void UnregisterLayoutClasses() {
+  GetUnregisterHooks()->RunList(true);
+  FreeAfterInitialization();
+  ReleaseUnregisterHooks();
+  FinalizeCalendarStructureEventsModule();
+  FinalizeStructureElementsModule();
+  FreeInterfaceFactories();
+}
+
+bool IsReadableFile(const std::string& fileName) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(fileName, error);
+}
+
+int Layout(const std::string& projectName, const std::string& listName) {
+  if (!IsReadableFile(projectName)) return Fail(projectName + ": no such file");
+  if (!IsReadableFile(listName)) return Fail(listName + ": no such file");
+  RegisterLayoutClasses();
+  struct TUnregister {
+    ~TUnregister() { UnregisterLayoutClasses(); }
+  } const unregister;
+  std::vector<std::string> lines;
+  try {
+    TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
+    if (!project->LoadFromFileDefault(projectName)) return Fail(projectName + ": not a readable calendar project");
+    TOwned<TSlideShow> pictures = MakeOwned<TSlideShow>();
+    if (!(pictures->LoadFromFile(listName) & kShowReadDocument)) return Fail(listName + ": not a readable picture list");
+    Ref<TSlideShowVirtualProjectRenderer> renderer = CreateCalendarProjectRenderer();
+    renderer->SetProject(project.get());
+    renderer->ObjectTree = CreatePictureListTree(*pictures);
+    TOwned<TRenderPageTemplateList> list = renderer->Execute();
+    lines = FormatPageLayout(*list);
+    project->ObjectTree = nullptr;
+  } catch (const std::exception& e) {
+    return Fail(projectName + ": " + e.what());
+  }
+  for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 2 && args[0] == "dump") return Dump(args[1]);
+  if (args.size() == 3 && args[0] == "layout") return Layout(args[1], args[2]);
   return Usage();
 }

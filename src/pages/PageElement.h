@@ -15,6 +15,7 @@
 #include "framework/ChangeNotifier.h"
 #include "platform/StringList.h"
 #include "pages/NotifyingItemList.h"
+#include "persistence/PluginStreaming.h"
 #include "persistence/Properties.h"
 #include "persistence/PropertyInt.h"
 #include "persistence/StreamImp.h"
@@ -109,6 +110,30 @@ void CopyThroughStream(T& source, T& dest) {
     stream.Seek(0);
     dest.LoadFromZirpStream(stream);
   } catch (...) {
+  }
+}
+
+// Settings records: Write or Read inside a sub-chunk of its own; any exception answers False. What
+// Read leaves unread of the sub-chunk is skipped.
+template <class F>
+bool WriteSettingsSubChunk(TZirpStream& stream, F&& write) {
+  try {
+    TWriteSubChunkScope chunk(stream);
+    write();
+    chunk.Close();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+template <class F>
+bool ReadSettingsSubChunk(TZirpStream& stream, F&& read) {
+  try {
+    TReadSubChunkScope chunk(stream);
+    read();
+    return true;
+  } catch (...) {
+    return false;
   }
 }
 

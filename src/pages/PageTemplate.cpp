@@ -164,6 +164,20 @@ void TPageTemplate::Assign(TPersistent* source) {
   if (!page) return;
   CopyThroughStream(*page, *this);
   attachedReference_ = page->attachedReference_;
+  // What the stream form does not carry: the objects the renderer handed the source's elements and
+  // their child pages, element by element.
+  const int count = std::min(elements_->GetCount(), page->elements_->GetCount());
+  for (int i = 0; i < count; ++i) {
+    TPageElement* from = page->elements_->Element(i);
+    TPageElement* to = elements_->Element(i);
+    if (!from || !to) continue;
+    const Ref<INeedRenderObject> fromObject = ObjectAs<INeedRenderObject>(from);
+    const Ref<INeedRenderObject> toObject = ObjectAs<INeedRenderObject>(to);
+    if (fromObject && toObject) toObject->SetRenderObject(fromObject->GetRenderObject());
+    const Ref<IChildPages> fromPages = ObjectAs<IChildPages>(from);
+    const Ref<IChildPages> toPages = ObjectAs<IChildPages>(to);
+    if (fromPages && toPages) toPages->SetChildPages(fromPages->GetChildPages());
+  }
 }
 
 TPageTemplate* TPageTemplate::Clone() { return CloneOfOwnClass(*this); }

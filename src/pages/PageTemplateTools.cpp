@@ -101,6 +101,9 @@ bool TryCandidate(const std::string& folder, const std::string& name, std::strin
 
 }  // namespace
 
+std::string EscapeLineBreaks(std::string_view text) { return ReplaceAllText(text, "\r\n", "#13#10"); }
+std::string UnescapeLineBreaks(std::string_view text) { return ReplaceAllText(text, "#13#10", "\r\n"); }
+
 void CreateInterfaceList(std::initializer_list<Ref<IInterface>> items, Ref<IInterfaceList>& list) {
   list = Make<TInterfaceList>();
   for (const Ref<IInterface>& item : items)

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/StringListInt.h"
@@ -31,6 +32,10 @@ inline constexpr const char* kTemplateImagesFolderName = "Images/";
 inline constexpr const char* kTemplateEffectsFolderName = "Effects/";
 inline constexpr const char* kTemplateBorderFolderName = "Border/";
 inline constexpr const char* kTemplateBackgroundFolderName = "Background/";
+
+// CR LF written as "#13#10" in exported texts, and back.
+std::string EscapeLineBreaks(std::string_view text);
+std::string UnescapeLineBreaks(std::string_view text);
 
 // A new interface list with the non-nil items in their order.
 void CreateInterfaceList(std::initializer_list<Ref<IInterface>> items, Ref<IInterfaceList>& list);

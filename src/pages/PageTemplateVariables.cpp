@@ -4,6 +4,7 @@
 
 #include "framework/VariableInt.h"
 #include "pages/CalendarEventTools.h"
+#include "pages/PageTemplateTools.h"
 #include "persistence/PluginStreaming.h"
 #include "platform/Persistent.h"
 #include "platform/StringUtils.h"
@@ -11,23 +12,6 @@
 namespace ost {
 
 namespace {
-
-constexpr std::string_view kLineBreak = "\r\n";
-constexpr std::string_view kEscapedLineBreak = "#13#10";
-
-std::string ReplaceAll(std::string_view text, std::string_view pattern, std::string_view replacement) {
-  std::string result;
-  std::size_t from = 0;
-  for (std::size_t at; (at = text.find(pattern, from)) != std::string_view::npos; from = at + pattern.size()) {
-    result.append(text.substr(from, at - from));
-    result.append(replacement);
-  }
-  result.append(text.substr(from));
-  return result;
-}
-
-std::string EscapeLineBreaks(std::string_view text) { return ReplaceAll(text, kLineBreak, kEscapedLineBreak); }
-std::string UnescapeLineBreaks(std::string_view text) { return ReplaceAll(text, kEscapedLineBreak, kLineBreak); }
 
 std::string Key(const std::string& name, const char* field) { return "Var" + name + field; }
 

@@ -21,15 +21,22 @@ class CalendarEventPictureTest : public test::TServicesTest {
   void SetUp() override {
     TServicesTest::SetUp();
     RegisterFileAccess(Make<TFileAccess>().As<IFileAccess>());
+    for (const TPictureFormat& format : PictureFormats())
+      if (format.Extension == "bmp") registered_ = format;
     RegisterPictureFormat("bmp", "BMP-Bild", TBMPGraphic::StaticClass());
     event_.reset(New<TCalendarEventProperties>());
   }
   void TearDown() override {
     event_.reset();
-    UnregisterPictureFormat("bmp");
+    // The program's own registration stays for the tests after this one.
+    if (registered_.GraphicClass)
+      RegisterPictureFormat(registered_.Extension, registered_.Description, registered_.GraphicClass);
+    else
+      UnregisterPictureFormat("bmp");
     TServicesTest::TearDown();
   }
   TOwned<TCalendarEventProperties> event_;
+  TPictureFormat registered_;
 };
 
 TEST_F(CalendarEventPictureTest, SizeFromTheFileOnlyWhenTheFileExists) {

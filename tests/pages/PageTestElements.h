@@ -39,6 +39,9 @@ class TTestElement : public Implements<TPageElement, IElementBounds> {
   TTestElementProperties& Settings() const { return *static_cast<TTestElementProperties*>(Properties()); }
   TDoubleRect GetBounds() override { return Settings().Bounds; }
   void SetBounds(const TDoubleRect& rect) override { Settings().Bounds = rect; }
+  bool RenderTo(const Ref<IInterface>&, const TRect&) override { return false; }
+  bool RenderTo(TBitmap32&, const TRect&) override { return false; }
+  bool IsRenderable() override { return false; }
   void ExportTexts(TStringList& list) override { list.Add("Text=" + Settings().Text); }
   bool SaveToZirpStream(TZirpStream& stream) override { return !FailSave && TPageElement::SaveToZirpStream(stream); }
   bool FailSave = false;

@@ -1,0 +1,231 @@
+#include "desktop/InitLanguageAndPlugins.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+
+#include "desktop/LanguageDialogInt.h"
+#include "desktop/LanguagePropertiesUnit.h"
+#include "framework/AfterInitialization.h"
+#include "framework/FileTools.h"
+#include "framework/LanguageAccess.h"
+#include "framework/SystemTools.h"
+#include "platform/DynamicLibrary.h"
+#include "platform/GlobalReference.h"
+#include "platform/Localizer.h"
+#include "platform/StringUtils.h"
+
+namespace ost {
+
+namespace {
+
+TGlobalReference<ILanguageDialog>& InstalledLanguageDialog() {
+  static TGlobalReference<ILanguageDialog> dialog;
+  return dialog;
+}
+
+struct TTitle {
+  std::mutex Lock;
+  std::string Text;
+};
+
+TTitle& ApplicationTitle() {
+  static TTitle title;
+  return title;
+}
+
+// The extension of Name without its dot; empty when it has none.
+std::string ExtensionOf(const std::string& name) {
+  const std::size_t slash = name.find_last_of('/');
+  const std::size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  return name.substr(dot + 1);
+}
+
+}  // namespace
+
+Ref<ILanguageDialog> GetLanguageDialog() {
+  Ref<ILanguageDialog> dialog = InstalledLanguageDialog().Get();
+  return dialog ? dialog : Ref<ILanguageDialog>(Make<TSilentLanguageDialog>());
+}
+
+void SetLanguageDialog(Ref<ILanguageDialog> dialog) { InstalledLanguageDialog().Set(std::move(dialog)); }
+
+std::int32_t LanguageIDFromName(const std::string& name) {
+  if (name.empty()) return 0;
+  std::int32_t number = 0;
+  const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), number);
+  const bool isNumber = error == std::errc() && end == name.data() + name.size();
+  for (std::int32_t id : GetLocalizer()->GetLanguages()) {
+    if (isNumber ? id == number
+                 : SameText(GetAbbreviatedLanguageName(id), name) || SameText(GetLanguageSuffix(id), name))
+      return id;
+  }
+  return 0;
+}
+
+TAppStart::TAppStart() : parameters_(GetParameterParser()) {}
+TAppStart::TAppStart(TParameterParser parameters) : parameters_(std::move(parameters)) {}
+
+std::string TAppStart::GetPluginFolder() { return GetProgramFolder() + "Plugins/"; }
+std::string TAppStart::GetProgramFolder() { return ost::GetProgramFolder(); }
+std::string TAppStart::GetLanguageFolder() { return GetProgramFolder() + "Lang/"; }
+
+std::string TAppStart::ProgPropertiesKey() { return (AppInfo ? AppInfo->GetRegistryKey() : std::string()) + "ProgProperties"; }
+
+std::int32_t TAppStart::GetDefaultLanguageID() {
+  for (const std::string& file : CreateFileList(GetLanguageFolder(), "*.*lng", false)) {
+    const std::string withoutLast = RemoveFileExt(file);
+    if (const std::int32_t id = LanguageIDFromName(ExtensionOf(withoutLast))) return id;
+  }
+  return 0;
+}
+
+void TAppStart::LoadProgProperties() {
+  TLanguageProperties* language = GetLanguageProperties();
+  Ref<IApplicationLanguageInfo> info = GetLanguageInfo();
+  std::int32_t preferred = 0;
+  if (info) {
+    preferred = info->GetPreferredLanguageID();
+    if (preferred == -1) preferred = GetDefaultLanguageID();
+    if (preferred > 0 && language) language->LanguageID = preferred;
+  }
+  if (PropertyList) {
+    const std::string key = ProgPropertiesKey();
+    PropertyList->LoadFromRegistry(key, GetFormatType(), GetFormatVersion(), HKEY_LOCAL_MACHINE);
+    PropertyList->LoadFromRegistry(key, GetFormatType(), GetFormatVersion(), HKEY_CURRENT_USER);
+  }
+  // A product that prescribes its language overrides the stored choice.
+  if (preferred > 0 && language) language->LanguageID = preferred;
+}
+
+void TAppStart::SaveProgProperties(TPropertiesList* list) {
+  if (!list) list = GetProgramProperties();
+  if (list) list->SaveToRegistry(ProgPropertiesKey(), GetFormatType(), GetFormatVersion(), HKEY_CURRENT_USER);
+}
+
+void TAppStart::SaveLanguageChoice() {
+  if (TLanguageProperties* language = GetLanguageProperties())
+    language->SaveToRegistryKey(HKEY_CURRENT_USER, ProgPropertiesKey(), GetFormatType(), GetFormatVersion());
+}
+
+bool TAppStart::InitLanguage() {
+  Ref<IApplicationLanguageInfo> info = GetLanguageInfo();
+  bool ready = true;
+  std::string userLanguageDir;
+  try {
+    const std::string subFolder = info ? info->GetLanguageDLLFolder()
+                                       : (AppInfo ? AppInfo->GetDataSubFolder() + "LangDLL/" : std::string());
+    userLanguageDir = GetAppDataDir() + subFolder;
+    SetLanguageAccess(Make<TLanguageAccess>(GetLanguageFolder(), userLanguageDir));
+  } catch (const std::exception&) {
+    ready = false;
+  }
+  try {
+    const std::string stampKey = (AppInfo ? AppInfo->GetRegistryKey() : std::string()) + "LangDLL";
+    CleanupLanguageFiles(userLanguageDir, GetProgramFolder(), stampKey);
+    CleanupLanguageFiles(userLanguageDir, GetPluginFolder(), stampKey);
+  } catch (const std::exception&) {
+    ready = false;
+  }
+
+  TLanguageProperties* language = GetLanguageProperties();
+  if (info && info->CanChooseLanguage() && language) {
+    const bool given = parameters_.HasSwitch(GetLanguageSwitch());
+    const std::string value = UpperCase(parameters_.SwitchValue(GetLanguageSwitch()));
+    const bool forced = value == "DIALOG";
+    if (ready && Options.AllowLanguageDialog && ((language->AskAtStart && info->AskLanguageAtFirstStart()) || forced)) {
+      bool askAgain = !forced;
+      std::int32_t chosen = language->LanguageID;
+      if (GetLanguageDialog()->ShowLanguageDialog(language->LanguageID, info->GetLanguageDownloadAddress(),
+                                                  Options.SkinnedLanguageDialog, askAgain, chosen))
+        language->LanguageID = chosen;
+      language->AskAtStart = askAgain;
+      SaveLanguageChoice();
+    } else if (given) {
+      const std::int32_t id = LanguageIDFromName(value);
+      if (id != 0 && id != language->LanguageID) {
+        language->LanguageID = id;
+        SaveLanguageChoice();
+      }
+    }
+  }
+  if (PluginManager && language) PluginManager->LanguageID = language->LanguageID;
+  return ready;
+}
+
+void TAppStart::ApplyLanguage() {
+  TLanguageProperties* language = GetLanguageProperties();
+  if (!language) return;
+  try {
+    Ref<ILocalizer> localizer = GetLocalizer();
+    if (language->LanguageID != localizer->GetLanguageID()) localizer->SwitchLanguage(language->LanguageID);
+  } catch (const std::exception&) {
+  }
+}
+
+void TAppStart::LoadExternalPlugins() {
+  TExternalPluginManager* manager = GetExternalPluginManager();
+  if (!manager) return;
+  PluginManager = manager;
+  if (PluginSettings) manager->SkipList.SetText(PluginSettings->SkipList.GetText());
+  manager->CleanSkipList();
+  const std::string folders[] = {GetPluginFolder(), AppInfo ? AppInfo->GetPluginFolder() : std::string()};
+  for (const std::string& folder : folders) {
+    if (folder.empty()) continue;
+    try {
+      for (const std::string& file : CreateFileList(folder, "*.plg", true)) {
+        try {
+          manager->LoadPlugin(file, true);
+        } catch (const std::exception&) {
+        }
+      }
+    } catch (const std::exception&) {
+    }
+  }
+  if (PluginSettings) {
+    PluginSettings->UpdateFromManager(*manager);
+    PluginSettings->SaveToRegistryKey(HKEY_CURRENT_USER, ProgPropertiesKey(), GetFormatType(), GetFormatVersion());
+  }
+}
+
+bool TAppStart::Execute() {
+  if (!AppInfo) AppInfo = FindApplicationInfo();
+  if (!PropertyList) PropertyList = GetProgramProperties();
+  if (!PluginSettings && PropertyList)
+    PluginSettings = dynamic_cast<TExternalPluginProperties*>(
+        PropertyList->FindProperties(TExternalPluginProperties::StaticClass()));
+  if (!HasLanguageInfo() && AppInfo)
+    if (Ref<IApplicationLanguageInfo> info = AppInfo.As<IApplicationLanguageInfo>()) SetLanguageInfo(info);
+
+  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  DisableWindowsGhosting();
+  LoadProgProperties();
+  if (Options.InitLanguage && InitLanguage()) ApplyLanguage();
+  if (Options.ShowLogo) ShowLogo();
+  if (Options.LoadPlugins) LoadExternalPlugins();
+  // Runs once: the list is freed, so a later run finds nothing queued before it.
+  GetAfterInitialization()->RunList(true);
+  LoadProgProperties();
+  return true;
+}
+
+void StartApplication(const TAppStartOptions& options) {
+  Ref<TAppStart> start = Make<TAppStart>();
+  start->Options = options;
+  start->Execute();
+  if (start->AppInfo) SetApplicationTitle(start->AppInfo->GetCompanyName() + " " + start->AppInfo->GetProductName());
+}
+
+std::string GetApplicationTitle() {
+  std::lock_guard<std::mutex> guard(ApplicationTitle().Lock);
+  return ApplicationTitle().Text;
+}
+
+void SetApplicationTitle(const std::string& title) {
+  std::lock_guard<std::mutex> guard(ApplicationTitle().Lock);
+  ApplicationTitle().Text = title;
+}
+
+}  // namespace ost

@@ -1,0 +1,110 @@
+// The program's start-up sequence after the modules' start-up routines (ProgramModules.h): the
+// program settings read from the settings store (machine-wide, then the user's, so the user's values
+// win), the user-interface language set up, external plug-ins loaded when asked, the
+// after-initialization queue run once, and the settings read again for what the queue added.
+//
+//   InitProgramModules();
+//   StartApplication({.LoadPlugins = false});
+//   ... the tray program's main form and event loop ...
+//   FinalizeProgramModules();
+//
+// Threads: main thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "desktop/ApplicationInfoInt.h"
+#include "desktop/ParameterParser.h"
+#include "persistence/ExternalPlugins.h"
+#include "persistence/PropertiesList.h"
+
+namespace ost {
+
+class TAppStart;
+
+class IAppStart : public IInterface {
+  OST_INTERFACE(IInterface, "{0E5B8C0D-7A9E-4B7C-8F3A-5C1D2E6F9A47}")
+  virtual TAppStart* GetStartObject() = 0;
+  virtual bool Execute() = 0;
+};
+
+struct TAppStartOptions {
+  bool LoadPlugins = true;             // load external plug-ins
+  bool InitLanguage = true;            // set up the user-interface language
+  bool AllowLanguageDialog = true;     // the language dialog may be shown
+  bool ShowLogo = true;                // show the logo window
+  bool SkinnedLanguageDialog = false;  // the language dialog uses the program's skin
+};
+
+class TAppStart : public Implements<TInterfacedObject, IAppStart> {
+  OST_CLASS(TAppStart, TInterfacedObject)
+
+ public:
+  // Over the process's command line.
+  TAppStart();
+  // Over a command line of the caller's, the program first ("-lENU" is switch "l" with "ENU").
+  explicit TAppStart(TParameterParser parameters);
+
+  TAppStart* GetStartObject() override { return this; }
+  // The sequence; False only when a plug-in took the command line (never here: plug-ins that take
+  // it are not offered it).
+  bool Execute() override;
+
+  // The program's folder + "Plugins/".
+  virtual std::string GetPluginFolder();
+  // The folder of the program file, with a trailing "/".
+  virtual std::string GetProgramFolder();
+  // The program's folder + "Lang/".
+  virtual std::string GetLanguageFolder();
+  // The logo window belongs to the tray program; nothing here.
+  virtual void ShowLogo() {}
+  // The preferred language of the product, then the settings under the program key's "ProgProperties"
+  // from the machine, then from the user; a prescribed language wins over the stored one.
+  virtual void LoadProgProperties();
+  // Every "*.plg" file of the program's plug-in folder and the product's plug-in folder (with their
+  // sub-folders) through the plug-in manager, the skip list taken from and given back to the plug-in
+  // settings, which are then saved.
+  virtual void LoadExternalPlugins();
+  // Switches the localizer to the chosen language when it differs (a failure is ignored).
+  virtual void ApplyLanguage();
+  // List (or the program property list) under the program key's "ProgProperties" of the user.
+  virtual void SaveProgProperties(TPropertiesList* list);
+  // The language access and the language choice (dialog or "-l"); False when setting up the
+  // language access failed.
+  virtual bool InitLanguage();
+  virtual void GetTranslationDomain(std::string& name) { name.clear(); }
+  virtual std::int32_t GetFormatType() { return 0; }
+  virtual std::int32_t GetFormatVersion() { return 0; }
+  virtual char GetLanguageSwitch() { return 'l'; }
+
+  // The language of the first "*.*lng" file of the language folder that the localizer knows (the
+  // part between the last two dots: "Texte.ENU.lng"); 0 when none.
+  std::int32_t GetDefaultLanguageID();
+
+  TAppStartOptions Options;
+  Ref<IApplicationInfo> AppInfo;
+  TPropertiesList* PropertyList = nullptr;
+  TExternalPluginProperties* PluginSettings = nullptr;
+  TExternalPluginManager* PluginManager = nullptr;
+
+ private:
+  std::string ProgPropertiesKey();
+  void SaveLanguageChoice();
+
+  TParameterParser parameters_;
+};
+
+// The language ID the localizer has under Name: its three-letter abbreviated name or file suffix
+// (any case) or its number; 0 when the localizer has no such language.
+std::int32_t LanguageIDFromName(const std::string& name);
+
+// Runs a TAppStart with Options over the process's command line and, when product information
+// exists, sets the application title to company name + " " + product name.
+void StartApplication(const TAppStartOptions& options);
+// The title StartApplication set; empty before.
+std::string GetApplicationTitle();
+void SetApplicationTitle(const std::string& title);
+
+}  // namespace ost

@@ -1,0 +1,130 @@
+#include "pages/PageElementActionList.h"
+
+#include "persistence/PluginStreaming.h"
+#include "platform/StringUtils.h"
+
+namespace ost {
+
+// ---- TPageElementActionListItem
+
+void TPageElementActionListItem::SetEventName(const std::string& name) { eventName_ = LowerCase(name); }
+
+void TPageElementActionListItem::SetAction(TPageElementAction* action, bool freeOld) {
+  if (action_.get() == action) return;
+  if (!freeOld) action_.detach();
+  action_.reset(action);
+}
+
+// ---- TPageElementActionList
+
+TPageElementActionListItem* TPageElementActionList::Item(int index) const {
+  return dynamic_cast<TPageElementActionListItem*>(GetItem(index));
+}
+
+int TPageElementActionList::IndexOf(const std::string& eventName) {
+  const std::string name = LowerCase(eventName);
+  for (int i = 0; i < GetCount(); ++i)
+    if (Item(i) && Item(i)->GetEventName() == name) return i;
+  return -1;
+}
+
+TPageElementActionListItem* TPageElementActionList::FindItem(const std::string& eventName) {
+  const int index = IndexOf(eventName);
+  return index < 0 ? nullptr : Item(index);
+}
+
+TPageElementAction* TPageElementActionList::GetAction(const std::string& eventName) {
+  TPageElementActionListItem* item = FindItem(eventName);
+  return item ? item->GetAction() : nullptr;
+}
+
+void TPageElementActionList::SetAction(const std::string& eventName, TPageElementAction* action, bool freeOld) {
+  if (TPageElementActionListItem* item = FindItem(eventName)) {
+    item->SetAction(action, freeOld);
+    return;
+  }
+  auto* item = New<TPageElementActionListItem>();
+  item->SetEventName(eventName);
+  item->SetAction(action, false);
+  Add(item);
+}
+
+std::int32_t TPageElementActionList::Execute(const std::string& eventName, std::int32_t a, std::int32_t b) {
+  TPageElementAction* action = GetAction(eventName);
+  return action ? action->Execute(a, b) : 0;
+}
+
+bool TPageElementActionList::SaveToZirpStream(TZirpStream& stream) {
+  try {
+    {
+      TWriteSubChunkScope count(stream);
+      stream.WriteInteger(GetCount());
+      count.Close();
+    }
+    bool result = true;
+    for (int i = 0; i < GetCount(); ++i) {
+      TPageElementActionListItem* item = Item(i);
+      stream.WriteString(item ? item->GetEventName() : std::string());
+      TWriteSubChunkScope data(stream);
+      if (TPageElementAction* action = item ? item->GetAction() : nullptr) {
+        stream.WriteString(action->ClassName());
+        result = action->SaveToZirpStream(stream) && result;
+      }
+      data.Close();
+    }
+    stream.WriteString(Extra);
+    return result;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TPageElementActionList::LoadFromZirpStream(TZirpStream& stream) {
+  try {
+    std::int32_t count = 0;
+    {
+      TReadSubChunkScope chunk(stream);
+      count = stream.ReadInteger();
+    }
+    bool result = true;
+    // Every item takes at least its name's length word, so a damaged count ends at the data's end.
+    for (std::int32_t i = 0; i < count; ++i) {
+      auto* item = New<TPageElementActionListItem>();
+      Add(item);
+      item->eventName_ = stream.ReadString();
+      TReadSubChunkScope data(stream);
+      if (stream.EndOfSubChunk()) continue;
+      TClass cls = GetClass(stream.ReadString());
+      if (!cls || !cls->InheritsFrom(TPageElementAction::StaticClass())) continue;
+      TOwned<TPageElementAction> action = CreateOwnedAs<TPageElementAction>(cls);
+      if (!action) continue;
+      result = action->LoadFromZirpStream(stream) && result;
+      item->action_ = std::move(action);
+    }
+    Extra = stream.ReadString();
+    return result;
+  } catch (...) {
+    return false;
+  }
+}
+
+TPageElementAction* GetOnClickAction(TPageElementActionList& list) { return list.GetAction("onclick"); }
+
+// ---- TActionListPageElementProperties
+
+TActionListPageElementProperties::TActionListPageElementProperties() : actions_(MakeOwned<TPageElementActionList>()) {}
+
+bool TActionListPageElementProperties::SaveToZirpStream(TZirpStream& stream) {
+  bool result = false;
+  return TVisiblePageElementProperties::SaveToZirpStream(stream) &&
+         WriteSettingsSubChunk(stream, [&] { result = actions_->SaveToZirpStream(stream); }) && result;
+}
+
+bool TActionListPageElementProperties::LoadFromZirpStream(TZirpStream& stream) {
+  actions_->Clear();
+  bool result = false;
+  return TVisiblePageElementProperties::LoadFromZirpStream(stream) &&
+         ReadSettingsSubChunk(stream, [&] { result = actions_->LoadFromZirpStream(stream); }) && result;
+}
+
+}  // namespace ost

@@ -1,0 +1,713 @@
+#include "pages/PageElementCustomImage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "framework/FileTools.h"
+#include "framework/InterfaceFactoryInt.h"
+#include "framework/OwnerTools.h"
+#include "framework/SimpleTranslation.h"
+#include "framework/StringListImp.h"
+#include "framework/TreeTools.h"
+#include "imaging/Bitmap32CacheInt.h"
+#include "imaging/Bitmap32Imp.h"
+#include "imaging/Bitmap32Tools.h"
+#include "imaging/RectTools.h"
+#include "imaging/effects/BitmapFXTools.h"
+#include "imaging/Interpolation.h"
+#include "pages/PageTemplateTools.h"
+#include "persistence/PluginStreaming.h"
+#include "persistence/ZirpStreamWinTypes.h"
+#include "platform/StringUtils.h"
+#include "slideshow/BaseBitmapSlideShowObject.h"
+
+namespace ost {
+
+namespace {
+
+// Changed flags after which the cached composition is out of date.
+constexpr std::uint8_t kLayoutChangeFlags = (1 << 1) | (1 << 4);
+
+Ref<IBitmapFXTree> NewEffectTree() { return GetService<IBitmapFXTree>(); }
+
+void SaveTree(TZirpStream& stream, const Ref<IBitmapFXTree>& tree, bool& result) {
+  TWriteSubChunkScope chunk(stream);
+  const Ref<IZirpStreamable> streamable = tree ? tree.As<IZirpStreamable>() : nullptr;
+  if (streamable) result = streamable->SaveToZirpStream(stream) && result;
+  chunk.Close();
+}
+
+bool LoadTree(TZirpStream& stream, const Ref<IBitmapFXTree>& tree) {
+  TReadSubChunkScope chunk(stream);
+  const Ref<IZirpStreamable> streamable = tree ? tree.As<IZirpStreamable>() : nullptr;
+  if (!streamable) return false;
+  tree->Clear();
+  return streamable->LoadFromZirpStream(stream);
+}
+
+void AddTreeFiles(const Ref<IBitmapFXTree>& tree, const Ref<IStringList>& list) {
+  const Ref<IUsedFiles> used = tree ? tree.As<IUsedFiles>() : nullptr;
+  if (!used) return;
+  if (const Ref<IStringList> files = used->GetUsedFiles()) list->AddStrings(files);
+}
+
+void RenameTreeFile(const Ref<IBitmapFXTree>& tree, const std::string& oldName, const std::string& newName) {
+  if (const Ref<IUsedFiles> used = tree ? tree.As<IUsedFiles>() : nullptr) used->ReplaceFileName(oldName, newName);
+}
+
+TRect BoundsOf(const Ref<IBitmap32>& bitmap) { return {0, 0, bitmap->GetWidth(), bitmap->GetHeight()}; }
+
+// The pixels a layer covers under its matrix; empty without a layer.
+TRect TransformedBounds(const Ref<IBitmap32>& bitmap, const TFloatMatrix& matrix) {
+  if (!bitmap) return {};
+  const TFloatRect r{0, 0, static_cast<float>(bitmap->GetWidth()), static_cast<float>(bitmap->GetHeight())};
+  return CalcTransformedRect(r, matrix, true);
+}
+
+TRect UnionOf(const TRect& a, const TRect& b) {
+  if (a.IsEmpty()) return b;
+  if (b.IsEmpty()) return a;
+  return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
+}
+
+std::int64_t Area(const TRect& r) { return static_cast<std::int64_t>(r.Width()) * r.Height(); }
+
+// Nothing but blanks and control characters.
+bool IsBlankText(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+}
+
+// Held to +-2^24 pixels, so that sums of a few such lengths and a rectangle's edge stay in range
+// whatever a damaged file stores.
+std::int32_t CentimetresToPixels(double cm, double resolution) {
+  constexpr std::int32_t kLimit = 1 << 24;
+  return std::clamp(SafeRound(cm * resolution / 2.54), -kLimit, kLimit);
+}
+
+}  // namespace
+
+// ---- TPageElementCustomImageProperties
+
+TPageElementCustomImageProperties::TPageElementCustomImageProperties()
+    : BackgroundEffects(NewEffectTree()), TextEffects(NewEffectTree()), ImageEffects(NewEffectTree()) {
+  TextFont.Name = "Tahoma";
+  TextFont.SetSize(12);
+}
+
+bool TPageElementCustomImageProperties::SaveToZirpStream(TZirpStream& stream) {
+  if (!TActionListPageElementProperties::SaveToZirpStream(stream)) return false;
+  try {
+    bool result = true;
+    TWriteSubChunkScope outer(stream);
+    {
+      TWriteSubChunkScope chunk(stream);
+      stream.WriteByte(FitMode);
+      chunk.Close();
+    }
+    {
+      TWriteSubChunkScope chunk(stream);
+      WriteFontToZirpStream(stream, TFontRecord{TextFont.Name, TextFont.Size(), TextFont.Color, TextFont.Style});
+      stream.WriteByte(TextAlignment);
+      stream.WriteByte(TextVerticalAlignment);
+      stream.WriteBoolean(TextTakesReferenceWidth);
+      stream.WriteBoolean(TextOutside);
+      stream.WriteByte(TextSide);
+      stream.WriteSingle(TextSideWidth);
+      stream.WriteSingle(TextDistance);
+      stream.WriteCardinal(TextColor);
+      chunk.Close();
+    }
+    {
+      TWriteSubChunkScope chunk(stream);
+      stream.WriteString(BackgroundFile);
+      stream.WriteCardinal(BackgroundColor);
+      for (bool b : {FillBackground, UseBackgroundPicture, KeepBackgroundAspect, BackgroundCoversText, EffectsOnWhole})
+        stream.WriteBoolean(b);
+      chunk.Close();
+    }
+    SaveTree(stream, ImageEffects, result);
+    SaveTree(stream, BackgroundEffects, result);
+    SaveTree(stream, TextEffects, result);
+    for (std::uint8_t b : {TextCase, static_cast<std::uint8_t>(TextRelativeToImage)}) {
+      TWriteSubChunkScope chunk(stream);
+      stream.WriteByte(b);
+      chunk.Close();
+    }
+    outer.Close();
+    return result;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TPageElementCustomImageProperties::LoadFromZirpStream(TZirpStream& stream) {
+  if (!TActionListPageElementProperties::LoadFromZirpStream(stream)) return false;
+  try {
+    TReadSubChunkScope outer(stream);
+    {
+      TReadSubChunkScope chunk(stream);
+      FitMode = stream.ReadByte();
+    }
+    {
+      TReadSubChunkScope chunk(stream);
+      std::optional<TFontRecord> font;
+      ReadFontFromZirpStream(stream, font);
+      if (font) {
+        TextFont.Name = font->Name;
+        TextFont.SetSize(font->Size);
+        TextFont.Color = font->Color;
+        TextFont.Style = font->Style;
+      }
+      TextAlignment = stream.ReadByte();
+      TextVerticalAlignment = stream.ReadByte();
+      TextTakesReferenceWidth = stream.ReadBoolean();
+      TextOutside = stream.ReadBoolean();
+      TextSide = stream.ReadByte();
+      TextSideWidth = stream.ReadSingle();
+      TextDistance = stream.ReadSingle();
+      TextColor = stream.ReadCardinal();
+    }
+    {
+      TReadSubChunkScope chunk(stream);
+      BackgroundFile = stream.ReadString();
+      BackgroundColor = stream.ReadCardinal();
+      for (bool* b : {&FillBackground, &UseBackgroundPicture, &KeepBackgroundAspect, &BackgroundCoversText,
+                      &EffectsOnWhole})
+        *b = stream.ReadBoolean();
+    }
+    if (!LoadTree(stream, ImageEffects) || !LoadTree(stream, BackgroundEffects) || !LoadTree(stream, TextEffects))
+      return false;
+    // Older files end here.
+    if (!stream.EndOfSubChunk()) {
+      TReadSubChunkScope chunk(stream);
+      TextCase = stream.ReadByte();
+    }
+    if (!stream.EndOfSubChunk()) {
+      TReadSubChunkScope chunk(stream);
+      TextRelativeToImage = stream.ReadBoolean();
+    }
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+Ref<IStringList> TPageElementCustomImageProperties::GetUsedFiles() {
+  Ref<IStringList> list(Make<TInterfacedStringList>());
+  if (!BackgroundFile.empty()) list->Add(BackgroundFile);
+  for (const Ref<IBitmapFXTree>& tree : {BackgroundEffects, TextEffects, ImageEffects}) AddTreeFiles(tree, list);
+  return list;
+}
+
+void TPageElementCustomImageProperties::ReplaceFileName(const std::string& oldName, const std::string& newName) {
+  if (BackgroundFile == oldName) BackgroundFile = newName;
+  for (const Ref<IBitmapFXTree>& tree : {BackgroundEffects, TextEffects, ImageEffects})
+    RenameTreeFile(tree, oldName, newName);
+}
+
+// ---- the element's used-files face
+
+// IUsedFiles and IFileReferences both name their rename operation ReplaceFileName, with different
+// meanings here; the element answers IUsedFiles through this face, which renames through
+// ReplaceUsedFile.
+class TPageElementCustomImage::TUsedFilesFace : public Implements<TAggregatedObject, IUsedFiles> {
+  OST_CLASS(TUsedFilesFace, TAggregatedObject)
+
+ public:
+  explicit TUsedFilesFace(TPageElementCustomImage* element)
+      : Implements<TAggregatedObject, IUsedFiles>(element->ObjectInterface()), element_(element) {}
+  Ref<IStringList> GetUsedFiles() override { return element_->GetUsedFiles(); }
+  void ReplaceFileName(const std::string& oldName, const std::string& newName) override {
+    element_->ReplaceUsedFile(oldName, newName);
+  }
+
+ private:
+  TPageElementCustomImage* element_;
+};
+
+// ---- the effect trees' owner link
+
+// Stands for the element as the owner of its effect trees without keeping it alive (a tree holds
+// its owner counted, and the element holds its trees): it answers the element's interfaces while
+// the element lives, and nothing once the element has gone.
+class TPageElementCustomImage::TOwnerLink : public TInterfacedObject {
+  OST_CLASS(TOwnerLink, TInterfacedObject)
+
+ public:
+  explicit TOwnerLink(IInterface* element) : element_(element) {}
+  HRESULT QueryInterface(const TGUID& iid, void** obj) noexcept override {
+    if (element_ && iid != IInterface::IID) return element_->QueryInterface(iid, obj);
+    return TInterfacedObject::QueryInterface(iid, obj);
+  }
+  void Detach() { element_ = nullptr; }
+
+ private:
+  IInterface* element_;
+};
+
+// ---- TPageElementCustomImage
+
+TPageElementCustomImage::TPageElementCustomImage() = default;
+
+TPageElementCustomImage::~TPageElementCustomImage() = default;
+
+void TPageElementCustomImage::AfterConstruction() {
+  TActionListPageElement::AfterConstruction();
+  usedFiles_.reset(New<TUsedFilesFace>(this));
+  ClearLayerCache();
+  ownerLink_ = Make<TOwnerLink>(ObjectInterface());
+  const TPageElementCustomImageProperties& s = ImageSettings();
+  for (const Ref<IBitmapFXTree>& tree : {s.BackgroundEffects, s.TextEffects, s.ImageEffects})
+    TrySetOwner(Ref<IInterface>(tree), Ref<IInterface>(ownerLink_.get()));
+  cacheName_.clear();
+}
+
+void TPageElementCustomImage::BeforeDestruction() {
+  const TPageElementCustomImageProperties& s = ImageSettings();
+  for (const Ref<IBitmapFXTree>& tree : {s.BackgroundEffects, s.TextEffects, s.ImageEffects})
+    TrySetOwner(Ref<IInterface>(tree), nullptr);
+  if (ownerLink_) ownerLink_->Detach();
+  TActionListPageElement::BeforeDestruction();
+}
+
+HRESULT TPageElementCustomImage::QueryInterface(const TGUID& iid, void** obj) noexcept {
+  if (obj && iid == IUsedFiles::IID && usedFiles_)
+    return static_cast<IUsedFiles*>(usedFiles_.get())->QueryInterface(iid, obj);
+  return Implements::QueryInterface(iid, obj);
+}
+
+TPageElementAction* TPageElementCustomImage::GetAction(const std::string& eventName) {
+  return ActionSettings().Actions().GetAction(eventName);
+}
+
+std::string TPageElementCustomImage::GetDisplayText() {
+  std::string text = GetText();
+  if (text.empty() || RenderMode == kRenderModePreview) return text;
+  std::string resolved;
+  ResolveVariables(text, nullptr, resolved);
+  return resolved;
+}
+
+std::string TPageElementCustomImage::ApplyTextCase(const std::string& text) {
+  switch (ImageSettings().TextCase) {
+    case kTextCaseUpper:
+      return UpperCase(text);
+    case kTextCaseLower:
+      return LowerCase(text);
+    default:
+      return text;
+  }
+}
+
+Ref<IBitmap32> TPageElementCustomImage::LoadImage() {
+  try {
+    const std::string name = ResolveFileName(ImageSettings().BackgroundFile);
+    if (name.empty() || (name[0] != '|' && !IsExistingFile(name))) return nullptr;
+    if (Ref<IBitmap32> bitmap = LoadCachedPicture(name, 0, 0)) return bitmap;
+    Ref<IBitmap32> bitmap = NewBitmap32();
+    bitmap->LoadFromFile(name);
+    return bitmap->Empty() ? nullptr : bitmap;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+Ref<IBitmap32> TPageElementCustomImage::CreateImageBitmap(int, int, const TRect&) { return nullptr; }
+
+std::uint8_t TPageElementCustomImage::GetResampleQuality() {
+  return RenderMode == kRenderModeOutput ? kResamplerLanczos : kResamplerLinear;
+}
+
+Ref<IBitmap32> TPageElementCustomImage::LoadCachedPicture(const std::string& fileName, int width, int height) {
+  const bool output = RenderMode == kRenderModeOutput;
+  const Ref<IBitmap32Cache> cache =
+      output || !InterfaceFactoryAssigned() ? nullptr : GetInterfaceFactory()->TryGet<IBitmap32Cache>();
+  Ref<IBitmap32> bitmap;
+  bool cached = false;
+  if (cache) {
+    bitmap = cache->FindBitmap(fileName);
+    if (!bitmap) {
+      // An entry the copy lookup missed is taken only when it fits the asked size.
+      if (const Ref<IBitmap32> instance = cache->FindBitmapInstance(fileName)) {
+        const bool fits = (width == 0 || instance->GetWidth() == width) || (height == 0 || instance->GetHeight() == height);
+        if (fits) instance->Clone(bitmap);
+      }
+    }
+    cached = static_cast<bool>(bitmap);
+  }
+  if (!bitmap) {
+    TBitmap32 decoded;
+    std::string error;
+    if (LoadPictureFile(fileName, nullptr, width, height, decoded, error))
+      bitmap = CreateBitmap32FromTBitmap32(&decoded);
+  }
+  if (!bitmap) return nullptr;
+  bitmap->SetDrawMode(dmBlend);
+  if (cache && !cached) {
+    if (!cacheName_.empty()) cache->Invalidate(cacheName_);
+    cacheName_ = fileName;
+    if (width != 0 && height != 0)
+      cache->AddBitmapSized(bitmap, fileName, width, height, false);
+    else
+      cache->AddBitmapInstance(bitmap, fileName);
+  }
+  return bitmap;
+}
+
+void TPageElementCustomImage::ApplyLayerEffects(const Ref<IBitmapFXTree>& tree, Ref<IBitmap32>& layer,
+                                                TFloatMatrix& matrix) {
+  if (!layer || !tree || RenderMode == kRenderModeNoEffects) return;
+  layer->SetDrawMode(dmBlend);
+  layer->SetCombineMode(cmBlend);
+  layer->SetResamplerIndex(GetResampleQuality());
+  ApplyBitmapFXTree(Ref<IInterface>(tree), layer, matrix, false, static_cast<float>(GetResolution()),
+                    RenderMode == kRenderModeOutput ? 1 : 0);
+}
+
+void TPageElementCustomImage::RenderImageLayer(const TRect& rect, const TRect& pageRect, Ref<IBitmap32>& bitmap,
+                                               TFloatMatrix& matrix) {
+  matrix = IdentityMatrix;
+  bitmap = CreateImageBitmap(rect.Width(), rect.Height(), pageRect);
+  if (!bitmap) return;
+  bitmap->SetResamplerIndex(GetResampleQuality());
+  const TRect own = BoundsOf(bitmap);
+  std::uint8_t mode = ImageSettings().FitMode;
+  if (mode == kImageFitAutomatic) {
+    // A picture whose orientation matches the element fills it; one that does not is fitted whole.
+    const TRect asIs = FitRectProportional(own, rect, true);
+    const TRect turned = FitRectProportional({0, 0, own.Bottom, own.Right}, rect, true);
+    mode = Area(asIs) < Area(turned) ? kImageFitInside : kImageFitFill;
+  }
+  TRect target{};
+  if (mode == kImageFitFill) {
+    const TRect cover = CoverRectProportional(own, rect, true);
+    Ref<IBitmap32> cropped = NewBitmap32();
+    cropped->SetDrawMode(bitmap->GetDrawMode());
+    cropped->SetResamplerIndex(bitmap->GetResamplerIndex());
+    cropped->SetSize(rect.Width(), rect.Height());
+    cropped->Clear(0);
+    const TRect dest{cover.Left - rect.Left, cover.Top - rect.Top, cover.Right - rect.Left, cover.Bottom - rect.Top};
+    const std::uint8_t drawMode = bitmap->GetDrawMode();
+    bitmap->SetDrawMode(dmOpaque);
+    bitmap->DrawTo(cropped, dest);
+    bitmap->SetDrawMode(drawMode);
+    bitmap = cropped;
+    target = rect;
+  } else {
+    if (mode == kImageFitStretch)
+      target = rect;
+    else if (mode == kImageFitInside)
+      target = FitRectProportional(own, rect, true);
+    else if (mode == kImageFitOwnSize)
+      target = {rect.Left, rect.Top, rect.Left + own.Right, rect.Top + own.Bottom};
+    ResizeBitmap32(bitmap, target.Width(), target.Height());
+  }
+  TranslateMatrix(matrix, static_cast<float>(target.Left), static_cast<float>(target.Top));
+}
+
+std::unique_ptr<TVectorText> TPageElementCustomImage::CreateVectorText() { return std::make_unique<TVectorText>(); }
+
+void TPageElementCustomImage::RenderTextLayer(const TRect& rect, const TRect& imageRect, Ref<IBitmap32>& bitmap,
+                                              TFloatMatrix& matrix, const TRect& pageRect) {
+  matrix = IdentityMatrix;
+  bitmap = nullptr;
+  const std::string text = ApplyTextCase(GetDisplayText());
+  if (text.empty()) return;
+  const TPageElementCustomImageProperties& s = ImageSettings();
+  const double resolution = GetResolution();
+
+  std::unique_ptr<TVectorText> vector = CreateVectorText();
+  vector->SetFont(s.TextFont);
+  vector->GetFont().SetHeight(static_cast<std::int32_t>(
+      SafeRound(s.TextFont.Height() / 72.0 * resolution * (kScreenPixelsPerInch / s.TextFont.PixelsPerInch()))));
+  vector->SetDrawStyle(dsFill);
+  vector->FillColor = s.TextColor;
+  vector->SetScale(static_cast<float>(GetTextScale(pageRect)));
+  static constexpr std::uint8_t kAlignments[] = {vaLeft, vaCenter, vaRight};
+  vector->SetAlignment(s.TextAlignment < 3 ? kAlignments[s.TextAlignment] : vaLeft);
+  vector->SetText(text);
+
+  const TRect& r = s.TextRelativeToImage ? imageRect : rect;
+  const std::int32_t sideWidth = CentimetresToPixels(s.TextSideWidth, resolution);
+  const std::int32_t distance = CentimetresToPixels(s.TextDistance, resolution);
+  const bool beside = s.TextSide == kTextLeft || s.TextSide == kTextRight;
+  std::int32_t wrap;
+  if (s.TextOutside)
+    wrap = beside || !s.TextTakesReferenceWidth ? sideWidth : r.Width();
+  else
+    wrap = rect.Width();
+
+  // Measured at the wrap width: the union of the line rectangles.
+  const std::unique_ptr<TRectList> measured =
+      vector->DrawToRect({0, 0, static_cast<float>(wrap - 1), 0}, nullptr, true);
+  const TRect bounds = measured->GetBounds();
+  const std::int32_t w = bounds.Width(), h = bounds.Height();
+  if (w <= 0 || h <= 0) return;
+  bitmap = NewBitmap32();
+  bitmap->SetSize(w, h);
+  bitmap->Clear(0);
+  bitmap->SetDrawMode(dmBlend);
+  bitmap->SetCombineMode(cmMerge);
+  vector->DrawToRect({static_cast<float>(-bounds.Left), static_cast<float>(-bounds.Top),
+                      static_cast<float>(wrap - 1 - bounds.Left), 0},
+                     GetTBitmap32(bitmap), false);
+
+  std::int32_t x = r.Left, y = r.Top;
+  if (s.TextOutside) {
+    switch (s.TextSide) {
+      case kTextLeft:
+        x = r.Left - distance - sideWidth;
+        break;
+      case kTextAbove:
+        y = r.Top - h - distance;
+        break;
+      case kTextRight:
+        x = r.Right + distance;
+        break;
+      case kTextBelow:
+        y = r.Bottom + distance;
+        break;
+      default:
+        break;
+    }
+  }
+  if (!s.TextOutside || beside) {
+    if (s.TextVerticalAlignment == 1)
+      y += (r.Height() - h) / 2;
+    else if (s.TextVerticalAlignment == 2)
+      y += r.Height() - h;
+  }
+  if (s.TextAlignment == 1)
+    x += (wrap - w) / 2;
+  else if (s.TextAlignment == 2)
+    x += wrap - w;
+  TranslateMatrix(matrix, static_cast<float>(x), static_cast<float>(y));
+}
+
+double TPageElementCustomImage::GetTextScale(const TRect&) { return 1; }
+
+void TPageElementCustomImage::RenderBackgroundLayer(const TRect& rect, TFloatMatrix& matrix, Ref<IBitmap32>& bitmap) {
+  matrix = IdentityMatrix;
+  bitmap = nullptr;
+  const TPageElementCustomImageProperties& s = ImageSettings();
+  if (!s.FillBackground && !s.UseBackgroundPicture) {
+    // Effects such as frames and shadows need a surface even without a background of its own.
+    const Ref<ITree> tree = s.BackgroundEffects ? s.BackgroundEffects.As<ITree>() : nullptr;
+    const Ref<ITreeItemList> roots = tree ? tree->GetItems() : nullptr;
+    if (!roots || roots->GetCount() == 0) return;
+  }
+  bitmap = NewBitmap32();
+  bitmap->SetSize(rect.Width(), rect.Height());
+  bitmap->Clear(s.FillBackground ? s.BackgroundColor : 0);
+  if (!s.UseBackgroundPicture) return;
+  const Ref<IBitmap32> picture = LoadImage();
+  if (!picture) return;
+  picture->SetDrawMode(dmBlend);
+  picture->SetResamplerIndex(GetResampleQuality());
+  const TRect dest = s.KeepBackgroundAspect ? FitRectProportional(BoundsOf(picture), rect, true) : rect;
+  picture->DrawTo(bitmap, dest);
+}
+
+bool TPageElementCustomImage::Render(const Ref<IBitmap32>& target, const TRect& pageRect, TRect& drawnRect) {
+  drawnRect = {};
+  if (!HasContent()) return false;
+  TRect element = NormalizeRectCorners(MapBounds(pageRect));
+  if (element.Right == element.Left && element.Left < INT32_MAX) element.Right = element.Left + 1;
+  if (element.Bottom == element.Top && element.Top < INT32_MAX) element.Bottom = element.Top + 1;
+  const std::int64_t width = static_cast<std::int64_t>(element.Right) - element.Left;
+  const std::int64_t height = static_cast<std::int64_t>(element.Bottom) - element.Top;
+  if (width > kMaxElementPixels || height > kMaxElementPixels || width * height > kMaxElementPixels) return false;
+  const TRect local{0, 0, element.Width(), element.Height()};
+  const TPageElementCustomImageProperties& s = ImageSettings();
+
+  if (HasCachedLayer(kComposedLayer)) {
+    const Ref<IBitmap32> composed = GetCachedLayer(kComposedLayer);
+    const TPoint at{element.Left + layerOffset_.X, element.Top + layerOffset_.Y};
+    composed->DrawTo(target, at.X, at.Y);
+    drawnRect = {at.X, at.Y, at.X + composed->GetWidth(), at.Y + composed->GetHeight()};
+  } else {
+    Ref<IBitmap32> image;
+    TFloatMatrix imageMatrix;
+    RenderImageLayer(local, pageRect, image, imageMatrix);
+    ApplyLayerEffects(s.ImageEffects, image, imageMatrix);
+    const TRect imageRect = image ? TransformedBounds(image, imageMatrix) : local;
+
+    Ref<IBitmap32> text;
+    TFloatMatrix textMatrix;
+    RenderTextLayer(local, imageRect, text, textMatrix, pageRect);
+    ApplyLayerEffects(s.TextEffects, text, textMatrix);
+    const TRect textRect = TransformedBounds(text, textMatrix);
+
+    const TRect covered = s.BackgroundCoversText ? UnionOf(imageRect, textRect) : imageRect;
+    Ref<IBitmap32> background;
+    TFloatMatrix backgroundMatrix;
+    RenderBackgroundLayer({0, 0, covered.Width(), covered.Height()}, backgroundMatrix, background);
+    if (!s.EffectsOnWhole) ApplyLayerEffects(s.BackgroundEffects, background, backgroundMatrix);
+    // One pixel right of and below the covered rectangle's corner.
+    TranslateMatrix(backgroundMatrix, static_cast<float>(covered.Left + 1), static_cast<float>(covered.Top + 1));
+
+    const TRect backgroundRect = TransformedBounds(background, backgroundMatrix);
+    const TRect all = UnionOf(UnionOf(backgroundRect, imageRect), textRect);
+    if (!all.IsEmpty()) {
+      Ref<IBitmap32> composed = NewBitmap32();
+      composed->SetSize(all.Width(), all.Height());
+      composed->Clear(0);
+      composed->SetDrawMode(dmBlend);
+      const std::pair<Ref<IBitmap32>*, TFloatMatrix*> layers[] = {
+          {&background, &backgroundMatrix}, {&image, &imageMatrix}, {&text, &textMatrix}};
+      for (const auto& [layer, matrix] : layers) {
+        if (!*layer) continue;
+        (*layer)->SetDrawMode(dmBlend);
+        (*layer)->SetCombineMode(cmMerge);
+        (*layer)->SetResamplerIndex(GetResampleQuality());
+        TFloatMatrix m = *matrix;
+        TranslateMatrix(m, static_cast<float>(-all.Left), static_cast<float>(-all.Top));
+        DrawBitmap32Transformed(*layer, composed, m, false);
+      }
+      TFloatMatrix whole = IdentityMatrix;
+      TranslateMatrix(whole, static_cast<float>(all.Left), static_cast<float>(all.Top));
+      if (s.EffectsOnWhole) ApplyLayerEffects(s.BackgroundEffects, composed, whole);
+      const TRect drawn = TransformedBounds(composed, whole);
+      composed->SetDrawMode(dmBlend);
+      composed->SetCombineMode(cmBlend);
+      TranslateMatrix(whole, static_cast<float>(element.Left), static_cast<float>(element.Top));
+      DrawBitmap32Transformed(composed, target, whole, false);
+      if (!s.EffectsOnWhole) {
+        StoreCachedLayer(kComposedLayer, composed);
+        layerOffset_ = {all.Left, all.Top};
+      }
+      drawnRect = {drawn.Left + element.Left, drawn.Top + element.Top, drawn.Right + element.Left,
+                   drawn.Bottom + element.Top};
+    }
+  }
+  if (RenderMode == kRenderModePreview) target->FrameRectTS(element, kPreviewFrameColor);
+  return true;
+}
+
+void TPageElementCustomImage::ClearLayerCache() {
+  for (Ref<IBitmap32>& layer : layers_) layer = nullptr;
+}
+
+Ref<IBitmap32> TPageElementCustomImage::GetCachedLayer(int index) {
+  return index >= 0 && index < kLayerCount ? layers_[static_cast<std::size_t>(index)] : nullptr;
+}
+
+void TPageElementCustomImage::ClearCachedLayer(int index) {
+  if (index >= 0 && index < kLayerCount) layers_[static_cast<std::size_t>(index)] = nullptr;
+}
+
+void TPageElementCustomImage::StoreCachedLayer(int index, const Ref<IBitmap32>& bitmap) {
+  if (RenderMode != kRenderModePreview) return;
+  if (index >= 0 && index < kLayerCount) layers_[static_cast<std::size_t>(index)] = bitmap;
+}
+
+Ref<IStringList> TPageElementCustomImage::GetUsedFiles() { return ImageSettings().GetUsedFiles(); }
+
+void TPageElementCustomImage::ReplaceUsedFile(const std::string& oldName, const std::string& newName) {
+  ImageSettings().ReplaceFileName(oldName, newName);
+}
+
+std::string TPageElementCustomImage::GetStoredFileName() { return ImageSettings().BackgroundFile; }
+
+std::string TPageElementCustomImage::GetFileName() { return ResolveFileName(GetStoredFileName()); }
+
+void TPageElementCustomImage::SetFileName(const std::string& name) { ImageSettings().BackgroundFile = name; }
+
+Ref<IStringList> TPageElementCustomImage::GetFileNames() {
+  Ref<IStringList> list(Make<TInterfacedStringList>());
+  list->Add(GetFileName());
+  const Ref<IStringList> used = ImageSettings().GetUsedFiles();
+  for (int i = 0; i < used->GetCount(); ++i) list->Add(ResolveFileName(used->Get(i)));
+  return list;
+}
+
+Ref<IStringList> TPageElementCustomImage::GetStoredFileNames() {
+  Ref<IStringList> list(Make<TInterfacedStringList>());
+  list->Add(GetStoredFileName());
+  list->AddStrings(ImageSettings().GetUsedFiles());
+  return list;
+}
+
+void TPageElementCustomImage::ReplaceFileName(const std::string& oldName, const std::string& newName) {
+  TPageElementCustomImageProperties& s = ImageSettings();
+  if (s.BackgroundFile == oldName) {
+    s.BackgroundFile = newName;
+    return;
+  }
+  for (const Ref<IBitmapFXTree>& tree : {s.BackgroundEffects, s.TextEffects, s.ImageEffects})
+    RenameTreeFile(tree, oldName, newName);
+}
+
+void TPageElementCustomImage::Changed(std::int32_t kind, std::uint8_t flags) {
+  if (flags & kLayoutChangeFlags) ClearLayerCache();
+  TActionListPageElement::Changed(kind, flags);
+}
+
+void TPageElementCustomImage::ReleaseCache() {
+  TActionListPageElement::ReleaseCache();
+  ClearLayerCache();
+  if (cacheName_.empty()) return;
+  if (InterfaceFactoryAssigned())
+    if (const Ref<IBitmap32Cache> cache = GetInterfaceFactory()->TryGet<IBitmap32Cache>()) cache->Invalidate(cacheName_);
+  cacheName_.clear();
+}
+
+std::string TPageElementCustomImage::TextKey(const std::string& name) const {
+  return Format("%s.%s", {ID().ToString(), name});
+}
+
+void TPageElementCustomImage::ExportTexts(TStringList& list) {
+  // The raw text with its placeholders.
+  const std::uint8_t mode = RenderMode;
+  RenderMode = kRenderModePreview;
+  std::string text;
+  try {
+    text = GetText();
+  } catch (...) {
+    RenderMode = mode;
+    throw;
+  }
+  RenderMode = mode;
+  const std::string line = Format("%s=%s", {TextKey("text"), EscapeLineBreaks(text)});
+  if (!IsBlankText(text) && list.IndexOf(line) < 0) list.Add(line);
+  const TPageElementCustomImageProperties& s = ImageSettings();
+  if (s.UseBackgroundPicture && !s.BackgroundFile.empty())
+    list.Add(Format("%s=%s", {TextKey("bgFileName"), s.BackgroundFile}));
+}
+
+void TPageElementCustomImage::ImportTexts(TSimpleTranslation& translation) {
+  TPageElementCustomImageProperties& s = ImageSettings();
+  s.BackgroundFile = translation.Translate(TextKey("bgFileName"), s.BackgroundFile);
+  TSimpleTranslation& effects = GetBitmapFXTranslation();
+  for (const Ref<IBitmapFXTree>& tree : {s.BackgroundEffects, s.TextEffects, s.ImageEffects})
+    TranslateEffectTree(tree, effects);
+}
+
+TSimpleTranslation& GetBitmapFXTranslation() {
+  static TSimpleTranslation translation;
+  static const bool loaded = [] {
+    try {
+      return translation.LoadSection("bitmapfx", true, true, false);
+    } catch (...) {
+      // Without a language file the effects keep their own texts.
+      return false;
+    }
+  }();
+  (void)loaded;
+  return translation;
+}
+
+void TranslateEffectTree(const Ref<IBitmapFXTree>& tree, TSimpleTranslation& translation) {
+  const Ref<ITree> t = tree ? tree.As<ITree>() : nullptr;
+  if (!t) return;
+  ForEachTreeItem(
+      t,
+      [&](const Ref<ITreeItem>& item, void*) {
+        if (const Ref<ITranslatableFX> fx = Ref<IInterface>(item).As<ITranslatableFX>()) fx->Translate(translation);
+        return 0;
+      },
+      true, nullptr);
+}
+
+}  // namespace ost

@@ -1,0 +1,243 @@
+// The custom image element: the base of every page element that draws a bitmap (pictures, texts,
+// grids, the calendar grid, page numbers). It composes up to three layers into the page bitmap:
+// an image layer (a bitmap the descendant makes, fitted into the element), a text layer (the
+// element's text as vector text, inside or beside the element or its image) and a background layer
+// (a colour, a picture or nothing), each with its own effect tree and placement matrix.
+//
+// Settings stream form, after the action list's data: one sub-chunk of inner sub-chunks:
+//   1 FitMode; 2 font, text alignment, vertical alignment, takes reference width, outside, side,
+//   side width (single, cm), distance (single, cm), colour; 3 background file (string), colour,
+//   fill, use picture, keep aspect, covers text, effects on whole; 4 image effects; 5 background
+//   effects; 6 text effects (each tree writes itself); 7 TextCase; 8 TextRelativeToImage (7 and 8
+//   only in newer files).
+//
+// The layer cache keeps the composed element (layer 3) between preview draws; nothing is cached
+// while the element draws for output.
+//
+// Threads: none of their own: an element is read, changed and drawn by one thread at a time. The
+// bitmap cache it uses takes its own lock.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "framework/DisplayText.h"
+#include "framework/FileReferencesInt.h"
+#include "framework/Plugins.h"
+#include "imaging/FontImp.h"
+#include "imaging/VectorText.h"
+#include "imaging/bitmap/Transforms.h"
+#include "imaging/effects/BitmapFXInt.h"
+#include "pages/PageElementActionList.h"
+#include "persistence/PropertyInt.h"
+
+namespace ost {
+
+// Placement of the image layer's bitmap.
+inline constexpr std::uint8_t kImageFitStretch = 0, kImageFitInside = 1, kImageFitFill = 2, kImageFitOwnSize = 3, kImageFitAutomatic = 4;
+// Sides of text placed outside its reference rectangle.
+inline constexpr std::uint8_t kTextLeft = 0, kTextAbove = 1, kTextRight = 2, kTextBelow = 3;
+// Text cases.
+inline constexpr std::uint8_t kTextCaseUnchanged = 0, kTextCaseUpper = 1, kTextCaseLower = 2;
+// The layer cache's slots; slot 3 holds the composed element.
+inline constexpr int kLayerCount = 4, kComposedLayer = 3;
+// Text sizes are designed for a screen of this many pixels per inch.
+inline constexpr double kScreenPixelsPerInch = 96;
+// An element whose rectangle holds more pixels is not drawn: a layer that size takes 256 MB, and
+// only damaged bounds ask for more (an 8K page has 33 million pixels).
+inline constexpr std::int64_t kMaxElementPixels = std::int64_t{1} << 26;
+// The colour of the element's outline in the preview.
+inline constexpr TColor32 kPreviewFrameColor = 0x7F000000;
+
+class ILayerCache : public IInterface {
+  OST_INTERFACE(IInterface, "{6A2A6313-F1DE-42AA-A11A-AD6DC5292D47}")
+  virtual void ClearLayerCache() = 0;
+  // Layers 0 to 3; nullptr for other indexes and empty slots.
+  virtual Ref<IBitmap32> GetCachedLayer(int index) = 0;
+  virtual bool HasCachedLayer(int index) = 0;
+  virtual void ClearCachedLayer(int index) = 0;
+  virtual void StoreCachedLayer(int index, const Ref<IBitmap32>& bitmap) = 0;
+  virtual void SetLayerOffset(const TPoint& offset) = 0;
+  virtual TPoint GetLayerOffset() = 0;
+};
+
+class IHasContent : public IInterface {
+  OST_INTERFACE(IInterface, "{9636FBC6-6EF7-464E-A189-863E918C8489}")
+  virtual bool HasContent() = 0;
+};
+
+// The class functions of image elements. These elements answer ICaption with their text, so their
+// class caption is the static ElementCaption instead of GetCaption.
+template <class T>
+class TPageElementClassMeta : public TPluginClassInfo {
+ public:
+  using TPluginClassInfo::TPluginClassInfo;
+  std::string GetCaption() const override { return T::ElementCaption(); }
+  std::string GetCopyright() const override { return T::GetCopyright(); }
+  std::string GetDescription() const override { return T::GetDescription(); }
+  TPluginVersion GetVersion() const override { return T::GetVersion(); }
+};
+
+class TPageElementCustomImageProperties : public Implements<TActionListPageElementProperties, IUsedFiles> {
+  OST_CLASS(TPageElementCustomImageProperties, TActionListPageElementProperties)
+
+ public:
+  TPageElementCustomImageProperties();
+
+  // Effects of the background layer, or of the whole element with EffectsOnWhole.
+  Ref<IBitmapFXTree> BackgroundEffects;
+  bool FillBackground = false;
+  // As stored; resolved against the project when drawn.
+  std::string BackgroundFile;
+  TColor32 BackgroundColor = 0xFF7F7F7F;
+  bool UseBackgroundPicture = false;
+  // The background picture is fitted and centred instead of stretched.
+  bool KeepBackgroundAspect = true;
+  // The background spans the image and the text layer, not only the image layer.
+  bool BackgroundCoversText = false;
+  bool EffectsOnWhole = false;
+  Ref<IBitmapFXTree> TextEffects;
+  // Name and size in points.
+  TFont TextFont;
+  TColor32 TextColor = 0xFF000000;
+  // The text stands beside, above or below its reference rectangle instead of inside it.
+  bool TextOutside = true;
+  // The reference rectangle is the image layer's instead of the element's.
+  bool TextRelativeToImage = false;
+  std::uint8_t TextSide = kTextBelow;
+  // Centimetres.
+  float TextSideWidth = 5.0f;
+  float TextDistance = 0.1f;
+  // 0 left, 1 centred, 2 right.
+  std::uint8_t TextAlignment = 0;
+  // 0 top, 1 middle, 2 bottom.
+  std::uint8_t TextVerticalAlignment = 0;
+  // Text above or below takes the reference rectangle's width.
+  bool TextTakesReferenceWidth = true;
+  Ref<IBitmapFXTree> ImageEffects;
+  std::uint8_t FitMode = kImageFitInside;
+  std::uint8_t TextCase = kTextCaseUnchanged;
+
+  bool SaveToZirpStream(TZirpStream& stream) override;
+  bool LoadFromZirpStream(TZirpStream& stream) override;
+
+  // IUsedFiles: BackgroundFile when set, then the files of the background, text and image effects.
+  Ref<IStringList> GetUsedFiles() override;
+  // Renames BackgroundFile and the files of the three effect trees.
+  void ReplaceFileName(const std::string& oldName, const std::string& newName) override;
+};
+
+class TPageElementCustomImage
+    : public Implements<TActionListPageElement, ILayerCache, IHasContent, ICaption, IFileReferences> {
+  OST_CLASS(TPageElementCustomImage, TActionListPageElement)
+
+ public:
+  template <class T>
+  using ClassFunctions = TPageElementClassMeta<T>;
+  static std::string ElementCaption() { return {}; }
+
+  TPageElementCustomImage();
+  ~TPageElementCustomImage() override;
+
+  TClass GetPropertiesClass() const override { return TPageElementCustomImageProperties::StaticClass(); }
+  TPageElementCustomImageProperties& ImageSettings() const {
+    return *static_cast<TPageElementCustomImageProperties*>(Properties());
+  }
+
+  // Pointer hooks of an interactive view; nothing here.
+  virtual void MouseDown(int, int, int, int) {}
+  virtual void MouseMove(int, int, int, int) {}
+  virtual void MouseUp(int, int, int, int) {}
+  // The action of the element's action list for that event; nullptr when none.
+  virtual TPageElementAction* GetAction(const std::string& eventName);
+  // The element's text; '' here.
+  virtual std::string GetText() { return {}; }
+  // GetText with its "%" variables resolved, except in the preview.
+  virtual std::string GetDisplayText();
+  virtual std::string ApplyTextCase(const std::string& text);
+  // The background picture; nullptr when it is missing or cannot be read.
+  virtual Ref<IBitmap32> LoadImage();
+  // The image layer's bitmap for an element of Width x Height pixels; nullptr here (no image layer).
+  virtual Ref<IBitmap32> CreateImageBitmap(int width, int height, const TRect& pageRect);
+  // Resampler 5 for output, else 2.
+  virtual std::uint8_t GetResampleQuality();
+  virtual void RenderImageLayer(const TRect& rect, const TRect& pageRect, Ref<IBitmap32>& bitmap,
+                                TFloatMatrix& matrix);
+  virtual void RenderTextLayer(const TRect& rect, const TRect& imageRect, Ref<IBitmap32>& bitmap,
+                               TFloatMatrix& matrix, const TRect& pageRect);
+  virtual void RenderBackgroundLayer(const TRect& rect, TFloatMatrix& matrix, Ref<IBitmap32>& bitmap);
+  // IHasContent: Render draws nothing without content.
+  bool HasContent() override { return true; }
+  // ILayerCache
+  void ClearLayerCache() override;
+  Ref<IBitmap32> GetCachedLayer(int index) override;
+  bool HasCachedLayer(int index) override { return static_cast<bool>(GetCachedLayer(index)); }
+  void ClearCachedLayer(int index) override;
+  // Stores only in the preview render mode.
+  void StoreCachedLayer(int index, const Ref<IBitmap32>& bitmap) override;
+  void SetLayerOffset(const TPoint& offset) override { layerOffset_ = offset; }
+  TPoint GetLayerOffset() override { return layerOffset_; }
+  // The used files of the settings.
+  virtual Ref<IStringList> GetUsedFiles();
+  // BackgroundFile and every effect tree renamed.
+  virtual void ReplaceUsedFile(const std::string& oldName, const std::string& newName);
+  // ICaption
+  std::string GetCaption() override { return GetDisplayText(); }
+  // IFileReferences
+  std::string GetFileName() override;
+  void SetFileName(const std::string& name) override;
+  Ref<IStringList> GetFileNames() override;
+  // BackgroundFile when it is Old, else the effect trees' files.
+  void ReplaceFileName(const std::string& oldName, const std::string& newName) override;
+  Ref<IStringList> GetStoredFileNames() override;
+  std::string GetStoredFileName() override;
+  void AddFileName(const std::string&) override {}
+  std::int32_t GetFileCount() override { return 1; }
+  Ref<IStringList> GetAllFileNames() override { return GetFileNames(); }
+
+  // The picture of FileName fitted to Width x Height (0 x 0: as stored), set to blend. Outside
+  // output rendering it comes from and goes into the program's bitmap cache; errors give nullptr.
+  Ref<IBitmap32> LoadCachedPicture(const std::string& fileName, int width, int height);
+
+  void Changed(std::int32_t kind, std::uint8_t flags) override;
+  void ReleaseCache() override;
+  void ExportTexts(TStringList& list) override;
+  void ImportTexts(TSimpleTranslation& translation) override;
+  bool Render(const Ref<IBitmap32>& target, const TRect& pageRect, TRect& drawnRect) override;
+
+  HRESULT QueryInterface(const TGUID& iid, void** obj) noexcept override;
+  void AfterConstruction() override;
+  void BeforeDestruction() override;
+
+ protected:
+  // The vector text the text layer is drawn with; tests give one with a glyph source of their own.
+  virtual std::unique_ptr<TVectorText> CreateVectorText();
+  // The factor from the page's pixels at the element's resolution to PageRect's pixels; 1 without a
+  // page size in centimetres.
+  virtual double GetTextScale(const TRect& pageRect);
+  // Applies Tree to Layer as the effect trees of the layers are applied (blend, the element's
+  // resampler, its resolution, the output flag); nothing in the no-effects render mode.
+  void ApplyLayerEffects(const Ref<IBitmapFXTree>& tree, Ref<IBitmap32>& layer, TFloatMatrix& matrix);
+  // The key of an exported text: the element's ID in braces, a point and Name.
+  std::string TextKey(const std::string& name) const;
+
+ private:
+  class TUsedFilesFace;
+  class TOwnerLink;
+
+  std::array<Ref<IBitmap32>, kLayerCount> layers_;
+  TPoint layerOffset_{};
+  // The name under which the element last put a picture into the bitmap cache.
+  std::string cacheName_;
+  TOwned<TUsedFilesFace> usedFiles_;
+  Ref<TOwnerLink> ownerLink_;
+};
+
+// The translation of the effects' preset texts, made on first use and kept for the program's life.
+TSimpleTranslation& GetBitmapFXTranslation();
+// Gives every effect of Tree that translates its texts the translation.
+void TranslateEffectTree(const Ref<IBitmapFXTree>& tree, TSimpleTranslation& translation);
+
+}  // namespace ost

@@ -1,0 +1,80 @@
+#include "pages/PictureListTree.h"
+
+#include <vector>
+
+#include "framework/DisplayText.h"
+#include "framework/FileReferencesInt.h"
+#include "framework/OwnerTools.h"
+#include "slideshow/SlideShowObjectImp.h"
+
+namespace ost {
+
+namespace {
+
+// Forwards to the document object's file references.
+class TPictureListItem : public Implements<TCustomTreeItem, IFileReferences> {
+  OST_CLASS(TPictureListItem, TCustomTreeItem)
+
+ public:
+  Ref<IFileReferences> Files;
+
+  std::string GetFileName() override { return Files ? Files->GetFileName() : std::string(); }
+  void SetFileName(const std::string& name) override {
+    if (Files) Files->SetFileName(name);
+  }
+  Ref<IStringList> GetFileNames() override { return Files ? Files->GetFileNames() : nullptr; }
+  void ReplaceFileName(const std::string& oldName, const std::string& newName) override {
+    if (Files) Files->ReplaceFileName(oldName, newName);
+  }
+  Ref<IStringList> GetStoredFileNames() override { return Files ? Files->GetStoredFileNames() : nullptr; }
+  std::string GetStoredFileName() override { return Files ? Files->GetStoredFileName() : std::string(); }
+  void AddFileName(const std::string& name) override {
+    if (Files) Files->AddFileName(name);
+  }
+  std::int32_t GetFileCount() override { return Files ? Files->GetFileCount() : 0; }
+  Ref<IStringList> GetAllFileNames() override { return Files ? Files->GetAllFileNames() : nullptr; }
+};
+
+// A chapter of the document, with its text.
+class TPictureListChapterItem : public Implements<TPictureListItem, IChapter, IStringText> {
+  OST_CLASS(TPictureListChapterItem, TPictureListItem)
+
+ public:
+  Ref<IStringText> Text;
+  std::string GetTextString() override { return Text ? Text->GetTextString() : std::string(); }
+};
+
+}  // namespace
+
+Ref<ITree> CreatePictureListTree(TSlideShow& document) {
+  Ref<ITree> tree = Make<TInterfacedTree>();
+  std::vector<TSlideShowObject*> objects;
+  document.CollectObjects(objects);
+  // The item list of each level on the way down to the current object.
+  std::vector<Ref<ITreeItemList>> levels{tree->GetItems()};
+  std::vector<Ref<ITreeItem>> parents;
+  for (TSlideShowObject* object : objects) {
+    const std::size_t level = static_cast<std::size_t>(std::max(0, object->GetLevel()));
+    while (levels.size() > level + 1) {
+      levels.pop_back();
+      parents.pop_back();
+    }
+    while (levels.size() < level + 1 && !parents.empty()) levels.push_back(parents.back()->GetChildren());
+    Ref<TPictureListItem> item;
+    if (QueryAs<IChapter>(object)) {
+      Ref<TPictureListChapterItem> chapter = Make<TPictureListChapterItem>();
+      chapter->Text = QueryAs<IStringText>(object);
+      item = Ref<TPictureListItem>(chapter.get());
+    } else {
+      item = Make<TPictureListItem>();
+    }
+    item->Files = QueryAs<IFileReferences>(object);
+    const Ref<ITreeItem> added(item.get());
+    levels.back()->Add(added);
+    parents.resize(levels.size());
+    parents.back() = added;
+  }
+  return tree;
+}
+
+}  // namespace ost

@@ -1,0 +1,20 @@
+// The picture list's objects as the tree the project renderer walks: one tree item per object of a
+// slide-show document, in document order, children below their collection. Each item answers the
+// object's file names (IFileReferences, empty when the object names no file) and, for chapters,
+// IChapter and the chapter's text, so the renderer and the text variables see the objects
+// themselves.
+//
+// The items refer to the document's objects without keeping them alive: the document must outlive
+// the tree.
+//
+// Threads: none of its own: built and walked by one thread.
+#pragma once
+
+#include "framework/CustomTree.h"
+#include "slideshow/SlideShow.h"
+
+namespace ost {
+
+Ref<ITree> CreatePictureListTree(TSlideShow& document);
+
+}  // namespace ost

@@ -1,0 +1,140 @@
+#include "pages/PrintPageElementPicture.h"
+
+#include "framework/DisplayText.h"
+#include "imaging/Bitmap32Imp.h"
+#include "imaging/Bitmap32Tools.h"
+#include "imaging/RectTools.h"
+#include "persistence/PluginStreaming.h"
+#include "platform/SysUtils.h"
+#include "slideshow/SlideShowObjectImp.h"
+#include "slideshow/SlideShowObjectListImp.h"
+
+namespace ost {
+
+namespace {
+
+constexpr TColor32 kMissingPictureColor = 0xFFFFFFFF;
+constexpr TColor32 kMissingPictureMarks = 0xFF000000;
+
+TSlideShowObject* SlideShowObjectOf(const Ref<IInterface>& obj) {
+  const Ref<ISlideShowObject> object = obj ? obj.As<ISlideShowObject>() : nullptr;
+  return object ? object->GetObject() : nullptr;
+}
+
+}  // namespace
+
+// ---- TPrintPageElementPictureProperties
+
+TPrintPageElementPictureProperties::TPrintPageElementPictureProperties() {
+  TextFont.SetSize(8);
+  TextAlignment = 1;
+}
+
+bool TPrintPageElementPictureProperties::SaveToZirpStream(TZirpStream& stream) {
+  return TWexoPageElementPictureProperties::SaveToZirpStream(stream) && WriteSettingsSubChunk(stream, [&] {
+    for (bool b : {FromPictureList, TakesNextPicture, AutoRotate, ShowPictureCaption}) stream.WriteBoolean(b);
+  });
+}
+
+bool TPrintPageElementPictureProperties::LoadFromZirpStream(TZirpStream& stream) {
+  return TWexoPageElementPictureProperties::LoadFromZirpStream(stream) && ReadSettingsSubChunk(stream, [&] {
+    for (bool* b : {&FromPictureList, &TakesNextPicture, &AutoRotate, &ShowPictureCaption}) *b = stream.ReadBoolean();
+  });
+}
+
+// ---- TPrintPageElementPicture
+
+bool TPrintPageElementPicture::HasContent() {
+  return !(RenderMode == kRenderModeOutput && !renderObject_ && PrintPictureSettings().FromPictureList);
+}
+
+Ref<IBitmap32> TPrintPageElementPicture::LoadImage() {
+  return LoadCachedPicture(ResolveFileName(ImageSettings().BackgroundFile), 0, 0);
+}
+
+std::string TPrintPageElementPicture::GetText() {
+  const TPrintPageElementPictureProperties& s = PrintPictureSettings();
+  if (!s.ShowPictureCaption || !s.FromPictureList) return s.Text;
+  if (RenderMode == kRenderModePreview) return {};
+  return GetPictureObjectCaption(renderObject_);
+}
+
+std::string TPrintPageElementPicture::GetDisplayText() {
+  const std::string text = TWexoPageElementPicture::GetDisplayText();
+  const TPrintPageElementPictureProperties& s = PrintPictureSettings();
+  if (s.ShowPictureCaption && s.FromPictureList && RenderMode == kRenderModePreview) return kPictureCaptionPlaceholder;
+  return text;
+}
+
+Ref<IBitmap32> TPrintPageElementPicture::CreateImageBitmap(int width, int height, const TRect& pageRect) {
+  Ref<IBitmap32> bitmap = TWexoPageElementPicture::CreateImageBitmap(width, height, pageRect);
+  if (bitmap && PrintPictureSettings().AutoRotate) {
+    const TRect bounds{0, 0, width, height};
+    const TRect asIs = FitRectProportional({0, 0, bitmap->GetWidth(), bitmap->GetHeight()}, bounds, true);
+    const TRect turned = FitRectProportional({0, 0, bitmap->GetHeight(), bitmap->GetWidth()}, bounds, true);
+    if (static_cast<std::int64_t>(asIs.Width()) * asIs.Height() <
+        static_cast<std::int64_t>(turned.Width()) * turned.Height())
+      bitmap->Rotate90(nullptr);
+  }
+  if (bitmap) return bitmap;
+  bitmap = NewBitmap32();
+  bitmap->SetSize(width, height);
+  bitmap->Clear(kMissingPictureColor);
+  const std::string& file = PrintPictureSettings().PictureFile;
+  if (RenderMode != kRenderModeOutput && !file.empty()) {
+    bitmap->FrameRectS(0, 0, width, height, kMissingPictureMarks);
+    bitmap->LineS(0, 0, width - 1, height - 1, kMissingPictureMarks, true);
+    bitmap->LineS(0, height - 1, width - 1, 0, kMissingPictureMarks, true);
+    try {
+      Bitmap32TextOut(bitmap, 10, 10, kMissingPictureMarks, kDTLeft, file);
+    } catch (...) {
+      // Without a font the marks alone show the missing picture.
+    }
+  }
+  return bitmap;
+}
+
+void TPrintPageElementPicture::ResolveVariables(const std::string& text, Ref<IInterfaceList> context,
+                                                std::string& result) {
+  if (!context) context = Make<TInterfaceList>();
+  if (renderObject_) context->Add(renderObject_);
+  TWexoPageElementPicture::ResolveVariables(text, context, result);
+}
+
+std::string TPrintPageElementPicture::GetInstanceCaption() {
+  const std::string caption = PluginClass()->GetCaption();
+  if (!PrintPictureSettings().FromPictureList) return Format("%s (%s)", {caption, PrintPictureSettings().PictureFile});
+  if (!renderObject_) return Format("%s (%s)", {caption, kPictureFromListCaption});
+  int position = 0;
+  if (TSlideShowObject* object = SlideShowObjectOf(renderObject_))
+    if (TSlideShowObjectList* list = object->OwnerList()) position = list->IndexOf(object) + 1;
+  return Format("%s (%s - %d)", {caption, kPictureFromListCaption, std::to_string(position)});
+}
+
+void TPrintPageElementPicture::SetRenderObject(const Ref<IInterface>& obj) {
+  TPrintPageElementPictureProperties& s = PrintPictureSettings();
+  if (s.FromPictureList) s.PictureFile.clear();
+  renderObject_ = obj;
+  if (!obj || !s.FromPictureList) return;
+  if (const Ref<IFileReferences> files = obj.As<IFileReferences>()) {
+    s.PictureFile = files->GetFileName();
+    if (s.PictureFile.empty()) s.PictureFile = files->GetStoredFileName();
+  }
+}
+
+std::string GetPictureObjectCaption(const Ref<IInterface>& obj) {
+  if (!obj) return {};
+  std::string result = GetDisplayText(obj);
+  TSlideShowObject* object = SlideShowObjectOf(obj);
+  if (!object || !object->OwnerList()) return result;
+  for (TSlideShowObject* parent = object->GetParentObject(); parent; parent = parent->GetParentObject()) {
+    const Ref<IInterface> intf(parent->ObjectInterface());
+    if (!intf || intf.As<ICollection>() || intf.As<IFileReferences>()) break;
+    const std::string text = GetDisplayText(intf);
+    if (text.empty()) continue;
+    result += (result.empty() ? "" : "\r\n") + text;
+  }
+  return result;
+}
+
+}  // namespace ost

@@ -1,0 +1,146 @@
+#include "pages/PrintWizardRenderEngine.h"
+
+#include "framework/OwnerTools.h"
+#include "imaging/Bitmap32Imp.h"
+#include "pages/PrintWizardElement.h"
+#include "pages/VirtualProjectRenderer.h"
+#include "persistence/PluginStreaming.h"
+#include "platform/SysUtils.h"
+
+namespace ost {
+
+namespace {
+
+// Removes a progress step when it leaves scope, however the work inside ended.
+class TProgressStepScope {
+ public:
+  TProgressStepScope(TProgress* progress, std::int32_t min, std::int32_t max, const std::string& caption)
+      : progress_(progress), step_(progress ? progress->AddStep(min, max, caption) : nullptr) {}
+  ~TProgressStepScope() {
+    if (progress_ && step_) progress_->DeleteStep(step_, true);
+  }
+  TProgressStepScope(const TProgressStepScope&) = delete;
+  TProgressStepScope& operator=(const TProgressStepScope&) = delete;
+  void StepBy(const std::string& text) {
+    if (step_) step_->StepBy(text, 1);
+  }
+
+ private:
+  TProgress* progress_;
+  TSingleProgress* step_;
+};
+
+}  // namespace
+
+// ---- TRenderEngineProperties
+
+bool TRenderEngineProperties::SaveToZirpStream(TZirpStream& stream) {
+  if (!TXMLProperties::SaveToZirpStream(stream)) return false;
+  try {
+    TWriteSubChunkScope chunk(stream);
+    stream.WriteByte(InsertBlankPages);
+    chunk.Close();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TRenderEngineProperties::LoadFromZirpStream(TZirpStream& stream) {
+  if (!TXMLProperties::LoadFromZirpStream(stream)) return false;
+  try {
+    TReadSubChunkScope chunk(stream);
+    InsertBlankPages = stream.ReadByte();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// ---- TPrintWizardRenderEngine
+
+void TPrintWizardRenderEngine::AfterConstruction() {
+  TInterfacedPlugin::AfterConstruction();
+  SetRefCounted(true);
+}
+
+void TPrintWizardRenderEngine::BeginPage(TRenderPageTemplateListItem&) {
+  TRect rect;
+  GetPageRect(rect);
+  Ref<IBitmap32> bitmap = NewBitmap32();
+  bitmap->SetSize(rect.Width(), rect.Height());
+  PageBitmap = bitmap;
+}
+
+void TPrintWizardRenderEngine::DrawElement(TPageElement& element, const Ref<IBitmap32>& target, const TRect& rect) {
+  if (const Ref<IElementRender> render = ObjectAs<IElementRender>(&element)) {
+    TRect drawn;
+    render->Render(target, rect, drawn);
+  }
+}
+
+void TPrintWizardRenderEngine::RenderElement(TPageElement& element, const Ref<IBitmap32>& target, const TRect& rect) {
+  if (auto* printElement = dynamic_cast<TPrintWizardElement*>(&element)) printElement->RenderMode = kRenderModeOutput;
+  DrawElement(element, target, rect);
+}
+
+void TPrintWizardRenderEngine::RenderPage(TRenderPageTemplateListItem& item, const Ref<IBitmap32>& target) {
+  TProgressStepScope step(Progress, 0, item.Elements().GetCount(), kElementsStepCaption);
+  TOwned<TPageTemplate> page = item.CreatePage();
+  if (!page) return;
+  TRect rect{};
+  if (target) target->GetBoundsRect(rect);
+  auto* printPage = dynamic_cast<TPrintWizardPageTemplate*>(page.get());
+  if (printPage) {
+    printPage->Settings().Resolution = GetResolution();
+    printPage->PaintBackground(target, rect);
+  }
+  TPageElementList& elements = page->Elements();
+  for (int i = 0; i < elements.GetCount(); ++i) {
+    if (TPageElement* element = elements.Element(i)) RenderElement(*element, target, rect);
+    step.StepBy(std::to_string(i + 1));
+  }
+  PageRendered();
+}
+
+void TPrintWizardRenderEngine::RenderPages(TRenderPageTemplateList& list) {
+  if (ErrorCounter && ErrorCounter->HasCriticalErrors()) return;
+  const int count = list.GetCount();
+  TProgressStepScope step(Progress, 1, count, kPagesStepCaption);
+  CancelRequested = false;
+  BeginJob();
+  try {
+    for (int i = 0; i < count; ++i) {
+      step.StepBy(std::to_string(i + 1) + "/" + std::to_string(count));
+      if (i > 0) NextPage();
+      TRenderPageTemplateListItem* item = list.Item(i);
+      BeginPage(*item);
+      RenderPage(*item, PageBitmap);
+      if (CancelRequested) break;
+    }
+  } catch (...) {
+    // The job ends with the exception, so the engine is never left running.
+    AbortJob();
+    throw;
+  }
+  if (CancelRequested)
+    AbortJob();
+  else
+    FinishJob();
+}
+
+TOwned<TRenderPageTemplateList> TPrintWizardRenderEngine::BuildPageList() {
+  const Ref<TSlideShowVirtualProjectRenderer> renderer = CreateCalendarProjectRenderer();
+  renderer->SetProject(Project);
+  renderer->ObjectTree = ObjectTree;
+  renderer->BlankPageOption = Properties ? Properties->InsertBlankPages : 0;
+  return renderer->Execute();
+}
+
+void TPrintWizardRenderEngine::Execute() {
+  Prepare();
+  TOwned<TRenderPageTemplateList> list = BuildPageList();
+  if (list) RenderPages(*list);
+}
+
+}  // namespace ost

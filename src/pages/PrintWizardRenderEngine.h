@@ -1,0 +1,93 @@
+// The render engine turns the output pages of a calendar project into 32-bit bitmaps: it asks the
+// calendar renderer for the page list, then, page by page, makes a bitmap of the page's pixel size,
+// paints the page background and lets every element draw itself, first element lowest. It reports
+// progress ("Erzeuge Seiten", one step per page; "Seitenelement", one step per element), can be
+// cancelled between pages and renders nothing when the error counter already holds critical
+// errors. The pixel size of a page and what happens with a finished page belong to derived engines
+// (GetPageRect, PageRendered).
+//
+// A job always ends: an exception of an element, the renderer or the bitmap layer aborts the job
+// (Running false) and removes its progress steps before it passes on to the caller.
+//
+// Threads: an engine is used by one thread at a time and takes no locks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "framework/ErrorCounter.h"
+#include "framework/ProgressUnit.h"
+#include "pages/PrintWizardPageTemplate.h"
+#include "pages/RenderPageTemplateList.h"
+#include "persistence/XMLProperties.h"
+
+namespace ost {
+
+class TRenderEngineProperties : public TXMLProperties {
+  OST_CLASS(TRenderEngineProperties, TXMLProperties)
+
+ public:
+  // The inherited data, then a sub-chunk with the one byte; False on an exception of this part.
+  bool SaveToZirpStream(TZirpStream& stream) override;
+  bool LoadFromZirpStream(TZirpStream& stream) override;
+
+  // Handed to the renderer as its blank-page option.
+  std::uint8_t InsertBlankPages = 0;
+};
+
+class TPrintWizardRenderEngine : public TInterfacedPlugin {
+  OST_CLASS(TPrintWizardRenderEngine, TInterfacedPlugin)
+
+ public:
+  static constexpr const char* kPagesStepCaption = "Erzeuge Seiten";
+  static constexpr const char* kElementsStepCaption = "Seitenelement";
+
+  // Engines are counted: the last reference frees them.
+  void AfterConstruction() override;
+
+  virtual void SetTitle(const std::string& text) { Title = text; }
+  virtual void SetErrorCounter(TErrorCounter* counter) { ErrorCounter = counter; }
+  virtual void SetProperties(TRenderEngineProperties* properties) { Properties = properties; }
+  // PageNumber := 1.
+  virtual void Prepare() { PageNumber = 1; }
+  // Dots per inch the pages are drawn at: 96 here.
+  virtual double GetResolution() { return 96; }
+  // After each page; nothing here.
+  virtual void PageRendered() {}
+  virtual void BeginJob() { Running = true; }
+  virtual void FinishJob() { Running = false; }
+  virtual void AbortJob() { Running = false; }
+  virtual void NextPage() { ++PageNumber; }
+  // A new bitmap of the page rectangle's size becomes PageBitmap.
+  virtual void BeginPage(TRenderPageTemplateListItem& item);
+  // Flags the element for output, then DrawElement.
+  virtual void RenderElement(TPageElement& element, const Ref<IBitmap32>& target, const TRect& rect);
+  // The element's own drawing.
+  virtual void DrawElement(TPageElement& element, const Ref<IBitmap32>& target, const TRect& rect);
+  // The background, then every element of a prepared copy of the page.
+  virtual void RenderPage(TRenderPageTemplateListItem& item, const Ref<IBitmap32>& target);
+  virtual void RenderPages(TRenderPageTemplateList& list);
+  // The page's pixel rectangle (left and top 0).
+  virtual void GetPageRect(TRect& rect) = 0;
+  // Prepare, BuildPageList, RenderPages.
+  virtual void Execute();
+  // Stops after the page being rendered.
+  virtual void Cancel() { CancelRequested = true; }
+  // The calendar renderer's pages of Project over ObjectTree.
+  virtual TOwned<TRenderPageTemplateList> BuildPageList();
+
+  Ref<IBitmap32> PageBitmap;
+  std::int32_t PageNumber = 0;
+  // Stored; nothing reads it.
+  std::string Title;
+  bool Running = false;
+  bool CancelRequested = false;
+  // None of these is owned.
+  TRenderEngineProperties* Properties = nullptr;
+  TErrorCounter* ErrorCounter = nullptr;
+  TProgress* Progress = nullptr;
+  TPrintWizardPageTemplateProject* Project = nullptr;
+  Ref<ITree> ObjectTree;
+};
+
+}  // namespace ost

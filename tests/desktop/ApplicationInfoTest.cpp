@@ -1,0 +1,69 @@
+#include "desktop/ApplicationInfoImp.h"
+
+#include <gtest/gtest.h>
+
+#include "desktop/DesktopTestTools.h"
+#include "framework/SystemTools.h"
+
+namespace ost {
+namespace {
+
+using test::TFakeLocalizer;
+
+class ApplicationInfoTest : public test::TProgramModulesTest {};
+
+TEST_F(ApplicationInfoTest, NamesFollowTheLanguageButKeysAndFoldersDoNot) {
+  struct Case {
+    std::int32_t Language;
+    const char* ProductName;
+    const char* Logo;
+  };
+  const Case cases[] = {
+      {0x0407, "Plenwick", "Ostrevan.jpg"},  // German (Germany)
+      {0x0807, "Plenwick", "Ostrevan.jpg"},  // German (Switzerland): the primary language decides
+      {0x0409, "Marbury", "Bramfield.jpg"},  // English
+      {0x040C, "Marbury", "Bramfield.jpg"},  // French
+  };
+  Ref<IApplicationInfo> info = GetApplicationInfo();
+  for (const Case& c : cases) {
+    SetLocalizer(Make<TFakeLocalizer>(std::vector<std::int32_t>{c.Language}, c.Language));
+    SCOPED_TRACE(c.Language);
+    EXPECT_EQ(info->GetProductName(), c.ProductName);
+    EXPECT_EQ(info->GetLogoFileName(), c.Logo);
+    EXPECT_EQ(info->GetCompanyName(), "Norvik");
+    EXPECT_EQ(info->GetInternalName(), "Ostrevan");
+    EXPECT_EQ(info->GetRegistryKey(), "\\Software\\Norvik\\Ostrevan\\3.x\\");
+    EXPECT_EQ(info->GetDataSubFolder(), "Norvik/Ostrevan3/");
+  }
+}
+
+TEST_F(ApplicationInfoTest, VersionsFoldersAndLanguageRules) {
+  Ref<IApplicationInfo> info = GetApplicationInfo();
+  EXPECT_EQ(info->GetMajorVersion(), "3");
+  EXPECT_EQ(info->GetShortVersion(), "3.6");
+  EXPECT_EQ(info->GetReleaseSuffix(), ".07");
+  EXPECT_EQ(info->GetVersion(), "3.6.07");
+  EXPECT_EQ(info->GetHelpFileName(), "Ostrevan_de.chm");
+  EXPECT_EQ(info->GetHomepageURL(), "https://" + info->GetHomepageHost());
+  EXPECT_EQ(info->GetPluginFolder(), GetCommonFilesDir() + "Norvik/Plugins/Ostrevan3x/");
+
+  Ref<IApplicationLanguageInfo> language = info.As<IApplicationLanguageInfo>();
+  ASSERT_TRUE(language);
+  EXPECT_EQ(language->GetPreferredLanguageID(), 0);
+  EXPECT_TRUE(language->CanChooseLanguage());
+  EXPECT_TRUE(language->AskLanguageAtFirstStart());
+  EXPECT_EQ(language->GetLanguageDownloadAddress(), "");
+  EXPECT_EQ(language->GetLanguageDLLFolder(), "Norvik/Ostrevan3/LangDLL/");
+  EXPECT_EQ(language->GetLanguagePrompt(), SLanguagePrompt);
+}
+
+TEST(ApplicationInfoAccessTest, WithoutRegistrationFindAnswersNilAndGetRaises) {
+  CreateInterfaceFactories();
+  EXPECT_FALSE(FindApplicationInfo());
+  EXPECT_THROW(GetApplicationInfo(), Exception);
+  FreeInterfaceFactories();
+  EXPECT_FALSE(FindApplicationInfo());
+}
+
+}  // namespace
+}  // namespace ost

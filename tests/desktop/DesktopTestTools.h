@@ -1,0 +1,104 @@
+// Test helpers of the desktop shell: a localizer that knows a chosen set of languages and records
+// switches, a language dialog that answers as told and counts its calls, and a fixture that brings
+// the program's modules up and down around each test in a private home.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "desktop/LanguageDialogInt.h"
+#include "desktop/ParameterParser.h"
+#include "desktop/SingleInstance.h"
+#include "desktop/ProgramModules.h"
+#include "platform/Localizer.h"
+#include "support/TempHome.h"
+
+namespace ost::test {
+
+inline constexpr std::int32_t kEnglishUS = 0x0409;
+
+class TFakeLocalizer : public Implements<TInterfacedObject, ILocalizer> {
+  OST_CLASS(TFakeLocalizer, TInterfacedObject)
+
+ public:
+  explicit TFakeLocalizer(std::vector<std::int32_t> languages, std::int32_t current = kLanguageGerman)
+      : languages_(std::move(languages)), current_(current) {}
+  std::int32_t GetLanguageID() override { return current_; }
+  std::vector<std::int32_t> GetLanguages() override { return languages_; }
+  void SwitchLanguage(std::int32_t languageID) override {
+    Switches.push_back(languageID);
+    current_ = languageID;
+  }
+  bool TranslateComponent(TObject*) override { return true; }
+
+  std::vector<std::int32_t> Switches;
+
+ private:
+  std::vector<std::int32_t> languages_;
+  std::int32_t current_;
+};
+
+class TFakeLanguageDialog : public Implements<TInterfacedObject, ILanguageDialog> {
+  OST_CLASS(TFakeLanguageDialog, TInterfacedObject)
+
+ public:
+  bool ShowLanguageDialog(std::int32_t currentLanguageID, const std::string&, bool, bool& askAgain,
+                          std::int32_t& chosenLanguageID) override {
+    ++Calls;
+    AskAgainShown = askAgain;
+    askAgain = !SuppressNextTime;
+    chosenLanguageID = Choice;
+    return Choice != currentLanguageID;
+  }
+
+  int Calls = 0;
+  bool AskAgainShown = false;
+  // What the user does: the language picked and the box "do not show at the next start".
+  std::int32_t Choice = kLanguageGerman;
+  bool SuppressNextTime = false;
+};
+
+// The program's modules started for each test and finished after it, in a home of its own with a
+// runtime folder of its own, so that the single-instance check of one test program never meets
+// another's. A test that ends the instance fails.
+class TProgramModulesTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!runtimeSet_) {
+      if (const char* old = std::getenv("XDG_RUNTIME_DIR")) oldRuntime_ = old;
+      const std::string runtime = home_.Root() + "/run";
+      std::filesystem::create_directories(runtime);
+      std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+      ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+      runtimeSet_ = true;
+    }
+    SetSingleInstanceTerminate([] { ADD_FAILURE() << "the instance was ended"; });
+    arguments_ = GetParameterParser().Arguments();
+    InitProgramModules();
+  }
+  void TearDown() override {
+    FinalizeProgramModules();
+    SetLocalizer(nullptr);
+    SetLanguageDialog(nullptr);
+    SetSingleInstanceTerminate(nullptr);
+    SetProcessArguments(arguments_);
+  }
+  ~TProgramModulesTest() override {
+    if (oldRuntime_) ::setenv("XDG_RUNTIME_DIR", oldRuntime_->c_str(), 1);
+    else ::unsetenv("XDG_RUNTIME_DIR");
+  }
+  TTempHome home_;
+
+ private:
+  bool runtimeSet_ = false;
+  std::vector<std::string> arguments_;
+  std::optional<std::string> oldRuntime_;
+};
+
+}  // namespace ost::test
