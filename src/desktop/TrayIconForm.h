@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "desktop/PhotoalbumDesktopChanger.h"
-#include "desktop/TrayIconInt.h"
+#include "platform/ui/TrayViewInt.h"
 #include "framework/TreeInt.h"
 #include "persistence/PropertiesList.h"
 #include "platform/Object.h"

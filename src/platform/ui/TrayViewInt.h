@@ -1,7 +1,8 @@
 // What the tray form needs of the user interface, free of any toolkit type so that the forms are
 // tested without a display: the icon in the notification area with its menu and hint, the form's
-// timer, the message boxes and the end of the event loop. The toolkit layer (platform/ui) answers
-// it; the view reports menu commands, timer ticks and icon clicks back to the form it serves.
+// timer, the message boxes and the end of the event loop. The toolkit layer answers
+// it (CreateTrayView, platform/ui/UiApplication.h); the view reports menu commands, timer ticks and
+// icon clicks back to the form it serves.
 //
 // Threads: main thread only.
 #pragma once
