@@ -182,15 +182,8 @@ class PlenwickProgramTest : public test::TProgramModulesTest {
     TProgramModulesTest::TearDown();
   }
   std::string Path(const std::string& name) const { return (folder_ / name).string(); }
-
-  fs::path folder_;
-  int display_ = 0;
-  std::optional<TChild> xvfb_;
-};
-
-TEST_F(PlenwickProgramTest, InstallsThePageOnTheRootWindowAndEndsForALaterInstance) {
   // A one-page calendar of a past year (moved to this year by the program) and an empty picture list.
-  {
+  void WriteDocuments() {
     TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
     project->Settings().StartDate->Value->Date = EncodeCalendarDay(2001, 1, 1);
     project->Settings().EndDate->Value->Date = EncodeCalendarDay(2001, 12, 31);
@@ -200,19 +193,30 @@ TEST_F(PlenwickProgramTest, InstallsThePageOnTheRootWindowAndEndsForALaterInstan
     TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
     ASSERT_TRUE(show->SaveToFile(Path("bilder.qvs")));
   }
-  const auto started = std::chrono::steady_clock::now();
-  TChild program({OST_PLENWICK, "-p" + Path("bilder.qvs"), "-t" + Path("kalender.pwt"), "-n"},
-                 Path("plenwick.log"));
-  ASSERT_TRUE(program.Started());
-
-  // The root window's picture is announced in _XROOTPMAP_ID.
-  const std::string probe = "xprop -root _XROOTPMAP_ID 2>/dev/null | grep -q 'pixmap id'";
-  bool installed = false;
-  while (!installed && std::chrono::steady_clock::now() - started < 5s && !program.Exited()) {
-    installed = std::system(probe.c_str()) == 0;
-    if (!installed) std::this_thread::sleep_for(50ms);
+  TChild StartProgram() {
+    return TChild({OST_PLENWICK, "-p" + Path("bilder.qvs"), "-t" + Path("kalender.pwt"), "-n"}, Path("plenwick.log"));
   }
-  ASSERT_TRUE(installed) << ReadFile(Path("plenwick.log"));
+  // The root window's picture, announced in _XROOTPMAP_ID, before Deadline.
+  static bool WaitForRootPicture(TChild& program, std::chrono::steady_clock::time_point deadline) {
+    const std::string probe = "xprop -root _XROOTPMAP_ID 2>/dev/null | grep -q 'pixmap id'";
+    while (std::chrono::steady_clock::now() < deadline && !program.Exited()) {
+      if (std::system(probe.c_str()) == 0) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+
+  fs::path folder_;
+  int display_ = 0;
+  std::optional<TChild> xvfb_;
+};
+
+TEST_F(PlenwickProgramTest, InstallsThePageOnTheRootWindowAndEndsForALaterInstance) {
+  WriteDocuments();
+  const auto started = std::chrono::steady_clock::now();
+  TChild program = StartProgram();
+  ASSERT_TRUE(program.Started());
+  ASSERT_TRUE(WaitForRootPicture(program, started + 5s)) << ReadFile(Path("plenwick.log"));
 
   // The root window shows the written file, pixel for pixel.
   TProductNames names;
@@ -243,6 +247,23 @@ TEST_F(PlenwickProgramTest, InstallsThePageOnTheRootWindowAndEndsForALaterInstan
   TOwned<TPlenwickForm> form(New<TPlenwickForm>(nullptr));
   form->LoadFromRegistry();
   EXPECT_EQ(form->TessalySettings().PageIndex, 0);
+}
+
+TEST_F(PlenwickProgramTest, UnderATrayHostTheIconAppears) {
+  if (!OnPath("trayer") || !OnPath("xwininfo")) GTEST_SKIP() << "trayer or xwininfo is not installed";
+  TChild tray({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "100"},
+              Path("trayer.log"));
+  const std::string panel = "xwininfo -root -tree 2>/dev/null | grep -q '\"panel\"'";
+  for (int i = 0; i < 100 && std::system(panel.c_str()) != 0; ++i) std::this_thread::sleep_for(50ms);
+  WriteDocuments();
+  TChild program = StartProgram();
+  ASSERT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + 10s)) << ReadFile(Path("plenwick.log"));
+  // The icon is a window embedded in the panel: the panel's tree grows by it.
+  const std::string embedded = "xwininfo -root -tree 2>/dev/null | grep -A3 '\"panel\"' | grep -q 'children:'";
+  bool shown = false;
+  for (int i = 0; i < 100 && !(shown = std::system(embedded.c_str()) == 0); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(ReadFile(Path("plenwick.log")).find("ohne Symbol"), std::string::npos) << ReadFile(Path("plenwick.log"));
 }
 
 #endif  // OST_PLENWICK
