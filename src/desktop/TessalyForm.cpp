@@ -93,38 +93,35 @@ void TTessalyForm::CreateSettings() {
   Settings = PropertyList->AddClass(TTessalyProperties::StaticClass(), TTessalyProperties::StaticClass(), true, {});
 }
 
-std::string TTessalyForm::RegistryKey() {
+bool TTessalyForm::OpenProgramKey(TRegistry& registry, bool create) {
   Ref<IApplicationInfo> info = FindApplicationInfo();
-  return info ? info->GetRegistryKey() : std::string();
+  if (!info) return false;
+  registry.SetRootKey(HKEY_CURRENT_USER);
+  try {
+    return registry.OpenKey(info->GetRegistryKey(), create);
+  } catch (const Exception&) {
+    return false;
+  }
 }
 
 void TTessalyForm::LoadFromRegistry() {
-  const std::string key = RegistryKey();
-  if (key.empty()) return;
   TRegistry registry;
-  registry.SetRootKey(HKEY_CURRENT_USER);
   std::string section;
   GetSectionName(section);
-  if (registry.OpenKey(key, false)) Settings->LoadFromRegistry(registry, section, 0, 0);
+  if (OpenProgramKey(registry, false)) Settings->LoadFromRegistry(registry, section, 0, 0);
 }
 
 void TTessalyForm::SaveToRegistry() {
-  const std::string key = RegistryKey();
-  if (key.empty()) return;
   TRegistry registry;
-  registry.SetRootKey(HKEY_CURRENT_USER);
   std::string section;
   GetSectionName(section);
-  if (registry.OpenKey(key, true)) Settings->SaveToRegistry(registry, section, 0, 0);
+  if (OpenProgramKey(registry, true)) Settings->SaveToRegistry(registry, section, 0, 0);
 }
 
 bool TTessalyForm::UserSwitchedAutoRunOff() {
-  const std::string key = RegistryKey();
-  if (key.empty()) return false;
   TRegistry registry;
-  registry.SetRootKey(HKEY_CURRENT_USER);
   try {
-    return registry.OpenKey(key, false) && registry.ValueExists(kAutoRunOffValue) &&
+    return OpenProgramKey(registry, false) && registry.ValueExists(kAutoRunOffValue) &&
            registry.ReadInteger(kAutoRunOffValue) != 0;
   } catch (const Exception&) {
     return false;
@@ -132,12 +129,9 @@ bool TTessalyForm::UserSwitchedAutoRunOff() {
 }
 
 void TTessalyForm::SetUserSwitchedAutoRunOff(bool off) {
-  const std::string key = RegistryKey();
-  if (key.empty()) return;
   TRegistry registry;
-  registry.SetRootKey(HKEY_CURRENT_USER);
   try {
-    if (!registry.OpenKey(key, true)) return;
+    if (!OpenProgramKey(registry, true)) return;
     if (off)
       registry.WriteInteger(kAutoRunOffValue, 1);
     else if (registry.ValueExists(kAutoRunOffValue))

@@ -18,6 +18,7 @@
 #include "desktop/TrayIconForm.h"
 #include "framework/ErrorCounter.h"
 #include "pages/PrintWizardPageTemplate.h"
+#include "platform/Registry.h"
 #include "slideshow/SlideShow.h"
 
 namespace ost {
@@ -87,8 +88,9 @@ class TTessalyForm : public TPhotoAlbumTrayIcon {
   TDateTime RangeEnd = 0;
 
  protected:
-  // The registry key of the program under HKEY_CURRENT_USER.
-  std::string RegistryKey();
+  // Opens the program's registry key under HKEY_CURRENT_USER; False without product information or
+  // when the key does not exist (and Create is off) or cannot be opened.
+  bool OpenProgramKey(TRegistry& registry, bool create);
   // Name found through the file access or beside the program; the missing-file dialog and False
   // otherwise.
   bool FindFile(std::string& name);
