@@ -16,6 +16,7 @@
 #include "desktop/ProgramModules.h"
 #include "desktop/SingleInstance.h"
 #include "platform/Streams.h"
+#include "platform/desktop/ProductNames.h"
 #include "platform/ui/UiApplication.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -34,6 +35,8 @@ int main(int argc, char** argv) {
   RegisterUiBalloons();
   // The single-instance check runs here; "No" ends this instance before anything renders.
   StartApplication({.LoadPlugins = false, .ShowLogo = false});
+  TProductNames names;
+  if (GetProductNames(names)) SetUiDisplayName(names.ProductName);
   {
     TOwned<TPlenwickForm> form(New<TPlenwickForm>(CreateTrayView()));
     TPlenwickForm* running = form.get();

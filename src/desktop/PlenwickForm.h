@@ -15,6 +15,7 @@ class TPlenwickForm : public TTessalyForm {
   using TTessalyForm::TTessalyForm;
   void GetSectionName(std::string& name) override { name = "Plenwick"; }
   std::vector<TTrayMenuItem> BuildMenu() override;
+  bool OffersNoAutoChange() override { return false; }
 };
 
 }  // namespace ost

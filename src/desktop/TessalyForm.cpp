@@ -295,6 +295,37 @@ void TTessalyForm::ApplySettings() {
   }
 }
 
+void TTessalyForm::EditSettings() {
+  TRefreshSettingsEdit edit;
+  edit.Caption = CompanyAndProduct() + " - Einstellungen";
+  edit.Interval = TessalySettings().Interval;
+  edit.Mode = TessalySettings().Mode;
+  edit.OfferNoAutoChange = OffersNoAutoChange();
+  edit.Defaults = [this](TRefreshSettingsEdit& shown) {
+    TOwned<TTessalyProperties> defaults = MakeOwned<TTessalyProperties>();
+    LoadDefaultSettings(*defaults);
+    shown.Interval = defaults->Interval;
+    shown.Mode = defaults->Mode;
+  };
+  if (!View()->EditRefreshSettings(edit)) return;
+  TessalySettings().Interval = edit.Interval;
+  TessalySettings().Mode = edit.Mode;
+  ApplySettings();
+}
+
+void TTessalyForm::LoadDefaultSettings(TTessalyProperties& target) {
+  target.ResetToDefaults();
+  TOwned<TStream> stream = OpenAccessStream(kPackageSettingsFile, nullptr);
+  if (!stream) return;
+  TOwned<TPropertiesList> list = MakeOwned<TPropertiesList>();
+  TProperties* stored = list->AddClass(TTessalyProperties::StaticClass(), TTessalyProperties::StaticClass(), true, {});
+  try {
+    TZirpStreamWinTypes zirp(stream.get(), zmRead);
+    if (list->LoadFromZirpStream(zirp)) target.Assign(stored);
+  } catch (const std::exception&) {
+  }
+}
+
 void TTessalyForm::StartTimer() {
   if (TessalySettings().Mode != kRefreshAtInterval)
     SetTimerEnabled(false);

@@ -59,6 +59,13 @@ class TTessalyForm : public TPhotoAlbumTrayIcon {
   virtual TOwned<TRenderPageTemplateList> BuildPageList();
 
   void ApplySettings() override;
+  // The refresh settings in the view's dialog; confirmed, they are taken over and applied.
+  void EditSettings() override;
+  // Whether the dialog offers "Nicht automatisch wechseln".
+  virtual bool OffersNoAutoChange() { return true; }
+  // "Standardwerte": the first refresh settings of "|Plenwick.cfg" in the package, else the class
+  // defaults.
+  void LoadDefaultSettings(TTessalyProperties& target);
   void StartTimer() override;
   void GetAutoRunParameters(std::string& text) override;
   void CreateSettings() override;

@@ -137,6 +137,7 @@ void TPhotoAlbumTrayIcon::ProcessCommandLine() {
 void TPhotoAlbumTrayIcon::ExecuteCommand(TTrayCommand command) {
   switch (command) {
     case TTrayCommand::Settings:
+      EditSettings();
       break;
     case TTrayCommand::Autostart:
       if (IsAutoRunSet())

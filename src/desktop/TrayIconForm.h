@@ -41,6 +41,8 @@ class TPhotoAlbumTrayIcon : public TObject {
   virtual void Close();
 
   virtual void ApplySettings() {}
+  // "Einstellungen": the settings dialog; the derived form has the settings to edit.
+  virtual void EditSettings() {}
   // Ends the program: the event loop ends; Closing is set.
   virtual void CloseProgram();
   virtual void StartTimer();

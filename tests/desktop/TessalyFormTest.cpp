@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,13 @@ class TFakeTrayView : public Implements<TInterfacedObject, ITrayView> {
     Messages.push_back(text);
     return AnswerYes;
   }
+  bool EditRefreshSettings(TRefreshSettingsEdit& edit) override {
+    Dialog = edit;
+    if (PressDefaults && edit.Defaults) edit.Defaults(edit);
+    if (!Confirm) return false;
+    if (NewInterval) edit.Interval = *NewInterval;
+    return true;
+  }
   void ShowInformation(const std::string&, const std::string& text) override { Messages.push_back(text); }
   void Quit() override { ++Quits; }
   void Detach() override {}
@@ -109,6 +117,11 @@ class TFakeTrayView : public Implements<TInterfacedObject, ITrayView> {
 
   bool HasNotificationArea = true;
   bool AnswerYes = false;
+  // The settings dialog: what it was shown, and what the user does.
+  std::optional<TRefreshSettingsEdit> Dialog;
+  bool PressDefaults = false;
+  bool Confirm = true;
+  std::optional<std::int32_t> NewInterval;
   std::vector<TTrayMenuItem> Items;
   std::string Hint;
   std::vector<bool> Animations;
@@ -296,6 +309,40 @@ TEST_F(TessalyFormTest, ModeTwoRendersOnceWithoutTimerAndPauseBeatsApplySettings
   EXPECT_EQ(form_->Changer->Interval, 60000u);
   form_->ExecuteCommand(TTrayCommand::Pause);
   EXPECT_TRUE(view_->TimerEnabled);
+}
+
+TEST(RefreshIntervalTest, ShowsMinutesAndSecondsAndStoresTheEdits) {
+  std::int32_t minutes = 0, seconds = 0;
+  SplitRefreshInterval(90500, minutes, seconds);
+  EXPECT_EQ(minutes, 1);
+  EXPECT_EQ(seconds, 30);
+  EXPECT_EQ(JoinRefreshInterval(1, 31), 91000);
+}
+
+TEST_F(TessalyFormTest, TheSettingsDialogAppliesAConfirmedIntervalAndOffersTheDefaults) {
+  std::ofstream(ProgramFile()) << "kein Paket";
+  TPlenwickForm& form = StartForm(DocumentArgs());
+  form.TessalySettings().Interval = 90500;
+  view_->NewInterval = 91000;
+  form.ExecuteCommand(TTrayCommand::Settings);
+  ASSERT_TRUE(view_->Dialog);
+  EXPECT_EQ(view_->Dialog->Interval, 90500);
+  EXPECT_FALSE(view_->Dialog->OfferNoAutoChange);  // the calendar offers no "not automatically"
+  EXPECT_EQ(form.TessalySettings().Interval, 91000);
+  EXPECT_EQ(form.Changer->Interval, 91000u);
+
+  // "Standardwerte" without a package: 30 minutes at the interval. Cancelled, nothing changes.
+  form.TessalySettings().Mode = kRefreshAtStart;
+  view_->PressDefaults = true;
+  view_->Confirm = false;
+  view_->Dialog.reset();
+  form.ExecuteCommand(TTrayCommand::Settings);
+  ASSERT_TRUE(view_->Dialog);
+  EXPECT_EQ(form.TessalySettings().Mode, kRefreshAtStart);
+  TRefreshSettingsEdit shown = *view_->Dialog;
+  shown.Defaults(shown);
+  EXPECT_EQ(shown.Interval, kDefaultRefreshInterval);
+  EXPECT_EQ(shown.Mode, kRefreshAtInterval);
 }
 
 TEST_F(TessalyFormTest, ThePageIndexIsSavedOnCloseAndSwitchIForgetsIt) {

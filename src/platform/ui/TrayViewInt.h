@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,26 @@ struct TTrayMenuItem {
   // A separator stands before the item (hidden with it).
   bool SeparatorBefore = false;
 };
+
+// The refresh settings as the settings dialog edits them. The dialog shows Interval as minutes and
+// seconds (SplitRefreshInterval) and stores the edits back (JoinRefreshInterval); Defaults, when set,
+// answers the values of the "Standardwerte" button.
+struct TRefreshSettingsEdit {
+  std::string Caption;
+  std::int32_t Interval = 0;  // milliseconds
+  std::uint8_t Mode = 0;      // 0 at the interval, 1 at program start, 2 not automatically
+  // Whether mode 2 is offered (a stored mode 2 is shown all the same).
+  bool OfferNoAutoChange = false;
+  std::function<void(TRefreshSettingsEdit&)> Defaults;
+};
+
+inline void SplitRefreshInterval(std::int32_t interval, std::int32_t& minutes, std::int32_t& seconds) {
+  minutes = interval / 60000;
+  seconds = (interval / 1000) % 60;
+}
+inline std::int32_t JoinRefreshInterval(std::int32_t minutes, std::int32_t seconds) {
+  return minutes * 60000 + seconds * 1000;
+}
 
 // What the form gives the view to report to.
 class ITrayEvents : public IInterface {
@@ -51,6 +72,9 @@ class ITrayView : public IInterface {
   virtual void ShowMessage(const std::string& text) = 0;
   // A message box with the error icon and OK (YesNo false) or Yes and No; True for Yes.
   virtual bool ShowError(const std::string& text, bool yesNo) = 0;
+  // The settings dialog, modal and on top; True when the user confirmed it (Edit then holds the
+  // values).
+  virtual bool EditRefreshSettings(TRefreshSettingsEdit& edit) = 0;
   // An information box with a caption (the about box).
   virtual void ShowInformation(const std::string& caption, const std::string& text) = 0;
   // Ends the event loop once the calls under way have returned.

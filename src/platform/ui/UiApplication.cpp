@@ -2,6 +2,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
@@ -174,6 +183,68 @@ class TQtTrayView : public Implements<TInterfacedObject, ITrayView> {
     return box.exec() == QMessageBox::Yes;
   }
 
+  bool EditRefreshSettings(TRefreshSettingsEdit& edit) override {
+    QDialog dialog;
+    dialog.setWindowTitle(QString::fromStdString(edit.Caption));
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* group = new QGroupBox(QStringLiteral(" Aktualisierung: "));
+    auto* groupLayout = new QVBoxLayout(group);
+    auto* atStart = new QRadioButton(QStringLiteral("Beim Start von ") + QApplication::applicationDisplayName());
+    auto* atInterval = new QRadioButton(QStringLiteral("Aktualisierungsintervall"));
+    auto* never = new QRadioButton(QStringLiteral("Nicht automatisch wechseln"));
+    never->setVisible(edit.OfferNoAutoChange || edit.Mode == 2);
+    groupLayout->addWidget(atStart);
+    groupLayout->addWidget(atInterval);
+    groupLayout->addWidget(never);
+    auto* panel = new QWidget;
+    auto* panelLayout = new QHBoxLayout(panel);
+    auto* minutes = new QSpinBox;
+    minutes->setObjectName(QStringLiteral("MinEdit"));
+    minutes->setRange(0, 35790);  // the interval stays within 32 bits of milliseconds
+    auto* seconds = new QSpinBox;
+    seconds->setObjectName(QStringLiteral("SecEdit"));
+    seconds->setRange(0, 59);
+    panelLayout->addWidget(new QLabel(QStringLiteral("Intervall:")));
+    panelLayout->addWidget(minutes);
+    panelLayout->addWidget(new QLabel(QStringLiteral("min")));
+    panelLayout->addWidget(seconds);
+    panelLayout->addWidget(new QLabel(QStringLiteral("s")));
+    groupLayout->addWidget(panel);
+    layout->addWidget(group);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QPushButton* defaults = buttons->addButton(QStringLiteral("Standardwerte"), QDialogButtonBox::ResetRole);
+    defaults->setVisible(static_cast<bool>(edit.Defaults));
+    layout->addWidget(buttons);
+
+    auto show = [&] {
+      std::int32_t min = 0, sec = 0;
+      SplitRefreshInterval(edit.Interval, min, sec);
+      minutes->setValue(min);
+      seconds->setValue(sec);
+      (edit.Mode == 1 ? atStart : edit.Mode == 2 ? never : atInterval)->setChecked(true);
+      panel->setEnabled(edit.Mode == 0);
+    };
+    show();
+    auto takeInterval = [&] { edit.Interval = JoinRefreshInterval(minutes->value(), seconds->value()); };
+    QObject::connect(minutes, &QSpinBox::valueChanged, &dialog, takeInterval);
+    QObject::connect(seconds, &QSpinBox::valueChanged, &dialog, takeInterval);
+    auto takeMode = [&](std::uint8_t mode) {
+      edit.Mode = mode;
+      panel->setEnabled(mode == 0);
+    };
+    QObject::connect(atInterval, &QRadioButton::toggled, &dialog, [&](bool on) { if (on) takeMode(0); });
+    QObject::connect(atStart, &QRadioButton::toggled, &dialog, [&](bool on) { if (on) takeMode(1); });
+    QObject::connect(never, &QRadioButton::toggled, &dialog, [&](bool on) { if (on) takeMode(2); });
+    QObject::connect(defaults, &QPushButton::clicked, &dialog, [&] {
+      edit.Defaults(edit);
+      show();
+    });
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    return dialog.exec() == QDialog::Accepted;
+  }
+
   void ShowInformation(const std::string& caption, const std::string& text) override {
     QMessageBox box(QMessageBox::Information, QString::fromStdString(caption), QString::fromStdString(text),
                     QMessageBox::Ok);
@@ -224,6 +295,10 @@ bool StartUi(int& argc, char** argv) {
   // Work handed over before the loop ran.
   CheckSynchronize(0);
   return true;
+}
+
+void SetUiDisplayName(const std::string& name) {
+  if (App()) QGuiApplication::setApplicationDisplayName(QString::fromStdString(name));
 }
 
 int RunEventLoop() { return App() ? QApplication::exec() : 1; }

@@ -18,6 +18,8 @@ namespace ost {
 // Makes the application object over the program's arguments and routes the main-thread work
 // through its event loop. False (with the reason on stderr) when there is no display to show on.
 bool StartUi(int& argc, char** argv);
+// The name dialogs show as their caption and in "Beim Start von ...".
+void SetUiDisplayName(const std::string& name);
 // Runs the event loop until QuitEventLoop or the view's Quit; answers the loop's exit code.
 int RunEventLoop();
 void QuitEventLoop();
