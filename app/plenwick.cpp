@@ -25,6 +25,15 @@
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 #endif
 
+#if defined(__SANITIZE_THREAD__)
+// The toolkit's libraries are not built for the race checker, so it cannot see the locks with which
+// they hand events between threads; races reported inside them are theirs to check, not ours.
+extern "C" const char* __tsan_default_suppressions() {
+  return "race:libQt6Core.so\nrace:libQt6Gui.so\nrace:libQt6Widgets.so\nrace:libQt6DBus.so\nrace:libQt6XcbQpa.so\n"
+         "race:libglib-2.0.so\nrace:libdbus-1.so\nrace:libxcb.so\n";
+}
+#endif
+
 int main(int argc, char** argv) {
   using namespace ost;
   SetProcessArguments(std::vector<std::string>(argv, argv + argc));
