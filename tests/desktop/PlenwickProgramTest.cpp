@@ -9,6 +9,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <chrono>
 #include <cstdint>
@@ -46,7 +47,8 @@ constexpr TColor32 kPageColor = 0xFF2060A0;
 // A child process with its output in a file, ended (SIGTERM, then SIGKILL) when the test lets go.
 class TChild {
  public:
-  TChild(const std::vector<std::string>& args, const std::string& output) {
+  // ReportFd, when not -1, is handed to the child as its descriptor 3.
+  TChild(const std::vector<std::string>& args, const std::string& output, int reportFd = -1) {
     std::vector<char*> argv;
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
@@ -54,6 +56,7 @@ class TChild {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (reportFd >= 0) posix_spawn_file_actions_adddup2(&actions, reportFd, 3);
     if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
   }
@@ -144,6 +147,26 @@ bool OnPath(const char* program) {
   return std::system(command.c_str()) == 0;
 }
 
+// Whether a program owns the selection of the notification area of screen 0.
+bool TrayOwned() {
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  bool owned = false;
+  if (!xcb_connection_has_error(connection)) {
+    const char name[] = "_NET_SYSTEM_TRAY_S0";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+    if (atom) {
+      xcb_get_selection_owner_reply_t* owner =
+          xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+      owned = owner && owner->owner != XCB_NONE;
+      std::free(owner);
+      std::free(atom);
+    }
+  }
+  xcb_disconnect(connection);
+  return owned;
+}
+
 class TYesQuestion : public Implements<TInterfacedObject, ISingleInstanceQuestion> {
   OST_CLASS(TYesQuestion, TInterfacedObject)
 
@@ -158,17 +181,20 @@ class PlenwickProgramTest : public test::TProgramModulesTest {
     TProgramModulesTest::SetUp();
     folder_ = fs::path(home_.Root()) / "docs";
     fs::create_directories(folder_);
-    // The display: the first free number from 70 on.
-    for (display_ = 70 + getpid() % 50; fs::exists("/tmp/.X11-unix/X" + std::to_string(display_)); ++display_) {
-    }
-    const std::string name = ":" + std::to_string(display_);
-    xvfb_.emplace(std::vector<std::string>{"Xvfb", name, "-screen", "0",
+    // The server picks a free display number itself and reports it on descriptor 3.
+    int report[2];
+    ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
+    xvfb_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0",
                                            std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24",
                                            "-nolisten", "tcp"},
-                  (folder_ / "xvfb.log").string());
-    for (int i = 0; i < 100 && !fs::exists("/tmp/.X11-unix/X" + std::to_string(display_)); ++i)
-      std::this_thread::sleep_for(50ms);
-    ASSERT_TRUE(fs::exists("/tmp/.X11-unix/X" + std::to_string(display_))) << ReadFile((folder_ / "xvfb.log").string());
+                  (folder_ / "xvfb.log").string(), report[1]);
+    ::close(report[1]);
+    std::string number;
+    char c = 0;
+    while (::read(report[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(report[0]);
+    ASSERT_FALSE(number.empty()) << ReadFile((folder_ / "xvfb.log").string());
+    const std::string name = ":" + number;
     ::setenv("DISPLAY", name.c_str(), 1);
     ::unsetenv("XDG_CURRENT_DESKTOP");
     ::unsetenv("WAYLAND_DISPLAY");
@@ -207,7 +233,6 @@ class PlenwickProgramTest : public test::TProgramModulesTest {
   }
 
   fs::path folder_;
-  int display_ = 0;
   std::optional<TChild> xvfb_;
 };
 
@@ -253,8 +278,10 @@ TEST_F(PlenwickProgramTest, UnderATrayHostTheIconAppears) {
   if (!OnPath("trayer") || !OnPath("xwininfo")) GTEST_SKIP() << "trayer or xwininfo is not installed";
   TChild tray({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "100"},
               Path("trayer.log"));
-  const std::string panel = "xwininfo -root -tree 2>/dev/null | grep -q '\"panel\"'";
-  for (int i = 0; i < 100 && std::system(panel.c_str()) != 0; ++i) std::this_thread::sleep_for(50ms);
+  // The tray host is ready once it owns the notification area's selection.
+  bool ready = false;
+  for (int i = 0; i < 100 && !(ready = TrayOwned()); ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(ready) << ReadFile(Path("trayer.log"));
   WriteDocuments();
   TChild program = StartProgram();
   ASSERT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + 10s)) << ReadFile(Path("plenwick.log"));
