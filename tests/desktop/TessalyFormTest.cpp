@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -387,6 +388,32 @@ TEST_F(TessalyFormTest, AutostartIsWrittenUnlessSwitchedOffOrSwitchN) {
   args.push_back("-n");
   StartForm(args);
   EXPECT_FALSE(IsAutoRunSet(AutoRunCommand()));
+}
+
+TEST_F(TessalyFormTest, ClosingRewritesAnExistingEntryWithTheCurrentDocumentsUnlessTheFormClosedItself) {
+  std::ofstream(ProgramFile()) << "kein Paket";
+  std::vector<std::string> args = DocumentArgs();
+  args.push_back("-n");
+  StartForm(args);
+  WriteAutoRun(AutoRunCommand() + " \"-p/alt/liste.qvs\" \"-t/alt/vorlage.pwt\"");
+  CloseForm();
+  std::string name;
+  ASSERT_TRUE(FindAutoRunValue(AutoRunCommand(), name));
+  const fs::path entry = fs::path(home_.ConfigHome()) / "autostart" / (name + ".desktop");
+  std::ifstream in(entry);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("bilder.qvs"), std::string::npos) << text;
+  EXPECT_EQ(text.find("/alt/"), std::string::npos) << text;
+
+  // A form that closed itself (a missing file) leaves the entry as it is.
+  WriteAutoRun(AutoRunCommand() + " \"-p/alt/liste.qvs\" \"-t/alt/vorlage.pwt\"");
+  fs::remove(Path("bilder.qvs"));
+  StartForm(args);
+  EXPECT_TRUE(form_->Closing);
+  CloseForm();
+  std::ifstream again(entry);
+  const std::string kept((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+  EXPECT_NE(kept.find("/alt/liste.qvs"), std::string::npos) << kept;
 }
 
 TEST_F(TessalyFormTest, WithoutNotificationAreaTheTimerStillRuns) {
