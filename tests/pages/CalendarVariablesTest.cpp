@@ -110,26 +110,13 @@ TEST_F(VariablesTest, ProjectVariables) {
   for (const Case& c : cases) EXPECT_EQ(Expand(c.text, {Page(), Project()}), c.expected) << c.text;
 }
 
-// A chapter of the picture list with a name.
-class TTestChapter : public Implements<TCustomTreeItem, IChapter, IStringText> {
-  OST_CLASS(TTestChapter, TCustomTreeItem)
-
- public:
-  std::string GetTextString() override { return Name; }
-  std::string Name;
-};
-
 TEST_F(VariablesTest, ChapterNameIsTheOutermostNamedChapter) {
   const Ref<ITree> tree = Make<TInterfacedTree>();
-  Ref<TTestChapter> outer = Make<TTestChapter>();
-  outer->Name = "Urlaub";
-  tree->GetItems()->Add(Ref<ITreeItem>(outer.get()));
-  Ref<TTestChapter> inner = Make<TTestChapter>();
-  inner->Name = "Tag 1";
-  outer->GetChildren()->Add(Ref<ITreeItem>(inner.get()));
+  const Ref<ITreeItem> outer = test::AddChapter(tree->GetItems(), "Urlaub");
+  const Ref<ITreeItem> inner = test::AddChapter(outer->GetChildren(), "Tag 1");
   const Ref<ITreeItem> picture = test::AddPictureObject(inner->GetChildren(), "a.jpg");
   EXPECT_EQ(Expand("%kapitelname%", {Ref<IInterface>(picture.get())}), "Urlaub");
-  outer->Name.clear();
+  static_cast<test::TTestChapter*>(outer->GetSelf())->Name.clear();
   EXPECT_EQ(Expand("%chaptername%", {Ref<IInterface>(picture.get())}), "Tag 1");
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/CustomTree.h"
+#include "framework/DisplayText.h"
 #include "framework/FileReferencesInt.h"
 #include "framework/StringListImp.h"
 #include "pages/CalendarEventTools.h"
@@ -14,6 +15,7 @@
 #include "pages/PrintWizardPageTemplate.h"
 #include "pages/RenderObjectInt.h"
 #include "pages/StructureTestTools.h"
+#include "slideshow/SlideShowObjectInt.h"
 
 namespace ost::test {
 
@@ -46,6 +48,22 @@ inline Ref<ITreeItem> AddPictureObject(const Ref<ITreeItemList>& list, const std
   object->File = file;
   list->Add(Ref<ITreeItem>(object.get()));
   return Ref<ITreeItem>(object.get());
+}
+
+// A chapter of the picture list with a name.
+class TTestChapter : public Implements<TCustomTreeItem, IChapter, IStringText> {
+  OST_CLASS(TTestChapter, TCustomTreeItem)
+
+ public:
+  std::string GetTextString() override { return Name; }
+  std::string Name;
+};
+
+inline Ref<ITreeItem> AddChapter(const Ref<ITreeItemList>& list, const std::string& name) {
+  Ref<TTestChapter> chapter = Make<TTestChapter>();
+  chapter->Name = name;
+  list->Add(Ref<ITreeItem>(chapter.get()));
+  return Ref<ITreeItem>(chapter.get());
 }
 
 // A flat picture list "p1.jpg" .. "p<count>.jpg".

@@ -223,6 +223,38 @@ TEST_F(VirtualProjectRendererTest, BlankPagesKeepPagesOnTheirSideOnlyWhenAsked) 
   }
 }
 
+// Fires when the walk stands on a chapter.
+class TTestEventOnChapter : public TStructureEvent {
+  OST_CLASS(TTestEventOnChapter, TStructureEvent)
+
+ public:
+  bool IsTriggered(const Ref<IInterface>& currentObject, const Ref<IInterface>&, std::uint8_t&, bool,
+                   const Ref<IInterfaceList>&, const Ref<IInterface>&) override {
+    return currentObject && QueryAs<IChapter>(currentObject.get());
+  }
+};
+
+TEST_F(VirtualProjectRendererTest, AFiredEventLimitsThePicturesToItsObjectsBranch) {
+  // The event fires on the chapter: its pages take the chapter's pictures, and the slot after the
+  // last of them gets none, though the list goes on with p4.
+  RegisterClass(TTestEventOnChapter::StaticClass());
+  TPrintWizardPageTemplate* four = test::AddPrintPage(*project_, "Vier", 5);
+  for (int i = 0; i < 4; ++i) test::AddElementOf<test::TTestPictureElement>(*four);
+  AddPageNode(Root(), kEmpty);
+  AddPageNode(Children(AddEventNode(Children(AddPageNode(Root(), kEmpty)), MakeOwned<TTestEventOnChapter>())), 5);
+  Ref<TVirtualProjectRenderer> renderer = Make<TVirtualProjectRenderer>();
+  renderer->SetProject(project_.get());
+  renderer->ObjectTree = Make<TInterfacedTree>();
+  const Ref<ITreeItem> chapter = test::AddChapter(renderer->ObjectTree->GetItems(), "Urlaub");
+  for (const char* file : {"c1.jpg", "c2.jpg", "c3.jpg"}) test::AddPictureObject(chapter->GetChildren(), file);
+  test::AddPictureObject(renderer->ObjectTree->GetItems(), "p4.jpg");
+  TOwned<TRenderPageTemplateList> list = renderer->Execute();
+  EXPECT_EQ(FormatPageLayout(*list),
+            (Lines{"1\tLeer\t-\t-", "2\tVier\t-\t-\tc1.jpg\tc2.jpg\tc3.jpg"}))
+      << "the event's nodes take the place of the page node that holds it";
+  UnRegisterClass(TTestEventOnChapter::StaticClass());
+}
+
 TEST_F(VirtualProjectRendererTest, ThePlainRendererAcceptsAnyObjectAndDatesNothing) {
   AddPageNode(Root(), kPicture);
   Ref<TVirtualProjectRenderer> renderer = Make<TVirtualProjectRenderer>();
