@@ -2,7 +2,8 @@
 # Installs what the build needs (Debian packages not yet installed), builds, and either runs the
 # program or runs the whole test suite.
 #
-#   bash tools/build.sh run    build the program and run its main job
+#   bash tools/build.sh run    build the desktop program plenwick (with its default package) and start
+#                              it; further arguments go to the program
 #   bash tools/build.sh test   check the layers; build with AddressSanitizer and UndefinedBehaviorSanitizer
 #                              and run all tests; build with ThreadSanitizer and run all tests again;
 #                              compile the fuzz targets (clang) and the benchmarks (Release), not run
@@ -55,11 +56,7 @@ case "$mode" in
   run)
     cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOST_TESTS=OFF >/dev/null
     cmake --build "$root/build/release" -j "$jobs"
-    program="$root/build/release/plenwick"
-    if [ -x "$program" ]; then
-      exec "$program" "${@:2}"
-    fi
-    echo "The libraries were built; the desktop program itself is not runnable yet (see README)."
+    exec "$root/build/release/plenwick" "${@:2}"
     ;;
   test)
     bash "$root/tools/check_layers"

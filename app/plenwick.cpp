@@ -1,0 +1,63 @@
+// plenwick: the desktop calendar. An icon in the notification area; today's calendar page of the
+// calendar project and picture list packed into the program file (or named by "-p" and "-t") is
+// rendered at the screen's size and installed as the wallpaper, and renewed as the days go by.
+//
+//   plenwick [-pPICTURELIST -tPROJECT] [-i] [-n] [-a] [-b] [-lLANGUAGE]
+//
+// -i starts at today's page whatever was shown last, -n leaves the autostart entry alone, -a and -b
+// write and remove it.
+#include <string>
+#include <vector>
+
+#include "UiServices.h"
+#include "desktop/InitLanguageAndPlugins.h"
+#include "desktop/ParameterParser.h"
+#include "desktop/PlenwickForm.h"
+#include "desktop/ProgramModules.h"
+#include "desktop/SingleInstance.h"
+#include "platform/Streams.h"
+#include "platform/desktop/ProductNames.h"
+#include "platform/ui/UiApplication.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The session bus library keeps a buffer for the life of the process on purpose (the toolkit talks
+// to the notification area through it); the leak checker is told so.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
+
+#if defined(__SANITIZE_THREAD__)
+// The toolkit's libraries are not built for the race checker, so it cannot see the locks with which
+// they hand events between threads; races reported inside them are theirs to check, not ours.
+extern "C" const char* __tsan_default_suppressions() {
+  return "race:libQt6Core.so\nrace:libQt6Gui.so\nrace:libQt6Widgets.so\nrace:libQt6DBus.so\nrace:libQt6XcbQpa.so\n"
+         "race:libglib-2.0.so\nrace:libdbus-1.so\nrace:libxcb.so\n";
+}
+#endif
+
+int main(int argc, char** argv) {
+  using namespace ost;
+  SetProcessArguments(std::vector<std::string>(argv, argv + argc));
+  RemoveTemporaryFilesOnSignals();
+  if (!StartUi(argc, argv)) return 1;
+  InstallUiScreenAndQuestion();
+  InitProgramModules();
+  RegisterUiBalloons();
+  // The single-instance check runs here; "No" ends this instance before anything renders.
+  StartApplication({.LoadPlugins = false, .ShowLogo = false});
+  TProductNames names;
+  if (GetProductNames(names)) SetUiDisplayName(names.ProductName);
+  {
+    TOwned<TPlenwickForm> form(New<TPlenwickForm>(CreateTrayView()));
+    TPlenwickForm* running = form.get();
+    // A later instance's "Yes": this one saves (on closing below) and ends.
+    SetSingleInstanceCloseHandler([running] { running->ExecuteCommand(TTrayCommand::Exit); });
+    form->Start();
+    if (!form->Closing) RunEventLoop();
+    SetSingleInstanceCloseHandler(nullptr);
+    form->Close();
+  }
+  FinalizeProgramModules();
+  UninstallUiServices();
+  StopUi();
+  return 0;
+}

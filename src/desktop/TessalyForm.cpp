@@ -1,0 +1,407 @@
+#include "desktop/TessalyForm.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "desktop/ApplicationInfoInt.h"
+#include "desktop/Autostart.h"
+#include "desktop/ParameterParser.h"
+#include "framework/ExternalPluginManager.h"
+#include "pages/CalendarEventTools.h"
+#include "pages/PictureListTree.h"
+#include "pages/VirtualProjectRenderer.h"
+#include "persistence/FileAccessTools.h"
+#include "persistence/Packager.h"
+#include "persistence/ZirpStreamWinTypes.h"
+#include "platform/Registry.h"
+#include "platform/SysUtils.h"
+
+namespace ost {
+
+namespace {
+
+// Days per month on average over the Gregorian cycle.
+constexpr double kDaysPerMonth = 30.4375;
+// The last millisecond of a day.
+constexpr double kEndOfDay = (86400000.0 - 1.0) / 86400000.0;
+
+TDateTime WithTime(std::int64_t day, double time) {
+  return day < 0 ? static_cast<double>(day) - time : static_cast<double>(day) + time;
+}
+
+std::string CompanyAndProduct() {
+  Ref<IApplicationInfo> info = FindApplicationInfo();
+  return info ? info->GetCompanyName() + " " + info->GetProductName() : std::string();
+}
+
+void SetFixedDate(TCalendarDate& date, TDateTime value) {
+  date.ClearFunction();
+  date.Value->Kind = kCalendarValueDate;
+  date.Value->Date = value;
+}
+
+}  // namespace
+
+TDateTime AddMonths(TDateTime value, std::int64_t months) {
+  const std::int64_t day = DayNumber(value);
+  const double time = std::fabs(value - static_cast<double>(day));
+  const TCalendarDay civil = DecodeCalendarDay(static_cast<double>(day));
+  const std::int64_t monthIndex = static_cast<std::int64_t>(civil.Year) * 12 + (civil.Month - 1) + months;
+  const int year = static_cast<int>(monthIndex >= 0 ? monthIndex / 12 : (monthIndex - 11) / 12);
+  const int month = static_cast<int>(monthIndex - static_cast<std::int64_t>(year) * 12) + 1;
+  const int dayOfMonth = std::min(civil.Day, DaysInMonth(year, month));
+  return WithTime(DayNumber(EncodeCalendarDay(year, month, dayOfMonth)), time);
+}
+
+bool MoveRangeAroundToday(TDateTime& start, TDateTime& end, TDateTime today) {
+  const TDateTime originalStart = WithTime(DayNumber(start), 0);
+  const TDateTime originalEnd = WithTime(DayNumber(end), kEndOfDay);
+  start = originalStart;
+  end = originalEnd;
+  const double day = static_cast<double>(DayNumber(today));
+  if (day >= start && day <= end) return false;
+  // A span of 0 months would never reach today.
+  const std::int64_t span =
+      std::max<std::int64_t>(1, std::llround((originalEnd - originalStart) / kDaysPerMonth));
+  const double distance = day < start ? originalStart - day : day - originalEnd;
+  const std::int64_t direction = day < start ? -1 : 1;
+  // Start a little short of the estimate, then step to the first range that reaches today.
+  std::int64_t k = std::max<std::int64_t>(1, static_cast<std::int64_t>(distance / kDaysPerMonth) / span - 1);
+  for (;; ++k) {
+    start = AddMonths(originalStart, direction * k * span);
+    end = AddMonths(originalEnd, direction * k * span);
+    if (direction > 0 ? end >= day : start <= day) return true;
+  }
+}
+
+TTessalyForm::TTessalyForm(Ref<ITrayView> view)
+    : TPhotoAlbumTrayIcon(std::move(view)), ErrorCounter(MakeOwned<TErrorCounter>()), Today(&TodayDate) {
+  CreateSettings();
+}
+
+TTessalyForm::~TTessalyForm() {
+  if (Changer) Changer->Stop();
+  Engine = nullptr;
+  Changer.reset();
+  ObjectTree = nullptr;
+  PictureList.reset();
+  Project.reset();
+}
+
+void TTessalyForm::CreateSettings() {
+  Settings = PropertyList->AddClass(TTessalyProperties::StaticClass(), TTessalyProperties::StaticClass(), true, {});
+}
+
+bool TTessalyForm::OpenProgramKey(TRegistry& registry, bool create) {
+  Ref<IApplicationInfo> info = FindApplicationInfo();
+  if (!info) return false;
+  registry.SetRootKey(HKEY_CURRENT_USER);
+  try {
+    return registry.OpenKey(info->GetRegistryKey(), create);
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+void TTessalyForm::LoadFromRegistry() {
+  TRegistry registry;
+  std::string section;
+  GetSectionName(section);
+  if (OpenProgramKey(registry, false)) Settings->LoadFromRegistry(registry, section, 0, 0);
+}
+
+void TTessalyForm::SaveToRegistry() {
+  TRegistry registry;
+  std::string section;
+  GetSectionName(section);
+  if (OpenProgramKey(registry, true)) Settings->SaveToRegistry(registry, section, 0, 0);
+}
+
+bool TTessalyForm::UserSwitchedAutoRunOff() {
+  TRegistry registry;
+  try {
+    return OpenProgramKey(registry, false) && registry.ValueExists(kAutoRunOffValue) &&
+           registry.ReadInteger(kAutoRunOffValue) != 0;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+void TTessalyForm::SetUserSwitchedAutoRunOff(bool off) {
+  TRegistry registry;
+  try {
+    if (!OpenProgramKey(registry, true)) return;
+    if (off)
+      registry.WriteInteger(kAutoRunOffValue, 1);
+    else if (registry.ValueExists(kAutoRunOffValue))
+      registry.DeleteValue(kAutoRunOffValue);
+  } catch (const Exception&) {
+  }
+}
+
+void TTessalyForm::ProcessCommandLine() {
+  Packaged = TPackager().HasAppendedPackage(ProgramFile);
+  if (!Packaged) {
+    const TParameterParser& parameters = GetParameterParser();
+    PictureListFile = parameters.SwitchValue('p');
+    TemplateFile = parameters.SwitchValue('t');
+    std::string message;
+    if (PictureListFile.empty()) message += std::string("\n") + SNoPictureList;
+    if (TemplateFile.empty()) message += std::string("\n") + SNoTemplate;
+    if (!message.empty()) {
+      View()->ShowMessage(message);
+      CloseProgram();
+      return;
+    }
+  }
+  TPhotoAlbumTrayIcon::ProcessCommandLine();
+}
+
+bool TTessalyForm::OpenPackage() {
+  auto packager = MakeOwned<TPackager>();
+  if (!packager->OpenAppendedPackage(ProgramFile)) return false;
+  auto firstMatch = [&](const char* mask) -> std::string {
+    std::unique_ptr<TFileList> found = packager->Items().FilterByMaskText(mask);
+    return found && found->First() ? "|" + found->First()->Name : std::string();
+  };
+  PictureListFile = firstMatch("*.qvs");
+  TemplateFile = firstMatch("*.pwt");
+  packager.reset();
+  return GetPackageRegistry()->RegisterAppendedPackage(ProgramFile);
+}
+
+void TTessalyForm::ShowMissingFile(const std::string& text) {
+  if (IsAutoRunSet()) {
+    if (View()->ShowError(text + "\n\n" + Format(SRemoveAutostart, {CompanyAndProduct()}), true)) RemoveAutoRun();
+  } else {
+    View()->ShowError(text, false);
+  }
+}
+
+bool TTessalyForm::FindFile(std::string& name) {
+  if (GetFileAccess()->FileExists(name)) return true;
+  std::string found;
+  ResolveProgramFile(name, {}, found);
+  if (found.empty()) {
+    ShowMissingFile(Format(SFileNotFound, {name}));
+    return false;
+  }
+  name = found;
+  return true;
+}
+
+bool TTessalyForm::Initialize() {
+  TPhotoAlbumTrayIcon::Initialize();
+  if (Closing) return false;
+  if (Packaged) OpenPackage();
+  if (!FindFile(PictureListFile) || !FindFile(TemplateFile)) return false;
+
+  TOwned<TStream> stream = OpenAccessStream(TemplateFile, nullptr);
+  if (!stream) return false;
+  Project = MakeOwned<TPrintWizardPageTemplateProject>();
+  if (!Packaged) Project->SetFileName(TemplateFile);
+  if (!Project->LoadFromStreamDefault(*stream)) return false;
+  stream.reset();
+
+  stream = OpenAccessStream(PictureListFile, nullptr);
+  if (!stream) return false;
+  try {
+    PictureList = MakeOwned<TSlideShow>();
+    if (!(PictureList->LoadFromStream(*stream) & kShowReadDocument)) {
+      PictureList.reset();
+      return false;
+    }
+    if (!Packaged) PictureList->SetFileName(PictureListFile);
+    ObjectTree = CreatePictureListTree(*PictureList);
+  } catch (const std::exception&) {
+    PictureList.reset();
+    return false;
+  }
+  if (!ObjectTree) return false;
+
+  CreateChanger();
+  Changer->Pages = BuildPageList();
+  ApplyDefaults();
+  LoadFromRegistry();
+  const TParameterParser& parameters = GetParameterParser();
+  if (parameters.HasSwitch('i')) TessalySettings().PageIndex = -1;
+
+  if (ErrorCounter->HasCriticalErrors()) return true;
+  Changer->PageIndex = TessalySettings().PageIndex;
+  if (TessalySettings().Mode == kRefreshAtStart) {
+    Changer->Change(1);
+  } else {
+    Changer->Change(0);
+    if (TessalySettings().Mode != kRefreshNever) StartTimer();
+  }
+  if (!parameters.HasSwitch('n') && !UserSwitchedAutoRunOff()) WriteAutoRun();
+  return true;
+}
+
+void TTessalyForm::CreateChanger() {
+  Changer = std::make_unique<TPhotoalbumDesktopChanger>();
+  Engine = Make<TPrintWizardPictureEngine>();
+  EngineSettings.reset(New<TPrintWizardPictureEngineProperties>());
+  Engine->SetErrorCounter(ErrorCounter.get());
+  Engine->SetProperties(EngineSettings.get());
+  Engine->ObjectTree = ObjectTree;
+  Engine->Project = Project.get();
+  Changer->Engine = Engine.get();
+  Changer->Today = Today;
+  Changer->OnChangeStarted = TChangerEvent::Of<&TTessalyForm::ChangeStarted>(this);
+  Changer->OnChangeFinished = TChangerEvent::Of<&TTessalyForm::ChangeFinished>(this);
+}
+
+TOwned<TRenderPageTemplateList> TTessalyForm::BuildPageList() {
+  TPrintWizardPageTemplateProjectProperties& settings = Project->Settings();
+  RangeStart = settings.StartDate->GetDate(nullptr);
+  RangeEnd = settings.EndDate->GetDate(nullptr);
+  if (MoveRangeAroundToday(RangeStart, RangeEnd, Today())) {
+    SetFixedDate(*settings.StartDate, RangeStart);
+    SetFixedDate(*settings.EndDate, RangeEnd);
+  }
+  Ref<TSlideShowVirtualProjectRenderer> renderer = CreateCalendarProjectRenderer();
+  renderer->SetProject(Project.get());
+  renderer->ObjectTree = ObjectTree;
+  TOwned<TRenderPageTemplateList> pages = renderer->Execute();
+  Project->ObjectTree = nullptr;
+  return pages;
+}
+
+void TTessalyForm::ApplyDefaults() {
+  if (Packaged) {
+    // A missing or damaged settings file leaves the class defaults.
+    if (TOwned<TStream> stream = OpenAccessStream(kPackageSettingsFile, nullptr)) {
+      try {
+        TZirpStreamWinTypes zirp(stream.get(), zmRead);
+        PropertyList->LoadFromZirpStream(zirp);
+      } catch (const std::exception&) {
+      }
+    }
+  } else {
+    Settings->ResetToDefaults();
+  }
+  ApplySettings();
+}
+
+void TTessalyForm::ApplySettings() {
+  if (!Changer) return;
+  if (TessalySettings().Mode != kRefreshAtInterval) {
+    StopTimer();
+  } else {
+    Changer->SetInterval(static_cast<std::uint32_t>(std::max<std::int32_t>(0, TessalySettings().Interval)));
+    StartTimer();
+  }
+}
+
+void TTessalyForm::EditSettings() {
+  TRefreshSettingsEdit edit;
+  edit.Caption = CompanyAndProduct() + " - Einstellungen";
+  edit.Interval = TessalySettings().Interval;
+  edit.Mode = TessalySettings().Mode;
+  edit.OfferNoAutoChange = OffersNoAutoChange();
+  edit.Defaults = [this](TRefreshSettingsEdit& shown) {
+    TOwned<TTessalyProperties> defaults = MakeOwned<TTessalyProperties>();
+    LoadDefaultSettings(*defaults);
+    shown.Interval = defaults->Interval;
+    shown.Mode = defaults->Mode;
+  };
+  if (!View()->EditRefreshSettings(edit)) return;
+  TessalySettings().Interval = edit.Interval;
+  TessalySettings().Mode = edit.Mode;
+  ApplySettings();
+}
+
+void TTessalyForm::LoadDefaultSettings(TTessalyProperties& target) {
+  target.ResetToDefaults();
+  TOwned<TStream> stream = OpenAccessStream(kPackageSettingsFile, nullptr);
+  if (!stream) return;
+  TOwned<TPropertiesList> list = MakeOwned<TPropertiesList>();
+  TProperties* stored = list->AddClass(TTessalyProperties::StaticClass(), TTessalyProperties::StaticClass(), true, {});
+  try {
+    TZirpStreamWinTypes zirp(stream.get(), zmRead);
+    if (list->LoadFromZirpStream(zirp)) target.Assign(stored);
+  } catch (const std::exception&) {
+  }
+}
+
+void TTessalyForm::StartTimer() {
+  if (TessalySettings().Mode != kRefreshAtInterval)
+    SetTimerEnabled(false);
+  else
+    TPhotoAlbumTrayIcon::StartTimer();
+}
+
+void TTessalyForm::GetAutoRunParameters(std::string& text) {
+  text.clear();
+  if (PictureListFile.empty() || TemplateFile.empty()) return;
+  text = "\"-p" + ShortPath(PictureListFile) + "\" \"-t" + ShortPath(TemplateFile) + "\"";
+}
+
+std::vector<TTrayMenuItem> TTessalyForm::BuildMenu() {
+  std::vector<TTrayMenuItem> items = TPhotoAlbumTrayIcon::BuildMenu();
+  // After "Autostart": "Pause", a separator, the two changes and a separator (before "Info über...").
+  const std::vector<TTrayMenuItem> added = {
+      {TTrayCommand::Pause, "Pause", true, true, Paused},
+      {TTrayCommand::Next, "Nächstes Bild", true, false, false, true},
+      {TTrayCommand::Previous, "Vorheriges Bild"},
+  };
+  items.insert(items.begin() + 2, added.begin(), added.end());
+  return items;
+}
+
+void TTessalyForm::ExecuteCommand(TTrayCommand command) {
+  switch (command) {
+    case TTrayCommand::Next:
+      if (Changer) Changer->Change(1);
+      break;
+    case TTrayCommand::Previous:
+      if (Changer) Changer->Change(-1);
+      break;
+    case TTrayCommand::Autostart: {
+      const bool wasSet = IsAutoRunSet();
+      TPhotoAlbumTrayIcon::ExecuteCommand(command);
+      SetUserSwitchedAutoRunOff(wasSet);
+      break;
+    }
+    default:
+      TPhotoAlbumTrayIcon::ExecuteCommand(command);
+  }
+}
+
+void TTessalyForm::TimerTick() {
+  if (Changer && Project) {
+    const double day = static_cast<double>(DayNumber(Today()));
+    if (day < RangeStart || day > RangeEnd) {
+      TDateTime start = RangeStart;
+      TDateTime end = RangeEnd;
+      MoveRangeAroundToday(start, end, Today());
+      // Today may lie in a gap between two moved ranges of a short project: lay out only for a
+      // range that differs from the one in use.
+      if (start != RangeStart || end != RangeEnd) {
+        Changer->Stop();
+        Changer->Pages = BuildPageList();
+        Changer->Change(1);
+        return;
+      }
+    }
+  }
+  TPhotoAlbumTrayIcon::TimerTick();
+}
+
+void TTessalyForm::Close() {
+  TPhotoAlbumTrayIcon::Close();
+  if (Changer) {
+    TessalySettings().PageIndex = Changer->PageIndex;
+    SaveToRegistry();
+    // The render thread reads the project and the object tree: it ends before they go.
+    Changer->Stop();
+  }
+  if (Engine) {
+    Engine->ObjectTree = nullptr;
+    Engine->Project = nullptr;
+  }
+}
+
+}  // namespace ost

@@ -1,0 +1,110 @@
+// The desktop program's main form: finds the picture list and the calendar project (in the package
+// appended to the program file, or named by "-p" and "-t"), loads both, moves the calendar's date
+// range around today, lays the project out into dated pages, makes the wallpaper changer and its
+// picture engine, applies the default and the stored settings and triggers the first change.
+//
+// The range is moved again, and the pages laid out again, when today leaves it while the program
+// runs. The user's choice to switch autostart off is kept: the form writes the autostart entry at
+// start only while the user has not switched it off through the menu.
+//
+// Threads: main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "desktop/TessalyProperties.h"
+#include "desktop/TrayIconForm.h"
+#include "framework/ErrorCounter.h"
+#include "pages/PrintWizardPageTemplate.h"
+#include "platform/Registry.h"
+#include "slideshow/SlideShow.h"
+
+namespace ost {
+
+inline constexpr const char* SNoPictureList = "Keine Bilderliste angegeben";
+inline constexpr const char* SNoTemplate = "Keine Vorlage angegeben";
+inline constexpr const char* SFileNotFound = "Die Datei \"%s\" kann nicht gefunden werden.";
+inline constexpr const char* SRemoveAutostart = "Soll der Autostart von %s gelöscht werden?";
+// The settings file inside the program's package.
+inline constexpr const char* kPackageSettingsFile = "|Plenwick.cfg";
+// The value under the program's registry key that records the user's "Autostart" off.
+inline constexpr const char* kAutoRunOffValue = "AutostartAus";
+
+// The calendar range made to hold Today. Start is taken at 00:00, End at 23:59:59.999. When Today
+// (its day) lies outside, both move by whole multiples of the span (the range's length in months,
+// rounded, at least 1): each moved date is the original moved once by k times the span, the day of
+// the month clamped to the target month and the time of day kept. Moving forward stops at the first
+// range that ends on or after Today, moving back at the first that starts on or before it. Answers
+// whether the range moved.
+bool MoveRangeAroundToday(TDateTime& start, TDateTime& end, TDateTime today);
+// Value moved by Months calendar months, the day clamped to the target month, the time kept.
+TDateTime AddMonths(TDateTime value, std::int64_t months);
+
+class TTessalyForm : public TPhotoAlbumTrayIcon {
+  OST_CLASS(TTessalyForm, TPhotoAlbumTrayIcon)
+
+ public:
+  explicit TTessalyForm(Ref<ITrayView> view);
+  ~TTessalyForm() override;
+
+  virtual void LoadFromRegistry();
+  virtual void SaveToRegistry();
+  virtual void GetSectionName(std::string& name) { name = "TessalyProperties"; }
+  virtual void CreateChanger();
+  virtual void ApplyDefaults();
+  // The project's range moved around today, the project's dates fixed at the moved values when it
+  // moved, and the project laid out over the object tree.
+  virtual TOwned<TRenderPageTemplateList> BuildPageList();
+
+  void ApplySettings() override;
+  // The refresh settings in the view's dialog; confirmed, they are taken over and applied.
+  void EditSettings() override;
+  // Whether the dialog offers "Nicht automatisch wechseln".
+  virtual bool OffersNoAutoChange() { return true; }
+  // "Standardwerte": the first refresh settings of "|Plenwick.cfg" in the package, else the class
+  // defaults.
+  void LoadDefaultSettings(TTessalyProperties& target);
+  void StartTimer() override;
+  void GetAutoRunParameters(std::string& text) override;
+  void CreateSettings() override;
+  bool Initialize() override;
+  void ProcessCommandLine() override;
+  std::vector<TTrayMenuItem> BuildMenu() override;
+  void ExecuteCommand(TTrayCommand command) override;
+  // Lays the pages out again when today has left the range, then the changer's tick.
+  void TimerTick() override;
+  // The tray form's closing, then the page index saved and the render thread stopped before the
+  // documents go.
+  void Close() override;
+
+  TTessalyProperties& TessalySettings() const { return *static_cast<TTessalyProperties*>(Settings); }
+
+  bool Packaged = false;
+  std::string PictureListFile;
+  std::string TemplateFile;
+  TOwned<TPrintWizardPageTemplateProject> Project;
+  TOwned<TSlideShow> PictureList;
+  TOwned<TErrorCounter> ErrorCounter;
+  TOwned<TPrintWizardPictureEngineProperties> EngineSettings;
+  // The day the program takes as today (replaceable for tests).
+  std::function<TDateTime()> Today;
+  // The range the pages were laid out for.
+  TDateTime RangeStart = 0;
+  TDateTime RangeEnd = 0;
+
+ protected:
+  // Opens the program's registry key under HKEY_CURRENT_USER; False without product information or
+  // when the key does not exist (and Create is off) or cannot be opened.
+  bool OpenProgramKey(TRegistry& registry, bool create);
+  // Name found through the file access or beside the program; the missing-file dialog and False
+  // otherwise.
+  bool FindFile(std::string& name);
+  void ShowMissingFile(const std::string& text);
+  bool OpenPackage();
+  bool UserSwitchedAutoRunOff();
+  void SetUserSwitchedAutoRunOff(bool off);
+};
+
+}  // namespace ost

@@ -1,0 +1,36 @@
+// The refresh settings of the desktop program's main form: how often the wallpaper is rendered
+// again, whether at all, and the page shown last.
+//
+// Threads: main thread only (the form and its settings dialog).
+#pragma once
+
+#include <cstdint>
+
+#include "persistence/Properties.h"
+
+namespace ost {
+
+inline constexpr std::int32_t kDefaultRefreshInterval = 1800000;
+// Mode values.
+inline constexpr std::uint8_t kRefreshAtInterval = 0;
+inline constexpr std::uint8_t kRefreshAtStart = 1;
+inline constexpr std::uint8_t kRefreshNever = 2;
+
+// Stream form after the inherited data, directly (no sub-chunk): Interval (32-bit), Mode (one byte),
+// PageIndex (32-bit).
+class TTessalyProperties : public TProperties {
+  OST_CLASS(TTessalyProperties, TProperties)
+
+ public:
+  std::string GetEditorFrameClassNames() const override { return "TPlenwickPropertyEditorFrame"; }
+  bool SaveToZirpStream(TZirpStream& stream) override;
+  // False when reading raises; the object then keeps what it held.
+  bool LoadFromZirpStream(TZirpStream& stream) override;
+
+  // Milliseconds between two automatic renders.
+  std::int32_t Interval = kDefaultRefreshInterval;
+  std::uint8_t Mode = kRefreshAtInterval;
+  std::int32_t PageIndex = -1;
+};
+
+}  // namespace ost

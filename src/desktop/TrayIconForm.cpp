@@ -1,0 +1,184 @@
+#include "desktop/TrayIconForm.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "desktop/ApplicationInfoInt.h"
+#include "desktop/Autostart.h"
+#include "desktop/ParameterParser.h"
+#include "persistence/FileAccessTools.h"
+
+namespace ost {
+
+namespace {
+
+// Reports the view's events to the form while the form lives.
+class TTrayEvents : public Implements<TInterfacedObject, ITrayEvents> {
+  OST_CLASS(TTrayEvents, TInterfacedObject)
+
+ public:
+  explicit TTrayEvents(TPhotoAlbumTrayIcon* form) : form_(form) {}
+  void ExecuteCommand(TTrayCommand command) override {
+    if (form_) form_->ExecuteCommand(command);
+  }
+  void TimerTick() override {
+    if (form_) form_->TimerTick();
+  }
+  void IconClicked() override {
+    if (form_) form_->IconClicked();
+  }
+  void Forget() { form_ = nullptr; }
+
+ private:
+  TPhotoAlbumTrayIcon* form_;
+};
+
+std::string CompanyAndProduct() {
+  Ref<IApplicationInfo> info = FindApplicationInfo();
+  return info ? info->GetCompanyName() + " " + info->GetProductName() : std::string();
+}
+
+}  // namespace
+
+TPhotoAlbumTrayIcon::TPhotoAlbumTrayIcon(Ref<ITrayView> view)
+    : ProgramFile(GetProgramFileName()), PropertyList(MakeOwned<TPropertiesList>()), view_(std::move(view)) {
+  events_ = Make<TTrayEvents>(this);
+}
+
+TPhotoAlbumTrayIcon::~TPhotoAlbumTrayIcon() {
+  static_cast<TTrayEvents*>(events_.get())->Forget();
+  if (view_) view_->Detach();
+  Changer.reset();
+  Engine = nullptr;
+  PropertyList.reset();
+  ObjectTree = nullptr;
+}
+
+void TPhotoAlbumTrayIcon::Start() {
+  ProcessCommandLine();
+  if (!Closing && Initialize()) {
+    hasTrayIcon_ = view_->ShowTray(BuildMenu(), {}, events_);
+    if (!hasTrayIcon_)
+      std::fprintf(stderr, "%s: keine Infobereich-Leiste vorhanden; das Programm läuft ohne Symbol weiter.\n",
+                   CompanyAndProduct().c_str());
+    UpdateMenu();
+    ApplySettings();
+  } else {
+    SetTimerEnabled(false);
+    if (!Closing) CloseProgram();
+  }
+}
+
+void TPhotoAlbumTrayIcon::Close() {
+  if (closed_) return;
+  closed_ = true;
+  SetTimerEnabled(false);
+  if (!Closing && IsAutoRunSet()) WriteAutoRun();
+}
+
+void TPhotoAlbumTrayIcon::CloseProgram() {
+  Closing = true;
+  view_->Quit();
+}
+
+void TPhotoAlbumTrayIcon::SetTimerEnabled(bool enabled) {
+  timerEnabled_ = enabled;
+  view_->SetTimer(enabled, kTrayTimerInterval);
+}
+
+void TPhotoAlbumTrayIcon::StartTimer() { SetTimerEnabled(!Paused); }
+
+void TPhotoAlbumTrayIcon::StopTimer() { SetTimerEnabled(false); }
+
+std::string TPhotoAlbumTrayIcon::AutoRunCommand() {
+  std::string parameters;
+  GetAutoRunParameters(parameters);
+  std::string command = "\"" + ShortPath(ProgramFile) + "\"";
+  if (!parameters.empty()) command += " " + parameters;
+  return command;
+}
+
+void TPhotoAlbumTrayIcon::WriteAutoRun() {
+  std::string parameters;
+  GetAutoRunParameters(parameters);
+  if (parameters.empty()) return;
+  ost::WriteAutoRun(AutoRunCommand());
+}
+
+void TPhotoAlbumTrayIcon::RemoveAutoRun() { ost::RemoveAutoRun(AutoRunCommand()); }
+
+bool TPhotoAlbumTrayIcon::IsAutoRunSet() { return ost::IsAutoRunSet(AutoRunCommand()); }
+
+bool TPhotoAlbumTrayIcon::Initialize() {
+  Ref<IApplicationInfo> info = FindApplicationInfo();
+  exitCaption_ = info ? info->GetProductName() + " beenden" : "beenden";
+  return true;
+}
+
+std::vector<TTrayMenuItem> TPhotoAlbumTrayIcon::BuildMenu() {
+  return {
+      {TTrayCommand::Settings, "Einstellungen"},
+      {TTrayCommand::Autostart, "Autostart", true, true, IsAutoRunSet()},
+      {TTrayCommand::About, "Info über...", true, false, false, true},
+      {TTrayCommand::Exit, exitCaption_, true, false, false, true},
+  };
+}
+
+void TPhotoAlbumTrayIcon::UpdateMenu() {
+  if (hasTrayIcon_) view_->UpdateTray(BuildMenu(), CompanyAndProduct());
+}
+
+void TPhotoAlbumTrayIcon::ProcessCommandLine() {
+  const TParameterParser& parameters = GetParameterParser();
+  if (parameters.HasSwitch('b')) RemoveAutoRun();
+  if (parameters.HasSwitch('a')) WriteAutoRun();
+}
+
+void TPhotoAlbumTrayIcon::ExecuteCommand(TTrayCommand command) {
+  switch (command) {
+    case TTrayCommand::Settings:
+      EditSettings();
+      break;
+    case TTrayCommand::Autostart:
+      if (IsAutoRunSet())
+        RemoveAutoRun();
+      else
+        WriteAutoRun();
+      UpdateMenu();
+      break;
+    case TTrayCommand::Pause:
+      Paused = !Paused;
+      if (Paused && timerEnabled_)
+        StopTimer();
+      else if (!Paused && !timerEnabled_)
+        StartTimer();
+      UpdateMenu();
+      break;
+    case TTrayCommand::About:
+      IconClicked();
+      break;
+    case TTrayCommand::Exit:
+      view_->Quit();
+      break;
+    case TTrayCommand::Next:
+    case TTrayCommand::Previous:
+      break;
+  }
+}
+
+void TPhotoAlbumTrayIcon::TimerTick() {
+  if (Changer) Changer->Tick();
+}
+
+void TPhotoAlbumTrayIcon::IconClicked() {
+  Ref<IApplicationInfo> info = FindApplicationInfo();
+  if (!info) return;
+  view_->ShowInformation("Info über ...", CompanyAndProduct() + "\nVersion " + info->GetVersion() + "\n" +
+                                              info->GetCopyright());
+}
+
+void TPhotoAlbumTrayIcon::ChangeStarted(TObject*) { view_->SetIconAnimated(true); }
+
+void TPhotoAlbumTrayIcon::ChangeFinished(TObject*) { view_->SetIconAnimated(false); }
+
+}  // namespace ost

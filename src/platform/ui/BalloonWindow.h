@@ -1,0 +1,47 @@
+// A balloon: a small window with a title and a text that stands at a screen point, closes itself
+// after its display time (or by its close button, or Cancel) and reports clicks.
+//
+// Threads: main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/Geometry.h"
+
+namespace ost {
+
+struct TBalloonWindowParams {
+  TPoint Position;
+  std::string Title;
+  std::string Text;
+  std::int32_t DisplayTime = 5000;  // milliseconds
+  bool ShowCloseButton = false;
+  // 0 automatic (beside the point, inside the screen), 1 left and up, 2 left and down, 3 right and
+  // up, 4 right and down of the point.
+  std::uint8_t Placement = 0;
+};
+
+class TBalloonWindow {
+ public:
+  TBalloonWindow();
+  ~TBalloonWindow();
+  TBalloonWindow(const TBalloonWindow&) = delete;
+  TBalloonWindow& operator=(const TBalloonWindow&) = delete;
+
+  // Shows the balloon; OnClick runs for every click, OnClosed once when it closes.
+  void Show(const TBalloonWindowParams& params, std::function<void()> onClick, std::function<void()> onClosed);
+  // Closes the balloon when it is on screen.
+  void Cancel();
+
+ private:
+  struct TImpl;
+  std::unique_ptr<TImpl> impl_;
+};
+
+// The top-left corner of a balloon of Size for Placement at Point, kept inside Screen.
+TPoint PlaceBalloon(TPoint point, TSize size, std::uint8_t placement, TRect screen);
+
+}  // namespace ost

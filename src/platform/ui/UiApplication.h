@@ -1,0 +1,39 @@
+// The program's windowing toolkit behind toolkit-free functions: the application object, the main
+// thread's event loop (which also serves the work other threads hand to the main thread, see
+// platform/MainThread.h), the primary screen, the tray view and the message boxes before the tray
+// exists.
+//
+// Threads: everything on the main thread, except GetPrimaryScreen, which any thread may call (it
+// answers what the main thread last saw of the screen).
+#pragma once
+
+#include <string>
+
+#include "platform/Geometry.h"
+#include "platform/Interface.h"
+#include "platform/ui/TrayViewInt.h"
+
+namespace ost {
+
+// Makes the application object over the program's arguments and routes the main-thread work
+// through its event loop. False (with the reason on stderr) when there is no display to show on.
+bool StartUi(int& argc, char** argv);
+// The name dialogs show as their caption and in "Beim Start von ...".
+void SetUiDisplayName(const std::string& name);
+// Runs the event loop until QuitEventLoop or the view's Quit; answers the loop's exit code.
+int RunEventLoop();
+void QuitEventLoop();
+// Lets go of the application object and of the main-thread routing.
+void StopUi();
+
+// The primary screen's size and work area (the part panels leave free), in pixels; False before
+// StartUi or without a screen.
+bool GetPrimaryScreen(TSize& size, TRect& workArea);
+
+// The icon in the notification area with its menu, the form's timer and the message boxes.
+Ref<ITrayView> CreateTrayView();
+
+// A question with the buttons Yes and No; True for Yes.
+bool AskYesNo(const std::string& caption, const std::string& text);
+
+}  // namespace ost

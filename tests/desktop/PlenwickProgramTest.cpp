@@ -1,0 +1,299 @@
+// The program file end to end on a bare X server (Xvfb, started and stopped by the test; skipped when
+// it is not installed): with no desktop named, the page is installed as the root window's picture
+// within 5 seconds, the root window shows exactly the written wallpaper file, and a later instance
+// that is answered "Yes" ends the running one, which saves its page index.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "desktop/DesktopTestTools.h"
+#include "desktop/PlenwickForm.h"
+#include "desktop/SingleInstance.h"
+#include "desktop/WallpaperSetter.h"
+#include "pages/CalendarEventTools.h"
+#include "pages/RenderTestTools.h"
+#include "platform/desktop/ProductNames.h"
+
+extern char** environ;
+
+namespace ost {
+namespace {
+
+#ifdef OST_PLENWICK
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr int kScreenWidth = 320;
+constexpr int kScreenHeight = 240;
+constexpr TColor32 kPageColor = 0xFF2060A0;
+
+// A child process with its output in a file, ended (SIGTERM, then SIGKILL) when the test lets go.
+class TChild {
+ public:
+  // ReportFd, when not -1, is handed to the child as its descriptor 3.
+  TChild(const std::vector<std::string>& args, const std::string& output, int reportFd = -1) {
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (reportFd >= 0) posix_spawn_file_actions_adddup2(&actions, reportFd, 3);
+    if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~TChild() {
+    if (pid_ <= 0 || Exited()) return;
+    ::kill(pid_, SIGTERM);
+    for (int i = 0; i < 50 && !Exited(); ++i) std::this_thread::sleep_for(100ms);
+    if (!Exited()) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &status_, 0);
+    }
+  }
+  bool Started() const { return pid_ > 0; }
+  bool Exited() {
+    if (exited_) return true;
+    if (::waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
+    return exited_;
+  }
+  // Waits up to Limit for the end; the exit status, or nothing.
+  std::optional<int> Wait(std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!Exited() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(50ms);
+    if (!exited_) return std::nullopt;
+    return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int status_ = 0;
+  bool exited_ = false;
+};
+
+std::string ReadFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::uint32_t Be32(const std::string& d, size_t at) {
+  return (std::uint32_t(std::uint8_t(d[at])) << 24) | (std::uint32_t(std::uint8_t(d[at + 1])) << 16) |
+         (std::uint32_t(std::uint8_t(d[at + 2])) << 8) | std::uint32_t(std::uint8_t(d[at + 3]));
+}
+std::uint32_t Le32(const std::string& d, size_t at) {
+  return std::uint32_t(std::uint8_t(d[at])) | (std::uint32_t(std::uint8_t(d[at + 1])) << 8) |
+         (std::uint32_t(std::uint8_t(d[at + 2])) << 16) | (std::uint32_t(std::uint8_t(d[at + 3])) << 24);
+}
+
+// The RGB pixels (0xRRGGBB) of an XWD dump of a 24/32-bit ZPixmap, top row first; empty when the
+// dump is not of that kind. Header fields (big-endian 32-bit): 0 header size, 4 version (7),
+// 8 format (2 ZPixmap), 16 width, 20 height, 28 byte order, 44 bits per pixel, 48 bytes per line,
+// 52 visual class, 56 red mask, 60 green mask, 64 blue mask, 76 colour-map entries; then the name,
+// the colour map (12 bytes an entry) and the pixels.
+std::vector<std::uint32_t> XwdPixels(const std::string& d, int& width, int& height) {
+  if (d.size() < 100 || Be32(d, 4) != 7 || Be32(d, 8) != 2 || Be32(d, 44) != 32) return {};
+  width = static_cast<int>(Be32(d, 16));
+  height = static_cast<int>(Be32(d, 20));
+  const size_t line = Be32(d, 48);
+  const size_t start = Be32(d, 0) + 12 * size_t(Be32(d, 76));
+  const bool msbFirst = Be32(d, 28) == 1;
+  if (d.size() < start + line * height) return {};
+  std::vector<std::uint32_t> pixels;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const size_t at = start + y * line + 4 * size_t(x);
+      pixels.push_back((msbFirst ? Be32(d, at) : Le32(d, at)) & 0xFFFFFF);
+    }
+  return pixels;
+}
+
+// The RGB pixels of a 32-bit BMP, top row first. Fields (little-endian): 10 pixel offset, 18 width,
+// 22 height (positive: bottom row first), 28 bits per pixel; pixels are B, G, R, A.
+std::vector<std::uint32_t> BmpPixels(const std::string& d, int& width, int& height) {
+  if (d.size() < 54 || d.compare(0, 2, "BM") != 0 || (Le32(d, 28) & 0xFFFF) != 32) return {};
+  width = static_cast<int>(Le32(d, 18));
+  const int stored = static_cast<int>(Le32(d, 22));
+  height = std::abs(stored);
+  const size_t start = Le32(d, 10);
+  if (d.size() < start + 4 * size_t(width) * height) return {};
+  std::vector<std::uint32_t> pixels;
+  for (int y = 0; y < height; ++y) {
+    const int row = stored > 0 ? height - 1 - y : y;
+    for (int x = 0; x < width; ++x) pixels.push_back(Le32(d, start + 4 * (size_t(row) * width + x)) & 0xFFFFFF);
+  }
+  return pixels;
+}
+
+bool OnPath(const char* program) {
+  const std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+// Whether a program owns the selection of the notification area of screen 0.
+bool TrayOwned() {
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  bool owned = false;
+  if (!xcb_connection_has_error(connection)) {
+    const char name[] = "_NET_SYSTEM_TRAY_S0";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+    if (atom) {
+      xcb_get_selection_owner_reply_t* owner =
+          xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+      owned = owner && owner->owner != XCB_NONE;
+      std::free(owner);
+      std::free(atom);
+    }
+  }
+  xcb_disconnect(connection);
+  return owned;
+}
+
+class TYesQuestion : public Implements<TInterfacedObject, ISingleInstanceQuestion> {
+  OST_CLASS(TYesQuestion, TInterfacedObject)
+
+ public:
+  bool AskCloseRunningInstance(const std::string&) override { return true; }
+};
+
+class PlenwickProgramTest : public test::TProgramModulesTest {
+ protected:
+  void SetUp() override {
+    if (!OnPath("Xvfb") || !OnPath("xwd") || !OnPath("xprop")) GTEST_SKIP() << "Xvfb, xwd or xprop is not installed";
+    TProgramModulesTest::SetUp();
+    folder_ = fs::path(home_.Root()) / "docs";
+    fs::create_directories(folder_);
+    // The server picks a free display number itself and reports it on descriptor 3.
+    int report[2];
+    ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
+    xvfb_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0",
+                                           std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24",
+                                           "-nolisten", "tcp"},
+                  (folder_ / "xvfb.log").string(), report[1]);
+    ::close(report[1]);
+    std::string number;
+    char c = 0;
+    while (::read(report[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(report[0]);
+    ASSERT_FALSE(number.empty()) << ReadFile((folder_ / "xvfb.log").string());
+    const std::string name = ":" + number;
+    ::setenv("DISPLAY", name.c_str(), 1);
+    ::unsetenv("XDG_CURRENT_DESKTOP");
+    ::unsetenv("WAYLAND_DISPLAY");
+  }
+  void TearDown() override {
+    if (!xvfb_) return;
+    FinalizeSingleInstanceModule();
+    SetSingleInstanceQuestion(nullptr);
+    xvfb_.reset();
+    ::unsetenv("DISPLAY");
+    TProgramModulesTest::TearDown();
+  }
+  std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+  // A one-page calendar of a past year (moved to this year by the program) and an empty picture list.
+  void WriteDocuments() {
+    TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
+    project->Settings().StartDate->Value->Date = EncodeCalendarDay(2001, 1, 1);
+    project->Settings().EndDate->Value->Date = EncodeCalendarDay(2001, 12, 31);
+    test::AddPrintPage(*project, "Seite", 1)->Settings().BackgroundColor = kPageColor;
+    test::AddPageNode(project->Structure().GetItems(), 1);
+    ASSERT_TRUE(project->SaveToFileDefault(Path("kalender.pwt")));
+    TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+    ASSERT_TRUE(show->SaveToFile(Path("bilder.qvs")));
+  }
+  TChild StartProgram() {
+    return TChild({OST_PLENWICK, "-p" + Path("bilder.qvs"), "-t" + Path("kalender.pwt"), "-n"}, Path("plenwick.log"));
+  }
+  // The root window's picture, announced in _XROOTPMAP_ID, before Deadline.
+  static bool WaitForRootPicture(TChild& program, std::chrono::steady_clock::time_point deadline) {
+    const std::string probe = "xprop -root _XROOTPMAP_ID 2>/dev/null | grep -q 'pixmap id'";
+    while (std::chrono::steady_clock::now() < deadline && !program.Exited()) {
+      if (std::system(probe.c_str()) == 0) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+
+  fs::path folder_;
+  std::optional<TChild> xvfb_;
+};
+
+TEST_F(PlenwickProgramTest, InstallsThePageOnTheRootWindowAndEndsForALaterInstance) {
+  WriteDocuments();
+  const auto started = std::chrono::steady_clock::now();
+  TChild program = StartProgram();
+  ASSERT_TRUE(program.Started());
+  ASSERT_TRUE(WaitForRootPicture(program, started + 5s)) << ReadFile(Path("plenwick.log"));
+
+  // The root window shows the written file, pixel for pixel.
+  TProductNames names;
+  ASSERT_TRUE(GetProductNames(names));
+  std::optional<fs::path> newest;
+  const std::string first = GetWallpaperFileName(names);
+  const std::string twin = first.substr(0, first.size() - 4) + kWallpaperTwinSuffix + ".bmp";
+  for (const fs::path& candidate : {fs::path(first), fs::path(twin)})
+    if (fs::exists(candidate) && (!newest || fs::last_write_time(candidate) > fs::last_write_time(*newest)))
+      newest = candidate;
+  ASSERT_TRUE(newest) << ReadFile(Path("plenwick.log"));
+  const std::string dump = Path("root.xwd");
+  ASSERT_EQ(std::system(("xwd -root -silent -out '" + dump + "'").c_str()), 0);
+  int rootWidth = 0, rootHeight = 0, fileWidth = 0, fileHeight = 0;
+  const std::vector<std::uint32_t> root = XwdPixels(ReadFile(dump), rootWidth, rootHeight);
+  const std::vector<std::uint32_t> file = BmpPixels(ReadFile(newest->string()), fileWidth, fileHeight);
+  ASSERT_EQ(rootWidth, kScreenWidth);
+  ASSERT_EQ(rootHeight, kScreenHeight);
+  ASSERT_EQ(fileWidth, kScreenWidth);
+  ASSERT_EQ(fileHeight, kScreenHeight);
+  EXPECT_EQ(root, file);
+  EXPECT_EQ(file.front(), kPageColor & 0xFFFFFF);
+
+  // A later instance answered "Yes": the running one saves its page index and ends.
+  SetSingleInstanceQuestion(Make<TYesQuestion>());
+  EXPECT_EQ(CheckSingleInstance(names.InternalName, names.CompanyName, names.ProductName), TInstanceCheck::TookOver);
+  EXPECT_EQ(program.Wait(15s), std::optional<int>(0)) << ReadFile(Path("plenwick.log"));
+  TOwned<TPlenwickForm> form(New<TPlenwickForm>(nullptr));
+  form->LoadFromRegistry();
+  EXPECT_EQ(form->TessalySettings().PageIndex, 0);
+}
+
+TEST_F(PlenwickProgramTest, UnderATrayHostTheIconAppears) {
+  if (!OnPath("trayer") || !OnPath("xwininfo")) GTEST_SKIP() << "trayer or xwininfo is not installed";
+  TChild tray({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "100"},
+              Path("trayer.log"));
+  // The tray host is ready once it owns the notification area's selection.
+  bool ready = false;
+  for (int i = 0; i < 100 && !(ready = TrayOwned()); ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(ready) << ReadFile(Path("trayer.log"));
+  WriteDocuments();
+  TChild program = StartProgram();
+  ASSERT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + 10s)) << ReadFile(Path("plenwick.log"));
+  // The icon is a window embedded in the panel: the panel's tree grows by it.
+  const std::string embedded = "xwininfo -root -tree 2>/dev/null | grep -A3 '\"panel\"' | grep -q 'children:'";
+  bool shown = false;
+  for (int i = 0; i < 100 && !(shown = std::system(embedded.c_str()) == 0); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(ReadFile(Path("plenwick.log")).find("ohne Symbol"), std::string::npos) << ReadFile(Path("plenwick.log"));
+}
+
+#endif  // OST_PLENWICK
+
+}  // namespace
+}  // namespace ost

@@ -1,0 +1,431 @@
+// The desktop program's main form over a fake tray view: the calendar range moved around today, the
+// documents found in the package or on the command line, the first change, the timer, the autostart
+// entry and the settings saved on close.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "desktop/Autostart.h"
+#include "desktop/DesktopTestTools.h"
+#include "desktop/InitLanguageAndPlugins.h"
+#include "desktop/PlenwickForm.h"
+#include "desktop/ScreenInfoInt.h"
+#include "desktop/WallpaperSetter.h"
+#include "pages/CalendarEventTools.h"
+#include "pages/RenderTestTools.h"
+#include "persistence/Packager.h"
+
+namespace ost {
+namespace {
+
+namespace fs = std::filesystem;
+
+TDateTime D(const char* iso) {
+  TDateTime value = 0;
+  EXPECT_TRUE(ParseIsoDate(iso, value)) << iso;
+  return value;
+}
+
+TEST(MoveRangeAroundTodayTest, MovesByWholeSpansFromTheOriginalDates) {
+  struct Case {
+    const char* What;
+    const char* Start;
+    const char* End;
+    const char* Today;
+    bool Moved;
+    const char* NewStart;
+    const char* NewEnd;
+  };
+  const Case cases[] = {
+      {"a past year moves by 12 months", "2020-01-01", "2020-12-31", "2026-05-10", true, "2026-01-01", "2026-12-31"},
+      {"a future year moves back by 12 months", "2030-01-01", "2030-12-31", "2026-05-10", true, "2026-01-01",
+       "2026-12-31"},
+      {"a range holding today stays", "2026-01-01", "2026-12-31", "2026-05-10", false, "2026-01-01", "2026-12-31"},
+      {"today on the start day is inside", "2026-05-10", "2026-12-31", "2026-05-10", false, "2026-05-10",
+       "2026-12-31"},
+      {"today on the end day is inside", "2026-01-01", "2026-05-10", "2026-05-10", false, "2026-01-01", "2026-05-10"},
+      // A range of a few days rounds to 0 months; it still moves, by one month at a time.
+      {"a short range moves by 1 month", "2026-01-01", "2026-01-05", "2026-03-03", true, "2026-03-01", "2026-03-05"},
+      // Moved once from the original: 31 January + 4 months is 31 May, not a day that drifted.
+      {"month ends do not drift", "2026-01-31", "2026-02-27", "2026-05-30", true, "2026-05-31", "2026-06-27"},
+      {"a day clamped to a short month", "2026-01-31", "2026-02-27", "2026-02-28", true, "2026-02-28", "2026-03-27"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TDateTime start = D(c.Start);
+    TDateTime end = D(c.End) + 0.5;
+    EXPECT_EQ(MoveRangeAroundToday(start, end, D(c.Today) + 0.25), c.Moved);
+    EXPECT_EQ(FormatIsoDate(start), c.NewStart);
+    EXPECT_EQ(FormatIsoDate(end), c.NewEnd);
+    EXPECT_DOUBLE_EQ(start, static_cast<double>(DayNumber(start)));  // from 00:00
+    EXPECT_GT(end - static_cast<double>(DayNumber(end)), 0.9999);    // to the day's end
+  }
+}
+
+class TFakeScreen : public Implements<TInterfacedObject, IScreenInfo> {
+  OST_CLASS(TFakeScreen, TInterfacedObject)
+
+ public:
+  TSize GetScreenSize() override { return {32, 24}; }
+  TRect GetWorkArea() override { return {0, 0, 32, 24}; }
+};
+
+class TFakeTrayView : public Implements<TInterfacedObject, ITrayView> {
+  OST_CLASS(TFakeTrayView, TInterfacedObject)
+
+ public:
+  bool ShowTray(const std::vector<TTrayMenuItem>& items, const std::string& hint, const Ref<ITrayEvents>&) override {
+    Items = items;
+    Hint = hint;
+    return HasNotificationArea;
+  }
+  void UpdateTray(const std::vector<TTrayMenuItem>& items, const std::string& hint) override {
+    Items = items;
+    Hint = hint;
+  }
+  void SetIconAnimated(bool animated) override { Animations.push_back(animated); }
+  void SetTimer(bool enabled, std::uint32_t intervalMs) override {
+    TimerEnabled = enabled;
+    TimerInterval = intervalMs;
+  }
+  void ShowMessage(const std::string& text) override { Messages.push_back(text); }
+  bool ShowError(const std::string& text, bool) override {
+    Messages.push_back(text);
+    return AnswerYes;
+  }
+  bool EditRefreshSettings(TRefreshSettingsEdit& edit) override {
+    Dialog = edit;
+    if (PressDefaults && edit.Defaults) edit.Defaults(edit);
+    if (!Confirm) return false;
+    if (NewInterval) edit.Interval = *NewInterval;
+    return true;
+  }
+  void ShowInformation(const std::string&, const std::string& text) override { Messages.push_back(text); }
+  void Quit() override { ++Quits; }
+  void Detach() override {}
+
+  const TTrayMenuItem* Item(TTrayCommand command) const {
+    for (const TTrayMenuItem& item : Items)
+      if (item.Command == command) return &item;
+    return nullptr;
+  }
+
+  bool HasNotificationArea = true;
+  bool AnswerYes = false;
+  // The settings dialog: what it was shown, and what the user does.
+  std::optional<TRefreshSettingsEdit> Dialog;
+  bool PressDefaults = false;
+  bool Confirm = true;
+  std::optional<std::int32_t> NewInterval;
+  std::vector<TTrayMenuItem> Items;
+  std::string Hint;
+  std::vector<bool> Animations;
+  bool TimerEnabled = false;
+  std::uint32_t TimerInterval = 0;
+  std::vector<std::string> Messages;
+  int Quits = 0;
+};
+
+// The program's modules, a calendar project of one blue page over 2026 and an empty picture list in
+// a folder, and a recorder for the installed wallpapers.
+class TessalyFormTest : public test::TProgramModulesTest {
+ protected:
+  void SetUp() override {
+    TProgramModulesTest::SetUp();
+    StartApplication({.LoadPlugins = false, .ShowLogo = false});
+    folder_ = fs::path(home_.Root()) / "docs";
+    fs::create_directories(folder_);
+    SetScreenInfo(Make<TFakeScreen>());
+    SetWallpaperInstaller([this](const TWallpaperRequest& request, std::string&) {
+      std::lock_guard<std::mutex> guard(lock_);
+      installed_.push_back(request.Image.Width > 0 ? request.Image.Pixels[0] : 0);
+      return true;
+    });
+    WriteProject(Path("kalender.pwt"), "2026-01-01", "2026-12-31");
+    TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+    ASSERT_TRUE(show->SaveToFile(Path("bilder.qvs")));
+    view_ = Make<TFakeTrayView>();
+  }
+  void TearDown() override {
+    CloseForm();
+    SetWallpaperInstaller(nullptr);
+    SetScreenInfo(nullptr);
+    TProgramModulesTest::TearDown();
+  }
+  std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+  static void WriteProject(const std::string& fileName, const char* start, const char* end) {
+    TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
+    project->Settings().StartDate->Value->Date = D(start);
+    project->Settings().EndDate->Value->Date = D(end);
+    test::AddPrintPage(*project, "Seite", 1)->Settings().BackgroundColor = kPageColor;
+    test::AddPageNode(project->Structure().GetItems(), 1);
+    ASSERT_TRUE(project->SaveToFileDefault(fileName));
+  }
+  // A form over the command line "plenwick Args..." with today 10 May 2026, started.
+  TPlenwickForm& StartForm(std::vector<std::string> args, const char* today = "2026-05-10") {
+    args.insert(args.begin(), ProgramFile());
+    SetProcessArguments(args);
+    form_.reset(New<TPlenwickForm>(view_));
+    form_->ProgramFile = ProgramFile();
+    const TDateTime day = D(today);
+    form_->Today = [day] { return day; };
+    form_->Start();
+    if (form_->Changer) form_->Changer->WaitForRender();
+    return *form_;
+  }
+  std::vector<std::string> DocumentArgs() { return {"-p" + Path("bilder.qvs"), "-t" + Path("kalender.pwt")}; }
+  void CloseForm() {
+    if (!form_) return;
+    form_->Close();
+    form_.reset();
+  }
+  std::string ProgramFile() const { return Path("plenwick"); }
+  std::string AutoRunCommand() { return "\"" + ProgramFile() + "\""; }
+  size_t Installed() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return installed_.size();
+  }
+
+  static constexpr TColor32 kPageColor = 0xFF0000FF;
+  fs::path folder_;
+  Ref<TFakeTrayView> view_;
+  TOwned<TPlenwickForm> form_;
+  std::mutex lock_;
+  std::vector<TColor32> installed_;
+};
+
+TEST_F(TessalyFormTest, WithoutPackageAndSwitchesBothMessagesAndTheProgramCloses) {
+  std::ofstream(ProgramFile()) << "kein Paket";
+  StartForm({});
+  ASSERT_EQ(view_->Messages.size(), 1u);
+  EXPECT_EQ(view_->Messages[0], std::string("\n") + SNoPictureList + "\n" + SNoTemplate);
+  EXPECT_TRUE(form_->Closing);
+  EXPECT_EQ(view_->Quits, 1);
+  EXPECT_FALSE(view_->TimerEnabled);
+  EXPECT_EQ(Installed(), 0u);
+}
+
+TEST_F(TessalyFormTest, DocumentsOnTheCommandLineRenderTodaysPageAndStartTheTimer) {
+  std::ofstream(ProgramFile()) << "kein Paket";
+  TPlenwickForm& form = StartForm(DocumentArgs());
+  EXPECT_TRUE(view_->Messages.empty());
+  ASSERT_EQ(Installed(), 1u);
+  EXPECT_EQ(installed_[0], kPageColor);
+  EXPECT_EQ(form.Changer->PageIndex, 0);
+  EXPECT_TRUE(view_->TimerEnabled);
+  EXPECT_EQ(view_->TimerInterval, kTrayTimerInterval);
+  EXPECT_EQ(form.Changer->Interval, static_cast<std::uint32_t>(kDefaultRefreshInterval));
+  // The icon turned while the page rendered.
+  ASSERT_FALSE(view_->Animations.empty());
+  EXPECT_TRUE(view_->Animations.front());
+  EXPECT_FALSE(view_->Animations.back());
+  // The calendar's menu: "Aktualisieren" in place of the two changes, no "Pause".
+  ASSERT_NE(view_->Item(TTrayCommand::Next), nullptr);
+  EXPECT_EQ(view_->Item(TTrayCommand::Next)->Caption, "Aktualisieren");
+  EXPECT_FALSE(view_->Item(TTrayCommand::Pause)->Visible);
+  EXPECT_FALSE(view_->Item(TTrayCommand::Previous)->Visible);
+  // "Aktualisieren" renders again.
+  form.ExecuteCommand(TTrayCommand::Next);
+  form.Changer->WaitForRender();
+  EXPECT_EQ(Installed(), 2u);
+}
+
+TEST_F(TessalyFormTest, APastProjectIsMovedToTodayAndFixed) {
+  WriteProject(Path("kalender.pwt"), "2020-01-01", "2020-12-31");
+  std::ofstream(ProgramFile()) << "kein Paket";
+  TPlenwickForm& form = StartForm(DocumentArgs());
+  EXPECT_EQ(FormatIsoDate(form.Project->Settings().StartDate->GetDate(nullptr)), "2026-01-01");
+  EXPECT_EQ(FormatIsoDate(form.Project->Settings().EndDate->GetDate(nullptr)), "2026-12-31");
+  ASSERT_EQ(Installed(), 1u);
+  EXPECT_EQ(installed_[0], kPageColor);
+}
+
+TEST_F(TessalyFormTest, TodayLeavingTheRangeLaysThePagesOutAgain) {
+  std::ofstream(ProgramFile()) << "kein Paket";
+  TPlenwickForm& form = StartForm(DocumentArgs(), "2026-12-31");
+  ASSERT_EQ(Installed(), 1u);
+  form.Today = [] { return D("2027-01-01"); };
+  form.Changer->Today = form.Today;
+  form.TimerTick();
+  form.Changer->WaitForRender();
+  EXPECT_EQ(FormatIsoDate(form.RangeStart), "2027-01-01");
+  ASSERT_EQ(Installed(), 2u);
+  EXPECT_EQ(installed_[1], kPageColor);  // a page, not the white no-page picture
+  EXPECT_EQ(form.Changer->PageIndex, 0);
+}
+
+TEST_F(TessalyFormTest, APackagedProgramUsesItsEntriesAndIgnoresTheSwitches) {
+  std::ofstream(ProgramFile()) << "ausführbare Datei";
+  {
+    TPackager packager;
+    ASSERT_TRUE(packager.AppendToFile(ProgramFile()));
+    ASSERT_TRUE(packager.AddFile(Path("bilder.qvs"), New<TPackageFileListItem>("bilder.qvs")));
+    ASSERT_TRUE(packager.AddFile(Path("kalender.pwt"), New<TPackageFileListItem>("kalender.pwt")));
+    ASSERT_TRUE(packager.Close());
+  }
+  fs::remove(Path("bilder.qvs"));
+  fs::remove(Path("kalender.pwt"));
+  TPlenwickForm& form = StartForm({"-p/nirgends/a.qvs", "-t/nirgends/b.pwt", "-n"});
+  EXPECT_TRUE(view_->Messages.empty());
+  EXPECT_TRUE(form.Packaged);
+  EXPECT_EQ(form.PictureListFile, "|bilder.qvs");
+  EXPECT_EQ(form.TemplateFile, "|kalender.pwt");
+  EXPECT_EQ(Installed(), 1u);
+}
+
+TEST_F(TessalyFormTest, AMissingFileIsNamedAndTheProgramCloses) {
+  std::ofstream(ProgramFile()) << "kein Paket";
+  fs::remove(Path("bilder.qvs"));
+  StartForm(DocumentArgs());
+  ASSERT_EQ(view_->Messages.size(), 1u);
+  EXPECT_EQ(view_->Messages[0], "Die Datei \"" + Path("bilder.qvs") + "\" kann nicht gefunden werden.");
+  EXPECT_TRUE(form_->Closing);
+  EXPECT_EQ(Installed(), 0u);
+}
+
+TEST_F(TessalyFormTest, ModeTwoRendersOnceWithoutTimerAndPauseBeatsApplySettings) {
+  std::ofstream(ProgramFile()) << "kein Paket";
+  TPlenwickForm& form = StartForm(DocumentArgs());
+  form.TessalySettings().Mode = kRefreshNever;
+  CloseForm();  // saves the settings
+  installed_.clear();
+  StartForm(DocumentArgs());
+  EXPECT_EQ(Installed(), 1u);
+  EXPECT_FALSE(view_->TimerEnabled);
+
+  form_->TessalySettings().Mode = kRefreshAtInterval;
+  form_->ApplySettings();
+  EXPECT_TRUE(view_->TimerEnabled);
+  form_->ExecuteCommand(TTrayCommand::Pause);
+  EXPECT_FALSE(view_->TimerEnabled);
+  form_->TessalySettings().Interval = 60000;
+  form_->ApplySettings();
+  EXPECT_FALSE(view_->TimerEnabled);
+  EXPECT_EQ(form_->Changer->Interval, 60000u);
+  form_->ExecuteCommand(TTrayCommand::Pause);
+  EXPECT_TRUE(view_->TimerEnabled);
+}
+
+TEST(RefreshIntervalTest, ShowsMinutesAndSecondsAndStoresTheEdits) {
+  std::int32_t minutes = 0, seconds = 0;
+  SplitRefreshInterval(90500, minutes, seconds);
+  EXPECT_EQ(minutes, 1);
+  EXPECT_EQ(seconds, 30);
+  EXPECT_EQ(JoinRefreshInterval(1, 31), 91000);
+}
+
+TEST_F(TessalyFormTest, TheSettingsDialogAppliesAConfirmedIntervalAndOffersTheDefaults) {
+  std::ofstream(ProgramFile()) << "kein Paket";
+  TPlenwickForm& form = StartForm(DocumentArgs());
+  form.TessalySettings().Interval = 90500;
+  view_->NewInterval = 91000;
+  form.ExecuteCommand(TTrayCommand::Settings);
+  ASSERT_TRUE(view_->Dialog);
+  EXPECT_EQ(view_->Dialog->Interval, 90500);
+  EXPECT_FALSE(view_->Dialog->OfferNoAutoChange);  // the calendar offers no "not automatically"
+  EXPECT_EQ(form.TessalySettings().Interval, 91000);
+  EXPECT_EQ(form.Changer->Interval, 91000u);
+
+  // "Standardwerte" without a package: 30 minutes at the interval. Cancelled, nothing changes.
+  form.TessalySettings().Mode = kRefreshAtStart;
+  view_->PressDefaults = true;
+  view_->Confirm = false;
+  view_->Dialog.reset();
+  form.ExecuteCommand(TTrayCommand::Settings);
+  ASSERT_TRUE(view_->Dialog);
+  EXPECT_EQ(form.TessalySettings().Mode, kRefreshAtStart);
+  TRefreshSettingsEdit shown = *view_->Dialog;
+  shown.Defaults(shown);
+  EXPECT_EQ(shown.Interval, kDefaultRefreshInterval);
+  EXPECT_EQ(shown.Mode, kRefreshAtInterval);
+}
+
+TEST_F(TessalyFormTest, ThePageIndexIsSavedOnCloseAndSwitchIForgetsIt) {
+  std::ofstream(ProgramFile()) << "kein Paket";
+  StartForm(DocumentArgs());
+  form_->Changer->PageIndex = 7;  // as if the last change had shown page 7
+  CloseForm();
+  SetProcessArguments({ProgramFile()});
+  {
+    TOwned<TPlenwickForm> again(New<TPlenwickForm>(Make<TFakeTrayView>()));
+    again->LoadFromRegistry();
+    EXPECT_EQ(again->TessalySettings().PageIndex, 7);
+  }
+  std::vector<std::string> args = DocumentArgs();
+  args.push_back("-i");
+  // The page index reaches the changer only until the first change, which picks today's page.
+  StartForm(args);
+  EXPECT_EQ(form_->Changer->PageIndex, 0);
+}
+
+TEST_F(TessalyFormTest, AutostartIsWrittenUnlessSwitchedOffOrSwitchN) {
+  std::ofstream(ProgramFile()) << "kein Paket";
+  StartForm(DocumentArgs());
+  EXPECT_TRUE(IsAutoRunSet(AutoRunCommand()));
+  EXPECT_TRUE(view_->Item(TTrayCommand::Autostart)->Checked);
+
+  // Toggling twice restores the entry; toggling once keeps it off over the next start.
+  form_->ExecuteCommand(TTrayCommand::Autostart);
+  EXPECT_FALSE(IsAutoRunSet(AutoRunCommand()));
+  EXPECT_FALSE(view_->Item(TTrayCommand::Autostart)->Checked);
+  form_->ExecuteCommand(TTrayCommand::Autostart);
+  EXPECT_TRUE(IsAutoRunSet(AutoRunCommand()));
+  form_->ExecuteCommand(TTrayCommand::Autostart);
+  CloseForm();
+  StartForm(DocumentArgs());
+  EXPECT_FALSE(IsAutoRunSet(AutoRunCommand()));
+  CloseForm();
+
+  // Switched on again by the user, then "-n": nothing written.
+  RemoveAutoRun(AutoRunCommand());
+  std::vector<std::string> args = DocumentArgs();
+  args.push_back("-n");
+  StartForm(args);
+  EXPECT_FALSE(IsAutoRunSet(AutoRunCommand()));
+}
+
+TEST_F(TessalyFormTest, ClosingRewritesAnExistingEntryWithTheCurrentDocumentsUnlessTheFormClosedItself) {
+  std::ofstream(ProgramFile()) << "kein Paket";
+  std::vector<std::string> args = DocumentArgs();
+  args.push_back("-n");
+  StartForm(args);
+  WriteAutoRun(AutoRunCommand() + " \"-p/alt/liste.qvs\" \"-t/alt/vorlage.pwt\"");
+  CloseForm();
+  std::string name;
+  ASSERT_TRUE(FindAutoRunValue(AutoRunCommand(), name));
+  const fs::path entry = fs::path(home_.ConfigHome()) / "autostart" / (name + ".desktop");
+  std::ifstream in(entry);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("bilder.qvs"), std::string::npos) << text;
+  EXPECT_EQ(text.find("/alt/"), std::string::npos) << text;
+
+  // A form that closed itself (a missing file) leaves the entry as it is.
+  WriteAutoRun(AutoRunCommand() + " \"-p/alt/liste.qvs\" \"-t/alt/vorlage.pwt\"");
+  fs::remove(Path("bilder.qvs"));
+  StartForm(args);
+  EXPECT_TRUE(form_->Closing);
+  CloseForm();
+  std::ifstream again(entry);
+  const std::string kept((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+  EXPECT_NE(kept.find("/alt/liste.qvs"), std::string::npos) << kept;
+}
+
+TEST_F(TessalyFormTest, WithoutNotificationAreaTheTimerStillRuns) {
+  std::ofstream(ProgramFile()) << "kein Paket";
+  view_->HasNotificationArea = false;
+  testing::internal::CaptureStderr();
+  StartForm(DocumentArgs());
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("ohne Symbol"), std::string::npos) << err;
+  EXPECT_TRUE(view_->TimerEnabled);
+  EXPECT_EQ(Installed(), 1u);
+}
+
+}  // namespace
+}  // namespace ost
