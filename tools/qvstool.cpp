@@ -5,7 +5,10 @@
 //       order, each with the default settings. A picture inside OUT's folder (or below it) is stored
 //       by its name relative to that folder, so the list and its pictures move together; any other
 //       picture by its absolute name. Every picture must be a readable file of a picture format the
-//       program knows. OUT is written to a temporary file beside it and renamed only when complete.
+//       program knows. A PICTURE that begins with "|" names an entry of the package the list will be
+//       packed with ("|Strand.jpg"): it is stored as it stands, and only its picture format is checked,
+//       since the package is made afterwards. OUT is written to a temporary file beside it and renamed
+//       only when complete.
 //
 //   qvstool dump FILE
 //       Prints the document's top-level chunks and its object tree in a stable text form:
@@ -165,6 +168,10 @@ std::string StoredPictureName(const std::filesystem::path& picture, const std::f
 
 // Why Picture cannot go into a picture list; "" when it can.
 std::string PictureProblem(const std::string& picture) {
+  if (picture.rfind('|', 0) == 0) {
+    if (picture.size() == 1) return "names no package entry";
+    return FindPictureClass(picture) ? std::string() : "not a picture format this program reads";
+  }
   std::error_code error;
   const auto status = std::filesystem::status(picture, error);
   if (!std::filesystem::exists(status)) return "no such file";
@@ -185,7 +192,7 @@ int Create(const std::string& out, const std::vector<std::string>& pictures) {
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
   for (const std::string& picture : pictures) {
     auto* obj = New<TExtPicSlideShowObject>();
-    obj->SetFileName(StoredPictureName(picture, out));
+    obj->SetFileName(picture.rfind('|', 0) == 0 ? picture : StoredPictureName(picture, out));
     show->Items()->AddObject(obj);
   }
   if (!show->SaveToFile(out)) return Fail(out + ": cannot be written");

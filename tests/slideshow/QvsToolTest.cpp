@@ -1,6 +1,7 @@
 // Runs the built qvstool over documents written from the file layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -201,6 +202,23 @@ TEST_F(QvsToolTest, CreateWritesOnePictureObjectPerPictureThatTheDocumentReadsBa
   }
 }
 
+// A list packed together with its pictures names them as package entries, which need not exist yet.
+TEST_F(QvsToolTest, CreateStoresPackageEntriesAsTheyStand) {
+  const TToolRun run = RunTool(dir, std::string(OST_QVSTOOL) + " create liste.qvs '|Strand.jpg' '|Berg im Schnee.png'");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  RegisterPicSlideShowObjectClasses();
+  RegisterOnDemandInterface<IBitmapFXTree>(Ref<ICreator>(Make<TBitmapFXTreeCreator>()));
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  ASSERT_EQ(show->LoadFromFile((dir / "liste.qvs").string()), kShowReadDocument);
+  ASSERT_EQ(show->Items()->GetCount(), 2);
+  const char* names[] = {"|Strand.jpg", "|Berg im Schnee.png"};
+  for (int i = 0; i < 2; ++i) {
+    auto* picture = dynamic_cast<TExtPicSlideShowObject*>(show->Items()->Item(i));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->GetStoredFileName(), names[i]);
+  }
+}
+
 TEST_F(QvsToolTest, CreateRefusesBadInputWithOneLineAndWritesNothing) {
   const fs::path data = fs::path(OST_TEST_DATA_DIR) / "codecs";
   const std::string good = (data / "jpeg_baseline.jpg").string();
@@ -228,6 +246,12 @@ TEST_F(QvsToolTest, CreateRefusesBadInputWithOneLineAndWritesNothing) {
     EXPECT_EQ(SnapshotFolder(dir), before);
   }
   EXPECT_EQ(RunTool(dir, std::string(OST_QVSTOOL) + " create out.qvs").Status, 1);
+  // Package entries are checked by their format only.
+  for (const char* entry : {"'|notiz.txt'", "'|'"}) {
+    const TToolRun run = RunTool(dir, std::string(OST_QVSTOOL) + " create out.qvs " + entry);
+    EXPECT_EQ(run.Status, 1) << entry;
+    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
+  }
   EXPECT_FALSE(fs::exists(dir / "out.qvs"));
 }
 
