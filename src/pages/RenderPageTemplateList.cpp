@@ -45,6 +45,9 @@ TOwned<TPageTemplate> TRenderPageTemplateListItem::CreatePage() {
   if (!pageTemplate_) return {};
   TOwned<TPageTemplate> page(pageTemplate_->Clone());
   if (!page) return {};
+  // The copy stays in its project: its elements find the project's month names, event trees and
+  // files through their owner chain.
+  page->SetOwner(pageTemplate_->GetOwner());
   page->Elements().Clear();
   PreparePage(*page);
   for (int i = 0; i < elements_->GetCount(); ++i) {

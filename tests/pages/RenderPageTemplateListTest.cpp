@@ -62,6 +62,9 @@ TEST_F(RenderPageTemplateListTest, CalendarPageCopiesCarryTheirObjectsAndDates) 
   EXPECT_EQ(pictureCopy->GetCalendarDate(), EncodeCalendarDay(2026, 3, 15));
   EXPECT_EQ(gridCopy->GetCalendarDate(), EncodeCalendarDay(2026, 3, 15));
   EXPECT_FALSE(picture->RenderObject) << "the template's element gets nothing";
+  // The copies find the project (its month names and event trees) as the template's elements do.
+  EXPECT_EQ(FindOwningProject(copy.get()), project.get());
+  EXPECT_EQ(gridCopy->GetProject(), project.get());
 }
 
 TEST_F(RenderPageTemplateListTest, AnItemFreesTheCopyItOwns) {
