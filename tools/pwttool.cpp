@@ -38,7 +38,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../tests/support/StreamingServices.h"
+#include "../tests/support/RenderServices.h"
 #include "desktop/PhotoalbumDesktopChanger.h"
 #include "desktop/PrintWizardPictureEngine.h"
 #include "framework/AfterInitialization.h"
@@ -84,6 +84,7 @@
 namespace {
 
 using namespace ost;
+using test::TRenderClassesScope;
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "pwttool: %s\n", message.c_str());
@@ -193,32 +194,6 @@ int Dump(const std::string& fileName) {
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;
-}
-
-// The services, classes and plug-ins a project and a picture list need, registered as the program's
-// start-up does.
-void RegisterLayoutClasses() {
-  test::RegisterStreamingServices();
-  for (TClass cls : {TPlayableSlideShowObject::StaticClass(), TVisibleSlideShowObject::StaticClass(),
-                     TDataContainerSlideShowObject::StaticClass()})
-    RegisterSlideShowObjectClass(cls);
-  RegisterCollectionClasses();
-  RegisterDummySlideShowObject();
-  RegisterSlideShowObjectEvents();
-  RegisterCalendarEventItemClasses();
-  InitStructureElementsModule();
-  InitCalendarStructureEventsModule();
-  GetAfterInitialization()->RunList(true);
-}
-
-// Undoes RegisterLayoutClasses before the program's static objects go.
-void UnregisterLayoutClasses() {
-  GetUnregisterHooks()->RunList(true);
-  FreeAfterInitialization();
-  ReleaseUnregisterHooks();
-  FinalizeCalendarStructureEventsModule();
-  FinalizeStructureElementsModule();
-  FreeInterfaceFactories();
 }
 
 bool IsReadableFile(const std::string& fileName) {
@@ -352,38 +327,6 @@ bool ParseInt(std::string_view text, int& value) {
 }
 
 // ---- rendering
-
-// The services, classes and plug-ins a page needs to be drawn as the program draws it: the layout's,
-// the element, holiday and effect classes, the picture objects, bitmaps with their scaler and cache,
-// file access and the text variables.
-void RegisterRenderClasses() {
-  RegisterLayoutClasses();
-  GetInterfaceFactory()->RegisterSingleton(IVariableList::IID, Make<TVariableList>(), HInstance());
-  RegisterFileAccess(Make<TFileAccess>());
-  RegisterOnDemandInterface<IBitmap32>(Make<TIBitmap32Creator>());
-  GetInterfaceFactory()->RegisterSingleton(IBitmap32Transformer::IID, Make<TBitmap32Transformer>(), HInstance());
-  GetInterfaceFactory()->RegisterSingleton(IBitmap32Cache::IID, Make<TBitmap32Cache>(), HInstance());
-  RegisterBitmapFX();
-  RegisterPicSlideShowObjectClasses();
-  RegisterPageElementPlugins();
-  RegisterProjectVariables();
-  RegisterCalendarVariables();
-  RegisterCalendarGridVariables();
-  RegisterObjectTextVariables();
-}
-
-void UnregisterRenderClasses() {
-  UnregisterPageElementPlugins();
-  RegisterFileAccess(nullptr);
-}
-
-struct TRenderClassesScope {
-  TRenderClassesScope() { RegisterRenderClasses(); }
-  ~TRenderClassesScope() {
-    UnregisterRenderClasses();
-    UnregisterLayoutClasses();
-  }
-};
 
 int Layout(const std::string& projectName, const std::string& listName) {
   if (!IsReadableFile(projectName)) return Fail(projectName + ": no such file");
