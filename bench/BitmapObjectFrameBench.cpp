@@ -21,6 +21,7 @@
 #include <string>
 
 #include "../tests/support/StreamingServices.h"
+#include "PeakMemory.h"
 #include "RatioReporter.h"
 #include "SyntheticPhoto.h"
 #include "imaging/Bitmap32Imp.h"
@@ -91,36 +92,19 @@ void OutputArgs(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_FrameOurs)->Apply(OutputArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_FrameImgtool)->Apply(OutputArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-// The resident set now, in MB.
-double ResidentMB() {
-  long pages = 0, resident = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(f);
-  }
-  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
-}
-
 // In a fresh process: how far one preparation grows the resident set (MB).
 int MeasurePeak(const char* side, int width, int height) {
   const double before = ResidentMB();
   if (std::strcmp(side, "ours") == 0) PrepareOurs(width, height);
   else PrepareImgtool(width, height);
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  std::printf("%.1f\n", static_cast<double>(usage.ru_maxrss) * 1024 / 1e6 - before);
+  PrintPeakGrowth(before);
   return 0;
 }
 
 double PeakOf(const char* self, const char* side, const TOutput& o) {
   const std::string command = std::string(self) + " --peak " + side + " " + std::to_string(o.Width) + " " +
                               std::to_string(o.Height) + " " + PhotoFile();
-  double mb = -1;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    if (std::fscanf(p, "%lf", &mb) != 1) mb = -1;
-    pclose(p);
-  }
-  return mb;
+  return ReadPeakOf(command);
 }
 
 void PrintRatios(const char* self, const std::map<std::string, double>& times) {

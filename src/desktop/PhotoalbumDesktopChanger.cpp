@@ -12,6 +12,8 @@
 #include "framework/InterfaceFactoryInt.h"
 #include "imaging/Bitmap32Text.h"
 #include "pages/CalendarEventTools.h"
+#include "framework/OwnerTools.h"
+#include "pages/CalendarGridInt.h"
 #include "platform/GlobalReference.h"
 #include "platform/MainThread.h"
 #include "platform/SysUtils.h"
@@ -187,6 +189,7 @@ Ref<IBitmap32> TPhotoalbumDesktopChanger::RenderPage(std::int32_t pageIndex, std
     settings->Resolution = 96;
   }
   if (Engine->Project) Engine->Project->Settings().CalendarEventTrees.RefreshAll();
+  SetPageDate(*Pages->Item(pageIndex), Today());
   Ref<IBitmap32> bitmap;
   Engine->RenderToBitmap(*Pages->Item(pageIndex), bitmap);
   return bitmap;
@@ -230,6 +233,17 @@ std::int32_t FindPageForDate(const std::vector<std::optional<TDateTime>>& pageDa
     return static_cast<std::int32_t>(n);
   }
   return -1;
+}
+
+void SetPageDate(TRenderPageTemplateListItem& item, TDateTime today) {
+  const TRenderPageElementList& elements = item.Elements();
+  for (int i = 0; i < elements.GetCount(); ++i) {
+    TPageElement* element = elements.Item(i)->Element;
+    if (const Ref<ICalendarHighlight> highlight = element ? ObjectAs<ICalendarHighlight>(element) : nullptr) {
+      highlight->SetHighlightEnabled(true);
+      highlight->SetHighlightDate(today);
+    }
+  }
 }
 
 Ref<IBitmap32> CreateMessageBitmap(std::int32_t width, std::int32_t height, const std::string& text) {

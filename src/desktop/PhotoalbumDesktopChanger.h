@@ -143,6 +143,11 @@ class TPhotoalbumDesktopChanger : public TDesktopChanger {
 // one's to End. -1 when no span holds X.
 std::int32_t FindPageForDate(const std::vector<std::optional<TDateTime>>& pageDates, TDateTime end, TDateTime x);
 
+// Switches the highlight of Today on in every element of the page item that offers one (the calendar
+// grid), so that the page shows the day it is drawn on; an element whose user forbids the highlight
+// keeps it off.
+void SetPageDate(TRenderPageTemplateListItem& item, TDateTime today);
+
 // A white Width x Height picture with Text in 50-point Arial, centred both ways and word-wrapped;
 // nil when it cannot be made (an empty or too large size).
 Ref<IBitmap32> CreateMessageBitmap(std::int32_t width, std::int32_t height, const std::string& text);

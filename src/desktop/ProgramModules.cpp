@@ -11,8 +11,10 @@
 #include "framework/Plugins.h"
 #include "imaging/effects/BitmapFXRegister.h"
 #include "pages/CalendarEventTree.h"
+#include "pages/CalendarGridStartDate.h"
 #include "pages/CalendarStructureEvents.h"
 #include "pages/CalendarVariables.h"
+#include "pages/PageElementRegistration.h"
 #include "pages/PageTemplateStructureElements.h"
 #include "pages/ProjectVariables.h"
 #include "persistence/ExternalPlugins.h"
@@ -24,6 +26,7 @@
 #include "platform/desktop/ProductNames.h"
 #include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/DummySlideShowObject.h"
+#include "slideshow/ObjectTextVariables.h"
 #include "slideshow/SlideShowObjectEvents.h"
 
 namespace ost {
@@ -66,6 +69,11 @@ void InitProgramModules() {
   InitCalendarStructureEventsModule();
   InitProjectVariablesModule();
   InitCalendarVariablesModule();
+  InitCalendarGridVariablesModule();
+  // The texts of picture elements name their picture's data (capture date, file, EXIF and IPTC tags).
+  GetAfterInitialization()->AddProc(&RegisterObjectTextVariables);
+  // The page elements, event kinds, holidays and date functions stored projects name.
+  InitPageElementRegistrationModule();
   InitLanguagePropertiesModule();
   InitWallpaperModule();
   InitSingleInstanceModule();

@@ -164,7 +164,7 @@ struct TGlyphSource::TImpl {
     } else if (height > 0) {
       double ascent, descent;
       VerticalExtent(ascent, descent);
-      EmPixels = ascent + descent > 0 ? height * Face->units_per_EM / (ascent + descent) : height;
+      EmPixels = ascent + descent > 0 ? static_cast<double>(height) * Face->units_per_EM / (ascent + descent) : height;
     } else {
       EmPixels = kDefaultEmPixels;
     }

@@ -1,0 +1,8 @@
+# The end-to-end wallpaper test makes its project and picture list with pwttool and qvstool and
+# compares the wallpaper with pwttool's rendering of the same page.
+if(EXISTS ${PROJECT_SOURCE_DIR}/tools/CMakeLists.txt)
+  add_dependencies(${name} pwttool qvstool)
+  target_compile_definitions(${name} PRIVATE OST_PWTTOOL="$<TARGET_FILE:pwttool>" OST_QVSTOOL="$<TARGET_FILE:qvstool>")
+endif()
+# The German hyphenation patterns, as the program carries them (calendar texts break with them).
+ost_embed_hyphenation(${name})

@@ -1,0 +1,170 @@
+// pwttool sample and pwttool render: the sample calendar project, laid out and drawn as the
+// wallpaper shows it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "imaging/Bitmap32Imp.h"
+#include "pages/CalendarEventTools.h"
+#include "pages/PagesTestTools.h"
+#include "slideshow/SlideShow.h"
+#include "support/ToolRun.h"
+
+namespace ost {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kData = fs::path(OST_TEST_DATA_DIR) / "pages";
+
+class PwtToolSampleTest : public test::TPagesServicesTest {
+ protected:
+  void SetUp() override {
+    TPagesServicesTest::SetUp();
+    const char* tmp = std::getenv("TMPDIR");
+    folder_ = fs::path(tmp && *tmp ? tmp : "/tmp") / ("pwttool-sample-" + std::to_string(::getpid()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override {
+    fs::remove_all(folder_);
+    TPagesServicesTest::TearDown();
+  }
+  test::TToolRun Pwt(const std::string& arguments) {
+    return test::RunTool(folder_, std::string(OST_PWTTOOL) + " " + arguments);
+  }
+  // The sample of 2026 over a picture list of the three fixture pictures, each twice.
+  void WriteSampleAndPictures() {
+    ASSERT_EQ(Pwt("sample kalender.pwt 2026").Status, 0);
+    std::string pictures;
+    for (int round = 0; round < 2; ++round)
+      for (const char* name : {"sommer.ppm", "herbst.ppm", "winter.ppm"}) {
+        fs::copy_file(kData / name, folder_ / name, fs::copy_options::overwrite_existing);
+        pictures += std::string(" ") + name;
+      }
+    const test::TToolRun run = test::RunTool(folder_, std::string(OST_QVSTOOL) + " create bilder.qvs" + pictures);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+  }
+  fs::path folder_;
+};
+
+TEST_F(PwtToolSampleTest, SampleLaysOutIntoTwelveMonthsEachWithTheNextPicture) {
+  WriteSampleAndPictures();
+  const test::TToolRun run = Pwt("layout kalender.pwt bilder.qvs");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  std::istringstream lines(run.Out);
+  std::string line;
+  const char* const pictures[] = {"sommer.ppm", "herbst.ppm", "winter.ppm"};
+  for (int month = 1; month <= 12; ++month) {
+    ASSERT_TRUE(std::getline(lines, line)) << "month " << month;
+    const std::string first = FormatIsoDate(EncodeCalendarDay(2026, month, 1));
+    const std::string last = FormatIsoDate(EncodeCalendarDay(2026, month, DaysInMonth(2026, month)));
+    // NUMBER, CAPTION, FIRST-DAY, LAST-DAY, then the page's picture first.
+    const std::string start = std::to_string(month) + "\t";
+    EXPECT_EQ(line.rfind(start, 0), 0u) << line;
+    EXPECT_NE(line.find("\t" + first + "\t" + last + "\t" + pictures[(month - 1) % 3]), std::string::npos) << line;
+  }
+  EXPECT_FALSE(std::getline(lines, line)) << line;
+}
+
+TEST_F(PwtToolSampleTest, SampleIsOfTheCurrentYearUnlessOneIsNamed) {
+  ASSERT_EQ(Pwt("sample heute.pwt").Status, 0);
+  {
+    TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+    ASSERT_TRUE(show->SaveToFile((folder_ / "leer.qvs").string()));
+  }
+  const test::TToolRun run = Pwt("layout heute.pwt leer.qvs");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const std::string january = FormatIsoDate(EncodeCalendarDay(DecodeCalendarDay(TodayDate()).Year, 1, 1));
+  EXPECT_EQ(run.Out.rfind("1\tJanuar\t" + january + "\t", 0), 0u) << run.Out;
+
+  for (const char* year : {"0", "zweitausend", "9999"}) {
+    const test::TToolRun bad = Pwt(std::string("sample falsch.pwt ") + year);
+    EXPECT_EQ(bad.Status, 1) << year;
+    EXPECT_EQ(std::count(bad.Err.begin(), bad.Err.end(), '\n'), 1) << bad.Err;
+    EXPECT_FALSE(fs::exists(folder_ / "falsch.pwt")) << year;
+  }
+}
+
+// A rendered page against its golden picture: the share of pixels differing by more than a few
+// levels in some channel stays tiny (font and resampling details may move by a pixel).
+void ExpectLikeGolden(const fs::path& rendered, const fs::path& golden) {
+  Ref<IBitmap32> a = NewBitmap32();
+  Ref<IBitmap32> b = NewBitmap32();
+  a->LoadFromFile(rendered.string());
+  b->LoadFromFile(golden.string());
+  ASSERT_FALSE(a->Empty()) << rendered;
+  ASSERT_FALSE(b->Empty()) << golden;
+  ASSERT_EQ(a->GetWidth(), b->GetWidth());
+  ASSERT_EQ(a->GetHeight(), b->GetHeight());
+  const std::int64_t count = std::int64_t{a->GetWidth()} * a->GetHeight();
+  std::int64_t differing = 0;
+  for (std::int64_t i = 0; i < count; ++i) {
+    const TColor32 p = a->GetBits()[i], q = b->GetBits()[i];
+    for (int shift = 0; shift < 32; shift += 8) {
+      const int d = static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF);
+      if (std::abs(d) > 8) {
+        ++differing;
+        break;
+      }
+    }
+  }
+  EXPECT_LE(differing, count / 500) << rendered << " differs from " << golden << " in " << differing << " pixels";
+}
+
+TEST_F(PwtToolSampleTest, RenderDrawsThePageOfTheDayLikeItsGolden) {
+  WriteSampleAndPictures();
+  struct Case {
+    const char* Date;
+    const char* Golden;  // what the page shows
+  } const cases[] = {
+      // April: the first picture again, Easter from Maundy Thursday to Easter Monday, Easter Sunday
+      // highlighted.
+      {"2026-04-05", "sample-2026-04-05.png"},
+      // February: the second picture, Carnival days, the 14th highlighted.
+      {"2026-02-14", "sample-2026-02-14.png"},
+  };
+  for (const Case& c : cases) {
+    const test::TToolRun run = Pwt(std::string("render kalender.pwt bilder.qvs ") + c.Date + " 480x270 seite.png");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    if (std::getenv("OST_KEEP_RENDERED")) fs::copy_file(folder_ / "seite.png", kData / c.Golden, fs::copy_options::overwrite_existing);
+    ExpectLikeGolden(folder_ / "seite.png", kData / c.Golden);
+  }
+}
+
+TEST_F(PwtToolSampleTest, RenderRefusesWithOneLine) {
+  WriteSampleAndPictures();
+  std::ofstream(folder_ / "text.pwt") << "kein Projekt";
+  struct Case {
+    const char* Arguments;
+    const char* Named;  // what the message begins with after "pwttool: "
+  } const cases[] = {
+      {"fehlt.pwt bilder.qvs 2026-04-05 64x36 a.png", "fehlt.pwt: "},
+      {"kalender.pwt fehlt.qvs 2026-04-05 64x36 a.png", "fehlt.qvs: "},
+      {"text.pwt bilder.qvs 2026-04-05 64x36 a.png", "text.pwt: "},
+      {"kalender.pwt kalender.pwt 2026-04-05 64x36 a.png", "kalender.pwt: "},  // a project is no picture list
+      {"kalender.pwt bilder.qvs 2027-01-01 64x36 a.png", "kalender.pwt: no page for 2027-01-01"},
+      {"kalender.pwt bilder.qvs 2025-12-31 64x36 a.png", "kalender.pwt: no page for 2025-12-31"},
+      {"kalender.pwt bilder.qvs 5.4.2026 64x36 a.png", "5.4.2026: "},
+      {"kalender.pwt bilder.qvs 2026-04-05 64x0 a.png", "64x0: "},
+      {"kalender.pwt bilder.qvs 2026-04-05 64x36 a.gif", "a.gif: "},
+      {"kalender.pwt bilder.qvs 2026-04-05 64x36 fehlt/a.png", "fehlt/a.png: "},
+  };
+  for (const Case& c : cases) {
+    const test::TToolRun run = Pwt(std::string("render ") + c.Arguments);
+    EXPECT_EQ(run.Status, 1) << c.Arguments;
+    EXPECT_EQ(run.Err.rfind(std::string("pwttool: ") + c.Named, 0), 0u) << run.Err;
+    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
+    EXPECT_FALSE(fs::exists(folder_ / "a.png")) << c.Arguments;
+  }
+}
+
+}  // namespace
+}  // namespace ost
