@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "imaging/effects/BitmapFXRegister.h"
+#include "pages/PrintPageElementPicture.h"
 #include "pages/RenderTestTools.h"
+#include "slideshow/PicSlideShowObject.h"
 #include "slideshow/SlideShow.h"
 #include "support/ToolRun.h"
 
@@ -18,6 +21,7 @@ class PwtToolLayoutTest : public test::TRenderServicesTest {
  protected:
   void SetUp() override {
     TRenderServicesTest::SetUp();
+    RegisterBitmapFX();  // picture elements carry effect trees
     const char* tmp = std::getenv("TMPDIR");
     folder_ = fs::path(tmp && *tmp ? tmp : "/tmp") / "pwttool-layout";
     fs::remove_all(folder_);
@@ -53,6 +57,33 @@ TEST_F(PwtToolLayoutTest, PrintsTheDatedPagesOneALine) {
   EXPECT_EQ(run.Out, "1\tTitel\t2026-01-01\t2026-01-01\n"
                      "2\tJanuar\t2026-01-01\t2026-01-01\n");
   EXPECT_EQ(run.Err, "");
+}
+
+// Each page's picture element takes the next picture of the list; with more pages than pictures the
+// list starts again from the top.
+TEST_F(PwtToolLayoutTest, PagesListThePicturesTheyTake) {
+  TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
+  project->Settings().StartDate->Value->Date = EncodeCalendarDay(2026, 1, 1);
+  TPrintWizardPageTemplate* page = test::AddPrintPage(*project, "Bildseite", 1);
+  test::AddElementOf<TPrintPageElementPicture>(*page);
+  for (int i = 0; i < 4; ++i) test::AddPageNode(project->Structure().GetItems(), 1);
+  ASSERT_TRUE(project->SaveToFileDefault((folder_ / "kalender.pwt").string()));
+
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  for (const char* name : {"Strand.jpg", "Berg.jpg", "See.jpg"}) {
+    std::ofstream(folder_ / name) << "ein Bild";
+    auto* picture = New<TExtPicSlideShowObject>();
+    picture->SetFileName(name);
+    show->Items()->AddObject(picture);
+  }
+  ASSERT_TRUE(show->SaveToFile((folder_ / "bilder.qvs").string()));
+
+  const test::TToolRun run = Layout("kalender.pwt", "bilder.qvs");
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out, "1\tBildseite\t2026-01-01\t2026-01-01\tStrand.jpg\n"
+                     "2\tBildseite\t2026-01-01\t2026-01-01\tBerg.jpg\n"
+                     "3\tBildseite\t2026-01-01\t2026-01-01\tSee.jpg\n"
+                     "4\tBildseite\t2026-01-01\t2026-01-01\tStrand.jpg\n");
 }
 
 TEST_F(PwtToolLayoutTest, BadInputGivesOneLineNamingTheFile) {
