@@ -62,6 +62,7 @@ class TCalendarEventTreeStyleList : public TObjectList {
   TCalendarEventTreeStyle& operator[](std::size_t index) const {
     return *static_cast<TCalendarEventTreeStyle*>(GetItem(static_cast<int>(index)));
   }
+  using TObjectList::Add;
   TCalendarEventTreeStyle& Add(TClass eventClass, std::uint32_t color, bool enabled);
 };
 

@@ -165,7 +165,7 @@ class TBaseBitmapSlideShowObject
   // .gif); only objects with file references have one.
   virtual bool IsTransparentFormat();
   // 1 (blend) for a transparent format, else the stored blend mode.
-  virtual std::uint8_t GetBlendMode();
+  std::uint8_t GetBlendMode() override;
   // The mode the prepared bitmap is drawn with: the blend mode, or for a prescaled bitmap opaque
   // unless its background is translucent.
   std::uint8_t GetEffectiveBlendMode();
