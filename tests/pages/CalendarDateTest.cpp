@@ -10,6 +10,7 @@
 #include "framework/InterfaceFactoryInt.h"
 #include "framework/VariableImp.h"
 #include "pages/CalendarEventTools.h"
+#include "pages/IsoDayTestTools.h"
 #include "slideshow/StoredFormTools.h"
 
 namespace ost {
@@ -19,11 +20,7 @@ using test::H;
 using test::LoadHex;
 using test::SavedHex;
 
-TDateTime Day(const char* text) {
-  TDateTime value = 0;
-  EXPECT_TRUE(ParseIsoDate(text, value)) << text;
-  return value;
-}
+using test::Day;
 
 // Variables with fixed values, answering to their names.
 class TTableVariable : public TVariable {

@@ -9,16 +9,13 @@
 #include "framework/CustomTree.h"
 #include "pages/CalculatedCalendarEventItems.h"
 #include "pages/CalendarEventTools.h"
+#include "pages/IsoDayTestTools.h"
 #include "pages/PagesTestTools.h"
 
 namespace ost {
 namespace {
 
-TDateTime Day(const char* text) {
-  TDateTime value = 0;
-  EXPECT_TRUE(ParseIsoDate(text, value)) << text;
-  return value;
-}
+using test::Day;
 
 TCalendarEventItem* EventOf(const Ref<ITreeItem>& item) {
   return item ? dynamic_cast<TCalendarEventItem*>(item->GetSelf()) : nullptr;

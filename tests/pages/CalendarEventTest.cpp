@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pages/CalendarEventTools.h"
+#include "pages/IsoDayTestTools.h"
 #include "slideshow/StoredFormTools.h"
 
 namespace ost {
@@ -19,11 +20,7 @@ using test::H;
 using test::LoadHex;
 using test::SavedHex;
 
-TDateTime Day(const char* text) {
-  TDateTime value = 0;
-  EXPECT_TRUE(ParseIsoDate(text, value)) << text;
-  return value;
-}
+using test::Day;
 
 // Every day from First to Last (inclusive) on which the event occurs.
 std::vector<std::string> DaysOf(const TCalendarEventProperties& event, const char* first, const char* last) {

@@ -12,6 +12,7 @@
 
 #include "pages/CalculatedCalendarEventItems.h"
 #include "pages/CalendarEventTools.h"
+#include "pages/IsoDayTestTools.h"
 #include "pages/PageTemplate.h"
 #include "pages/PagesTestTools.h"
 #include "persistence/StreamImp.h"
@@ -27,11 +28,7 @@ class TForeignEventItem : public TCalendarFixedEventItem {
 
 namespace {
 
-TDateTime Day(const char* text) {
-  TDateTime value = 0;
-  EXPECT_TRUE(ParseIsoDate(text, value)) << text;
-  return value;
-}
+using test::Day;
 
 Ref<ITreeItem> Fixed(const char* date, const char* text, std::uint8_t recurrence = kRecurOnce) {
   Ref<ITreeItem> item = CreateTreeItemPlugin(TCalendarFixedEventItem::StaticClass());
