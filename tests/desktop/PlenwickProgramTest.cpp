@@ -1,7 +1,8 @@
 // The program file end to end on a bare X server (Xvfb, started and stopped by the test; skipped when
 // it is not installed): with no desktop named, the page is installed as the root window's picture
 // within 5 seconds, the root window shows exactly the written wallpaper file, and a later instance
-// that is answered "Yes" ends the running one, which saves its page index.
+// that is answered "Yes" ends the running one, which saves its page index. Under a tray host
+// (trayer) the icon appears, and its menu's "Aktualisieren" installs the page again.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -11,8 +12,11 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -274,8 +278,33 @@ TEST_F(PlenwickProgramTest, InstallsThePageOnTheRootWindowAndEndsForALaterInstan
   EXPECT_EQ(form->TessalySettings().PageIndex, 0);
 }
 
-TEST_F(PlenwickProgramTest, UnderATrayHostTheIconAppears) {
-  if (!OnPath("trayer") || !OnPath("xwininfo")) GTEST_SKIP() << "trayer or xwininfo is not installed";
+// Output of a shell command, without the last line break.
+std::string CommandOutput(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+    pclose(p);
+  }
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+// The program's visible windows (xdotool's ids, one a line): the icon, and the menu while it is open.
+std::vector<std::string> VisibleProgramWindows() {
+  std::vector<std::string> windows;
+  std::string all = CommandOutput("xdotool search --onlyvisible --classname plenwick 2>/dev/null");
+  for (size_t at = 0; at < all.size();) {
+    const size_t end = std::min(all.find('\n', at), all.size());
+    if (end > at) windows.push_back(all.substr(at, end - at));
+    at = end + 1;
+  }
+  return windows;
+}
+
+TEST_F(PlenwickProgramTest, UnderATrayHostTheIconAppearsAndItsMenuRendersAgain) {
+  if (!OnPath("trayer") || !OnPath("xwininfo") || !OnPath("xdotool"))
+    GTEST_SKIP() << "trayer, xwininfo or xdotool is not installed";
   TChild tray({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "100"},
               Path("trayer.log"));
   // The tray host is ready once it owns the notification area's selection.
@@ -289,8 +318,26 @@ TEST_F(PlenwickProgramTest, UnderATrayHostTheIconAppears) {
   const std::string embedded = "xwininfo -root -tree 2>/dev/null | grep -A3 '\"panel\"' | grep -q 'children:'";
   bool shown = false;
   for (int i = 0; i < 100 && !(shown = std::system(embedded.c_str()) == 0); ++i) std::this_thread::sleep_for(50ms);
-  EXPECT_TRUE(shown);
+  ASSERT_TRUE(shown);
   EXPECT_EQ(ReadFile(Path("plenwick.log")).find("ohne Symbol"), std::string::npos) << ReadFile(Path("plenwick.log"));
+
+  // A right click on the icon opens the menu, a window of its own; its third entry is "Aktualisieren"
+  // (after "Einstellungen" and "Autostart"), which installs the page again: a new root picture.
+  std::vector<std::string> windows;
+  for (int i = 0; i < 200 && (windows = VisibleProgramWindows()).size() != 1; ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_EQ(windows.size(), 1u);
+  const std::string icon = windows.front();
+  const std::string before = CommandOutput("xprop -root _XROOTPMAP_ID");
+  ASSERT_EQ(std::system(("xdotool mousemove --window " + icon + " 5 5 click 3").c_str()), 0);
+  for (int i = 0; i < 200 && VisibleProgramWindows().size() < 2; ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_EQ(VisibleProgramWindows().size(), 2u) << "the menu did not open";
+  ASSERT_EQ(std::system("xdotool key Down Down Down Return"), 0);
+  std::string after = before;
+  for (int i = 0; i < 200 && (after = CommandOutput("xprop -root _XROOTPMAP_ID")) == before; ++i)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_NE(after, before) << ReadFile(Path("plenwick.log"));
+  EXPECT_NE(after.find("pixmap id"), std::string::npos);
+  EXPECT_FALSE(program.Exited());
 }
 
 #endif  // OST_PLENWICK
