@@ -38,7 +38,7 @@ class TZirpStream;
 
 // The four texts of the document information.
 class IDocumentMetaData : public IInterface {
-  OST_INTERFACE(IInterface, "{5C0B9E31-7D42-4F6A-9B1E-3A8D2C6F4E17}")
+  OST_INTERFACE(IInterface, "{E458FAB2-B6A7-4082-A3DB-58E8FEACFB3A}")
   virtual std::string GetAuthor() = 0;
   virtual std::string GetTitle() = 0;
   virtual std::string GetDescription() = 0;
