@@ -60,13 +60,6 @@ std::string TOstrevanApplicationInfo::GetLanguagePrompt() { return SLanguageProm
 
 std::string TOstrevanApplicationInfo::GetLanguageDLLFolder() { return GetDataSubFolder() + "LangDLL/"; }
 
-Ref<IApplicationInfo> GetApplicationInfo() { return GetService<IApplicationInfo>(); }
-
-Ref<IApplicationInfo> FindApplicationInfo() {
-  if (!InterfaceFactoryAssigned()) return nullptr;
-  return GetInterfaceFactory()->TryGet<IApplicationInfo>();
-}
-
 void SetLanguageInfo(const Ref<IApplicationLanguageInfo>& info) { GlobalLanguageInfo().Set(info); }
 bool HasLanguageInfo() { return GlobalLanguageInfo().Get() != nullptr; }
 Ref<IApplicationLanguageInfo> GetLanguageInfo() { return GlobalLanguageInfo().Get(); }

@@ -133,6 +133,12 @@ Ref<IGUIDList> TIDocumentMetaDataVariable::GetRequiredInterfaces() {
   return GUIDs(TVariable::GetRequiredInterfaces(), IDocumentMetaData::IID);
 }
 
+Ref<IApplicationInfo> TApplicationInfoVariable::ProductInfo(const Ref<IInterfaceList>& context) {
+  Ref<IApplicationInfo> info;
+  if (FindContextInterface(context, info)) return info;
+  return FindApplicationInfo();
+}
+
 // ---- object variables
 
 Ref<IGUIDList> TITextVariable::GetRequiredInterfaces() {
@@ -214,6 +220,12 @@ OST_VARIABLE_NAMES(TFilenameVariable, TIFilenameVariable, "filename", "dateiname
 OST_VARIABLE_NAMES(TFileExtensionVariable, TIFilenameVariable, "extension", "erweiterung")
 OST_VARIABLE_NAMES(TFiledateVariable, TIFilenameVariable, "filedate", "dateidatum")
 OST_VARIABLE_NAMES(TFilePathVariable, TIFilenameVariable, "path", "pfad")
+OST_VARIABLE_NAMES(TApplicationInfoCreatorAppVariable, TApplicationInfoVariable, "creatorapp")
+OST_VARIABLE_NAMES(TApplicationInfoCreatorAppUrlVariable, TApplicationInfoVariable, "creatorappurl")
+OST_VARIABLE_NAMES(TApplicationInfoAppNameVariable, TApplicationInfoVariable, "appname", "programmname")
+OST_VARIABLE_NAMES(TApplicationInfoAppVersionVariable, TApplicationInfoVariable, "appversion", "programmversion")
+OST_VARIABLE_NAMES(TApplicationInfoAppCopyrightVariable, TApplicationInfoVariable, "appcopyright",
+                   "programmcopyright")
 OST_VARIABLE_NAMES(TDocumentTitleVariable, TIDocumentMetaDataVariable, "slideshowtitle", "quillontitel",
                    "documenttitle", "dokumenttitel", "title", "titel")
 OST_VARIABLE_NAMES(TDocumentDescriptionVariable, TIDocumentMetaDataVariable, "documentdescription",
@@ -327,6 +339,31 @@ std::string TFilePathVariable::GetValue(const std::string&, const Ref<IInterface
 
 // ---- document variables
 
+std::string TApplicationInfoCreatorAppVariable::GetValue(const std::string&, const Ref<IInterfaceList>& context) {
+  const Ref<IApplicationInfo> info = ProductInfo(context);
+  return info ? "Erstellt mit " + info->GetCompanyName() + " " + info->GetProductName() : std::string();
+}
+
+std::string TApplicationInfoCreatorAppUrlVariable::GetValue(const std::string&, const Ref<IInterfaceList>& context) {
+  const Ref<IApplicationInfo> info = ProductInfo(context);
+  return info ? info->GetHomepageHost() : std::string();
+}
+
+std::string TApplicationInfoAppNameVariable::GetValue(const std::string&, const Ref<IInterfaceList>& context) {
+  const Ref<IApplicationInfo> info = ProductInfo(context);
+  return info ? info->GetCompanyName() + " " + info->GetProductName() : std::string();
+}
+
+std::string TApplicationInfoAppVersionVariable::GetValue(const std::string&, const Ref<IInterfaceList>& context) {
+  const Ref<IApplicationInfo> info = ProductInfo(context);
+  return info ? info->GetVersion() : std::string();
+}
+
+std::string TApplicationInfoAppCopyrightVariable::GetValue(const std::string&, const Ref<IInterfaceList>& context) {
+  const Ref<IApplicationInfo> info = ProductInfo(context);
+  return info ? info->GetCopyright() : std::string();
+}
+
 std::string TDocumentTitleVariable::GetValue(const std::string&, const Ref<IInterfaceList>& context) {
   return DocumentText(context, &IDocumentMetaData::GetTitle);
 }
@@ -361,6 +398,9 @@ void RegisterObjectTextVariables() {
       TCurrentDateVariable::StaticClass(),     TCurrentTimeVariable::StaticClass(),
       TFilenameVariable::StaticClass(),        TFileExtensionVariable::StaticClass(),
       TFiledateVariable::StaticClass(),        TFilePathVariable::StaticClass(),
+      TApplicationInfoCreatorAppVariable::StaticClass(), TApplicationInfoCreatorAppUrlVariable::StaticClass(),
+      TApplicationInfoAppNameVariable::StaticClass(), TApplicationInfoAppVersionVariable::StaticClass(),
+      TApplicationInfoAppCopyrightVariable::StaticClass(),
       TDocumentTitleVariable::StaticClass(),   TDocumentDescriptionVariable::StaticClass(),
       TDocumentAuthorVariable::StaticClass(),  TDocumentCopyrightVariable::StaticClass(),
   };

@@ -1,5 +1,5 @@
-// The text variables that read a slide-show object, its picture's metadata, its file and the
-// document (%captureyear%, %EXIFModel%, %filename%, %title%, ...). Each answers to its names without
+// The text variables that read a slide-show object, its picture's metadata, its file, the document
+// and the product (%captureyear%, %EXIFModel%, %filename%, %title%, %appname%, ...). Each answers to its names without
 // regard to case and needs one interface in the context: the metadata variables IMetaData, the file
 // variables IFileReferences, the document variables IDocumentMetaData; the value is empty when the
 // context lacks it or the metadata hold no data.
@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "framework/ApplicationInfoInt.h"
 #include "framework/VariableImp.h"
 
 namespace ost {
@@ -46,6 +47,16 @@ class TIDocumentMetaDataVariable : public TVariable {
   OST_CLASS(TIDocumentMetaDataVariable, TVariable)
  public:
   Ref<IGUIDList> GetRequiredInterfaces() override;
+};
+
+// A variable of the product information: the context's IApplicationInfo when an item offers one,
+// else the one registered with the interface factory. It needs nothing in the context; without any
+// product information its value is empty.
+class TApplicationInfoVariable : public TVariable {
+  OST_CLASS(TApplicationInfoVariable, TVariable)
+
+ protected:
+  static Ref<IApplicationInfo> ProductInfo(const Ref<IInterfaceList>& context);
 };
 
 // Declares a variable class with its names and value.
@@ -103,6 +114,14 @@ OST_TEXT_VARIABLE(TFilenameVariable, TIFilenameVariable)
 OST_TEXT_VARIABLE(TFileExtensionVariable, TIFilenameVariable)
 OST_TEXT_VARIABLE(TFiledateVariable, TIFilenameVariable)
 OST_TEXT_VARIABLE(TFilePathVariable, TIFilenameVariable)
+// "Erstellt mit " + company + " " + product.
+OST_TEXT_VARIABLE(TApplicationInfoCreatorAppVariable, TApplicationInfoVariable)
+// The home page's host name.
+OST_TEXT_VARIABLE(TApplicationInfoCreatorAppUrlVariable, TApplicationInfoVariable)
+// Company + " " + product.
+OST_TEXT_VARIABLE(TApplicationInfoAppNameVariable, TApplicationInfoVariable)
+OST_TEXT_VARIABLE(TApplicationInfoAppVersionVariable, TApplicationInfoVariable)
+OST_TEXT_VARIABLE(TApplicationInfoAppCopyrightVariable, TApplicationInfoVariable)
 OST_TEXT_VARIABLE(TDocumentTitleVariable, TIDocumentMetaDataVariable)
 OST_TEXT_VARIABLE(TDocumentDescriptionVariable, TIDocumentMetaDataVariable)
 OST_TEXT_VARIABLE(TDocumentAuthorVariable, TIDocumentMetaDataVariable)

@@ -7,6 +7,7 @@
 #include "../framework/ServicesFixture.h"
 #include "../persistence/metadata/ExifTestTools.h"
 #include "../support/TempHome.h"
+#include "framework/ApplicationInfoInt.h"
 #include "framework/CustomTree.h"
 #include "framework/DisplayText.h"
 #include "framework/InterfaceFactoryInt.h"
@@ -29,6 +30,33 @@ class TTextObject : public Implements<TPlayableSlideShowObject, IStringText> {
  public:
   std::string GetTextString() override { return Text; }
   std::string Text;
+};
+
+// Product information with fixed answers; only the texts the variables read say anything.
+class TFixedProductInfo : public Implements<TInterfacedObject, IApplicationInfo> {
+  OST_CLASS(TFixedProductInfo, TInterfacedObject)
+
+ public:
+  TFixedProductInfo(std::string company, std::string product) : company_(std::move(company)), product_(std::move(product)) {}
+  std::string GetCompanyName() override { return company_; }
+  std::string GetProductName() override { return product_; }
+  std::string GetCopyright() override { return "Copyright " + company_; }
+  std::string GetHomepageURL() override { return "https://" + GetHomepageHost(); }
+  std::string GetHomepageHost() override { return "www." + product_ + ".example"; }
+  std::string GetMajorVersion() override { return "3"; }
+  std::string GetShortVersion() override { return "3.1"; }
+  std::string GetReleaseSuffix() override { return ""; }
+  std::string GetVersion() override { return "3.1.4 (" + product_ + ")"; }
+  std::string GetRegistryKey() override { return ""; }
+  std::string GetDataSubFolder() override { return ""; }
+  std::string GetHelpFileName() override { return ""; }
+  std::string GetLogoFileName() override { return ""; }
+  std::string GetInternalName() override { return product_; }
+  std::string GetSupportEMail() override { return ""; }
+  std::string GetPluginFolder() override { return ""; }
+
+ private:
+  std::string company_, product_;
 };
 
 class ObjectTextVariablesTest : public test::TServicesTest {
@@ -143,6 +171,36 @@ TEST_F(ObjectTextVariablesTest, WithoutTheirInterfaceOrDataTheVariablesGiveNothi
   // Date and time need no context.
   EXPECT_EQ(Value("datum", empty).size(), 10u);
   EXPECT_EQ(Value("uhrzeit", empty).size(), 8u);
+}
+
+TEST_F(ObjectTextVariablesTest, TheProductVariablesReadTheContextsProductInfoElseTheRegisteredOne) {
+  const char* names[] = {"creatorapp", "creatorappurl", "appname", "Programmname", "appversion", "programmversion",
+                         "appcopyright", "programmcopyright"};
+  // Without any product information the variables are offered (they need no context) and say nothing.
+  for (const char* name : names) EXPECT_EQ(Value(name, Context({})), "") << name;
+
+  GetInterfaceFactory()->RegisterSingleton(IApplicationInfo::IID, Make<TFixedProductInfo>("Norvik", "Kalender"),
+                                           HInstance());
+  const Ref<IInterfaceList> context = Context({Ref<IInterface>(Make<TFixedProductInfo>("Acme", "Bilder"))});
+  struct TRow {
+    const char* name;
+    const char* fromContext;
+    const char* registered;
+  };
+  const TRow rows[] = {
+      {"creatorapp", "Erstellt mit Acme Bilder", "Erstellt mit Norvik Kalender"},
+      {"creatorappurl", "www.Bilder.example", "www.Kalender.example"},
+      {"appname", "Acme Bilder", "Norvik Kalender"},
+      {"Programmname", "Acme Bilder", "Norvik Kalender"},
+      {"appversion", "3.1.4 (Bilder)", "3.1.4 (Kalender)"},
+      {"programmversion", "3.1.4 (Bilder)", "3.1.4 (Kalender)"},
+      {"appcopyright", "Copyright Acme", "Copyright Norvik"},
+      {"programmcopyright", "Copyright Acme", "Copyright Norvik"},
+  };
+  for (const TRow& row : rows) {
+    EXPECT_EQ(Value(row.name, context), row.fromContext) << row.name;
+    EXPECT_EQ(Value(row.name, Context({})), row.registered) << row.name;
+  }
 }
 
 TEST_F(ObjectTextVariablesTest, ATextHasItsOwnVariablesExpandedAndCommentsLoseLineBreaks) {
