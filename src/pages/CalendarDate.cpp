@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <optional>
 
 #include "framework/TextTools.h"
 #include "pages/CalendarEventTools.h"
@@ -354,14 +355,22 @@ bool TCalendarDate::SaveToZirpStream(TZirpStream& stream) {
   }
 }
 
-bool TCalendarDate::LoadFromZirpStream(TZirpStream& stream) {
+bool TCalendarDate::LoadFromZirpStream(TZirpStream& stream) { return LoadRecord(stream, true); }
+
+bool TCalendarDate::LoadFromZirpStreamVersion512(TZirpStream& stream) { return LoadRecord(stream, false); }
+
+bool TCalendarDate::LoadRecord(TZirpStream& stream, bool inSubChunk) {
   try {
     if (!TProperties::LoadFromZirpStream(stream)) return false;
     TOwned<TCalendarValue> value(New<TCalendarValue>());
     value->AllowedKinds = Value->AllowedKinds;
     TOwned<TCalendarDateFunction> function;
     {
-      TReadSubChunkScope chunk(stream);
+      std::optional<TReadSubChunkScope> chunk;
+      if (inSubChunk)
+        chunk.emplace(stream);
+      else
+        stream.Skip(4);
       if (!value->LoadFromZirpStream(stream)) return false;
       if (!stream.EndOfSubChunk()) {
         const TClass cls = GetClass(stream.ReadString());

@@ -185,6 +185,10 @@ class TCalendarDate : public TProperties {
   // The value, then the function named by its stored class; a class that is unknown or no date
   // function leaves no function and the rest of the record is skipped. All or nothing.
   bool LoadFromZirpStream(TZirpStream& stream) override;
+  // The same for the dates of documents of content version 512, which stand behind a 4-byte word
+  // in place of their sub-chunk's header: the word is skipped, and the value and the function's
+  // class name (empty for none) are read from the enclosing record.
+  bool LoadFromZirpStreamVersion512(TZirpStream& stream);
 
   // Function applied to Value when one is set, else Value's date; the invalid date when there is none.
   virtual TDateTime GetDate(const Ref<IInterfaceList>& context) const;
@@ -192,6 +196,9 @@ class TCalendarDate : public TProperties {
 
   TOwned<TCalendarValue> Value;
   TOwned<TCalendarDateFunction> Function;
+
+ private:
+  bool LoadRecord(TZirpStream& stream, bool inSubChunk);
 };
 
 }  // namespace ost

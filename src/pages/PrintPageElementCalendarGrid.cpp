@@ -186,8 +186,14 @@ bool TPrintPageElementCalendarGridProperties::LoadFromZirpStream(TZirpStream& st
     ReadFont(stream, EventFont);
     ShowWeekdayNames = stream.ReadBoolean();
     ShowEventPictures = stream.ReadBoolean();
-    result = StartDate->LoadFromZirpStream(stream) && result;
-    result = EndDate->LoadFromZirpStream(stream) && result;
+    // Documents of content version 512 keep the two dates without their sub-chunk headers.
+    if (stream.GetFormatVersion() == 512) {
+      result = StartDate->LoadFromZirpStreamVersion512(stream) && result;
+      result = EndDate->LoadFromZirpStreamVersion512(stream) && result;
+    } else {
+      result = StartDate->LoadFromZirpStream(stream) && result;
+      result = EndDate->LoadFromZirpStream(stream) && result;
+    }
     if (!stream.EndOfSubChunk()) {
       HighlightFillColor = stream.ReadCardinal();
       HighlightFrameWidth = stream.ReadDouble();

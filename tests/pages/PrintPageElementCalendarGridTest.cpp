@@ -192,6 +192,76 @@ TEST_F(PrintPageElementCalendarGridTest, OlderFilesKeepSaturdayAndSundayInTheirL
   EXPECT_TRUE(s.RowWise);
 }
 
+TEST_F(PrintPageElementCalendarGridTest, AVersion512DocumentHasItsDatesBehindAPlainWord) {
+  // Content version 512: each date's record stands behind a 4-byte word instead of a sub-chunk
+  // header, and names its function's class (empty for none) before what follows it.
+  TOwned<TPrintPageElementCalendarGrid> source(MakeOwned<TPrintPageElementCalendarGrid>());
+  TPrintPageElementCalendarGridProperties& p = source->CalendarSettings();
+  TOwned<TCalendarValue> start(MakeOwned<TCalendarValue>());
+  start->Kind = kCalendarValueDate;
+  start->Date = kJan1 + 31;
+  TOwned<TCalendarValue> end(MakeOwned<TCalendarValue>());
+  end->Kind = kCalendarValueDate;
+  end->Date = kJan1 + 40;
+  TOwned<TCalendarDateFunctionMonthEnd> monthEnd(MakeOwned<TCalendarDateFunctionMonthEnd>());
+  const Bytes written = test::WrittenBytes([&](IZirpStream& z) {
+    auto& stream = static_cast<TZirpStream&>(z);
+    ASSERT_TRUE(p.TPrintPageElementGridProperties::SaveToZirpStream(stream));
+    TWriteSubChunkScope chunk(stream);
+    stream.WriteByte(2);
+    WriteFontToZirpStream(stream, std::nullopt);
+    WriteFontToZirpStream(stream, std::nullopt);
+    WriteFontToZirpStream(stream, TFontRecord{"Event", 7, 0, 0});
+    stream.WriteBoolean(true);   // ShowWeekdayNames
+    stream.WriteBoolean(false);  // ShowEventPictures
+    ASSERT_TRUE(p.StartDate->TProperties::SaveToZirpStream(stream));
+    stream.WriteInteger(0x12345678);  // the word in place of the sub-chunk header
+    ASSERT_TRUE(start->SaveToZirpStream(stream));
+    stream.WriteString("");  // no function
+    ASSERT_TRUE(p.EndDate->TProperties::SaveToZirpStream(stream));
+    stream.WriteInteger(-1);
+    ASSERT_TRUE(end->SaveToZirpStream(stream));
+    stream.WriteString("TCalendarDateFunctionMonthEnd");
+    ASSERT_TRUE(monthEnd->SaveToZirpStream(stream));
+    stream.WriteCardinal(0x80FFFF00);  // HighlightFillColor
+    stream.WriteDouble(0.2);           // HighlightFrameWidth
+    stream.WriteCardinal(0xFF0000FF);  // HighlightFrameColor
+    WriteFontToZirpStream(stream, std::nullopt);
+    WriteFontToZirpStream(stream, std::nullopt);
+    stream.WriteBoolean(false);  // HighlightEnabled
+    stream.WriteDouble(kJan1);   // HighlightDate
+    stream.WriteInteger(1);      // WeekStart
+    chunk.Close();
+  });
+  const auto load = [&](const Bytes& bytes, std::int32_t version, TOwned<TPrintPageElementCalendarGrid>& grid) {
+    grid = MakeOwned<TPrintPageElementCalendarGrid>();
+    bool loaded = false;
+    test::ReadBytes(bytes, [&](IZirpStream& z) {
+      z.SetFormatVersion(version);
+      loaded = grid->Properties()->LoadFromZirpStream(static_cast<TZirpStream&>(z));
+    });
+    return loaded;
+  };
+  TOwned<TPrintPageElementCalendarGrid> grid;
+  ASSERT_TRUE(load(written, 512, grid));
+  const TPrintPageElementCalendarGridProperties& s = grid->CalendarSettings();
+  EXPECT_EQ(s.StartDate->Value->Kind, kCalendarValueDate);
+  EXPECT_EQ(s.StartDate->Value->Date, kJan1 + 31);
+  EXPECT_FALSE(s.StartDate->Function);
+  EXPECT_EQ(s.EndDate->Value->Date, kJan1 + 40);
+  ASSERT_TRUE(s.EndDate->Function);
+  EXPECT_EQ(s.EndDate->Function->ClassName(), "TCalendarDateFunctionMonthEnd");
+  EXPECT_EQ(s.EndDate->GetDate(nullptr), EncodeCalendarDay(2026, 2, 28));
+  // What follows the dates lies where the layout puts it.
+  EXPECT_EQ(s.HighlightFillColor, 0x80FFFF00u);
+  EXPECT_EQ(s.HighlightFrameWidth, 0.2);
+  EXPECT_EQ(s.WeekStart, 1);
+  // The same bytes under another version are not taken for dates in sub-chunks, and cuts are refused.
+  EXPECT_FALSE(load(written, 768, grid));
+  for (std::size_t cut = 1; cut < written.size(); cut += 5)
+    EXPECT_FALSE(load(Bytes(written.begin(), written.end() - static_cast<std::ptrdiff_t>(cut)), 512, grid)) << cut;
+}
+
 TEST_F(PrintPageElementCalendarGridTest, CellKindsDatesAndTheNextPage) {
   TOwned<TTestCalendarGrid> grid = January();
   TPrintPageElementCalendarGridProperties& s = grid->CalendarSettings();
