@@ -273,6 +273,11 @@ TEST_F(PlenwickProgramTest, InstallsThePageOnTheRootWindowAndEndsForALaterInstan
   SetSingleInstanceQuestion(Make<TYesQuestion>());
   EXPECT_EQ(CheckSingleInstance(names.InternalName, names.CompanyName, names.ProductName), TInstanceCheck::TookOver);
   EXPECT_EQ(program.Wait(15s), std::optional<int>(0)) << ReadFile(Path("plenwick.log"));
+  // Without a notification area it ran on, and said so once.
+  const std::string log = ReadFile(Path("plenwick.log"));
+  const size_t said = log.find("ohne Symbol");
+  EXPECT_NE(said, std::string::npos) << log;
+  EXPECT_EQ(log.find("ohne Symbol", said + 1), std::string::npos) << log;
   TOwned<TPlenwickForm> form(New<TPlenwickForm>(nullptr));
   form->LoadFromRegistry();
   EXPECT_EQ(form->TessalySettings().PageIndex, 0);
