@@ -1,7 +1,7 @@
 // The program file end to end on a bare X server (Xvfb, started and stopped by the test; skipped when
 // it is not installed): with no desktop named, the page is installed as the root window's picture
 // within 5 seconds, the root window shows exactly the written wallpaper file, and a later instance
-// that is answered "Yes" ends the running one, which saves its page index. Under a tray host
+// whose question is answered "Yes" (xdotool) ends the running one, which saves its page index. Under a tray host
 // (trayer) the icon appears, and its menu's "Aktualisieren" installs the page again.
 #include <gtest/gtest.h>
 
@@ -28,7 +28,6 @@
 
 #include "desktop/DesktopTestTools.h"
 #include "desktop/PlenwickForm.h"
-#include "desktop/SingleInstance.h"
 #include "desktop/WallpaperSetter.h"
 #include "pages/CalendarEventTools.h"
 #include "pages/RenderTestTools.h"
@@ -74,6 +73,7 @@ class TChild {
     }
   }
   bool Started() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
   bool Exited() {
     if (exited_) return true;
     if (::waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
@@ -171,17 +171,23 @@ bool TrayOwned() {
   return owned;
 }
 
-class TYesQuestion : public Implements<TInterfacedObject, ISingleInstanceQuestion> {
-  OST_CLASS(TYesQuestion, TInterfacedObject)
-
- public:
-  bool AskCloseRunningInstance(const std::string&) override { return true; }
-};
+// Output of a shell command, without the last line break.
+std::string CommandOutput(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+    pclose(p);
+  }
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
 
 class PlenwickProgramTest : public test::TProgramModulesTest {
  protected:
   void SetUp() override {
-    if (!OnPath("Xvfb") || !OnPath("xwd") || !OnPath("xprop")) GTEST_SKIP() << "Xvfb, xwd or xprop is not installed";
+    if (!OnPath("Xvfb") || !OnPath("xwd") || !OnPath("xprop") || !OnPath("xdotool"))
+      GTEST_SKIP() << "Xvfb, xwd, xprop or xdotool is not installed";
     TProgramModulesTest::SetUp();
     folder_ = fs::path(home_.Root()) / "docs";
     fs::create_directories(folder_);
@@ -205,8 +211,6 @@ class PlenwickProgramTest : public test::TProgramModulesTest {
   }
   void TearDown() override {
     if (!xvfb_) return;
-    FinalizeSingleInstanceModule();
-    SetSingleInstanceQuestion(nullptr);
     xvfb_.reset();
     ::unsetenv("DISPLAY");
     TProgramModulesTest::TearDown();
@@ -223,8 +227,8 @@ class PlenwickProgramTest : public test::TProgramModulesTest {
     TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
     ASSERT_TRUE(show->SaveToFile(Path("bilder.qvs")));
   }
-  TChild StartProgram() {
-    return TChild({OST_PLENWICK, "-p" + Path("bilder.qvs"), "-t" + Path("kalender.pwt"), "-n"}, Path("plenwick.log"));
+  TChild StartProgram(const std::string& log = "plenwick.log") {
+    return TChild({OST_PLENWICK, "-p" + Path("bilder.qvs"), "-t" + Path("kalender.pwt"), "-n"}, Path(log));
   }
   // The root window's picture, announced in _XROOTPMAP_ID, before Deadline.
   static bool WaitForRootPicture(TChild& program, std::chrono::steady_clock::time_point deadline) {
@@ -269,9 +273,18 @@ TEST_F(PlenwickProgramTest, InstallsThePageOnTheRootWindowAndEndsForALaterInstan
   EXPECT_EQ(root, file);
   EXPECT_EQ(file.front(), kPageColor & 0xFFFFFF);
 
-  // A later instance answered "Yes": the running one saves its page index and ends.
-  SetSingleInstanceQuestion(Make<TYesQuestion>());
-  EXPECT_EQ(CheckSingleInstance(names.InternalName, names.CompanyName, names.ProductName), TInstanceCheck::TookOver);
+  // A later instance asks whether the running one is to end; its box answered "Yes" (the default
+  // button, so Return) ends the running one, which saves its page index, and the later one runs on.
+  TChild second = StartProgram("plenwick2.log");
+  ASSERT_TRUE(second.Started());
+  const std::string findBox = "xdotool search --onlyvisible --pid " + std::to_string(second.Pid()) + " 2>/dev/null";
+  std::string box;
+  for (int i = 0; i < 200 && (box = CommandOutput(findBox)).empty() && !second.Exited(); ++i)
+    std::this_thread::sleep_for(50ms);
+  ASSERT_FALSE(box.empty()) << ReadFile(Path("plenwick2.log"));
+  box = box.substr(0, box.find('\n'));
+  ASSERT_EQ(std::system(("xdotool windowfocus " + box).c_str()), 0);
+  ASSERT_EQ(std::system("xdotool key Return"), 0);
   EXPECT_EQ(program.Wait(15s), std::optional<int>(0)) << ReadFile(Path("plenwick.log"));
   // Without a notification area it ran on, and said so once.
   const std::string log = ReadFile(Path("plenwick.log"));
@@ -281,18 +294,7 @@ TEST_F(PlenwickProgramTest, InstallsThePageOnTheRootWindowAndEndsForALaterInstan
   TOwned<TPlenwickForm> form(New<TPlenwickForm>(nullptr));
   form->LoadFromRegistry();
   EXPECT_EQ(form->TessalySettings().PageIndex, 0);
-}
-
-// Output of a shell command, without the last line break.
-std::string CommandOutput(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
-    pclose(p);
-  }
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
+  EXPECT_FALSE(second.Exited()) << ReadFile(Path("plenwick2.log"));
 }
 
 // The program's visible windows (xdotool's ids, one a line): the icon, and the menu while it is open.
@@ -308,8 +310,7 @@ std::vector<std::string> VisibleProgramWindows() {
 }
 
 TEST_F(PlenwickProgramTest, UnderATrayHostTheIconAppearsAndItsMenuRendersAgain) {
-  if (!OnPath("trayer") || !OnPath("xwininfo") || !OnPath("xdotool"))
-    GTEST_SKIP() << "trayer, xwininfo or xdotool is not installed";
+  if (!OnPath("trayer") || !OnPath("xwininfo")) GTEST_SKIP() << "trayer or xwininfo is not installed";
   TChild tray({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "100"},
               Path("trayer.log"));
   // The tray host is ready once it owns the notification area's selection.
