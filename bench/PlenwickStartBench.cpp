@@ -315,19 +315,13 @@ void BM_FehInstallsOnePhoto(benchmark::State& state) {
       false);
 }
 
-BENCHMARK(BM_PlenwickStart)
-    ->Args({1920, 1080})
-    ->Args({3840, 2160})
-    ->ArgNames({"w", "h"})
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FehInstallsOnePhoto)
-    ->Args({1920, 1080})
-    ->Args({3840, 2160})
-    ->ArgNames({"w", "h"})
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
+// Both screens, three starts each, timed by the run itself.
+void ScreenSizes(benchmark::internal::Benchmark* b) {
+  b->Args({1920, 1080})->Args({3840, 2160})->ArgNames({"w", "h"});
+  b->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_PlenwickStart)->Apply(ScreenSizes);
+BENCHMARK(BM_FehInstallsOnePhoto)->Apply(ScreenSizes);
 
 }  // namespace
