@@ -27,6 +27,8 @@
 #include <vector>
 
 #include "desktop/DesktopTestTools.h"
+#include "desktop/LanguagePropertiesUnit.h"
+#include "framework/ApplicationInfoInt.h"
 #include "desktop/PlenwickForm.h"
 #include "desktop/WallpaperSetter.h"
 #include "pages/CalendarEventTools.h"
@@ -227,7 +229,13 @@ class PlenwickProgramTest : public test::TProgramModulesTest {
     TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
     ASSERT_TRUE(show->SaveToFile(Path("bilder.qvs")));
   }
+  // The program as a user who has chosen the language starts it: without the first-start language
+  // dialog.
   TChild StartProgram(const std::string& log = "plenwick.log") {
+    TOwned<TLanguageProperties> language(New<TLanguageProperties>());
+    language->AskAtStart = false;
+    EXPECT_TRUE(language->SaveToRegistryKey(HKEY_CURRENT_USER, GetApplicationInfo()->GetRegistryKey() + "ProgProperties",
+                                            0, 0));
     return TChild({OST_PLENWICK, "-p" + Path("bilder.qvs"), "-t" + Path("kalender.pwt"), "-n"}, Path(log));
   }
   // The root window's picture, announced in _XROOTPMAP_ID, before Deadline.
@@ -343,6 +351,19 @@ TEST_F(PlenwickProgramTest, UnderATrayHostTheIconAppearsAndItsMenuRendersAgain) 
     std::this_thread::sleep_for(50ms);
   EXPECT_NE(after, before) << ReadFile(Path("plenwick.log"));
   EXPECT_NE(after.find("pixmap id"), std::string::npos);
+
+  // A left click on the icon opens the about dialog; "OK", its default button, closes it again.
+  for (int i = 0; i < 200 && VisibleProgramWindows().size() != 1; ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_EQ(std::system(("xdotool mousemove --window " + icon + " 5 5 click 1").c_str()), 0);
+  for (int i = 0; i < 200 && (windows = VisibleProgramWindows()).size() < 2; ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_EQ(windows.size(), 2u) << "the about dialog did not open";
+  const std::string dialog = windows.front() == icon ? windows.back() : windows.front();
+  // (The toolkit adds the program's name to every window title.)
+  EXPECT_EQ(CommandOutput("xdotool getwindowname " + dialog).rfind("Info über ...", 0), 0u);
+  ASSERT_EQ(std::system(("xdotool windowfocus " + dialog).c_str()), 0);
+  ASSERT_EQ(std::system("xdotool key Return"), 0);
+  for (int i = 0; i < 200 && VisibleProgramWindows().size() != 1; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(VisibleProgramWindows().size(), 1u) << "the about dialog did not close";
   EXPECT_FALSE(program.Exited());
 }
 

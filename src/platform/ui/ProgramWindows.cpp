@@ -121,12 +121,13 @@ class TLogoWidget : public QWidget {
       timer_.start();
     }
   }
-  ~TLogoWidget() override {
-    timer_.stop();
-    if (std::function<void()> closed = std::exchange(params_.Closed, nullptr)) closed();
-  }
+  ~TLogoWidget() override { Finish(); }
 
  protected:
+  void closeEvent(QCloseEvent* event) override {
+    QWidget::closeEvent(event);
+    Finish();
+  }
   void showEvent(QShowEvent* event) override {
     QWidget::showEvent(event);
     if (!activated_ && params_.Activated) params_.Activated();
@@ -153,6 +154,11 @@ class TLogoWidget : public QWidget {
   }
 
  private:
+  void Finish() {
+    timer_.stop();
+    if (std::function<void()> closed = std::exchange(params_.Closed, nullptr)) closed();
+  }
+
   TLogoWindowParams params_;
   QImage image_;
   QTimer timer_;
