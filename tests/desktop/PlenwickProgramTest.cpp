@@ -229,13 +229,15 @@ class PlenwickProgramTest : public test::TProgramModulesTest {
     TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
     ASSERT_TRUE(show->SaveToFile(Path("bilder.qvs")));
   }
-  // The program as a user who has chosen the language starts it: without the first-start language
-  // dialog.
-  TChild StartProgram(const std::string& log = "plenwick.log") {
+  // The language choice of a user who has made it: no first-start language dialog.
+  static void StoreLanguageChosen() {
     TOwned<TLanguageProperties> language(New<TLanguageProperties>());
     language->AskAtStart = false;
     EXPECT_TRUE(language->SaveToRegistryKey(HKEY_CURRENT_USER, GetApplicationInfo()->GetRegistryKey() + "ProgProperties",
                                             0, 0));
+  }
+  TChild StartProgram(const std::string& log = "plenwick.log") {
+    StoreLanguageChosen();
     return TChild({OST_PLENWICK, "-p" + Path("bilder.qvs"), "-t" + Path("kalender.pwt"), "-n"}, Path(log));
   }
   // The root window's picture, announced in _XROOTPMAP_ID, before Deadline.
@@ -303,6 +305,26 @@ TEST_F(PlenwickProgramTest, InstallsThePageOnTheRootWindowAndEndsForALaterInstan
   form->LoadFromRegistry();
   EXPECT_EQ(form->TessalySettings().PageIndex, 0);
   EXPECT_FALSE(second.Exited()) << ReadFile(Path("plenwick2.log"));
+}
+
+TEST_F(PlenwickProgramTest, WithLanguageDialogTheStartWaitsForItsOK) {
+  WriteDocuments();
+  StoreLanguageChosen();  // only "-lDIALOG" brings the dialog
+  TChild program({OST_PLENWICK, "-p" + Path("bilder.qvs"), "-t" + Path("kalender.pwt"), "-n", "-lDIALOG"},
+                 Path("dialog.log"));
+  ASSERT_TRUE(program.Started());
+  const std::string find = "xdotool search --onlyvisible --pid " + std::to_string(program.Pid()) + " 2>/dev/null";
+  std::string dialog;
+  for (int i = 0; i < 200 && (dialog = CommandOutput(find)).empty() && !program.Exited(); ++i)
+    std::this_thread::sleep_for(50ms);
+  ASSERT_FALSE(dialog.empty()) << ReadFile(Path("dialog.log"));
+  dialog = dialog.substr(0, dialog.find('\n'));
+  EXPECT_EQ(CommandOutput("xdotool getwindowname " + dialog).rfind("Norvik Plenwick", 0), 0u);
+  EXPECT_EQ(CommandOutput("xprop -root _XROOTPMAP_ID").find("pixmap id"), std::string::npos)
+      << "no page before the dialog is answered";
+  ASSERT_EQ(std::system(("xdotool windowfocus " + dialog).c_str()), 0);
+  ASSERT_EQ(std::system("xdotool key Return"), 0);
+  EXPECT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + 10s)) << ReadFile(Path("dialog.log"));
 }
 
 // The program's visible windows (xdotool's ids, one a line): the icon, and the menu while it is open.
