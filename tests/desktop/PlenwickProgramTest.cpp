@@ -240,6 +240,14 @@ class PlenwickProgramTest : public test::TProgramModulesTest {
     StoreLanguageChosen();
     return TChild({OST_PLENWICK, "-p" + Path("bilder.qvs"), "-t" + Path("kalender.pwt"), "-n"}, Path(log));
   }
+  // The first visible window of Program, waited for up to 10 s; empty when none appeared.
+  static std::string WaitForWindowOf(TChild& program) {
+    const std::string find = "xdotool search --onlyvisible --pid " + std::to_string(program.Pid()) + " 2>/dev/null";
+    std::string windows;
+    for (int i = 0; i < 200 && (windows = CommandOutput(find)).empty() && !program.Exited(); ++i)
+      std::this_thread::sleep_for(50ms);
+    return windows.substr(0, windows.find('\n'));
+  }
   // The root window's picture, announced in _XROOTPMAP_ID, before Deadline.
   static bool WaitForRootPicture(TChild& program, std::chrono::steady_clock::time_point deadline) {
     const std::string probe = "xprop -root _XROOTPMAP_ID 2>/dev/null | grep -q 'pixmap id'";
@@ -287,12 +295,8 @@ TEST_F(PlenwickProgramTest, InstallsThePageOnTheRootWindowAndEndsForALaterInstan
   // button, so Return) ends the running one, which saves its page index, and the later one runs on.
   TChild second = StartProgram("plenwick2.log");
   ASSERT_TRUE(second.Started());
-  const std::string findBox = "xdotool search --onlyvisible --pid " + std::to_string(second.Pid()) + " 2>/dev/null";
-  std::string box;
-  for (int i = 0; i < 200 && (box = CommandOutput(findBox)).empty() && !second.Exited(); ++i)
-    std::this_thread::sleep_for(50ms);
+  const std::string box = WaitForWindowOf(second);
   ASSERT_FALSE(box.empty()) << ReadFile(Path("plenwick2.log"));
-  box = box.substr(0, box.find('\n'));
   ASSERT_EQ(std::system(("xdotool windowfocus " + box).c_str()), 0);
   ASSERT_EQ(std::system("xdotool key Return"), 0);
   EXPECT_EQ(program.Wait(15s), std::optional<int>(0)) << ReadFile(Path("plenwick.log"));
@@ -313,12 +317,8 @@ TEST_F(PlenwickProgramTest, WithLanguageDialogTheStartWaitsForItsOK) {
   TChild program({OST_PLENWICK, "-p" + Path("bilder.qvs"), "-t" + Path("kalender.pwt"), "-n", "-lDIALOG"},
                  Path("dialog.log"));
   ASSERT_TRUE(program.Started());
-  const std::string find = "xdotool search --onlyvisible --pid " + std::to_string(program.Pid()) + " 2>/dev/null";
-  std::string dialog;
-  for (int i = 0; i < 200 && (dialog = CommandOutput(find)).empty() && !program.Exited(); ++i)
-    std::this_thread::sleep_for(50ms);
+  const std::string dialog = WaitForWindowOf(program);
   ASSERT_FALSE(dialog.empty()) << ReadFile(Path("dialog.log"));
-  dialog = dialog.substr(0, dialog.find('\n'));
   EXPECT_EQ(CommandOutput("xdotool getwindowname " + dialog).rfind("Norvik Plenwick", 0), 0u);
   EXPECT_EQ(CommandOutput("xprop -root _XROOTPMAP_ID").find("pixmap id"), std::string::npos)
       << "no page before the dialog is answered";
