@@ -1,12 +1,20 @@
 #include "UiServices.h"
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 
+#include "desktop/AboutFormUnit.h"
+#include "desktop/LogoFormUnit.h"
 #include "desktop/ScreenInfoInt.h"
 #include "desktop/SingleInstance.h"
+#include "desktop/StartLanguageSelectionFormUnit.h"
 #include "framework/BalloonInt.h"
 #include "framework/InterfaceFactoryInt.h"
 #include "platform/ui/BalloonWindow.h"
+#include "platform/ui/ProgramWindows.h"
+#include "platform/ui/URL.h"
 #include "platform/ui/UiApplication.h"
 
 namespace ost {
@@ -73,7 +81,89 @@ class TUiBalloonBackend : public Implements<TInterfacedObject, IBalloonBackend> 
   Ref<IBalloon> CreateBalloon() override { return Make<TUiBalloon>(); }
 };
 
+TWindowPicture ToWindowPicture(const Ref<IBitmap32>& bitmap) {
+  TWindowPicture picture;
+  if (!bitmap || bitmap->Empty()) return picture;
+  picture.Width = bitmap->GetWidth();
+  picture.Height = bitmap->GetHeight();
+  const TColor32* bits = bitmap->GetBits();
+  picture.Pixels.assign(bits, bits + std::size_t(picture.Width) * std::size_t(picture.Height));
+  return picture;
+}
+
+class TUiAboutWindow : public Implements<TInterfacedObject, IAboutWindow> {
+  OST_CLASS(TUiAboutWindow, TInterfacedObject)
+
+ public:
+  void ShowModal(const TAboutFormContent& content, const std::function<void()>& settingsAction) override {
+    TAboutWindowParams params;
+    params.Caption = content.Caption;
+    params.Title = content.Title;
+    params.Notice = content.Notice;
+    params.Version = content.VersionText;
+    params.LinkText = content.LinkText;
+    params.LinkAddress = content.LinkAddress;
+    params.Logo = ToWindowPicture(content.Logo);
+    params.Settings = settingsAction;
+    RunAboutWindow(params);
+  }
+  void Focus() override { FocusAboutWindow(); }
+};
+
+class TUiLanguageSelectionView : public Implements<TInterfacedObject, ILanguageSelectionView> {
+  OST_CLASS(TUiLanguageSelectionView, TInterfacedObject)
+
+ public:
+  void ShowModal(TStartLanguageSelectionForm& form) override {
+    TLanguageWindowParams params;
+    for (const TLanguageEntry& entry : form.Entries()) params.Entries.push_back(entry.Caption);
+    params.Selected = form.SelectedIndex();
+    params.DontShowAgain = form.DontShowAgain;
+    params.ShowDownload = form.ShowsDownload();
+    params.DownloadAddress = form.DownloadAddress;
+    params.Texts = [&form] {
+      const TLanguageSelectionTexts texts = form.Texts();
+      return TLanguageWindowTexts{texts.Caption, texts.Welcome, texts.DownloadInfo, texts.LinkCaption,
+                                  texts.CheckBox};
+    };
+    params.Select = [&form](std::size_t index) { form.SelectEntry(index); };
+    params.Confirm = [&form] { form.ConfirmOK(); };
+    RunLanguageWindow(params);
+    form.DontShowAgain = params.DontShowAgain;
+  }
+  bool AskYesCancel(const std::string& caption, const std::string& text) override {
+    return ost::AskYesCancel(caption, text);
+  }
+  void OpenAddress(const std::string& address) override { ost::OpenAddress(address); }
+};
+
+class TUiLogoWindow : public Implements<TInterfacedObject, ILogoWindow> {
+  OST_CLASS(TUiLogoWindow, TInterfacedObject)
+
+ public:
+  void Show(const std::shared_ptr<TLogoForm>& form, bool modal) override {
+    TLogoWindowParams params;
+    params.Picture = ToWindowPicture(form->Picture);
+    params.Size = form->WindowSize();
+    params.HasBorder = form->HasBorder;
+    params.MissingText = kLogoMissingText;
+    params.TimerRunning = form->TimerRunning();
+    params.TimerInterval = kLogoTimerInterval;
+    // The window holds the form while it is open.
+    params.Tick = [form] { return form->TimerTick(LogoTickCount()); };
+    params.Activated = [form] { form->Activated(LogoTickCount()); };
+    ShowLogoWindow(std::move(params), modal);
+  }
+  void ProcessEvents() override { ProcessUiEvents(); }
+};
+
 }  // namespace
+
+void InstallUiForms() {
+  SetAboutWindow(Make<TUiAboutWindow>());
+  SetLanguageDialog(Make<TStartLanguageSelectionDialog>(Make<TUiLanguageSelectionView>()));
+  SetLogoWindow(Make<TUiLogoWindow>());
+}
 
 void InstallUiScreenAndQuestion() {
   SetScreenInfo(Make<TUiScreenInfo>());
@@ -86,6 +176,9 @@ void RegisterUiBalloons() {
 }
 
 void UninstallUiServices() {
+  SetLogoWindow(nullptr);
+  SetLanguageDialog(nullptr);
+  SetAboutWindow(nullptr);
   SetSingleInstanceQuestion(nullptr);
   SetScreenInfo(nullptr);
 }

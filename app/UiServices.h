@@ -1,5 +1,6 @@
 // The toolkit's answers to the program's service interfaces: the screen the wallpaper is made for,
-// the balloons of notification hints, and the single-instance question.
+// the balloons of notification hints, the single-instance question, and the about, language and logo
+// windows.
 #pragma once
 
 namespace ost {
@@ -8,6 +9,9 @@ namespace ost {
 // the interface factory (after they started).
 void InstallUiScreenAndQuestion();
 void RegisterUiBalloons();
+// Installs the about dialog's, the language dialog's and the logo's windows (before the start-up,
+// which may show the language dialog).
+void InstallUiForms();
 void UninstallUiServices();
 
 }  // namespace ost

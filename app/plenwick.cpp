@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
   InstallUiScreenAndQuestion();
   InitProgramModules();
   RegisterUiBalloons();
+  InstallUiForms();
   // The single-instance check runs here; "No" ends this instance before anything renders.
   StartApplication({.LoadPlugins = false, .ShowLogo = false});
   TProductNames names;

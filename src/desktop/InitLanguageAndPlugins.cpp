@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "desktop/LanguageDialogInt.h"
+#include "desktop/LogoFormUnit.h"
 #include "desktop/LanguagePropertiesUnit.h"
 #include "framework/AfterInitialization.h"
 #include "framework/FileTools.h"
@@ -81,6 +82,8 @@ std::int32_t TAppStart::GetDefaultLanguageID() {
   }
   return 0;
 }
+
+void TAppStart::ShowLogo() { ost::ShowLogo(false, 5000, nullptr, true); }
 
 void TAppStart::LoadProgProperties() {
   TLanguageProperties* language = GetLanguageProperties();

@@ -58,8 +58,9 @@ class TAppStart : public Implements<TInterfacedObject, IAppStart> {
   virtual std::string GetProgramFolder();
   // The program's folder + "Lang/".
   virtual std::string GetLanguageFolder();
-  // The logo window belongs to the tray program; nothing here.
-  virtual void ShowLogo() {}
+  // The logo window for 5000 ms, not modal, freed when it closes (shown only where the tray program
+  // installed its window).
+  virtual void ShowLogo();
   // The preferred language of the product, then the settings under the program key's "ProgProperties"
   // from the machine, then from the user; a prescribed language wins over the stored one.
   virtual void LoadProgProperties();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "desktop/AboutFormUnit.h"
 #include "desktop/ApplicationInfoInt.h"
 #include "desktop/Autostart.h"
 #include "desktop/ParameterParser.h"
@@ -171,6 +172,9 @@ void TPhotoAlbumTrayIcon::TimerTick() {
 }
 
 void TPhotoAlbumTrayIcon::IconClicked() {
+  // The about dialog, its second button bound to "Einstellungen"; a plain box where the program
+  // runs without the dialog's window (no toolkit).
+  if (ShowAboutDialog([this] { ExecuteCommand(TTrayCommand::Settings); })) return;
   Ref<IApplicationInfo> info = FindApplicationInfo();
   if (!info) return;
   view_->ShowInformation("Info über ...", CompanyAndProduct() + "\nVersion " + info->GetVersion() + "\n" +

@@ -27,6 +27,8 @@
 #include <vector>
 
 #include "desktop/DesktopTestTools.h"
+#include "desktop/LanguagePropertiesUnit.h"
+#include "framework/ApplicationInfoInt.h"
 #include "desktop/PlenwickForm.h"
 #include "desktop/WallpaperSetter.h"
 #include "pages/CalendarEventTools.h"
@@ -227,8 +229,24 @@ class PlenwickProgramTest : public test::TProgramModulesTest {
     TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
     ASSERT_TRUE(show->SaveToFile(Path("bilder.qvs")));
   }
+  // The language choice of a user who has made it: no first-start language dialog.
+  static void StoreLanguageChosen() {
+    TOwned<TLanguageProperties> language(New<TLanguageProperties>());
+    language->AskAtStart = false;
+    EXPECT_TRUE(language->SaveToRegistryKey(HKEY_CURRENT_USER, GetApplicationInfo()->GetRegistryKey() + "ProgProperties",
+                                            0, 0));
+  }
   TChild StartProgram(const std::string& log = "plenwick.log") {
+    StoreLanguageChosen();
     return TChild({OST_PLENWICK, "-p" + Path("bilder.qvs"), "-t" + Path("kalender.pwt"), "-n"}, Path(log));
+  }
+  // The first visible window of Program, waited for up to 10 s; empty when none appeared.
+  static std::string WaitForWindowOf(TChild& program) {
+    const std::string find = "xdotool search --onlyvisible --pid " + std::to_string(program.Pid()) + " 2>/dev/null";
+    std::string windows;
+    for (int i = 0; i < 200 && (windows = CommandOutput(find)).empty() && !program.Exited(); ++i)
+      std::this_thread::sleep_for(50ms);
+    return windows.substr(0, windows.find('\n'));
   }
   // The root window's picture, announced in _XROOTPMAP_ID, before Deadline.
   static bool WaitForRootPicture(TChild& program, std::chrono::steady_clock::time_point deadline) {
@@ -277,12 +295,8 @@ TEST_F(PlenwickProgramTest, InstallsThePageOnTheRootWindowAndEndsForALaterInstan
   // button, so Return) ends the running one, which saves its page index, and the later one runs on.
   TChild second = StartProgram("plenwick2.log");
   ASSERT_TRUE(second.Started());
-  const std::string findBox = "xdotool search --onlyvisible --pid " + std::to_string(second.Pid()) + " 2>/dev/null";
-  std::string box;
-  for (int i = 0; i < 200 && (box = CommandOutput(findBox)).empty() && !second.Exited(); ++i)
-    std::this_thread::sleep_for(50ms);
+  const std::string box = WaitForWindowOf(second);
   ASSERT_FALSE(box.empty()) << ReadFile(Path("plenwick2.log"));
-  box = box.substr(0, box.find('\n'));
   ASSERT_EQ(std::system(("xdotool windowfocus " + box).c_str()), 0);
   ASSERT_EQ(std::system("xdotool key Return"), 0);
   EXPECT_EQ(program.Wait(15s), std::optional<int>(0)) << ReadFile(Path("plenwick.log"));
@@ -295,6 +309,22 @@ TEST_F(PlenwickProgramTest, InstallsThePageOnTheRootWindowAndEndsForALaterInstan
   form->LoadFromRegistry();
   EXPECT_EQ(form->TessalySettings().PageIndex, 0);
   EXPECT_FALSE(second.Exited()) << ReadFile(Path("plenwick2.log"));
+}
+
+TEST_F(PlenwickProgramTest, WithLanguageDialogTheStartWaitsForItsOK) {
+  WriteDocuments();
+  StoreLanguageChosen();  // only "-lDIALOG" brings the dialog
+  TChild program({OST_PLENWICK, "-p" + Path("bilder.qvs"), "-t" + Path("kalender.pwt"), "-n", "-lDIALOG"},
+                 Path("dialog.log"));
+  ASSERT_TRUE(program.Started());
+  const std::string dialog = WaitForWindowOf(program);
+  ASSERT_FALSE(dialog.empty()) << ReadFile(Path("dialog.log"));
+  EXPECT_EQ(CommandOutput("xdotool getwindowname " + dialog).rfind("Norvik Plenwick", 0), 0u);
+  EXPECT_EQ(CommandOutput("xprop -root _XROOTPMAP_ID").find("pixmap id"), std::string::npos)
+      << "no page before the dialog is answered";
+  ASSERT_EQ(std::system(("xdotool windowfocus " + dialog).c_str()), 0);
+  ASSERT_EQ(std::system("xdotool key Return"), 0);
+  EXPECT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + 10s)) << ReadFile(Path("dialog.log"));
 }
 
 // The program's visible windows (xdotool's ids, one a line): the icon, and the menu while it is open.
@@ -343,6 +373,19 @@ TEST_F(PlenwickProgramTest, UnderATrayHostTheIconAppearsAndItsMenuRendersAgain) 
     std::this_thread::sleep_for(50ms);
   EXPECT_NE(after, before) << ReadFile(Path("plenwick.log"));
   EXPECT_NE(after.find("pixmap id"), std::string::npos);
+
+  // A left click on the icon opens the about dialog; "OK", its default button, closes it again.
+  for (int i = 0; i < 200 && VisibleProgramWindows().size() != 1; ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_EQ(std::system(("xdotool mousemove --window " + icon + " 5 5 click 1").c_str()), 0);
+  for (int i = 0; i < 200 && (windows = VisibleProgramWindows()).size() < 2; ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_EQ(windows.size(), 2u) << "the about dialog did not open";
+  const std::string dialog = windows.front() == icon ? windows.back() : windows.front();
+  // (The toolkit adds the program's name to every window title.)
+  EXPECT_EQ(CommandOutput("xdotool getwindowname " + dialog).rfind("Info über ...", 0), 0u);
+  ASSERT_EQ(std::system(("xdotool windowfocus " + dialog).c_str()), 0);
+  ASSERT_EQ(std::system("xdotool key Return"), 0);
+  for (int i = 0; i < 200 && VisibleProgramWindows().size() != 1; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(VisibleProgramWindows().size(), 1u) << "the about dialog did not close";
   EXPECT_FALSE(program.Exited());
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/AboutFormUnit.h"
 #include "desktop/Autostart.h"
 #include "desktop/DesktopTestTools.h"
 #include "desktop/InitLanguageAndPlugins.h"
@@ -344,6 +345,34 @@ TEST_F(TessalyFormTest, TheSettingsDialogAppliesAConfirmedIntervalAndOffersTheDe
   shown.Defaults(shown);
   EXPECT_EQ(shown.Interval, kDefaultRefreshInterval);
   EXPECT_EQ(shown.Mode, kRefreshAtInterval);
+}
+
+// Presses the about dialog's second button.
+class TSettingsPressingAboutWindow : public Implements<TInterfacedObject, IAboutWindow> {
+  OST_CLASS(TSettingsPressingAboutWindow, TInterfacedObject)
+
+ public:
+  void ShowModal(const TAboutFormContent& content, const std::function<void()>& settingsAction) override {
+    Titles.push_back(content.Title);
+    settingsAction();
+  }
+  void Focus() override {}
+  std::vector<std::string> Titles;
+};
+
+TEST_F(TessalyFormTest, InfoAndTheIconClickOpenTheAboutDialogWhoseSecondButtonOpensTheSettings) {
+  std::ofstream(ProgramFile()) << "kein Paket";
+  TPlenwickForm& form = StartForm(DocumentArgs());
+  auto about = Make<TSettingsPressingAboutWindow>();
+  SetAboutWindow(about);
+  form.ExecuteCommand(TTrayCommand::About);
+  EXPECT_TRUE(view_->Dialog) << "the settings dialog opened from the about dialog";
+  view_->Dialog.reset();
+  form.IconClicked();
+  EXPECT_TRUE(view_->Dialog);
+  EXPECT_EQ(about->Titles, (std::vector<std::string>{"Norvik Plenwick", "Norvik Plenwick"}));
+  EXPECT_TRUE(view_->Messages.empty()) << "no plain information box";
+  SetAboutWindow(nullptr);
 }
 
 TEST_F(TessalyFormTest, ThePageIndexIsSavedOnCloseAndSwitchIForgetsIt) {

@@ -6,3 +6,5 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/tools/CMakeLists.txt)
 endif()
 # The German hyphenation patterns, as the program carries them (calendar texts break with them).
 ost_embed_hyphenation(${name})
+# The about dialog's logos, as the program carries them.
+ost_embed_logos(${name})

@@ -1,0 +1,313 @@
+#include "platform/ui/ProgramWindows.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <utility>
+
+#include "platform/ui/URL.h"
+
+namespace ost {
+
+namespace {
+
+QString ToQ(const std::string& text) { return QString::fromStdString(text); }
+
+QImage ToImage(const TWindowPicture& picture) {
+  if (picture.Empty()) return {};
+  QImage image(reinterpret_cast<const uchar*>(picture.Pixels.data()), picture.Width, picture.Height,
+               picture.Width * 4, QImage::Format_ARGB32);
+  return image.copy();  // the image owns its pixels
+}
+
+void CentreOnScreen(QWidget& window) {
+  window.adjustSize();
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect frame = window.frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window.move(frame.topLeft());
+  }
+}
+
+// The fade works where the window system shows opacity; the offscreen and minimal platforms (tests)
+// close at once.
+bool CanFade() {
+  const QString platform = QGuiApplication::platformName();
+  return platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal");
+}
+
+// A link label: underlined dark red text with the hand cursor; a click opens its address (http and
+// https only).
+class TURL : public QLabel {
+ public:
+  TURL() {
+    QFont underlined = font();
+    underlined.setUnderline(true);
+    setFont(underlined);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, QColor(0x80, 0x00, 0x00));  // 0x000080 as BGR
+    setPalette(palette);
+    setCursor(Qt::PointingHandCursor);
+    setTextFormat(Qt::PlainText);
+  }
+  std::string Address;
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton) OpenAddress(Address);
+    QLabel::mouseReleaseEvent(event);
+  }
+};
+
+class TAboutDialog : public QDialog {
+ public:
+  void done(int result) override {
+    if (fading_) return;
+    fading_ = true;
+    if (CanFade() && isVisible()) {
+      QElapsedTimer clock;
+      clock.start();
+      for (std::int64_t elapsed = 0; elapsed < kFadeOutTime; elapsed = clock.elapsed()) {
+        setWindowOpacity(FadeOutOpacity(elapsed) / 255.0);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(10);
+      }
+      setWindowOpacity(0.0);
+    }
+    QDialog::done(result);
+  }
+
+ private:
+  bool fading_ = false;
+};
+
+QPointer<TAboutDialog>& OpenAboutDialog() {
+  static QPointer<TAboutDialog> dialog;
+  return dialog;
+}
+
+class TLogoWidget : public QWidget {
+ public:
+  explicit TLogoWidget(TLogoWindowParams params)
+      : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool),
+        params_(std::move(params)),
+        image_(ToImage(params_.Picture)) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(params_.Size.cx, params_.Size.cy);
+    if (params_.TimerRunning) {
+      timer_.setInterval(static_cast<int>(params_.TimerInterval));
+      QObject::connect(&timer_, &QTimer::timeout, this, [this] {
+        if (params_.Tick && params_.Tick()) close();
+      });
+      timer_.start();
+    }
+  }
+  ~TLogoWidget() override { Finish(); }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    QWidget::closeEvent(event);
+    Finish();
+  }
+  void showEvent(QShowEvent* event) override {
+    QWidget::showEvent(event);
+    if (!activated_ && params_.Activated) params_.Activated();
+    activated_ = true;
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton) close();
+  }
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const int border = params_.HasBorder ? 1 : 0;
+    if (border) {
+      painter.setPen(Qt::black);
+      painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+    if (!image_.isNull()) {
+      painter.drawImage(border, border, image_);
+      return;
+    }
+    painter.fillRect(rect().adjusted(border, border, -border, -border), Qt::white);
+    painter.setPen(Qt::black);
+    const QFontMetrics metrics(painter.font());
+    painter.drawText(2, 2 + metrics.ascent(), ToQ(params_.MissingText));
+  }
+
+ private:
+  void Finish() {
+    timer_.stop();
+    if (std::function<void()> closed = std::exchange(params_.Closed, nullptr)) closed();
+  }
+
+  TLogoWindowParams params_;
+  QImage image_;
+  QTimer timer_;
+  bool activated_ = false;
+};
+
+}  // namespace
+
+std::uint8_t FadeOutOpacity(std::int64_t elapsed) {
+  if (elapsed <= 0) return 255;
+  if (elapsed >= kFadeOutTime) return 0;
+  return static_cast<std::uint8_t>(
+      std::lround((1.0 - static_cast<double>(elapsed) / static_cast<double>(kFadeOutTime)) * 255.0));
+}
+
+void RunAboutWindow(const TAboutWindowParams& params) {
+  TAboutDialog dialog;
+  dialog.setWindowTitle(ToQ(params.Caption));
+  dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+  dialog.setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* logo = new QLabel;
+  logo->setObjectName(QStringLiteral("Logo"));
+  if (!params.Logo.Empty()) {
+    logo->setPixmap(QPixmap::fromImage(ToImage(params.Logo)));
+    logo->setFixedSize(params.Logo.Width, params.Logo.Height);
+  }
+  layout->addWidget(logo, 0, Qt::AlignHCenter);
+  auto* title = new QLabel(ToQ(params.Title));
+  QFont bold = title->font();
+  bold.setBold(true);
+  title->setFont(bold);
+  title->setTextFormat(Qt::PlainText);
+  layout->addWidget(title);
+  auto* notice = new QLabel(ToQ(params.Notice));
+  notice->setTextFormat(Qt::PlainText);
+  layout->addWidget(notice);
+  auto* version = new QLabel(ToQ(params.Version));
+  version->setTextFormat(Qt::PlainText);
+  layout->addWidget(version);
+  auto* link = new TURL;
+  link->setText(ToQ(params.LinkText));
+  link->Address = params.LinkAddress;
+  layout->addWidget(link);
+  auto* buttons = new QHBoxLayout;
+  auto* settings = new QPushButton(ToQ(params.SettingsCaption));
+  auto* ok = new QPushButton(QStringLiteral("OK"));
+  ok->setDefault(true);
+  buttons->addWidget(settings);
+  buttons->addStretch();
+  buttons->addWidget(ok);
+  layout->addLayout(buttons);
+  QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+  std::function<void()> action = params.Settings;
+  QObject::connect(settings, &QPushButton::clicked, &dialog, [action] {
+    if (action) action();
+  });
+  CentreOnScreen(dialog);
+  OpenAboutDialog() = &dialog;
+  dialog.exec();
+  OpenAboutDialog() = nullptr;
+}
+
+bool FocusAboutWindow() {
+  TAboutDialog* dialog = OpenAboutDialog();
+  if (!dialog) return false;
+  dialog->raise();
+  dialog->activateWindow();
+  return true;
+}
+
+void RunLanguageWindow(TLanguageWindowParams& params) {
+  QDialog dialog;
+  dialog.setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* welcome = new QLabel;
+  welcome->setWordWrap(true);
+  welcome->setTextFormat(Qt::PlainText);
+  layout->addWidget(welcome);
+  auto* list = new QListWidget;
+  for (const std::string& entry : params.Entries) list->addItem(ToQ(entry));
+  layout->addWidget(list);
+  auto* downloadInfo = new QLabel;
+  downloadInfo->setWordWrap(true);
+  downloadInfo->setTextFormat(Qt::PlainText);
+  layout->addWidget(downloadInfo);
+  auto* link = new TURL;
+  link->Address = params.DownloadAddress;
+  layout->addWidget(link);
+  downloadInfo->setVisible(params.ShowDownload);
+  link->setVisible(params.ShowDownload);
+  auto* box = new QCheckBox;
+  box->setChecked(params.DontShowAgain);
+  layout->addWidget(box);
+  auto* ok = new QPushButton(QStringLiteral("OK"));
+  ok->setDefault(true);
+  layout->addWidget(ok, 0, Qt::AlignRight);
+
+  auto showTexts = [&] {
+    if (!params.Texts) return;
+    const TLanguageWindowTexts texts = params.Texts();
+    dialog.setWindowTitle(ToQ(texts.Caption));
+    welcome->setText(ToQ(texts.Welcome));
+    downloadInfo->setText(ToQ(texts.DownloadInfo));
+    link->setText(ToQ(texts.LinkCaption));
+    box->setText(ToQ(texts.CheckBox));
+  };
+  showTexts();
+  if (params.Selected < params.Entries.size()) list->setCurrentRow(static_cast<int>(params.Selected));
+  QObject::connect(list, &QListWidget::currentRowChanged, &dialog, [&](int row) {
+    if (row < 0) return;
+    if (params.Select) params.Select(static_cast<std::size_t>(row));
+    showTexts();
+  });
+  QObject::connect(ok, &QPushButton::clicked, &dialog, [&] {
+    if (params.Confirm) params.Confirm();
+    dialog.accept();
+  });
+  CentreOnScreen(dialog);
+  dialog.exec();
+  params.DontShowAgain = box->isChecked();
+}
+
+bool AskYesCancel(const std::string& caption, const std::string& text) {
+  QMessageBox box(QMessageBox::Question, ToQ(caption), ToQ(text), QMessageBox::Yes | QMessageBox::Cancel);
+  box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  return box.exec() == QMessageBox::Yes;
+}
+
+void ShowLogoWindow(TLogoWindowParams params, bool modal) {
+  QEventLoop loop;
+  bool closed = false;
+  if (modal) {
+    std::function<void()> then = std::move(params.Closed);
+    params.Closed = [&loop, &closed, then] {
+      closed = true;
+      loop.quit();
+      if (then) then();
+    };
+  }
+  auto* window = new TLogoWidget(std::move(params));
+  if (modal) window->setWindowModality(Qt::ApplicationModal);
+  CentreOnScreen(*window);
+  window->show();
+  if (modal && !closed) loop.exec();
+}
+
+void ProcessUiEvents() {
+  if (QCoreApplication::instance()) QCoreApplication::processEvents();
+}
+
+}  // namespace ost
