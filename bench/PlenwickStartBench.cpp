@@ -30,6 +30,9 @@
 #include <thread>
 #include <vector>
 
+#include "desktop/ApplicationInfoImp.h"
+#include "desktop/LanguagePropertiesUnit.h"
+
 extern char** environ;
 
 namespace {
@@ -194,13 +197,27 @@ class TRootPictureWatch {
   bool ok_ = false;
 };
 
-// A fresh home for one start: no stored settings, no page index, no wallpaper file yet.
+// A fresh home for one start: no stored settings, no page index, no wallpaper file yet. Its user
+// has chosen the language once, so that no first-start language dialog holds the start.
 class TFreshHome {
  public:
   explicit TFreshHome(const fs::path& under) : path_(under / ("home" + std::to_string(++count_))) {
     fs::create_directories(path_ / "run");
     fs::permissions(path_ / "run", fs::perms::owner_all, fs::perm_options::replace);
+    // The settings store of this process follows XDG_CONFIG_HOME while the choice is written.
+    const char* before = std::getenv("XDG_CONFIG_HOME");
+    const std::string kept = before ? before : "";
+    ::setenv("XDG_CONFIG_HOME", (path_ / ".config").c_str(), 1);
+    ost::TOwned<ost::TLanguageProperties> language(ost::New<ost::TLanguageProperties>());
+    language->AskAtStart = false;
+    ost::TOwned<ost::TOstrevanApplicationInfo> info(ost::New<ost::TOstrevanApplicationInfo>());
+    chosen_ = language->SaveToRegistryKey(ost::HKEY_CURRENT_USER, info->GetRegistryKey() + "ProgProperties", 0, 0);
+    if (before)
+      ::setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
+    else
+      ::unsetenv("XDG_CONFIG_HOME");
   }
+  bool LanguageChosen() const { return chosen_; }
   ~TFreshHome() {
     std::error_code ignored;
     fs::remove_all(path_, ignored);
@@ -219,6 +236,7 @@ class TFreshHome {
  private:
   static inline int count_ = 0;
   fs::path path_;
+  bool chosen_ = false;
 };
 
 // The run's scratch folder, removed when the benchmark program ends.
@@ -265,6 +283,10 @@ void MeasureStart(benchmark::State& state, const char* needs, StartFn start, boo
   double peakSum = 0, idleSum = 0;
   for (auto _ : state) {
     TFreshHome home(WorkFolder());
+    if (!home.LanguageChosen()) {
+      state.SkipWithError("the language choice could not be stored in the fresh home");
+      return;
+    }
     watch.Clear();
     const auto started = Clock::now();
     const pid_t pid = start(home.Environment(server.Display()), (home.Path() / "output.log").string());
