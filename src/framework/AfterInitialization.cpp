@@ -14,13 +14,17 @@ class TFunctionProcRef : public Implements<TInterfaceImp, TProcRefPointer> {
   std::function<void()> fn_;
 };
 
+// The two program-wide queues are never destroyed by the exit handlers: a queue still filled when
+// the program ends (the shell frees both when it finishes its modules; a start-up that failed
+// earlier does not) would release its items after the class information they read on release had
+// been destroyed. They stay reachable until the end, and the process takes them with it.
 Ref<IAfterInitialization>& GlobalQueue() {
-  static Ref<IAfterInitialization> q;
-  return q;
+  static auto* q = new Ref<IAfterInitialization>();
+  return *q;
 }
 Ref<IAfterInitialization>& GlobalUnregisterHooks() {
-  static Ref<IAfterInitialization> q;
-  return q;
+  static auto* q = new Ref<IAfterInitialization>();
+  return *q;
 }
 
 }  // namespace

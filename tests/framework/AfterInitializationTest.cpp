@@ -94,5 +94,19 @@ TEST(AfterInitializationGlobalTest, GlobalQueuesAreCreatedOnFirstUse) {
   ReleaseUnregisterHooks();
 }
 
+// Queues still holding items when the program ends (a start-up that failed before the modules were
+// finalized) are not released by the exit handlers, which have destroyed the class information the
+// release reads by then.
+TEST(AfterInitializationDeathTest, QueuesLeftFilledAtTheProgramsEndDoNotFailTheExit) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        GetAfterInitialization()->AddProcRef(MakeProcRef([] {}));
+        GetUnregisterHooks()->AddProcRef(MakeProcRef([] {}));
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
 }  // namespace ost
