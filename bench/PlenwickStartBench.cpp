@@ -52,6 +52,19 @@ bool OnPath(const char* program) {
   return std::system(command.c_str()) == 0;
 }
 
+// The benchmark's own environment, minus the variables named.
+std::vector<std::string> EnvironmentWithout(const std::vector<std::string>& names) {
+  std::vector<std::string> out;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    bool dropped = false;
+    for (const std::string& n : names) dropped = dropped || n == name;
+    if (!dropped) out.push_back(entry);
+  }
+  return out;
+}
+
 // Starts Args with Environment; its output goes to Output. The process id, or -1.
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& environment,
             const std::string& output, int reportFd = -1) {
@@ -119,19 +132,6 @@ class TXServer {
     if (pid_ > 0) EndChild(pid_);
   }
   const std::string& Display() const { return display_; }
-
-  // The benchmark's own environment, minus the variables named.
-  static std::vector<std::string> EnvironmentWithout(const std::vector<std::string>& names) {
-    std::vector<std::string> out;
-    for (char** e = environ; *e; ++e) {
-      const std::string entry = *e;
-      const std::string name = entry.substr(0, entry.find('='));
-      bool dropped = false;
-      for (const std::string& n : names) dropped = dropped || n == name;
-      if (!dropped) out.push_back(entry);
-    }
-    return out;
-  }
 
  private:
   pid_t pid_ = -1;
@@ -223,7 +223,7 @@ class TFreshHome {
     fs::remove_all(path_, ignored);
   }
   std::vector<std::string> Environment(const std::string& display) const {
-    std::vector<std::string> env = TXServer::EnvironmentWithout(
+    std::vector<std::string> env = EnvironmentWithout(
         {"HOME", "DISPLAY", "XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "WAYLAND_DISPLAY",
          "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS"});
     env.push_back("HOME=" + path_.string());
