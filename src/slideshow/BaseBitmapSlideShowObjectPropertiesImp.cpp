@@ -14,11 +14,6 @@ Ref<IBaseBitmapSlideShowObjectProperties> SettingsOf(IInterface* object) {
 
 }  // namespace
 
-TClass FindTransitionClass(const std::string& name) {
-  TClass cls = name.empty() ? nullptr : GetClass(name);
-  return cls && cls->InheritsFrom(TTransitionPlugin::StaticClass()) ? cls : nullptr;
-}
-
 bool TBaseBitmapSlideShowObjectBasicProperties::Compare(const Ref<IInterface>& other) {
   const Ref<IBaseBitmapSlideShowObjectProperties> theirs = SettingsOf(other.get());
   const Ref<IBaseBitmapSlideShowObjectProperties> own = SettingsOf(Implementor());
@@ -82,10 +77,7 @@ bool TBaseBitmapExtSlideShowObjectProperties::SaveData(IZirpStream& stream, TPro
   if (!own) return false;
   try {
     TWriteSubChunkScope chunk(stream);
-    if (TTransitionPlugin* transition = own->GetTransition()) {
-      stream.WriteString(transition->ClassName());
-      if (!transition->WriteToStream(stream)) return false;
-    }
+    if (!WriteTransitionRecord(stream, own->GetTransition())) return false;
     chunk.Close();
     return true;
   } catch (const std::exception&) {
@@ -100,11 +92,9 @@ bool TBaseBitmapExtSlideShowObjectProperties::LoadData(IZirpStream& stream, TPro
   try {
     TReadSubChunkScope chunk(stream);
     if (stream.EndOfSubChunk()) return true;
-    TClass cls = FindTransitionClass(stream.ReadString());
-    if (!cls) return true;
-    TOwned<TTransitionPlugin> transition = CreateOwnedAs<TTransitionPlugin>(cls);
-    if (!transition) return false;
-    const bool ok = transition->ReadFromStream(stream);
+    bool ok = false;
+    TOwned<TTransitionPlugin> transition = ReadTransitionRecord(stream, ok);
+    if (!transition) return true;
     TOwned<TTransitionPlugin> old(own->GetTransition());
     own->SetTransition(transition.detach());
     return ok;
