@@ -12,6 +12,10 @@ Ref<IBaseBitmapSlideShowObjectProperties> SettingsOf(IInterface* object) {
   return object ? QueryAs<IBaseBitmapSlideShowObjectProperties>(object) : nullptr;
 }
 
+Ref<IHasTransition> TransitionHolderOf(IInterface* object) {
+  return object ? QueryAs<IHasTransition>(object) : nullptr;
+}
+
 }  // namespace
 
 bool TBaseBitmapSlideShowObjectBasicProperties::Compare(const Ref<IInterface>& other) {
@@ -63,8 +67,8 @@ bool TBaseBitmapSlideShowObjectBasicProperties::LoadData(IZirpStream& stream, TP
 
 bool TBaseBitmapExtSlideShowObjectProperties::Compare(const Ref<IInterface>& other) {
   if (!TBaseBitmapSlideShowObjectBasicProperties::Compare(other)) return false;
-  const Ref<IHasTransition> theirs = QueryAs<IHasTransition>(other.get());
-  const Ref<IHasTransition> own = Implementor() ? QueryAs<IHasTransition>(Implementor()) : nullptr;
+  const Ref<IHasTransition> theirs = TransitionHolderOf(other.get());
+  const Ref<IHasTransition> own = TransitionHolderOf(Implementor());
   if (!theirs || !own) return false;
   TTransitionPlugin* a = own->GetTransition();
   TTransitionPlugin* b = theirs->GetTransition();
@@ -73,7 +77,7 @@ bool TBaseBitmapExtSlideShowObjectProperties::Compare(const Ref<IInterface>& oth
 
 bool TBaseBitmapExtSlideShowObjectProperties::SaveData(IZirpStream& stream, TPropertyHeader& header) {
   if (!TBaseBitmapSlideShowObjectBasicProperties::SaveData(stream, header)) return false;
-  const Ref<IHasTransition> own = Implementor() ? QueryAs<IHasTransition>(Implementor()) : nullptr;
+  const Ref<IHasTransition> own = TransitionHolderOf(Implementor());
   if (!own) return false;
   try {
     TWriteSubChunkScope chunk(stream);
@@ -87,7 +91,7 @@ bool TBaseBitmapExtSlideShowObjectProperties::SaveData(IZirpStream& stream, TPro
 
 bool TBaseBitmapExtSlideShowObjectProperties::LoadData(IZirpStream& stream, TPropertyHeader& header) {
   if (!TBaseBitmapSlideShowObjectBasicProperties::LoadData(stream, header)) return false;
-  const Ref<IHasTransition> own = Implementor() ? QueryAs<IHasTransition>(Implementor()) : nullptr;
+  const Ref<IHasTransition> own = TransitionHolderOf(Implementor());
   if (!own) return false;
   try {
     TReadSubChunkScope chunk(stream);
