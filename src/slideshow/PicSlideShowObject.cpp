@@ -309,8 +309,9 @@ bool TExtPicSlideShowObject::PrepareBitmap(const Ref<IBitmap32>& target) {
 void TExtPicSlideShowObject::ReportLoadFailure(TObject* player) {
   const Ref<IErrorCounter> errors = QueryAs<IErrorCounter>(player ? player->ObjectInterface() : nullptr);
   if (!errors) return;
-  const std::string& name = GetStoredFileName();
-  if (GetAccessFileSize(GetFileName().empty() ? name : GetFileName()) < 0)
+  const std::string name = GetStoredFileName();
+  const std::string located = GetFileName();
+  if (GetAccessFileSize(located.empty() ? name : located) < 0)
     errors->AddError(Format("Die Datei \"%s\" kann nicht gefunden werden.", {name}), 101, etWarning);
   else
     errors->AddError(Format("Die Datei \"%s\" kann nicht geladen werden.", {name}), 1002, etWarning);
