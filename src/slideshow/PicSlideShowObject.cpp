@@ -264,16 +264,12 @@ bool TPictureFileObject<Base>::InitializeStep(const Ref<IBitmap32>& target, TObj
   const bool inherited = Base::InitializeStep(target, player, id);
   if (id != kStepLoadFile) return inherited;
   // Timed and recorded against the file's size only when the load succeeds.
-  TStopWatch watch;
-  if (!LoadFile(target ? target->GetWidth() : 0, target ? target->GetHeight() : 0)) {
-    ReportLoadFailure(player);
-    return false;
-  }
-  const std::int32_t elapsed = watch.Stop();
-  BenchmarkValuePtr value = TFileSizeBenchmarkValue::Create(GetAccessFileSize(fileName_));
-  value->SetTime(elapsed);
-  GetGlobalBenchmark().AddValue(kBenchLoadFile, std::move(value));
-  return true;
+  if (this->TimedStep(
+          kBenchLoadFile, [&] { return TFileSizeBenchmarkValue::Create(GetAccessFileSize(fileName_)); },
+          [&] { return LoadFile(target ? target->GetWidth() : 0, target ? target->GetHeight() : 0); }))
+    return true;
+  ReportLoadFailure(player);
+  return false;
 }
 
 template class TPictureFileObject<TBaseBitmapSlideShowObject>;
