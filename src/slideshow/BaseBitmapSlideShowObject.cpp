@@ -303,15 +303,20 @@ bool TBaseBitmapSlideShowObject::FlattenOnBackground() {
   }
 }
 
-bool TBaseBitmapSlideShowObject::TimedPictureStep(const char* key, std::int32_t width, std::int32_t height,
-                                                  const std::function<bool()>& work) {
+bool TBaseBitmapSlideShowObject::TimedStep(const char* key, const std::function<BenchmarkValuePtr()>& measure,
+                                           const std::function<bool()>& work) {
   TStopWatch watch;
   if (!work()) return false;
   const std::int32_t elapsed = watch.Stop();
-  BenchmarkValuePtr value = TPicSizeBenchmarkValue::Create(width, height);
+  BenchmarkValuePtr value = measure();
   value->SetTime(elapsed);
   GetGlobalBenchmark().AddValue(key, std::move(value));
   return true;
+}
+
+bool TBaseBitmapSlideShowObject::TimedPictureStep(const char* key, std::int32_t width, std::int32_t height,
+                                                  const std::function<bool()>& work) {
+  return TimedStep(key, [&] { return TPicSizeBenchmarkValue::Create(width, height); }, work);
 }
 
 bool TBaseBitmapSlideShowObject::GetInitLevelInfo(std::int32_t level, TInitLevelInfo& info) {

@@ -22,6 +22,7 @@
 #include "imaging/bitmap/Bitmap32.h"
 #include "persistence/PropertyInt.h"
 #include "slideshow/BaseBitmapSlideShowObjectPropertiesInt.h"
+#include "slideshow/Benchmark.h"
 #include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/VisibleSlideShowObject.h"
 
@@ -280,8 +281,10 @@ class TBaseBitmapSlideShowObject
   std::unique_ptr<TBitmap32>& BitmapSlot() { return bitmap_; }
   // Replaces the contained property object.
   void SetProperties(const Ref<IProperty>& properties) { properties_ = properties; }
-  // Runs Work timed; when it succeeds the time goes into the benchmark under Key for a picture of
-  // Width x Height.
+  // Runs Work timed; when it succeeds the time goes into the benchmark under Key, against the amount
+  // Measure then makes.
+  bool TimedStep(const char* key, const std::function<BenchmarkValuePtr()>& measure, const std::function<bool()>& work);
+  // TimedStep for a picture of Width x Height.
   bool TimedPictureStep(const char* key, std::int32_t width, std::int32_t height, const std::function<bool()>& work);
 
  private:

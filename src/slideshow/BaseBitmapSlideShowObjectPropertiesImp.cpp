@@ -12,12 +12,11 @@ Ref<IBaseBitmapSlideShowObjectProperties> SettingsOf(IInterface* object) {
   return object ? QueryAs<IBaseBitmapSlideShowObjectProperties>(object) : nullptr;
 }
 
-}  // namespace
-
-TClass FindTransitionClass(const std::string& name) {
-  TClass cls = name.empty() ? nullptr : GetClass(name);
-  return cls && cls->InheritsFrom(TTransitionPlugin::StaticClass()) ? cls : nullptr;
+Ref<IHasTransition> TransitionHolderOf(IInterface* object) {
+  return object ? QueryAs<IHasTransition>(object) : nullptr;
 }
+
+}  // namespace
 
 bool TBaseBitmapSlideShowObjectBasicProperties::Compare(const Ref<IInterface>& other) {
   const Ref<IBaseBitmapSlideShowObjectProperties> theirs = SettingsOf(other.get());
@@ -68,8 +67,8 @@ bool TBaseBitmapSlideShowObjectBasicProperties::LoadData(IZirpStream& stream, TP
 
 bool TBaseBitmapExtSlideShowObjectProperties::Compare(const Ref<IInterface>& other) {
   if (!TBaseBitmapSlideShowObjectBasicProperties::Compare(other)) return false;
-  const Ref<IHasTransition> theirs = QueryAs<IHasTransition>(other.get());
-  const Ref<IHasTransition> own = Implementor() ? QueryAs<IHasTransition>(Implementor()) : nullptr;
+  const Ref<IHasTransition> theirs = TransitionHolderOf(other.get());
+  const Ref<IHasTransition> own = TransitionHolderOf(Implementor());
   if (!theirs || !own) return false;
   TTransitionPlugin* a = own->GetTransition();
   TTransitionPlugin* b = theirs->GetTransition();
@@ -78,14 +77,11 @@ bool TBaseBitmapExtSlideShowObjectProperties::Compare(const Ref<IInterface>& oth
 
 bool TBaseBitmapExtSlideShowObjectProperties::SaveData(IZirpStream& stream, TPropertyHeader& header) {
   if (!TBaseBitmapSlideShowObjectBasicProperties::SaveData(stream, header)) return false;
-  const Ref<IHasTransition> own = Implementor() ? QueryAs<IHasTransition>(Implementor()) : nullptr;
+  const Ref<IHasTransition> own = TransitionHolderOf(Implementor());
   if (!own) return false;
   try {
     TWriteSubChunkScope chunk(stream);
-    if (TTransitionPlugin* transition = own->GetTransition()) {
-      stream.WriteString(transition->ClassName());
-      if (!transition->WriteToStream(stream)) return false;
-    }
+    if (!WriteTransitionRecord(stream, own->GetTransition())) return false;
     chunk.Close();
     return true;
   } catch (const std::exception&) {
@@ -95,16 +91,14 @@ bool TBaseBitmapExtSlideShowObjectProperties::SaveData(IZirpStream& stream, TPro
 
 bool TBaseBitmapExtSlideShowObjectProperties::LoadData(IZirpStream& stream, TPropertyHeader& header) {
   if (!TBaseBitmapSlideShowObjectBasicProperties::LoadData(stream, header)) return false;
-  const Ref<IHasTransition> own = Implementor() ? QueryAs<IHasTransition>(Implementor()) : nullptr;
+  const Ref<IHasTransition> own = TransitionHolderOf(Implementor());
   if (!own) return false;
   try {
     TReadSubChunkScope chunk(stream);
     if (stream.EndOfSubChunk()) return true;
-    TClass cls = FindTransitionClass(stream.ReadString());
-    if (!cls) return true;
-    TOwned<TTransitionPlugin> transition = CreateOwnedAs<TTransitionPlugin>(cls);
-    if (!transition) return false;
-    const bool ok = transition->ReadFromStream(stream);
+    bool ok = false;
+    TOwned<TTransitionPlugin> transition = ReadTransitionRecord(stream, ok);
+    if (!transition) return true;
     TOwned<TTransitionPlugin> old(own->GetTransition());
     own->SetTransition(transition.detach());
     return ok;

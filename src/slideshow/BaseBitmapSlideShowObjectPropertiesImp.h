@@ -61,7 +61,4 @@ class TBaseBitmapExtSlideShowObjectProperties
   bool LoadData(IZirpStream& stream, TPropertyHeader& header) override;
 };
 
-// The transition class registered under Name; nullptr for other names and other classes.
-TClass FindTransitionClass(const std::string& name);
-
 }  // namespace ost

@@ -818,10 +818,7 @@ bool TBaseExtBitmapSlideShowObject::WriteToStream(IZirpStream& stream) {
     }
     {
       TWriteSubChunkScope transition(stream);
-      if (transition_) {
-        stream.WriteString(transition_->ClassName());
-        if (!transition_->WriteToStream(stream)) return false;
-      }
+      if (!WriteTransitionRecord(stream, transition_.get())) return false;
       transition.Close();
     }
     {
@@ -840,10 +837,9 @@ bool TBaseExtBitmapSlideShowObject::WriteToStream(IZirpStream& stream) {
 }
 
 bool TBaseExtBitmapSlideShowObject::ReadTransition(IZirpStream& stream) {
-  const std::string name = stream.ReadString();
-  TOwned<TTransitionPlugin> transition = CreateOwnedAs<TTransitionPlugin>(FindTransitionClass(name));
+  bool ok = false;
+  TOwned<TTransitionPlugin> transition = ReadTransitionRecord(stream, ok);
   if (!transition) return false;
-  const bool ok = transition->ReadFromStream(stream);
   transition_ = std::move(transition);
   return ok;
 }

@@ -264,16 +264,12 @@ bool TPictureFileObject<Base>::InitializeStep(const Ref<IBitmap32>& target, TObj
   const bool inherited = Base::InitializeStep(target, player, id);
   if (id != kStepLoadFile) return inherited;
   // Timed and recorded against the file's size only when the load succeeds.
-  TStopWatch watch;
-  if (!LoadFile(target ? target->GetWidth() : 0, target ? target->GetHeight() : 0)) {
-    ReportLoadFailure(player);
-    return false;
-  }
-  const std::int32_t elapsed = watch.Stop();
-  BenchmarkValuePtr value = TFileSizeBenchmarkValue::Create(GetAccessFileSize(fileName_));
-  value->SetTime(elapsed);
-  GetGlobalBenchmark().AddValue(kBenchLoadFile, std::move(value));
-  return true;
+  if (this->TimedStep(
+          kBenchLoadFile, [&] { return TFileSizeBenchmarkValue::Create(GetAccessFileSize(fileName_)); },
+          [&] { return LoadFile(target ? target->GetWidth() : 0, target ? target->GetHeight() : 0); }))
+    return true;
+  ReportLoadFailure(player);
+  return false;
 }
 
 template class TPictureFileObject<TBaseBitmapSlideShowObject>;
@@ -309,8 +305,9 @@ bool TExtPicSlideShowObject::PrepareBitmap(const Ref<IBitmap32>& target) {
 void TExtPicSlideShowObject::ReportLoadFailure(TObject* player) {
   const Ref<IErrorCounter> errors = QueryAs<IErrorCounter>(player ? player->ObjectInterface() : nullptr);
   if (!errors) return;
-  const std::string& name = GetStoredFileName();
-  if (GetAccessFileSize(GetFileName().empty() ? name : GetFileName()) < 0)
+  const std::string name = GetStoredFileName();
+  const std::string located = GetFileName();
+  if (GetAccessFileSize(located.empty() ? name : located) < 0)
     errors->AddError(Format("Die Datei \"%s\" kann nicht gefunden werden.", {name}), 101, etWarning);
   else
     errors->AddError(Format("Die Datei \"%s\" kann nicht geladen werden.", {name}), 1002, etWarning);

@@ -16,9 +16,22 @@ std::vector<TClass> CollectTransitionsOutOfRandom(const TPlugins* registry) {
   return classes;
 }
 
-}  // namespace ost
+TClass FindTransitionClass(const std::string& name) {
+  TClass cls = name.empty() ? nullptr : GetClass(name);
+  return cls && cls->InheritsFrom(TTransitionPlugin::StaticClass()) ? cls : nullptr;
+}
 
-namespace ost {
+bool WriteTransitionRecord(IZirpStream& stream, TTransitionPlugin* transition) {
+  if (!transition) return true;
+  stream.WriteString(transition->ClassName());
+  return transition->WriteToStream(stream);
+}
+
+TOwned<TTransitionPlugin> ReadTransitionRecord(IZirpStream& stream, bool& dataRead) {
+  TOwned<TTransitionPlugin> transition = CreateOwnedAs<TTransitionPlugin>(FindTransitionClass(stream.ReadString()));
+  dataRead = transition && transition->ReadFromStream(stream);
+  return transition;
+}
 
 void TTransitionPlugin::Assign(TPersistent* source) {
   if (auto* transition = dynamic_cast<TTransitionPlugin*>(source)) {

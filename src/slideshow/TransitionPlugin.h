@@ -95,6 +95,16 @@ class TRandomTransitionPlugin : public TTransitionPlugin {
 // Registers the program's transition classes by name, so that stored objects find them.
 void RegisterTransitionClasses();
 
+// The transition class registered under Name; nullptr for other names and other classes.
+TClass FindTransitionClass(const std::string& name);
+// Writes Transition as its class name followed by its own data; nothing without one. False when its
+// data cannot be written.
+bool WriteTransitionRecord(IZirpStream& stream, TTransitionPlugin* transition);
+// Reads what WriteTransitionRecord wrote: a new transition of the stored class, nullptr (its data
+// left unread) when the name is no registered transition class. DataRead tells whether the
+// transition read its data.
+TOwned<TTransitionPlugin> ReadTransitionRecord(IZirpStream& stream, bool& dataRead);
+
 // The transition classes of Registry (in registration order) that random transitions leave out
 // unless a show says otherwise; empty when there is no registry.
 std::vector<TClass> CollectTransitionsOutOfRandom(const TPlugins* registry);
