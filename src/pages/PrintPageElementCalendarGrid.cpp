@@ -405,8 +405,6 @@ void TPrintPageElementCalendarGrid::PaintCellContent(IBitmap32& target, const TR
   if (!IsValidDay(date)) return;
   const bool output = RenderMode == kRenderModeOutput;
   const TCalendarEventTreeList* trees = GetCalendarEventTrees();
-  auto events = Make<TCalendarStaticEventTree>();
-  if (output && trees) trees->CollectEventsForDate(events.get(), date);
 
   // The look: NormalStyle with the fonts of the day's own style.
   const int weekday = IsoDayOfWeek(date);
@@ -455,7 +453,12 @@ void TPrintPageElementCalendarGrid::PaintCellContent(IBitmap32& target, const TR
     header.Right = box.Right;
     header.Bottom = std::max(header.Bottom, box.Bottom);
   }
-  if (output && s.ShowEvents) PaintEvents(target, rect, pageRect, *events, date, header);
+  if (output && s.ShowEvents) {
+    // The day's events are copied only for the output that shows them.
+    auto events = Make<TCalendarStaticEventTree>();
+    if (trees) trees->CollectEventsForDate(events.get(), date);
+    PaintEvents(target, rect, pageRect, *events, date, header);
+  }
 
   if (s.HighlightEnabled && kind == kCellNormal && date == s.HighlightDate) {
     const std::int32_t frame =
