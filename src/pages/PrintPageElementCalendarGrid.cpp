@@ -10,10 +10,10 @@
 #include "pages/CalendarEventItem.h"
 #include "pages/CalendarEventTools.h"
 #include "pages/CalendarEventTree.h"
+#include "pages/PageTemplateTools.h"
 #include "pages/PrintWizardPageTemplate.h"
 #include "persistence/PluginStreaming.h"
 #include "persistence/ZirpStreamWinTypes.h"
-#include "platform/InterfaceList.h"
 #include "platform/SysUtils.h"
 
 namespace ost {
@@ -283,16 +283,16 @@ void TPrintPageElementCalendarGrid::RenderTextLayer(const TRect& rect, const TRe
 
 TDateTime TPrintPageElementCalendarGrid::GetStartDate() {
   if (cachedStart_ != -1) return cachedStart_;
-  Ref<IInterfaceList> context = Make<TInterfaceList>();
-  context->Add(ObjectInterface());
-  if (TPageTemplate* page = GetPageTemplate()) context->Add(page->ObjectInterface());
+  TPageTemplate* page = GetPageTemplate();
+  Ref<IInterfaceList> context;
+  CreateInterfaceList({ObjectInterface(), page ? page->ObjectInterface() : nullptr}, context);
   return CalendarSettings().StartDate->GetDate(context);
 }
 
 TDateTime TPrintPageElementCalendarGrid::GetEndDate() {
   if (cachedEnd_ != -1) return cachedEnd_;
-  Ref<IInterfaceList> context = Make<TInterfaceList>();
-  context->Add(ObjectInterface());
+  Ref<IInterfaceList> context;
+  CreateInterfaceList({ObjectInterface()}, context);
   return CalendarSettings().EndDate->GetDate(context);
 }
 
