@@ -108,7 +108,7 @@ bool TPageElementCustomImageProperties::SaveToZirpStream(TZirpStream& stream) {
     }
     {
       TWriteSubChunkScope chunk(stream);
-      WriteFontToZirpStream(stream, TFontRecord{TextFont.Name, TextFont.Size(), TextFont.Color, TextFont.Style});
+      WriteFontSettings(stream, TextFont);
       stream.WriteByte(TextAlignment);
       stream.WriteByte(TextVerticalAlignment);
       stream.WriteBoolean(TextTakesReferenceWidth);
@@ -152,14 +152,7 @@ bool TPageElementCustomImageProperties::LoadFromZirpStream(TZirpStream& stream) 
     }
     {
       TReadSubChunkScope chunk(stream);
-      std::optional<TFontRecord> font;
-      ReadFontFromZirpStream(stream, font);
-      if (font) {
-        TextFont.Name = font->Name;
-        TextFont.SetSize(font->Size);
-        TextFont.Color = font->Color;
-        TextFont.Style = font->Style;
-      }
+      ReadFontSettings(stream, TextFont);
       TextAlignment = stream.ReadByte();
       TextVerticalAlignment = stream.ReadByte();
       TextTakesReferenceWidth = stream.ReadBoolean();
@@ -690,6 +683,20 @@ void TPageElementCustomImage::ImportTexts(TSimpleTranslation& translation) {
   TSimpleTranslation& effects = GetBitmapFXTranslation();
   for (const Ref<IBitmapFXTree>& tree : {s.BackgroundEffects, s.TextEffects, s.ImageEffects})
     TranslateEffectTree(tree, effects);
+}
+
+void WriteFontSettings(IZirpStream& stream, const TFont& font) {
+  WriteFontToZirpStream(stream, TFontRecord{font.Name, font.Size(), font.Color, font.Style});
+}
+
+void ReadFontSettings(IZirpStream& stream, TFont& font) {
+  std::optional<TFontRecord> record;
+  ReadFontFromZirpStream(stream, record);
+  if (!record) return;
+  font.Name = record->Name;
+  font.SetSize(record->Size);
+  font.Color = record->Color;
+  font.Style = record->Style;
 }
 
 TSimpleTranslation& GetBitmapFXTranslation() {

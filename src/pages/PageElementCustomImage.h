@@ -235,6 +235,11 @@ class TPageElementCustomImage
   Ref<TOwnerLink> ownerLink_;
 };
 
+// A font in its stored form (the font record of persistence/ZirpStreamWinTypes.h), and back; an
+// absent stored font leaves Font as it is.
+void WriteFontSettings(IZirpStream& stream, const TFont& font);
+void ReadFontSettings(IZirpStream& stream, TFont& font);
+
 // The translation of the effects' preset texts, made on first use and kept for the program's life.
 TSimpleTranslation& GetBitmapFXTranslation();
 // Gives every effect of Tree that translates its texts the translation.

@@ -38,26 +38,11 @@ TColor32 OpaqueFontColor(const TFont& font) {
   return kOpaque | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
 }
 
-void WriteFont(IZirpStream& stream, const TFont& font) {
-  WriteFontToZirpStream(stream, TFontRecord{font.Name, font.Size(), font.Color, font.Style});
-}
-
-// The stored font replaces Font; an absent one (-1) leaves it.
-void ReadFont(IZirpStream& stream, TFont& font) {
-  std::optional<TFontRecord> record;
-  ReadFontFromZirpStream(stream, record);
-  if (!record) return;
-  font.Name = record->Name;
-  font.SetSize(record->Size);
-  font.Color = record->Color;
-  font.Style = record->Style;
-}
-
 void WriteStyle(IZirpStream& stream, const TOverrideSettings& style) {
   TWriteSubChunkScope chunk(stream);
   for (bool b : {style.UseDayFont, style.UseWeekdayFont, style.UseFillColor, style.UseExtra}) stream.WriteBoolean(b);
-  WriteFont(stream, style.DayFont);
-  WriteFont(stream, style.WeekdayFont);
+  WriteFontSettings(stream, style.DayFont);
+  WriteFontSettings(stream, style.WeekdayFont);
   stream.WriteCardinal(style.FillColor);
   for (std::uint8_t b : {style.DayAlignment, style.Reserved1, style.WeekdayAlignment, style.Reserved2})
     stream.WriteByte(b);
@@ -68,8 +53,8 @@ void ReadStyle(IZirpStream& stream, TOverrideSettings& style) {
   TReadSubChunkScope chunk(stream);
   for (bool* b : {&style.UseDayFont, &style.UseWeekdayFont, &style.UseFillColor, &style.UseExtra})
     *b = stream.ReadBoolean();
-  ReadFont(stream, style.DayFont);
-  ReadFont(stream, style.WeekdayFont);
+  ReadFontSettings(stream, style.DayFont);
+  ReadFontSettings(stream, style.WeekdayFont);
   style.FillColor = stream.ReadCardinal();
   if (!stream.EndOfSubChunk()) {
     for (std::uint8_t* b : {&style.DayAlignment, &style.Reserved1, &style.WeekdayAlignment, &style.Reserved2})
@@ -141,15 +126,15 @@ bool TPrintPageElementCalendarGridProperties::SaveToZirpStream(TZirpStream& stre
     stream.WriteByte(Reserved);
     stream.WriteInteger(-1);
     stream.WriteInteger(-1);
-    WriteFont(stream, EventFont);
+    WriteFontSettings(stream, EventFont);
     stream.WriteBoolean(ShowWeekdayNames);
     stream.WriteBoolean(ShowEventPictures);
     if (!StartDate->SaveToZirpStream(stream) || !EndDate->SaveToZirpStream(stream)) return false;
     stream.WriteCardinal(HighlightFillColor);
     stream.WriteDouble(HighlightFrameWidth);
     stream.WriteCardinal(HighlightFrameColor);
-    WriteFont(stream, ExtraFont1);
-    WriteFont(stream, ExtraFont2);
+    WriteFontSettings(stream, ExtraFont1);
+    WriteFontSettings(stream, ExtraFont2);
     stream.WriteBoolean(HighlightEnabled);
     stream.WriteDouble(HighlightDate);
     stream.WriteInteger(WeekStart);
@@ -181,9 +166,9 @@ bool TPrintPageElementCalendarGridProperties::LoadFromZirpStream(TZirpStream& st
   try {
     TReadSubChunkScope chunk(stream);
     Reserved = stream.ReadByte();
-    ReadFont(stream, NormalStyle.WeekdayFont);
-    ReadFont(stream, NormalStyle.DayFont);
-    ReadFont(stream, EventFont);
+    ReadFontSettings(stream, NormalStyle.WeekdayFont);
+    ReadFontSettings(stream, NormalStyle.DayFont);
+    ReadFontSettings(stream, EventFont);
     ShowWeekdayNames = stream.ReadBoolean();
     ShowEventPictures = stream.ReadBoolean();
     // Documents of content version 512 keep the two dates without their sub-chunk headers.
@@ -198,8 +183,8 @@ bool TPrintPageElementCalendarGridProperties::LoadFromZirpStream(TZirpStream& st
       HighlightFillColor = stream.ReadCardinal();
       HighlightFrameWidth = stream.ReadDouble();
       HighlightFrameColor = stream.ReadCardinal();
-      ReadFont(stream, ExtraFont1);
-      ReadFont(stream, ExtraFont2);
+      ReadFontSettings(stream, ExtraFont1);
+      ReadFontSettings(stream, ExtraFont2);
       HighlightEnabled = stream.ReadBoolean();
       HighlightDate = stream.ReadDouble();
     }
@@ -213,10 +198,10 @@ bool TPrintPageElementCalendarGridProperties::LoadFromZirpStream(TZirpStream& st
       SaturdayStyle.UseWeekdayFont = stream.ReadBoolean();
       SundayStyle.UseDayFont = stream.ReadBoolean();
       SundayStyle.UseWeekdayFont = stream.ReadBoolean();
-      ReadFont(stream, SaturdayStyle.DayFont);
-      ReadFont(stream, SundayStyle.DayFont);
-      ReadFont(stream, SaturdayStyle.WeekdayFont);
-      ReadFont(stream, SundayStyle.WeekdayFont);
+      ReadFontSettings(stream, SaturdayStyle.DayFont);
+      ReadFontSettings(stream, SundayStyle.DayFont);
+      ReadFontSettings(stream, SaturdayStyle.WeekdayFont);
+      ReadFontSettings(stream, SundayStyle.WeekdayFont);
     }
     if (!stream.EndOfSubChunk()) {
       HighlightAllowed = stream.ReadBoolean();
