@@ -72,8 +72,6 @@ TRect UnionOf(const TRect& a, const TRect& b) {
   return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
 }
 
-std::int64_t Area(const TRect& r) { return static_cast<std::int64_t>(r.Width()) * r.Height(); }
-
 // Nothing but blanks and control characters.
 bool IsBlankText(const std::string& text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
@@ -369,9 +367,7 @@ void TPageElementCustomImage::RenderImageLayer(const TRect& rect, const TRect& p
   std::uint8_t mode = ImageSettings().FitMode;
   if (mode == kImageFitAutomatic) {
     // A picture whose orientation matches the element fills it; one that does not is fitted whole.
-    const TRect asIs = FitRectProportional(own, rect, true);
-    const TRect turned = FitRectProportional({0, 0, own.Bottom, own.Right}, rect, true);
-    mode = Area(asIs) < Area(turned) ? kImageFitInside : kImageFitFill;
+    mode = TurnedPictureFitsLarger(own.Width(), own.Height(), rect) ? kImageFitInside : kImageFitFill;
   }
   TRect target{};
   if (mode == kImageFitFill) {
@@ -683,6 +679,12 @@ void TPageElementCustomImage::ImportTexts(TSimpleTranslation& translation) {
   TSimpleTranslation& effects = GetBitmapFXTranslation();
   for (const Ref<IBitmapFXTree>& tree : {s.BackgroundEffects, s.TextEffects, s.ImageEffects})
     TranslateEffectTree(tree, effects);
+}
+
+bool TurnedPictureFitsLarger(std::int32_t width, std::int32_t height, const TRect& box) {
+  const auto area = [](const TRect& r) { return static_cast<std::int64_t>(r.Width()) * r.Height(); };
+  return area(FitRectProportional({0, 0, width, height}, box, true)) <
+         area(FitRectProportional({0, 0, height, width}, box, true));
 }
 
 void WriteFontSettings(IZirpStream& stream, const TFont& font) {
