@@ -656,16 +656,11 @@ std::string TPageElementCustomImage::TextKey(const std::string& name) const {
 
 void TPageElementCustomImage::ExportTexts(TStringList& list) {
   // The raw text with its placeholders.
-  const std::uint8_t mode = RenderMode;
-  RenderMode = kRenderModePreview;
   std::string text;
-  try {
+  {
+    const TSettingScope<std::uint8_t> raw(RenderMode, kRenderModePreview);
     text = GetText();
-  } catch (...) {
-    RenderMode = mode;
-    throw;
   }
-  RenderMode = mode;
   const std::string line = Format("%s=%s", {TextKey("text"), EscapeLineBreaks(text)});
   if (!IsBlankText(text) && list.IndexOf(line) < 0) list.Add(line);
   const TPageElementCustomImageProperties& s = ImageSettings();
