@@ -72,8 +72,6 @@ TRect UnionOf(const TRect& a, const TRect& b) {
   return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
 }
 
-std::int64_t Area(const TRect& r) { return static_cast<std::int64_t>(r.Width()) * r.Height(); }
-
 // Nothing but blanks and control characters.
 bool IsBlankText(const std::string& text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
@@ -108,7 +106,7 @@ bool TPageElementCustomImageProperties::SaveToZirpStream(TZirpStream& stream) {
     }
     {
       TWriteSubChunkScope chunk(stream);
-      WriteFontToZirpStream(stream, TFontRecord{TextFont.Name, TextFont.Size(), TextFont.Color, TextFont.Style});
+      WriteFontSettings(stream, TextFont);
       stream.WriteByte(TextAlignment);
       stream.WriteByte(TextVerticalAlignment);
       stream.WriteBoolean(TextTakesReferenceWidth);
@@ -152,14 +150,7 @@ bool TPageElementCustomImageProperties::LoadFromZirpStream(TZirpStream& stream) 
     }
     {
       TReadSubChunkScope chunk(stream);
-      std::optional<TFontRecord> font;
-      ReadFontFromZirpStream(stream, font);
-      if (font) {
-        TextFont.Name = font->Name;
-        TextFont.SetSize(font->Size);
-        TextFont.Color = font->Color;
-        TextFont.Style = font->Style;
-      }
+      ReadFontSettings(stream, TextFont);
       TextAlignment = stream.ReadByte();
       TextVerticalAlignment = stream.ReadByte();
       TextTakesReferenceWidth = stream.ReadBoolean();
@@ -376,9 +367,7 @@ void TPageElementCustomImage::RenderImageLayer(const TRect& rect, const TRect& p
   std::uint8_t mode = ImageSettings().FitMode;
   if (mode == kImageFitAutomatic) {
     // A picture whose orientation matches the element fills it; one that does not is fitted whole.
-    const TRect asIs = FitRectProportional(own, rect, true);
-    const TRect turned = FitRectProportional({0, 0, own.Bottom, own.Right}, rect, true);
-    mode = Area(asIs) < Area(turned) ? kImageFitInside : kImageFitFill;
+    mode = TurnedPictureFitsLarger(own.Width(), own.Height(), rect) ? kImageFitInside : kImageFitFill;
   }
   TRect target{};
   if (mode == kImageFitFill) {
@@ -667,16 +656,11 @@ std::string TPageElementCustomImage::TextKey(const std::string& name) const {
 
 void TPageElementCustomImage::ExportTexts(TStringList& list) {
   // The raw text with its placeholders.
-  const std::uint8_t mode = RenderMode;
-  RenderMode = kRenderModePreview;
   std::string text;
-  try {
+  {
+    const TSettingScope<std::uint8_t> raw(RenderMode, kRenderModePreview);
     text = GetText();
-  } catch (...) {
-    RenderMode = mode;
-    throw;
   }
-  RenderMode = mode;
   const std::string line = Format("%s=%s", {TextKey("text"), EscapeLineBreaks(text)});
   if (!IsBlankText(text) && list.IndexOf(line) < 0) list.Add(line);
   const TPageElementCustomImageProperties& s = ImageSettings();
@@ -690,6 +674,26 @@ void TPageElementCustomImage::ImportTexts(TSimpleTranslation& translation) {
   TSimpleTranslation& effects = GetBitmapFXTranslation();
   for (const Ref<IBitmapFXTree>& tree : {s.BackgroundEffects, s.TextEffects, s.ImageEffects})
     TranslateEffectTree(tree, effects);
+}
+
+bool TurnedPictureFitsLarger(std::int32_t width, std::int32_t height, const TRect& box) {
+  const auto area = [](const TRect& r) { return static_cast<std::int64_t>(r.Width()) * r.Height(); };
+  return area(FitRectProportional({0, 0, width, height}, box, true)) <
+         area(FitRectProportional({0, 0, height, width}, box, true));
+}
+
+void WriteFontSettings(IZirpStream& stream, const TFont& font) {
+  WriteFontToZirpStream(stream, TFontRecord{font.Name, font.Size(), font.Color, font.Style});
+}
+
+void ReadFontSettings(IZirpStream& stream, TFont& font) {
+  std::optional<TFontRecord> record;
+  ReadFontFromZirpStream(stream, record);
+  if (!record) return;
+  font.Name = record->Name;
+  font.SetSize(record->Size);
+  font.Color = record->Color;
+  font.Style = record->Style;
 }
 
 TSimpleTranslation& GetBitmapFXTranslation() {

@@ -235,6 +235,14 @@ class TPageElementCustomImage
   Ref<TOwnerLink> ownerLink_;
 };
 
+// Whether a picture of Width x Height, turned by a quarter, fits into Box larger than as it stands.
+bool TurnedPictureFitsLarger(std::int32_t width, std::int32_t height, const TRect& box);
+
+// A font in its stored form (the font record of persistence/ZirpStreamWinTypes.h), and back; an
+// absent stored font leaves Font as it is.
+void WriteFontSettings(IZirpStream& stream, const TFont& font);
+void ReadFontSettings(IZirpStream& stream, TFont& font);
+
 // The translation of the effects' preset texts, made on first use and kept for the program's life.
 TSimpleTranslation& GetBitmapFXTranslation();
 // Gives every effect of Tree that translates its texts the translation.

@@ -10,10 +10,10 @@
 #include "pages/CalendarEventItem.h"
 #include "pages/CalendarEventTools.h"
 #include "pages/CalendarEventTree.h"
+#include "pages/PageTemplateTools.h"
 #include "pages/PrintWizardPageTemplate.h"
 #include "persistence/PluginStreaming.h"
 #include "persistence/ZirpStreamWinTypes.h"
-#include "platform/InterfaceList.h"
 #include "platform/SysUtils.h"
 
 namespace ost {
@@ -38,26 +38,11 @@ TColor32 OpaqueFontColor(const TFont& font) {
   return kOpaque | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
 }
 
-void WriteFont(IZirpStream& stream, const TFont& font) {
-  WriteFontToZirpStream(stream, TFontRecord{font.Name, font.Size(), font.Color, font.Style});
-}
-
-// The stored font replaces Font; an absent one (-1) leaves it.
-void ReadFont(IZirpStream& stream, TFont& font) {
-  std::optional<TFontRecord> record;
-  ReadFontFromZirpStream(stream, record);
-  if (!record) return;
-  font.Name = record->Name;
-  font.SetSize(record->Size);
-  font.Color = record->Color;
-  font.Style = record->Style;
-}
-
 void WriteStyle(IZirpStream& stream, const TOverrideSettings& style) {
   TWriteSubChunkScope chunk(stream);
   for (bool b : {style.UseDayFont, style.UseWeekdayFont, style.UseFillColor, style.UseExtra}) stream.WriteBoolean(b);
-  WriteFont(stream, style.DayFont);
-  WriteFont(stream, style.WeekdayFont);
+  WriteFontSettings(stream, style.DayFont);
+  WriteFontSettings(stream, style.WeekdayFont);
   stream.WriteCardinal(style.FillColor);
   for (std::uint8_t b : {style.DayAlignment, style.Reserved1, style.WeekdayAlignment, style.Reserved2})
     stream.WriteByte(b);
@@ -68,8 +53,8 @@ void ReadStyle(IZirpStream& stream, TOverrideSettings& style) {
   TReadSubChunkScope chunk(stream);
   for (bool* b : {&style.UseDayFont, &style.UseWeekdayFont, &style.UseFillColor, &style.UseExtra})
     *b = stream.ReadBoolean();
-  ReadFont(stream, style.DayFont);
-  ReadFont(stream, style.WeekdayFont);
+  ReadFontSettings(stream, style.DayFont);
+  ReadFontSettings(stream, style.WeekdayFont);
   style.FillColor = stream.ReadCardinal();
   if (!stream.EndOfSubChunk()) {
     for (std::uint8_t* b : {&style.DayAlignment, &style.Reserved1, &style.WeekdayAlignment, &style.Reserved2})
@@ -141,15 +126,15 @@ bool TPrintPageElementCalendarGridProperties::SaveToZirpStream(TZirpStream& stre
     stream.WriteByte(Reserved);
     stream.WriteInteger(-1);
     stream.WriteInteger(-1);
-    WriteFont(stream, EventFont);
+    WriteFontSettings(stream, EventFont);
     stream.WriteBoolean(ShowWeekdayNames);
     stream.WriteBoolean(ShowEventPictures);
     if (!StartDate->SaveToZirpStream(stream) || !EndDate->SaveToZirpStream(stream)) return false;
     stream.WriteCardinal(HighlightFillColor);
     stream.WriteDouble(HighlightFrameWidth);
     stream.WriteCardinal(HighlightFrameColor);
-    WriteFont(stream, ExtraFont1);
-    WriteFont(stream, ExtraFont2);
+    WriteFontSettings(stream, ExtraFont1);
+    WriteFontSettings(stream, ExtraFont2);
     stream.WriteBoolean(HighlightEnabled);
     stream.WriteDouble(HighlightDate);
     stream.WriteInteger(WeekStart);
@@ -181,9 +166,9 @@ bool TPrintPageElementCalendarGridProperties::LoadFromZirpStream(TZirpStream& st
   try {
     TReadSubChunkScope chunk(stream);
     Reserved = stream.ReadByte();
-    ReadFont(stream, NormalStyle.WeekdayFont);
-    ReadFont(stream, NormalStyle.DayFont);
-    ReadFont(stream, EventFont);
+    ReadFontSettings(stream, NormalStyle.WeekdayFont);
+    ReadFontSettings(stream, NormalStyle.DayFont);
+    ReadFontSettings(stream, EventFont);
     ShowWeekdayNames = stream.ReadBoolean();
     ShowEventPictures = stream.ReadBoolean();
     // Documents of content version 512 keep the two dates without their sub-chunk headers.
@@ -198,8 +183,8 @@ bool TPrintPageElementCalendarGridProperties::LoadFromZirpStream(TZirpStream& st
       HighlightFillColor = stream.ReadCardinal();
       HighlightFrameWidth = stream.ReadDouble();
       HighlightFrameColor = stream.ReadCardinal();
-      ReadFont(stream, ExtraFont1);
-      ReadFont(stream, ExtraFont2);
+      ReadFontSettings(stream, ExtraFont1);
+      ReadFontSettings(stream, ExtraFont2);
       HighlightEnabled = stream.ReadBoolean();
       HighlightDate = stream.ReadDouble();
     }
@@ -213,10 +198,10 @@ bool TPrintPageElementCalendarGridProperties::LoadFromZirpStream(TZirpStream& st
       SaturdayStyle.UseWeekdayFont = stream.ReadBoolean();
       SundayStyle.UseDayFont = stream.ReadBoolean();
       SundayStyle.UseWeekdayFont = stream.ReadBoolean();
-      ReadFont(stream, SaturdayStyle.DayFont);
-      ReadFont(stream, SundayStyle.DayFont);
-      ReadFont(stream, SaturdayStyle.WeekdayFont);
-      ReadFont(stream, SundayStyle.WeekdayFont);
+      ReadFontSettings(stream, SaturdayStyle.DayFont);
+      ReadFontSettings(stream, SundayStyle.DayFont);
+      ReadFontSettings(stream, SaturdayStyle.WeekdayFont);
+      ReadFontSettings(stream, SundayStyle.WeekdayFont);
     }
     if (!stream.EndOfSubChunk()) {
       HighlightAllowed = stream.ReadBoolean();
@@ -283,16 +268,16 @@ void TPrintPageElementCalendarGrid::RenderTextLayer(const TRect& rect, const TRe
 
 TDateTime TPrintPageElementCalendarGrid::GetStartDate() {
   if (cachedStart_ != -1) return cachedStart_;
-  Ref<IInterfaceList> context = Make<TInterfaceList>();
-  context->Add(ObjectInterface());
-  if (TPageTemplate* page = GetPageTemplate()) context->Add(page->ObjectInterface());
+  TPageTemplate* page = GetPageTemplate();
+  Ref<IInterfaceList> context;
+  CreateInterfaceList({ObjectInterface(), page ? page->ObjectInterface() : nullptr}, context);
   return CalendarSettings().StartDate->GetDate(context);
 }
 
 TDateTime TPrintPageElementCalendarGrid::GetEndDate() {
   if (cachedEnd_ != -1) return cachedEnd_;
-  Ref<IInterfaceList> context = Make<TInterfaceList>();
-  context->Add(ObjectInterface());
+  Ref<IInterfaceList> context;
+  CreateInterfaceList({ObjectInterface()}, context);
   return CalendarSettings().EndDate->GetDate(context);
 }
 
@@ -405,8 +390,6 @@ void TPrintPageElementCalendarGrid::PaintCellContent(IBitmap32& target, const TR
   if (!IsValidDay(date)) return;
   const bool output = RenderMode == kRenderModeOutput;
   const TCalendarEventTreeList* trees = GetCalendarEventTrees();
-  auto events = Make<TCalendarStaticEventTree>();
-  if (output && trees) trees->CollectEventsForDate(events.get(), date);
 
   // The look: NormalStyle with the fonts of the day's own style.
   const int weekday = IsoDayOfWeek(date);
@@ -455,7 +438,12 @@ void TPrintPageElementCalendarGrid::PaintCellContent(IBitmap32& target, const TR
     header.Right = box.Right;
     header.Bottom = std::max(header.Bottom, box.Bottom);
   }
-  if (output && s.ShowEvents) PaintEvents(target, rect, pageRect, *events, date, header);
+  if (output && s.ShowEvents) {
+    // The day's events are copied only for the output that shows them.
+    auto events = Make<TCalendarStaticEventTree>();
+    if (trees) trees->CollectEventsForDate(events.get(), date);
+    PaintEvents(target, rect, pageRect, *events, date, header);
+  }
 
   if (s.HighlightEnabled && kind == kCellNormal && date == s.HighlightDate) {
     const std::int32_t frame =

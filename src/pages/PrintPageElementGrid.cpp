@@ -54,28 +54,10 @@ bool TPrintPageElementGridProperties::LoadFromZirpStream(TZirpStream& stream) {
 
 // ---- TPrintPageElementGrid
 
-namespace {
-
-// Pins an element's resolution for one drawing and gives the old value back, also on errors.
-class TPinnedResolution {
- public:
-  explicit TPinnedResolution(TPrintWizardElement& element) : element_(element), saved_(element.Resolution) {
-    element.Resolution = element.GetResolution();
-  }
-  ~TPinnedResolution() { element_.Resolution = saved_; }
-  TPinnedResolution(const TPinnedResolution&) = delete;
-  TPinnedResolution& operator=(const TPinnedResolution&) = delete;
-
- private:
-  TPrintWizardElement& element_;
-  double saved_;
-};
-
-}  // namespace
-
 Ref<IBitmap32> TPrintPageElementGrid::CreateImageBitmap(int width, int height, const TRect& pageRect) {
   if (width <= 0 || height <= 0) return nullptr;
-  TPinnedResolution pinned(*this);
+  // One resolution for the whole table.
+  const TSettingScope<double> pinned(Resolution, GetResolution());
   const TPrintPageElementGridProperties& s = GridSettings();
   Ref<IBitmap32> bitmap = NewBitmap32();
   bitmap->SetSize(width, height);

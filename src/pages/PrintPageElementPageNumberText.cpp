@@ -53,16 +53,11 @@ std::string TPrintPageElementPageNumberText::GetDisplayText() {
 void TPrintPageElementPageNumberText::RenderTextLayer(const TRect& rect, const TRect& imageRect, Ref<IBitmap32>& bitmap,
                                                       TFloatMatrix& matrix, const TRect& pageRect) {
   std::uint8_t& alignment = ImageSettings().TextAlignment;
-  const std::uint8_t saved = alignment;
-  if (PageNumberSettings().MirrorOnEvenPages && GetPageNumber() % 2 == 0 && (saved == 0 || saved == 2))
-    alignment = saved == 0 ? 2 : 0;
-  try {
-    TPrintPageElementUserText::RenderTextLayer(rect, imageRect, bitmap, matrix, pageRect);
-  } catch (...) {
-    alignment = saved;
-    throw;
-  }
-  alignment = saved;
+  std::uint8_t drawn = alignment;
+  if (PageNumberSettings().MirrorOnEvenPages && GetPageNumber() % 2 == 0 && (drawn == 0 || drawn == 2))
+    drawn = drawn == 0 ? 2 : 0;
+  const TSettingScope<std::uint8_t> mirrored(alignment, drawn);
+  TPrintPageElementUserText::RenderTextLayer(rect, imageRect, bitmap, matrix, pageRect);
 }
 
 }  // namespace ost

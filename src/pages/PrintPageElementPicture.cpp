@@ -75,14 +75,9 @@ std::string TPrintPageElementPicture::GetDisplayText() {
 
 Ref<IBitmap32> TPrintPageElementPicture::CreateImageBitmap(int width, int height, const TRect& pageRect) {
   Ref<IBitmap32> bitmap = TWexoPageElementPicture::CreateImageBitmap(width, height, pageRect);
-  if (bitmap && PrintPictureSettings().AutoRotate) {
-    const TRect bounds{0, 0, width, height};
-    const TRect asIs = FitRectProportional({0, 0, bitmap->GetWidth(), bitmap->GetHeight()}, bounds, true);
-    const TRect turned = FitRectProportional({0, 0, bitmap->GetHeight(), bitmap->GetWidth()}, bounds, true);
-    if (static_cast<std::int64_t>(asIs.Width()) * asIs.Height() <
-        static_cast<std::int64_t>(turned.Width()) * turned.Height())
-      bitmap->Rotate90(nullptr);
-  }
+  if (bitmap && PrintPictureSettings().AutoRotate &&
+      TurnedPictureFitsLarger(bitmap->GetWidth(), bitmap->GetHeight(), {0, 0, width, height}))
+    bitmap->Rotate90(nullptr);
   if (bitmap) return bitmap;
   bitmap = NewBitmap32();
   bitmap->SetSize(width, height);

@@ -7,6 +7,7 @@
 #include "pages/CalendarEventTools.h"
 #include "pages/PrintWizardPageTemplate.h"
 #include "pages/PageTemplateTools.h"
+#include "pages/ProjectVariables.h"
 
 namespace ost {
 
@@ -15,8 +16,7 @@ TPrintWizardElement::TPrintWizardElement() : calendarDate_(TodayDate()) {}
 void TPrintWizardElement::ResolveVariables(const std::string& text, Ref<IInterfaceList> context,
                                            std::string& result) {
   result = text;
-  if (!InterfaceFactoryAssigned()) return;
-  const Ref<IVariableList> variables = GetInterfaceFactory()->TryGet<IVariableList>();
+  const Ref<IVariableList> variables = FindProgramVariableList();
   if (!variables) return;
   if (!context) context = Make<TInterfaceList>();
   GetVariableContext(context);

@@ -72,6 +72,21 @@ class TPrintWizardElement : public Implements<TVisiblePageElement, IPrintWizardE
   TDateTime calendarDate_;
 };
 
+// Sets a setting of an element (its render mode, resolution, text alignment) for one call and gives
+// the old value back when the scope ends, also on errors.
+template <class T>
+class TSettingScope {
+ public:
+  TSettingScope(T& setting, T value) : setting_(setting), saved_(setting) { setting = value; }
+  ~TSettingScope() { setting_ = saved_; }
+  TSettingScope(const TSettingScope&) = delete;
+  TSettingScope& operator=(const TSettingScope&) = delete;
+
+ private:
+  T& setting_;
+  const T saved_;
+};
+
 // The raw-data resource Name of Module read as a PNG picture; nullptr on any failure.
 Ref<IBitmap32> LoadPNGResourceBitmap(HMODULE module, const std::string& name);
 

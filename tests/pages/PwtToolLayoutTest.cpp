@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "imaging/effects/BitmapFXRegister.h"
 #include "pages/PrintPageElementPicture.h"
@@ -23,7 +26,8 @@ class PwtToolLayoutTest : public test::TRenderServicesTest {
     TRenderServicesTest::SetUp();
     RegisterBitmapFX();  // picture elements carry effect trees
     const char* tmp = std::getenv("TMPDIR");
-    folder_ = fs::path(tmp && *tmp ? tmp : "/tmp") / "pwttool-layout";
+    // One folder per process: the cases run side by side under ctest.
+    folder_ = fs::path(tmp && *tmp ? tmp : "/tmp") / ("pwttool-layout-" + std::to_string(::getpid()));
     fs::remove_all(folder_);
     fs::create_directories(folder_);
   }
