@@ -30,11 +30,6 @@ TDateTime WithTime(std::int64_t day, double time) {
   return day < 0 ? static_cast<double>(day) - time : static_cast<double>(day) + time;
 }
 
-std::string CompanyAndProduct() {
-  Ref<IApplicationInfo> info = FindApplicationInfo();
-  return info ? info->GetCompanyName() + " " + info->GetProductName() : std::string();
-}
-
 void SetFixedDate(TCalendarDate& date, TDateTime value) {
   date.ClearFunction();
   date.Value->Kind = kCalendarValueDate;
