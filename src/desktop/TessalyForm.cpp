@@ -10,7 +10,6 @@
 #include "framework/ExternalPluginManager.h"
 #include "pages/CalendarEventTools.h"
 #include "pages/PictureListTree.h"
-#include "pages/VirtualProjectRenderer.h"
 #include "persistence/FileAccessTools.h"
 #include "persistence/Packager.h"
 #include "persistence/ZirpStreamWinTypes.h"
@@ -256,10 +255,7 @@ TOwned<TRenderPageTemplateList> TTessalyForm::BuildPageList() {
     SetFixedDate(*settings.StartDate, RangeStart);
     SetFixedDate(*settings.EndDate, RangeEnd);
   }
-  Ref<TSlideShowVirtualProjectRenderer> renderer = CreateCalendarProjectRenderer();
-  renderer->SetProject(Project.get());
-  renderer->ObjectTree = ObjectTree;
-  TOwned<TRenderPageTemplateList> pages = renderer->Execute();
+  TOwned<TRenderPageTemplateList> pages = Engine->BuildPageList();
   Project->ObjectTree = nullptr;
   return pages;
 }
