@@ -11,8 +11,10 @@
 // now - LastChange >= Interval, whatever the uptime. The render thread runs at idle priority.
 //
 // Threads: the changer belongs to the main thread (timer, tray commands, closing). The render thread
-// reads the changer's page list and renderer and reports back on the main thread (Synchronize), so
-// WaitForRender serves the main thread's calls while it waits. A change asked for while the changer
+// reads the changer's page list and renderer, writes the engine's picture size, the project's
+// calendar events and the page's highlighted day (RenderPage), and reports back on the main thread
+// (Synchronize), so WaitForRender serves the main thread's calls while it waits. The main thread
+// changes none of these while a render runs: it stops the changer first. A change asked for while the changer
 // waits for its thread (a call served during that wait) is dropped: the change under way renders
 // today's page anyway.
 #pragma once

@@ -7,6 +7,7 @@
 #include "platform/Localizer.h"
 #include "platform/Registry.h"
 #include "platform/StringUtils.h"
+#include "platform/SysUtils.h"
 
 namespace ost {
 
@@ -112,13 +113,6 @@ std::string EnglishProductName(std::string name) {
   return name;
 }
 
-std::string FormatWithText(const char* pattern, const std::string& text) {
-  std::string result = pattern;
-  const std::size_t at = result.find("%s");
-  if (at != std::string::npos) result.replace(at, 2, text);
-  return result;
-}
-
 struct TLanguageName {
   std::int32_t Primary;
   const char* Native;
@@ -166,7 +160,7 @@ TLanguageSelectionTexts GetLanguageSelectionTexts(std::int32_t languageID) {
   const bool nameAsItIs = &set == &kGerman || &set == &kHungarian;
   TLanguageSelectionTexts texts;
   texts.Caption = company + " " + (nameAsItIs ? product : EnglishProductName(product));
-  texts.Welcome = FormatWithText(set.Welcome, texts.Caption);
+  texts.Welcome = Format(set.Welcome, {texts.Caption});
   texts.DownloadInfo = set.DownloadInfo;
   texts.LinkCaption = set.LinkCaption;
   texts.CheckBox = set.CheckBox;

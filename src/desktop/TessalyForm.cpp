@@ -10,7 +10,6 @@
 #include "framework/ExternalPluginManager.h"
 #include "pages/CalendarEventTools.h"
 #include "pages/PictureListTree.h"
-#include "pages/VirtualProjectRenderer.h"
 #include "persistence/FileAccessTools.h"
 #include "persistence/Packager.h"
 #include "persistence/ZirpStreamWinTypes.h"
@@ -28,11 +27,6 @@ constexpr double kEndOfDay = (86400000.0 - 1.0) / 86400000.0;
 
 TDateTime WithTime(std::int64_t day, double time) {
   return day < 0 ? static_cast<double>(day) - time : static_cast<double>(day) + time;
-}
-
-std::string CompanyAndProduct() {
-  Ref<IApplicationInfo> info = FindApplicationInfo();
-  return info ? info->GetCompanyName() + " " + info->GetProductName() : std::string();
 }
 
 void SetFixedDate(TCalendarDate& date, TDateTime value) {
@@ -261,10 +255,7 @@ TOwned<TRenderPageTemplateList> TTessalyForm::BuildPageList() {
     SetFixedDate(*settings.StartDate, RangeStart);
     SetFixedDate(*settings.EndDate, RangeEnd);
   }
-  Ref<TSlideShowVirtualProjectRenderer> renderer = CreateCalendarProjectRenderer();
-  renderer->SetProject(Project.get());
-  renderer->ObjectTree = ObjectTree;
-  TOwned<TRenderPageTemplateList> pages = renderer->Execute();
+  TOwned<TRenderPageTemplateList> pages = Engine->BuildPageList();
   Project->ObjectTree = nullptr;
   return pages;
 }

@@ -55,7 +55,8 @@ class TTessalyForm : public TPhotoAlbumTrayIcon {
   virtual void CreateChanger();
   virtual void ApplyDefaults();
   // The project's range moved around today, the project's dates fixed at the moved values when it
-  // moved, and the project laid out over the object tree.
+  // moved, and the project laid out over the object tree by the changer's engine (CreateChanger
+  // comes first).
   virtual TOwned<TRenderPageTemplateList> BuildPageList();
 
   void ApplySettings() override;

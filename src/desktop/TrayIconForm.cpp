@@ -34,11 +34,6 @@ class TTrayEvents : public Implements<TInterfacedObject, ITrayEvents> {
   TPhotoAlbumTrayIcon* form_;
 };
 
-std::string CompanyAndProduct() {
-  Ref<IApplicationInfo> info = FindApplicationInfo();
-  return info ? info->GetCompanyName() + " " + info->GetProductName() : std::string();
-}
-
 }  // namespace
 
 TPhotoAlbumTrayIcon::TPhotoAlbumTrayIcon(Ref<ITrayView> view)
@@ -107,6 +102,11 @@ void TPhotoAlbumTrayIcon::WriteAutoRun() {
 }
 
 void TPhotoAlbumTrayIcon::RemoveAutoRun() { ost::RemoveAutoRun(AutoRunCommand()); }
+
+std::string TPhotoAlbumTrayIcon::CompanyAndProduct() {
+  Ref<IApplicationInfo> info = FindApplicationInfo();
+  return info ? info->GetCompanyName() + " " + info->GetProductName() : std::string();
+}
 
 bool TPhotoAlbumTrayIcon::IsAutoRunSet() { return ost::IsAutoRunSet(AutoRunCommand()); }
 

@@ -85,6 +85,8 @@ class TPhotoAlbumTrayIcon : public TObject {
  protected:
   // The autostart command of the program file with the parameters.
   std::string AutoRunCommand();
+  // Company name + " " + product name of the product information; empty without one.
+  static std::string CompanyAndProduct();
   void ChangeStarted(TObject* sender);
   void ChangeFinished(TObject* sender);
   void SetTimerEnabled(bool enabled);

@@ -17,6 +17,7 @@
 #include "desktop/SingleInstance.h"
 #include "desktop/ProgramModules.h"
 #include "platform/Localizer.h"
+#include "platform/desktop/ScopedEnv.h"
 #include "support/TempHome.h"
 
 namespace ost::test {
@@ -70,13 +71,11 @@ class TFakeLanguageDialog : public Implements<TInterfacedObject, ILanguageDialog
 class TProgramModulesTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (!runtimeSet_) {
-      if (const char* old = std::getenv("XDG_RUNTIME_DIR")) oldRuntime_ = old;
+    if (!runtime_) {
       const std::string runtime = home_.Root() + "/run";
       std::filesystem::create_directories(runtime);
       std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-      ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-      runtimeSet_ = true;
+      runtime_.emplace("XDG_RUNTIME_DIR", runtime);
     }
     SetSingleInstanceTerminate([] { ADD_FAILURE() << "the instance was ended"; });
     arguments_ = GetParameterParser().Arguments();
@@ -89,16 +88,12 @@ class TProgramModulesTest : public testing::Test {
     SetSingleInstanceTerminate(nullptr);
     SetProcessArguments(arguments_);
   }
-  ~TProgramModulesTest() override {
-    if (oldRuntime_) ::setenv("XDG_RUNTIME_DIR", oldRuntime_->c_str(), 1);
-    else ::unsetenv("XDG_RUNTIME_DIR");
-  }
   TTempHome home_;
 
  private:
-  bool runtimeSet_ = false;
+  // The runtime folder for the test's lifetime; the one before comes back when the test goes.
+  std::optional<TScopedEnv> runtime_;
   std::vector<std::string> arguments_;
-  std::optional<std::string> oldRuntime_;
 };
 
 }  // namespace ost::test

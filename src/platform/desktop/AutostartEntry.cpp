@@ -231,7 +231,6 @@ std::vector<TAutostartEntry> ReadAutostartEntries() {
   return entries;
 }
 
-
 bool WriteAutostartEntry(const std::string& name, const std::string& displayName,
                          const std::vector<std::string>& arguments, std::string& error) {
   const std::string folder = GetAutostartFolder();

@@ -63,7 +63,7 @@ struct TBalloonWindow::TImpl {
   }
 };
 
-TBalloonWindow::TBalloonWindow() : impl_(std::make_unique<TImpl>()) {}
+TBalloonWindow::TBalloonWindow() : impl_(std::make_shared<TImpl>()) {}
 
 TBalloonWindow::~TBalloonWindow() {
   impl_->OnClosed = nullptr;
@@ -90,12 +90,14 @@ void TBalloonWindow::Show(const TBalloonWindowParams& params, std::function<void
   bold.setBold(true);
   title->setFont(bold);
   head->addWidget(title, 1);
-  TImpl* impl = impl_.get();
+  const std::weak_ptr<TImpl> impl = impl_;
   if (params.ShowCloseButton) {
     auto* close = new QToolButton;
     close->setText(QStringLiteral("×"));
     close->setAutoRaise(true);
-    QObject::connect(close, &QToolButton::clicked, frame, [impl] { impl->Closed(); });
+    QObject::connect(close, &QToolButton::clicked, frame, [impl] {
+      if (const std::shared_ptr<TImpl> alive = impl.lock()) alive->Closed();
+    });
     head->addWidget(close);
   }
   layout->addLayout(head);
@@ -115,7 +117,9 @@ void TBalloonWindow::Show(const TBalloonWindowParams& params, std::function<void
   frame->move(corner.X, corner.Y);
   impl_->Frame = frame;
   impl_->OnClosed = std::move(onClosed);
-  QTimer::singleShot(std::max(0, params.DisplayTime), frame, [impl] { impl->Closed(); });
+  QTimer::singleShot(std::max(0, params.DisplayTime), frame, [impl] {
+    if (const std::shared_ptr<TImpl> alive = impl.lock()) alive->Closed();
+  });
   frame->show();
 }
 

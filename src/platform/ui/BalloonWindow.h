@@ -38,7 +38,9 @@ class TBalloonWindow {
 
  private:
   struct TImpl;
-  std::unique_ptr<TImpl> impl_;
+  // Shared only with weak references from the window's timer and close button: the window is freed
+  // later than this object, and a time-out or click in between must not reach a freed state.
+  std::shared_ptr<TImpl> impl_;
 };
 
 // The top-left corner of a balloon of Size for Placement at Point, kept inside Screen.

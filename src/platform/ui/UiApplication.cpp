@@ -143,9 +143,10 @@ class TQtTrayView : public Implements<TInterfacedObject, ITrayView> {
       action->setCheckable(item.Checkable);
       action->setChecked(item.Checked);
       const TTrayCommand command = item.Command;
-      // Queued, so that the menu has closed before a command shows a box or ends the program.
+      // Queued, so that the menu has closed before a command shows a box or ends the program; bound
+      // to the menu, so that a command still queued when the view goes is dropped with it.
       QObject::connect(action, &QAction::triggered, menu_.get(), [this, command] {
-        QTimer::singleShot(0, App().get(), [this, command] {
+        QTimer::singleShot(0, menu_.get(), [this, command] {
           if (events_) events_->ExecuteCommand(command);
         });
       });

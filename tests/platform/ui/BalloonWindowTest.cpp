@@ -1,8 +1,13 @@
 // Where a balloon stands: beside its point as its placement says, the automatic placement turning
-// towards the room the screen leaves, and always inside the screen.
+// towards the room the screen leaves, and always inside the screen. On the toolkit's offscreen screen:
+// a balloon freed while its window is still on screen reports nothing afterwards.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/ui/BalloonWindow.h"
+#include "platform/ui/ProgramWindows.h"
+#include "platform/ui/UiApplication.h"
 
 namespace ost {
 namespace {
@@ -29,6 +34,28 @@ TEST(PlaceBalloonTest, StandsBesideThePointAndInsideTheScreen) {
       {"pushed back into the screen at the top", {500, 50}, 1, {300, 0}},
   };
   for (const Case& c : cases) EXPECT_EQ(PlaceBalloon(c.Point, size, c.Placement, screen), c.Corner) << c.What;
+}
+
+// The window goes later than the balloon object; its time-out and close button then find nothing.
+TEST(BalloonWindowTest, ATimeOutAfterTheBalloonWasFreedReachesNothing) {
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static char name[] = "test_platform";
+  static char* argv[] = {name, nullptr};
+  static int argc = 1;
+  ASSERT_TRUE(StartUi(argc, argv));
+  int closed = 0;
+  {
+    TBalloonWindow balloon;
+    TBalloonWindowParams params;
+    params.Title = "Titel";
+    params.Text = "Text";
+    params.DisplayTime = 0;
+    params.ShowCloseButton = true;
+    balloon.Show(params, [] {}, [&closed] { ++closed; });
+  }
+  for (int i = 0; i < 5; ++i) ProcessUiEvents();
+  EXPECT_EQ(closed, 0) << "a freed balloon reports no closing";
+  StopUi();
 }
 
 }  // namespace
