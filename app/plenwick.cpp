@@ -2,10 +2,13 @@
 // calendar project and picture list packed into the program file (or named by "-p" and "-t") is
 // rendered at the screen's size and installed as the wallpaper, and renewed as the days go by.
 //
-//   plenwick [-pPICTURELIST -tPROJECT] [-i] [-n] [-a] [-b] [-lLANGUAGE]
+//   plenwick [-pPICTURELIST -tPROJECT] [-i] [-n] [-a] [-b] [-lLANGUAGE] [--help]
 //
 // -i starts at today's page whatever was shown last, -n leaves the autostart entry alone, -a and -b
-// write and remove it.
+// write and remove it. The program ends with status 1 when it cannot start (documents missing or
+// damaged, no display), 0 otherwise, also when SIGTERM, SIGINT or SIGHUP ended it: they end the
+// event loop, so the closing saves the settings like "beenden".
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -37,28 +40,47 @@ extern "C" const char* __tsan_default_suppressions() {
 int main(int argc, char** argv) {
   using namespace ost;
   SetProcessArguments(std::vector<std::string>(argv, argv + argc));
+  if (GetParameterParser().WantsHelp()) {
+    std::fputs(ProgramHelpText(argc > 0 ? argv[0] : "plenwick").c_str(), stdout);
+    return 0;
+  }
+  // The toolkit's end signals replace these (StartUi); SIGQUIT keeps them.
   RemoveTemporaryFilesOnSignals();
   if (!StartUi(argc, argv)) return 1;
   InstallUiScreenAndQuestion();
   InitProgramModules();
   RegisterUiBalloons();
   InstallUiForms();
-  // The single-instance check runs here; "No" ends this instance before anything renders.
-  StartApplication({.LoadPlugins = false, .ShowLogo = false});
+  // Dialogs of the start-up (the single-instance question) carry the product's name.
   TProductNames names;
   if (GetProductNames(names)) SetUiDisplayName(names.ProductName);
+  // The single-instance check runs here; "No" ends this instance before anything renders. A
+  // language dialog waits until the first page is on its way.
+  StartApplication({.LoadPlugins = false, .ShowLogo = false, .DeferLanguageDialog = true});
+  // The product's name in the language the start-up chose.
+  if (GetProductNames(names)) SetUiDisplayName(names.ProductName);
+  int status = 0;
   {
     TOwned<TPlenwickForm> form(New<TPlenwickForm>(CreateTrayView()));
     TPlenwickForm* running = form.get();
     // A later instance's "Yes": this one saves (on closing below) and ends.
     SetSingleInstanceCloseHandler([running] { running->ExecuteCommand(TTrayCommand::Exit); });
+    SetSessionEndHandler([running] { running->SaveSettings(); });
     form->Start();
+    // A new language shows in the names and on the page: the page is made again.
+    if (!form->Closing && RunDeferredLanguageDialog()) {
+      if (GetProductNames(names)) SetUiDisplayName(names.ProductName);
+      form->UpdateMenu();
+      form->ExecuteCommand(TTrayCommand::Next);
+    }
     if (!form->Closing) RunEventLoop();
+    SetSessionEndHandler(nullptr);
     SetSingleInstanceCloseHandler(nullptr);
     form->Close();
+    if (form->StartFailed) status = 1;
   }
   FinalizeProgramModules();
   UninstallUiServices();
   StopUi();
-  return 0;
+  return status;
 }

@@ -1,5 +1,6 @@
 #include "desktop/Autostart.h"
 
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
@@ -64,6 +65,15 @@ void RemoveAutoRun(const std::string& command) {
   std::string valueName;
   if (FindAutoRunValue(command, valueName) && !RemoveAutostartEntry(valueName))
     LogFailure(valueName + " nicht gelöscht");
+}
+
+void RemoveStaleAutoRunTemporaries(const std::string& command) {
+  // Older than this, no write of ours is still under way (writes take milliseconds).
+  constexpr std::chrono::seconds kStaleAge{60};
+  TProductNames names;
+  if (GetProductNames(names)) RemoveStaleAutostartTemporaries(names.CompanyName + " " + names.ProductName, kStaleAge);
+  std::string valueName;
+  if (FindAutoRunValue(command, valueName)) RemoveStaleAutostartTemporaries(valueName, kStaleAge);
 }
 
 std::string ShortPath(const std::string& path) {

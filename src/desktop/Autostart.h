@@ -24,6 +24,10 @@ void WriteAutoRun(const std::string& command);
 // Deletes the entry found for the command's program.
 void RemoveAutoRun(const std::string& command);
 
+// Removes what killed writes of the program's entry left in the autostart folder (temporary files
+// older than a minute), under the default name and the name found for the command's program.
+void RemoveStaleAutoRunTemporaries(const std::string& command);
+
 // The form of a path to store in a command: the real path (links and "." and ".." resolved) of an
 // existing file; other paths unchanged.
 std::string ShortPath(const std::string& path);

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <mutex>
 
 #include "desktop/LanguageDialogInt.h"
@@ -34,6 +35,13 @@ struct TTitle {
 TTitle& ApplicationTitle() {
   static TTitle title;
   return title;
+}
+
+// The language dialog a start with DeferLanguageDialog left for later; answers whether the
+// language changed. Main thread only.
+std::function<bool()>& DeferredLanguageDialog() {
+  static std::function<bool()> dialog;
+  return dialog;
 }
 
 // The extension of Name without its dot; empty when it has none.
@@ -138,14 +146,29 @@ bool TAppStart::InitLanguage() {
     const bool given = parameters_.HasSwitch(GetLanguageSwitch());
     const std::string value = UpperCase(parameters_.SwitchValue(GetLanguageSwitch()));
     const bool forced = value == "DIALOG";
-    if (ready && Options.AllowLanguageDialog && ((language->AskAtStart && info->AskLanguageAtFirstStart()) || forced)) {
-      bool askAgain = !forced;
-      std::int32_t chosen = language->LanguageID;
-      if (GetLanguageDialog()->ShowLanguageDialog(language->LanguageID, info->GetLanguageDownloadAddress(),
-                                                  Options.SkinnedLanguageDialog, askAgain, chosen))
-        language->LanguageID = chosen;
-      language->AskAtStart = askAgain;
-      SaveLanguageChoice();
+    // With one language there is nothing to choose: the dialog would only hold up the start.
+    const bool choice = GetLocalizer()->GetLanguages().size() > 1;
+    if (ready && choice && Options.AllowLanguageDialog &&
+        ((language->AskAtStart && info->AskLanguageAtFirstStart()) || forced)) {
+      // The dialog with the box "do not show at the next start" unchecked when it came by itself,
+      // checked when it was asked for; a different language confirmed becomes the setting.
+      auto dialog = [forced, key = ProgPropertiesKey(), type = GetFormatType(), version = GetFormatVersion(),
+                     address = info->GetLanguageDownloadAddress(), skinned = Options.SkinnedLanguageDialog] {
+        TLanguageProperties* current = GetLanguageProperties();
+        if (!current) return false;
+        const std::int32_t before = current->LanguageID;
+        bool askAgain = !forced;
+        std::int32_t chosen = before;
+        if (GetLanguageDialog()->ShowLanguageDialog(before, address, skinned, askAgain, chosen))
+          current->LanguageID = chosen;
+        current->AskAtStart = askAgain;
+        current->SaveToRegistryKey(HKEY_CURRENT_USER, key, type, version);
+        return current->LanguageID != before;
+      };
+      if (Options.DeferLanguageDialog)
+        DeferredLanguageDialog() = dialog;
+      else
+        dialog();
     } else if (given) {
       const std::int32_t id = LanguageIDFromName(value);
       if (id != 0 && id != language->LanguageID) {
@@ -156,6 +179,19 @@ bool TAppStart::InitLanguage() {
   }
   if (PluginManager && language) PluginManager->LanguageID = language->LanguageID;
   return ready;
+}
+
+bool RunDeferredLanguageDialog() {
+  std::function<bool()> dialog = std::move(DeferredLanguageDialog());
+  DeferredLanguageDialog() = nullptr;
+  if (!dialog || !dialog()) return false;
+  TLanguageProperties* language = GetLanguageProperties();
+  if (!language) return false;
+  try {
+    GetLocalizer()->SwitchLanguage(language->LanguageID);
+  } catch (const std::exception&) {
+  }
+  return true;
 }
 
 void TAppStart::ApplyLanguage() {

@@ -36,6 +36,9 @@ struct TAppStartOptions {
   bool AllowLanguageDialog = true;     // the language dialog may be shown
   bool ShowLogo = true;                // show the logo window
   bool SkinnedLanguageDialog = false;  // the language dialog uses the program's skin
+  // A language dialog due at this start waits for RunDeferredLanguageDialog, so that it does not
+  // hold up what the program shows first.
+  bool DeferLanguageDialog = false;
 };
 
 class TAppStart : public Implements<TInterfacedObject, IAppStart> {
@@ -104,6 +107,9 @@ std::int32_t LanguageIDFromName(const std::string& name);
 // Runs a TAppStart with Options over the process's command line and, when product information
 // exists, sets the application title to company name + " " + product name.
 void StartApplication(const TAppStartOptions& options);
+// Shows the language dialog a start with DeferLanguageDialog found due (once), stores the choice and
+// switches the localizer to a new language. True when the language changed.
+bool RunDeferredLanguageDialog();
 // The title StartApplication set; empty before.
 std::string GetApplicationTitle();
 void SetApplicationTitle(const std::string& title);

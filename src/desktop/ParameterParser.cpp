@@ -25,6 +25,7 @@ std::string TrimBlanks(std::string_view text) {
 }
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::vector<std::string> ReadProcessArguments() {
   std::ifstream in("/proc/self/cmdline", std::ios::binary);
@@ -90,13 +91,24 @@ std::vector<std::string> TParameterParser::Split(std::string_view text) {
   return arguments;
 }
 
-const std::string* TParameterParser::FindSwitch(char letter) const {
+bool TParameterParser::IsSeparateValue(std::size_t index) const {
+  if (index < 2) return false;
+  const std::string& before = arguments_[index - 1];
+  if (before.size() != 2 || kSwitchChars.find(before[0]) == std::string_view::npos) return false;
+  if (kValueSwitches.find(Lower(before[1])) == std::string_view::npos) return false;
+  // "-p -t..." leaves "-t..." a switch; a value never starts with "-".
+  return !arguments_[index].empty() && arguments_[index][0] != '-' && !IsSeparateValue(index - 1);
+}
+
+const std::string* TParameterParser::FindSwitch(char letter, std::size_t* index) const {
   if (arguments_.size() < 2) return nullptr;
   for (std::size_t i = 1; i < arguments_.size(); ++i) {
     const std::string& argument = arguments_[i];
     if (argument.size() >= 2 && kSwitchChars.find(argument[0]) != std::string_view::npos &&
-        Upper(argument[1]) == Upper(letter))
+        Upper(argument[1]) == Upper(letter) && !IsSeparateValue(i)) {
+      if (index) *index = i;
       return &argument;
+    }
   }
   return nullptr;
 }
@@ -109,8 +121,37 @@ std::string TParameterParser::SwitchArgument(char letter) const {
 }
 
 std::string TParameterParser::SwitchValue(char letter) const {
-  const std::string* argument = FindSwitch(letter);
-  return argument ? argument->substr(2) : std::string();
+  std::size_t index = 0;
+  const std::string* argument = FindSwitch(letter, &index);
+  if (!argument) return {};
+  if (argument->size() == 2 && index + 1 < arguments_.size() && IsSeparateValue(index + 1))
+    return arguments_[index + 1];
+  return argument->substr(2);
+}
+
+bool TParameterParser::WantsHelp() const {
+  for (std::size_t i = 1; i < arguments_.size(); ++i)
+    if (arguments_[i] == "--help" && !IsSeparateValue(i)) return true;
+  return false;
+}
+
+std::string ProgramHelpText(const std::string& programName) {
+  return "Aufruf: " + programName +
+         " [-p BILDERLISTE -t VORLAGE] [-i] [-n] [-a] [-b] [-l SPRACHE]\n"
+         "\n"
+         "Zeigt die Kalenderseite des heutigen Tages als Hintergrundbild und erneuert sie, solange das\n"
+         "Programm im Infobereich läuft.\n"
+         "\n"
+         "  -p DATEI     Bilderliste (.qvs), wenn das Programm kein Paket mitbringt\n"
+         "  -t DATEI     Seitenvorlage (.pwt), wenn das Programm kein Paket mitbringt\n"
+         "  -i           mit der Seite des heutigen Tages beginnen (gespeicherte Seite vergessen)\n"
+         "  -n           den Autostart-Eintrag beim Start nicht schreiben\n"
+         "  -a           den Autostart-Eintrag schreiben\n"
+         "  -b           den Autostart-Eintrag löschen\n"
+         "  -l SPRACHE   Sprache der Oberfläche (z. B. DEU), DIALOG zeigt die Sprachauswahl\n"
+         "  --help       diese Hilfe\n"
+         "\n"
+         "Werte dürfen direkt am Schalter stehen (-p/pfad/liste.qvs) oder als nächstes Argument.\n";
 }
 
 std::string FirstArgument(std::string_view text) {

@@ -4,7 +4,9 @@
 // "/T..." is the same switch).
 //
 // The program's own first argument is never read as a switch: on this system it is an absolute
-// path, and "/tmp/..." would otherwise be the switch "t".
+// path, and "/tmp/..." would otherwise be the switch "t". A switch that takes a value ("p", "t", "l")
+// standing alone takes the next argument as its value ("-p" "/home/u/my list.qvs"), and that
+// argument is not read as a switch either.
 //
 // Threads: a parser is read-only once made; the process's parser is set at start-up
 // (SetProcessArguments, or made on first use from /proc/self/cmdline) before other threads ask it.
@@ -18,6 +20,8 @@ namespace ost {
 
 inline constexpr std::string_view kSwitchChars = "-/";
 inline constexpr std::string_view kQuoteChars = "\"'";
+// The switches that carry a value.
+inline constexpr std::string_view kValueSwitches = "ptl";
 
 class TParameterParser {
  public:
@@ -38,24 +42,33 @@ class TParameterParser {
   static std::vector<std::string> Split(std::string_view text);
 
   // Some argument after the first starts with a switch character followed by Letter (a-z without
-  // regard to case). Only looked for when there are at least two arguments.
+  // regard to case). Only looked for when there are at least two arguments; the value of a value
+  // switch that stands alone is no switch.
   bool HasSwitch(char letter) const;
   // The first such argument, whole; empty when there is none.
   std::string SwitchArgument(char letter) const;
-  // That argument without its first two characters.
+  // That argument without its first two characters, or, for a value switch that stands alone, the
+  // argument after it.
   std::string SwitchValue(char letter) const;
+  // "--help" is among the arguments after the first.
+  bool WantsHelp() const;
 
   const std::vector<std::string>& Arguments() const { return arguments_; }
   const std::string& CommandLine() const { return commandLine_; }
   bool Explicit() const { return explicit_; }
 
  private:
-  const std::string* FindSwitch(char letter) const;
+  const std::string* FindSwitch(char letter, std::size_t* index = nullptr) const;
+  // Whether Index is the value of the value switch before it.
+  bool IsSeparateValue(std::size_t index) const;
 
   std::vector<std::string> arguments_;
   std::string commandLine_;
   bool explicit_;
 };
+
+// The program's switches as "--help" prints them.
+std::string ProgramHelpText(const std::string& programName);
 
 // The first argument of Text split as above (the program of a stored command); empty when none.
 std::string FirstArgument(std::string_view text);

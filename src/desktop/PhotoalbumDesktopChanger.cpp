@@ -147,12 +147,19 @@ TPhotoalbumDesktopChanger::~TPhotoalbumDesktopChanger() { WaitForRender(); }
 
 void TPhotoalbumDesktopChanger::Tick() {
   if (waiting_) return;
-  if (TickCount() - LastChange >= Interval) Change(1);
+  if (IntervalPassed() || DayChangedSinceLastChange()) Change(1);
+}
+
+bool TPhotoalbumDesktopChanger::IntervalPassed() { return TickCount() - LastChange >= Interval; }
+
+bool TPhotoalbumDesktopChanger::DayChangedSinceLastChange() {
+  return lastChangeDay_ && Today && DayNumber(Today()) != *lastChangeDay_;
 }
 
 void TPhotoalbumDesktopChanger::Change(std::int32_t /*step*/) {
   if (waiting_) return;
   LastChange = TickCount();
+  if (Today) lastChangeDay_ = DayNumber(Today());
   NextDue = LastChange + Interval;
   if (!HasPages()) return;
   PageIndex = FindPageForDate(Today());

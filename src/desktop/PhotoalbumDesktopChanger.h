@@ -7,8 +7,10 @@
 // (panels at the top or left leave a black band there), and hands it to the wallpaper setter. With no
 // page for today the wallpaper is a white picture with a message.
 //
-// Ticks are a 64-bit monotonic millisecond count (replaceable for tests), so a change is due when
-// now - LastChange >= Interval, whatever the uptime. The render thread runs at idle priority.
+// Ticks are the system's 64-bit millisecond tick count, which goes on during suspend (replaceable
+// for tests), so a change is due when now - LastChange >= Interval, whatever the uptime and however
+// long the machine slept. A tick after the date changed under the program (a resume the next
+// morning, a clock set forward) renders at once. The render thread runs at idle priority.
 //
 // Threads: the changer belongs to the main thread (timer, tray commands, closing). The render thread
 // reads the changer's page list and renderer, writes the engine's picture size, the project's
@@ -35,6 +37,7 @@
 #include "platform/FloatTypes.h"
 #include "platform/Method.h"
 #include "platform/Object.h"
+#include "platform/TickCount.h"
 
 namespace ost {
 
@@ -95,8 +98,12 @@ class TPhotoalbumDesktopChanger : public TDesktopChanger {
   // Waits for a running render, then frees the pages.
   ~TPhotoalbumDesktopChanger() override;
 
-  // Change(1) when the interval has passed since the last change.
+  // Change(1) when the interval has passed since the last change, or the day changed since.
   void Tick() override;
+  // Whether the interval has passed since the last change.
+  bool IntervalPassed();
+  // Whether today is another day than the day of the last change.
+  bool DayChangedSinceLastChange();
   // Renders today's page; Step does not change the choice.
   virtual void Change(std::int32_t step);
   void SetInterval(std::uint32_t milliseconds);
@@ -130,13 +137,15 @@ class TPhotoalbumDesktopChanger : public TDesktopChanger {
 
   // Replaceable for tests and the tray program. The wallpaper setter installs the picture with the
   // global wallpaper setting.
-  TTimerTickSource TickCount = &GetMonotonicTickCount;
+  TTimerTickSource TickCount = &GetTickCount64;
   std::function<TDateTime()> Today;
   TWallpaperSetter SetWallpaper;
   Ref<IScreenInfo> Screen;
 
  private:
   bool waiting_ = false;
+  // The day (day number) of the last change; none before the first.
+  std::optional<std::int64_t> lastChangeDay_;
 };
 
 // The page whose span holds X, searched from the last page down. PageDates holds each page's date,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 #include "desktop/ApplicationInfoInt.h"
@@ -105,11 +106,52 @@ void TTessalyForm::LoadFromRegistry() {
   if (OpenProgramKey(registry, false)) Settings->LoadFromRegistry(registry, section, 0, 0);
 }
 
-void TTessalyForm::SaveToRegistry() {
-  TRegistry registry;
+bool TTessalyForm::SaveToRegistry() {
+  Ref<IApplicationInfo> info = FindApplicationInfo();
+  if (!info) return false;
   std::string section;
   GetSectionName(section);
-  if (OpenProgramKey(registry, true)) Settings->SaveToRegistry(registry, section, 0, 0);
+  try {
+    TRegistry registry;
+    registry.SetRootKey(HKEY_CURRENT_USER);
+    if (!registry.OpenKey(info->GetRegistryKey(), true) || !Settings->SaveToRegistry(registry, section, 0, 0)) {
+      ReportSaveFailure(info->GetRegistryKey());
+      return false;
+    }
+    // Written here, so that a failure is seen (the destructor would swallow it).
+    registry.CloseKey();
+  } catch (const Exception& e) {
+    ReportSaveFailure(e.Message());
+    return false;
+  }
+  savedPageIndex_ = TessalySettings().PageIndex;
+  return true;
+}
+
+bool TTessalyForm::SaveSettings() {
+  if (!Settings || !Changer) return false;
+  TessalySettings().PageIndex = Changer->PageIndex;
+  return SaveToRegistry();
+}
+
+void TTessalyForm::ReportSaveFailure(const std::string& reason) {
+  if (saveFailureReported_) return;
+  saveFailureReported_ = true;
+  const std::string text = Format(SSettingsNotSaved, {reason});
+  std::fprintf(stderr, "%s: %s\n", CompanyAndProduct().c_str(), text.c_str());
+  if (View()) View()->ShowBalloon(CompanyAndProduct(), text);
+}
+
+void TTessalyForm::ReportStartFailure(const std::string& text) {
+  StartFailed = true;
+  std::fprintf(stderr, "%s: %s\n", CompanyAndProduct().c_str(), text.c_str());
+  View()->ShowError(text, false);
+}
+
+void TTessalyForm::SavePageIndexWhenChanged() {
+  if (!Changer || Changer->PageIndex == savedPageIndex_) return;
+  TessalySettings().PageIndex = Changer->PageIndex;
+  SaveToRegistry();
 }
 
 bool TTessalyForm::UserSwitchedAutoRunOff() {
@@ -123,14 +165,16 @@ bool TTessalyForm::UserSwitchedAutoRunOff() {
 }
 
 void TTessalyForm::SetUserSwitchedAutoRunOff(bool off) {
-  TRegistry registry;
   try {
-    if (!OpenProgramKey(registry, true)) return;
+    TRegistry registry;
+    if (!OpenProgramKey(registry, true)) return ReportSaveFailure("Autostart");
     if (off)
       registry.WriteInteger(kAutoRunOffValue, 1);
     else if (registry.ValueExists(kAutoRunOffValue))
       registry.DeleteValue(kAutoRunOffValue);
-  } catch (const Exception&) {
+    registry.CloseKey();
+  } catch (const Exception& e) {
+    ReportSaveFailure(e.Message());
   }
 }
 
@@ -144,17 +188,24 @@ void TTessalyForm::ProcessCommandLine() {
     if (PictureListFile.empty()) message += std::string("\n") + SNoPictureList;
     if (TemplateFile.empty()) message += std::string("\n") + SNoTemplate;
     if (!message.empty()) {
+      StartFailed = true;
+      std::fprintf(stderr, "%s:%s\n", CompanyAndProduct().c_str(), message.c_str());
       View()->ShowMessage(message);
       CloseProgram();
       return;
     }
   }
-  TPhotoAlbumTrayIcon::ProcessCommandLine();
+  // "-b" finds the entry by the program file alone; "-a" follows in Initialize, once the documents
+  // the entry names are known.
+  if (GetParameterParser().HasSwitch('b')) RemoveAutoRun();
 }
 
 bool TTessalyForm::OpenPackage() {
   auto packager = MakeOwned<TPackager>();
-  if (!packager->OpenAppendedPackage(ProgramFile)) return false;
+  if (!packager->OpenAppendedPackage(ProgramFile)) {
+    ReportStartFailure(Format(SPackageDamaged, {ProgramFile}));
+    return false;
+  }
   auto firstMatch = [&](const char* mask) -> std::string {
     std::unique_ptr<TFileList> found = packager->Items().FilterByMaskText(mask);
     return found && found->First() ? "|" + found->First()->Name : std::string();
@@ -162,7 +213,9 @@ bool TTessalyForm::OpenPackage() {
   PictureListFile = firstMatch("*.qvs");
   TemplateFile = firstMatch("*.pwt");
   packager.reset();
-  return GetPackageRegistry()->RegisterAppendedPackage(ProgramFile);
+  if (GetPackageRegistry()->RegisterAppendedPackage(ProgramFile)) return true;
+  ReportStartFailure(Format(SPackageDamaged, {ProgramFile}));
+  return false;
 }
 
 void TTessalyForm::ShowMissingFile(const std::string& text) {
@@ -188,31 +241,49 @@ bool TTessalyForm::FindFile(std::string& name) {
 bool TTessalyForm::Initialize() {
   TPhotoAlbumTrayIcon::Initialize();
   if (Closing) return false;
-  if (Packaged) OpenPackage();
-  if (!FindFile(PictureListFile) || !FindFile(TemplateFile)) return false;
+  if (Packaged && !OpenPackage()) return false;
+  if (!FindFile(PictureListFile) || !FindFile(TemplateFile)) {
+    StartFailed = true;
+    return false;
+  }
 
   TOwned<TStream> stream = OpenAccessStream(TemplateFile, nullptr);
-  if (!stream) return false;
+  if (!stream) {
+    ReportStartFailure(Format(SDocumentNotOpened, {TemplateFile}));
+    return false;
+  }
   Project = MakeOwned<TPrintWizardPageTemplateProject>();
   if (!Packaged) Project->SetFileName(TemplateFile);
-  if (!Project->LoadFromStreamDefault(*stream)) return false;
+  bool loaded = false;
+  try {
+    loaded = Project->LoadFromStreamDefault(*stream);
+  } catch (const std::exception&) {
+  }
+  if (!loaded) {
+    ReportStartFailure(Format(SDocumentDamaged, {TemplateFile}));
+    return false;
+  }
   stream.reset();
 
   stream = OpenAccessStream(PictureListFile, nullptr);
-  if (!stream) return false;
-  try {
-    PictureList = MakeOwned<TSlideShow>();
-    if (!(PictureList->LoadFromStream(*stream) & kShowReadDocument)) {
-      PictureList.reset();
-      return false;
-    }
-    if (!Packaged) PictureList->SetFileName(PictureListFile);
-    ObjectTree = CreatePictureListTree(*PictureList);
-  } catch (const std::exception&) {
-    PictureList.reset();
+  if (!stream) {
+    ReportStartFailure(Format(SDocumentNotOpened, {PictureListFile}));
     return false;
   }
-  if (!ObjectTree) return false;
+  try {
+    PictureList = MakeOwned<TSlideShow>();
+    if (PictureList->LoadFromStream(*stream) & kShowReadDocument) {
+      if (!Packaged) PictureList->SetFileName(PictureListFile);
+      ObjectTree = CreatePictureListTree(*PictureList);
+    }
+  } catch (const std::exception&) {
+  }
+  if (!ObjectTree) {
+    PictureList.reset();
+    ReportStartFailure(Format(SDocumentDamaged, {PictureListFile}));
+    return false;
+  }
+  if (GetParameterParser().HasSwitch('a')) WriteAutoRun();
 
   CreateChanger();
   Changer->Pages = BuildPageList();
@@ -220,6 +291,7 @@ bool TTessalyForm::Initialize() {
   LoadFromRegistry();
   const TParameterParser& parameters = GetParameterParser();
   if (parameters.HasSwitch('i')) TessalySettings().PageIndex = -1;
+  savedPageIndex_ = TessalySettings().PageIndex;
 
   if (ErrorCounter->HasCriticalErrors()) return true;
   Changer->PageIndex = TessalySettings().PageIndex;
@@ -229,7 +301,8 @@ bool TTessalyForm::Initialize() {
     Changer->Change(0);
     if (TessalySettings().Mode != kRefreshNever) StartTimer();
   }
-  if (!parameters.HasSwitch('n') && !UserSwitchedAutoRunOff()) WriteAutoRun();
+  if (!parameters.HasSwitch('n') && !parameters.HasSwitch('b') && !UserSwitchedAutoRunOff()) WriteAutoRun();
+  SavePageIndexWhenChanged();
   return true;
 }
 
@@ -281,7 +354,8 @@ void TTessalyForm::ApplySettings() {
   if (TessalySettings().Mode != kRefreshAtInterval) {
     StopTimer();
   } else {
-    Changer->SetInterval(static_cast<std::uint32_t>(std::max<std::int32_t>(0, TessalySettings().Interval)));
+    // A stored interval below the least one (a damaged or hand-made value) renders at the least.
+    Changer->SetInterval(static_cast<std::uint32_t>(std::max(kMinRefreshInterval, TessalySettings().Interval)));
     StartTimer();
   }
 }
@@ -292,6 +366,7 @@ void TTessalyForm::EditSettings() {
   edit.Interval = TessalySettings().Interval;
   edit.Mode = TessalySettings().Mode;
   edit.OfferNoAutoChange = OffersNoAutoChange();
+  edit.MinInterval = kMinRefreshInterval;
   edit.Defaults = [this](TRefreshSettingsEdit& shown) {
     TOwned<TTessalyProperties> defaults = MakeOwned<TTessalyProperties>();
     LoadDefaultSettings(*defaults);
@@ -299,9 +374,11 @@ void TTessalyForm::EditSettings() {
     shown.Mode = defaults->Mode;
   };
   if (!View()->EditRefreshSettings(edit)) return;
-  TessalySettings().Interval = edit.Interval;
+  TessalySettings().Interval = std::max(kMinRefreshInterval, edit.Interval);
   TessalySettings().Mode = edit.Mode;
   ApplySettings();
+  // Kept at once: an end that runs no closing (a lost display) keeps the user's choice.
+  SaveToRegistry();
 }
 
 void TTessalyForm::LoadDefaultSettings(TTessalyProperties& target) {
@@ -346,9 +423,11 @@ void TTessalyForm::ExecuteCommand(TTrayCommand command) {
   switch (command) {
     case TTrayCommand::Next:
       if (Changer) Changer->Change(1);
+      SavePageIndexWhenChanged();
       break;
     case TTrayCommand::Previous:
       if (Changer) Changer->Change(-1);
+      SavePageIndexWhenChanged();
       break;
     case TTrayCommand::Autostart: {
       const bool wasSet = IsAutoRunSet();
@@ -374,18 +453,19 @@ void TTessalyForm::TimerTick() {
         Changer->Stop();
         Changer->Pages = BuildPageList();
         Changer->Change(1);
+        SavePageIndexWhenChanged();
         return;
       }
     }
   }
   TPhotoAlbumTrayIcon::TimerTick();
+  SavePageIndexWhenChanged();
 }
 
 void TTessalyForm::Close() {
   TPhotoAlbumTrayIcon::Close();
   if (Changer) {
-    TessalySettings().PageIndex = Changer->PageIndex;
-    SaveToRegistry();
+    SaveSettings();
     // The render thread reads the project and the object tree: it ends before they go.
     Changer->Stop();
   }

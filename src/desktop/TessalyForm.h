@@ -27,6 +27,12 @@ inline constexpr const char* SNoPictureList = "Keine Bilderliste angegeben";
 inline constexpr const char* SNoTemplate = "Keine Vorlage angegeben";
 inline constexpr const char* SFileNotFound = "Die Datei \"%s\" kann nicht gefunden werden.";
 inline constexpr const char* SRemoveAutostart = "Soll der Autostart von %s gelöscht werden?";
+inline constexpr const char* SDocumentNotOpened = "Die Datei \"%s\" kann nicht geöffnet werden.";
+inline constexpr const char* SDocumentDamaged = "Die Datei \"%s\" ist beschädigt und kann nicht geladen werden.";
+inline constexpr const char* SPackageDamaged = "Das Paket am Ende der Programmdatei \"%s\" ist beschädigt.";
+inline constexpr const char* SSettingsNotSaved = "Die Einstellungen konnten nicht gespeichert werden: %s";
+// The shortest interval between two automatic renders (milliseconds).
+inline constexpr std::int32_t kMinRefreshInterval = 60000;
 // The settings file inside the program's package.
 inline constexpr const char* kPackageSettingsFile = "|Plenwick.cfg";
 // The value under the program's registry key that records the user's "Autostart" off.
@@ -50,7 +56,12 @@ class TTessalyForm : public TPhotoAlbumTrayIcon {
   ~TTessalyForm() override;
 
   virtual void LoadFromRegistry();
-  virtual void SaveToRegistry();
+  // Saves the settings and waits for the file to be written; a failure is reported once (balloon
+  // and stderr) and answered False.
+  virtual bool SaveToRegistry();
+  // The changer's page index taken into the settings, and the settings saved (closing, the end of
+  // the desktop session).
+  bool SaveSettings();
   virtual void GetSectionName(std::string& name) { name = "TessalyProperties"; }
   virtual void CreateChanger();
   virtual void ApplyDefaults();
@@ -71,6 +82,8 @@ class TTessalyForm : public TPhotoAlbumTrayIcon {
   void GetAutoRunParameters(std::string& text) override;
   void CreateSettings() override;
   bool Initialize() override;
+  // Without a package the documents of "-p" and "-t" (both missing: a message, and the program
+  // closes); "-b" removes the autostart entry. "-a" waits for Initialize, which knows the documents.
   void ProcessCommandLine() override;
   std::vector<TTrayMenuItem> BuildMenu() override;
   void ExecuteCommand(TTrayCommand command) override;
@@ -103,9 +116,22 @@ class TTessalyForm : public TPhotoAlbumTrayIcon {
   // otherwise.
   bool FindFile(std::string& name);
   void ShowMissingFile(const std::string& text);
+  // The package behind the program file opened, its documents named and the package registered
+  // with the file access; a package that cannot be read is reported (the start fails).
   bool OpenPackage();
   bool UserSwitchedAutoRunOff();
   void SetUserSwitchedAutoRunOff(bool off);
+  // A document that cannot be used: the message in a box and on stderr; the start has failed.
+  void ReportStartFailure(const std::string& text);
+  // A settings write that failed: said once per run.
+  void ReportSaveFailure(const std::string& reason);
+  // Saves the page index when it differs from the one saved last, so that it survives an end that
+  // runs no closing (a lost display).
+  void SavePageIndexWhenChanged();
+
+ private:
+  bool saveFailureReported_ = false;
+  std::int32_t savedPageIndex_ = -1;
 };
 
 }  // namespace ost

@@ -51,6 +51,7 @@ TPhotoAlbumTrayIcon::~TPhotoAlbumTrayIcon() {
 }
 
 void TPhotoAlbumTrayIcon::Start() {
+  RemoveStaleAutoRunTemporaries(AutoRunCommand());
   ProcessCommandLine();
   if (!Closing && Initialize()) {
     hasTrayIcon_ = view_->ShowTray(BuildMenu(), {}, events_);
@@ -60,6 +61,7 @@ void TPhotoAlbumTrayIcon::Start() {
     UpdateMenu();
     ApplySettings();
   } else {
+    StartFailed = true;
     SetTimerEnabled(false);
     if (!Closing) CloseProgram();
   }

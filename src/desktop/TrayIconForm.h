@@ -33,8 +33,9 @@ class TPhotoAlbumTrayIcon : public TObject {
   explicit TPhotoAlbumTrayIcon(Ref<ITrayView> view);
   ~TPhotoAlbumTrayIcon() override;
 
-  // The form-create handler: ProcessCommandLine; then, when Initialize succeeds, the icon, UpdateMenu
-  // and ApplySettings; otherwise the timer stays off and the program closes.
+  // The form-create handler: what killed autostart writes left is removed; ProcessCommandLine; then,
+  // when Initialize succeeds, the icon, UpdateMenu and ApplySettings; otherwise the timer stays off,
+  // StartFailed is set and the program closes.
   void Start();
   // The closing steps: an existing autostart entry is written again (so it carries the current
   // parameters) unless the form closed itself. Runs once.
@@ -81,6 +82,9 @@ class TPhotoAlbumTrayIcon : public TObject {
   Ref<ITree> ObjectTree;
   bool Paused = false;
   bool Closing = false;
+  // The start could not bring the program up (documents missing or unusable): the program ends
+  // with a failure status.
+  bool StartFailed = false;
 
  protected:
   // The autostart command of the program file with the parameters.

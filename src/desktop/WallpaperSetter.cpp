@@ -33,10 +33,15 @@ TSetterState& State() {
 }
 
 // Failures stay silent towards the user; the facade and the session's log (stderr, which the
-// desktop session collects) get the reason.
+// desktop session collects) get the reason, the log once while the reason stays the same (a desktop
+// that cannot take a wallpaper refuses every change alike).
 bool Fail(const std::string& reason) {
   Log::Error("Wallpaper", "%s", reason);
-  std::cerr << "Hintergrundbild nicht gesetzt: " << reason << '\n';
+  static std::mutex lock;
+  static std::string lastReported;
+  std::lock_guard<std::mutex> guard(lock);
+  if (reason != lastReported) std::cerr << "Hintergrundbild nicht gesetzt: " << reason << '\n';
+  lastReported = reason;
   return false;
 }
 

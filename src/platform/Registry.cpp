@@ -589,9 +589,27 @@ void ReplaceFile(const std::string& file, const std::string& text) {
   }
 }
 
+// The file a name stands for: a symbolic link (a user who keeps the settings elsewhere) is followed
+// to the file it names, so that saving writes there and the link stays. A loop of links is left as
+// it is (the save then fails on it).
+std::string FollowFileLinks(const std::string& file) {
+  std::string path = file;
+  for (int links = 0; links < 40; ++links) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    std::string link(4096, '\0');
+    const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+    if (n <= 0 || n >= static_cast<ssize_t>(link.size())) return path;
+    link.resize(static_cast<std::size_t>(n));
+    path = link.front() == '/' ? link : FolderOf(path) + "/" + link;
+  }
+  return file;
+}
+
 // Applies Changes to the hive as it is on disk now and saves it; answers the merged hive.
-std::shared_ptr<THive> SaveChanges(const std::string& file, const std::vector<TChange>& changes) {
-  if (file.empty()) throw ERegistryException(Format(SRegHiveNotSaved, {"", ErrnoText(EROFS)}));
+std::shared_ptr<THive> SaveChanges(const std::string& name, const std::vector<TChange>& changes) {
+  if (name.empty()) throw ERegistryException(Format(SRegHiveNotSaved, {"", ErrnoText(EROFS)}));
+  const std::string file = FollowFileLinks(name);
   if (!MakeFolders(FolderOf(file))) throw ERegistryException(Format(SRegHiveNotSaved, {file, ErrnoText(errno)}));
   THiveLock lock;
   if (!lock.Acquire(file)) throw ERegistryException(Format(SRegHiveNotSaved, {file, ErrnoText(lock.Error())}));

@@ -247,6 +247,39 @@ TEST_F(AppStartTest, TheLanguageChoice) {
   }
 }
 
+TEST_F(AppStartTest, WithOneLanguageTheDialogNeverComes) {
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, std::vector<std::string>{"-lDIALOG"}}) {
+    SCOPED_TRACE(arguments.empty() ? "first start" : "-lDIALOG");
+    TearDown();
+    fs::remove(GetHiveFileName(HKEY_CURRENT_USER));
+    SetUp();
+    SetLocalizer(Make<TFakeLocalizer>(std::vector<std::int32_t>{kLanguageGerman}));
+    StoreUserLanguage(kLanguageGerman, true);
+    Start(arguments);
+    EXPECT_EQ(dialog_->Calls, 0);
+    EXPECT_EQ(GetLanguageProperties()->LanguageID, kLanguageGerman);
+  }
+}
+
+TEST_F(AppStartTest, ADeferredLanguageDialogComesWhenAskedForAndOnce) {
+  StoreUserLanguage(kLanguageGerman, true);
+  dialog_->Choice = kEnglishUS;
+  dialog_->SuppressNextTime = true;
+  SetProcessArguments({"/opt/ostrevan/ostrevan"});
+  StartApplication({.LoadPlugins = false, .ShowLogo = false, .DeferLanguageDialog = true});
+  EXPECT_EQ(dialog_->Calls, 0) << "the start does not wait for it";
+  EXPECT_EQ(localizer_->GetLanguageID(), kLanguageGerman);
+  EXPECT_TRUE(RunDeferredLanguageDialog());
+  EXPECT_EQ(dialog_->Calls, 1);
+  EXPECT_TRUE(dialog_->AskAgainShown) << "the box comes unchecked";
+  EXPECT_EQ(localizer_->GetLanguageID(), kEnglishUS);
+  TOwned<TLanguageProperties> stored = ReadUserLanguage();
+  EXPECT_EQ(stored->LanguageID, kEnglishUS);
+  EXPECT_FALSE(stored->AskAtStart);
+  EXPECT_FALSE(RunDeferredLanguageDialog()) << "once";
+  EXPECT_EQ(dialog_->Calls, 1);
+}
+
 // A start-up whose program folder is a folder of the test's.
 class TFolderAppStart : public TAppStart {
   OST_CLASS(TFolderAppStart, TAppStart)

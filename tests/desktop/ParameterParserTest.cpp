@@ -54,6 +54,39 @@ TEST(ParameterParserTest, SwitchesAreALetterAfterADashOrSlash) {
   EXPECT_EQ(process.CommandLine(), "/bin/ost -i /Pfile");
 }
 
+TEST(ParameterParserTest, AValueSwitchStandingAloneTakesTheNextArgument) {
+  struct Case {
+    const char* What;
+    TArgs Args;
+    const char* P;
+    const char* T;
+    bool I;
+    bool Help;
+  };
+  const Case cases[] = {
+      {"a value with a blank after -p", {"/bin/ost", "-p", "/home/u/My Lists/a -i.qvs", "-t/k.pwt"},
+       "/home/u/My Lists/a -i.qvs", "/k.pwt", false, false},
+      {"a value starting with / is no switch", {"/bin/ost", "-p", "/tmp/x.qvs", "-t", "/img/k.pwt", "-i"},
+       "/tmp/x.qvs", "/img/k.pwt", true, false},
+      {"a glued value stays", {"/bin/ost", "-p/tmp/a b.qvs", "/i"}, "/tmp/a b.qvs", "", true, false},
+      {"a switch after a bare -p is no value", {"/bin/ost", "-p", "-t/k.pwt"}, "", "/k.pwt", false, false},
+      // "/tmp/x" after a flag stands alone, and "/t..." is the switch "t".
+      {"a flag takes no value", {"/bin/ost", "-i", "/tmp/x"}, "", "mp/x", true, false},
+      {"a value never starts with a dash", {"/bin/ost", "-p", "--help"}, "", "", false, true},
+      {"--help", {"/bin/ost", "-n", "--help"}, "", "", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    const TParameterParser parser(c.Args);
+    EXPECT_EQ(parser.SwitchValue('p'), c.P);
+    EXPECT_EQ(parser.SwitchValue('T'), c.T);
+    EXPECT_EQ(parser.HasSwitch('i'), c.I);
+    EXPECT_EQ(parser.WantsHelp(), c.Help);
+  }
+  // The value of a bare "-t" is not read as the switch "t" or "h".
+  EXPECT_FALSE(TParameterParser(TArgs{"/bin/ost", "-t", "/home/u/k.pwt"}).HasSwitch('h'));
+}
+
 TEST(ParameterParserTest, TheProcessParserReadsTheSystemsArgumentsUnlessReplaced) {
   ASSERT_FALSE(GetParameterParser().Arguments().empty());
   EXPECT_NE(GetParameterParser().Arguments()[0].find("test_desktop"), std::string::npos);

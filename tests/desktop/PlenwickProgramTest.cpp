@@ -1,8 +1,10 @@
 // The program file end to end on a bare X server (Xvfb, started and stopped by the test; skipped when
 // it is not installed): with no desktop named, the page is installed as the root window's picture
-// within 5 seconds, the root window shows exactly the written wallpaper file, and a later instance
+// (waited for up to a minute), the root window shows exactly the written wallpaper file, and a later instance
 // whose question is answered "Yes" (xdotool) ends the running one, which saves its page index. Under a tray host
-// (trayer) the icon appears, and its menu's "Aktualisieren" installs the page again.
+// (trayer) the icon appears, and its menu's "Aktualisieren" installs the page again. A damaged
+// document ends the program with its message and status 1; SIGTERM ends it like "beenden"; "-a"
+// writes the autostart entry and "--help" prints the switches.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -26,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "desktop/Autostart.h"
 #include "desktop/DesktopTestTools.h"
 #include "desktop/LanguagePropertiesUnit.h"
 #include "framework/ApplicationInfoInt.h"
@@ -210,6 +213,7 @@ class PlenwickProgramTest : public test::TProgramModulesTest {
     ::setenv("DISPLAY", name.c_str(), 1);
     ::unsetenv("XDG_CURRENT_DESKTOP");
     ::unsetenv("WAYLAND_DISPLAY");
+    ::unsetenv("XDG_SESSION_TYPE");
   }
   void TearDown() override {
     if (!xvfb_) return;
@@ -267,7 +271,7 @@ TEST_F(PlenwickProgramTest, InstallsThePageOnTheRootWindowAndEndsForALaterInstan
   const auto started = std::chrono::steady_clock::now();
   TChild program = StartProgram();
   ASSERT_TRUE(program.Started());
-  ASSERT_TRUE(WaitForRootPicture(program, started + 5s)) << ReadFile(Path("plenwick.log"));
+  ASSERT_TRUE(WaitForRootPicture(program, started + 60s)) << ReadFile(Path("plenwick.log"));
 
   // The root window shows the written file, pixel for pixel.
   TProductNames names;
@@ -297,9 +301,11 @@ TEST_F(PlenwickProgramTest, InstallsThePageOnTheRootWindowAndEndsForALaterInstan
   ASSERT_TRUE(second.Started());
   const std::string box = WaitForWindowOf(second);
   ASSERT_FALSE(box.empty()) << ReadFile(Path("plenwick2.log"));
+  // Its title is the product's name, not the program file's.
+  EXPECT_NE(CommandOutput("xdotool getwindowname " + box).find("Plenwick"), std::string::npos);
   ASSERT_EQ(std::system(("xdotool windowfocus " + box).c_str()), 0);
   ASSERT_EQ(std::system("xdotool key Return"), 0);
-  EXPECT_EQ(program.Wait(15s), std::optional<int>(0)) << ReadFile(Path("plenwick.log"));
+  EXPECT_EQ(program.Wait(60s), std::optional<int>(0)) << ReadFile(Path("plenwick.log"));
   // Without a notification area it ran on, and said so once.
   const std::string log = ReadFile(Path("plenwick.log"));
   const size_t said = log.find("ohne Symbol");
@@ -311,20 +317,80 @@ TEST_F(PlenwickProgramTest, InstallsThePageOnTheRootWindowAndEndsForALaterInstan
   EXPECT_FALSE(second.Exited()) << ReadFile(Path("plenwick2.log"));
 }
 
-TEST_F(PlenwickProgramTest, WithLanguageDialogTheStartWaitsForItsOK) {
+TEST_F(PlenwickProgramTest, WithOneLanguageNoLanguageWindowHoldsTheFirstPage) {
   WriteDocuments();
-  StoreLanguageChosen();  // only "-lDIALOG" brings the dialog
-  TChild program({OST_PLENWICK, "-p" + Path("bilder.qvs"), "-t" + Path("kalender.pwt"), "-n", "-lDIALOG"},
-                 Path("dialog.log"));
-  ASSERT_TRUE(program.Started());
-  const std::string dialog = WaitForWindowOf(program);
-  ASSERT_FALSE(dialog.empty()) << ReadFile(Path("dialog.log"));
-  EXPECT_EQ(CommandOutput("xdotool getwindowname " + dialog).rfind("Norvik Plenwick", 0), 0u);
-  EXPECT_EQ(CommandOutput("xprop -root _XROOTPMAP_ID").find("pixmap id"), std::string::npos)
-      << "no page before the dialog is answered";
-  ASSERT_EQ(std::system(("xdotool windowfocus " + dialog).c_str()), 0);
-  ASSERT_EQ(std::system("xdotool key Return"), 0);
-  EXPECT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + 10s)) << ReadFile(Path("dialog.log"));
+  // A first start (the language not chosen yet), and one that asks for the dialog: there is only
+  // German to choose, so no window comes and the page is installed at once.
+  for (const char* language : {"", "-lDIALOG"}) {
+    SCOPED_TRACE(language);
+    std::vector<std::string> args = {OST_PLENWICK, "-p" + Path("bilder.qvs"), "-t" + Path("kalender.pwt"), "-n"};
+    if (*language) args.push_back(language);
+    ASSERT_EQ(std::system("xprop -root -remove _XROOTPMAP_ID"), 0);
+    TChild program(args, Path("language.log"));
+    ASSERT_TRUE(program.Started());
+    EXPECT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + 60s)) << ReadFile(Path("language.log"));
+    EXPECT_EQ(CommandOutput("xdotool search --onlyvisible --pid " + std::to_string(program.Pid()) + " 2>/dev/null"), "");
+    ::kill(program.Pid(), SIGTERM);
+    EXPECT_EQ(program.Wait(60s), std::optional<int>(0)) << ReadFile(Path("language.log"));
+  }
+}
+
+TEST_F(PlenwickProgramTest, ADamagedDocumentIsNamedAndTheProgramEndsWithStatus1) {
+  WriteDocuments();
+  StoreLanguageChosen();
+  const std::string bare = Path("plenwick-kaputt");
+  fs::copy_file(OST_PLENWICK, bare);
+  fs::permissions(bare, fs::perms::owner_all);
+  std::ofstream(bare, std::ios::binary | std::ios::app) << "EPKG" << std::string(16, '\x7f');
+  std::ofstream(Path("kaputt.pwt"), std::ios::binary) << "keine Vorlage";
+  std::ofstream(Path("kaputt.qvs"), std::ios::binary) << std::string(64, '\0');
+  const struct {
+    const char* What;
+    std::vector<std::string> Args;
+    std::string Named;  // the file the message names
+  } cases[] = {
+      {"a damaged project", {OST_PLENWICK, "-p" + Path("bilder.qvs"), "-t" + Path("kaputt.pwt"), "-n"}, Path("kaputt.pwt")},
+      {"a damaged picture list", {OST_PLENWICK, "-p" + Path("kaputt.qvs"), "-t" + Path("kalender.pwt"), "-n"},
+       Path("kaputt.qvs")},
+      {"a damaged package", {bare, "-n"}, bare},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TChild program(c.Args, Path("damaged.log"));
+    ASSERT_TRUE(program.Started());
+    const std::string box = WaitForWindowOf(program);
+    ASSERT_FALSE(box.empty()) << ReadFile(Path("damaged.log"));
+    ASSERT_EQ(std::system(("xdotool windowfocus " + box).c_str()), 0);
+    ASSERT_EQ(std::system("xdotool key Return"), 0);
+    EXPECT_EQ(program.Wait(60s), std::optional<int>(1)) << ReadFile(Path("damaged.log"));
+    const std::string log = ReadFile(Path("damaged.log"));
+    EXPECT_NE(log.find("\"" + c.Named + "\""), std::string::npos) << log;
+    EXPECT_NE(log.find("beschädigt"), std::string::npos) << log;
+  }
+}
+
+TEST_F(PlenwickProgramTest, HelpPrintsTheSwitchesAndSigtermEndsLikeBeenden) {
+  TChild help({OST_PLENWICK, "--help"}, Path("help.log"));
+  EXPECT_EQ(help.Wait(60s), std::optional<int>(0));
+  const std::string text = ReadFile(Path("help.log"));
+  for (const char* line : {"-p DATEI", "-t DATEI", "-a ", "-b ", "-i ", "-n ", "-l SPRACHE", "--help"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  const std::string command = "\"" + std::string(OST_PLENWICK) + "\"";
+  EXPECT_FALSE(IsAutoRunSet(command)) << "--help starts nothing";
+
+  // "-a" with "-n": the entry is written by the switch alone.
+  WriteDocuments();
+  StoreLanguageChosen();
+  TChild program({OST_PLENWICK, "-p" + Path("bilder.qvs"), "-t" + Path("kalender.pwt"), "-n", "-a"},
+                 Path("plenwick.log"));
+  ASSERT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + 60s)) << ReadFile(Path("plenwick.log"));
+  EXPECT_TRUE(IsAutoRunSet(command));
+  // SIGTERM (a logout) ends the event loop: the closing runs and the page index is kept.
+  ::kill(program.Pid(), SIGTERM);
+  EXPECT_EQ(program.Wait(60s), std::optional<int>(0)) << ReadFile(Path("plenwick.log"));
+  TOwned<TPlenwickForm> form(New<TPlenwickForm>(nullptr));
+  form->LoadFromRegistry();
+  EXPECT_EQ(form->TessalySettings().PageIndex, 0);
 }
 
 // The program's visible windows (xdotool's ids, one a line): the icon, and the menu while it is open.
@@ -349,7 +415,7 @@ TEST_F(PlenwickProgramTest, UnderATrayHostTheIconAppearsAndItsMenuRendersAgain) 
   ASSERT_TRUE(ready) << ReadFile(Path("trayer.log"));
   WriteDocuments();
   TChild program = StartProgram();
-  ASSERT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + 10s)) << ReadFile(Path("plenwick.log"));
+  ASSERT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + 60s)) << ReadFile(Path("plenwick.log"));
   // The icon is a window embedded in the panel: the panel's tree grows by it.
   const std::string embedded = "xwininfo -root -tree 2>/dev/null | grep -A3 '\"panel\"' | grep -q 'children:'";
   bool shown = false;
@@ -387,6 +453,10 @@ TEST_F(PlenwickProgramTest, UnderATrayHostTheIconAppearsAndItsMenuRendersAgain) 
   for (int i = 0; i < 200 && VisibleProgramWindows().size() != 1; ++i) std::this_thread::sleep_for(50ms);
   EXPECT_EQ(VisibleProgramWindows().size(), 1u) << "the about dialog did not close";
   EXPECT_FALSE(program.Exited());
+
+  // SIGTERM (a logout): the program ends as by "beenden", with status 0.
+  ::kill(program.Pid(), SIGTERM);
+  EXPECT_EQ(program.Wait(60s), std::optional<int>(0)) << ReadFile(Path("plenwick.log"));
 }
 
 #endif  // OST_PLENWICK

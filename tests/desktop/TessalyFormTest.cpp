@@ -3,6 +3,8 @@
 // entry and the settings saved on close.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,6 +23,9 @@
 #include "pages/CalendarEventTools.h"
 #include "pages/RenderTestTools.h"
 #include "persistence/Packager.h"
+#include "platform/Registry.h"
+#include "platform/SysUtils.h"
+#include "platform/TickCount.h"
 
 namespace ost {
 namespace {
@@ -108,6 +113,7 @@ class TFakeTrayView : public Implements<TInterfacedObject, ITrayView> {
     return true;
   }
   void ShowInformation(const std::string&, const std::string& text) override { Messages.push_back(text); }
+  void ShowBalloon(const std::string&, const std::string& text) override { Balloons.push_back(text); }
   void Quit() override { ++Quits; }
   void Detach() override {}
 
@@ -130,6 +136,7 @@ class TFakeTrayView : public Implements<TInterfacedObject, ITrayView> {
   bool TimerEnabled = false;
   std::uint32_t TimerInterval = 0;
   std::vector<std::string> Messages;
+  std::vector<std::string> Balloons;
   int Quits = 0;
 };
 
@@ -454,6 +461,180 @@ TEST_F(TessalyFormTest, WithoutNotificationAreaTheTimerStillRuns) {
   EXPECT_NE(err.find("ohne Symbol"), std::string::npos) << err;
   EXPECT_TRUE(view_->TimerEnabled);
   EXPECT_EQ(Installed(), 1u);
+}
+
+TEST_F(TessalyFormTest, ADamagedDocumentIsNamedAndTheStartFails) {
+  const std::string damagedPackage = std::string("ausführbare Datei") + "EPKG" + std::string(16, '\x7f');
+  const struct {
+    const char* What;
+    const char* File;     // written with Bytes
+    std::string Bytes;
+    std::string Message;  // what the box and stderr say
+  } cases[] = {
+      {"a damaged project", "kalender.pwt", "ZIRP kaputt", Format(SDocumentDamaged, {Path("kalender.pwt")})},
+      {"a damaged picture list", "bilder.qvs", std::string(40, '\0'), Format(SDocumentDamaged, {Path("bilder.qvs")})},
+      {"an empty project", "kalender.pwt", "", Format(SDocumentDamaged, {Path("kalender.pwt")})},
+      {"a damaged package behind the program", "plenwick", damagedPackage, Format(SPackageDamaged, {ProgramFile()})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    CloseForm();
+    view_ = Make<TFakeTrayView>();
+    WriteProject(Path("kalender.pwt"), "2026-01-01", "2026-12-31");
+    TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+    ASSERT_TRUE(show->SaveToFile(Path("bilder.qvs")));
+    std::ofstream(ProgramFile()) << "kein Paket";
+    std::ofstream(Path(c.File), std::ios::binary | std::ios::trunc) << c.Bytes;
+    testing::internal::CaptureStderr();
+    StartForm(DocumentArgs());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(view_->Messages, std::vector<std::string>{c.Message});
+    EXPECT_NE(err.find(c.Message), std::string::npos) << err;
+    EXPECT_TRUE(form_->StartFailed);
+    EXPECT_TRUE(form_->Closing);
+    EXPECT_EQ(view_->Quits, 1);
+    EXPECT_FALSE(view_->TimerEnabled);
+    EXPECT_EQ(Installed(), 0u);
+  }
+  // Documents that load start the program.
+  CloseForm();
+  view_ = Make<TFakeTrayView>();
+  WriteProject(Path("kalender.pwt"), "2026-01-01", "2026-12-31");
+  std::ofstream(ProgramFile()) << "kein Paket";
+  StartForm(DocumentArgs());
+  EXPECT_FALSE(form_->StartFailed);
+  EXPECT_TRUE(view_->Messages.empty());
+}
+
+TEST_F(TessalyFormTest, AfterASuspendOrAClockChangeTheNextTickRendersTheNewDay) {
+  std::ofstream(ProgramFile()) << "kein Paket";
+  TPlenwickForm& form = StartForm(DocumentArgs(), "2026-05-10");
+  TPhotoalbumDesktopChanger& changer = *form.Changer;
+  // The program's tick count goes on while the machine sleeps, the plain monotonic clock does not.
+  const std::uint64_t ours = changer.TickCount();
+  const std::uint64_t boot = GetTickCount64();
+  EXPECT_LE(boot - ours, 5000u);
+  std::uint64_t clock = 1'000'000;
+  changer.TickCount = [&clock] { return clock; };
+  TDateTime today = D("2026-05-10");
+  form.Today = [&today] { return today; };
+  changer.Today = form.Today;
+  const struct {
+    const char* What;
+    std::uint64_t Elapsed;  // of the tick count since the render before
+    const char* Today;
+    bool Renders;
+  } cases[] = {
+      {"a tick within the interval, the same day", 2000, "2026-05-10", false},
+      {"a night of suspend: the boot clock jumped past the interval", 8 * 3600 * 1000, "2026-05-11", true},
+      {"a tick after that, the same day", 2000, "2026-05-11", false},
+      // A clock set forward (or a suspend the tick count did not see): the date alone.
+      {"the date changed under the program within the interval", 2000, "2026-05-12", true},
+      {"the next tick", 2000, "2026-05-12", false},
+  };
+  form.ExecuteCommand(TTrayCommand::Next);  // the last change at the faked clock
+  changer.WaitForRender();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const size_t before = Installed();
+    clock += c.Elapsed;
+    today = D(c.Today);
+    form.TimerTick();
+    changer.WaitForRender();
+    EXPECT_EQ(Installed(), before + (c.Renders ? 1 : 0));
+  }
+}
+
+TEST_F(TessalyFormTest, TheIntervalIsAtLeastAMinute) {
+  std::ofstream(ProgramFile()) << "kein Paket";
+  TPlenwickForm& form = StartForm(DocumentArgs());
+  // The dialog is told the least interval and a confirmed 0:00 becomes a minute.
+  view_->NewInterval = 0;
+  form.ExecuteCommand(TTrayCommand::Settings);
+  ASSERT_TRUE(view_->Dialog);
+  EXPECT_EQ(view_->Dialog->MinInterval, kMinRefreshInterval);
+  EXPECT_EQ(form.TessalySettings().Interval, kMinRefreshInterval);
+  EXPECT_EQ(form.Changer->Interval, static_cast<std::uint32_t>(kMinRefreshInterval));
+  // A stored interval below it (a hand-edited settings file) renders at the least one as well.
+  form.TessalySettings().Interval = 2000;
+  form.ApplySettings();
+  EXPECT_EQ(form.Changer->Interval, static_cast<std::uint32_t>(kMinRefreshInterval));
+}
+
+TEST_F(TessalyFormTest, SwitchesAAndBInAPackagedProgram) {
+  std::ofstream(ProgramFile()) << "ausführbare Datei";
+  {
+    TPackager packager;
+    ASSERT_TRUE(packager.AppendToFile(ProgramFile()));
+    ASSERT_TRUE(packager.AddFile(Path("bilder.qvs"), New<TPackageFileListItem>("bilder.qvs")));
+    ASSERT_TRUE(packager.AddFile(Path("kalender.pwt"), New<TPackageFileListItem>("kalender.pwt")));
+    ASSERT_TRUE(packager.Close());
+  }
+  // "-a" names the package's documents, known only once the package is open.
+  StartForm({"-a", "-n"});
+  EXPECT_TRUE(IsAutoRunSet(AutoRunCommand()));
+  EXPECT_TRUE(view_->Item(TTrayCommand::Autostart)->Checked);
+  CloseForm();
+  // "-b" removes it, and the start does not write it back.
+  StartForm({"-b"});
+  EXPECT_FALSE(IsAutoRunSet(AutoRunCommand()));
+  EXPECT_FALSE(view_->Item(TTrayCommand::Autostart)->Checked);
+}
+
+TEST_F(TessalyFormTest, AFailedSaveIsReportedOnceAndSettingsAreSavedWhenChanged) {
+  std::ofstream(ProgramFile()) << "kein Paket";
+  TPlenwickForm& form = StartForm(DocumentArgs());
+  // Confirmed settings are in the file at once, before any closing.
+  view_->NewInterval = 5 * 60000;
+  form.ExecuteCommand(TTrayCommand::Settings);
+  {
+    TOwned<TPlenwickForm> stored(New<TPlenwickForm>(Make<TFakeTrayView>()));
+    stored->LoadFromRegistry();
+    EXPECT_EQ(stored->TessalySettings().Interval, 5 * 60000);
+    EXPECT_EQ(stored->TessalySettings().PageIndex, 0) << "the page shown at start";
+  }
+
+  // The settings folder cannot be made (a file stands where it belongs): the user hears of it once.
+  const fs::path hive = GetHiveFileName(HKEY_CURRENT_USER);
+  fs::remove_all(hive.parent_path());
+  std::ofstream(hive.parent_path().string()) << "eine Datei, wo der Ordner hingehört";
+  testing::internal::CaptureStderr();
+  view_->NewInterval = 6 * 60000;
+  form.ExecuteCommand(TTrayCommand::Settings);
+  form.ExecuteCommand(TTrayCommand::Autostart);  // the "off" of the user, not saved either
+  EXPECT_FALSE(form.SaveSettings());
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(view_->Balloons.size(), 1u);
+  EXPECT_EQ(view_->Balloons[0].rfind("Die Einstellungen konnten nicht gespeichert werden: ", 0), 0u)
+      << view_->Balloons[0];
+  const size_t said = err.find("Die Einstellungen konnten nicht gespeichert werden");
+  EXPECT_NE(said, std::string::npos) << err;
+  EXPECT_EQ(err.find("Die Einstellungen konnten nicht gespeichert werden", said + 1), std::string::npos) << err;
+  fs::remove(hive.parent_path());
+}
+
+TEST_F(TessalyFormTest, TemporariesOfKilledAutostartWritesAreRemovedAtStart) {
+  const fs::path folder = fs::path(home_.ConfigHome()) / "autostart";
+  fs::create_directories(folder);
+  const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+  const struct {
+    const char* Name;
+    bool Old;
+    bool Stays;
+  } files[] = {
+      {".Norvik Plenwick.desktop.Ab3dEf9h.tmp", true, false},  // ours, left by a killed write
+      {".Norvik Plenwick.desktop.Zz0dEf9h.tmp", false, true},  // ours, maybe being written now
+      {".Andere Firma.desktop.Ab3dEf9h.tmp", true, true},      // another program's
+      {".Norvik Plenwick.desktop.tmp", true, true},            // not a name the writer makes
+      {"Norvik Plenwick.desktop.Ab3dEf9h.tmp", true, true},
+  };
+  for (const auto& f : files) {
+    std::ofstream(folder / f.Name) << "[Desktop Entry]\n";
+    if (f.Old) fs::last_write_time(folder / f.Name, old);
+  }
+  std::ofstream(ProgramFile()) << "kein Paket";
+  StartForm(DocumentArgs());
+  for (const auto& f : files) EXPECT_EQ(fs::exists(folder / f.Name), f.Stays) << f.Name;
 }
 
 }  // namespace

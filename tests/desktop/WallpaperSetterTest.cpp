@@ -37,7 +37,7 @@ class WallpaperSetterTest : public testing::Test {
     SetWallpaperInstaller([this](const TWallpaperRequest& request, std::string& error) {
       calls_.push_back({request.FileName, request.Persist, request.Image.Width, request.Image.Height,
                         request.Image.Pixels ? request.Image.Pixels[0] : 0});
-      if (!accept_) error = "refused";
+      if (!accept_) error = refusal_;
       return accept_;
     });
     bitmap_.SetSize(2, 1);
@@ -58,6 +58,7 @@ class WallpaperSetterTest : public testing::Test {
   TProductNames names_{"Norvik", "Plenwick", "Ostrevan", "Norvik\\Ostrevan3\\"};
   std::vector<TInstallCall> calls_;
   bool accept_ = true;
+  std::string refusal_ = "refused";
   TBitmap32 bitmap_;
 };
 
@@ -156,6 +157,21 @@ TEST_F(WallpaperSetterTest, FailuresAnswerFalse) {
 
   SetProductNamesSource(nullptr);
   EXPECT_FALSE(SetDesktopWallpaper(&bitmap_, nullptr)) << "without product names there is no file name";
+}
+
+TEST_F(WallpaperSetterTest, ADesktopThatRefusesEveryChangeIsReportedOnce) {
+  accept_ = false;
+  refusal_ = "dieser Desktop nimmt kein Hintergrundbild";
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(SetDesktopWallpaper(&bitmap_, nullptr));
+  refusal_ = "ein anderer Grund";
+  EXPECT_FALSE(SetDesktopWallpaper(&bitmap_, nullptr));
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::size_t first = err.find("dieser Desktop nimmt kein Hintergrundbild");
+  ASSERT_NE(first, std::string::npos) << err;
+  EXPECT_EQ(err.find("dieser Desktop nimmt kein Hintergrundbild", first + 1), std::string::npos) << err;
+  EXPECT_NE(err.find("ein anderer Grund"), std::string::npos) << "a new reason is said again";
+  EXPECT_EQ(calls_.size(), 4u) << "every change is still tried";
 }
 
 TEST_F(WallpaperSetterTest, ModuleListsTheGlobalSettingAfterInitialization) {

@@ -258,6 +258,29 @@ TEST_F(RegistryTest, ChangesAreSavedOnCloseAndMergedWithOtherWriters) {
   EXPECT_EQ(reader.ReadInteger("Both"), 2);  // the last saver wins
 }
 
+TEST_F(RegistryTest, AHiveThatIsALinkIsWrittenThroughTheLink) {
+  // Settings kept elsewhere (a dotfiles folder), linked into place, relative and absolute.
+  for (const bool relative : {true, false}) {
+    SCOPED_TRACE(relative ? "relative link" : "absolute link");
+    const std::string kept = home_.Root() + "/dotfiles/registry-user.txt";
+    fs::remove_all(home_.Root() + "/dotfiles");
+    fs::remove(userHive_);
+    WriteFile(kept, "OSTREVAN-HIVE 1\n[K]\n\"old\"=dword:7\nEND\n");
+    fs::create_directories(fs::path(userHive_).parent_path());
+    fs::create_symlink(relative ? fs::relative(kept, fs::path(userHive_).parent_path()) : fs::path(kept), userHive_);
+    {
+      TRegistry registry;
+      ASSERT_TRUE(registry.OpenKey("\\K", true));
+      registry.WriteInteger("new", 8);
+      registry.CloseKey();
+    }
+    EXPECT_TRUE(fs::is_symlink(userHive_)) << "the link stays";
+    const std::string text = ReadFile(kept);
+    EXPECT_NE(text.find("\"old\"=dword:7"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"new\"=dword:8"), std::string::npos) << text;
+  }
+}
+
 TEST_F(RegistryTest, DamagedHivesAreReportedAndKeptAside) {
   const std::string valid = "OSTREVAN-HIVE 1\n[K]\n\"v\"=dword:1\nEND\n";
   struct Case {

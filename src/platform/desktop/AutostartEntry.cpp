@@ -1,6 +1,11 @@
 #include "platform/desktop/AutostartEntry.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -278,6 +283,33 @@ bool RemoveAutostartEntry(const std::string& name) {
   std::error_code error;
   fs::remove(folder + name + std::string(kExtension), error);
   return !error;
+}
+
+int RemoveStaleAutostartTemporaries(const std::string& name, std::chrono::seconds minAge) {
+  const std::string folder = GetAutostartFolder();
+  if (folder.empty() || name.empty() || name.find('/') != std::string::npos) return 0;
+  // The safe writer's temporary names: "." + the file's name + "." + 8 letters or digits + ".tmp".
+  const std::string prefix = "." + name + std::string(kExtension) + ".";
+  constexpr std::string_view kSuffix = ".tmp";
+  constexpr std::size_t kRandomLength = 8;
+  const std::time_t now = std::time(nullptr);
+  int removed = 0;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string file = it->path().filename().string();
+    if (file.size() != prefix.size() + kRandomLength + kSuffix.size() || !file.starts_with(prefix) ||
+        !file.ends_with(kSuffix))
+      continue;
+    const std::string_view random = std::string_view(file).substr(prefix.size(), kRandomLength);
+    if (!std::all_of(random.begin(), random.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+      continue;
+    struct stat info {};
+    const std::string path = it->path().string();
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::getuid()) continue;
+    if (now - info.st_mtime < minAge.count()) continue;
+    if (::unlink(path.c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 }  // namespace ost

@@ -10,6 +10,7 @@
 // Threads: no shared state; the caller keeps writers of one entry apart.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,5 +42,10 @@ bool WriteAutostartEntry(const std::string& name, const std::string& displayName
                          const std::vector<std::string>& arguments, std::string& error);
 // Deletes "<Name>.desktop"; False when it exists and cannot be deleted.
 bool RemoveAutostartEntry(const std::string& name);
+
+// Removes the temporary files a write of "<Name>.desktop" left behind when it was killed midway
+// (".<Name>.desktop.<8 letters>.tmp", regular files of this user) that are older than MinAge, so a
+// write under way in another process is left alone. Answers how many were removed.
+int RemoveStaleAutostartTemporaries(const std::string& name, std::chrono::seconds minAge);
 
 }  // namespace ost

@@ -37,6 +37,8 @@ struct TRefreshSettingsEdit {
   std::uint8_t Mode = 0;      // 0 at the interval, 1 at program start, 2 not automatically
   // Whether mode 2 is offered (a stored mode 2 is shown all the same).
   bool OfferNoAutoChange = false;
+  // The least interval the dialog accepts (milliseconds).
+  std::int32_t MinInterval = 60000;
   std::function<void(TRefreshSettingsEdit&)> Defaults;
 };
 
@@ -77,6 +79,11 @@ class ITrayView : public IInterface {
   virtual bool EditRefreshSettings(TRefreshSettingsEdit& edit) = 0;
   // An information box with a caption (the about box).
   virtual void ShowInformation(const std::string& caption, const std::string& text) = 0;
+  // A notice that does not wait for the user: a balloon at the icon (nothing without an icon).
+  virtual void ShowBalloon(const std::string& title, const std::string& text) {
+    static_cast<void>(title);
+    static_cast<void>(text);
+  }
   // Ends the event loop once the calls under way have returned.
   virtual void Quit() = 0;
   // Drops the events reference (the form goes).

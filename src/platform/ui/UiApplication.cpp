@@ -19,10 +19,22 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QSessionManager>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <QTranslator>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -36,6 +48,91 @@ namespace {
 std::unique_ptr<QApplication>& App() {
   static std::unique_ptr<QApplication> app;
   return app;
+}
+
+// The toolkit's standard buttons in the program's language: the texts the program's own dialogs use.
+class TButtonTranslator : public QTranslator {
+ public:
+  bool isEmpty() const override { return false; }
+  QString translate(const char* context, const char* sourceText, const char* disambiguation = nullptr,
+                    int n = -1) const override {
+    static_cast<void>(disambiguation);
+    static_cast<void>(n);
+    if (!context || !sourceText) return {};
+    const std::string_view where = context;
+    if (where != "QPlatformTheme" && where != "QDialogButtonBox" && where != "QMessageBox") return {};
+    static const struct {
+      const char* Source;
+      const char* Text;
+    } kButtons[] = {
+        {"OK", "OK"},           {"&OK", "&OK"},           {"Cancel", "Abbrechen"}, {"&Cancel", "&Abbrechen"},
+        {"Yes", "Ja"},          {"&Yes", "&Ja"},          {"No", "Nein"},          {"&No", "&Nein"},
+        {"Close", "Schließen"}, {"&Close", "&Schließen"},
+    };
+    for (const auto& button : kButtons)
+      if (std::strcmp(sourceText, button.Source) == 0) return QString::fromUtf8(button.Text);
+    return {};
+  }
+};
+
+// The end signals (SIGTERM at logout, SIGINT, SIGHUP) end the event loop like "beenden", so the
+// program's closing runs and saves. The handler only writes a byte to a pipe that the loop watches.
+struct TQuitSignals {
+  int Pipe[2] = {-1, -1};
+  std::unique_ptr<QSocketNotifier> Notifier;
+  // Set by a signal (or QuitEventLoop) before the loop ran; RunEventLoop then returns at once.
+  std::atomic<bool> QuitRequested{false};
+  std::function<void()> SessionEnd;
+};
+
+TQuitSignals& QuitSignals() {
+  static TQuitSignals state;
+  return state;
+}
+
+constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+void OnQuitSignal(int) {
+  const int saved = errno;
+  const char byte = 1;
+  if (QuitSignals().Pipe[1] >= 0) {
+    [[maybe_unused]] const ssize_t written = ::write(QuitSignals().Pipe[1], &byte, 1);
+  }
+  errno = saved;
+}
+
+void WatchQuitSignals() {
+  TQuitSignals& quit = QuitSignals();
+  if (quit.Pipe[0] >= 0 || ::pipe2(quit.Pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  quit.Notifier = std::make_unique<QSocketNotifier>(quit.Pipe[0], QSocketNotifier::Read);
+  QObject::connect(quit.Notifier.get(), &QSocketNotifier::activated, [] {
+    char buffer[16];
+    while (::read(QuitSignals().Pipe[0], buffer, sizeof buffer) > 0) {
+    }
+    QuitEventLoop();
+  });
+  for (const int signal : kQuitSignals) {
+    struct sigaction action {};
+    action.sa_handler = OnQuitSignal;
+    // A second signal while the program is ending ends it at once.
+    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+  }
+}
+
+void UnwatchQuitSignals() {
+  TQuitSignals& quit = QuitSignals();
+  if (quit.Pipe[0] < 0) return;
+  for (const int signal : kQuitSignals) {
+    struct sigaction action {};
+    ::sigaction(signal, nullptr, &action);
+    if (action.sa_handler == OnQuitSignal) ::signal(signal, SIG_DFL);
+  }
+  quit.Notifier.reset();
+  ::close(quit.Pipe[0]);
+  ::close(quit.Pipe[1]);
+  quit.Pipe[0] = quit.Pipe[1] = -1;
 }
 
 // What the main thread last saw of the primary screen, for the render thread.
@@ -206,6 +303,8 @@ class TQtTrayView : public Implements<TInterfacedObject, ITrayView> {
     auto* seconds = new QSpinBox;
     seconds->setObjectName(QStringLiteral("SecEdit"));
     seconds->setRange(0, 59);
+    // Less than the least interval cannot be entered: 0 minutes are refused when the least is a minute.
+    minutes->setMinimum(std::max(0, edit.MinInterval / 60000));
     panelLayout->addWidget(new QLabel(QStringLiteral("Intervall:")));
     panelLayout->addWidget(minutes);
     panelLayout->addWidget(new QLabel(QStringLiteral("min")));
@@ -243,7 +342,10 @@ class TQtTrayView : public Implements<TInterfacedObject, ITrayView> {
     });
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    return dialog.exec() == QDialog::Accepted;
+    if (dialog.exec() != QDialog::Accepted) return false;
+    takeInterval();
+    if (edit.Interval < edit.MinInterval) edit.Interval = edit.MinInterval;
+    return true;
   }
 
   void ShowInformation(const std::string& caption, const std::string& text) override {
@@ -251,6 +353,11 @@ class TQtTrayView : public Implements<TInterfacedObject, ITrayView> {
                     QMessageBox::Ok);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
+  }
+
+  void ShowBalloon(const std::string& title, const std::string& text) override {
+    if (tray_)
+      tray_->showMessage(QString::fromStdString(title), QString::fromStdString(text), QSystemTrayIcon::Warning, 10000);
   }
 
   void Quit() override { QuitEventLoop(); }
@@ -283,6 +390,13 @@ bool StartUi(int& argc, char** argv) {
   App() = std::make_unique<QApplication>(argc, argv);
   // A program without windows: closing a message box must not end it.
   QApplication::setQuitOnLastWindowClosed(false);
+  static TButtonTranslator buttons;
+  QCoreApplication::installTranslator(&buttons);
+  WatchQuitSignals();
+  // The session ends (logout): the program keeps what it must before the session manager ends it.
+  QObject::connect(App().get(), &QGuiApplication::commitDataRequest, App().get(), [](QSessionManager&) {
+    if (QuitSignals().SessionEnd) QuitSignals().SessionEnd();
+  });
   SetWakeMainThreadHandler([] {
     if (QCoreApplication* app = QCoreApplication::instance())
       QMetaObject::invokeMethod(app, [] { CheckSynchronize(0); }, Qt::QueuedConnection);
@@ -302,14 +416,38 @@ void SetUiDisplayName(const std::string& name) {
   if (App()) QGuiApplication::setApplicationDisplayName(QString::fromStdString(name));
 }
 
-int RunEventLoop() { return App() ? QApplication::exec() : 1; }
+int RunEventLoop() {
+  if (!App()) return 1;
+  // An end asked for before the loop ran (a signal during the start, which a modal dialog's loop
+  // took) ends it at its first turn. (Running it resets the toolkit's own quit state.)
+  if (QuitSignals().QuitRequested)
+    QMetaObject::invokeMethod(App().get(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+  const int code = QApplication::exec();
+  QuitSignals().QuitRequested = false;
+  return code;
+}
 
 void QuitEventLoop() {
-  if (App()) QMetaObject::invokeMethod(App().get(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+  if (!App()) return;
+  QuitSignals().QuitRequested = true;
+  QMetaObject::invokeMethod(
+      App().get(),
+      [] {
+        // Every loop ends, the modal dialogs' nested ones too.
+        QCoreApplication::exit(0);
+      },
+      Qt::QueuedConnection);
 }
+
+void SetSessionEndHandler(std::function<void()> handler) { QuitSignals().SessionEnd = std::move(handler); }
 
 void StopUi() {
   SetWakeMainThreadHandler(nullptr);
+  // Windows that closed themselves wait for the loop to free them; they go before the application.
+  if (App()) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  UnwatchQuitSignals();
+  QuitSignals().SessionEnd = nullptr;
+  QuitSignals().QuitRequested = false;
   App().reset();
   std::lock_guard<std::mutex> guard(Snapshot().Lock);
   Snapshot().Known = false;

@@ -7,6 +7,7 @@
 // answers what the main thread last saw of the screen).
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/Geometry.h"
@@ -17,12 +18,19 @@ namespace ost {
 
 // Makes the application object over the program's arguments and routes the main-thread work
 // through its event loop. False (with the reason on stderr) when there is no display to show on.
+// From then on SIGTERM, SIGINT and SIGHUP end the event loop (a second one ends the program at
+// once), and the toolkit's standard buttons read as the program's own ("Ja", "Nein", "Abbrechen").
 bool StartUi(int& argc, char** argv);
 // The name dialogs show as their caption and in "Beim Start von ...".
 void SetUiDisplayName(const std::string& name);
-// Runs the event loop until QuitEventLoop or the view's Quit; answers the loop's exit code.
+// Runs the event loop until QuitEventLoop or the view's Quit; answers the loop's exit code. An end
+// asked for before (a signal during the start) returns at once.
 int RunEventLoop();
+// Ends the event loop and every modal dialog's loop once the calls under way have returned.
 void QuitEventLoop();
+// Called when the desktop session ends (before the session manager ends the program), on the main
+// thread; nil for none.
+void SetSessionEndHandler(std::function<void()> handler);
 // Lets go of the application object and of the main-thread routing.
 void StopUi();
 

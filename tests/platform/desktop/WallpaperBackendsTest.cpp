@@ -33,6 +33,8 @@ TEST(WallpaperBackendsTest, DesktopComesFromTheFirstKnownEntryOfTheSessionsList)
     const char* CurrentDesktop;
     const char* Display;
     TWallpaperDesktop Expected;
+    const char* WaylandDisplay = "";
+    const char* SessionType = "";
   } cases[] = {
       {"GNOME", "", TWallpaperDesktop::Gnome},
       {"ubuntu:GNOME", ":0", TWallpaperDesktop::Gnome},  // an unknown vendor entry is skipped
@@ -48,10 +50,17 @@ TEST(WallpaperBackendsTest, DesktopComesFromTheFirstKnownEntryOfTheSessionsList)
       {"i3", ":1", TWallpaperDesktop::X11},  // any other X11 session: our root-window setter
       {"", ":0", TWallpaperDesktop::X11},
       {"", "", TWallpaperDesktop::None},
-      {"Hyprland", "", TWallpaperDesktop::None},
+      {"Hyprland", "", TWallpaperDesktop::Hyprland},
+      {"GNOME", ":0", TWallpaperDesktop::Gnome, "wayland-0"},  // a known desktop keeps its own way
+      // Any other Wayland session: the portal, never the root window of its X server.
+      {"niri", ":0", TWallpaperDesktop::Portal, "wayland-1"},
+      {"", ":1", TWallpaperDesktop::Portal, "", "wayland"},
+      {"", "", TWallpaperDesktop::Portal, "wayland-0"},
+      {"", ":0", TWallpaperDesktop::X11, "", "x11"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(DetectWallpaperDesktop({c.CurrentDesktop, c.Display}), c.Expected) << c.CurrentDesktop << " " << c.Display;
+    EXPECT_EQ(DetectWallpaperDesktop({c.CurrentDesktop, c.Display, c.WaylandDisplay, c.SessionType}), c.Expected)
+        << c.CurrentDesktop << " " << c.Display << " " << c.WaylandDisplay << " " << c.SessionType;
 }
 
 TEST(WallpaperBackendsTest, EscapesForEachReceiver) {
@@ -73,16 +82,26 @@ TEST(WallpaperBackendsTest, EveryBackendsArgumentVectors) {
   } cases[] = {
       {TWallpaperDesktop::Gnome,
        {{"gsettings", "set", "org.gnome.desktop.background", "picture-uri", gv},
-        {"gsettings", "set", "org.gnome.desktop.background", "picture-uri-dark", gv}}},
+        {"gsettings", "set", "org.gnome.desktop.background", "picture-uri-dark", gv},
+        {"gsettings", "get", "org.gnome.desktop.background", "picture-options"}}},
       {TWallpaperDesktop::Mate,
        {{"gsettings", "set", "org.mate.background", "picture-filename",
          R"('/home/u/it\'s "my" $HOME 100%\\x.bmp')"}}},
       {TWallpaperDesktop::Cinnamon, {{"gsettings", "set", "org.cinnamon.desktop.background", "picture-uri", gv}}},
-      {TWallpaperDesktop::Kde,
-       {{"dbus-send", "--session", "--print-reply", "--type=method_call", "--dest=org.kde.plasmashell", "/PlasmaShell",
-         "org.kde.PlasmaShell.evaluateScript", "string:" + PlasmaWallpaperScript(kUri)}}},
+      {TWallpaperDesktop::Kde, {{"plasma-apply-wallpaperimage", kFile}}},
       {TWallpaperDesktop::LxQt, {{"pcmanfm-qt", "--set-wallpaper", kFile}}},
       {TWallpaperDesktop::Sway, {{"swaymsg", "output * bg " + SwayCommandPath(kFile) + " fill"}}},
+      {TWallpaperDesktop::Hyprland,
+       {{"hyprctl", "hyprpaper", "preload", kFile},
+        {"hyprctl", "hyprpaper", "wallpaper", "," + kFile},
+        {"hyprctl", "hyprpaper", "unload", "unused"}}},
+      {TWallpaperDesktop::Portal,
+       {{"gdbus", "call", "--session", "--dest", "org.freedesktop.portal.Desktop", "--object-path",
+         "/org/freedesktop/portal/desktop", "--method", "org.freedesktop.DBus.Properties.Get",
+         "org.freedesktop.portal.Wallpaper", "version"},
+        {"gdbus", "call", "--session", "--dest", "org.freedesktop.portal.Desktop", "--object-path",
+         "/org/freedesktop/portal/desktop", "--method", "org.freedesktop.portal.Wallpaper.SetWallpaperURI", "''", gv,
+         "{'show-preview': <false>, 'set-on': <'background'>}"}}},
   };
   for (const auto& c : cases) {
     TFakeSpawner spawner;
@@ -117,6 +136,81 @@ TEST(WallpaperBackendsTest, XfceSetsEveryMonitorAndWorkspace) {
   TFakeSpawner none;
   none.Results.push_back({true, false, 0, "/desktop-icons/style\n", ""});
   EXPECT_FALSE(InstallWallpaperOn(TWallpaperDesktop::Xfce, {}, request, none, error)) << "no monitor to set";
+}
+
+TEST(WallpaperBackendsTest, EachBackendAnswersWhatItsDesktopReports) {
+  const std::string gv = "'" + kUri + "'";
+  const TSpawnResult ok{true, false, 0, "", ""};
+  const TSpawnResult notInstalled{false, false, -1, "", "No such file or directory"};
+  const struct {
+    const char* What;
+    TWallpaperDesktop Desktop;
+    std::deque<TSpawnResult> Results;
+    bool Installed;
+    std::vector<TArgs> Expected;
+  } cases[] = {
+      {"GNOME showing no picture is set to zoom", TWallpaperDesktop::Gnome, {ok, ok, {true, false, 0, "'none'\n", ""}},
+       true,
+       {{"gsettings", "set", "org.gnome.desktop.background", "picture-uri", gv},
+        {"gsettings", "set", "org.gnome.desktop.background", "picture-uri-dark", gv},
+        {"gsettings", "get", "org.gnome.desktop.background", "picture-options"},
+        {"gsettings", "set", "org.gnome.desktop.background", "picture-options", "'zoom'"}}},
+      {"GNOME keeps the user's other options", TWallpaperDesktop::Gnome, {ok, ok, {true, false, 0, "'spanned'\n", ""}},
+       true,
+       {{"gsettings", "set", "org.gnome.desktop.background", "picture-uri", gv},
+        {"gsettings", "set", "org.gnome.desktop.background", "picture-uri-dark", gv},
+        {"gsettings", "get", "org.gnome.desktop.background", "picture-options"}}},
+      {"KDE without plasma-apply-wallpaperimage runs the script", TWallpaperDesktop::Kde, {notInstalled}, true,
+       {{"plasma-apply-wallpaperimage", kFile},
+        {"dbus-send", "--session", "--print-reply", "--type=method_call", "--dest=org.kde.plasmashell", "/PlasmaShell",
+         "org.kde.PlasmaShell.evaluateScript", "string:" + PlasmaWallpaperScript(kUri)}}},
+      {"KDE whose tool refuses fails", TWallpaperDesktop::Kde, {{true, false, 1, "", "kaputt"}}, false,
+       {{"plasma-apply-wallpaperimage", kFile}}},
+      {"a session without the portal installs nothing", TWallpaperDesktop::Portal,
+       {{true, false, 1, "", "The name org.freedesktop.portal.Desktop was not provided"}}, false,
+       {{"gdbus", "call", "--session", "--dest", "org.freedesktop.portal.Desktop", "--object-path",
+         "/org/freedesktop/portal/desktop", "--method", "org.freedesktop.DBus.Properties.Get",
+         "org.freedesktop.portal.Wallpaper", "version"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TFakeSpawner spawner;
+    spawner.Results = c.Results;
+    TWallpaperRequest request;
+    request.FileName = kFile;
+    std::string error;
+    EXPECT_EQ(InstallWallpaperOn(c.Desktop, {}, request, spawner, error), c.Installed) << error;
+    EXPECT_EQ(spawner.Runs, c.Expected);
+  }
+  TFakeSpawner none;
+  none.Results.push_back({true, false, 1, "", ""});
+  TWallpaperRequest request;
+  request.FileName = kFile;
+  std::string error;
+  EXPECT_FALSE(InstallWallpaperOn(TWallpaperDesktop::Portal, {":0", ":0", "wayland-0", ""}, request, none, error));
+  EXPECT_EQ(error, SNoWallpaperInterface);
+}
+
+TEST(WallpaperBackendsTest, XfceMakesTheLastImageOfAMonitorThatHasNone) {
+  TFakeSpawner spawner;
+  spawner.Results.push_back({true, false, 0,
+                             "/backdrop/screen0/monitoreDP-1/workspace0/color-style\n"
+                             "/backdrop/screen0/monitoreDP-1/workspace1/last-image\n"
+                             "/backdrop/screen0/monitorHDMI-1/image-style\n",
+                             ""});
+  TWallpaperRequest request;
+  request.FileName = kFile;
+  std::string error;
+  ASSERT_TRUE(InstallWallpaperOn(TWallpaperDesktop::Xfce, {}, request, spawner, error)) << error;
+  const std::vector<TArgs> expected = {
+      {"xfconf-query", "-c", "xfce4-desktop", "-l"},
+      {"xfconf-query", "-c", "xfce4-desktop", "-p", "/backdrop/screen0/monitoreDP-1/workspace0/last-image", "-n", "-t",
+       "string", "-s", kFile},
+      {"xfconf-query", "-c", "xfce4-desktop", "-p", "/backdrop/screen0/monitoreDP-1/workspace1/last-image", "-s", kFile},
+      {"xfconf-query", "-c", "xfce4-desktop", "-p", "/backdrop/screen0/monitorHDMI-1/workspace0/last-image", "-n", "-t",
+       "string", "-s", kFile},
+  };
+  EXPECT_EQ(spawner.Runs, expected);
 }
 
 TEST(WallpaperBackendsTest, FailuresNameTheProgramAndStopTheRun) {
