@@ -15,6 +15,7 @@
 #include "platform/ui/BalloonWindow.h"
 #include "platform/ui/ProgramWindows.h"
 #include "platform/ui/URL.h"
+#include "platform/ui/UiUserDialogs.h"
 #include "platform/ui/UiApplication.h"
 
 namespace ost {
@@ -163,6 +164,7 @@ void InstallUiForms() {
   SetAboutWindow(Make<TUiAboutWindow>());
   SetLanguageDialog(Make<TStartLanguageSelectionDialog>(Make<TUiLanguageSelectionView>()));
   SetLogoWindow(Make<TUiLogoWindow>());
+  SetUserDialogs(CreateUiUserDialogs());
 }
 
 void InstallUiScreenAndQuestion() {
@@ -176,6 +178,7 @@ void RegisterUiBalloons() {
 }
 
 void UninstallUiServices() {
+  SetUserDialogs(nullptr);
   SetLogoWindow(nullptr);
   SetLanguageDialog(nullptr);
   SetAboutWindow(nullptr);

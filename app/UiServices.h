@@ -9,8 +9,8 @@ namespace ost {
 // the interface factory (after they started).
 void InstallUiScreenAndQuestion();
 void RegisterUiBalloons();
-// Installs the about dialog's, the language dialog's and the logo's windows (before the start-up,
-// which may show the language dialog).
+// Installs the about dialog's, the language dialog's and the logo's windows and the user dialogs
+// (wait window, messages, render errors) before the start-up, which may show the language dialog.
 void InstallUiForms();
 void UninstallUiServices();
 

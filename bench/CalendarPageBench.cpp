@@ -80,9 +80,10 @@ struct TCalendar {
     settings->Unit = muPixels;
     settings->Resolution = 96;
     project->Settings().CalendarEventTrees.RefreshAll();
-    SetPageDate(*pages->Item(0), EncodeCalendarDay(2026, 1, 15));
+    TRenderContext context;
+    context.Today = EncodeCalendarDay(2026, 1, 15);
     Ref<IBitmap32> bitmap;
-    engine->RenderToBitmap(*pages->Item(0), bitmap);
+    engine->RenderToBitmap(*pages->Item(0), bitmap, context);
     if (!bitmap || bitmap->GetWidth() != width) throw Exception("wrong page size");
     benchmark::DoNotOptimize(bitmap->GetBits());
   }

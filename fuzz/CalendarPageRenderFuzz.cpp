@@ -32,9 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TOwned<TRenderPageTemplateList> pages = engine->BuildPageList();
     if (!pages || pages->GetCount() == 0) return 0;
     project->Settings().CalendarEventTrees.RefreshAll();
-    SetPageDate(*pages->Item(0), EncodeCalendarDay(2026, 4, 5));
+    TRenderContext context;
+    context.Today = EncodeCalendarDay(2026, 4, 5);
     Ref<IBitmap32> bitmap;
-    engine->RenderToBitmap(*pages->Item(0), bitmap);
+    engine->RenderToBitmap(*pages->Item(0), bitmap, context);
   } catch (const Exception&) {
     // Damaged input is refused with the program's own errors.
   }

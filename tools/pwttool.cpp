@@ -39,8 +39,6 @@
 #include <vector>
 
 #include "../tests/support/RenderServices.h"
-#include "desktop/PhotoalbumDesktopChanger.h"
-#include "desktop/PrintWizardPictureEngine.h"
 #include "framework/AfterInitialization.h"
 #include "framework/VariableImp.h"
 #include "imaging/Bitmap32CacheImp.h"
@@ -69,6 +67,7 @@
 #include "pages/CalendarStructureEvents.h"
 #include "pages/PageLayoutTools.h"
 #include "pages/PictureListTree.h"
+#include "pages/CalendarPageRender.h"
 #include "pages/VirtualProjectRenderer.h"
 #include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/DataContainerSlideShowObject.h"
@@ -371,17 +370,6 @@ bool ParseSize(std::string_view text, int& width, int& height) {
          width >= 1 && height >= 1 && width <= TBitmap32::kMaxSide && height <= TBitmap32::kMaxSide;
 }
 
-// The page of Pages whose span holds Date, as the wallpaper changer finds it; -1 when none.
-std::int32_t FindSamplePage(const TPrintWizardPageTemplateProject& project, const TRenderPageTemplateList& pages,
-                            TDateTime date) {
-  std::vector<std::optional<TDateTime>> dates;
-  for (int i = 0; i < pages.GetCount(); ++i) {
-    const auto* page = dynamic_cast<const TCalendarRenderPageTemplateListItem*>(pages.Item(i));
-    dates.push_back(page ? std::optional<TDateTime>(page->Date) : std::nullopt);
-  }
-  return FindPageForDate(dates, project.Settings().EndDate->GetDate(nullptr), date);
-}
-
 int Render(const std::string& projectName, const std::string& listName, const std::string& dateText,
            const std::string& sizeText, const std::string& outName) {
   TDateTime date = 0;
@@ -399,26 +387,18 @@ int Render(const std::string& projectName, const std::string& listName, const st
     if (!project->LoadFromFileDefault(projectName)) return Fail(projectName + ": not a readable calendar project");
     TOwned<TSlideShow> pictures = MakeOwned<TSlideShow>();
     if (!(pictures->LoadFromFile(listName) & kShowReadDocument)) return Fail(listName + ": not a readable picture list");
-    TOwned<TPrintWizardPictureEngineProperties> settings(New<TPrintWizardPictureEngineProperties>());
-    const Ref<TPrintWizardPictureEngine> engine = Make<TPrintWizardPictureEngine>();
-    engine->SetProperties(settings.get());
-    engine->Project = project.get();
-    engine->ObjectTree = CreatePictureListTree(*pictures);
+    const Ref<TSlideShowVirtualProjectRenderer> renderer = CreateCalendarProjectRenderer();
+    renderer->SetProject(project.get());
+    renderer->ObjectTree = CreatePictureListTree(*pictures);
     struct TDetach {
       TPrintWizardPageTemplateProject& Project;
       ~TDetach() { Project.ObjectTree = nullptr; }
     } const detach{*project};
-    TOwned<TRenderPageTemplateList> pages = engine->BuildPageList();
-    const std::int32_t index = pages ? FindSamplePage(*project, *pages, date) : -1;
-    if (index < 0) return Fail(projectName + ": no page for " + dateText);
-    settings->Width = width;
-    settings->Height = height;
-    settings->Unit = muPixels;
-    settings->Resolution = 96;
+    TOwned<TRenderPageTemplateList> pages = renderer->Execute();
     project->Settings().CalendarEventTrees.RefreshAll();
-    SetPageDate(*pages->Item(index), date);
-    Ref<IBitmap32> bitmap;
-    engine->RenderToBitmap(*pages->Item(index), bitmap);
+    const TCalendarPageRender render = RenderCalendarPageForDate(*project, *pages, date, width, height);
+    if (render.PageIndex < 0) return Fail(projectName + ": no page for " + dateText);
+    const Ref<IBitmap32> bitmap = render.Bitmap;
     if (!bitmap || bitmap->GetWidth() != width || bitmap->GetHeight() != height)
       return Fail(projectName + ": the page could not be drawn");
     try {

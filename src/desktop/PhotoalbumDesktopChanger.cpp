@@ -1,19 +1,19 @@
 #include "desktop/PhotoalbumDesktopChanger.h"
 
-#include <pthread.h>
-#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <limits>
+#include <vector>
 
+#include "desktop/TessalyForm.h"
 #include "desktop/WallpaperSetter.h"
 #include "framework/InterfaceFactoryInt.h"
 #include "imaging/Bitmap32Text.h"
 #include "pages/CalendarEventTools.h"
-#include "framework/OwnerTools.h"
-#include "pages/CalendarGridInt.h"
 #include "platform/GlobalReference.h"
 #include "platform/MainThread.h"
 #include "platform/SysUtils.h"
@@ -25,7 +25,7 @@ namespace {
 
 constexpr TColor32 kMessageBackground = 0xFFFFFFFF;
 constexpr TColor32 kScreenBackground = 0xFF000000;
-// How long WaitForRender waits for one call to serve before it looks at the thread again.
+// How long WaitForRender waits for one queued call before it looks at the changer again.
 constexpr int kServeSliceMs = 10;
 
 TGlobalReference<IScreenInfo>& InstalledScreen() {
@@ -33,20 +33,23 @@ TGlobalReference<IScreenInfo>& InstalledScreen() {
   return screen;
 }
 
-// SCHED_IDLE, where the system refuses it the lowest nice value for this thread alone.
-void SetIdlePriority() {
-  sched_param param{};
-  param.sched_priority = 0;
-  if (pthread_setschedparam(pthread_self(), SCHED_IDLE, &param) != 0)
-    setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 19);
-}
+// The lowest nice value for this thread alone. Not SCHED_IDLE: that class runs only on a CPU nobody
+// else wants, so a desktop kept busy (a build, a video) would leave the wallpaper unrendered for as
+// long as the load lasts; at nice 19 the render still gets its small share and ends.
+void SetLowPriority() { setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 19); }
 
-// The error of a render shown on the main thread; a failure to show it is dropped.
+// A render error, on the main thread: the error dialog, which returns at once; a failure to show
+// it is dropped.
 void ShowRenderError(const std::string& message) {
   try {
-    Synchronize([message] { GetUserDialogs()->ShowMessage(message); });
+    GetUserDialogs()->ShowError(message);
   } catch (...) {
   }
+}
+
+void ReportRenderError(const std::string& message, bool toDialog) {
+  std::fprintf(stderr, "plenwick: %s\n", message.c_str());
+  if (toDialog) QueueOnMainThread([message] { ShowRenderError(message); });
 }
 
 }  // namespace
@@ -62,57 +65,207 @@ void TDesktopChanger::DoChangeFinished() {
   if (OnChangeFinished) OnChangeFinished(this);
 }
 
-// ---- the render thread
+// ---- the changer
 
-TChangeBackgroundThread::TChangeBackgroundThread(TPhotoalbumDesktopChanger* changer, std::int32_t pageIndex)
-    : Changer(changer), PageIndex(pageIndex) {}
+TPhotoalbumDesktopChanger::TPhotoalbumDesktopChanger()
+    : Today(&TodayDate), shared_(std::make_shared<TShared>()) {
+  shared_->Owner = this;
+  SetWallpaper = [](const Ref<IBitmap32>& bitmap) {
+    const Ref<IGetTBitmap32> platform = bitmap.As<IGetTBitmap32>();
+    return platform && SetDesktopWallpaper(platform->GetTBitmap32(), nullptr);
+  };
+}
 
-TChangeBackgroundThread::~TChangeBackgroundThread() { Join(); }
+TPhotoalbumDesktopChanger::~TPhotoalbumDesktopChanger() {
+  shared_->Owner = nullptr;
+  EndThread();
+}
 
-void TChangeBackgroundThread::Resume() { thread_ = std::thread([this] { Run(); }); }
+void TPhotoalbumDesktopChanger::Tick() {
+  if (IntervalPassed() || DayChangedSinceLastChange()) Change(1);
+}
 
-void TChangeBackgroundThread::Join() {
+bool TPhotoalbumDesktopChanger::IntervalPassed() { return TickCount() - LastChange >= Interval; }
+
+bool TPhotoalbumDesktopChanger::DayChangedSinceLastChange() {
+  return lastChangeDay_ && Today && DayNumber(Today()) != *lastChangeDay_;
+}
+
+void TPhotoalbumDesktopChanger::Change(std::int32_t /*step*/) {
+  LastChange = TickCount();
+  NextDue = LastChange + Interval;
+  // Read once: the page and the highlighted day are the same day, also across midnight.
+  const TDateTime today = Today ? Today() : TodayDate();
+  lastChangeDay_ = DayNumber(today);
+  if (!HasPages()) return;
+  PageIndex = FindPageForDate(today);
+  StartRender(PageIndex, today);
+}
+
+void TPhotoalbumDesktopChanger::SetInterval(std::uint32_t milliseconds) {
+  Interval = milliseconds;
+  NextDue = LastChange + milliseconds;
+}
+
+std::int32_t TPhotoalbumDesktopChanger::FindPageForDate(TDateTime date) {
+  if (!Pages) return -1;
+  if (Engine && Engine->Project) return ost::FindPageForDate(*Engine->Project, *Pages, date);
+  std::vector<std::optional<TDateTime>> dates;
+  for (int i = 0; i < Pages->GetCount(); ++i) {
+    const auto* page = dynamic_cast<const TCalendarRenderPageTemplateListItem*>(Pages->Item(i));
+    dates.push_back(page ? std::optional<TDateTime>(page->Date) : std::nullopt);
+  }
+  return ost::FindPageForDate(dates, std::numeric_limits<TDateTime>::max(), date);
+}
+
+bool TPhotoalbumDesktopChanger::HasPages() { return static_cast<bool>(Pages); }
+std::int32_t TPhotoalbumDesktopChanger::GetPageCount() { return Pages ? Pages->GetCount() : 0; }
+
+void TPhotoalbumDesktopChanger::PrepareRender() {
+  if (Engine && Engine->Project) Engine->Project->Settings().CalendarEventTrees.RefreshAll();
+}
+
+Ref<IBitmap32> TPhotoalbumDesktopChanger::RenderPage(std::int32_t pageIndex, TDateTime date, std::int32_t width,
+                                                     std::int32_t height, const std::atomic<bool>& cancel) {
+  if (!Engine || !Engine->Project || !Pages) return nullptr;
+  const TCalendarPageRender render = RenderCalendarPageForDate(*Engine->Project, *Pages, date, width, height, &cancel);
+  // The page was chosen for the same day from the same list, so the render draws that page.
+  return render.PageIndex == pageIndex ? render.Bitmap : nullptr;
+}
+
+Ref<IScreenInfo> TPhotoalbumDesktopChanger::GetScreen() const { return Screen ? Screen : GetScreenInfo(); }
+
+void TPhotoalbumDesktopChanger::StartRender(std::int32_t pageIndex, TDateTime date) {
+  {
+    std::lock_guard<std::mutex> guard(shared_->Lock);
+    shared_->Request = TRequest{pageIndex, date};
+  }
+  shared_->Wake.notify_one();
+  if (!thread_.joinable()) thread_ = std::thread([this] { ThreadMain(); });
+  if (!busy_) {
+    busy_ = true;
+    DoChangeStarted();
+  }
+}
+
+void TPhotoalbumDesktopChanger::EndThread() {
+  {
+    std::lock_guard<std::mutex> guard(shared_->Lock);
+    shared_->Request.reset();
+    shared_->Quit = true;
+    shared_->Cancel.store(true);
+  }
+  shared_->Wake.notify_one();
+  // A render still hands the notifications of its page copy to the main thread and waits for them
+  // there: they are served until the thread has ended.
+  while (thread_.joinable() && !shared_->Ended.load()) CheckSynchronize(kServeSliceMs);
   if (thread_.joinable()) thread_.join();
+  std::lock_guard<std::mutex> guard(shared_->Lock);
+  shared_->Request.reset();
+  shared_->Quit = false;
+  shared_->Ended.store(false);
+  shared_->Cancel.store(false);
 }
 
-void TChangeBackgroundThread::Run() {
-  SetIdlePriority();
-  try {
-    Execute();
-  } catch (...) {
-    // Execute reports its own errors; nothing may leave the thread.
+void TPhotoalbumDesktopChanger::Stop() {
+  EndThread();
+  if (busy_) {
+    busy_ = false;
+    DoChangeFinished();
   }
-  // Done in every case, so that WaitForRender ends.
-  try {
-    Synchronize([this] {
-      done_.store(true);
-      if (OnDone) OnDone();
-    });
-  } catch (...) {
-  }
-  done_.store(true);
 }
 
-void TChangeBackgroundThread::Execute() {
+bool TPhotoalbumDesktopChanger::WaitForRender(int timeoutMs) {
+  const std::uint64_t end = GetMonotonicTickCount() + static_cast<std::uint64_t>(std::max(0, timeoutMs));
+  while (busy_) {
+    if (GetMonotonicTickCount() >= end) return false;
+    CheckSynchronize(kServeSliceMs);
+  }
+  return true;
+}
+
+void TPhotoalbumDesktopChanger::ReportMissingFiles(std::int32_t pageIndex) {
+  if (!Pages || pageIndex < 0 || pageIndex >= Pages->GetCount()) return;
+  for (const std::string& name : FindMissingPageFiles(*Pages->Item(pageIndex)))
+    if (reportedFiles_.insert(name).second) ReportRenderError(Format(SFileNotFound, {name}), true);
+}
+
+void TPhotoalbumDesktopChanger::RenderIdle() {
+  {
+    std::lock_guard<std::mutex> guard(shared_->Lock);
+    // A change asked for after the thread looked: its own report follows.
+    if (shared_->Rendering || shared_->Request) return;
+  }
+  if (!busy_) return;
+  busy_ = false;
+  DoChangeFinished();
+}
+
+void TPhotoalbumDesktopChanger::ThreadMain() {
+  SetLowPriority();
+  const std::shared_ptr<TShared> shared = shared_;
+  for (;;) {
+    TRequest request;
+    {
+      std::unique_lock<std::mutex> lock(shared->Lock);
+      shared->Wake.wait(lock, [&] { return shared->Quit || shared->Request.has_value(); });
+      if (shared->Quit) {
+        shared->Ended.store(true);
+        return;
+      }
+      request = *shared->Request;
+      shared->Request.reset();
+      shared->Rendering = true;
+    }
+    try {
+      Execute(request);
+    } catch (...) {
+      // Execute reports its own errors; nothing may leave the thread.
+    }
+    bool idle = false;
+    {
+      std::lock_guard<std::mutex> guard(shared->Lock);
+      shared->Rendering = false;
+      idle = !shared->Request && !shared->Quit;
+    }
+    if (idle) {
+      try {
+        QueueOnMainThread([shared] {
+          if (shared->Owner) shared->Owner->RenderIdle();
+        });
+      } catch (...) {
+      }
+    }
+  }
+}
+
+void TPhotoalbumDesktopChanger::Execute(const TRequest& request) {
+  const std::atomic<bool>& cancel = shared_->Cancel;
   Ref<IBitmap32> bitmap;
   TSize screenSize;
   TRect workArea;
   try {
-    Ref<IScreenInfo> screen = Changer->GetScreen();
+    Ref<IScreenInfo> screen = GetScreen();
     if (!screen) return;
     screenSize = screen->GetScreenSize();
     workArea = screen->GetWorkArea();
-    if (PageIndex < 0 || PageIndex >= Changer->GetPageCount())
+    if (request.PageIndex < 0 || request.PageIndex >= GetPageCount()) {
       bitmap = CreateMessageBitmap(screenSize.cx, screenSize.cy, SNoMatchingPage);
-    else
-      bitmap = Changer->RenderPage(PageIndex, workArea.Width(), workArea.Height());
+    } else {
+      PrepareRender();
+      bitmap = RenderPage(request.PageIndex, request.Date, workArea.Width(), workArea.Height(), cancel);
+      ReportMissingFiles(request.PageIndex);
+    }
   } catch (const Exception& e) {
-    ShowRenderError(e.Message());
+    ReportRenderError(e.Message(), true);
+    bitmap = nullptr;
+  } catch (const std::exception& e) {
+    ReportRenderError(e.what(), false);
     bitmap = nullptr;
   } catch (...) {
     bitmap = nullptr;
   }
-  if (!bitmap) return;
+  if (!bitmap || cancel.load()) return;
 
   if (bitmap->GetWidth() != screenSize.cx || bitmap->GetHeight() != screenSize.cy) {
     try {
@@ -125,133 +278,16 @@ void TChangeBackgroundThread::Execute() {
       // The rendered picture stays as it is.
     }
   }
-  if (Changer->SetWallpaper) {
+  if (SetWallpaper) {
     try {
-      Changer->SetWallpaper(bitmap);
+      SetWallpaper(bitmap);
     } catch (...) {
       // A failed wallpaper setting stays silent.
     }
   }
 }
 
-// ---- the changer
-
-TPhotoalbumDesktopChanger::TPhotoalbumDesktopChanger() : Today(&TodayDate) {
-  SetWallpaper = [](const Ref<IBitmap32>& bitmap) {
-    const Ref<IGetTBitmap32> platform = bitmap.As<IGetTBitmap32>();
-    return platform && SetDesktopWallpaper(platform->GetTBitmap32(), nullptr);
-  };
-}
-
-TPhotoalbumDesktopChanger::~TPhotoalbumDesktopChanger() { WaitForRender(); }
-
-void TPhotoalbumDesktopChanger::Tick() {
-  if (waiting_) return;
-  if (IntervalPassed() || DayChangedSinceLastChange()) Change(1);
-}
-
-bool TPhotoalbumDesktopChanger::IntervalPassed() { return TickCount() - LastChange >= Interval; }
-
-bool TPhotoalbumDesktopChanger::DayChangedSinceLastChange() {
-  return lastChangeDay_ && Today && DayNumber(Today()) != *lastChangeDay_;
-}
-
-void TPhotoalbumDesktopChanger::Change(std::int32_t /*step*/) {
-  if (waiting_) return;
-  LastChange = TickCount();
-  if (Today) lastChangeDay_ = DayNumber(Today());
-  NextDue = LastChange + Interval;
-  if (!HasPages()) return;
-  PageIndex = FindPageForDate(Today());
-  StartRender(PageIndex);
-}
-
-void TPhotoalbumDesktopChanger::SetInterval(std::uint32_t milliseconds) {
-  Interval = milliseconds;
-  NextDue = LastChange + milliseconds;
-}
-
-std::int32_t TPhotoalbumDesktopChanger::FindPageForDate(TDateTime date) {
-  if (!Pages) return -1;
-  std::vector<std::optional<TDateTime>> dates;
-  dates.reserve(static_cast<std::size_t>(Pages->GetCount()));
-  for (int i = 0; i < Pages->GetCount(); ++i) {
-    const auto* page = dynamic_cast<const TCalendarRenderPageTemplateListItem*>(Pages->Item(i));
-    dates.push_back(page ? std::optional<TDateTime>(page->Date) : std::nullopt);
-  }
-  TDateTime end = std::numeric_limits<TDateTime>::max();
-  if (Engine && Engine->Project) end = Engine->Project->Settings().EndDate->GetDate(nullptr);
-  return ost::FindPageForDate(dates, end, date);
-}
-
-bool TPhotoalbumDesktopChanger::HasPages() { return static_cast<bool>(Pages); }
-std::int32_t TPhotoalbumDesktopChanger::GetPageCount() { return Pages ? Pages->GetCount() : 0; }
-
-Ref<IBitmap32> TPhotoalbumDesktopChanger::RenderPage(std::int32_t pageIndex, std::int32_t width, std::int32_t height) {
-  if (!Engine || !Pages) return nullptr;
-  if (TPrintWizardPictureEngineProperties* settings = Engine->PictureSettings()) {
-    settings->Width = width;
-    settings->Height = height;
-    settings->Unit = muPixels;
-    settings->Resolution = 96;
-  }
-  if (Engine->Project) Engine->Project->Settings().CalendarEventTrees.RefreshAll();
-  SetPageDate(*Pages->Item(pageIndex), Today());
-  Ref<IBitmap32> bitmap;
-  Engine->RenderToBitmap(*Pages->Item(pageIndex), bitmap);
-  return bitmap;
-}
-
-Ref<IScreenInfo> TPhotoalbumDesktopChanger::GetScreen() const { return Screen ? Screen : GetScreenInfo(); }
-
-void TPhotoalbumDesktopChanger::StartRender(std::int32_t pageIndex) {
-  if (waiting_) return;
-  WaitForRender();
-  Thread = std::make_unique<TChangeBackgroundThread>(this, pageIndex);
-  Thread->OnDone = [this] { DoChangeFinished(); };
-  Thread->Resume();
-  DoChangeStarted();
-}
-
-void TPhotoalbumDesktopChanger::WaitForRender() {
-  if (!Thread || waiting_) return;
-  waiting_ = true;
-  try {
-    while (!Thread->Done()) CheckSynchronize(kServeSliceMs);
-  } catch (...) {
-    waiting_ = false;
-    throw;
-  }
-  Thread.reset();
-  waiting_ = false;
-  DoChangeFinished();
-}
-
 // ---- free routines
-
-std::int32_t FindPageForDate(const std::vector<std::optional<TDateTime>>& pageDates, TDateTime end, TDateTime x) {
-  for (std::size_t n = pageDates.size(); n-- > 0;) {
-    if (!pageDates[n]) continue;
-    const TDateTime date = *pageDates[n];
-    if (x > end || x < date) {
-      end = date;
-      continue;
-    }
-    return static_cast<std::int32_t>(n);
-  }
-  return -1;
-}
-
-void SetPageDate(TRenderPageTemplateListItem& item, TDateTime today) {
-  const TRenderPageElementList& elements = item.Elements();
-  for (int i = 0; i < elements.GetCount(); ++i) {
-    TPageElement* element = elements.Item(i)->Element;
-    if (const Ref<ICalendarHighlight> highlight = element ? ObjectAs<ICalendarHighlight>(element) : nullptr) {
-      highlight->SetHighlightEnabled(true);
-      highlight->SetHighlightDate(today);
-    }
-  }
-}
 
 Ref<IBitmap32> CreateMessageBitmap(std::int32_t width, std::int32_t height, const std::string& text) {
   if (width <= 0 || height <= 0) return nullptr;

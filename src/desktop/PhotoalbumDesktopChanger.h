@@ -1,39 +1,54 @@
 // The wallpaper changer: decides when the desktop picture is renewed and which calendar page it
 // shows, and renders it on a background thread so the tray program stays responsive.
 //
-// Every change picks the page whose date span holds today (FindPageForDate) and starts one
-// TChangeBackgroundThread, after waiting for the one before. The thread renders the page at the size
-// of the screen's work area, puts it on a black screen-sized picture when the work area is smaller
-// (panels at the top or left leave a black band there), and hands it to the wallpaper setter. With no
-// page for today the wallpaper is a white picture with a message.
+// Every change reads today once (Today), picks the page whose date span holds it (FindPageForDate)
+// and puts a request (page and day) into the render thread's request slot. The thread renders the
+// page for that day at the size of the screen's work area, with that day highlighted, puts it on a
+// black screen-sized picture when the work area is smaller (panels at the top or left leave a black
+// band there), and hands it to the wallpaper setter. With no page for today the wallpaper is a white
+// picture with a message. A change asked for while a page renders only replaces the request in the
+// slot and returns at once; when the render ends the thread takes the newest request, so changes
+// that came in between are served by one render of today's page.
+//
+// Events: OnChangeStarted when the changer becomes busy (a change asked for while idle), and
+// OnChangeFinished once when it is idle again (no render running, none asked for): one pair per
+// change, and changes asked for while one is under way join it. Render errors of our own
+// (Exception) travel to the main thread as queued calls and are shown there in the error dialog
+// (GetUserDialogs()->ShowError, which does not wait for the user), and so does, once per file, each
+// picture file of a rendered page that cannot be opened (drawn as an empty box otherwise); every
+// error is also written to stderr.
 //
 // Ticks are the system's 64-bit millisecond tick count, which goes on during suspend (replaceable
 // for tests), so a change is due when now - LastChange >= Interval, whatever the uptime and however
 // long the machine slept. A tick after the date changed under the program (a resume the next
-// morning, a clock set forward) renders at once. The render thread runs at idle priority.
+// morning, a clock set forward) renders at once. The render thread runs at nice 19 (below).
 //
-// Threads: the changer belongs to the main thread (timer, tray commands, closing). The render thread
-// reads the changer's page list and renderer, writes the engine's picture size, the project's
-// calendar events and the page's highlighted day (RenderPage), and reports back on the main thread
-// (Synchronize), so WaitForRender serves the main thread's calls while it waits. The main thread
-// changes none of these while a render runs: it stops the changer first. A change asked for while the changer
-// waits for its thread (a call served during that wait) is dropped: the change under way renders
-// today's page anyway.
+// Threads: the changer belongs to the main thread (timer, tray commands, closing); the main thread
+// never waits for a render except in Stop. The render thread reads the page list, the project (whose
+// calendar events it computes before each render) and the screen; the main thread changes none of
+// them without calling Stop first, which is a barrier: it drops a waiting request, cancels the
+// running render, and returns only when the thread has ended (serving the main thread's calls
+// meanwhile: the render of a page copy still hands its element list's notifications to the main
+// thread and waits for them). A class derived from the changer
+// that overrides what the thread calls stops it in its own destructor.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "desktop/PrintWizardPictureEngine.h"
 #include "desktop/ScreenInfoInt.h"
 #include "framework/TimerManagerImp.h"
 #include "imaging/Bitmap32Int.h"
+#include "pages/CalendarPageRender.h"
 #include "platform/FloatTypes.h"
 #include "platform/Method.h"
 #include "platform/Object.h"
@@ -58,35 +73,6 @@ class TDesktopChanger : public TObject {
   TChangerEvent OnChangeFinished;
 };
 
-class TPhotoalbumDesktopChanger;
-
-// The render thread of one change. Created by StartRender, freed by the next WaitForRender.
-class TChangeBackgroundThread {
- public:
-  TChangeBackgroundThread(TPhotoalbumDesktopChanger* changer, std::int32_t pageIndex);
-  virtual ~TChangeBackgroundThread();
-
-  // Starts the thread at idle priority.
-  void Resume();
-  // Waits for the thread's end (after Done).
-  void Join();
-  bool Done() const { return done_.load(); }
-
-  TPhotoalbumDesktopChanger* const Changer;
-  const std::int32_t PageIndex;
-  std::function<void()> OnDone;
-
- protected:
-  // Renders, places and installs the picture, then reports Done on the main thread, whatever happened
-  // before.
-  virtual void Execute();
-
- private:
-  void Run();
-  std::atomic<bool> done_{false};
-  std::thread thread_;
-};
-
 // Answers a picture to install; False when it could not.
 using TWallpaperSetter = std::function<bool(const Ref<IBitmap32>& bitmap)>;
 
@@ -95,7 +81,7 @@ class TPhotoalbumDesktopChanger : public TDesktopChanger {
 
  public:
   TPhotoalbumDesktopChanger();
-  // Waits for a running render, then frees the pages.
+  // Ends the render thread (without events), then frees the pages.
   ~TPhotoalbumDesktopChanger() override;
 
   // Change(1) when the interval has passed since the last change, or the day changed since.
@@ -104,28 +90,38 @@ class TPhotoalbumDesktopChanger : public TDesktopChanger {
   bool IntervalPassed();
   // Whether today is another day than the day of the last change.
   bool DayChangedSinceLastChange();
-  // Renders today's page; Step does not change the choice.
+  // Renders today's page; Step does not change the choice. Returns at once.
   virtual void Change(std::int32_t step);
   void SetInterval(std::uint32_t milliseconds);
   // The calendar page whose span holds Date, the last one ending at the project's end date; -1 when
   // none.
   virtual std::int32_t FindPageForDate(TDateTime date);
-  void StartRender(std::int32_t pageIndex);
-  // Serves the main thread's calls until the thread is done, then frees it.
-  void WaitForRender();
-  void Stop() { WaitForRender(); }
+  // Puts a render of page PageIndex for Date into the request slot (replacing a waiting one) and
+  // starts the thread when none runs.
+  void StartRender(std::int32_t pageIndex, TDateTime date);
+  // Drops a waiting request, cancels the running render and waits until the thread has ended; then
+  // OnChangeFinished when a change was under way. Afterwards the page list and the project may be
+  // replaced; the next change starts a new thread.
+  void Stop();
+  // Whether a change is under way (between OnChangeStarted and OnChangeFinished).
+  bool Busy() const { return busy_; }
+  // Serves the main thread's queued calls until the changer is idle; False when TimeoutMs passed
+  // first. For console runs and tests: the program never waits for a render.
+  bool WaitForRender(int timeoutMs = 60000);
 
   // Whether a page list is set: without one a change only moves the due time.
   virtual bool HasPages();
-  // What the render thread calls. The number of pages; the page rendered at Width x Height pixels
-  // at 96 dpi by the engine, after the project's calendar events were computed again (raises on
-  // failure; nil without an engine).
+  // What the render thread calls. The number of pages; the project's calendar events computed
+  // again before a render; page PageIndex drawn for Date at Width x Height pixels and 96 dpi (raises
+  // on failure; nil without pages or when Cancel was set).
   virtual std::int32_t GetPageCount();
-  virtual Ref<IBitmap32> RenderPage(std::int32_t pageIndex, std::int32_t width, std::int32_t height);
+  virtual void PrepareRender();
+  virtual Ref<IBitmap32> RenderPage(std::int32_t pageIndex, TDateTime date, std::int32_t width,
+                                    std::int32_t height, const std::atomic<bool>& cancel);
   // The screen the picture is made for: Screen, else the installed one.
   Ref<IScreenInfo> GetScreen() const;
 
-  // Renders the pages; the form owns it.
+  // The project whose pages are shown is the engine's; the form owns the engine.
   TPrintWizardPictureEngine* Engine = nullptr;
   // The dated pages of the project, owned.
   TOwned<TRenderPageTemplateList> Pages;
@@ -133,7 +129,6 @@ class TPhotoalbumDesktopChanger : public TDesktopChanger {
   std::uint32_t Interval = 300000;
   std::uint64_t LastChange = 0;
   std::uint64_t NextDue = 0;
-  std::unique_ptr<TChangeBackgroundThread> Thread;
 
   // Replaceable for tests and the tray program. The wallpaper setter installs the picture with the
   // global wallpaper setting.
@@ -143,21 +138,41 @@ class TPhotoalbumDesktopChanger : public TDesktopChanger {
   Ref<IScreenInfo> Screen;
 
  private:
-  bool waiting_ = false;
   // The day (day number) of the last change; none before the first.
   std::optional<std::int64_t> lastChangeDay_;
+  struct TRequest {
+    std::int32_t PageIndex = -1;
+    TDateTime Date = 0;
+  };
+  // What the main thread and the render thread share; queued calls hold it, so they find the
+  // changer gone (Owner nil) instead of a freed changer.
+  struct TShared {
+    std::mutex Lock;
+    std::condition_variable Wake;
+    std::optional<TRequest> Request;
+    bool Rendering = false;
+    bool Quit = false;
+    // Set by the thread as it leaves.
+    std::atomic<bool> Ended{false};
+    std::atomic<bool> Cancel{false};
+    // Read and written on the main thread only.
+    TPhotoalbumDesktopChanger* Owner = nullptr;
+  };
+
+  void EndThread();
+  void ThreadMain();
+  void Execute(const TRequest& request);
+  // On the render thread: each picture file of the page that cannot be opened, the first time.
+  void ReportMissingFiles(std::int32_t pageIndex);
+  // On the main thread, queued by the render thread when it found no further request.
+  void RenderIdle();
+
+  std::shared_ptr<TShared> shared_;
+  std::thread thread_;
+  bool busy_ = false;
+  // The render thread's (one thread at a time): the missing files it has reported.
+  std::set<std::string> reportedFiles_;
 };
-
-// The page whose span holds X, searched from the last page down. PageDates holds each page's date,
-// or nothing for a page that is no calendar page; End is the project's end date. A page's span runs
-// from its own date to the next calendar page's date (the later page wins the shared day), the last
-// one's to End. -1 when no span holds X.
-std::int32_t FindPageForDate(const std::vector<std::optional<TDateTime>>& pageDates, TDateTime end, TDateTime x);
-
-// Switches the highlight of Today on in every element of the page item that offers one (the calendar
-// grid), so that the page shows the day it is drawn on; an element whose user forbids the highlight
-// keeps it off.
-void SetPageDate(TRenderPageTemplateListItem& item, TDateTime today);
 
 // A white Width x Height picture with Text in 50-point Arial, centred both ways and word-wrapped;
 // nil when it cannot be made (an empty or too large size).

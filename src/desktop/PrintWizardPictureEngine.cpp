@@ -160,7 +160,8 @@ void TPrintWizardPictureEngine::SavePage() {
     ErrorCounter->AddError(Format(SPageFileNotSaved, {name}), kPageFileNotSavedCode, etCriticalError);
 }
 
-void TPrintWizardPictureEngine::RenderToBitmap(TRenderPageTemplateListItem& item, Ref<IBitmap32>& bitmap) {
+void TPrintWizardPictureEngine::RenderToBitmap(TRenderPageTemplateListItem& item, Ref<IBitmap32>& bitmap,
+                                               const TRenderContext& context) {
   struct TModeScope {
     bool& Mode;
     bool Old;
@@ -168,7 +169,7 @@ void TPrintWizardPictureEngine::RenderToBitmap(TRenderPageTemplateListItem& item
   } scope{BitmapMode, std::exchange(BitmapMode, true)};
   BeginPage(item);
   bitmap = PageBitmap;
-  RenderPage(item, bitmap);
+  RenderPage(item, bitmap, context);
 }
 
 std::string FormatPageFileNumber(std::int32_t pageNumber) {

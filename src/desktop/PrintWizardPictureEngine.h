@@ -88,8 +88,12 @@ class TPrintWizardPictureEngine : public TPrintWizardRenderEngine {
   void PageRendered() override;
   virtual void SavePage();
   virtual void GetFileName(std::string& name);
-  // The page rendered into a new bitmap of the page size; no file is written.
-  virtual void RenderToBitmap(TRenderPageTemplateListItem& item, Ref<IBitmap32>& bitmap);
+  // The page rendered for Context into a new bitmap of the page size; no file is written.
+  virtual void RenderToBitmap(TRenderPageTemplateListItem& item, Ref<IBitmap32>& bitmap,
+                              const TRenderContext& context);
+  void RenderToBitmap(TRenderPageTemplateListItem& item, Ref<IBitmap32>& bitmap) {
+    RenderToBitmap(item, bitmap, TRenderContext{});
+  }
 
   TPrintWizardPictureEngineProperties* PictureSettings() const;
 

@@ -38,17 +38,6 @@ void SetFixedDate(TCalendarDate& date, TDateTime value) {
 
 }  // namespace
 
-TDateTime AddMonths(TDateTime value, std::int64_t months) {
-  const std::int64_t day = DayNumber(value);
-  const double time = std::fabs(value - static_cast<double>(day));
-  const TCalendarDay civil = DecodeCalendarDay(static_cast<double>(day));
-  const std::int64_t monthIndex = static_cast<std::int64_t>(civil.Year) * 12 + (civil.Month - 1) + months;
-  const int year = static_cast<int>(monthIndex >= 0 ? monthIndex / 12 : (monthIndex - 11) / 12);
-  const int month = static_cast<int>(monthIndex - static_cast<std::int64_t>(year) * 12) + 1;
-  const int dayOfMonth = std::min(civil.Day, DaysInMonth(year, month));
-  return WithTime(DayNumber(EncodeCalendarDay(year, month, dayOfMonth)), time);
-}
-
 bool MoveRangeAroundToday(TDateTime& start, TDateTime& end, TDateTime today) {
   const TDateTime originalStart = WithTime(DayNumber(start), 0);
   const TDateTime originalEnd = WithTime(DayNumber(end), kEndOfDay);
@@ -66,6 +55,12 @@ bool MoveRangeAroundToday(TDateTime& start, TDateTime& end, TDateTime today) {
   for (;; ++k) {
     start = AddMonths(originalStart, direction * k * span);
     end = AddMonths(originalEnd, direction * k * span);
+    // Beyond the years 1 to 9999 there is no range to move to: the last one reached stays.
+    if (start == kInvalidCalendarDate || end == kInvalidCalendarDate) {
+      start = k > 1 ? AddMonths(originalStart, direction * (k - 1) * span) : originalStart;
+      end = k > 1 ? AddMonths(originalEnd, direction * (k - 1) * span) : originalEnd;
+      return k > 1;
+    }
     if (direction > 0 ? end >= day : start <= day) return true;
   }
 }

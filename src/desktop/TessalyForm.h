@@ -45,8 +45,6 @@ inline constexpr const char* kAutoRunOffValue = "AutostartAus";
 // range that ends on or after Today, moving back at the first that starts on or before it. Answers
 // whether the range moved.
 bool MoveRangeAroundToday(TDateTime& start, TDateTime& end, TDateTime today);
-// Value moved by Months calendar months, the day clamped to the target month, the time kept.
-TDateTime AddMonths(TDateTime value, std::int64_t months);
 
 class TTessalyForm : public TPhotoAlbumTrayIcon {
   OST_CLASS(TTessalyForm, TPhotoAlbumTrayIcon)

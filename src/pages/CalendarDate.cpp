@@ -45,8 +45,8 @@ bool YearBegin(std::int32_t years, TDateTime& date) {
   return true;
 }
 
-// Date moved by Months months, keeping the day of the month (clipped to the month's length) and the
-// time of day; the invalid date outside the years 1 to 9999.
+}  // namespace
+
 TDateTime AddMonths(TDateTime date, std::int64_t months) {
   const TCalendarDay day = DecodeCalendarDay(date);
   const std::int64_t total = static_cast<std::int64_t>(day.Year) * 12 + (day.Month - 1) + months;
@@ -55,6 +55,8 @@ TDateTime AddMonths(TDateTime date, std::int64_t months) {
   const double time = ToLinear(date) - std::floor(ToLinear(date));
   return FromLinear(EncodeCalendarDay(year, month, std::min(day.Day, DaysInMonth(year, month))) + time);
 }
+
+namespace {
 
 // Date plus Days (a real number of days), the time of day carried along.
 TDateTime AddDays(TDateTime date, double days) { return Bounded(FromLinear(ToLinear(date) + days)); }

@@ -36,6 +36,12 @@ namespace ost {
 // 9999-01-01 00:00: no date.
 inline constexpr TDateTime kInvalidCalendarDate = 2958101.0;
 
+// Date moved by Months calendar months, keeping the day of the month (clamped to the target month's
+// length) and the time of day; kInvalidCalendarDate when the result leaves the years 1 to 9999. The
+// date placeholders' month and year arithmetic and the moving of the program's calendar range both
+// use it.
+TDateTime AddMonths(TDateTime date, std::int64_t months);
+
 // Value kinds.
 enum : std::uint8_t {
   kCalendarValueDate = 0,

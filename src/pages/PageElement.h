@@ -138,11 +138,21 @@ bool ReadSettingsSubChunk(TZirpStream& stream, F&& read) {
 }
 
 // A new object of Obj's own class, made by its virtual constructor and assigned from Obj; the caller
-// owns it.
+// owns it. The copy is freed again when Assign raises.
 template <class T>
 T* CloneOfOwnClass(T& obj) {
-  auto* copy = dynamic_cast<T*>(obj.ClassType()->Create());
-  if (copy) copy->Assign(&obj);
+  TObject* made = obj.ClassType()->Create();
+  auto* copy = dynamic_cast<T*>(made);
+  if (!copy) {
+    const TOwned<TObject> unusable(made);
+    return nullptr;
+  }
+  try {
+    copy->Assign(&obj);
+  } catch (...) {
+    const TOwned<T> unfinished(copy);
+    throw;
+  }
   return copy;
 }
 

@@ -79,27 +79,30 @@ void TPrintWizardRenderEngine::DrawElement(TPageElement& element, const Ref<IBit
   }
 }
 
-void TPrintWizardRenderEngine::RenderElement(TPageElement& element, const Ref<IBitmap32>& target, const TRect& rect) {
-  if (auto* printElement = dynamic_cast<TPrintWizardElement*>(&element)) printElement->RenderMode = kRenderModeOutput;
+void TPrintWizardRenderEngine::RenderElement(TPageElement& element, const Ref<IBitmap32>& target, const TRect& rect,
+                                             const TRenderContext& context) {
+  // The element is the render's own copy: the project's element keeps its mode.
+  if (auto* printElement = dynamic_cast<TPrintWizardElement*>(&element)) printElement->RenderMode = context.Mode;
   DrawElement(element, target, rect);
 }
 
-void TPrintWizardRenderEngine::RenderPage(TRenderPageTemplateListItem& item, const Ref<IBitmap32>& target) {
+void TPrintWizardRenderEngine::RenderPage(TRenderPageTemplateListItem& item, const Ref<IBitmap32>& target,
+                                          const TRenderContext& context) {
   TProgressStepScope step(Progress, 0, item.Elements().GetCount(), kElementsStepCaption);
-  TOwned<TPageTemplate> page = item.CreatePage();
+  TRenderContext pageContext = context;
+  if (pageContext.Resolution <= 0) pageContext.Resolution = GetResolution();
+  TOwned<TPageTemplate> page = item.CreatePage(pageContext);
   if (!page) return;
   TRect rect{};
   if (target) target->GetBoundsRect(rect);
-  auto* printPage = dynamic_cast<TPrintWizardPageTemplate*>(page.get());
-  if (printPage) {
-    printPage->Settings().Resolution = GetResolution();
-    printPage->PaintBackground(target, rect);
-  }
+  if (auto* printPage = dynamic_cast<TPrintWizardPageTemplate*>(page.get())) printPage->PaintBackground(target, rect);
   TPageElementList& elements = page->Elements();
   for (int i = 0; i < elements.GetCount(); ++i) {
-    if (TPageElement* element = elements.Element(i)) RenderElement(*element, target, rect);
+    if (pageContext.Cancelled()) return;
+    if (TPageElement* element = elements.Element(i)) RenderElement(*element, target, rect, pageContext);
     step.StepBy(std::to_string(i + 1));
   }
+  if (pageContext.Cancelled()) return;
   PageRendered();
 }
 
@@ -107,7 +110,7 @@ void TPrintWizardRenderEngine::RenderPages(TRenderPageTemplateList& list) {
   if (ErrorCounter && ErrorCounter->HasCriticalErrors()) return;
   const int count = list.GetCount();
   TProgressStepScope step(Progress, 1, count, kPagesStepCaption);
-  CancelRequested = false;
+  CancelRequested.store(false);
   BeginJob();
   try {
     for (int i = 0; i < count; ++i) {
@@ -116,14 +119,14 @@ void TPrintWizardRenderEngine::RenderPages(TRenderPageTemplateList& list) {
       TRenderPageTemplateListItem* item = list.Item(i);
       BeginPage(*item);
       RenderPage(*item, PageBitmap);
-      if (CancelRequested) break;
+      if (CancelRequested.load()) break;
     }
   } catch (...) {
     // The job ends with the exception, so the engine is never left running.
     AbortJob();
     throw;
   }
-  if (CancelRequested)
+  if (CancelRequested.load())
     AbortJob();
   else
     FinishJob();

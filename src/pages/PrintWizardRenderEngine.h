@@ -9,15 +9,22 @@
 // A job always ends: an exception of an element, the renderer or the bitmap layer aborts the job
 // (Running false) and removes its progress steps before it passes on to the caller.
 //
-// Threads: an engine is used by one thread at a time and takes no locks.
+// What a page is drawn for (today's day for calendar grids, mode, resolution, a cancel flag) comes in
+// a TRenderContext and is applied to the page's prepared copy only: rendering reads the project and
+// never changes it.
+//
+// Threads: an engine is used by one thread at a time and takes no locks; Cancel may be called from
+// any thread. Two engines may render pages of one project at once.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
 #include "framework/ErrorCounter.h"
 #include "framework/ProgressUnit.h"
 #include "pages/PrintWizardPageTemplate.h"
+#include "pages/RenderContext.h"
 #include "pages/RenderPageTemplateList.h"
 #include "persistence/XMLProperties.h"
 
@@ -60,19 +67,26 @@ class TPrintWizardRenderEngine : public TInterfacedPlugin {
   virtual void NextPage() { ++PageNumber; }
   // A new bitmap of the page rectangle's size becomes PageBitmap.
   virtual void BeginPage(TRenderPageTemplateListItem& item);
-  // Flags the element for output, then DrawElement.
-  virtual void RenderElement(TPageElement& element, const Ref<IBitmap32>& target, const TRect& rect);
+  // Flags the element with the context's mode (output unless told otherwise), then DrawElement.
+  virtual void RenderElement(TPageElement& element, const Ref<IBitmap32>& target, const TRect& rect,
+                             const TRenderContext& context);
   // The element's own drawing.
   virtual void DrawElement(TPageElement& element, const Ref<IBitmap32>& target, const TRect& rect);
-  // The background, then every element of a prepared copy of the page.
-  virtual void RenderPage(TRenderPageTemplateListItem& item, const Ref<IBitmap32>& target);
+  // The background, then every element of a prepared copy of the page (CreatePage with Context).
+  // A cancel flag of the context set while elements are drawn ends the page after the element being
+  // drawn, without PageRendered.
+  virtual void RenderPage(TRenderPageTemplateListItem& item, const Ref<IBitmap32>& target,
+                          const TRenderContext& context);
+  void RenderPage(TRenderPageTemplateListItem& item, const Ref<IBitmap32>& target) {
+    RenderPage(item, target, TRenderContext{});
+  }
   virtual void RenderPages(TRenderPageTemplateList& list);
   // The page's pixel rectangle (left and top 0).
   virtual void GetPageRect(TRect& rect) = 0;
   // Prepare, BuildPageList, RenderPages.
   virtual void Execute();
-  // Stops after the page being rendered.
-  virtual void Cancel() { CancelRequested = true; }
+  // Stops after the page being rendered; any thread.
+  virtual void Cancel() { CancelRequested.store(true); }
   // The calendar renderer's pages of Project over ObjectTree.
   virtual TOwned<TRenderPageTemplateList> BuildPageList();
 
@@ -81,7 +95,7 @@ class TPrintWizardRenderEngine : public TInterfacedPlugin {
   // Stored; nothing reads it.
   std::string Title;
   bool Running = false;
-  bool CancelRequested = false;
+  std::atomic<bool> CancelRequested{false};
   // None of these is owned.
   TRenderEngineProperties* Properties = nullptr;
   TErrorCounter* ErrorCounter = nullptr;

@@ -1,17 +1,20 @@
 // The output pages of a laid-out project: for every page, the template to use and, for each of its
 // elements, the element and the picture-list object assigned to it. The calendar forms add the date
 // each page and element stands for. The project renderer makes the list; the render engine draws
-// each item through a prepared copy of its page (CreatePage).
+// each item through a prepared copy of its page (CreatePage), to which the render's context is
+// applied; the project's templates are only read.
 //
 // Items refer to the project's own templates and elements, so a list must not outlive its project;
 // only the blank pages the renderer inserts are copies, and their items own them.
 //
-// Threads: none of their own: a list is built and read by one thread at a time.
+// Threads: a list is built by one thread; CreatePage only reads the item and the project's template,
+// so several threads may make copies of the project's pages at once.
 #pragma once
 
 #include <cstdint>
 
 #include "pages/PageTemplate.h"
+#include "pages/RenderContext.h"
 #include "pages/RenderObjectInt.h"
 #include "platform/FloatTypes.h"
 #include "platform/ObjectList.h"
@@ -54,9 +57,12 @@ class TRenderPageTemplateListItem : public TObject {
   TRenderPageTemplateListItem();
   ~TRenderPageTemplateListItem() override;
 
-  // A copy of the template whose elements are copies of the items' elements, each prepared for
-  // its item; the page is prepared before the elements are added.
-  virtual TOwned<TPageTemplate> CreatePage();
+  // A copy of the template holding copies of the items' elements, page and elements prepared for
+  // their items, then set up for Context: its resolution (when given) on the page, its day as the
+  // highlighted day of the calendar grids that allow a highlight. Copy elements without an item are
+  // dropped.
+  virtual TOwned<TPageTemplate> CreatePage(const TRenderContext& context);
+  TOwned<TPageTemplate> CreatePage() { return CreatePage(TRenderContext{}); }
   // An element that shows a picture-list object receives the item's object.
   virtual void PrepareElement(TPageElement& element, TRenderPageElementListItem& item);
   // The page's number := Index + 1.

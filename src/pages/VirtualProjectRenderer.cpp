@@ -40,21 +40,6 @@ bool IsLastInSubtree(const Ref<ITreeItem>& node, const Ref<ITreeItem>& ancestor,
 
 // ---- result tree items
 
-TRenderPageTemplateItem::~TRenderPageTemplateItem() {
-  if (pageItem_) pageItem_->Free();
-}
-
-void TRenderPageTemplateItem::SetPageItem(TRenderPageTemplateListItem* item) {
-  if (pageItem_ && pageItem_ != item) pageItem_->Free();
-  pageItem_ = item;
-}
-
-TRenderPageTemplateListItem* TRenderPageTemplateItem::ReleasePageItem() {
-  TRenderPageTemplateListItem* item = pageItem_;
-  pageItem_ = nullptr;
-  return item;
-}
-
 std::string TRenderPageTemplateItem::GetCaption() {
   return pageItem_ && pageItem_->PageTemplate() ? GetPageTemplateCaption(*pageItem_->PageTemplate()) : std::string();
 }
@@ -89,7 +74,10 @@ TOwned<TRenderPageTemplateList> TVirtualProjectRenderer::BuildPageList(TPageTemp
       result,
       [&list](const Ref<ITreeItem>& item, void*) {
         if (auto* page = dynamic_cast<TRenderPageTemplateItem*>(item->GetSelf()))
-          if (TRenderPageTemplateListItem* pageItem = page->ReleasePageItem()) list->Add(pageItem);
+          if (TOwned<TRenderPageTemplateListItem> pageItem = page->ReleasePageItem()) {
+            list->Add(pageItem.get());
+            pageItem.detach();
+          }
         return 0;
       },
       true, nullptr);
@@ -298,9 +286,9 @@ bool TVirtualProjectRenderer::ProcessNode(Ref<ITreeItem>& node) {
   return false;
 }
 
-void TVirtualProjectRenderer::AddResultPage(TRenderPageTemplateListItem* item) {
+void TVirtualProjectRenderer::AddResultPage(TOwned<TRenderPageTemplateListItem> item) {
   const Ref<TRenderPageTemplateItem> result = Make<TRenderPageTemplateItem>();
-  result->SetPageItem(item);
+  result->SetPageItem(std::move(item));
   currentLevel_->Add(Ref<ITreeItem>(result.get()));
   ++resultCount_;
 }
@@ -312,24 +300,19 @@ void TVirtualProjectRenderer::AddPage(TPageTemplate& page, Ref<ITreeItem>& node)
     TOwned<TPageTemplate> blank(page.Clone());
     if (blank) {
       blank->Elements().Clear();
-      TRenderPageTemplateListItem* item = NewPageItem();
+      TOwned<TRenderPageTemplateListItem> item = NewPageItem();
       // The blank copy belongs to its item, which frees it with itself.
       item->SetOwnedTemplate(std::move(blank));
       InitPageItem(*item);
-      AddResultPage(item);
+      AddResultPage(std::move(item));
     }
   }
-  TRenderPageTemplateListItem* item = NewPageItem();
+  TOwned<TRenderPageTemplateListItem> item = NewPageItem();
   item->SetPageTemplate(&page);
   InitPageItem(*item);
-  try {
-    item->SetElements(CreateElementList(page, node));
-  } catch (...) {
-    item->Free();
-    throw;
-  }
+  item->SetElements(CreateElementList(page, node));
   FinishPageItem(*item);
-  AddResultPage(item);
+  AddResultPage(std::move(item));
 }
 
 TOwned<TRenderPageElementList> TVirtualProjectRenderer::CreateElementList(TPageTemplate& page, Ref<ITreeItem>& node) {
@@ -339,8 +322,10 @@ TOwned<TRenderPageElementList> TVirtualProjectRenderer::CreateElementList(TPageT
   for (int k = 0; k < elements.GetCount(); ++k) {
     TPageElement* element = elements.Element(k);
     if (!element) continue;
-    TRenderPageElementListItem* item = NewElementItem();
+    TOwned<TRenderPageElementListItem> owned = NewElementItem();
+    TRenderPageElementListItem* item = owned.get();
     list->Add(item);
+    owned.detach();
     item->Element = element;
     std::uint8_t objectValid = 1;
     bool outOfLimit = false, jumped = false;

@@ -31,16 +31,15 @@ class TRenderPageTemplateItem : public Implements<TCustomTreeItem, IRenderPageTe
   OST_CLASS(TRenderPageTemplateItem, TCustomTreeItem)
 
  public:
-  ~TRenderPageTemplateItem() override;
-  TRenderPageTemplateListItem* GetPageItem() override { return pageItem_; }
-  void SetPageItem(TRenderPageTemplateListItem* item);
+  TRenderPageTemplateListItem* GetPageItem() override { return pageItem_.get(); }
+  void SetPageItem(TOwned<TRenderPageTemplateListItem> item) { pageItem_ = std::move(item); }
   // Hands the page item to the caller.
-  TRenderPageTemplateListItem* ReleasePageItem();
+  TOwned<TRenderPageTemplateListItem> ReleasePageItem() { return std::move(pageItem_); }
   // The page template's caption (the template's own, or "Seite ID:" and its ID).
   std::string GetCaption();
 
  private:
-  TRenderPageTemplateListItem* pageItem_ = nullptr;
+  TOwned<TRenderPageTemplateListItem> pageItem_;
 };
 
 // A node of the result tree standing for an event that fired; the pages made while its nodes ran
@@ -88,8 +87,8 @@ class TVirtualProjectRenderer : public TInterfacedPlugin {
   bool LastWalkCapped = false;
 
  protected:
-  virtual TRenderPageTemplateListItem* NewPageItem() { return New<TRenderPageTemplateListItem>(); }
-  virtual TRenderPageElementListItem* NewElementItem() { return New<TRenderPageElementListItem>(); }
+  virtual TOwned<TRenderPageTemplateListItem> NewPageItem() { return MakeOwned<TRenderPageTemplateListItem>(); }
+  virtual TOwned<TRenderPageElementListItem> NewElementItem() { return MakeOwned<TRenderPageElementListItem>(); }
   virtual void InitElementItem(TRenderPageElementListItem&) {}
   virtual void InitPageItem(TRenderPageTemplateListItem&) {}
   virtual void ProcessElement(TPageElement&) {}
@@ -122,7 +121,7 @@ class TVirtualProjectRenderer : public TInterfacedPlugin {
   Ref<ITreeItem> SuccessorObject(const Ref<ITreeItem>& object);
   bool ProcessNode(Ref<ITreeItem>& node);
   void AddPage(TPageTemplate& page, Ref<ITreeItem>& node);
-  void AddResultPage(TRenderPageTemplateListItem* item);
+  void AddResultPage(TOwned<TRenderPageTemplateListItem> item);
   int EvaluateLoop(const Ref<ITreeItem>& node, bool atSibling, const Ref<ITreeItem>& current);
   Ref<ITreeItem> NextNode(const Ref<ITreeItem>& node, bool atSibling, const Ref<ITreeItem>& current);
   void EnterLoop(Ref<ITreeItem>& node);
@@ -162,8 +161,12 @@ class TSlideShowVirtualProjectRenderer : public Implements<TVirtualProjectRender
   TDateTime CurrentDate = 0;
 
  protected:
-  TRenderPageTemplateListItem* NewPageItem() override { return New<TCalendarRenderPageTemplateListItem>(); }
-  TRenderPageElementListItem* NewElementItem() override { return New<TCalendarRenderPageElementListItem>(); }
+  TOwned<TRenderPageTemplateListItem> NewPageItem() override {
+    return MakeOwned<TCalendarRenderPageTemplateListItem>();
+  }
+  TOwned<TRenderPageElementListItem> NewElementItem() override {
+    return MakeOwned<TCalendarRenderPageElementListItem>();
+  }
   void InitElementItem(TRenderPageElementListItem& item) override;
   void InitPageItem(TRenderPageTemplateListItem& item) override;
   void ProcessElement(TPageElement& element) override;

@@ -1,7 +1,7 @@
 // The few dialogs that code below the user interface must show: the shared wait window (a small
-// window with a text that stays while a long operation runs) and a plain message box. The tray
-// program installs its windows with SetUserDialogs; until then (console runs, tests) the default
-// shows nothing.
+// window with a text that stays while a long operation runs), a plain message box and an error
+// message. The tray program installs its windows with SetUserDialogs; until then (console runs,
+// tests) the default shows nothing.
 //
 // Threads: GetUserDialogs and SetUserDialogs may be called from any thread; the dialogs themselves
 // belong to the main thread.
@@ -21,6 +21,9 @@ class IUserDialogs : public IInterface {
   virtual void HideWaitWindow() = 0;
   // A plain message box with an OK button; returns when the user closed it.
   virtual void ShowMessage(const std::string& text) = 0;
+  // A message dialog with the error icon, Text and an OK button. Returns at once: the dialog stays
+  // open in the main thread's own event loop (no nested one, so nothing waits for the user).
+  virtual void ShowError(const std::string& text) = 0;
 };
 
 class TSilentUserDialogs : public Implements<TInterfacedObject, IUserDialogs> {
@@ -30,6 +33,7 @@ class TSilentUserDialogs : public Implements<TInterfacedObject, IUserDialogs> {
   void ShowWaitWindow(const std::string&, const std::string&) override {}
   void HideWaitWindow() override {}
   void ShowMessage(const std::string&) override {}
+  void ShowError(const std::string&) override {}
 };
 
 // The installed dialogs, or silent ones when none are installed.

@@ -29,33 +29,6 @@ TDateTime D(const char* iso) {
   return value;
 }
 
-TEST(FindPageForDateTest, SpansRunFromAPageToTheNextAndTheLastToTheEnd) {
-  using Dates = std::vector<std::optional<TDateTime>>;
-  const Dates months = {D("2026-01-01"), D("2026-02-01"), D("2026-03-01")};
-  const TDateTime end = D("2026-03-31") + 0.99999;
-  struct Case {
-    const char* What;
-    Dates Pages;
-    const char* Today;
-    std::int32_t Page;
-  };
-  const Case cases[] = {
-      {"a page's own date", months, "2026-02-01", 1},
-      {"inside a span", months, "2026-02-14", 1},
-      {"the first page's date", months, "2026-01-01", 0},
-      {"the last day before the end", months, "2026-03-31", 2},
-      {"the later page wins the day two pages share",
-       {D("2026-01-01"), D("2026-01-15"), D("2026-01-15")}, "2026-01-15", 2},
-      {"before the first page", months, "2025-12-31", -1},
-      {"after the project's end", months, "2026-04-01", -1},
-      {"pages that are no calendar pages are passed over",
-       {D("2026-01-01"), std::nullopt, D("2026-03-01")}, "2026-02-14", 0},
-      {"no calendar pages at all", {std::nullopt, std::nullopt}, "2026-02-14", -1},
-      {"no pages", {}, "2026-02-14", -1},
-  };
-  for (const Case& c : cases) EXPECT_EQ(FindPageForDate(c.Pages, end, D(c.Today)), c.Page) << c.What;
-}
-
 class TFakeScreen : public Implements<TInterfacedObject, IScreenInfo> {
   OST_CLASS(TFakeScreen, TInterfacedObject)
 
@@ -75,24 +48,47 @@ class TRecordingDialogs : public Implements<TInterfacedObject, IUserDialogs> {
  public:
   void ShowWaitWindow(const std::string&, const std::string&) override {}
   void HideWaitWindow() override {}
-  void ShowMessage(const std::string& text) override { Messages.push_back(text); }
+  void ShowMessage(const std::string& text) override { Messages.push_back("message " + text); }
+  void ShowError(const std::string& text) override { Messages.push_back("error " + text); }
   std::vector<std::string> Messages;
 };
 
-// A changer whose pages are rendered by the test.
+// A changer whose pages are rendered by the test: page N is today's when today is day N (none with
+// NoPage).
 class TTestChanger : public TPhotoalbumDesktopChanger {
  public:
+  ~TTestChanger() override { Stop(); }
   bool HasPages() override { return true; }
   std::int32_t GetPageCount() override { return PageCount; }
-  std::int32_t FindPageForDate(TDateTime) override { return TodaysPage; }
-  Ref<IBitmap32> RenderPage(std::int32_t pageIndex, std::int32_t width, std::int32_t height) override {
-    return Render(pageIndex, width, height);
+  std::int32_t FindPageForDate(TDateTime date) override { return NoPage ? -1 : static_cast<std::int32_t>(date); }
+  Ref<IBitmap32> RenderPage(std::int32_t pageIndex, TDateTime date, std::int32_t width, std::int32_t height,
+                            const std::atomic<bool>& cancel) override {
+    return Render(pageIndex, date, width, height, cancel);
   }
 
-  std::int32_t PageCount = 1;
-  std::int32_t TodaysPage = 0;
-  std::function<Ref<IBitmap32>(std::int32_t, std::int32_t, std::int32_t)> Render;
+  std::int32_t PageCount = 10;
+  bool NoPage = false;
+  std::function<Ref<IBitmap32>(std::int32_t, TDateTime, std::int32_t, std::int32_t, const std::atomic<bool>&)> Render;
 };
+
+// Counts the changer's events.
+struct TEventCounter {
+  int Started = 0;
+  int Finished = 0;
+  void Start(TObject*) { ++Started; }
+  void Finish(TObject*) { ++Finished; }
+  void Attach(TDesktopChanger& changer) {
+    changer.OnChangeStarted = TChangerEvent::Of<&TEventCounter::Start>(this);
+    changer.OnChangeFinished = TChangerEvent::Of<&TEventCounter::Finish>(this);
+  }
+};
+
+// Waits up to a minute for Condition; False when it never held.
+template <class F>
+bool Eventually(F condition) {
+  for (int i = 0; i < 60000 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return condition();
+}
 
 class ChangerTest : public test::TProgramModulesTest {
  protected:
@@ -105,7 +101,9 @@ class ChangerTest : public test::TProgramModulesTest {
       wallpapers_.push_back(bitmap);
       return true;
     };
-    changer_.Render = [this](std::int32_t, std::int32_t width, std::int32_t height) {
+    changer_.Today = [] { return TDateTime(0); };
+    changer_.Render = [this](std::int32_t, TDateTime, std::int32_t width, std::int32_t height,
+                             const std::atomic<bool>&) {
       ++renders_;
       return Filled(width, height, 0xFFFF0000);
     };
@@ -171,7 +169,7 @@ TEST_F(ChangerTest, AnInsetWorkAreaLeavesABlackBandAndThePageAtItsCorner) {
     wallpapers_.clear();
     changer_.Screen = Make<TFakeScreen>(TSize{40, 30}, c.WorkArea);
     std::int32_t renderedWidth = 0, renderedHeight = 0;
-    changer_.Render = [&](std::int32_t, std::int32_t width, std::int32_t height) {
+    changer_.Render = [&](std::int32_t, TDateTime, std::int32_t width, std::int32_t height, const std::atomic<bool>&) {
       renderedWidth = width;
       renderedHeight = height;
       return Filled(width, height, 0xFFFF0000);
@@ -194,7 +192,7 @@ TEST_F(ChangerTest, AnInsetWorkAreaLeavesABlackBandAndThePageAtItsCorner) {
 
 TEST_F(ChangerTest, WithoutAPageForTodayTheWallpaperIsTheWhiteMessagePicture) {
   changer_.Screen = Make<TFakeScreen>(TSize{600, 300}, TRect{0, 40, 600, 300});
-  changer_.TodaysPage = -1;
+  changer_.NoPage = true;
   changer_.Change(1);
   changer_.WaitForRender();
   EXPECT_EQ(renders_, 0);
@@ -231,44 +229,54 @@ TEST_F(ChangerTest, AMessagePictureThatCannotBeMadeIsNil) {
   }
 }
 
-TEST_F(ChangerTest, ChangeWaitsForTheRunningRenderAndRendersAgain) {
-  std::atomic<bool> release{false};
+TEST_F(ChangerTest, AChangeDuringARenderReturnsAtOnceAndTheNewestRequestIsRenderedNext) {
+  std::atomic<bool> release{false}, first{true};
   std::atomic<int> running{0}, overlapped{0};
-  changer_.Render = [&](std::int32_t, std::int32_t width, std::int32_t height) {
+  std::vector<std::pair<std::int32_t, TDateTime>> rendered;
+  changer_.Render = [&](std::int32_t page, TDateTime date, std::int32_t width, std::int32_t height,
+                        const std::atomic<bool>&) {
     if (++running > 1) ++overlapped;
-    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The first render is held until the test lets it go.
+    if (first.exchange(false)) Eventually([&] { return release.load(); });
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      rendered.emplace_back(page, date);
+    }
     ++renders_;
     --running;
     return Filled(width, height, 0xFF00FF00);
   };
-  int started = 0, finished = 0;
-  struct TCounter {
-    int* Started;
-    int* Finished;
-    void Start(TObject*) { ++*Started; }
-    void Finish(TObject*) { ++*Finished; }
-  } counter{&started, &finished};
-  changer_.OnChangeStarted = TChangerEvent::Of<&TCounter::Start>(&counter);
-  changer_.OnChangeFinished = TChangerEvent::Of<&TCounter::Finish>(&counter);
+  TEventCounter events;
+  events.Attach(changer_);
+  TDateTime day = 1;
+  changer_.Today = [&day] { return day; };
 
   changer_.Change(1);
-  std::thread releaser([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    release = true;
-  });
-  changer_.Change(1);  // waits for the first thread, then starts the second
-  EXPECT_TRUE(release);    // it did not come back before the first render could end
-  EXPECT_GE(renders_, 1);  // and the first render had ended
-  releaser.join();
-  changer_.WaitForRender();
-  EXPECT_EQ(renders_, 2);
+  ASSERT_TRUE(Eventually([&] { return running.load() == 1; }));
+  for (TDateTime later : {2.0, 3.0, 4.0}) {
+    day = later;
+    changer_.Change(1);  // comes back while the first render is held
+    EXPECT_EQ(changer_.PageIndex, static_cast<std::int32_t>(later));
+  }
+  EXPECT_EQ(renders_, 0);
+  EXPECT_TRUE(changer_.Busy());
+  release = true;
+  ASSERT_TRUE(changer_.WaitForRender());
+
+  const std::vector<std::pair<std::int32_t, TDateTime>> expected = {{1, 1.0}, {4, 4.0}};
+  EXPECT_EQ(rendered, expected) << "the first render, then only the newest request";
   EXPECT_EQ(overlapped, 0);
-  EXPECT_EQ(started, 2);
-  EXPECT_EQ(finished, 4);  // each thread reports done, and each wait that freed it again
   EXPECT_EQ(wallpapers_.size(), 2u);
+  EXPECT_EQ(events.Started, 1);
+  EXPECT_EQ(events.Finished, 1);
+
+  changer_.Change(1);  // a change on its own: one pair of events
+  ASSERT_TRUE(changer_.WaitForRender());
+  EXPECT_EQ(events.Started, 2);
+  EXPECT_EQ(events.Finished, 2);
 }
 
-TEST_F(ChangerTest, EveryErrorEndsTheWaitAndOnlyOurExceptionsAreShown) {
+TEST_F(ChangerTest, OurRenderErrorsReachTheErrorDialogAndEveryErrorEndsTheChange) {
   auto dialogs = Make<TRecordingDialogs>();
   SetUserDialogs(dialogs);
   struct Case {
@@ -277,60 +285,114 @@ TEST_F(ChangerTest, EveryErrorEndsTheWaitAndOnlyOurExceptionsAreShown) {
     std::vector<std::string> Shown;
   };
   const Case cases[] = {
-      {"our exception is shown", [] { throw Exception("Seite kaputt"); }, {"Seite kaputt"}},
+      {"our exception is shown", [] { throw Exception("Datei \"/bilder/a.jpg\" fehlt"); },
+       {"error Datei \"/bilder/a.jpg\" fehlt"}},
       {"a foreign exception still ends the render", [] { throw std::runtime_error("bad"); }, {}},
       {"anything at all", [] { throw 42; }, {}},
   };
+  TEventCounter events;
+  events.Attach(changer_);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
     dialogs->Messages.clear();
-    changer_.Render = [&](std::int32_t, std::int32_t, std::int32_t) -> Ref<IBitmap32> {
+    changer_.Render = [&](std::int32_t, TDateTime, std::int32_t, std::int32_t, const std::atomic<bool>&) -> Ref<IBitmap32> {
       c.Raise();
       return nullptr;
     };
     changer_.Change(1);
-    changer_.WaitForRender();  // returns: the thread reported done
-    EXPECT_FALSE(changer_.Thread);
+    ASSERT_TRUE(changer_.WaitForRender());
     EXPECT_EQ(dialogs->Messages, c.Shown);
     EXPECT_TRUE(wallpapers_.empty());
   }
+  EXPECT_EQ(events.Finished, 3);
 }
 
-TEST_F(ChangerTest, AChangeAskedForDuringTheWaitIsDroppedNotRunOnTheFreedThread) {
-  std::atomic<bool> queued{false};
-  changer_.Render = [&](std::int32_t, std::int32_t width, std::int32_t height) {
+TEST_F(ChangerTest, StopDuringARenderWaitsForItAndDropsTheWaitingRequest) {
+  std::atomic<bool> started{false}, ended{false};
+  changer_.Render = [&](std::int32_t, TDateTime, std::int32_t width, std::int32_t height,
+                        const std::atomic<bool>& cancel) {
     ++renders_;
-    if (!queued.exchange(true)) {
-      // Served on the main thread while it waits for this render: a tray command or timer tick.
-      QueueOnMainThread([this] {
-        changer_.Change(1);
-        changer_.Tick();
-        changer_.WaitForRender();
-      });
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
+    started = true;
+    // Held until Stop cancels it.
+    Eventually([&] { return cancel.load(); });
+    std::this_thread::yield();
+    ended = true;
+    return Filled(width, height, 0xFF00FF00);
+  };
+  TEventCounter events;
+  events.Attach(changer_);
+  changer_.Change(1);
+  ASSERT_TRUE(Eventually([&] { return started.load(); }));
+  changer_.Change(1);  // waits in the slot
+  changer_.Stop();
+  EXPECT_TRUE(ended) << "Stop came back before the render ended";
+  EXPECT_FALSE(changer_.Busy());
+  EXPECT_EQ(events.Finished, 1);
+  // The cancelled render installs nothing, and the dropped request never runs.
+  CheckSynchronize(0);
+  EXPECT_EQ(renders_, 1);
+  EXPECT_TRUE(wallpapers_.empty());
+  EXPECT_EQ(events.Finished, 1) << "the thread's late report changes nothing";
+
+  // The changer goes on after a stop.
+  changer_.Render = [this](std::int32_t, TDateTime, std::int32_t width, std::int32_t height, const std::atomic<bool>&) {
+    ++renders_;
     return Filled(width, height, 0xFF0000FF);
   };
   changer_.Change(1);
-  changer_.WaitForRender();
-  EXPECT_EQ(renders_, 1);
-  EXPECT_FALSE(changer_.Thread);
+  ASSERT_TRUE(changer_.WaitForRender());
+  EXPECT_EQ(renders_, 2);
+  EXPECT_EQ(wallpapers_.size(), 1u);
 }
 
-TEST_F(ChangerTest, TheRenderThreadRunsAtIdlePriority) {
-  std::atomic<bool> idle{false};
-  changer_.Render = [&](std::int32_t, std::int32_t width, std::int32_t height) {
-    idle = sched_getscheduler(0) == SCHED_IDLE ||
-           getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid))) == 19;
+TEST_F(ChangerTest, AChangerFreedWithARenderUnderWayEndsItsThreadFirst) {
+  std::atomic<bool> started{false};
+  {
+    TTestChanger changer;
+    changer.Screen = Make<TFakeScreen>(TSize{40, 30}, TRect{0, 0, 40, 30});
+    changer.Today = [] { return TDateTime(1); };
+    changer.SetWallpaper = [](const Ref<IBitmap32>&) { return true; };
+    changer.Render = [&](std::int32_t, TDateTime, std::int32_t width, std::int32_t height,
+                         const std::atomic<bool>& cancel) {
+      started = true;
+      Eventually([&] { return cancel.load(); });
+      return Filled(width, height, 0xFF00FF00);
+    };
+    changer.Change(1);
+    ASSERT_TRUE(Eventually([&] { return started.load(); }));
+  }
+  // The queued report of the freed changer's thread finds no changer.
+  CheckSynchronize(0);
+}
+
+TEST_F(ChangerTest, TheRenderThreadRunsAtTheLowestNiceValue) {
+  std::atomic<int> nice{0};
+  changer_.Render = [&](std::int32_t, TDateTime, std::int32_t width, std::int32_t height, const std::atomic<bool>&) {
+    nice = getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
     return Filled(width, height, 0xFF0000FF);
   };
   changer_.Change(1);
-  changer_.WaitForRender();
-  EXPECT_TRUE(idle);
+  ASSERT_TRUE(changer_.WaitForRender());
+  EXPECT_EQ(nice, 19);
 }
 
 // The changer over a real page list, the picture engine and the wallpaper setter, whose desktop
-// installer records what it is given.
+// installer records what it is given; the changer notes which page it drew for which day.
+class TRecordingChanger : public TPhotoalbumDesktopChanger {
+ public:
+  ~TRecordingChanger() override { Stop(); }
+  Ref<IBitmap32> RenderPage(std::int32_t pageIndex, TDateTime date, std::int32_t width, std::int32_t height,
+                            const std::atomic<bool>& cancel) override {
+    {
+      std::lock_guard<std::mutex> guard(Lock);
+      Rendered.emplace_back(pageIndex, date);
+    }
+    return TPhotoalbumDesktopChanger::RenderPage(pageIndex, date, width, height, cancel);
+  }
+  std::mutex Lock;
+  std::vector<std::pair<std::int32_t, TDateTime>> Rendered;
+};
+
 class ChangerPagesTest : public test::TPagesTest {
  protected:
   void SetUp() override {
@@ -346,7 +408,7 @@ class ChangerPagesTest : public test::TPagesTest {
     engine_->SetProperties(settings_.get());
     engine_->Project = project_.get();
     StartApplication({.LoadPlugins = false, .ShowLogo = false});  // lists the wallpaper setting
-    changer_ = std::make_unique<TPhotoalbumDesktopChanger>();
+    changer_ = std::make_unique<TRecordingChanger>();
     changer_->Engine = engine_.get();
     changer_->Pages = Pages({{"Januar", "2026-01-01"}, {"Februar", "2026-02-01"}});
     changer_->Screen = Make<TFakeScreen>(TSize{40, 30}, TRect{0, 0, 40, 30});
@@ -364,7 +426,7 @@ class ChangerPagesTest : public test::TPagesTest {
   std::vector<TColor32> pixels_;
   TOwned<TPrintWizardPictureEngineProperties> settings_;
   Ref<TPrintWizardPictureEngine> engine_;
-  std::unique_ptr<TPhotoalbumDesktopChanger> changer_;
+  std::unique_ptr<TRecordingChanger> changer_;
 };
 
 TEST_F(ChangerPagesTest, TodaysPageGoesThroughTheEngineToTheWallpaperFile) {
@@ -385,7 +447,7 @@ TEST_F(ChangerPagesTest, TodaysPageGoesThroughTheEngineToTheWallpaperFile) {
     const TDateTime today = D(c.Today);
     changer_->Today = [today] { return today; };
     changer_->Change(1);
-    changer_->WaitForRender();
+    ASSERT_TRUE(changer_->WaitForRender());
     EXPECT_EQ(changer_->PageIndex, c.Page);
     ASSERT_EQ(installed_.size(), 1u);
     EXPECT_NE(installed_[0].find("/Norvik/Ostrevan3/Norvik Plenwick Hintergrundbild"), std::string::npos)
@@ -394,11 +456,27 @@ TEST_F(ChangerPagesTest, TodaysPageGoesThroughTheEngineToTheWallpaperFile) {
     EXPECT_EQ(pixels_.front(), c.Color);
     EXPECT_EQ(pixels_.back(), c.Color);
   }
-  // The engine was set to the work area in pixels at 96 dpi.
-  EXPECT_EQ(settings_->Width, 40);
-  EXPECT_EQ(settings_->Height, 30);
-  EXPECT_EQ(settings_->Unit, muPixels);
-  EXPECT_EQ(settings_->Resolution, 96);
+}
+
+TEST_F(ChangerPagesTest, AChangeAcrossMidnightAtAMonthsEndDrawsOnePageForOneDay) {
+  // Each reading of the clock is a little later: the first change is asked for on the last
+  // second of January, everything after it reads 1 February.
+  int readings = 0;
+  changer_->Today = [&readings] { return ++readings == 1 ? D("2026-01-31") + 0.99999 : D("2026-02-01"); };
+  changer_->Change(1);
+  ASSERT_TRUE(changer_->WaitForRender());
+  EXPECT_EQ(changer_->PageIndex, 0);
+  ASSERT_EQ(pixels_.size(), 40u * 30u);
+  EXPECT_EQ(pixels_.front(), test::kJanuaryColor);
+
+  changer_->Change(1);
+  ASSERT_TRUE(changer_->WaitForRender());
+  EXPECT_EQ(changer_->PageIndex, 1);
+  EXPECT_EQ(pixels_.front(), test::kFebruaryColor);
+
+  const std::vector<std::pair<std::int32_t, TDateTime>> expected = {{0, D("2026-01-31") + 0.99999},
+                                                                    {1, D("2026-02-01")}};
+  EXPECT_EQ(changer_->Rendered, expected) << "each page drawn for the day it was chosen for";
 }
 
 }  // namespace

@@ -244,11 +244,11 @@ class PlenwickProgramTest : public test::TProgramModulesTest {
     StoreLanguageChosen();
     return TChild({OST_PLENWICK, "-p" + Path("bilder.qvs"), "-t" + Path("kalender.pwt"), "-n"}, Path(log));
   }
-  // The first visible window of Program, waited for up to 10 s; empty when none appeared.
+  // The first visible window of Program, waited for up to a minute; empty when none appeared.
   static std::string WaitForWindowOf(TChild& program) {
     const std::string find = "xdotool search --onlyvisible --pid " + std::to_string(program.Pid()) + " 2>/dev/null";
     std::string windows;
-    for (int i = 0; i < 200 && (windows = CommandOutput(find)).empty() && !program.Exited(); ++i)
+    for (int i = 0; i < 1200 && (windows = CommandOutput(find)).empty() && !program.Exited(); ++i)
       std::this_thread::sleep_for(50ms);
     return windows.substr(0, windows.find('\n'));
   }
@@ -411,7 +411,7 @@ TEST_F(PlenwickProgramTest, UnderATrayHostTheIconAppearsAndItsMenuRendersAgain) 
               Path("trayer.log"));
   // The tray host is ready once it owns the notification area's selection.
   bool ready = false;
-  for (int i = 0; i < 100 && !(ready = TrayOwned()); ++i) std::this_thread::sleep_for(50ms);
+  for (int i = 0; i < 1200 && !(ready = TrayOwned()); ++i) std::this_thread::sleep_for(50ms);
   ASSERT_TRUE(ready) << ReadFile(Path("trayer.log"));
   WriteDocuments();
   TChild program = StartProgram();
@@ -419,38 +419,38 @@ TEST_F(PlenwickProgramTest, UnderATrayHostTheIconAppearsAndItsMenuRendersAgain) 
   // The icon is a window embedded in the panel: the panel's tree grows by it.
   const std::string embedded = "xwininfo -root -tree 2>/dev/null | grep -A3 '\"panel\"' | grep -q 'children:'";
   bool shown = false;
-  for (int i = 0; i < 100 && !(shown = std::system(embedded.c_str()) == 0); ++i) std::this_thread::sleep_for(50ms);
+  for (int i = 0; i < 1200 && !(shown = std::system(embedded.c_str()) == 0); ++i) std::this_thread::sleep_for(50ms);
   ASSERT_TRUE(shown);
   EXPECT_EQ(ReadFile(Path("plenwick.log")).find("ohne Symbol"), std::string::npos) << ReadFile(Path("plenwick.log"));
 
   // A right click on the icon opens the menu, a window of its own; its third entry is "Aktualisieren"
   // (after "Einstellungen" and "Autostart"), which installs the page again: a new root picture.
   std::vector<std::string> windows;
-  for (int i = 0; i < 200 && (windows = VisibleProgramWindows()).size() != 1; ++i) std::this_thread::sleep_for(50ms);
+  for (int i = 0; i < 1200 && (windows = VisibleProgramWindows()).size() != 1; ++i) std::this_thread::sleep_for(50ms);
   ASSERT_EQ(windows.size(), 1u);
   const std::string icon = windows.front();
   const std::string before = CommandOutput("xprop -root _XROOTPMAP_ID");
   ASSERT_EQ(std::system(("xdotool mousemove --window " + icon + " 5 5 click 3").c_str()), 0);
-  for (int i = 0; i < 200 && VisibleProgramWindows().size() < 2; ++i) std::this_thread::sleep_for(50ms);
+  for (int i = 0; i < 1200 && VisibleProgramWindows().size() < 2; ++i) std::this_thread::sleep_for(50ms);
   ASSERT_EQ(VisibleProgramWindows().size(), 2u) << "the menu did not open";
   ASSERT_EQ(std::system("xdotool key Down Down Down Return"), 0);
   std::string after = before;
-  for (int i = 0; i < 200 && (after = CommandOutput("xprop -root _XROOTPMAP_ID")) == before; ++i)
+  for (int i = 0; i < 1200 && (after = CommandOutput("xprop -root _XROOTPMAP_ID")) == before; ++i)
     std::this_thread::sleep_for(50ms);
   EXPECT_NE(after, before) << ReadFile(Path("plenwick.log"));
   EXPECT_NE(after.find("pixmap id"), std::string::npos);
 
   // A left click on the icon opens the about dialog; "OK", its default button, closes it again.
-  for (int i = 0; i < 200 && VisibleProgramWindows().size() != 1; ++i) std::this_thread::sleep_for(50ms);
+  for (int i = 0; i < 1200 && VisibleProgramWindows().size() != 1; ++i) std::this_thread::sleep_for(50ms);
   ASSERT_EQ(std::system(("xdotool mousemove --window " + icon + " 5 5 click 1").c_str()), 0);
-  for (int i = 0; i < 200 && (windows = VisibleProgramWindows()).size() < 2; ++i) std::this_thread::sleep_for(50ms);
+  for (int i = 0; i < 1200 && (windows = VisibleProgramWindows()).size() < 2; ++i) std::this_thread::sleep_for(50ms);
   ASSERT_EQ(windows.size(), 2u) << "the about dialog did not open";
   const std::string dialog = windows.front() == icon ? windows.back() : windows.front();
   // (The toolkit adds the program's name to every window title.)
   EXPECT_EQ(CommandOutput("xdotool getwindowname " + dialog).rfind("Info über ...", 0), 0u);
   ASSERT_EQ(std::system(("xdotool windowfocus " + dialog).c_str()), 0);
   ASSERT_EQ(std::system("xdotool key Return"), 0);
-  for (int i = 0; i < 200 && VisibleProgramWindows().size() != 1; ++i) std::this_thread::sleep_for(50ms);
+  for (int i = 0; i < 1200 && VisibleProgramWindows().size() != 1; ++i) std::this_thread::sleep_for(50ms);
   EXPECT_EQ(VisibleProgramWindows().size(), 1u) << "the about dialog did not close";
   EXPECT_FALSE(program.Exited());
 

@@ -5,7 +5,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <mutex>
 #include <vector>
 
@@ -13,10 +16,13 @@
 #include "desktop/InitLanguageAndPlugins.h"
 #include "desktop/PhotoalbumDesktopChanger.h"
 #include "desktop/WallpaperSetter.h"
+#include "platform/MainThread.h"
+#include "platform/UserDialogs.h"
 #include "imaging/Bitmap32Imp.h"
 #include "pages/CalendarEventTools.h"
+#include "pages/CalendarPageRender.h"
+#include "pages/VirtualProjectRenderer.h"
 #include "pages/PictureListTree.h"
-#include "pages/PrintPageElementCalendarGrid.h"
 #include "pages/RenderPageTemplateList.h"
 #include "slideshow/SlideShow.h"
 #include "support/ToolRun.h"
@@ -113,23 +119,129 @@ TEST_F(SampleWallpaperTest, TodaysSamplePageBecomesTheWallpaperAsPwttoolRendersI
   EXPECT_EQ(differing, 0u) << "the wallpaper file is pwttool's page";
 }
 
-TEST_F(SampleWallpaperTest, SetPageDateHighlightsTheDayInEveryCalendarGridThatAllowsIt) {
-  TOwned<TPrintPageElementCalendarGrid> allowed(New<TPrintPageElementCalendarGrid>());
-  TOwned<TPrintPageElementCalendarGrid> forbidden(New<TPrintPageElementCalendarGrid>());
-  forbidden->CalendarSettings().HighlightAllowed = false;
-  TOwned<TCalendarRenderPageTemplateListItem> page(New<TCalendarRenderPageTemplateListItem>());
-  for (TPageElement* element : {static_cast<TPageElement*>(allowed.get()), static_cast<TPageElement*>(forbidden.get())}) {
-    auto* item = New<TCalendarRenderPageElementListItem>();
-    item->Element = element;
-    page->Elements().Add(item);
-  }
-  page->Elements().Add(New<TCalendarRenderPageElementListItem>());  // an item without element
+// Records the error dialogs.
+class TRecordingDialogs : public Implements<TInterfacedObject, IUserDialogs> {
+  OST_CLASS(TRecordingDialogs, TInterfacedObject)
 
-  const TDateTime day = EncodeCalendarDay(2026, 4, 5);
-  SetPageDate(*page, day);
-  EXPECT_TRUE(allowed->CalendarSettings().HighlightEnabled);
-  EXPECT_EQ(allowed->CalendarSettings().HighlightDate, day);
-  EXPECT_FALSE(forbidden->CalendarSettings().HighlightEnabled) << "the user forbade the highlight";
+ public:
+  void ShowWaitWindow(const std::string&, const std::string&) override {}
+  void HideWaitWindow() override {}
+  void ShowMessage(const std::string&) override {}
+  void ShowError(const std::string& text) override { Errors.push_back(text); }
+  std::vector<std::string> Errors;
+};
+
+TEST_F(SampleWallpaperTest, MissingPicturesAreNamedOnceAndTheWallpaperStillComes) {
+  std::string pictures;
+  for (const char* name : {"sommer.ppm", "herbst.ppm", "winter.ppm"}) {
+    fs::copy_file(fs::path(OST_TEST_DATA_DIR) / "pages" / name, folder_ / name);
+    pictures += std::string(" ") + name;
+  }
+  Run(std::string(OST_PWTTOOL) + " sample kalender.pwt 2026");
+  Run(std::string(OST_QVSTOOL) + " create bilder.qvs" + pictures);
+  TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
+  ASSERT_TRUE(project->LoadFromFileDefault((folder_ / "kalender.pwt").string()));
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  ASSERT_TRUE(show->LoadFromFile((folder_ / "bilder.qvs").string()) & kShowReadDocument);
+  for (const char* name : {"sommer.ppm", "herbst.ppm", "winter.ppm"}) fs::remove(folder_ / name);
+  const auto dialogs = Make<TRecordingDialogs>();
+  SetUserDialogs(dialogs);
+  TOwned<TPrintWizardPictureEngineProperties> settings(New<TPrintWizardPictureEngineProperties>());
+  Ref<TPrintWizardPictureEngine> engine = Make<TPrintWizardPictureEngine>();
+  engine->SetProperties(settings.get());
+  engine->Project = project.get();
+  engine->ObjectTree = CreatePictureListTree(*show);
+  {
+    TPhotoalbumDesktopChanger changer;
+    changer.Engine = engine.get();
+    changer.Pages = engine->BuildPageList();
+    changer.Screen = Make<TScreen1080>();
+    changer.Today = [] { return EncodeCalendarDay(2026, 4, 5); };
+    for (int i = 0; i < 2; ++i) {
+      changer.Change(1);
+      ASSERT_TRUE(changer.WaitForRender());
+    }
+  }
+  project->ObjectTree = nullptr;
+  SetUserDialogs(nullptr);
+
+  EXPECT_EQ(installed_.size(), 2u) << "the page is drawn with empty boxes all the same";
+  ASSERT_FALSE(dialogs->Errors.empty());
+  std::vector<std::string> named;
+  for (const std::string& error : dialogs->Errors) {
+    EXPECT_EQ(error.rfind("Die Datei \"", 0), 0u) << error;
+    EXPECT_NE(error.find(".ppm\" kann nicht gefunden werden."), std::string::npos) << error;
+    EXPECT_EQ(std::count(named.begin(), named.end(), error), 0) << "named twice: " << error;
+    named.push_back(error);
+  }
+}
+
+// The project's stored form, to see that drawing its pages leaves it as it was.
+std::string StoredForm(TPrintWizardPageTemplateProject& project) {
+  TMemoryStream stream;
+  EXPECT_TRUE(project.SaveToStreamDefault(stream));
+  return {static_cast<const char*>(stream.GetMemory()), static_cast<std::size_t>(stream.GetSize())};
+}
+
+TEST_F(SampleWallpaperTest, TwoThreadsDrawPagesOfOneProjectAtOnceAndLeaveItAsItWas) {
+  std::string pictures;
+  for (const char* name : {"sommer.ppm", "herbst.ppm", "winter.ppm"}) {
+    fs::copy_file(fs::path(OST_TEST_DATA_DIR) / "pages" / name, folder_ / name);
+    pictures += std::string(" ") + name;
+  }
+  Run(std::string(OST_PWTTOOL) + " sample kalender.pwt 2026");
+  Run(std::string(OST_QVSTOOL) + " create bilder.qvs" + pictures);
+  TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
+  ASSERT_TRUE(project->LoadFromFileDefault((folder_ / "kalender.pwt").string()));
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  ASSERT_TRUE(show->LoadFromFile((folder_ / "bilder.qvs").string()) & kShowReadDocument);
+  const Ref<TSlideShowVirtualProjectRenderer> renderer = CreateCalendarProjectRenderer();
+  renderer->SetProject(project.get());
+  renderer->ObjectTree = CreatePictureListTree(*show);
+  const TOwned<TRenderPageTemplateList> pages = renderer->Execute();
+  project->Settings().CalendarEventTrees.RefreshAll();
+
+  // Two pages with pictures, grids and highlighted days, each drawn alone first.
+  const TDateTime days[2] = {EncodeCalendarDay(2026, 4, 5), EncodeCalendarDay(2026, 7, 20)};
+  std::vector<TColor32> alone[2];
+  for (int i = 0; i < 2; ++i) {
+    const TCalendarPageRender render = RenderCalendarPageForDate(*project, *pages, days[i], 320, 180);
+    ASSERT_GE(render.PageIndex, 0);
+    ASSERT_TRUE(render.Bitmap);
+    alone[i].assign(render.Bitmap->GetBits(), render.Bitmap->GetBits() + 320 * 180);
+  }
+  EXPECT_NE(alone[0], alone[1]);
+  const std::string before = StoredForm(*project);
+
+  // Then both at once, a few times over: the same pictures, and the project untouched.
+  std::atomic<int> differing{0}, failed{0};
+  auto draw = [&](int i) {
+    for (int round = 0; round < 3; ++round) {
+      try {
+        const TCalendarPageRender render = RenderCalendarPageForDate(*project, *pages, days[i], 320, 180);
+        if (!render.Bitmap)
+          ++failed;
+        else if (!std::equal(alone[i].begin(), alone[i].end(), render.Bitmap->GetBits()))
+          ++differing;
+      } catch (const std::exception&) {
+        ++failed;
+      }
+    }
+  };
+  std::atomic<int> running{2};
+  auto drawAndEnd = [&](int i) {
+    draw(i);
+    --running;
+  };
+  std::thread first(drawAndEnd, 0), second(drawAndEnd, 1);
+  // The page copies hand their notifications to the main thread, which serves them meanwhile.
+  while (running.load() > 0) CheckSynchronize(10);
+  first.join();
+  second.join();
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(StoredForm(*project), before) << "drawing changed the project";
+  project->ObjectTree = nullptr;
 }
 
 }  // namespace

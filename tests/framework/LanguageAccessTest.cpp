@@ -51,6 +51,7 @@ class TRecordingDialogs : public Implements<TInterfacedObject, IUserDialogs> {
   }
   void HideWaitWindow() override { log_.push_back("hide"); }
   void ShowMessage(const std::string& text) override { log_.push_back("message " + text); }
+  void ShowError(const std::string& text) override { log_.push_back("error " + text); }
 
  private:
   std::vector<std::string>& log_;

@@ -192,6 +192,24 @@ TEST_F(CalendarDateTest, AddingToADate) {
   }
 }
 
+TEST(AddMonthsTest, MovesByCalendarMonthsWithinTheYearsOneTo9999) {
+  struct {
+    const char* what;
+    TDateTime date;
+    std::int64_t months;
+    TDateTime expected;
+  } const cases[] = {
+      {"the day clamped to a short month", Day("2026-01-31") + 0.5, 1, Day("2026-02-28") + 0.5},
+      {"a leap day a year on", Day("2024-02-29"), 12, Day("2025-02-28")},
+      {"back over the year's start", Day("2026-02-15"), -3, Day("2025-11-15")},
+      {"the time of day before 1899-12-30 stays the time of day", -1.25, 1, Day("1900-01-29") + 0.25},
+      {"into the year 1", Day("0002-01-15"), -12, Day("0001-01-15")},
+      {"before the year 1", Day("0001-01-15"), -1, kInvalidCalendarDate},
+      {"after the year 9999", Day("9999-12-01"), 1, kInvalidCalendarDate},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AddMonths(c.date, c.months), c.expected) << c.what;
+}
+
 TEST_F(CalendarDateTest, AddingKeepsTheTimeOfDayAndTakesDatesAsDays) {
   TOwned<TCalendarDateFunctionAddDate> addOwned(New<TCalendarDateFunctionAddDate>());
   TCalendarDateFunctionAddDate& add = *addOwned;

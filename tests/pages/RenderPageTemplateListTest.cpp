@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "imaging/effects/BitmapFXRegister.h"
+#include "pages/PrintPageElementCalendarGrid.h"
 #include "pages/RenderTestTools.h"
 
 namespace ost {
@@ -65,6 +67,56 @@ TEST_F(RenderPageTemplateListTest, CalendarPageCopiesCarryTheirObjectsAndDates) 
   // The copies find the project as the template's elements do (its event trees, its file name).
   EXPECT_EQ(gridCopy->GetProject(), project.get());
   EXPECT_EQ(grid->GetProject(), project.get());
+}
+
+TEST_F(RenderPageTemplateListTest, TheRenderContextSetsUpTheCopyAndLeavesTheProjectAlone) {
+  RegisterBitmapFX();  // the grids' cell effects
+  TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
+  TPrintWizardPageTemplate* page = test::AddPrintPage(*project, "Monat", 1);
+  const double resolution = page->Settings().Resolution;
+  auto* allowed = New<TPrintPageElementCalendarGrid>();
+  auto* forbidden = New<TPrintPageElementCalendarGrid>();
+  forbidden->CalendarSettings().HighlightAllowed = false;
+  const TDateTime storedDay = allowed->CalendarSettings().HighlightDate;
+  page->Elements().Add(allowed);
+  auto* unlisted = test::AddElementOf<test::TTestPictureElement>(*page);  // no item: not on the copy
+  page->Elements().Add(forbidden);
+  auto* item = New<TCalendarRenderPageTemplateListItem>();
+  item->SetPageTemplate(page);
+  for (TPageElement* element : {static_cast<TPageElement*>(allowed), static_cast<TPageElement*>(forbidden)}) {
+    auto* elementItem = New<TCalendarRenderPageElementListItem>();
+    elementItem->Element = element;
+    item->Elements().Add(elementItem);
+  }
+  TOwned<TRenderPageTemplateList> list(New<TRenderPageTemplateList>());
+  list->Add(item);
+  ASSERT_NE(unlisted, nullptr);
+
+  TRenderContext context;
+  context.Today = EncodeCalendarDay(2026, 4, 5);
+  context.Resolution = 150;
+  TOwned<TPageTemplate> copy = item->CreatePage(context);
+  ASSERT_TRUE(copy);
+  ASSERT_EQ(copy->Elements().GetCount(), 2);
+  auto* allowedCopy = dynamic_cast<TPrintPageElementCalendarGrid*>(copy->Elements().Element(0));
+  auto* forbiddenCopy = dynamic_cast<TPrintPageElementCalendarGrid*>(copy->Elements().Element(1));
+  ASSERT_TRUE(allowedCopy && forbiddenCopy);
+  EXPECT_TRUE(allowedCopy->CalendarSettings().HighlightEnabled);
+  EXPECT_EQ(allowedCopy->CalendarSettings().HighlightDate, *context.Today);
+  EXPECT_FALSE(forbiddenCopy->CalendarSettings().HighlightAllowed);
+  EXPECT_FALSE(forbiddenCopy->CalendarSettings().HighlightEnabled) << "the user forbade the highlight";
+  EXPECT_EQ(dynamic_cast<TPrintWizardPageTemplate*>(copy.get())->Settings().Resolution, 150);
+
+  // The project's own page and grids are as they were.
+  EXPECT_FALSE(allowed->CalendarSettings().HighlightEnabled);
+  EXPECT_EQ(allowed->CalendarSettings().HighlightDate, storedDay);
+  EXPECT_EQ(page->Settings().Resolution, resolution);
+  EXPECT_EQ(page->Elements().GetCount(), 3);
+
+  // Without a day the copy keeps the stored highlight.
+  TOwned<TPageTemplate> plain = item->CreatePage();
+  ASSERT_TRUE(plain);
+  EXPECT_FALSE(dynamic_cast<TPrintPageElementCalendarGrid*>(plain->Elements().Element(0))->CalendarSettings().HighlightEnabled);
 }
 
 TEST_F(RenderPageTemplateListTest, AnItemFreesTheCopyItOwns) {

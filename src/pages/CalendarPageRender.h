@@ -1,0 +1,54 @@
+// The one way a calendar page is drawn for a day, shared by the wallpaper changer and the command-line
+// tool: the dated page whose span holds the day is found in the laid-out page list, a prepared copy
+// of it is drawn at a pixel size and 96 dpi, and calendar grids that allow it highlight the day.
+//
+// A page's span runs from its own date to the next calendar page's date (the later page wins the
+// day they share), the last one's to the project's end date.
+//
+// Threads: the project and the page list are only read, so several threads may draw pages of one
+// project at once; the project's calendar events are not computed here (that changes the project):
+// the caller does it before, on the thread that owns the project.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "imaging/Bitmap32Int.h"
+#include "pages/PrintWizardPageTemplate.h"
+#include "pages/RenderPageTemplateList.h"
+#include "platform/FloatTypes.h"
+
+namespace ost {
+
+// The page whose span holds X, searched from the last page down. PageDates holds each page's date,
+// or nothing for a page that is no calendar page; End is the project's end date. -1 when no span
+// holds X.
+std::int32_t FindPageForDate(const std::vector<std::optional<TDateTime>>& pageDates, TDateTime end, TDateTime x);
+// The same over the calendar page items of Pages and the end date of Project.
+std::int32_t FindPageForDate(const TPrintWizardPageTemplateProject& project, const TRenderPageTemplateList& pages,
+                             TDateTime x);
+
+struct TCalendarPageRender {
+  // The page drawn; -1 when no page's span holds the day.
+  std::int32_t PageIndex = -1;
+  // Width x Height pixels; nil without a page for the day or when the render was cancelled.
+  Ref<IBitmap32> Bitmap;
+};
+
+// The picture-list files the page's elements are given that the file access cannot open (a missing
+// picture is drawn as an empty white box, so this is how a user learns of it): each name once, the
+// located name, else the stored one.
+std::vector<std::string> FindMissingPageFiles(const TRenderPageTemplateListItem& item);
+
+// Draws the page of Pages whose span holds Date at Width x Height pixels and 96 dpi, with Date as the
+// highlighted day. Cancel, when given, is looked at between elements. Raises what the drawing raises
+// (a missing picture, a size the bitmap layer refuses).
+TCalendarPageRender RenderCalendarPageForDate(const TPrintWizardPageTemplateProject& project,
+                                              const TRenderPageTemplateList& pages, TDateTime date,
+                                              std::int32_t width, std::int32_t height,
+                                              const std::atomic<bool>* cancel = nullptr);
+
+}  // namespace ost
