@@ -2,23 +2,31 @@
 // its picture a 24-megapixel JPEG: the events computed again, the day highlighted, the page drawn by
 // the picture engine (the picture decoded and fitted with its frame and shadow, the title, the month
 // grid with its holidays). Beside it, what "imgtool scale" does with the same JPEG and box: the whole
-// picture decoded, then ScaleBitmap32Into with the Lanczos kernel.
+// picture decoded, then ScaleBitmap32Into with the Lanczos kernel. And a page of the same kind drawn
+// by Pillow (bench/pillow_page.py: the JPEG decoded with draft, i.e. scaled by libjpeg, cut, reduced
+// with Lanczos, framed, on a blurred shadow, a title and a month grid of 42 cells with holidays) in
+// one Python process that lives for the whole run and draws a page per request, so the figures
+// leave out the interpreter's start. Debian's python3 with python3-pil (another through OST_PYTHON);
+// without it the Pillow rows report an error and the others run.
 //
-// After the timing table a second table gives the time ratio and the peak memory of each side: the
+// After the timing table a second table gives the time ratios and the peak memory of each side: the
 // growth of the resident set while one page (or one scaling) runs, measured in a fresh process of
-// this program ("--peak page|imgtool WIDTH HEIGHT FOLDER").
+// this program ("--peak page|imgtool WIDTH HEIGHT FOLDER") or of the Pillow script ("--peak").
 //
 //   build/bench/bench/CalendarPageBench [--benchmark_repetitions=3]
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "../tests/support/RenderServices.h"
 #include "PeakMemory.h"
@@ -29,6 +37,7 @@
 #include "imaging/Bitmap32Tools.h"
 #include "pages/CalendarEventTools.h"
 #include "pages/PictureListTree.h"
+#include "platform/fonts/FontLookup.h"
 #include "platform/Streams.h"
 #include "slideshow/SlideShow.h"
 
@@ -106,6 +115,70 @@ void ScaleImgtool(int width, int height) {
   benchmark::DoNotOptimize(target->GetBits());
 }
 
+// The Python that has Pillow.
+std::string Python() {
+  const char* python = std::getenv("OST_PYTHON");
+  return python != nullptr && *python != 0 ? python : "/usr/bin/python3";
+}
+
+// The arguments of the Pillow script after its mode: the photograph and the fonts of the page.
+std::vector<std::string> PillowFiles() {
+  return {Photo(), FindFontFile("Arial", false, false).Path, FindFontFile("Arial", true, false).Path};
+}
+
+// The Pillow script serving pages: started once, asked for a page with "W H", answering a line.
+class TPillowPeer {
+ public:
+  TPillowPeer() {
+    // A peer that died must not end the benchmark when it is written to.
+    std::signal(SIGPIPE, SIG_IGN);
+    int in[2], out[2];
+    if (::pipe(in) != 0 || ::pipe(out) != 0) return;
+    const std::string python = Python();
+    std::vector<std::string> args = {python, OST_PILLOW_PAGE};
+    for (const std::string& file : PillowFiles()) args.push_back(file);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(in[0], 0);
+      ::dup2(out[1], 1);
+      ::close(in[0]), ::close(in[1]), ::close(out[0]), ::close(out[1]);
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(python.c_str(), argv.data());
+      ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    to_ = ::fdopen(in[1], "w");
+    from_ = ::fdopen(out[0], "r");
+  }
+  ~TPillowPeer() {
+    if (to_) std::fclose(to_);
+    if (from_) std::fclose(from_);
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+  }
+  TPillowPeer(const TPillowPeer&) = delete;
+  TPillowPeer& operator=(const TPillowPeer&) = delete;
+
+  // "ok", or what went wrong.
+  std::string Page(int width, int height) {
+    if (!to_ || !from_) return "the Python process could not be started";
+    std::fprintf(to_, "%d %d\n", width, height);
+    std::fflush(to_);
+    char line[512];
+    if (!std::fgets(line, sizeof line, from_)) return "no answer from " + Python() + " (is python3-pil installed?)";
+    std::string answer = line;
+    while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) answer.pop_back();
+    return answer;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  FILE* to_ = nullptr;
+  FILE* from_ = nullptr;
+};
+
 void BM_Page(benchmark::State& state) {
   const auto width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
   TCalendar calendar;
@@ -117,12 +190,25 @@ void BM_Imgtool(benchmark::State& state) {
   for (auto _ : state) ScaleImgtool(width, height);
 }
 
+void BM_Pillow(benchmark::State& state) {
+  const auto width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+  TPillowPeer peer;
+  for (auto _ : state) {
+    const std::string answer = peer.Page(width, height);
+    if (answer != "ok") {
+      state.SkipWithError(answer.c_str());
+      break;
+    }
+  }
+}
+
 void OutputArgs(benchmark::internal::Benchmark* b) {
   for (const TOutput& o : kOutputs) b->Args({o.Width, o.Height});
 }
 
 BENCHMARK(BM_Page)->Apply(OutputArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_Imgtool)->Apply(OutputArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_Pillow)->Apply(OutputArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // In a fresh process: how far one page (after loading the project) or one scaling grows the
 // resident set (MB).
@@ -146,20 +232,32 @@ double PeakOf(const char* self, const char* side, const TOutput& o) {
   return ReadPeakOf(command);
 }
 
+double PillowPeak(const TOutput& o) {
+  std::string command = Python() + " '" + OST_PILLOW_PAGE + "' --peak " + std::to_string(o.Width) + " " +
+                        std::to_string(o.Height);
+  for (const std::string& file : PillowFiles()) command += " '" + file + "'";
+  return ReadPeakOf(command + " 2>/dev/null");
+}
+
 void PrintRatios(const char* self, const std::map<std::string, double>& times) {
   std::printf("\nSample calendar page from a %dx%d JPEG.\n"
-              "page / imgtool = page time / imgtool time (target at most 1.5); peak = resident growth\n\n",
+              "page / imgtool, page / pillow = time ratios (below 1: the page is faster); "
+              "peak = resident growth\n\n",
               kPhotoWidth, kPhotoHeight);
-  std::printf("%10s %10s %10s %15s %11s %13s\n", "output", "page", "imgtool", "page / imgtool", "peak page",
-              "peak imgtool");
+  std::printf("%10s %10s %10s %10s %15s %14s %11s %13s %12s\n", "output", "page", "imgtool", "pillow",
+              "page / imgtool", "page / pillow", "peak page", "peak imgtool", "peak pillow");
   for (const TOutput& o : kOutputs) {
     const std::string args = std::to_string(o.Width) + "/" + std::to_string(o.Height);
     const auto page = times.find("BM_Page/" + args);
     const auto peer = times.find("BM_Imgtool/" + args);
     if (page == times.end() || peer == times.end()) continue;
+    const auto pillowTime = times.find("BM_Pillow/" + args);
+    const double pillow = pillowTime == times.end() ? 0 : pillowTime->second;
     const std::string output = std::to_string(o.Width) + "x" + std::to_string(o.Height);
-    std::printf("%10s %8.1fms %8.1fms %14.2fx %8.1f MB %10.1f MB\n", output.c_str(), page->second, peer->second,
-                page->second / peer->second, PeakOf(self, "page", o), PeakOf(self, "imgtool", o));
+    std::printf("%10s %8.1fms %8.1fms %8.1fms %14.2fx %13.2fx %8.1f MB %10.1f MB %9.1f MB\n", output.c_str(),
+                page->second, peer->second, pillow, page->second / peer->second,
+                pillow > 0 ? page->second / pillow : 0.0, PeakOf(self, "page", o), PeakOf(self, "imgtool", o),
+                pillow > 0 ? PillowPeak(o) : 0.0);
   }
 }
 

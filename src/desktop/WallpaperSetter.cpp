@@ -1,9 +1,16 @@
 #include "desktop/WallpaperSetter.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <mutex>
+#include <random>
+#include <span>
 #include <system_error>
 
 #include "framework/AfterInitialization.h"
@@ -66,6 +73,41 @@ std::string ChooseTarget(const std::string& primary, const std::string& nextTarg
   const auto twinTime = fs::last_write_time(twin, twinError);
   if (!primaryError && (twinError || primaryTime >= twinTime)) return twin;
   return primary;
+}
+
+// Writes the page's file through a temporary file beside it that is renamed over it, so the desktop
+// never reads a half-written page. Unlike the program's other files it is not flushed to disk before
+// the rename: it is written anew at every start and page change, the flush took as long as encoding
+// the page, and a file lost to a power failure is made again at the next start.
+void WriteWallpaperFile(const std::string& fileName, std::span<const std::uint8_t> bytes) {
+  const fs::path target(fileName);
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    temp = (target.parent_path() / ("." + target.filename().string() + "." + std::to_string(random() % 100000000) +
+                                    ".tmp"))
+               .string();
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && (errno != EEXIST || attempt == 100))
+      throw Exception(Format("Die Datei \"%s\" kann nicht geschrieben werden (%s)", {fileName, std::strerror(errno)}));
+  }
+  int error = 0;
+  for (std::size_t done = 0; done < bytes.size() && error == 0;) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0)
+      done += static_cast<std::size_t>(n);
+    else if (n < 0 && errno != EINTR)
+      error = errno;
+    else if (n == 0)
+      error = EIO;
+  }
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temp.c_str(), fileName.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(temp.c_str());
+    throw Exception(Format("Die Datei \"%s\" kann nicht geschrieben werden (%s)", {fileName, std::strerror(error)}));
+  }
 }
 
 }  // namespace
@@ -135,7 +177,7 @@ bool SetDesktopWallpaper(const TBitmap32* bitmap, const TWallpaperProperties* se
   std::string reason;
   bool installed = false;
   try {
-    WriteFileAtomically(target, EncodeBmp32({bitmap->Bits(), bitmap->Width(), bitmap->Height()}));
+    WriteWallpaperFile(target, EncodeBmp32({bitmap->Bits(), bitmap->Width(), bitmap->Height()}));
     installed = installer ? installer(request, reason) : InstallWallpaper(request, reason);
   } catch (const std::exception& e) {
     reason = e.what();

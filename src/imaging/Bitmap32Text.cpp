@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <unordered_map>
 
 #include "imaging/GlyphOutline.h"
 #include "platform/Encoding.h"
@@ -86,15 +88,64 @@ int CellHeight(TGlyphSource& glyphs) {
   return tm.tmHeight;
 }
 
+// Sizes of texts measured before. A page measures the same words again and again (a grid's cells
+// are laid out once to measure and once to draw, at every size its shrinking tries), and the size
+// depends only on the font, the layout flags and the text. The store is shared by all threads and
+// starts afresh when it is full.
+class TMeasureCache {
+ public:
+  static std::string Key(const TFontDescription& font, const std::string& text, std::uint32_t flags, int wrapWidth) {
+    // Only line breaking changes a size; the wrap width counts only where lines are wrapped.
+    flags &= kDTSingleLine | kDTWordBreak;
+    if (!(flags & kDTWordBreak) || (flags & kDTSingleLine) || wrapWidth <= 0) wrapWidth = 0;
+    std::string key = std::to_string(font.Name.size()) + ':' + font.Name + ',';
+    key += std::to_string(font.Height) + ',' + (font.Bold ? 'b' : '-') + (font.Italic ? 'i' : '-') + ',' +
+           std::to_string(flags) + ',' + std::to_string(wrapWidth);
+    key += '\0';
+    key += text;
+    return key;
+  }
+
+  bool Find(const std::string& key, TSize& size) {
+    std::lock_guard guard(lock_);
+    const auto it = sizes_.find(key);
+    if (it == sizes_.end()) return false;
+    size = it->second;
+    return true;
+  }
+
+  void Add(std::string key, TSize size) {
+    std::lock_guard guard(lock_);
+    if (sizes_.size() >= kMaxEntries) sizes_.clear();
+    sizes_.emplace(std::move(key), size);
+  }
+
+ private:
+  static constexpr std::size_t kMaxEntries = 8192;
+  std::mutex lock_;
+  std::unordered_map<std::string, TSize> sizes_;
+};
+
+TMeasureCache& MeasureCache() {
+  static TMeasureCache cache;
+  return cache;
+}
+
 }  // namespace
 
 TSize MeasureText(const TFont& font, const std::string& text, std::uint32_t flags, int wrapWidth) {
   if (text.empty()) return {0, 0};
-  TGlyphSource glyphs(font.Description());
+  const TFontDescription description = font.Description();
+  std::string key = TMeasureCache::Key(description, text, flags, wrapWidth);
+  TSize size;
+  if (MeasureCache().Find(key, size)) return size;
+  TGlyphSource glyphs(description);
   std::vector<TLine> lines = SplitLines(glyphs, text, flags, wrapWidth);
   int width = 0;
   for (TLine& line : lines) width = std::max(width, LineWidth(glyphs, line.Chars));
-  return {width, CellHeight(glyphs) * static_cast<int>(lines.size())};
+  size = {width, CellHeight(glyphs) * static_cast<int>(lines.size())};
+  MeasureCache().Add(std::move(key), size);
+  return size;
 }
 
 TTextContours TextContours(const TFont& font, const std::string& text, int boxWidth, int boxHeight,

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <vector>
 
 #include "framework/AfterInitialization.h"
@@ -172,6 +173,28 @@ TEST_F(WallpaperSetterTest, ADesktopThatRefusesEveryChangeIsReportedOnce) {
   EXPECT_EQ(err.find("dieser Desktop nimmt kein Hintergrundbild", first + 1), std::string::npos) << err;
   EXPECT_NE(err.find("ein anderer Grund"), std::string::npos) << "a new reason is said again";
   EXPECT_EQ(calls_.size(), 4u) << "every change is still tried";
+}
+
+TEST_F(WallpaperSetterTest, WritesLeaveNoTemporaryFileBehind) {
+  const auto names = [this] {
+    std::set<std::string> found;
+    for (const auto& entry : fs::directory_iterator(Folder())) found.insert(entry.path().filename().string());
+    return found;
+  };
+  ASSERT_TRUE(SetDesktopWallpaper(&bitmap_, nullptr));
+  ASSERT_TRUE(SetDesktopWallpaper(&bitmap_, nullptr));
+  EXPECT_EQ(names(), (std::set<std::string>{"Norvik Plenwick Hintergrundbild.bmp",
+                                            "Norvik Plenwick Hintergrundbild-2.bmp"}));
+
+  // A folder where the next file belongs: the rename fails, the page is not installed and the
+  // temporary file is gone again.
+  fs::remove(Primary());
+  fs::create_directory(Primary());
+  std::ofstream(Primary() + "/inside") << "x";
+  EXPECT_FALSE(SetDesktopWallpaper(&bitmap_, nullptr));
+  EXPECT_EQ(calls_.size(), 2u);
+  EXPECT_EQ(names(), (std::set<std::string>{"Norvik Plenwick Hintergrundbild.bmp",
+                                            "Norvik Plenwick Hintergrundbild-2.bmp"}));
 }
 
 TEST_F(WallpaperSetterTest, ModuleListsTheGlobalSettingAfterInitialization) {

@@ -252,4 +252,18 @@ bool HasEnabledBitmapFX(const Ref<ITree>& tree) {
   return false;
 }
 
+void ClearCanvasFor(const Ref<IBitmap32>& canvas, const TRect& keep, const Ref<IBitmap32>& picture) {
+  const int w = canvas->GetWidth(), h = canvas->GetHeight();
+  const TRect k = IntersectRect(keep, {0, 0, w, h});
+  // An opaque drawing below full master alpha mixes with what is underneath.
+  if (k.IsEmpty() || picture->GetDrawMode() != dmOpaque || picture->GetMasterAlpha() < 255) {
+    canvas->Clear(0);
+    return;
+  }
+  canvas->FillRectS(0, 0, w, k.Top, 0);
+  canvas->FillRectS(0, k.Bottom, w, h, 0);
+  canvas->FillRectS(0, k.Top, k.Left, k.Bottom, 0);
+  canvas->FillRectS(k.Right, k.Top, w, k.Bottom, 0);
+}
+
 }  // namespace ost

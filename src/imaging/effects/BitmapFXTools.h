@@ -77,6 +77,10 @@ void BakeMatrix(Ref<IBitmap32>& bitmap, TFloatMatrix& matrix, int width, int hei
 // offsets, else the transformer service), then resets Matrix to the identity.
 void DrawBitmap32Transformed(const Ref<IBitmap32>& source, const Ref<IBitmap32>& target, TFloatMatrix& matrix,
                              bool flag);
+// Clears (to 0) a new canvas before Picture is drawn onto it at Keep (the rectangle Picture takes):
+// when Picture's draw mode and master alpha make the drawing a plain copy, only the pixels outside
+// Keep are cleared, since those inside are overwritten; otherwise the whole canvas.
+void ClearCanvasFor(const Ref<IBitmap32>& canvas, const TRect& keep, const Ref<IBitmap32>& picture);
 // True when a root item that has IItemEnabled is enabled.
 bool HasEnabledBitmapFX(const Ref<ITree>& tree);
 

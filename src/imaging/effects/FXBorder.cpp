@@ -97,7 +97,7 @@ void TFXBorder::Apply(Ref<IBitmap32>& bitmap, TFloatMatrix& matrix) {
   result->SetResamplerIndex(source->GetResamplerIndex());
   const int w = source->GetWidth() + b.Left + b.Right, h = source->GetHeight() + b.Top + b.Bottom;
   result->SetSize(w, h);
-  result->Clear(0);
+  ClearCanvasFor(result, {b.Left, b.Top, b.Left + source->GetWidth(), b.Top + source->GetHeight()}, source);
 
   switch (s.Style) {
     case 0:

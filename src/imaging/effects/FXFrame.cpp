@@ -286,16 +286,19 @@ void TFXFrame::Apply(Ref<IBitmap32>& bitmap, TFloatMatrix& matrix) {
     result->SetResamplerIndex(source->GetResamplerIndex());
     result->SetCombineMode(combineMode);
     result->SetSize(static_cast<std::int32_t>(w2), static_cast<std::int32_t>(h2));
-    result->Clear(0);
     const auto I = [](std::int64_t v) { return static_cast<std::int32_t>(v); };
     const Ref<IBitmap32> content = s.FillContent ? piece(kFrameContentKey) : nullptr;
     if (content) {
+      result->Clear(0);
       content->SetDrawMode(dmOpaque);
       TileArea(result, content, TRect{I(pw("l")), I(ph("t")), I(w2 - pw("r")), I(h2 - ph("b"))});
       source->SetDrawMode(dmBlend);
       source->SetCombineMode(cmMerge);
     } else {
       source->SetDrawMode(dmOpaque);
+      // Copied in opaque, the picture overwrites its part of the canvas: only the rest is cleared.
+      const std::int32_t left = I(pw("l") + offsetX), top = I(ph("t") + offsetY);
+      ClearCanvasFor(result, {left, top, left + I(W), top + I(H)}, source);
     }
     result->Draw(I(pw("l") + offsetX), I(ph("t") + offsetY), source);
     source->SetDrawMode(drawMode);

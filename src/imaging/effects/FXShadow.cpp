@@ -47,12 +47,13 @@ void TFXShadow::Apply(Ref<IBitmap32>& bitmap, TFloatMatrix& matrix) {
   const double b = std::clamp<double>(ToPixels(s.Blur), 0, TBitmap32::kMaxSide);
   const int r = std::isnan(b) ? 0 : static_cast<int>(std::ceil(b));
 
-  // The shadow: the picture's silhouette on a canvas with room for the blur on every side.
+  // The shadow: the picture's silhouette on a canvas with room for the blur on every side. The
+  // picture is copied into the middle, so only the margin is cleared.
   Ref<IBitmap32> work = NewBitmap32();
   work->SetSize(w + 4 * r, h + 4 * r);
-  work->Clear(0);
   const std::uint8_t drawMode = bitmap->GetDrawMode();
   bitmap->SetDrawMode(dmOpaque);
+  ClearCanvasFor(work, {2 * r, 2 * r, 2 * r + w, 2 * r + h}, bitmap);
   work->Draw(2 * r, 2 * r, bitmap);
   bitmap->SetDrawMode(drawMode);
   if (Quality != 0 && r > 0)
@@ -63,9 +64,11 @@ void TFXShadow::Apply(Ref<IBitmap32>& bitmap, TFloatMatrix& matrix) {
   Ref<IBitmap32> picture;
   bitmap->Clone(picture);
   bitmap->SetSize(w + std::abs(dx) + 2 * r, h + std::abs(dy) + 2 * r);
-  bitmap->Clear(0);
+  // The shadow is copied in whole; only what it leaves free is cleared.
+  const int sx = std::max(dx, 0), sy = std::max(dy, 0);
   work->SetDrawMode(dmOpaque);
-  bitmap->Draw(std::max(dx, 0), std::max(dy, 0), TRect{r, r, work->GetWidth(), work->GetHeight()}, work);
+  ClearCanvasFor(bitmap, {sx, sy, sx + work->GetWidth() - r, sy + work->GetHeight() - r}, work);
+  bitmap->Draw(sx, sy, TRect{r, r, work->GetWidth(), work->GetHeight()}, work);
   bitmap->SetDrawMode(dmBlend);
   TranslateMatrix(matrix, static_cast<float>(std::min(dx, 0) - r), static_cast<float>(std::min(dy, 0) - r));
 

@@ -61,14 +61,30 @@ TPictureSource TPictureSource::FromFile(const std::string& fileName) {
     throw EInvalidGraphic(
         Format("Die Datei \"%s\" kann nicht geöffnet werden (%s)", {fileName, OpenErrorText(error)}));
   if (static_cast<std::uint64_t>(info.st_size) > kMaxPictureFileSize) RaiseTooLarge();
-  return FromReader([&](void* buffer, std::size_t capacity) -> std::size_t {
-    for (;;) {
-      const ssize_t n = ::read(file.Get(), buffer, capacity);
-      if (n >= 0) return static_cast<std::size_t>(n);
-      if (errno != EINTR)
-        throw EInvalidGraphic(Format("Die Datei \"%s\" kann nicht gelesen werden", {fileName}));
+  // The buffer is made at the file's size at once, one byte more to see a file that grew meanwhile;
+  // only then does the reading go on in pieces.
+  auto data = std::make_shared<std::vector<std::uint8_t>>();
+  data->resize(static_cast<std::size_t>(info.st_size) + 1);
+  std::size_t used = 0;
+  for (;;) {
+    if (used == data->size()) {
+      if (used > kMaxPictureFileSize) RaiseTooLarge();
+      data->resize(used + (1 << 16));
     }
-  });
+    const ssize_t n = ::read(file.Get(), data->data() + used, data->size() - used);
+    if (n == 0) break;
+    if (n > 0) {
+      used += static_cast<std::size_t>(n);
+    } else if (errno != EINTR) {
+      throw EInvalidGraphic(Format("Die Datei \"%s\" kann nicht gelesen werden", {fileName}));
+    }
+  }
+  if (used > kMaxPictureFileSize) RaiseTooLarge();
+  data->resize(used);
+  TPictureSource s;
+  s.owned_ = std::move(data);
+  s.bytes_ = *s.owned_;
+  return s;
 }
 
 TPictureSource TPictureSource::FromReader(const std::function<std::size_t(void*, std::size_t)>& read) {

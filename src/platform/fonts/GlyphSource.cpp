@@ -5,12 +5,22 @@
 #include FT_FONT_FORMATS_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <utility>
 #include <vector>
 
+#include "platform/Streams.h"
 #include "platform/SysUtils.h"
 #include "platform/fonts/FontLookup.h"
 
@@ -119,24 +129,135 @@ bool WriteContour(TRecordWriter& writer, const std::vector<POINTFX>& pts, const 
   return true;
 }
 
+// Font files are read once per process and kept; FreeType faces made from those bytes are lent to
+// one glyph source at a time and taken back when it ends. Texts measured and drawn one after the other
+// then open, map and parse nothing: a face is parsed once per file and per glyph source alive at the
+// same time. The faces share one FreeType library; making and freeing faces is guarded by the lock
+// (FreeType allows glyphs to be loaded from different faces of one library in different threads).
+// Every lent face keeps the pool alive, so a glyph source outliving the program's static objects is
+// still safe.
+class TFacePool {
+ public:
+  static std::shared_ptr<TFacePool> Instance() {
+    static const std::shared_ptr<TFacePool> pool(new TFacePool);
+    return pool;
+  }
+
+  ~TFacePool() {
+    for (auto& [key, faces] : idle_)
+      for (FT_Face face : faces) FT_Done_Face(face);
+    if (library_) FT_Done_FreeType(library_);
+  }
+  TFacePool(const TFacePool&) = delete;
+  TFacePool& operator=(const TFacePool&) = delete;
+
+  // A face of the file for the caller alone, or nullptr when the file cannot be read or is no font
+  // FreeType can open.
+  FT_Face Borrow(const std::string& path, int index) {
+    std::lock_guard guard(lock_);
+    auto& idle = idle_[{path, index}];
+    if (!idle.empty()) {
+      FT_Face face = idle.back();
+      idle.pop_back();
+      return face;
+    }
+    if (!library_ && FT_Init_FreeType(&library_) != 0) {
+      library_ = nullptr;
+      return nullptr;
+    }
+    TFontFileBytes* file = FileBytes(path);
+    if (file == nullptr) return nullptr;
+    FT_Face face = nullptr;
+    if (FT_New_Memory_Face(library_, file->Bytes.data(), static_cast<FT_Long>(file->Bytes.size()), index, &face) != 0) {
+      // A file that is no font is not kept; one that has given faces stays, as they point into it.
+      if (file->Faces == 0) files_.erase(path);
+      return nullptr;
+    }
+    ++file->Faces;
+    return face;
+  }
+
+  void Return(const std::string& path, int index, FT_Face face) {
+    std::lock_guard guard(lock_);
+    auto& idle = idle_[{path, index}];
+    if (idle.size() < kMaxIdleFaces)
+      idle.push_back(face);
+    else
+      FT_Done_Face(face);
+  }
+
+ private:
+  TFacePool() = default;
+
+  // Faces of one file kept for reuse; more are made while more glyph sources are alive at once.
+  static constexpr std::size_t kMaxIdleFaces = 8;
+  // A font file larger than this is refused rather than held in memory.
+  static constexpr std::uint64_t kMaxFontFileSize = std::uint64_t{256} << 20;
+
+  struct TFontFileBytes {
+    std::vector<std::uint8_t> Bytes;
+    int Faces = 0;  // faces ever made from the bytes
+  };
+
+  // The whole file, read on first use; nullptr when it cannot be read. Failures are not kept, so a
+  // font installed later is found. Called under the lock.
+  TFontFileBytes* FileBytes(const std::string& path) {
+    if (auto it = files_.find(path); it != files_.end()) return it->second.get();
+    auto file = std::make_unique<TFontFileBytes>();
+    if (!ReadWholeFile(path, file->Bytes)) return nullptr;
+    return files_.emplace(path, std::move(file)).first->second.get();
+  }
+
+  static bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out) {
+    int error = 0;
+    const int fd = OpenRegularFile(path, O_RDONLY | O_CLOEXEC, error);
+    if (fd < 0) return false;
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && info.st_size > 0 &&
+              static_cast<std::uint64_t>(info.st_size) <= kMaxFontFileSize;
+    if (ok) {
+      out.resize(static_cast<std::size_t>(info.st_size));
+      std::size_t done = 0;
+      while (done < out.size()) {
+        const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+      }
+      // A file that shrank while it was read is taken as far as it goes; FreeType checks the tables.
+      out.resize(done);
+      ok = done > 0;
+    }
+    ::close(fd);
+    return ok;
+  }
+
+  std::mutex lock_;
+  FT_Library library_ = nullptr;
+  std::map<std::string, std::unique_ptr<TFontFileBytes>> files_;
+  std::map<std::pair<std::string, int>, std::vector<FT_Face>> idle_;
+};
+
 }  // namespace
 
 struct TGlyphSource::TImpl {
-  FT_Library Library = nullptr;
+  std::shared_ptr<TFacePool> Pool = TFacePool::Instance();
   FT_Face Face = nullptr;
   std::string Path;
+  int Index = 0;
   std::int32_t Height = 0;
   double EmPixels = kDefaultEmPixels;
   double Scale = 0;  // pixels per font unit
 
   ~TImpl() {
-    if (Face) FT_Done_Face(Face);
-    if (Library) FT_Done_FreeType(Library);
+    if (Face) Pool->Return(Path, Index, Face);
   }
 
   void Open(const std::string& path, int index, const std::string& name) {
     Path = path;
-    if (FT_Init_FreeType(&Library) != 0 || FT_New_Face(Library, path.c_str(), index, &Face) != 0 || !FT_IS_SCALABLE(Face))
+    Index = index;
+    Face = Pool->Borrow(path, index);
+    if (Face == nullptr || !FT_IS_SCALABLE(Face))
       throw Exception(Format("Schriftart \"%s\" konnte nicht geladen werden.", {name}));
     // The drawing code takes quadratic splines only; cubic outlines (CFF, Type 1) are refused
     // rather than approximated.

@@ -158,6 +158,38 @@ TEST_F(FXBorderTest, PatternDensityTwoPassesOnceThroughTheSecondColour) {
   EXPECT_LE((middle >> 16) & 0xFF, 2u) << "the second colour, up to the float sum of five steps";
 }
 
+// The inside is cleared only when the picture is copied over it; a picture that is blended or has
+// a master alpha below full lands on a clear canvas, as the bitmap layer draws it onto one.
+TEST_F(FXBorderTest, PictureInsideIsAsDrawnOntoAClearCanvas) {
+  struct Case {
+    const char* why;
+    std::uint8_t drawMode;
+    TColor32 colour;
+  };
+  const Case cases[] = {
+      {"copied", dmOpaque, 0x80336699},
+      {"blended", dmBlend, 0x80336699},
+      {"blended opaque", dmBlend, kPixel},
+  };
+  constexpr int kW = 6, kH = 5, kB = 2;
+  S().Width = kB;
+  for (const Case& c : cases) {
+    Ref<IBitmap32> bitmap = Picture(kW, kH, c.colour);
+    bitmap->SetDrawMode(c.drawMode);
+    Ref<IBitmap32> clear = Picture(1, 1, 0);
+    bitmap->DrawTo(clear, 0, 0);
+    const TColor32 expected = clear->GetPixel(0, 0);
+    TFloatMatrix matrix = IdentityMatrix;
+    test::ApplyTree(tree_, bitmap, matrix);
+    ASSERT_EQ(bitmap->GetWidth(), kW + 2 * kB) << c.why;
+    for (int y = 0; y < bitmap->GetHeight(); ++y)
+      for (int x = 0; x < bitmap->GetWidth(); ++x) {
+        const bool inside = x >= kB && x < kB + kW && y >= kB && y < kB + kH;
+        ASSERT_EQ(bitmap->GetPixel(x, y), inside ? expected : kRed) << c.why << " at " << x << "," << y;
+      }
+  }
+}
+
 TEST_F(FXBorderTest, DamagedWidthsAreRefusedAsTooLarge) {
   S().SeparateSides = true;
   for (const double side : {1e300, std::numeric_limits<double>::infinity(), -1e300}) {

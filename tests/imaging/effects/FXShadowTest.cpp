@@ -101,6 +101,54 @@ TEST_F(FXShadowTest, BlurAddsItsRadiusOnEverySide) {
   }
 }
 
+// The new canvases are cleared only where the copies drawn into them leave room: a wrong strip
+// would leave the heap's old bytes (the sanitizer fills new blocks with 0xBE) in the margins.
+TEST_F(FXShadowTest, BlurredShadowLeavesNothingButPictureAndShadow) {
+  struct Case {
+    const char* why;
+    float angle, distance, blur;
+  };
+  const Case cases[] = {
+      {"right and down", 45, 6, 2}, {"left and up", 225, 6, 3}, {"up", 270, 5, 2},
+      {"distance below the blur", 0, 1, 3}, {"no distance", 0, 0, 2},
+  };
+  constexpr int kW = 12, kH = 10;
+  constexpr std::uint8_t kOpacity = 170;
+  for (const Case& c : cases) {
+    effect_->Settings()->Angle = c.angle;
+    effect_->Settings()->Distance = c.distance;
+    effect_->Settings()->Blur = c.blur;
+    effect_->Settings()->Opacity = kOpacity;
+    const double a = c.angle * M_PI / 180;
+    const int dx = static_cast<int>(std::lround(std::cos(a) * c.distance));
+    const int dy = static_cast<int>(std::lround(std::sin(a) * c.distance));
+    const int r = static_cast<int>(std::ceil(c.blur));
+    Ref<IBitmap32> bitmap = Picture(kW, kH, kPixel);
+    TFloatMatrix matrix = IdentityMatrix;
+    test::ApplyTree(tree_, bitmap, matrix);
+    ASSERT_EQ(bitmap->GetWidth(), kW + std::abs(dx) + 2 * r) << c.why;
+    ASSERT_EQ(bitmap->GetHeight(), kH + std::abs(dy) + 2 * r) << c.why;
+    // The picture at (px, py); its shadow's silhouette at (sx, sy), blurred by at most 2r around it.
+    const int px = r + std::max(-dx, 0), py = r + std::max(-dy, 0);
+    const int sx = r + std::max(dx, 0), sy = r + std::max(dy, 0);
+    for (int y = 0; y < bitmap->GetHeight(); ++y) {
+      for (int x = 0; x < bitmap->GetWidth(); ++x) {
+        const TColor32 p = bitmap->GetPixel(x, y);
+        if (x >= px && x < px + kW && y >= py && y < py + kH) {
+          ASSERT_EQ(p, kPixel) << c.why << " at " << x << "," << y;
+        } else if (x < sx - 2 * r || x >= sx + kW + 2 * r || y < sy - 2 * r || y >= sy + kH + 2 * r) {
+          ASSERT_EQ(p, 0u) << c.why << " at " << x << "," << y;
+        } else {
+          ASSERT_LE(p >> 24, kOpacity) << c.why << " at " << x << "," << y;
+          if (p >> 24 > 16) {
+            for (int shift : {0, 8, 16}) ASSERT_LT((p >> shift) & 0xFF, 0x40u) << c.why << " at " << x << "," << y;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST_F(FXShadowTest, DamagedLengthsAreRefusedOrIgnored) {
   struct Case {
     const char* why;
