@@ -17,8 +17,15 @@
 //                           writes the sample calendar project: twelve monthly pages of YEAR (the
 //                           current year when left out), each with the next picture of the picture
 //                           list (filling its box, with a white frame and a shadow), the month name
-//                           and year, and the month's calendar grid with the computed holidays and
-//                           today's highlight. OUT is written to a temporary file and renamed.
+//                           and year, a row of weekday names and the month's calendar grid with
+//                           today's highlight and the days a German wall calendar marks: the public
+//                           holidays in the holiday colour, the other feasts and days by name only.
+//                           OUT is written to a temporary file and renamed.
+//
+//   pwttool events PROJECT YEAR
+//                           every day of YEAR (1 to 9999) on which the project's event trees have
+//                           events, one line per event: "YYYY-MM-DD<TAB>text", days in order, on one
+//                           day the trees in list order and each tree's events in tree order
 //
 //   pwttool render PROJECT PICTURELIST DATE WIDTHxHEIGHT OUT
 //                           renders the page whose date span holds DATE (YYYY-MM-DD; the later page
@@ -217,11 +224,27 @@ TFont SampleFont(std::int32_t points, TColor color, TFontStyles style = 0) {
   return font;
 }
 
+// The page in page-width fractions: the picture on the left, the title, the weekday row and the
+// month on the right. The month's cells are made wide and tall enough that the longest holiday name
+// ("Tag der Deutschen Einheit") fits its cell at the event font's own size on a 1280 x 800 screen,
+// so the grid never has to shrink it.
+constexpr double kSampleRight = 0.97;
+constexpr double kSampleGridLeft = 0.55;
+constexpr double kSampleHeaderTop = 0.19;
+constexpr double kSampleGridTop = 0.25;
+constexpr double kSampleGridBottom = 0.95;
+
+// Public holidays take this colour in their day cells; the other days of the wall calendar only
+// carry their names.
+constexpr std::uint32_t kSampleHolidayColor = 0xFFCCDDFF;
+constexpr TColor kSampleSundayColor = 0x002B39C0;  // 0x00BBGGRR
+constexpr TColor kSampleTextColor = 0x00503C28;
+
 // The picture of the picture list, filling the left part of the page, in a white frame on a shadow.
 void AddSamplePicture(TPrintWizardPageTemplate& page) {
   auto* picture = New<TPrintPageElementPicture>();
   page.Elements().Add(picture);
-  picture->SetBounds({0.04, 0.06, 0.60, 0.94});
+  picture->SetBounds({0.03, 0.06, 0.51, 0.94});
   TPrintPageElementPictureProperties& s = picture->PrintPictureSettings();
   s.FromPictureList = true;
   s.TakesNextPicture = true;
@@ -243,45 +266,125 @@ void AddSamplePicture(TPrintWizardPageTemplate& page) {
 void AddSampleTitle(TPrintWizardPageTemplate& page) {
   auto* title = New<TPrintPageElementUserText>();
   page.Elements().Add(title);
-  title->SetBounds({0.64, 0.06, 0.96, 0.20});
+  title->SetBounds({kSampleGridLeft, 0.05, kSampleRight, 0.17});
   title->TextSettings().Text = "%monatsname% %kalenderjahr%";
   TPageElementCustomImageProperties& s = title->ImageSettings();
-  s.TextFont = SampleFont(36, 0x00503C28, fsBold);
+  s.TextFont = SampleFont(36, kSampleTextColor, fsBold);
   s.TextOutside = false;
   s.TextAlignment = 1;
   s.TextVerticalAlignment = 1;
+}
+
+// One short weekday name of the project's language over each column of the grid, Monday first (the
+// grid's week start), Sunday in the Sunday colour. The cells themselves show no weekday names.
+void AddSampleWeekdayRow(TPrintWizardPageTemplate& page) {
+  static const char* const kNames[7] = {"%montagkurz%",  "%dienstagkurz%", "%mittwochkurz%", "%donnerstagkurz%",
+                                        "%freitagkurz%", "%samstagkurz%",  "%sonntagkurz%"};
+  const double column = (kSampleRight - kSampleGridLeft) / 7;
+  for (int day = 0; day < 7; ++day) {
+    auto* name = New<TPrintPageElementUserText>();
+    page.Elements().Add(name);
+    const double left = kSampleGridLeft + day * column;
+    name->SetBounds({left, kSampleHeaderTop, left + column, kSampleGridTop});
+    name->TextSettings().Text = kNames[day];
+    TPageElementCustomImageProperties& s = name->ImageSettings();
+    s.TextFont = SampleFont(16, day == 6 ? kSampleSundayColor : kSampleTextColor, fsBold);
+    s.TextOutside = false;
+    s.TextAlignment = 1;
+    s.TextVerticalAlignment = 1;
+  }
 }
 
 // The month of the page, weeks from Monday, with the holidays and today's highlight.
 void AddSampleGrid(TPrintWizardPageTemplate& page) {
   auto* grid = New<TPrintPageElementCalendarGrid>();
   page.Elements().Add(grid);
-  grid->SetBounds({0.64, 0.24, 0.96, 0.94});
+  grid->SetBounds({kSampleGridLeft, kSampleGridTop, kSampleRight, kSampleGridBottom});
   TPrintPageElementCalendarGridProperties& s = grid->CalendarSettings();
   s.WeekStart = 1;
   s.RowCount = 6;
+  s.ShowWeekdayNames = false;
   s.ShowEvents = true;
   s.ShowEventColors = true;
   s.HighlightAllowed = true;
   // Drawn over the day's number and events, so it lets them show through.
   s.HighlightFillColor = 0x60FFC83C;
   s.HighlightFrameColor = 0xFFC0392B;
-  s.SundayStyle.DayFont = SampleFont(16, 0x002B39C0);
+  s.NormalStyle.DayFont = SampleFont(16, kSampleTextColor, fsBold);
+  s.NormalStyle.DayAlignment = 0;
+  s.SundayStyle.DayFont = SampleFont(16, kSampleSundayColor, fsBold);
   s.SundayStyle.UseDayFont = true;
+  s.EventFont = SampleFont(7, kSampleTextColor);
 }
 
-// Every holiday of the German calendar that is computed for each year; "Heute" and the election day
-// are left out, so that a page looks the same whatever the day it is drawn on.
-Ref<TCalendarEventTree> MakeSampleHolidays() {
-  Ref<TCalendarEventTree> tree = Make<TCalendarStaticEventTree>();
+// A yearly event on Day of Month, named Title.
+Ref<ITreeItem> MakeYearlyEvent(const char* title, int month, int day) {
+  Ref<ITreeItem> item = CreateTreeItemPlugin(TCalendarFixedEventItem::StaticClass());
+  auto* event = item ? dynamic_cast<TCalendarFixedEventItem*>(item->GetSelf()) : nullptr;
+  if (!event) throw Exception("no fixed event class");
+  TCalendarFixedEventProperties& s = event->Fixed();
+  s.Title = title;
+  // A leap year, so that no day of the year is missing from the pattern.
+  s.Date = EncodeCalendarDay(2000, month, day);
+  s.Recurrence = kRecurYearly;
+  return item;
+}
+
+// The calculated holiday of the row of the holiday table named ClassName.
+Ref<ITreeItem> MakeCalculatedEvent(const std::string& className) {
   const auto holidays = GetCalculatedHolidays();
   const std::vector<TClass> classes = GetCalculatedHolidayClasses();
-  for (std::size_t i = 0; i < holidays.size() && i < classes.size(); ++i) {
-    if (!holidays[i].SharesCalculatedStyle) continue;
-    if (Ref<ITreeItem> item = CreateTreeItemPlugin(classes[i])) tree->AddEvent(item);
-  }
+  for (std::size_t i = 0; i < holidays.size() && i < classes.size(); ++i)
+    if (className == holidays[i].ClassName)
+      if (Ref<ITreeItem> item = CreateTreeItemPlugin(classes[i])) return item;
+  throw Exception("no holiday class " + className);
+}
+
+// A static tree of the events; each kind's style takes Color when Colored, else it is switched off,
+// so the days show the names alone.
+Ref<TCalendarEventTree> MakeSampleTree(const std::vector<Ref<ITreeItem>>& events, bool colored) {
+  Ref<TCalendarEventTree> tree = Make<TCalendarStaticEventTree>();
+  for (const Ref<ITreeItem>& event : events) tree->AddEvent(event);
   tree->AddMissingStyles();
+  TCalendarEventTreeStyleList& styles = tree->Styles();
+  for (std::size_t i = 0; i < styles.size(); ++i) {
+    styles[i].Enabled = colored;
+    if (colored) styles[i].Color = kSampleHolidayColor;
+  }
   return tree;
+}
+
+// The days a German wall calendar marks, as two trees: first the public holidays kept throughout
+// the country, coloured, then the other feasts and days of remembrance with their names only.
+// "Heute" and the election day are left out, so that a page looks the same whatever the day it is
+// drawn on.
+std::vector<Ref<TCalendarEventTree>> MakeSampleHolidays() {
+  const Ref<TCalendarEventTree> holidays = MakeSampleTree(
+      {MakeYearlyEvent("Neujahr", 1, 1), MakeCalculatedEvent("TCalendarCalculatedEventGoodFriday"),
+       MakeCalculatedEvent("TCalendarCalculatedEventEasterSunday"),
+       MakeCalculatedEvent("TCalendarCalculatedEventEasterMonday"), MakeYearlyEvent("Tag der Arbeit", 5, 1),
+       MakeCalculatedEvent("TCalendarCalculatedEventAscensionDay"),
+       MakeCalculatedEvent("TCalendarCalculatedEventPentecostSunday"),
+       MakeCalculatedEvent("TCalendarCalculatedEventPentecost"), MakeYearlyEvent("Tag der Deutschen Einheit", 10, 3),
+       MakeYearlyEvent("1. Weihnachtstag", 12, 25), MakeYearlyEvent("2. Weihnachtstag", 12, 26)},
+      true);
+  const Ref<TCalendarEventTree> days = MakeSampleTree(
+      {MakeYearlyEvent("Heilige Drei Könige", 1, 6), MakeYearlyEvent("Valentinstag", 2, 14),
+       MakeCalculatedEvent("TCalendarCalculatedEventWomensCarnivalDay"),
+       MakeCalculatedEvent("TCalendarCalculatedEventSootyFriday"),
+       MakeCalculatedEvent("TCalendarCalculatedEventGreasySaturday"),
+       MakeCalculatedEvent("TCalendarCalculatedEventTulipSunday"),
+       MakeCalculatedEvent("TCalendarCalculatedEventCarnivalMonday"),
+       MakeCalculatedEvent("TCalendarCalculatedEventShroveTuesday"),
+       MakeCalculatedEvent("TCalendarCalculatedEventAshWednesday"),
+       MakeCalculatedEvent("TCalendarCalculatedEventHolyThursday"),
+       MakeCalculatedEvent("TCalendarCalculatedEventCorpusChristi"), MakeYearlyEvent("Reformationstag", 10, 31),
+       MakeYearlyEvent("Allerheiligen", 11, 1), MakeCalculatedEvent("TCalendarCalculatedEventBussUndBettagst"),
+       MakeCalculatedEvent("TCalendarCalculatedEventAdvent1st"), MakeCalculatedEvent("TCalendarCalculatedEventAdvent2nd"),
+       MakeCalculatedEvent("TCalendarCalculatedEventAdvent3rd"), MakeCalculatedEvent("TCalendarCalculatedEventAdvent4rd"),
+       MakeYearlyEvent("Nikolaus", 12, 6), MakeYearlyEvent("Heiligabend", 12, 24), MakeYearlyEvent("Silvester", 12, 31)},
+      false);
+  return {holidays, days};
 }
 
 TOwned<TPrintWizardPageTemplateProject> MakeSampleProject(int year) {
@@ -294,7 +397,7 @@ TOwned<TPrintWizardPageTemplateProject> MakeSampleProject(int year) {
   }
   settings.StartDate->Value->Date = EncodeCalendarDay(year, 1, 1);
   settings.EndDate->Value->Date = EncodeCalendarDay(year, 12, 31);
-  settings.CalendarEventTrees.Trees.push_back(MakeSampleHolidays());
+  settings.CalendarEventTrees.Trees = MakeSampleHolidays();
   project->IncludeEvents = true;
   for (int month = 0; month < 12; ++month) {
     TPrintWizardPageTemplate* page = month == 0 ? project->PrintPage(0) : New<TPrintWizardPageTemplate>();
@@ -309,6 +412,7 @@ TOwned<TPrintWizardPageTemplateProject> MakeSampleProject(int year) {
     page->Settings().BackgroundColor = 0xFFFFFFFF;
     AddSamplePicture(*page);
     AddSampleTitle(*page);
+    AddSampleWeekdayRow(*page);
     AddSampleGrid(*page);
     Ref<ITreeItem> node = CreateStructureElement(TPageTemplateStructureElementPage::StaticClass()->ClassName());
     auto* pageNode = node ? dynamic_cast<TPageTemplateStructureElementPage*>(node->GetSelf()) : nullptr;
@@ -361,6 +465,36 @@ int Sample(const std::string& fileName, const std::optional<std::string>& yearTe
   } catch (const std::exception& e) {
     return Fail(fileName + ": " + e.what());
   }
+  return 0;
+}
+
+int Events(const std::string& projectName, const std::string& yearText) {
+  int year = 0;
+  if (yearText.empty() || yearText.size() > 4 || !ParseInt(yearText, year) || year < 1)
+    return Fail(yearText + ": not a year from 1 to 9999");
+  if (!IsReadableFile(projectName)) return Fail(projectName + ": no such file");
+  const TRenderClassesScope classes;
+  std::string out;
+  try {
+    TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
+    if (!project->LoadFromFileDefault(projectName)) return Fail(projectName + ": not a readable calendar project");
+    // As before a rendering: trees that read their events from elsewhere read them now.
+    TCalendarEventTreeList& trees = project->Settings().CalendarEventTrees;
+    trees.RefreshAll();
+    const TDateTime last = EncodeCalendarDay(year, 12, 31);
+    for (TDateTime day = EncodeCalendarDay(year, 1, 1); day <= last; day += 1)
+      for (const Ref<TCalendarEventTree>& tree : trees.Trees)
+        for (TCalendarEventItem* event : tree->Events()) {
+          if (!event->OccursOn(day)) continue;
+          std::string text;
+          event->GetDisplayText(text, day);
+          out += FormatIsoDate(day) + "\t" + text + "\n";
+        }
+  } catch (const std::exception& e) {
+    return Fail(projectName + ": " + e.what());
+  }
+  if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)
+    return Fail("cannot write the output");
   return 0;
 }
 
@@ -421,6 +555,7 @@ int main(int argc, char** argv) {
   if (args.size() == 3 && args[0] == "layout") return Layout(args[1], args[2]);
   if ((args.size() == 2 || args.size() == 3) && args[0] == "sample")
     return Sample(args[1], args.size() == 3 ? std::optional<std::string>(args[2]) : std::nullopt);
+  if (args.size() == 3 && args[0] == "events") return Events(args[1], args[2]);
   if (args.size() == 6 && args[0] == "render") return Render(args[1], args[2], args[3], args[4], args[5]);
   return Usage();
 }

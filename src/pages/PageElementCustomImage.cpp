@@ -14,6 +14,7 @@
 #include "imaging/Bitmap32Imp.h"
 #include "imaging/Bitmap32Tools.h"
 #include "imaging/RectTools.h"
+#include "imaging/bitmap/BitmapSizeLimit.h"
 #include "imaging/effects/BitmapFXTools.h"
 #include "imaging/Interpolation.h"
 #include "pages/PageTemplateTools.h"
@@ -347,14 +348,24 @@ Ref<IBitmap32> TPageElementCustomImage::LoadCachedPicture(const std::string& fil
   return bitmap;
 }
 
-void TPageElementCustomImage::ApplyLayerEffects(const Ref<IBitmapFXTree>& tree, Ref<IBitmap32>& layer,
-                                                TFloatMatrix& matrix) {
-  if (!layer || !tree || RenderMode == kRenderModeNoEffects) return;
+Ref<IBitmap32> TPageElementCustomImage::CreatePlaceholderBitmap(int, int) { return nullptr; }
+
+bool TPageElementCustomImage::ApplyLayerEffects(const Ref<IBitmapFXTree>& tree, Ref<IBitmap32>& layer,
+                                                TFloatMatrix& matrix, std::int64_t outputPixels) {
+  if (!layer || !tree || RenderMode == kRenderModeNoEffects) return true;
   layer->SetDrawMode(dmBlend);
   layer->SetCombineMode(cmBlend);
   layer->SetResamplerIndex(GetResampleQuality());
-  ApplyBitmapFXTree(Ref<IInterface>(tree), layer, matrix, false, static_cast<float>(GetResolution()),
-                    RenderMode == kRenderModeOutput ? 1 : 0);
+  try {
+    ApplyBitmapFXTree(Ref<IInterface>(tree), layer, matrix, false, static_cast<float>(GetResolution()),
+                      RenderMode == kRenderModeOutput ? 1 : 0, outputPixels);
+  } catch (const EBitmapBudgetExceeded&) {
+    // The layer may be half done; the rest of the page is drawn without it.
+    layer = nullptr;
+    matrix = IdentityMatrix;
+    return false;
+  }
+  return true;
 }
 
 void TPageElementCustomImage::RenderImageLayer(const TRect& rect, const TRect& pageRect, Ref<IBitmap32>& bitmap,
@@ -526,21 +537,23 @@ bool TPageElementCustomImage::Render(const Ref<IBitmap32>& target, const TRect& 
   } else {
     Ref<IBitmap32> image;
     TFloatMatrix imageMatrix;
+    const std::int64_t output = std::int64_t{pageRect.Width()} * pageRect.Height();
     RenderImageLayer(local, pageRect, image, imageMatrix);
-    ApplyLayerEffects(s.ImageEffects, image, imageMatrix);
+    if (!ApplyLayerEffects(s.ImageEffects, image, imageMatrix, output))
+      image = CreatePlaceholderBitmap(local.Width(), local.Height());
     const TRect imageRect = image ? TransformedBounds(image, imageMatrix) : local;
 
     Ref<IBitmap32> text;
     TFloatMatrix textMatrix;
     RenderTextLayer(local, imageRect, text, textMatrix, pageRect);
-    ApplyLayerEffects(s.TextEffects, text, textMatrix);
+    ApplyLayerEffects(s.TextEffects, text, textMatrix, output);
     const TRect textRect = TransformedBounds(text, textMatrix);
 
     const TRect covered = s.BackgroundCoversText ? UnionOf(imageRect, textRect) : imageRect;
     Ref<IBitmap32> background;
     TFloatMatrix backgroundMatrix;
     RenderBackgroundLayer({0, 0, covered.Width(), covered.Height()}, backgroundMatrix, background);
-    if (!s.EffectsOnWhole) ApplyLayerEffects(s.BackgroundEffects, background, backgroundMatrix);
+    if (!s.EffectsOnWhole) ApplyLayerEffects(s.BackgroundEffects, background, backgroundMatrix, output);
     // One pixel right of and below the covered rectangle's corner.
     TranslateMatrix(backgroundMatrix, static_cast<float>(covered.Left + 1), static_cast<float>(covered.Top + 1));
 
@@ -564,18 +577,20 @@ bool TPageElementCustomImage::Render(const Ref<IBitmap32>& target, const TRect& 
       }
       TFloatMatrix whole = IdentityMatrix;
       TranslateMatrix(whole, static_cast<float>(all.Left), static_cast<float>(all.Top));
-      if (s.EffectsOnWhole) ApplyLayerEffects(s.BackgroundEffects, composed, whole);
-      const TRect drawn = TransformedBounds(composed, whole);
-      composed->SetDrawMode(dmBlend);
-      composed->SetCombineMode(cmBlend);
-      TranslateMatrix(whole, static_cast<float>(element.Left), static_cast<float>(element.Top));
-      DrawBitmap32Transformed(composed, target, whole, false);
-      if (!s.EffectsOnWhole) {
-        StoreCachedLayer(kComposedLayer, composed);
-        layerOffset_ = {all.Left, all.Top};
+      // Effects on the whole element that are refused leave the element out.
+      if (!s.EffectsOnWhole || ApplyLayerEffects(s.BackgroundEffects, composed, whole, output)) {
+        const TRect drawn = TransformedBounds(composed, whole);
+        composed->SetDrawMode(dmBlend);
+        composed->SetCombineMode(cmBlend);
+        TranslateMatrix(whole, static_cast<float>(element.Left), static_cast<float>(element.Top));
+        DrawBitmap32Transformed(composed, target, whole, false);
+        if (!s.EffectsOnWhole) {
+          StoreCachedLayer(kComposedLayer, composed);
+          layerOffset_ = {all.Left, all.Top};
+        }
+        drawnRect = {drawn.Left + element.Left, drawn.Top + element.Top, drawn.Right + element.Left,
+                     drawn.Bottom + element.Top};
       }
-      drawnRect = {drawn.Left + element.Left, drawn.Top + element.Top, drawn.Right + element.Left,
-                   drawn.Bottom + element.Top};
     }
   }
   if (RenderMode == kRenderModePreview) target->FrameRectTS(element, kPreviewFrameColor);

@@ -161,6 +161,9 @@ class TPageElementCustomImage
   virtual Ref<IBitmap32> LoadImage();
   // The image layer's bitmap for an element of Width x Height pixels; nullptr here (no image layer).
   virtual Ref<IBitmap32> CreateImageBitmap(int width, int height, const TRect& pageRect);
+  // What the image layer shows in place of a picture whose effects were refused (they would make a
+  // bitmap beyond what the output allows); nullptr here: the layer is left out.
+  virtual Ref<IBitmap32> CreatePlaceholderBitmap(int width, int height);
   // Resampler 5 for output, else 2.
   virtual std::uint8_t GetResampleQuality();
   virtual void RenderImageLayer(const TRect& rect, const TRect& pageRect, Ref<IBitmap32>& bitmap,
@@ -218,8 +221,11 @@ class TPageElementCustomImage
   // page size in centimetres.
   virtual double GetTextScale(const TRect& pageRect);
   // Applies Tree to Layer as the effect trees of the layers are applied (blend, the element's
-  // resampler, its resolution, the output flag); nothing in the no-effects render mode.
-  void ApplyLayerEffects(const Ref<IBitmapFXTree>& tree, Ref<IBitmap32>& layer, TFloatMatrix& matrix);
+  // resampler, its resolution, the output flag); nothing in the no-effects render mode. The bitmaps
+  // the tree makes are bounded by the effect budget of OutputPixels (the page's pixels): a tree that
+  // passes it is refused, and the answer is False with Layer nullptr.
+  bool ApplyLayerEffects(const Ref<IBitmapFXTree>& tree, Ref<IBitmap32>& layer, TFloatMatrix& matrix,
+                         std::int64_t outputPixels);
   // The key of an exported text: the element's ID in braces, a point and Name.
   std::string TextKey(const std::string& name) const;
 

@@ -78,8 +78,11 @@ Ref<IBitmap32> TPrintPageElementPicture::CreateImageBitmap(int width, int height
   if (bitmap && PrintPictureSettings().AutoRotate &&
       TurnedPictureFitsLarger(bitmap->GetWidth(), bitmap->GetHeight(), {0, 0, width, height}))
     bitmap->Rotate90(nullptr);
-  if (bitmap) return bitmap;
-  bitmap = NewBitmap32();
+  return bitmap ? bitmap : CreatePlaceholderBitmap(width, height);
+}
+
+Ref<IBitmap32> TPrintPageElementPicture::CreatePlaceholderBitmap(int width, int height) {
+  Ref<IBitmap32> bitmap = NewBitmap32();
   bitmap->SetSize(width, height);
   bitmap->Clear(kMissingPictureColor);
   const std::string& file = PrintPictureSettings().PictureFile;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 #include <mutex>
@@ -117,6 +118,22 @@ TEST_F(SampleWallpaperTest, TodaysSamplePageBecomesTheWallpaperAsPwttoolRendersI
   std::size_t differing = 0;
   for (std::size_t i = 0; i < wallpaper.size(); ++i) differing += wallpaper[i] != expected[i];
   EXPECT_EQ(differing, 0u) << "the wallpaper file is pwttool's page";
+
+  // And the page looks as it was checked by eye: all but a tiny share of pixels within a few levels
+  // of the golden picture (fonts and resampling may move an edge by a pixel).
+  int goldenWidth = 0, goldenHeight = 0;
+  const std::vector<TColor32> golden = Pixels(
+      (fs::path(OST_TEST_DATA_DIR) / "pages" / "sample-2026-04-05-1920x1080.png").string(), goldenWidth, goldenHeight);
+  ASSERT_EQ(goldenWidth, width);
+  ASSERT_EQ(goldenHeight, height);
+  std::size_t unlike = 0;
+  for (std::size_t i = 0; i < wallpaper.size(); ++i)
+    for (int shift = 0; shift < 32; shift += 8)
+      if (std::abs(static_cast<int>((wallpaper[i] >> shift) & 0xFF) - static_cast<int>((golden[i] >> shift) & 0xFF)) > 8) {
+        ++unlike;
+        break;
+      }
+  EXPECT_LE(unlike, wallpaper.size() / 500) << "pixels unlike the golden page";
 }
 
 // Records the error dialogs.

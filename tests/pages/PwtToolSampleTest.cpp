@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -122,20 +124,161 @@ TEST_F(PwtToolSampleTest, RenderDrawsThePageOfTheDayLikeItsGolden) {
   WriteSampleAndPictures();
   struct Case {
     const char* Date;
+    const char* Size;
     const char* Golden;  // what the page shows
   } const cases[] = {
-      // April: the first picture again, Easter from Maundy Thursday to Easter Monday, Easter Sunday
+      // April: the first picture again, Good Friday, Easter Sunday and Monday coloured, Maundy
+      // Thursday named only, Easter Sunday highlighted.
+      {"2026-04-05", "480x270", "sample-2026-04-05.png"},
+      // February: the second picture, the Carnival days and Valentinstag by name, the 14th
       // highlighted.
-      {"2026-04-05", "sample-2026-04-05.png"},
-      // February: the second picture, Carnival days, the 14th highlighted.
-      {"2026-02-14", "sample-2026-02-14.png"},
+      {"2026-02-14", "480x270", "sample-2026-02-14.png"},
+      // December on a small laptop screen: the Advent Sundays, Nikolaus, Heiligabend and Silvester by
+      // name, both Christmas days coloured, the 10th highlighted.
+      {"2026-12-10", "1280x800", "sample-2026-12-10-1280x800.png"},
+      // The same April page on a full-HD screen (the desktop test installs it as the wallpaper).
+      {"2026-04-05", "1920x1080", "sample-2026-04-05-1920x1080.png"},
   };
   for (const Case& c : cases) {
-    const test::TToolRun run = Pwt(std::string("render kalender.pwt bilder.qvs ") + c.Date + " 480x270 seite.png");
+    const test::TToolRun run =
+        Pwt(std::string("render kalender.pwt bilder.qvs ") + c.Date + " " + c.Size + " seite.png");
     ASSERT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Err, "");
     if (std::getenv("OST_KEEP_RENDERED")) fs::copy_file(folder_ / "seite.png", kData / c.Golden, fs::copy_options::overwrite_existing);
     ExpectLikeGolden(folder_ / "seite.png", kData / c.Golden);
+  }
+}
+
+// The page of 10 December 2026 at 1280 x 800 measured where the sample puts things (fractions of
+// the page: the weekday row from 0.55 to 0.97 across and 0.19 to 0.25 down, the grid of 7 x 6 days
+// below it down to 0.95), independent of how the grid draws.
+class SampleDecemberPage {
+ public:
+  explicit SampleDecemberPage(const fs::path& file) : bitmap_(NewBitmap32()) { bitmap_->LoadFromFile(file.string()); }
+  bool Loaded() const { return bitmap_->GetWidth() == 1280 && bitmap_->GetHeight() == 800; }
+  TColor32 Pixel(double x, double y) const {
+    return bitmap_->GetBits()[static_cast<int>(y * 800) * 1280 + static_cast<int>(x * 1280)];
+  }
+  // A point near the lower right corner of the day cell of Day (December 2026): the grid starts on
+  // Monday 30 November, and event texts flow from the top left.
+  TColor32 CellCorner(int day) const {
+    const int index = day;  // 30 November is index 0, so December D is index D
+    const double column = (0.97 - 0.55) / 7, row = (0.95 - 0.25) / 6;
+    return Pixel(0.55 + (index % 7 + 0.9) * column, 0.25 + (index / 7 + 0.92) * row);
+  }
+  // The box of dark pixels (letters) in the weekday row over Column; empty when there are none.
+  TRect InkOfHeader(int column, TRect& area) const {
+    const double width = (0.97 - 0.55) / 7;
+    area = {static_cast<int>(std::ceil((0.55 + column * width) * 1280)), static_cast<int>(std::ceil(0.19 * 800)),
+            static_cast<int>((0.55 + (column + 1) * width) * 1280), static_cast<int>(0.25 * 800)};
+    TRect ink{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (int y = area.Top; y < area.Bottom; ++y)
+      for (int x = area.Left; x < area.Right; ++x) {
+        const TColor32 p = bitmap_->GetBits()[y * 1280 + x];
+        // Letters are dark blue-grey or dark red on the white page.
+        if (((p >> 8) & 0xFF) < 0x90) {
+          ink.Left = std::min(ink.Left, x);
+          ink.Top = std::min(ink.Top, y);
+          ink.Right = std::max(ink.Right, x + 1);
+          ink.Bottom = std::max(ink.Bottom, y + 1);
+        }
+      }
+    return ink.Left == INT32_MAX ? TRect{} : ink;
+  }
+
+ private:
+  Ref<IBitmap32> bitmap_;
+};
+
+TEST_F(PwtToolSampleTest, PublicHolidaysAreColouredAndWeekdayLettersStandClear) {
+  WriteSampleAndPictures();
+  const test::TToolRun run = Pwt("render kalender.pwt bilder.qvs 2026-12-10 1280x800 dezember.png");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const SampleDecemberPage page(folder_ / "dezember.png");
+  ASSERT_TRUE(page.Loaded());
+
+  constexpr TColor32 kHoliday = 0xFFCCDDFF;
+  EXPECT_EQ(page.CellCorner(25), kHoliday) << "1. Weihnachtstag";
+  EXPECT_EQ(page.CellCorner(26), kHoliday) << "2. Weihnachtstag";
+  for (int day : {6, 20, 24, 31})  // Nikolaus and 4. Advent, Heiligabend, Silvester: names only
+    EXPECT_NE(page.CellCorner(day), kHoliday) << day;
+  EXPECT_NE(page.CellCorner(23), kHoliday) << "an ordinary day";
+
+  for (int column = 0; column < 7; ++column) {
+    TRect area;
+    const TRect ink = page.InkOfHeader(column, area);
+    ASSERT_FALSE(ink.IsEmpty()) << "no letters over column " << column;
+    // Whole letters of a readable height, with white on every side inside their column.
+    EXPECT_GE(ink.Height(), 10) << column;
+    EXPECT_GT(ink.Left, area.Left + 1) << column;
+    EXPECT_LT(ink.Right, area.Right - 1) << column;
+    EXPECT_GT(ink.Top, area.Top) << column;
+    EXPECT_LT(ink.Bottom, area.Bottom) << column;
+  }
+}
+
+TEST_F(PwtToolSampleTest, EventsListsEveryMarkedDayOfTheYear) {
+  ASSERT_EQ(Pwt("sample kalender.pwt 2026").Status, 0);
+  const test::TToolRun run = Pwt("events kalender.pwt 2026");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  // Easter 2026 is 5 April; on one day the public holidays' tree comes first, then the other days.
+  EXPECT_EQ(run.Out,
+            "2026-01-01\tNeujahr\n"
+            "2026-01-06\tHeilige Drei Könige\n"
+            "2026-02-12\tWeiberfastnacht\n"
+            "2026-02-13\tRußiger Freitag\n"
+            "2026-02-14\tValentinstag\n"
+            "2026-02-14\tSchmalziger Samstag\n"
+            "2026-02-15\tTulpensonntag\n"
+            "2026-02-16\tRosenmontag\n"
+            "2026-02-17\tFastnacht\n"
+            "2026-02-18\tAschermittwoch\n"
+            "2026-04-02\tGründonnerstag\n"
+            "2026-04-03\tKarfreitag\n"
+            "2026-04-05\tOstersonntag\n"
+            "2026-04-06\tOstermontag\n"
+            "2026-05-01\tTag der Arbeit\n"
+            "2026-05-14\tHimmelfahrt\n"
+            "2026-05-24\tPfingstsonntag\n"
+            "2026-05-25\tPfingstmontag\n"
+            "2026-06-04\tFronleichnam\n"
+            "2026-10-03\tTag der Deutschen Einheit\n"
+            "2026-10-31\tReformationstag\n"
+            "2026-11-01\tAllerheiligen\n"
+            "2026-11-18\tBuß- und Bettag\n"
+            "2026-11-29\t1. Advent\n"
+            "2026-12-06\t2. Advent\n"
+            "2026-12-06\tNikolaus\n"
+            "2026-12-13\t3. Advent\n"
+            "2026-12-20\t4. Advent\n"
+            "2026-12-24\tHeiligabend\n"
+            "2026-12-25\t1. Weihnachtstag\n"
+            "2026-12-26\t2. Weihnachtstag\n"
+            "2026-12-31\tSilvester\n");
+  // Fixed days stay on their date in another year; 29 February exists only in leap years.
+  const test::TToolRun later = Pwt("events kalender.pwt 2028");
+  ASSERT_EQ(later.Status, 0) << later.Err;
+  EXPECT_NE(later.Out.find("2028-10-03\tTag der Deutschen Einheit\n"), std::string::npos);
+  EXPECT_NE(later.Out.find("2028-04-16\tOstersonntag\n"), std::string::npos);
+
+  std::ofstream(folder_ / "text.pwt") << "kein Projekt";
+  struct Case {
+    const char* Arguments;
+    const char* Named;  // what the message begins with after "pwttool: "
+  } const cases[] = {
+      {"kalender.pwt 0", "0: "},
+      {"kalender.pwt 10000", "10000: "},
+      {"kalender.pwt -1", "-1: "},
+      {"kalender.pwt zwei", "zwei: "},
+      {"fehlt.pwt 2026", "fehlt.pwt: "},
+      {"text.pwt 2026", "text.pwt: "},
+  };
+  for (const Case& c : cases) {
+    const test::TToolRun bad = Pwt(std::string("events ") + c.Arguments);
+    EXPECT_EQ(bad.Status, 1) << c.Arguments;
+    EXPECT_EQ(bad.Out, "") << c.Arguments;
+    EXPECT_EQ(bad.Err.rfind(std::string("pwttool: ") + c.Named, 0), 0u) << bad.Err;
+    EXPECT_EQ(std::count(bad.Err.begin(), bad.Err.end(), '\n'), 1) << bad.Err;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "imaging/bitmap/BitmapSizeLimit.h"
 #include "imaging/bitmap/Resamplers.h"
 #include "imaging/bitmap/Transfer.h"
 
@@ -51,6 +52,7 @@ bool TBitmap32::SetSize(int width, int height) {
   if (width == width_ && height == height_) return false;
   if (width > kMaxSide || height > kMaxSide || static_cast<std::int64_t>(width) * height > kMaxPixels)
     throw EBitmapException("Bitmap too large");
+  TBitmapSizeLimitScope::Check(width, height);
   // The new block first: when it cannot be had, the bitmap stays as it was.
   std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   TColor32* bits = count > 0 ? static_cast<TColor32*>(::operator new[](count * sizeof(TColor32), kPixelAlignment)) : nullptr;

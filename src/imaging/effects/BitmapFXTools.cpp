@@ -8,6 +8,7 @@
 #include "framework/FileTools.h"
 #include "imaging/Bitmap32Imp.h"
 #include "imaging/Bitmap32Tools.h"
+#include "imaging/bitmap/BitmapSizeLimit.h"
 #include "platform/StringUtils.h"
 #include "platform/SysUtils.h"
 
@@ -166,10 +167,19 @@ bool FindEffectFileIn(const std::string& fileName, const std::string& kindFolder
   return FindFileInFolders(fileName, "", list, found);
 }
 
+std::int64_t EffectTreeBudget(std::int64_t outputPixels, std::int64_t inputPixels) {
+  const std::int64_t base = std::max<std::int64_t>(std::max(outputPixels, inputPixels), 0);
+  // Past the bitmap layer's own limit the factor changes nothing.
+  const std::int64_t most = TBitmap32::kMaxPixels;
+  return std::max(kMinEffectBudget, base >= most / kEffectBudgetFactor ? most : base * kEffectBudgetFactor);
+}
+
 void ApplyBitmapFXTree(const Ref<IInterface>& tree, Ref<IBitmap32>& bitmap, TFloatMatrix& matrix, bool bake,
-                       float resolution, std::uint8_t quality) {
+                       float resolution, std::uint8_t quality, std::int64_t outputPixels) {
   const Ref<ITree> t = tree.As<ITree>();
   if (!t) return;
+  const std::int64_t input = bitmap ? std::int64_t{bitmap->GetWidth()} * bitmap->GetHeight() : 0;
+  const TBitmapSizeLimitScope limit(EffectTreeBudget(outputPixels, input));
   const TBitmapFXParams params{resolution, quality};
   const Ref<ITreeItemList> roots = t->GetItems();
   for (int i = 0; roots && i < roots->GetCount(); ++i) ApplyBitmapFXItem(roots->GetItem(i), bitmap, matrix, params);

@@ -62,10 +62,21 @@ struct TBitmapFXParams {
   std::uint8_t Quality = 1;
 };
 
+// What an effect tree may make on the way, in pixels of any one bitmap: kEffectBudgetFactor times
+// the larger of the output it is drawn into and the picture it starts from, at least
+// kMinEffectBudget. A frame, a shadow or a moderate enlargement stays well inside; a tree whose
+// settings blow a small picture up to hundreds of megabytes does not.
+inline constexpr std::int64_t kEffectBudgetFactor = 4;
+inline constexpr std::int64_t kMinEffectBudget = std::int64_t{1} << 20;
+std::int64_t EffectTreeBudget(std::int64_t outputPixels, std::int64_t inputPixels);
+
 // Every root effect in list order, then, when Bake, the matrix baked into the pixels. A tree without
-// ITree (nil) changes nothing. An exception of an effect reaches the caller.
+// ITree (nil) changes nothing. An exception of an effect reaches the caller. OutputPixels is the size
+// of what the result is drawn into (0: the size of Bitmap); every bitmap the tree sizes on this
+// thread is held to EffectTreeBudget, and one beyond it raises EBitmapBudgetExceeded with Bitmap
+// left in an undefined state.
 void ApplyBitmapFXTree(const Ref<IInterface>& tree, Ref<IBitmap32>& bitmap, TFloatMatrix& matrix, bool bake,
-                       float resolution, std::uint8_t quality);
+                       float resolution, std::uint8_t quality, std::int64_t outputPixels = 0);
 // One effect and its subtree; a disabled effect is skipped with its subtree.
 void ApplyBitmapFXItem(const Ref<ITreeItem>& item, Ref<IBitmap32>& bitmap, TFloatMatrix& matrix,
                        const TBitmapFXParams& params);

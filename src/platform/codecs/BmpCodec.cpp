@@ -1,4 +1,5 @@
 #include "platform/codecs/BmpCodec.h"
+#include "platform/codecs/DecodeBudget.h"
 
 #include <array>
 #include <bit>
@@ -264,6 +265,7 @@ void DecodeRows(std::span<const std::uint8_t> d, const THeader& h, TColor32* pix
 
 void DecodeBmp(std::span<const std::uint8_t> data, TPictureTarget& target) {
   const THeader h = ReadHeader(data);
+  CheckDecodeBudget(kFormat, h.Width, h.Height, target);
   TColor32* pixels = target.Allocate(static_cast<int>(h.Width), static_cast<int>(h.Height));
   if (h.Compression == kBiRle8 || h.Compression == kBiRle4)
     DecodeRle(data, h, pixels);

@@ -1,4 +1,5 @@
 #include "platform/codecs/GifCodec.h"
+#include "platform/codecs/DecodeBudget.h"
 
 #include <gif_lib.h>
 
@@ -86,6 +87,7 @@ void DecodeGif(std::span<const std::uint8_t> data, TPictureTarget& target) {
     const std::int64_t width = std::max<std::int64_t>(gif->SWidth, std::int64_t{frame.Left} + frame.Width);
     const std::int64_t height = std::max<std::int64_t>(gif->SHeight, std::int64_t{frame.Top} + frame.Height);
     CheckPictureSize(kFormat, width, height, data.size(), kMaxPixelsPerByte);
+    CheckDecodeBudget(kFormat, width, height, target);
 
     std::array<TColor32, 256> palette;
     palette.fill(clBlack32);

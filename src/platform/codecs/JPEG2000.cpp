@@ -1,4 +1,5 @@
 #include "platform/codecs/JPEG2000.h"
+#include "platform/codecs/DecodeBudget.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -235,6 +236,7 @@ void TJPEG2000Image::LoadFromSource(const TPictureSource& source, TPictureTarget
   CheckJP2(JP2_Decompress_GetProp(load.Handle, kJP2PropWidth, &width, -1, 0));
   CheckJP2(JP2_Decompress_GetProp(load.Handle, kJP2PropHeight, &height, -1, 0));
   CheckPictureSize("JPEG-2000", width, height, source.Bytes().size(), kMaxPixelsPerByte);
+  CheckDecodeBudget("JPEG-2000", width, height, target);
   width_ = static_cast<std::uint32_t>(width);
   height_ = static_cast<std::uint32_t>(height);
   pixels_ = target.Allocate(static_cast<int>(width), static_cast<int>(height));

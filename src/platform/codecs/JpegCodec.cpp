@@ -1,4 +1,5 @@
 #include "platform/codecs/JpegCodec.h"
+#include "platform/codecs/DecodeBudget.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -144,6 +145,8 @@ void DecodeJpeg(std::span<const std::uint8_t> data, TPictureTarget& target) {
   const bool cmyk = d.Info.jpeg_color_space == JCS_CMYK || d.Info.jpeg_color_space == JCS_YCCK;
   d.Info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;  // BGRA in memory is TColor32
   ChooseScale(d.Info, target, d.Info.scale_num, d.Info.scale_denom);
+  jpeg_calc_output_dimensions(&d.Info);
+  CheckDecodeBudget(kFormat, d.Info.output_width, d.Info.output_height, target);
   jpeg_start_decompress(&d.Info);
 
   const int width = static_cast<int>(d.Info.output_width), height = static_cast<int>(d.Info.output_height);

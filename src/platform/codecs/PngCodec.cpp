@@ -1,4 +1,5 @@
 #include "platform/codecs/PngCodec.h"
+#include "platform/codecs/DecodeBudget.h"
 
 #include <png.h>
 
@@ -83,6 +84,7 @@ void DecodePng(std::span<const std::uint8_t> data, TPictureTarget& target) {
   png_read_info(r.Png, r.Info);
   const png_uint_32 width = png_get_image_width(r.Png, r.Info), height = png_get_image_height(r.Png, r.Info);
   CheckPictureSize(kFormat, width, height, data.size(), kMaxPixelsPerByte);
+  CheckDecodeBudget(kFormat, width, height, target);
 
   const int colorType = png_get_color_type(r.Png, r.Info);
   png_set_expand(r.Png);  // palette to RGB, grey below 8 bits to 8, tRNS to alpha

@@ -1,4 +1,5 @@
 #include "platform/codecs/PnmCodec.h"
+#include "platform/codecs/DecodeBudget.h"
 
 #include <algorithm>
 #include <string>
@@ -127,6 +128,7 @@ void DecodePnm(std::span<const std::uint8_t> data, TPictureTarget& target) {
                                                            : std::string("Höchstwert nicht in 1 bis 65535"));
   CheckPictureSize(kFormat, static_cast<std::int64_t>(width), static_cast<std::int64_t>(height), data.size(),
                    kMaxPixelsPerByte);
+  CheckDecodeBudget(kFormat, static_cast<std::int64_t>(width), static_cast<std::int64_t>(height), target);
   if (!plain) in.SkipRasterSeparator();
 
   // The least the samples can take, checked before the pixels are allocated: the exact size of raw

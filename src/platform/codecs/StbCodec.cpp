@@ -1,4 +1,5 @@
 #include "platform/codecs/StbCodec.h"
+#include "platform/codecs/DecodeBudget.h"
 
 #include <algorithm>
 #include <climits>
@@ -28,6 +29,7 @@ void DecodeWithStb(std::string_view format, std::span<const std::uint8_t> data, 
   int width = 0, height = 0;
   if (!stb::InfoFromMemory(data.data(), size, &width, &height)) RaiseInvalidPicture(format, stb::FailureReason());
   CheckPictureSize(format, width, height, data.size(), kMaxPixelsPerByte);
+  CheckDecodeBudget(format, width, height, target);
   std::unique_ptr<unsigned char, TStbFree> rgba(stb::LoadFromMemory(data.data(), size, &width, &height));
   if (!rgba) RaiseInvalidPicture(format, stb::FailureReason());
   TColor32* pixels = target.Allocate(width, height);

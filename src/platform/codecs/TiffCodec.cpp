@@ -1,4 +1,5 @@
 #include "platform/codecs/TiffCodec.h"
+#include "platform/codecs/DecodeBudget.h"
 
 #include <tiffio.h>
 
@@ -240,6 +241,7 @@ void DecodeTiff(std::span<const std::uint8_t> data, TPictureTarget& target) {
   if (!TIFFGetField(file.Tiff, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(file.Tiff, TIFFTAG_IMAGELENGTH, &height))
     fail("Bildgröße fehlt");
   CheckPictureSize(kFormat, width, height, data.size(), kMaxPixelsPerByte);
+  CheckDecodeBudget(kFormat, width, height, target);
   TSampleLayout layout;
   if (FindSampleLayout(file.Tiff, layout)) {
     TColor32* pixels = target.Allocate(static_cast<int>(width), static_cast<int>(height));

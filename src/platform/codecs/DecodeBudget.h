@@ -1,0 +1,29 @@
+// How many pixels a decoder may allocate for a picture that is shown at a known size. The absolute
+// limits of PictureCodec.h stop pictures no program could hold; this budget stops work that cannot
+// show on the output: a picture that compresses 16000 x 16000 pixels of one colour into a few
+// hundred kilobytes is no reason to decode a gigabyte for a box of 400 x 300 pixels. Decoders that
+// can decode smaller (JPEG) first pick the smallest size that still covers the target and check that
+// size; the others check the stored size.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/codecs/PictureCodec.h"
+
+namespace ost {
+
+// A picture may have this many times the pixels of the box it is shown in...
+inline constexpr std::uint64_t kDecodeBudgetFactor = 16;
+// ...and always this many, whatever the box: a 6000 x 4000 camera picture shown small still loads.
+inline constexpr std::uint64_t kMinDecodeBudget = 6000ull * 4000ull;
+
+// The pixels a picture shown at Width x Height may have when decoded; kMaxPicturePixels when either
+// side is not positive (the caller wants the picture as stored).
+std::uint64_t DecodeBudget(std::int64_t width, std::int64_t height);
+
+// Raises EInvalidGraphic naming Format when a picture decoded at Width x Height exceeds the budget of
+// Target's desired size. Called before any pixel memory is allocated.
+void CheckDecodeBudget(std::string_view format, std::int64_t width, std::int64_t height, const TPictureTarget& target);
+
+}  // namespace ost
