@@ -73,7 +73,7 @@ TEST(CalendarToolTest, TodayOnlyInItsYear) {
 TEST(CalendarToolTest, HyphenateMarksBreakPointsOneWordALine) {
   const TToolRun run = Tool("hyphenate Kalender Geburtstag ab Straßenbahn");
   EXPECT_EQ(run.Status, 0) << run.Err;
-  EXPECT_EQ(run.Out, "Ka-len-der\nGe-burts-tag\nab\nStraßen-bahn\n");
+  EXPECT_EQ(run.Out, "Ka-len-der\nGe-burts-tag\nab\nStra-ßen-bahn\n");
   EXPECT_EQ(run.Err, "");
 }
 
