@@ -78,7 +78,7 @@ TEST(CalendarToolTest, HyphenateMarksBreakPointsOneWordALine) {
 }
 
 TEST(CalendarToolTest, RefusalsSayWhyOnOneLine) {
-  const char* const kUsage = "calendartool: usage: calendartool holidays YEAR | events FILE YEAR | import-ics ICS OUT | hyphenate WORD...\n";
+  const char* const kUsage = "calendartool: usage: calendartool holidays YEAR | events FILE YEAR | import-ics ICS OUT [FIRST LAST] | hyphenate WORD...\n";
   struct TCase {
     const char* args;
     const char* err;
