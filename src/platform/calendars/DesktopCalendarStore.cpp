@@ -130,6 +130,13 @@ class TDesktopCalendarStore : public ICalendarStore {
  private:
   void Connect() {
     if (registry_) return;
+    // The store's client reads its settings through GSettings, which ends the process when the
+    // schemas are missing: without them the store counts as not installed.
+    GSettingsSchemaSource* schemas = g_settings_schema_source_get_default();
+    GSettingsSchema* schema =
+        schemas ? g_settings_schema_source_lookup(schemas, "org.gnome.evolution-data-server", TRUE) : nullptr;
+    if (!schema) throw ECalendarStoreError("Der Kalenderspeicher des Desktops ist nicht installiert");
+    g_settings_schema_unref(schema);
     GError* error = nullptr;
     registry_ = e_source_registry_new_sync(nullptr, &error);
     if (!registry_) throw ECalendarStoreError(ErrorText("Der Kalenderspeicher des Desktops ist nicht erreichbar", error));
