@@ -15,7 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto tree = Make<TCalendarStaticEventTree>();
   try {
     TIcsCalendarItemSource source(std::string(reinterpret_cast<const char*>(data), size));
-    ImportCalendarItems(source, *tree);
+    // Fixed years, so that a run does not depend on today; the import's own bound holds the work.
+    TCalendarItemReadOptions options;
+    options.FirstYear = 2024;
+    options.LastYear = 2026;
+    ImportCalendarItems(source, *tree, options);
   } catch (const EIcsError&) {
     return 0;
   }

@@ -4,9 +4,14 @@
 //                                 sorted by date (holidays of one day in the program's order);
 //                                 "Heute" when today lies in YEAR
 //   calendartool events FILE YEAR  every day of YEAR on which the event-tree file FILE has events,
-//                                 one line per event: "YYYY-MM-DD<TAB>text", in tree order
-//   calendartool import-ics ICS OUT  writes the events of the iCalendar file ICS as the event-tree
-//                                 file OUT; says on stdout how many were taken and how many left out
+//                                 one line per event: "YYYY-MM-DD<TAB>text", in tree order; FILE may
+//                                 be an iCalendar file (".ics"), imported for YEAR in the local time
+//                                 zone (TZ) first
+//   calendartool import-ics ICS OUT [FIRST LAST]  writes the events of the iCalendar file ICS as the
+//                                 event-tree file OUT, repetitions that have no counterpart among the
+//                                 event kinds expanded over the years FIRST to LAST (default: the
+//                                 year before today to the year after next); says on stdout how many
+//                                 were taken and how many left out
 //   calendartool hyphenate WORD...  each WORD on a line of its own with its German break points
 //                                 marked by "-" ("Kalender" gives "Ka-len-der")
 //
@@ -23,6 +28,7 @@
 #include "pages/CalendarEventTools.h"
 #include "pages/CalendarEventTree.h"
 #include "pages/Hyphenation.h"
+#include "platform/StringUtils.h"
 
 namespace {
 
@@ -33,7 +39,7 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-int Usage() { return Fail("usage: calendartool holidays YEAR | events FILE YEAR | import-ics ICS OUT | hyphenate WORD..."); }
+int Usage() { return Fail("usage: calendartool holidays YEAR | events FILE YEAR | import-ics ICS OUT [FIRST LAST] | hyphenate WORD..."); }
 
 int Write(const std::string& out) {
   if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)
@@ -73,11 +79,36 @@ int Holidays(const std::string& yearText) {
   return Write(out);
 }
 
+bool IsIcsName(const std::string& fileName) {
+  return fileName.size() >= 4 && SameText(fileName.substr(fileName.size() - 4), ".ics");
+}
+
+// Imports the iCalendar file into Tree over the given years; an error message, or "" on success.
+std::string ImportIcsFile(const std::string& icsName, TCalendarEventTree& tree, int firstYear, int lastYear,
+                          TCalendarImportResult& result) {
+  try {
+    TIcsCalendarItemSource source = TIcsCalendarItemSource::FromFile(icsName);
+    TCalendarItemReadOptions options;
+    options.FirstYear = firstYear;
+    options.LastYear = lastYear;
+    result = ImportCalendarItems(source, tree, options);
+  } catch (const EIcsError& e) {
+    return e.what();
+  }
+  return result.Message;
+}
+
 int Events(const std::string& fileName, const std::string& yearText) {
   const int year = ParseYear(yearText);
   if (year == 0) return Fail(yearText + ": not a year from 1 to 9999");
   auto tree = Make<TCalendarStaticEventTree>();
-  if (!tree->LoadFromFile(fileName)) return Fail(fileName + ": not a readable event-tree file");
+  if (IsIcsName(fileName)) {
+    TCalendarImportResult result;
+    if (const std::string error = ImportIcsFile(fileName, *tree, year, year, result); !error.empty())
+      return Fail(error);
+  } else if (!tree->LoadFromFile(fileName)) {
+    return Fail(fileName + ": not a readable event-tree file");
+  }
   const std::vector<TCalendarEventItem*> events = tree->Events();
   std::string out;
   const TDateTime last = EncodeCalendarDay(year, 12, 31);
@@ -92,15 +123,17 @@ int Events(const std::string& fileName, const std::string& yearText) {
   return Write(out);
 }
 
-int ImportIcs(const std::string& icsName, const std::string& outName) {
+int ImportIcs(const std::string& icsName, const std::string& outName, const std::vector<std::string>& years) {
+  int firstYear = 0, lastYear = 0;
+  if (years.size() == 2) {
+    firstYear = ParseYear(years[0]);
+    lastYear = ParseYear(years[1]);
+    if (firstYear == 0 || lastYear < firstYear) return Fail(years[0] + " " + years[1] + ": not two years in order");
+  }
   auto tree = Make<TCalendarStaticEventTree>();
   TCalendarImportResult result;
-  try {
-    TIcsCalendarItemSource source = TIcsCalendarItemSource::FromFile(icsName);
-    result = ImportCalendarItems(source, *tree);
-  } catch (const EIcsError& e) {
-    return Fail(e.what());
-  }
+  if (const std::string error = ImportIcsFile(icsName, *tree, firstYear, lastYear, result); !error.empty())
+    return Fail(error);
   if (!tree->SaveToFile(outName)) return Fail(outName + ": cannot write the event-tree file");
   return Write(std::to_string(result.Imported) + " imported, " + std::to_string(result.Errors) + " left out\n");
 }
@@ -118,7 +151,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 2 && args[0] == "holidays") return Holidays(args[1]);
   if (args.size() == 3 && args[0] == "events") return Events(args[1], args[2]);
-  if (args.size() == 3 && args[0] == "import-ics") return ImportIcs(args[1], args[2]);
+  if ((args.size() == 3 || args.size() == 5) && args[0] == "import-ics")
+    return ImportIcs(args[1], args[2], {args.begin() + 3, args.end()});
   if (args.size() >= 2 && args[0] == "hyphenate") return Hyphenate({args.begin() + 1, args.end()});
   return Usage();
 }

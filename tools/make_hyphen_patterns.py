@@ -7,17 +7,18 @@ Usage: make_hyphen_patterns.py PATTERNS OUT
 PATTERNS is Debian's German hyphenation dictionary of the new orthography (package hyphen-de,
 /usr/share/hyphen/hyph_de_DE.dic, ISO-8859-1). Its second level (after the line NEXTLEVEL) holds the
 German TeX patterns; the first level is a list of compound words, which plain Liang hyphenation does
-not use. Of those patterns only the ones made of the letters a-z, the word boundary "." and the
-level digits 1-9 are kept (umlauts and "ß" match no pattern letter); of several patterns with the
-same letters the first is kept, since a lookup answers the first anyway.
+not use. Of those patterns the ones made of lower-case letters (umlauts and "ß" among them), the
+word boundary "." and the level digits 1-9 are kept, in UTF-8; of several patterns with the same
+letters the first is kept, since a lookup answers the first anyway.
 
 Layout written (little-endian):
 - 4096 bytes: the number of patterns in bucket 0 .. 4095;
 - blocks: 16-bit DataSize, 16-bit BucketCount, then DataSize bytes holding the patterns of the next
   BucketCount buckets, bucket by bucket, each bucket's patterns one after another; the bucket counts
   of the blocks add up to 4096;
-- a pattern: one byte L (its number of letters), then its letters with the digits between them,
-  ending after the L-th letter plus one more byte when a digit follows the last letter.
+- a pattern: one byte L (the number of its letter bytes in UTF-8), then its letters with the digits
+  between them, ending after the L-th letter byte plus one more byte when a digit follows the last
+  letter.
 A pattern's bucket is CRC-16/MCRF4XX (reflected polynomial 0x8408, initial value 0xFFFF, no final
 exclusive-or) over its bytes with the digits skipped, and 0xFFF.
 """
@@ -28,7 +29,10 @@ import sys
 
 BUCKETS = 4096
 MAX_BLOCK = 0xFFFF
-PATTERN = re.compile(r"^[a-z.1-9]+$")
+
+
+def is_pattern(text: str) -> bool:
+    return all(c == "." or "1" <= c <= "9" or (c.isalpha() and c == c.lower()) for c in text)
 
 
 def crc16(data: bytes) -> int:
@@ -52,10 +56,10 @@ def read_patterns(path: str) -> list:
     kept, seen = [], set()
     for line in lines[start:]:
         text = line.split("%", 1)[0].strip()
-        if not text or text.startswith("#") or not PATTERN.match(text):
+        if not text or text.startswith("#") or not is_pattern(text):
             continue
         letters = re.sub(r"[1-9]", "", text)
-        if not letters or letters in seen or len(letters) > 255:
+        if not letters or letters in seen or len(letters.encode("utf-8")) > 255:
             continue
         seen.add(letters)
         kept.append(text)
@@ -71,8 +75,8 @@ def main() -> None:
         sys.exit(f"{sys.argv[1]}: no patterns")
     buckets = [[] for _ in range(BUCKETS)]
     for text in patterns:
-        raw = text.encode("ascii")
-        letters = len(re.sub(r"[1-9]", "", text))
+        raw = text.encode("utf-8")
+        letters = len(re.sub(r"[1-9]", "", text).encode("utf-8"))
         buckets[crc16(raw) & 0xFFF].append(bytes([letters]) + raw)
     if max(len(b) for b in buckets) > 255:
         sys.exit("a bucket holds more than 255 patterns")

@@ -449,9 +449,11 @@ bool TCalendarEventBirthdayProperties::OccursOnDay(const TCalendarQueryDay& day)
 
 std::string TCalendarEventBirthdayProperties::GetDisplayText(TDateTime date) const {
   std::string text = TCalendarEventProperties::GetDisplayText(date);
-  if (!ShowAge) return text;
+  const int age = DecodeCalendarDay(date).Year - DecodeCalendarDay(BirthDate).Year;
+  // The event occurs in the years before the birth as well; there it has no age to show.
+  if (!ShowAge || age < 0) return text;
   if (!text.empty()) text += ' ';
-  return text + "(" + std::to_string(DecodeCalendarDay(date).Year - DecodeCalendarDay(BirthDate).Year) + ")";
+  return text + "(" + std::to_string(age) + ")";
 }
 
 // ---- TCalculatedCalendarEventProperties

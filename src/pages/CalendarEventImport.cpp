@@ -78,10 +78,16 @@ Ref<ITreeItem> CalendarEventForItem(const TCalendarItem& item) {
   return result;
 }
 
-TCalendarImportResult ImportCalendarItems(ICalendarItemSource& source, TCalendarEventTree& tree) {
-  const TCalendarItemReadResult read = source.ReadItems();
+TCalendarImportResult ImportCalendarItems(ICalendarItemSource& source, TCalendarEventTree& tree,
+                                          const TCalendarItemReadOptions& options) {
   TCalendarImportResult result;
-  result.Errors = read.Skipped;
+  AddCalendarItems(source.ReadItems(options), tree, result);
+  return result;
+}
+
+void AddCalendarItems(const TCalendarItemReadResult& read, TCalendarEventTree& tree, TCalendarImportResult& result) {
+  result.Errors += read.Skipped;
+  if (result.Message.empty()) result.Message = read.Message;
   for (const TCalendarItem& item : read.Items) {
     if (const Ref<ITreeItem> event = CalendarEventForItem(item)) {
       tree.AddEvent(event);
@@ -90,7 +96,6 @@ TCalendarImportResult ImportCalendarItems(ICalendarItemSource& source, TCalendar
       ++result.Errors;
     }
   }
-  return result;
 }
 
 }  // namespace ost

@@ -15,10 +15,15 @@ struct TCalendarImportResult {
   int Imported = 0;
   // Items left out (the source's skipped ones included): no counterpart among the event kinds.
   int Errors = 0;
+  // Not empty when the source stopped early at a limit of the read (it names the source).
+  std::string Message;
 };
 
 // Appends the source's items to Tree; the source's read error (EIcsError) passes on.
-TCalendarImportResult ImportCalendarItems(ICalendarItemSource& source, TCalendarEventTree& tree);
+TCalendarImportResult ImportCalendarItems(ICalendarItemSource& source, TCalendarEventTree& tree,
+                                          const TCalendarItemReadOptions& options = {});
+// Appends items already read.
+void AddCalendarItems(const TCalendarItemReadResult& read, TCalendarEventTree& tree, TCalendarImportResult& result);
 // The event for one item; nullptr when it has none.
 Ref<ITreeItem> CalendarEventForItem(const TCalendarItem& item);
 

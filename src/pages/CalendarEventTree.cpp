@@ -1,6 +1,7 @@
 #include "pages/CalendarEventTree.h"
 
 #include "pages/CalculatedCalendarEventItems.h"
+#include "pages/CalendarDynamicEventTree.h"
 #include "persistence/PluginStreaming.h"
 #include "pages/PageTemplate.h"
 #include "persistence/ZirpStreamWinTypes.h"
@@ -300,8 +301,9 @@ bool TCalendarEventTreeList::SaveToZirpStream(TZirpStream& stream) const {
 
 bool TCalendarEventTreeList::LoadFromZirpStream(TZirpStream& stream) {
   Trees.clear();
+  UnknownTrees.clear();
   try {
-    RegisterClass(TCalendarStaticEventTree::StaticClass());
+    RegisterCalendarEventTreeClasses();
     std::int32_t id = 0;
     stream.BeginReadSubChunkWithID(id);
     const bool listHasID = id != 0;
@@ -312,7 +314,8 @@ bool TCalendarEventTreeList::LoadFromZirpStream(TZirpStream& stream) {
     for (std::int32_t i = 0; i < count; ++i) {
       std::int32_t treeID = 0;
       stream.BeginReadSubChunkWithID(treeID);
-      const TClass cls = GetClass(stream.ReadString());
+      const std::string className = stream.ReadString();
+      const TClass cls = GetClass(className);
       TObject* made = cls ? cls->Create() : nullptr;
       auto* treeObject = dynamic_cast<TCalendarEventTree*>(made);
       if (made && !treeObject) ReleaseOwnedObject(made);
@@ -323,8 +326,9 @@ bool TCalendarEventTreeList::LoadFromZirpStream(TZirpStream& stream) {
         Trees.push_back(tree);
         LeaveSubChunk(stream, treeID != 0);
       } else {
-        // Unknown: nothing more of it can be read, so its sub-chunk is left at its end.
-        ok = false;
+        // Unknown: nothing more of it can be read, so its sub-chunk is left at its end; the other
+        // trees, and what the project holds besides, still load.
+        ReportUnknownTree(className, UnknownTrees);
         stream.EndReadSubChunk();
       }
     }
@@ -333,6 +337,11 @@ bool TCalendarEventTreeList::LoadFromZirpStream(TZirpStream& stream) {
   } catch (...) {
     return false;
   }
+}
+
+void ReportUnknownTree(const std::string& className, std::vector<std::string>& unknown) {
+  unknown.push_back(className);
+  LogCalendarImport("Unbekannter Kalenderbaum \"" + className + "\" wurde übersprungen");
 }
 
 void TCalendarEventTreeList::RefreshAll() {

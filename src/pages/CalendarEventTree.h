@@ -121,11 +121,15 @@ class TCalendarStaticEventTree : public TCalendarEventTree {
 class TCalendarEventTreeList {
  public:
   std::vector<Ref<TCalendarEventTree>> Trees;
+  // Class names of the stored trees the last load stepped over because this program does not know
+  // them.
+  std::vector<std::string> UnknownTrees;
 
   // The list in its stored form (sub-chunk ID 1). False when a tree failed to write.
   bool SaveToZirpStream(TZirpStream& stream) const;
   // Clears the list and reads it; a tree of a class this program does not know is skipped with its
-  // sub-chunk and makes the answer False, as does any tree that fails to read (the others are kept).
+  // sub-chunk, named in UnknownTrees and the log, and the others are read. False when a tree of a
+  // known class fails to read (the others are kept).
   bool LoadFromZirpStream(TZirpStream& stream);
 
   // Copies of the events of every tree that occur on Date, in tree order then item order, added to
@@ -133,6 +137,9 @@ class TCalendarEventTreeList {
   TCalendarEventTree* CollectEventsForDate(TCalendarEventTree* target, TDateTime date) const;
   void RefreshAll();
 };
+
+// Adds the class name of a stored tree that was stepped over to Unknown and says so in the log.
+void ReportUnknownTree(const std::string& className, std::vector<std::string>& unknown);
 
 // The first event of Tree, depth first, that occurs on Date; nullptr when none.
 TCalendarEventItem* FirstEventOfDay(const TCalendarEventTree& tree, TDateTime date);

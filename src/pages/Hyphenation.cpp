@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "persistence/EmbeddedResources.h"
+#include "platform/StringUtils.h"
 #include "platform/Types.h"
 
 namespace ost {
@@ -109,33 +110,50 @@ std::string_view THyphenationPatterns::FindPattern(std::string_view letters) con
 
 std::vector<bool> THyphenationPatterns::FindBreakPoints(std::string_view word) const {
   std::vector<bool> result(word.size(), false);
-  if (!IsLoaded() || word.size() > kHyphenationMaxWordLength || word.size() < 2 * kHyphenationMinLetters)
-    return result;
-  std::string dotted;
-  dotted.reserve(word.size() + 2);
-  dotted += '.';
-  for (char c : word) dotted += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  if (!IsLoaded()) return result;
+  // The dotted word in lower case, one character after the other; starts[k] is the byte where
+  // character k of the dotted word begins (the boundary marks are characters 0 and last).
+  std::string dotted = ".";
+  std::vector<std::size_t> starts = {0};
+  std::vector<std::size_t> wordStarts;
+  for (std::size_t pos = 0; pos < word.size();) {
+    wordStarts.push_back(pos);
+    const char32_t cp = DecodeUtf8(word, pos);
+    starts.push_back(dotted.size());
+    // A byte that is no UTF-8 stands as a character no pattern holds.
+    if (cp >= kInvalidUtf8Base)
+      dotted += '\x7F';
+    else
+      AppendUtf8(dotted, LowerCaseChar(cp));
+  }
+  const std::size_t letters = wordStarts.size();
+  if (letters > kHyphenationMaxWordLength || letters < 2 * kHyphenationMinLetters) return result;
+  starts.push_back(dotted.size());
   dotted += '.';
   const std::size_t n = dotted.size();
-  // levels[k]: the level of the gap before dotted[k]; a level after the last letter lands on n.
+  // levels[b]: the level of the gap before byte b of the dotted word. Patterns are whole UTF-8
+  // characters, so a pattern only matches from a character start and its digits land on character
+  // starts; a level after the last letter lands on n.
   std::vector<std::uint8_t> levels(n + 1, 0);
-  for (std::size_t start = 0; start < n; ++start) {
+  for (std::size_t k = 0; k + 1 < starts.size(); ++k) {
+    const std::size_t start = starts[k];
     const std::size_t longest = std::min(n - start, maxLetters_);
     for (std::size_t length = 1; length <= longest; ++length) {
       const std::string_view pattern = FindPattern(std::string_view(dotted).substr(start, length));
-      std::size_t letters = 0;
+      std::size_t bytes = 0;
       for (char c : pattern) {
         const auto u = static_cast<std::uint8_t>(c);
         if (IsLevelDigit(u))
-          levels[start + letters] = std::max<std::uint8_t>(levels[start + letters], u - '0');
+          levels[start + bytes] = std::max<std::uint8_t>(levels[start + bytes], u - '0');
         else
-          ++letters;
+          ++bytes;
       }
     }
   }
-  // Word character j sits at dotted[j + 1]; the first and last kHyphenationMinLetters stay together.
-  for (std::size_t j = kHyphenationMinLetters; j + kHyphenationMinLetters <= word.size(); ++j)
-    result[j] = (levels[j + 1] & 1) != 0;
+  // Word character j is dotted character j + 1; the first and last kHyphenationMinLetters stay
+  // together.
+  for (std::size_t j = kHyphenationMinLetters; j + kHyphenationMinLetters <= letters; ++j)
+    result[wordStarts[j]] = (levels[starts[j + 1]] & 1) != 0;
   return result;
 }
 
@@ -159,23 +177,9 @@ std::shared_ptr<const THyphenationPatterns> GermanHyphenation() {
 }
 
 std::vector<bool> GermanBreakPoints(std::string_view utf8Word) {
-  std::vector<bool> result(utf8Word.size(), false);
   const auto table = GermanHyphenation();
-  if (!table) return result;
-  // One byte per character: ASCII stays, anything else becomes a byte no pattern holds.
-  std::string narrow;
-  std::vector<std::size_t> starts;
-  for (std::size_t b = 0; b < utf8Word.size(); ++b) {
-    const auto c = static_cast<std::uint8_t>(utf8Word[b]);
-    if ((c & 0xC0) == 0x80 && !starts.empty() && static_cast<std::uint8_t>(utf8Word[starts.back()]) >= 0xC0)
-      continue;  // continuation byte of the character before
-    starts.push_back(b);
-    narrow += c < 0x80 ? static_cast<char>(c) : '\x7F';
-  }
-  const std::vector<bool> points = table->FindBreakPoints(narrow);
-  for (std::size_t j = 0; j < points.size(); ++j)
-    if (points[j]) result[starts[j]] = true;
-  return result;
+  if (!table) return std::vector<bool>(utf8Word.size(), false);
+  return table->FindBreakPoints(utf8Word);
 }
 
 std::string HyphenateGerman(std::string_view utf8Word) {

@@ -3,9 +3,10 @@
 //
 // Resource layout (little-endian): 4096 bytes with the pattern count of each bucket; then blocks of
 // 16-bit DataSize, 16-bit BucketCount and DataSize bytes holding the patterns of the next BucketCount
-// buckets in bucket order. A pattern is one byte L (its number of letters), then its letters (a-z, "."
-// for the word boundary) with level digits 1-9 between them, ending after the L-th letter plus one
-// more byte when that byte is a digit. A pattern sits in bucket HyphenationHash(pattern) & 0xFFF.
+// buckets in bucket order. A pattern is one byte L (the number of its letter bytes), then its letters
+// in UTF-8 (lower-case letters, umlauts and "ß" among them, and "." for the word boundary) with level
+// digits 1-9 between them, ending after the L-th letter byte plus one more byte when that byte is a
+// digit. A pattern sits in bucket HyphenationHash(pattern) & 0xFFF.
 //
 // The module-wide table is loaded on first need; a failed load leaves it empty (no word gets break
 // points) and is tried again on the next need. The loaded table never changes, so any thread may
@@ -24,8 +25,7 @@ namespace ost {
 
 inline constexpr const char* kHyphenationResourceName = "HyphenLibGerman";
 inline constexpr int kHyphenationBuckets = 4096;
-// Room of the point table: the word with its two boundary marks and a level on either side. Longer
-// words get no break points.
+// Longest word, in characters, that gets break points.
 inline constexpr std::size_t kHyphenationMaxWordLength = 253;
 // Letters that stay together at the start and at the end of a word.
 inline constexpr std::size_t kHyphenationMinLetters = 2;
@@ -46,9 +46,11 @@ class THyphenationPatterns {
   // there is none.
   std::string_view FindPattern(std::string_view letters) const;
 
-  // Break points of an 8-bit word: result[j] (j = 0 .. size-1) is true when a break is allowed before
-  // the word's character j. A-Z match like a-z; every other byte matches no pattern letter. At least
-  // two characters stay on either side; words longer than kHyphenationMaxWordLength get none.
+  // Break points of a UTF-8 word: result[b] (b = 0 .. size-1) is true when a break is allowed before
+  // byte b, which is always the start of a character. Letters match in lower case (simple Unicode
+  // mapping, so "Ä" matches like "ä"); a byte that is no UTF-8 matches no pattern letter. At least
+  // two characters stay on either side; words longer than kHyphenationMaxWordLength characters get
+  // none.
   std::vector<bool> FindBreakPoints(std::string_view word) const;
 
  private:
@@ -66,9 +68,8 @@ class THyphenationPatterns {
 // while they cannot be loaded (the next call tries again).
 std::shared_ptr<const THyphenationPatterns> GermanHyphenation();
 
-// Break points of a UTF-8 word by the German patterns: result[b] (b = 0 .. size-1) is true when a
-// break is allowed before byte b, which is always the start of a character. A character outside
-// ASCII counts as one letter that matches no pattern. All false when the patterns cannot be loaded.
+// Break points of a UTF-8 word by the German patterns (as FindBreakPoints). All false when the
+// patterns cannot be loaded.
 std::vector<bool> GermanBreakPoints(std::string_view utf8Word);
 
 // Word with "-" at each of its German break points ("Kalender" gives "Ka-len-der").

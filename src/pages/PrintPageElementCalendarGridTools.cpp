@@ -184,7 +184,9 @@ class TCellTextLayout {
       }
       canvas_.DrawText(x_, y_, piece, color_);
     }
-    fits_ = right_.X - x_ >= size.cx && right_.Bottom - y_ >= size.cy;
+    // The layout fits only when every piece does: a word cut at the cell's edge makes the caller
+    // try a smaller font, however well the pieces after it fit.
+    fits_ = fits_ && right_.X - x_ >= size.cx && right_.Bottom - y_ >= size.cy;
   }
 
   void Advance(std::int32_t width, std::int32_t height) {

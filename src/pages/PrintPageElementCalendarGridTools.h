@@ -61,8 +61,8 @@ struct TCellTextOptions {
 // Lays Text out word by word in Edges (blanks separate words, CR LF forces a line break, "<h>" marks
 // an extra break point of its word) and draws it unless measuring. Words that do not fit break at the
 // German hyphenation points (and "<h>" points) while the patterns are loaded, or anywhere with
-// BreakAnywhere. True when the last piece placed fits; false when the text runs out of rows. Fewer
-// than two edges: nothing happens, true.
+// BreakAnywhere. True when every piece placed fits; false when one is cut at the edge or the text
+// runs out of rows. Fewer than two edges: nothing happens, true.
 bool LayoutCellText(TCellTextCanvas& canvas, TColor32 color, const std::string& text,
                     const TCellTextOptions& options, const TTextEdgeList& edges);
 

@@ -10,6 +10,7 @@
 #include "imaging/Bitmap32Tools.h"
 #include "imaging/bitmap/Blend.h"
 #include "imaging/PictureAccessTools.h"
+#include "pages/CalendarDynamicEventTree.h"
 #include "pages/CalendarEventTools.h"
 #include "pages/PageTemplateTools.h"
 #include "persistence/FileAccessTools.h"
@@ -375,7 +376,9 @@ bool SaveCalendarEventTreeList(TZirpStream& stream, const TCalendarEventTreeList
 
 bool LoadCalendarEventTreeList(TZirpStream& stream, TCalendarEventTreeList& list) {
   list.Trees.clear();
+  list.UnknownTrees.clear();
   RegisterCalendarEventItemClasses();
+  RegisterCalendarEventTreeClasses();
   bool ok = true;
   TReadSubChunkScope holder(stream);
   const std::int32_t count = stream.ReadInteger();
@@ -383,8 +386,13 @@ bool LoadCalendarEventTreeList(TZirpStream& stream, TCalendarEventTreeList& list
   // stream's error at the holder's end.
   for (std::int32_t i = 0; i < count; ++i) {
     TReadSubChunkScope entry(stream);
-    const TClass cls = GetClass(stream.ReadString());
-    if (!cls || !cls->InheritsFrom(TCalendarEventTree::StaticClass())) continue;
+    const std::string className = stream.ReadString();
+    const TClass cls = GetClass(className);
+    // A tree this program does not know is named and stepped over; the project loads without it.
+    if (!cls || !cls->InheritsFrom(TCalendarEventTree::StaticClass())) {
+      ReportUnknownTree(className, list.UnknownTrees);
+      continue;
+    }
     auto* tree = dynamic_cast<TCalendarEventTree*>(cls->Create());
     if (!tree) continue;
     const Ref<TCalendarEventTree> held(tree);

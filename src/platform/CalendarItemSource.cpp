@@ -2,17 +2,24 @@
 
 #include <libical/ical.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <tuple>
 
 namespace ost {
 
 namespace {
 
-// A COUNT beyond this many occurrences is not walked to find the last one; such items are skipped.
-constexpr int kMaxCountedOccurrences = 100000;
+// A COUNT up to this many occurrences is walked to find the last one for a pattern; larger counts
+// are expanded within the read's years instead.
+constexpr int kMaxCountedOccurrences = 1000;
 
 struct TComponentFree {
   void operator()(icalcomponent* c) const { icalcomponent_free(c); }
@@ -132,13 +139,58 @@ bool MapRule(const icalrecurrencetype& rule, const icaltimetype& start, TCalenda
   }
 }
 
+// What one read has left and where its years lie.
+struct TReadState {
+  TReadState(const TCalendarItemReadOptions& options, const std::string& name) : Options(options), Name(name) {
+    FirstYear = options.FirstYear;
+    LastYear = options.LastYear;
+    if (FirstYear < 1 || LastYear < FirstYear) {
+      const std::time_t now = std::time(nullptr);
+      std::tm local{};
+      localtime_r(&now, &local);
+      FirstYear = local.tm_year + 1900 - 1;
+      LastYear = local.tm_year + 1900 + 2;
+    }
+    FirstYear = std::max(FirstYear, 1);
+    LastYear = std::min(LastYear, 9999);
+    StepsLeft = options.MaxSteps;
+  }
+  // False, with the message, once the steps are used up.
+  bool Step() {
+    if (StepsLeft > 0) {
+      --StepsLeft;
+      return true;
+    }
+    Stop(": the repetitions take more than " + std::to_string(Options.MaxSteps) +
+         " steps; the import stops here");
+    return false;
+  }
+  bool Full(const TCalendarItemReadResult& result) {
+    if (result.Items.size() < Options.MaxItems) return false;
+    Stop(": more than " + std::to_string(Options.MaxItems) + " calendar items; the import stops here");
+    return true;
+  }
+  void Stop(const std::string& why) {
+    if (!Stopped) Message = Name + why;
+    Stopped = true;
+  }
+
+  const TCalendarItemReadOptions& Options;
+  const std::string& Name;
+  int FirstYear = 0, LastYear = 0;
+  std::int64_t StepsLeft = 0;
+  bool Stopped = false;
+  std::string Message;
+};
+
 // The day of the Count-th occurrence; a null time when it cannot be walked.
-icaltimetype LastCountedOccurrence(const icalrecurrencetype& rule, const icaltimetype& start) {
+icaltimetype LastCountedOccurrence(const icalrecurrencetype& rule, const icaltimetype& start, TReadState& state) {
   if (rule.count < 1 || rule.count > kMaxCountedOccurrences) return icaltime_null_time();
   std::unique_ptr<icalrecur_iterator, TIteratorFree> it(icalrecur_iterator_new(rule, start));
   if (!it) return icaltime_null_time();
   icaltimetype last = icaltime_null_time();
   for (int i = 0; i < rule.count; ++i) {
+    if (!state.Step()) return icaltime_null_time();
     const icaltimetype next = icalrecur_iterator_next(it.get());
     if (icaltime_is_null_time(next)) break;
     last = next;
@@ -146,33 +198,237 @@ icaltimetype LastCountedOccurrence(const icalrecurrencetype& rule, const icaltim
   return last;
 }
 
-// False when the event is to be skipped.
-bool ReadEvent(icalcomponent* event, TCalendarItem& item) {
-  const icaltimetype start = icalcomponent_get_dtstart(event);
-  item.Start = ItemTime(start);
-  if (item.Start.IsNull()) return false;
-  item.AllDay = start.is_date != 0;
-  const char* summary = icalcomponent_get_summary(event);
-  item.Subject = summary ? summary : "";
-  icaltimetype end = icalcomponent_get_dtend(event);
-  if (icaltime_is_null_time(end)) {
-    end = start;
-    if (start.is_date) icaltime_adjust(&end, 1, 0, 0, 0);
-  }
-  item.End = ItemTime(end);
-  if (item.End.IsNull() || icaltime_compare(end, start) < 0) item.End = item.Start;
+bool IsFloating(const icaltimetype& t) { return t.is_date || (!t.zone && !icaltime_is_utc(t)); }
 
+// The time as the user's local time: zoned and UTC times through the C library's local zone (TZ),
+// floating times and dates as they stand.
+TCalendarItemTime LocalTime(const icaltimetype& t) {
+  if (IsFloating(t)) return ItemTime(t);
+  const icaltimezone* zone = icaltime_is_utc(t) ? icaltimezone_get_utc_timezone() : t.zone;
+  const std::time_t utc = icaltime_as_timet_with_zone(t, zone);
+  std::tm local{};
+  if (!localtime_r(&utc, &local)) return {};
+  icaltimetype l = icaltime_null_time();
+  l.year = local.tm_year + 1900;
+  l.month = local.tm_mon + 1;
+  l.day = local.tm_mday;
+  l.hour = local.tm_hour;
+  l.minute = local.tm_min;
+  l.second = local.tm_sec;
+  return ItemTime(l);
+}
+
+// A key that names one instant (zoned and UTC times) or one floating time, to match exceptions and
+// moved occurrences against the occurrences of a rule.
+using TInstantKey = std::tuple<int, int, int, int, int, int>;
+TInstantKey KeyOf(icaltimetype t) {
+  if (!IsFloating(t)) t = icaltime_convert_to_zone(t, icaltimezone_get_utc_timezone());
+  return {t.year, t.month, t.day, t.is_date ? 0 : t.hour, t.is_date ? 0 : t.minute, t.is_date ? 0 : t.second};
+}
+using TDayKey = std::tuple<int, int, int>;
+TDayKey DayKeyOf(const icaltimetype& t) { return {t.year, t.month, t.day}; }
+
+// The time zone a date-time property names with its TZID; nullptr for none or an unknown one.
+icaltimezone* ZoneOf(icalproperty* property, icalcomponent* event) {
+  icalparameter* param = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
+  const char* tzid = param ? icalparameter_get_tzid(param) : nullptr;
+  if (!tzid) return nullptr;
+  for (icalcomponent* c = event; c; c = icalcomponent_get_parent(c))
+    if (icaltimezone* zone = icalcomponent_get_timezone(c, tzid)) return zone;
+  if (icaltimezone* zone = icaltimezone_get_builtin_timezone_from_tzid(tzid)) return zone;
+  return icaltimezone_get_builtin_timezone(tzid);
+}
+
+icaltimetype WithZone(icaltimetype t, icalproperty* property, icalcomponent* event) {
+  if (t.is_date || icaltime_is_utc(t) || t.zone) return t;
+  if (icaltimezone* zone = ZoneOf(property, event)) t.zone = zone;
+  return t;
+}
+
+// The exceptions of an event: whole instants, and days for EXDATEs given as dates.
+struct TExceptions {
+  std::set<TInstantKey> Instants;
+  std::set<TDayKey> Days;
+  bool Has(const icaltimetype& occurrence) const {
+    return Instants.count(KeyOf(occurrence)) > 0 || Days.count(DayKeyOf(occurrence)) > 0;
+  }
+  bool Empty() const { return Instants.empty() && Days.empty(); }
+};
+
+TExceptions ExceptionsOf(icalcomponent* event) {
+  TExceptions result;
+  for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY); p;
+       p = icalcomponent_get_next_property(event, ICAL_EXDATE_PROPERTY)) {
+    const icaltimetype t = WithZone(icalproperty_get_exdate(p), p, event);
+    if (icaltime_is_null_time(t)) continue;
+    if (t.is_date)
+      result.Days.insert(DayKeyOf(t));
+    else
+      result.Instants.insert(KeyOf(t));
+  }
+  return result;
+}
+
+std::vector<icaltimetype> AddedDates(icalcomponent* event) {
+  std::vector<icaltimetype> result;
+  for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY); p;
+       p = icalcomponent_get_next_property(event, ICAL_RDATE_PROPERTY)) {
+    const icaldatetimeperiodtype value = icalproperty_get_rdate(p);
+    icaltimetype t = icaltime_is_null_time(value.time) ? value.period.start : value.time;
+    if (icaltime_is_null_time(t) || !icaltime_is_valid_time(t)) continue;
+    result.push_back(WithZone(t, p, event));
+  }
+  return result;
+}
+
+bool IsCancelled(icalcomponent* event) { return icalcomponent_get_status(event) == ICAL_STATUS_CANCELLED; }
+
+// The start, end and subject of one VEVENT; False when it has no usable start.
+struct TEventTimes {
+  icaltimetype Start, End;
+  icaldurationtype Length;
+  std::string Subject;
+};
+bool TimesOf(icalcomponent* event, TEventTimes& times) {
+  icalproperty* startProperty = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
+  if (!startProperty) return false;
+  times.Start = WithZone(icalcomponent_get_dtstart(event), startProperty, event);
+  if (ItemTime(times.Start).IsNull()) return false;
+  icaltimetype end = icaltime_null_time();
+  if (icalproperty* endProperty = icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY))
+    end = WithZone(icalcomponent_get_dtend(event), endProperty, event);
+  else
+    end = icalcomponent_get_dtend(event);  // from DURATION, in the start's zone
+  if (!icaltime_is_null_time(end) && !end.is_date && !times.Start.is_date && !end.zone && !icaltime_is_utc(end))
+    end.zone = times.Start.zone;
+  if (icaltime_is_null_time(end) || !icaltime_is_valid_time(end) || icaltime_compare(end, times.Start) < 0) {
+    end = times.Start;
+    if (times.Start.is_date) icaltime_adjust(&end, 1, 0, 0, 0);
+  }
+  times.End = end;
+  times.Length = icaltime_subtract(end, times.Start);
+  const char* summary = icalcomponent_get_summary(event);
+  times.Subject = summary ? summary : "";
+  return true;
+}
+
+// One single item from a start and its length, in local time.
+TCalendarItem SingleItem(const std::string& subject, const icaltimetype& start, const icaldurationtype& length) {
+  TCalendarItem item;
+  item.Subject = subject;
+  item.AllDay = start.is_date != 0;
+  item.Start = LocalTime(start);
+  icaltimetype end = icaltime_add(start, length);
+  end.zone = start.zone;
+  item.End = LocalTime(end);
+  if (item.End.IsNull()) item.End = item.Start;
+  return item;
+}
+
+bool InYears(const TCalendarItem& item, const TReadState& state) {
+  const int lastYear = item.End.IsNull() ? item.Start.Year : item.End.Year;
+  return !item.Start.IsNull() && lastYear >= state.FirstYear && item.Start.Year <= state.LastYear;
+}
+
+// The items that replace occurrences of one event: its RECURRENCE-ID components by the instant they
+// replace.
+using TOverrides = std::map<TInstantKey, icalcomponent*>;
+
+// Expands Event into single items on its days within the read's years: the rule's occurrences and the
+// added dates, without the exceptions and the replaced occurrences (which are read as items of their
+// own), one item per local day.
+void Expand(icalcomponent* event, const TEventTimes& times, icalproperty* rrule, const TOverrides& overrides,
+            TReadState& state, TCalendarItemReadResult& result) {
+  const TExceptions exceptions = ExceptionsOf(event);
+  std::set<TDayKey> days;
+  auto add = [&](icaltimetype occurrence) {
+    occurrence.zone = times.Start.is_date ? nullptr : (occurrence.zone ? occurrence.zone : times.Start.zone);
+    if (exceptions.Has(occurrence) || overrides.count(KeyOf(occurrence))) return;
+    TCalendarItem item = SingleItem(times.Subject, occurrence, times.Length);
+    if (!InYears(item, state)) return;
+    if (!days.insert({item.Start.Year, item.Start.Month, item.Start.Day}).second) return;
+    if (!state.Full(result)) result.Items.push_back(std::move(item));
+  };
+  // The local years as UTC instants, a few days wider for zone offsets and the event's own length.
+  icaltimetype windowEnd = icaltime_from_day_of_year(1, state.LastYear + 1);
+  icaltime_adjust(&windowEnd, 2, 0, 0, 0);
+  if (rrule) {
+    const icalrecurrencetype rule = icalproperty_get_rrule(rrule);
+    std::unique_ptr<icalrecur_iterator, TIteratorFree> it(icalrecur_iterator_new(rule, times.Start));
+    if (it) {
+      // Without a count the iteration may start shortly before the years instead of at the event's
+      // start: a daily item of 1990 costs nothing for the years shown.
+      icaltimetype from = icaltime_from_day_of_year(1, state.FirstYear);
+      icaltime_adjust(&from, -2 - std::abs(icaldurationtype_as_int(times.Length)) / 86400, 0, 0, 0);
+      if (rule.count == 0 && icaltime_compare_date_only(from, times.Start) > 0) {
+        from.is_date = times.Start.is_date;
+        from.zone = times.Start.zone;
+        if (!from.is_date) {
+          from.hour = 0;
+          from.minute = 0;
+          from.second = 0;
+        }
+        icalrecur_iterator_set_start(it.get(), from);
+      }
+      while (state.Step()) {
+        const icaltimetype next = icalrecur_iterator_next(it.get());
+        if (icaltime_is_null_time(next)) break;
+        if (icaltime_compare_date_only(next, windowEnd) > 0) break;
+        add(next);
+        if (state.Stopped) return;
+      }
+      if (state.Stopped) return;
+    }
+  } else {
+    add(times.Start);  // the start is an occurrence of its own
+  }
+  for (const icaltimetype& added : AddedDates(event)) {
+    if (!state.Step()) return;
+    add(added);
+  }
+}
+
+// False when the event is to be skipped. Fills Item with a single or a repeating item when the
+// patterns express it exactly; sets Expand when it is to be expanded instead.
+bool ReadEvent(icalcomponent* event, const TEventTimes& times, bool hasOverrides, TReadState& state,
+               TCalendarItem& item, bool& expand) {
+  expand = false;
+  item.Subject = times.Subject;
+  item.AllDay = times.Start.is_date != 0;
+  item.Start = LocalTime(times.Start);
+  item.End = LocalTime(times.End);
+  if (item.Start.IsNull()) return false;
+  if (item.End.IsNull()) item.End = item.Start;
+
+  // Counted before any other property is looked up: the component has one property cursor.
+  const int rules = icalcomponent_count_properties(event, ICAL_RRULE_PROPERTY);
+  if (rules > 1) return false;
   icalproperty* rrule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY);
-  if (!rrule) return true;
-  if (icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY)) return false;
+  const bool hasAdded = icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY) != nullptr;
+  if (!rrule && !hasAdded) return true;
+  // Exceptions, added days, moved occurrences and times that a zone moves between local days have no
+  // counterpart among the patterns: such items are expanded.
+  expand = hasAdded || hasOverrides || !IsFloating(times.Start) ||
+           icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY) != nullptr;
+  if (expand) return true;
   const icalrecurrencetype rule = icalproperty_get_rrule(rrule);
   item.IsRecurring = true;
   TCalendarItemPattern& pattern = item.Pattern;
-  if (!MapRule(rule, start, pattern)) return false;
+  // A rule without a counterpart among the patterns is expanded, a multi-day one too (a range has
+  // no repetition).
+  const bool multiDay = icaldurationtype_as_int(times.Length) > 86400;
+  if (multiDay || !MapRule(rule, times.Start, pattern)) {
+    expand = true;
+    return true;
+  }
   pattern.PatternStartDate = item.Start;
   if (rule.count > 0) {
-    const icaltimetype last = LastCountedOccurrence(rule, start);
-    if (icaltime_is_null_time(last)) return false;
+    const icaltimetype last = LastCountedOccurrence(rule, times.Start, state);
+    if (state.Stopped) return false;
+    if (icaltime_is_null_time(last)) {
+      expand = true;
+      return true;
+    }
     pattern.NoEndDate = false;
     pattern.Occurrences = rule.count;
     pattern.PatternEndDate = ItemTime(last);
@@ -184,15 +440,52 @@ bool ReadEvent(icalcomponent* event, TCalendarItem& item) {
   return true;
 }
 
-void ReadCalendar(icalcomponent* calendar, TCalendarItemReadResult& result) {
+void ReadCalendar(icalcomponent* calendar, TReadState& state, TCalendarItemReadResult& result) {
+  // Moved or cancelled occurrences (components with a RECURRENCE-ID) by the UID of their event.
+  std::map<std::string, TOverrides> overrides;
   for (icalcomponent* event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); event;
        event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
-    TCalendarItem item;
-    if (ReadEvent(event, item))
-      result.Items.push_back(std::move(item));
-    else
-      ++result.Skipped;
+    icalproperty* id = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY);
+    const char* uid = icalcomponent_get_uid(event);
+    if (!id || !uid) continue;
+    const icaltimetype replaced = WithZone(icalproperty_get_recurrenceid(id), id, event);
+    if (!icaltime_is_null_time(replaced)) overrides[uid][KeyOf(replaced)] = event;
   }
+  static const TOverrides kNone;
+  for (icalcomponent* event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
+       event && !state.Stopped; event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
+    if (!state.Step()) break;
+    TEventTimes times;
+    const bool replacing = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY) != nullptr;
+    if (IsCancelled(event)) continue;  // a cancelled event or occurrence shows nothing
+    if (!TimesOf(event, times)) {
+      ++result.Skipped;
+      continue;
+    }
+    if (replacing) {
+      // A moved occurrence is a single item on its new day; it takes the place of the one it names.
+      TCalendarItem item = SingleItem(times.Subject, times.Start, times.Length);
+      if (item.Start.IsNull())
+        ++result.Skipped;
+      else if (!state.Full(result))
+        result.Items.push_back(std::move(item));
+      continue;
+    }
+    const char* uid = icalcomponent_get_uid(event);
+    const auto found = uid ? overrides.find(uid) : overrides.end();
+    const TOverrides& moved = found == overrides.end() ? kNone : found->second;
+    TCalendarItem item;
+    bool expand = false;
+    if (!ReadEvent(event, times, !moved.empty(), state, item, expand)) {
+      if (!state.Stopped) ++result.Skipped;
+      continue;
+    }
+    if (expand)
+      Expand(event, times, icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY), moved, state, result);
+    else if (!state.Full(result))
+      result.Items.push_back(std::move(item));
+  }
+  if (state.Stopped && result.Message.empty()) result.Message = state.Message;
 }
 
 }  // namespace
@@ -207,31 +500,32 @@ TIcsCalendarItemSource TIcsCalendarItemSource::FromFile(const std::string& fileN
     if (text.size() > kMaxTextSize) throw EIcsError(fileName + ": the file is too large for a calendar");
   }
   if (in.bad()) throw EIcsError(fileName + ": cannot read the file");
-  return TIcsCalendarItemSource(std::move(text));
+  return TIcsCalendarItemSource(std::move(text), fileName);
 }
 
-TCalendarItemReadResult TIcsCalendarItemSource::ReadItems() {
-  if (text_.size() > kMaxTextSize) throw EIcsError("the text is too large for a calendar");
-  if (text_.find('\0') != std::string::npos) throw EIcsError("no iCalendar text");
+TCalendarItemReadResult TIcsCalendarItemSource::ReadItems(const TCalendarItemReadOptions& options) {
+  if (text_.size() > kMaxTextSize) throw EIcsError(name_ + ": the text is too large for a calendar");
+  if (text_.find('\0') != std::string::npos) throw EIcsError(name_ + ": no iCalendar text");
   std::unique_ptr<icalcomponent, TComponentFree> root(icalparser_parse_string(text_.c_str()));
-  if (!root) throw EIcsError("no iCalendar text");
+  if (!root) throw EIcsError(name_ + ": no iCalendar text");
+  TReadState state(options, name_);
   TCalendarItemReadResult result;
   switch (icalcomponent_isa(root.get())) {
     case ICAL_VCALENDAR_COMPONENT:
-      ReadCalendar(root.get(), result);
+      ReadCalendar(root.get(), state, result);
       break;
     case ICAL_XROOT_COMPONENT: {
       bool any = false;
       for (icalcomponent* c = icalcomponent_get_first_component(root.get(), ICAL_VCALENDAR_COMPONENT); c;
            c = icalcomponent_get_next_component(root.get(), ICAL_VCALENDAR_COMPONENT)) {
-        ReadCalendar(c, result);
+        ReadCalendar(c, state, result);
         any = true;
       }
-      if (!any) throw EIcsError("no iCalendar text");
+      if (!any) throw EIcsError(name_ + ": no iCalendar text");
       break;
     }
     default:
-      throw EIcsError("no iCalendar text");
+      throw EIcsError(name_ + ": no iCalendar text");
   }
   return result;
 }

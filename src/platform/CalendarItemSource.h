@@ -6,7 +6,8 @@
 // DayOfWeekMask: 1 Sunday, 2 Monday, 4 Tuesday ... 64 Saturday. Interval counts days, weeks or months
 // (yearly kinds: months, so every second year is 24). Instance: 1 to 4, 5 the last.
 //
-// Threads: no lock: a source object is used by one thread at a time; separate objects may run at once.
+// Threads: no lock: a source object is used by one thread at a time; separate objects may run at once
+// (the time-zone data of the iCalendar library is loaded under its own lock).
 #pragma once
 
 #include <cstdint>
@@ -52,15 +53,31 @@ struct TCalendarItem {
 
 struct TCalendarItemReadResult {
   std::vector<TCalendarItem> Items;
-  // Items left out because they have no start or a recurrence these patterns cannot express.
+  // Items left out because they have no start, or are cancelled occurrences of nothing.
   int Skipped = 0;
+  // Not empty when the read stopped early at a limit of the read options (the items read so far
+  // are kept); it names the source.
+  std::string Message;
+};
+
+// What one read may take. Repetitions that the patterns above express exactly (a floating or all-day
+// start, no exceptions, no added days, no moved occurrences) stay patterns; every other repeating
+// item is expanded into single items on its days within FirstYear to LastYear, in the user's local
+// time.
+struct TCalendarItemReadOptions {
+  int FirstYear = 0, LastYear = 0;  // 0: the year before today to the year after next
+  // Recurrence steps of one read, all items together; past it the read stops with a message.
+  std::int64_t MaxSteps = 1000000;
+  // Items of one read.
+  std::size_t MaxItems = 100000;
 };
 
 class ICalendarItemSource {
  public:
   virtual ~ICalendarItemSource() = default;
   // Throws EIcsError when the source cannot be read at all.
-  virtual TCalendarItemReadResult ReadItems() = 0;
+  virtual TCalendarItemReadResult ReadItems(const TCalendarItemReadOptions& options) = 0;
+  TCalendarItemReadResult ReadItems() { return ReadItems(TCalendarItemReadOptions()); }
 };
 
 class EIcsError : public std::exception {
@@ -72,18 +89,25 @@ class EIcsError : public std::exception {
   std::string message_;
 };
 
-// The events (VEVENT) of an iCalendar text.
+// The events (VEVENT) of an iCalendar text. Times with a time zone (TZID, from the calendar's own
+// VTIMEZONE or the system's zone data) or in UTC are taken to the user's local day; floating times
+// and dates stay as they are. EXDATE removes occurrences, RDATE adds some, an item with a
+// RECURRENCE-ID replaces the occurrence it names (a cancelled one removes it).
 class TIcsCalendarItemSource : public ICalendarItemSource {
  public:
   // Larger texts are refused.
   static constexpr std::size_t kMaxTextSize = 16 * 1024 * 1024;
 
   static TIcsCalendarItemSource FromFile(const std::string& fileName);
-  explicit TIcsCalendarItemSource(std::string text) : text_(std::move(text)) {}
-  TCalendarItemReadResult ReadItems() override;
+  // Name: how messages name the text (its file).
+  explicit TIcsCalendarItemSource(std::string text, std::string name = "iCalendar")
+      : text_(std::move(text)), name_(std::move(name)) {}
+  using ICalendarItemSource::ReadItems;
+  TCalendarItemReadResult ReadItems(const TCalendarItemReadOptions& options) override;
 
  private:
   std::string text_;
+  std::string name_;
 };
 
 }  // namespace ost

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 
@@ -75,24 +77,106 @@ TEST_F(CalendarEventImportTest, RepetitionRulesGiveTheirDays) {
   }
 }
 
-TEST_F(CalendarEventImportTest, RulesWithoutCounterpartAreCountedNotGuessed) {
-  const char* const cases[] = {
-      "DTSTART;VALUE=DATE:20250131\r\nRRULE:FREQ=MONTHLY;BYMONTHDAY=-1\r\n",
-      "DTSTART:20250201T080000\r\nRRULE:FREQ=HOURLY;COUNT=5\r\n",
-      "DTSTART;VALUE=DATE:20250106\r\nRRULE:FREQ=MONTHLY;BYDAY=1MO,3MO\r\n",
-      "DTSTART;VALUE=DATE:20250106\r\nRRULE:FREQ=YEARLY;BYMONTH=3\r\n",
-      "DTSTART;VALUE=DATE:20250106\r\nRRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=SU,MO;WKST=SU\r\n",
-      "DTSTART;VALUE=DATE:20250106\r\nRRULE:FREQ=DAILY;BYHOUR=8,9\r\n",
-      "DTSTART;VALUE=DATE:20250106\r\nRRULE:FREQ=WEEKLY\r\nRRULE:FREQ=MONTHLY\r\n",
-      // Several days each week: as a range it would lose its repetition.
-      "DTSTART;VALUE=DATE:20250106\r\nDTEND;VALUE=DATE:20250109\r\nRRULE:FREQ=WEEKLY\r\n",
-      "DTEND;VALUE=DATE:20250109\r\n",
+// The events of a calendar text imported over 2025 alone.
+Ref<TCalendarStaticEventTree> Import2025(const std::string& text, TCalendarImportResult* out = nullptr,
+                                         const TCalendarItemReadOptions* given = nullptr) {
+  TIcsCalendarItemSource source(text, "kalender.ics");
+  auto tree = Make<TCalendarStaticEventTree>();
+  TCalendarItemReadOptions options;
+  options.FirstYear = options.LastYear = 2025;
+  const TCalendarImportResult result = ImportCalendarItems(source, *tree, given ? *given : options);
+  if (out) *out = result;
+  return tree;
+}
+
+// The days of 2025 on which any event of Tree occurs.
+std::vector<std::string> DaysOf2025(const TCalendarEventTree& tree) {
+  std::vector<std::string> days;
+  for (TDateTime day = Day("2025-01-01"); day <= Day("2025-12-31"); day += 1)
+    for (TCalendarEventItem* event : tree.Events())
+      if (event->OccursOn(day)) {
+        days.push_back(FormatIsoDate(day));
+        break;
+      }
+  return days;
+}
+
+TEST_F(CalendarEventImportTest, RulesWithoutCounterpartAreExpandedOverTheYears) {
+  struct TCase {
+    const char* Lines;
+    std::size_t Days;  // in 2025
+    std::vector<const char*> On, Off;
+  } cases[] = {
+      {"DTSTART;VALUE=DATE:20250131\r\nRRULE:FREQ=MONTHLY;BYMONTHDAY=-1\r\n", 12, {"2025-02-28", "2025-04-30"}, {"2025-03-30"}},
+      {"DTSTART:20250201T080000\r\nRRULE:FREQ=HOURLY;COUNT=5\r\n", 1, {"2025-02-01"}, {"2025-02-02"}},
+      {"DTSTART;VALUE=DATE:20250106\r\nRRULE:FREQ=MONTHLY;BYDAY=1MO,3MO\r\n", 24, {"2025-01-20", "2025-12-01"}, {"2025-01-13"}},
+      // Monday to Wednesday every week: a range for each week.
+      {"DTSTART;VALUE=DATE:20250106\r\nDTEND;VALUE=DATE:20250109\r\nRRULE:FREQ=WEEKLY\r\n", 52 * 3,
+       {"2025-01-06", "2025-01-08", "2025-12-31"}, {"2025-01-09", "2025-01-05"}},
+      // A COUNT too large to walk for a pattern is expanded within the years.
+      {"DTSTART;VALUE=DATE:20250101\r\nRRULE:FREQ=DAILY;INTERVAL=2;COUNT=1000000\r\n", 183, {"2025-12-31"}, {"2025-12-30"}},
   };
-  for (const char* lines : cases) {
+  for (const TCase& c : cases) {
+    TCalendarImportResult result;
+    const auto tree = Import2025(Calendar(c.Lines), &result);
+    EXPECT_EQ(result.Errors, 0) << c.Lines;
+    EXPECT_EQ(result.Message, "") << c.Lines;
+    const auto days = DaysOf2025(*tree);
+    EXPECT_EQ(days.size(), c.Days) << c.Lines;
+    for (const char* day : c.On) EXPECT_NE(std::find(days.begin(), days.end(), day), days.end()) << c.Lines << day;
+    for (const char* day : c.Off) EXPECT_EQ(std::find(days.begin(), days.end(), day), days.end()) << c.Lines << day;
+  }
+  // Items that cannot be read at all are counted, not guessed.
+  for (const char* lines : {"DTSTART;VALUE=DATE:20250106\r\nRRULE:FREQ=WEEKLY\r\nRRULE:FREQ=MONTHLY\r\n",
+                            "DTEND;VALUE=DATE:20250109\r\n"}) {
     int errors = 0;
     EXPECT_FALSE(ImportOne(lines, &errors)) << lines;
     EXPECT_EQ(errors, 1) << lines;
   }
+}
+
+// EXDATE, RDATE, moved and cancelled occurrences, and times in zones, each on a small calendar whose
+// days are worked out by hand (the local zone is UTC in the tests unless TZ says otherwise).
+TEST_F(CalendarEventImportTest, ExceptionsAddedDaysAndMovedOccurrences) {
+  const std::string text =
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//Test//DE\r\n"
+      "BEGIN:VEVENT\r\nUID:w@test\r\nDTSTAMP:20250101T000000Z\r\nSUMMARY:Woche\r\n"
+      "DTSTART;VALUE=DATE:20250106\r\nRRULE:FREQ=WEEKLY;COUNT=4\r\nEXDATE;VALUE=DATE:20250113\r\n"
+      "RDATE;VALUE=DATE:20250301\r\nEND:VEVENT\r\n"
+      "BEGIN:VEVENT\r\nUID:w@test\r\nDTSTAMP:20250101T000000Z\r\nSUMMARY:Woche\r\n"
+      "RECURRENCE-ID;VALUE=DATE:20250120\r\nDTSTART;VALUE=DATE:20250122\r\nEND:VEVENT\r\n"
+      "BEGIN:VEVENT\r\nUID:w@test\r\nDTSTAMP:20250101T000000Z\r\nSUMMARY:Woche\r\n"
+      "RECURRENCE-ID;VALUE=DATE:20250127\r\nDTSTART;VALUE=DATE:20250127\r\nSTATUS:CANCELLED\r\nEND:VEVENT\r\n"
+      "END:VCALENDAR\r\n";
+  TCalendarImportResult result;
+  const auto tree = Import2025(text, &result);
+  EXPECT_EQ(result.Errors, 0);
+  EXPECT_EQ(DaysOf2025(*tree), (std::vector<std::string>{"2025-01-06", "2025-01-22", "2025-03-01"}))
+      << "13th excepted, 20th moved to the 22nd, 27th cancelled, 1 March added";
+}
+
+// One import is bounded for the whole text, not per item: past its steps it stops with a message
+// that names the source, keeping what it read.
+TEST_F(CalendarEventImportTest, ImportStopsPastItsBudgetWithAMessage) {
+  std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//Test//DE\r\n";
+  for (int i = 0; i < 200; ++i)
+    text += "BEGIN:VEVENT\r\nUID:" + std::to_string(i) +
+            "@test\r\nDTSTAMP:20250101T000000Z\r\nSUMMARY:Serie\r\nDTSTART:20250101T100000Z\r\n"
+            "RRULE:FREQ=DAILY;COUNT=100000\r\nEND:VEVENT\r\n";
+  text += "END:VCALENDAR\r\n";
+  TCalendarItemReadOptions options;
+  options.FirstYear = options.LastYear = 2025;
+  options.MaxSteps = 5000;
+  TCalendarImportResult result;
+  const auto tree = Import2025(text, &result, &options);
+  EXPECT_NE(result.Message.find("kalender.ics"), std::string::npos) << result.Message;
+  EXPECT_GT(result.Imported, 0);
+  EXPECT_LT(result.Imported, 5000);
+  // The same calendar within the default budget reads whole: 200 series of 365 days.
+  options.MaxSteps = TCalendarItemReadOptions().MaxSteps;
+  const auto whole = Import2025(text, &result, &options);
+  EXPECT_EQ(result.Message, "");
+  EXPECT_EQ(result.Imported, 200 * 365);
 }
 
 TEST_F(CalendarEventImportTest, ItemsOverSeveralDaysBecomeRangesOfTheirDays) {
@@ -143,23 +227,73 @@ test::TToolRun Tool(const std::string& args) {
                        std::string("env LC_ALL=de_DE.UTF-8 '") + OST_CALENDARTOOL + "' " + args);
 }
 
+std::vector<std::string> SortedLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  std::sort(lines.begin(), lines.end());
+  lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+  return lines;
+}
+
+// The days the tool lists for iCalendar files with exceptions, added days, moved occurrences, zones
+// and UTC times agree day by day with python-dateutil's rrule and zoneinfo, in two local zones.
+TEST(CalendarToolImportTest, DaysAgreeWithDateutil) {
+  if (!std::filesystem::exists("/usr/bin/python3")) GTEST_SKIP() << "no /usr/bin/python3 for dateutil";
+  const std::string data = std::string(OST_TEST_DATA_DIR) + "/calendar/";
+  for (const char* file : {"exceptions.ics", "import.ics"}) {
+    for (const char* zone : {"Europe/Berlin", "America/New_York"}) {
+      for (const char* year : {"2025", "2026"}) {
+        const std::string where = std::string(file) + " " + zone + " " + year;
+        const test::TToolRun peer = test::RunTool(
+            std::filesystem::temp_directory_path(),
+            std::string("env TZ=") + zone + " /usr/bin/python3 '" + data + "dateutil_days.py' '" + data + file + "' " + year);
+        if (peer.Status == 2) GTEST_SKIP() << peer.Err;
+        ASSERT_EQ(peer.Status, 0) << where << peer.Err;
+        const test::TToolRun run = test::RunTool(std::filesystem::temp_directory_path(),
+                                                 std::string("env TZ=") + zone + " '" + OST_CALENDARTOOL + "' events '" +
+                                                     data + file + "' " + year);
+        ASSERT_EQ(run.Status, 0) << where << run.Err;
+        EXPECT_EQ(SortedLines(run.Out), SortedLines(peer.Out)) << where;
+      }
+    }
+  }
+  // A file that is no calendar is named in the one line on stderr.
+  const test::TToolRun bad = Tool("events '" + data + "../pages/pyphen_hyphenate.py.ics' 2025");
+  EXPECT_EQ(bad.Status, 1);
+  EXPECT_NE(bad.Err.find("pyphen_hyphenate.py.ics"), std::string::npos) << bad.Err;
+}
+
 TEST(CalendarToolImportTest, ImportedCalendarListsItsDays) {
   const auto dir = std::filesystem::temp_directory_path() / "calendartool-import";
   std::filesystem::create_directories(dir);
   const std::string ics = std::string(OST_TEST_DATA_DIR) + "/calendar/import.ics";
   const std::string out = (dir / "import.kal").string();
-  const test::TToolRun import = Tool("import-ics '" + ics + "' '" + out + "'");
+  const test::TToolRun import = Tool("import-ics '" + ics + "' '" + out + "' 2025 2026");
   ASSERT_EQ(import.Status, 0) << import.Err;
-  EXPECT_EQ(import.Out, "7 imported, 2 left out\n");
+  // Seven items as patterns; the hourly one once on its day, and the last day of every month of the
+  // two years expanded (24).
+  EXPECT_EQ(import.Out, "32 imported, 0 left out\n");
   // The days as the calendar file's rules give them, worked out by hand.
   const test::TToolRun events = Tool("events '" + out + "' 2025");
   ASSERT_EQ(events.Status, 0) << events.Err;
   EXPECT_EQ(events.Out,
             "2025-01-06\tTraining\n2025-01-08\tTraining\n2025-01-20\tTraining\n2025-01-22\tTraining\n"
-            "2025-01-31\tMonatsabschluss\n2025-01-31\tLetzter Freitag\n2025-02-28\tLetzter Freitag\n"
+            "2025-01-31\tMonatsabschluss\n2025-01-31\tLetzter Freitag\n2025-01-31\tMonatsletzter\n"
+            "2025-02-01\tStündlich\n2025-02-28\tLetzter Freitag\n2025-02-28\tMonatsletzter\n"
             "2025-03-14\tZahnarzt\n2025-03-28\tLetzter Freitag\n2025-03-31\tMonatsabschluss\n"
-            "2025-05-01\tFeiertag\n2025-05-31\tMonatsabschluss\n2025-06-15\tGeburtstag Anna\n"
-            "2025-07-01\tUrlaub\n2025-07-02\tUrlaub\n2025-07-03\tUrlaub\n2025-07-31\tMonatsabschluss\n");
+            "2025-03-31\tMonatsletzter\n2025-04-30\tMonatsletzter\n2025-05-01\tFeiertag\n"
+            "2025-05-31\tMonatsabschluss\n2025-05-31\tMonatsletzter\n2025-06-15\tGeburtstag Anna\n"
+            "2025-06-30\tMonatsletzter\n2025-07-01\tUrlaub\n2025-07-02\tUrlaub\n2025-07-03\tUrlaub\n"
+            "2025-07-31\tMonatsabschluss\n2025-07-31\tMonatsletzter\n2025-08-31\tMonatsletzter\n"
+            "2025-09-30\tMonatsletzter\n2025-10-31\tMonatsletzter\n2025-11-30\tMonatsletzter\n"
+            "2025-12-31\tMonatsletzter\n");
+  // Patterns go on past the expanded years; the expanded items do not.
   EXPECT_EQ(Tool("events '" + out + "' 2028").Out, "2028-06-15\tGeburtstag Anna\n");
 
   std::ofstream(dir / "text.txt") << "kein Kalender";

@@ -212,6 +212,8 @@ TEST(CalendarEventTest, BirthdaysWithTheirAge) {
       {"no blank before the age of an empty text", "", "", true, "2010-05-03", "(30)"},
       {"without age", "Anna", "", false, "2010-05-03", "Anna"},
       {"the year of birth", "Anna", "", true, "1980-05-03", "Anna (0)"},
+      {"no negative age before the birth", "Anna", "", true, "1979-05-03", "Anna"},
+      {"nothing at all for an empty text before the birth", "", "", true, "1979-05-03", ""},
   };
   for (const TCase& c : cases) {
     birthday->Title = c.title;

@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "pages/CalculatedCalendarEventItems.h"
+#include "pages/CalendarDynamicEventTree.h"
 #include "pages/CalendarEventTools.h"
 #include "pages/IsoDayTestTools.h"
 #include "pages/PageTemplate.h"
@@ -250,10 +251,16 @@ TEST_F(CalendarEventTreeTest, TreeListsRoundTripInsideAProjectStream) {
   const auto at = std::search(damaged.begin(), damaged.end(), name.begin(), name.end());
   ASSERT_NE(at, damaged.end());
   at[static_cast<std::ptrdiff_t>(name.size()) - 1] = 'X';
+  std::vector<std::string> logged;
+  SetCalendarImportLog([&](const std::string& message) { logged.push_back(message); });
   TCalendarEventTreeList partly;
-  EXPECT_FALSE(load(partly, damaged));
+  EXPECT_TRUE(load(partly, damaged)) << "an unknown tree is no failed load";
+  SetCalendarImportLog(nullptr);
   ASSERT_EQ(partly.Trees.size(), 1u);
   EXPECT_EQ(Texts(*partly.Trees[0]), std::vector<std::string>{"Zweiter"});
+  EXPECT_EQ(partly.UnknownTrees, std::vector<std::string>{"TCalendarStaticEventTreX"});
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_NE(logged[0].find("\"TCalendarStaticEventTreX\""), std::string::npos) << logged[0];
 }
 
 // Older writers gave the list's sub-chunks no ID: reading then stops where the trees ended, not at

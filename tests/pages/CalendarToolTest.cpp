@@ -73,12 +73,12 @@ TEST(CalendarToolTest, TodayOnlyInItsYear) {
 TEST(CalendarToolTest, HyphenateMarksBreakPointsOneWordALine) {
   const TToolRun run = Tool("hyphenate Kalender Geburtstag ab Straßenbahn");
   EXPECT_EQ(run.Status, 0) << run.Err;
-  EXPECT_EQ(run.Out, "Ka-len-der\nGe-burts-tag\nab\nStraßen-bahn\n");
+  EXPECT_EQ(run.Out, "Ka-len-der\nGe-burts-tag\nab\nStra-ßen-bahn\n");
   EXPECT_EQ(run.Err, "");
 }
 
 TEST(CalendarToolTest, RefusalsSayWhyOnOneLine) {
-  const char* const kUsage = "calendartool: usage: calendartool holidays YEAR | events FILE YEAR | import-ics ICS OUT | hyphenate WORD...\n";
+  const char* const kUsage = "calendartool: usage: calendartool holidays YEAR | events FILE YEAR | import-ics ICS OUT [FIRST LAST] | hyphenate WORD...\n";
   struct TCase {
     const char* args;
     const char* err;

@@ -1,15 +1,21 @@
 // German hyphenation: the bucket hash, Liang's method on a small hand-made pattern resource (break
 // points worked out by hand from the patterns), damaged resources, the long-word bound, and the
-// program's own German patterns on words whose division every dictionary gives.
+// program's own German patterns on words whose division every dictionary gives, and against pyphen
+// over the same patterns on words with umlauts and "ß".
 #include "pages/Hyphenation.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/ToolRun.h"
 
 namespace ost {
 namespace {
@@ -41,7 +47,7 @@ std::vector<std::uint8_t> MakeResource(const std::vector<std::string>& patterns,
   return out;
 }
 
-const std::vector<std::string> kPatterns = {"c1d", "f3g", "m1n", "lm2n", ".qr1s", "uv1", "2xy"};
+const std::vector<std::string> kPatterns = {"c1d", "f3g", "m1n", "lm2n", ".qr1s", "uv1", "2xy", "ä1ß", "1öx"};
 
 std::string Mark(const THyphenationPatterns& table, const std::string& word) {
   const std::vector<bool> points = table.FindBreakPoints(word);
@@ -93,6 +99,12 @@ TEST(HyphenationTest, LiangLevelsOnHandMadePatterns) {
         {"xqrst", "xqrst", "a boundary pattern does not match inside"},
         {"xxuvxx", "xxuv-xx", "a level after the pattern's last letter"},
         {"aaxyaa", "aaxyaa", "an even level before the pattern is no break"},
+        {"xxäßxx", "xxä-ßxx", "a UTF-8 pattern breaks between two-byte letters"},
+        {"xxÄßxx", "xxÄ-ßxx", "umlauts match in upper case too"},
+        {"aaöxa", "aa-öxa", "a level before a two-byte letter"},
+        {"äöxab", "äöxab", "two letters, not two bytes, stay at the start"},
+        {"xaaäß", "xaaäß", "two letters, not two bytes, stay at the end"},
+        {"xxa\xC3", "xxa\xC3", "a byte that is no UTF-8 matches nothing and counts as a letter"},
         {"c", "c", "too short"},
         {"", "", "empty"},
     };
@@ -163,7 +175,9 @@ TEST(HyphenationTest, ProgramPatternsDivideGermanWords) {
       {"Weihnachten", "Weih-nach-ten"},
       {"KALENDER", "KA-LEN-DER"},
       {"Pfingstmontag", "Pfingst-mon-tag"},
-      {"Straßenbahn", "Straßen-bahn"},  // "ß" is one letter and matches no pattern
+      {"Straßenbahn", "Stra-ßen-bahn"},
+      {"Kapitän", "Ka-pi-tän"},
+      {"ÜBUNGSÜBERSICHT", "ÜBUNGS-ÜBER-SICHT"},
       {"Ab", "Ab"},
   };
   for (const TCase& c : cases) EXPECT_EQ(HyphenateGerman(c.word), c.marked);
@@ -174,6 +188,39 @@ TEST(HyphenationTest, ProgramPatternsDivideGermanWords) {
     if (points[b]) {
       EXPECT_NE(static_cast<std::uint8_t>(word[b]) & 0xC0, 0x80) << b;
     }
+  }
+}
+
+}  // namespace
+}  // namespace ost
+
+namespace ost {
+namespace {
+
+// Words whose German division turns on umlauts and "ß", in both letter cases and as compounds.
+const char* const kGermanWords[] = {
+    "Straßen",   "Kapitän",      "Größe",        "Müllabfuhr",     "Äpfel",        "ÖSTERREICH",
+    "Bäckerei",  "Fußgängerübergänge", "Übungsübersicht", "Glückwünsche", "Geburtstagsgrüße",
+    "Schlüssel", "Führerschein", "Überraschung", "Gemüsesuppe",    "Mädchen",      "Bürgermeister",
+    "Maßstäbe",  "Frühstück",    "Rückenschmerzen", "Weißwürste", "Flüßchen",     "Öffnungszeiten",
+    "Zuckerstraße", "Kräuterbutter", "Sträuße",  "Häuschen",       "Jubiläum",     "Süßigkeiten",
+    "Tanzstunde", "Kalenderblätter", "Großmütter", "Ärztekammer",  "Ölwechsel",    "Übergrößen",
+};
+
+TEST(HyphenationTest, AgreesWithPyphenOverTheSamePatterns) {
+  const std::filesystem::path python = "/usr/bin/python3";
+  if (!std::filesystem::exists(python)) GTEST_SKIP() << "no /usr/bin/python3 for pyphen";
+  std::string command = python.string() + " '" + OST_TEST_DATA_DIR + "/pages/pyphen_hyphenate.py' '" +
+                        OST_TOOLS_DIR + "' '" + OST_HYPHEN_PATTERNS_FILE + "'";
+  for (const char* word : kGermanWords) command += std::string(" '") + word + "'";
+  const test::TToolRun run = test::RunTool(std::filesystem::temp_directory_path(), command);
+  if (run.Status == 2) GTEST_SKIP() << run.Err;
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  std::istringstream lines(run.Out);
+  std::string expected;
+  for (const char* word : kGermanWords) {
+    ASSERT_TRUE(std::getline(lines, expected)) << word;
+    EXPECT_EQ(HyphenateGerman(word), expected) << word;
   }
 }
 

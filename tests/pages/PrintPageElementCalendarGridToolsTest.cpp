@@ -129,6 +129,8 @@ TEST(PrintPageElementCalendarGridToolsTest, LayoutOfWords) {
       {"Kalender", 20, false, true, {{0, 0, "Ka-", c}, {0, 10, "len-", c}, {0, 20, "der", c}}, "two points"},
       {"12345678", 30, true, true, {{0, 0, "12345-", c}, {0, 10, "678", c}}, "broken at any character"},
       {"12345678", 30, false, false, {{0, 0, "12345678", c}}, "no point: the whole word, too wide"},
+      {"12345678 ab", 30, false, false, {{0, 0, "12345678", c}, {0, 10, "ab", c}},
+       "a word too wide fails the layout, though the words after it fit"},
       {"123<h>45678", 30, false, true, {{0, 0, "123-", c}, {0, 10, "45678", c}}, "a marked break point"},
       {"Übungen", 20, true, true, {{0, 0, "Übu-", c}, {0, 10, "ngen", c}}, "breaks fall between characters"},
       {"", 100, false, true, {}, "nothing"},
@@ -189,6 +191,17 @@ TEST(PrintPageElementCalendarGridToolsTest, FittingTriesTheAreasThenShrinks) {
     EXPECT_TRUE(FitCellText(shrinking, 0xFF000000, "12345678", false, {0, 0, 40, 20}, {0, 0, 40, 20}));
     EXPECT_EQ(shrinking.GetFontHeight(), start > 0 ? 11 : -11);
     EXPECT_EQ(shrinking.Drawn, (std::vector<TDrawn>{{0, 0, "12345678", 0xFF000000}}));
+  }
+  // A word wider than the cell followed by one that fits is not cut at the edge: a smaller font is
+  // tried until every piece lies inside the cell (40 x 40).
+  TFakeCanvas wide(20);
+  EXPECT_TRUE(FitCellText(wide, 0xFF000000, "12345678 ab", false, {0, 0, 40, 40}, {0, 0, 40, 40}));
+  EXPECT_LT(wide.GetFontHeight(), 20);
+  ASSERT_FALSE(wide.Drawn.empty());
+  for (const TDrawn& piece : wide.Drawn) {
+    const TSize size = wide.MeasureText(piece.Text);
+    EXPECT_LE(piece.X + size.cx, 40) << piece;
+    EXPECT_LE(piece.Y + size.cy, 40) << piece;
   }
   // No row at all: down to height 0, nothing drawn.
   TFakeCanvas never(6);

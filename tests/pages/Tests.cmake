@@ -7,3 +7,5 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/tools/CMakeLists.txt)
 endif()
 # The German hyphenation patterns, as the program carries them.
 ost_embed_hyphenation(${name})
+target_compile_definitions(${name} PRIVATE OST_TOOLS_DIR="${PROJECT_SOURCE_DIR}/tools"
+                                           OST_HYPHEN_PATTERNS_FILE="${OST_HYPHEN_PATTERNS}")

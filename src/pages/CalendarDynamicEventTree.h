@@ -1,0 +1,86 @@
+// The dynamic calendar event tree: its events are not stored with it but read afresh from the user's
+// own calendars whenever it is loaded from a file or refreshed (before every rendering of the
+// wallpaper): the desktop's calendar store (appointments of its calendars, birthdays of its address
+// books' contacts) and the iCalendar files its settings name.
+//
+// Stored form: the event tree's (CalendarEventTree.h), then the dynamic settings: one sub-chunk with
+// byte ImportBirthdays, byte ImportAppointments, the string FolderIDs as lines (CR LF separated),
+// byte UseFolderList, then the string CalendarFiles as lines; each of the last two read only while
+// the sub-chunk lasts. Loading from a stream does not import.
+//
+// Threads: no lock: a tree is read, refreshed and changed by one thread at a time; in the desktop
+// program the wallpaper's render thread refreshes it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pages/CalendarEventImport.h"
+#include "pages/CalendarEventTree.h"
+#include "platform/CalendarStore.h"
+
+namespace ost {
+
+class TCalendarDynamicEventTreeProperties : public TProperties {
+  OST_CLASS(TCalendarDynamicEventTreeProperties, TProperties)
+
+ public:
+  bool SaveToZirpStream(TZirpStream& stream) override;
+  bool LoadFromZirpStream(TZirpStream& stream) override;
+
+  // Adds a folder UID unless it is listed already.
+  void AddFolderID(const std::string& uid);
+  // False with UseFolderList set when the folder's UID is not listed.
+  bool UsesFolder(const std::string& uid) const;
+
+  bool UseFolderList = false;    // read only the listed folders (else every folder of the store)
+  bool ImportBirthdays = true;   // contacts' birthdays
+  bool ImportAppointments = true;
+  std::vector<std::string> FolderIDs;      // UIDs of the store's calendars and address books
+  std::vector<std::string> CalendarFiles;  // iCalendar files read beside the store
+};
+
+class TCalendarDynamicEventTree : public TCalendarEventTree {
+  OST_CLASS(TCalendarDynamicEventTree, TCalendarEventTree)
+
+ public:
+  bool LoadFromZirpStream(IZirpStream& stream) override;
+  bool SaveToZirpStream(IZirpStream& stream) override;
+  // Loads as the base does, then imports.
+  bool LoadFromFile(const std::string& fileName) override;
+  // Clears the events and reads them again from the sources. Never throws: a source that cannot be
+  // read leaves its events out, and its message goes to the log once (until it changes).
+  void RefreshEvents() override;
+
+  // The years whose repetitions are expanded (0: the year before today to the year after next).
+  int FirstYear = 0, LastYear = 0;
+  // The messages of the last import, one per source that could not be read whole.
+  std::vector<std::string> Messages;
+  TOwned<TCalendarDynamicEventTreeProperties> DynamicProperties = MakeOwned<TCalendarDynamicEventTreeProperties>();
+
+ private:
+  std::vector<std::string> logged_;
+};
+
+// The user's own calendars on a project's pages: unless List holds a dynamic tree already (the
+// project brings its own), a dynamic tree reading Sources is appended. It imports on its first
+// refresh. Answers the tree that reads the user's calendars.
+Ref<TCalendarDynamicEventTree> AddUserCalendars(TCalendarEventTreeList& list,
+                                                 const TCalendarDynamicEventTreeProperties& sources);
+
+// The calendar store the dynamic trees read (the desktop's own unless replaced, which tests do); a
+// factory answering nullptr means no store.
+using TCalendarStoreFactory = std::function<std::unique_ptr<ICalendarStore>()>;
+void SetCalendarStoreFactory(TCalendarStoreFactory factory);
+std::unique_ptr<ICalendarStore> CreateCalendarStore();
+
+// Where the dynamic trees' messages go: standard error unless replaced.
+void SetCalendarImportLog(std::function<void(const std::string&)> log);
+void LogCalendarImport(const std::string& message);
+
+// Registers the tree classes by name, so that stored projects can create them.
+void RegisterCalendarEventTreeClasses();
+
+}  // namespace ost

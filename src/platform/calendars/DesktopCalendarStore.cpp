@@ -1,0 +1,159 @@
+#include "platform/calendars/DesktopCalendarStore.h"
+
+#include <libebook/libebook.h>
+#include <libecal/libecal.h>
+
+#include <set>
+#include <string>
+
+namespace ost {
+
+namespace {
+
+// How long a calendar or address book may take to come on line.
+constexpr guint32 kConnectSeconds = 30;
+
+std::string ErrorText(const std::string& what, GError* error) {
+  std::string text = what;
+  if (error && error->message) text += ": " + std::string(error->message);
+  if (error) g_error_free(error);
+  return text;
+}
+
+class TDesktopCalendarStore : public ICalendarStore {
+ public:
+  ~TDesktopCalendarStore() override {
+    if (registry_) g_object_unref(registry_);
+  }
+
+  std::vector<TCalendarStoreFolder> Folders() override {
+    Connect();
+    std::vector<TCalendarStoreFolder> folders;
+    for (const auto& [extension, contacts] :
+         {std::pair{E_SOURCE_EXTENSION_CALENDAR, false}, std::pair{E_SOURCE_EXTENSION_ADDRESS_BOOK, true}}) {
+      GList* sources = e_source_registry_list_enabled(registry_, extension);
+      for (GList* s = sources; s; s = s->next) {
+        auto* source = static_cast<ESource*>(s->data);
+        TCalendarStoreFolder folder;
+        folder.UID = e_source_get_uid(source) ? e_source_get_uid(source) : "";
+        folder.Name = e_source_get_display_name(source) ? e_source_get_display_name(source) : "";
+        folder.Contacts = contacts;
+        if (!folder.UID.empty()) folders.push_back(std::move(folder));
+      }
+      g_list_free_full(sources, g_object_unref);
+    }
+    return folders;
+  }
+
+  std::string ReadCalendar(const TCalendarStoreFolder& folder) override {
+    ESource* source = Source(folder);
+    GError* error = nullptr;
+    EClient* client = e_cal_client_connect_sync(source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, kConnectSeconds, nullptr, &error);
+    g_object_unref(source);
+    if (!client) throw ECalendarStoreError(ErrorText(folder.Name + ": der Kalender ist nicht erreichbar", error));
+    GSList* components = nullptr;
+    const gboolean ok = e_cal_client_get_object_list_sync(E_CAL_CLIENT(client), "#t", &components, nullptr, &error);
+    if (!ok) {
+      g_object_unref(client);
+      throw ECalendarStoreError(ErrorText(folder.Name + ": der Kalender kann nicht gelesen werden", error));
+    }
+    // One calendar text with the time zones the events name, as the client knows them.
+    std::string events;
+    std::set<std::string> zones;
+    for (GSList* c = components; c; c = c->next) {
+      auto* component = static_cast<ICalComponent*>(c->data);
+      gchar* text = i_cal_component_as_ical_string(component);
+      if (text) events += text;
+      g_free(text);
+      for (ICalPropertyKind kind : {I_CAL_DTSTART_PROPERTY, I_CAL_DTEND_PROPERTY}) {
+        ICalProperty* property = i_cal_component_get_first_property(component, kind);
+        if (!property) continue;
+        ICalParameter* tzid = i_cal_property_get_first_parameter(property, I_CAL_TZID_PARAMETER);
+        if (tzid) {
+          if (const char* id = i_cal_parameter_get_tzid(tzid)) zones.insert(id);
+          g_object_unref(tzid);
+        }
+        g_object_unref(property);
+      }
+    }
+    g_slist_free_full(components, g_object_unref);
+    std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Norvik//Ostrevan//DE\r\n";
+    for (const std::string& id : zones) {
+      ICalTimezone* zone = nullptr;
+      GError* zoneError = nullptr;
+      if (e_cal_client_get_timezone_sync(E_CAL_CLIENT(client), id.c_str(), &zone, nullptr, &zoneError) && zone) {
+        if (ICalComponent* definition = i_cal_timezone_get_component(zone)) {
+          gchar* zoneText = i_cal_component_as_ical_string(definition);
+          if (zoneText) text += zoneText;
+          g_free(zoneText);
+          g_object_unref(definition);
+        }
+      }
+      if (zoneError) g_error_free(zoneError);
+    }
+    g_object_unref(client);
+    return text + events + "END:VCALENDAR\r\n";
+  }
+
+  std::vector<TCalendarBirthday> ReadBirthdays(const TCalendarStoreFolder& folder) override {
+    ESource* source = Source(folder);
+    GError* error = nullptr;
+    EClient* client = e_book_client_connect_sync(source, kConnectSeconds, nullptr, &error);
+    g_object_unref(source);
+    if (!client) throw ECalendarStoreError(ErrorText(folder.Name + ": das Adressbuch ist nicht erreichbar", error));
+    EBookQuery* query = e_book_query_field_exists(E_CONTACT_BIRTH_DATE);
+    gchar* sexp = e_book_query_to_string(query);
+    e_book_query_unref(query);
+    GSList* contacts = nullptr;
+    const gboolean ok = e_book_client_get_contacts_sync(E_BOOK_CLIENT(client), sexp, &contacts, nullptr, &error);
+    g_free(sexp);
+    g_object_unref(client);
+    if (!ok) throw ECalendarStoreError(ErrorText(folder.Name + ": das Adressbuch kann nicht gelesen werden", error));
+    std::vector<TCalendarBirthday> birthdays;
+    for (GSList* c = contacts; c; c = c->next) {
+      auto* contact = static_cast<EContact*>(c->data);
+      auto* date = static_cast<EContactDate*>(e_contact_get(contact, E_CONTACT_BIRTH_DATE));
+      if (!date) continue;
+      TCalendarBirthday birthday;
+      birthday.Year = static_cast<int>(date->year);
+      birthday.Month = static_cast<int>(date->month);
+      birthday.Day = static_cast<int>(date->day);
+      e_contact_date_free(date);
+      const char* name = static_cast<const char*>(e_contact_get_const(contact, E_CONTACT_FULL_NAME));
+      birthday.Name = name ? name : "";
+      birthdays.push_back(std::move(birthday));
+    }
+    g_slist_free_full(contacts, g_object_unref);
+    return birthdays;
+  }
+
+ private:
+  void Connect() {
+    if (registry_) return;
+    // The store's client reads its settings through GSettings, which ends the process when the
+    // schemas are missing: without them the store counts as not installed.
+    GSettingsSchemaSource* schemas = g_settings_schema_source_get_default();
+    GSettingsSchema* schema =
+        schemas ? g_settings_schema_source_lookup(schemas, "org.gnome.evolution-data-server", TRUE) : nullptr;
+    if (!schema) throw ECalendarStoreError("Der Kalenderspeicher des Desktops ist nicht installiert");
+    g_settings_schema_unref(schema);
+    GError* error = nullptr;
+    registry_ = e_source_registry_new_sync(nullptr, &error);
+    if (!registry_) throw ECalendarStoreError(ErrorText("Der Kalenderspeicher des Desktops ist nicht erreichbar", error));
+  }
+
+  ESource* Source(const TCalendarStoreFolder& folder) {
+    Connect();
+    ESource* source = e_source_registry_ref_source(registry_, folder.UID.c_str());
+    if (!source) throw ECalendarStoreError(folder.UID + ": diesen Ordner gibt es im Kalenderspeicher nicht mehr");
+    return source;
+  }
+
+  ESourceRegistry* registry_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<ICalendarStore> CreateDesktopCalendarStore() { return std::make_unique<TDesktopCalendarStore>(); }
+
+}  // namespace ost
