@@ -18,11 +18,15 @@
 // YEAR is 1 to 9999 in decimal digits. Dates are written "YYYY-MM-DD" whatever the machine's locale.
 // Exit status 0 on success, 1 with a one-line message on stderr, "calendartool: what is wrong",
 // otherwise.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "ToolText.h"
 #include "pages/CalculatedCalendarEventItems.h"
 #include "pages/CalendarEventImport.h"
 #include "pages/CalendarEventTools.h"
@@ -34,10 +38,7 @@ namespace {
 
 using namespace ost;
 
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "calendartool: %s\n", message.c_str());
-  return 1;
-}
+int Fail(const std::string& message) { return ost::tools::FailLine("calendartool", message); }
 
 int Usage() { return Fail("usage: calendartool holidays YEAR | events FILE YEAR | import-ics ICS OUT [FIRST LAST] | hyphenate WORD..."); }
 
@@ -83,19 +84,50 @@ bool IsIcsName(const std::string& fileName) {
   return fileName.size() >= 4 && SameText(fileName.substr(fileName.size() - 4), ".ics");
 }
 
+// Keeps what the iCalendar library writes to standard error itself (its own warnings) off the
+// tool's standard error while it lives, so that the tool's messages stay one line.
+class TQuietStandardError {
+ public:
+  TQuietStandardError() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~TQuietStandardError() {
+    std::fflush(stderr);
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  TQuietStandardError(const TQuietStandardError&) = delete;
+  TQuietStandardError& operator=(const TQuietStandardError&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
 // Imports the iCalendar file into Tree over the given years; an error message, or "" on success.
 std::string ImportIcsFile(const std::string& icsName, TCalendarEventTree& tree, int firstYear, int lastYear,
                           TCalendarImportResult& result) {
-  try {
-    TIcsCalendarItemSource source = TIcsCalendarItemSource::FromFile(icsName);
-    TCalendarItemReadOptions options;
-    options.FirstYear = firstYear;
-    options.LastYear = lastYear;
-    result = ImportCalendarItems(source, tree, options);
-  } catch (const EIcsError& e) {
-    return e.what();
+  std::string problem;
+  {
+    const TQuietStandardError quiet;
+    try {
+      TIcsCalendarItemSource source = TIcsCalendarItemSource::FromFile(icsName);
+      TCalendarItemReadOptions options;
+      options.FirstYear = firstYear;
+      options.LastYear = lastYear;
+      result = ImportCalendarItems(source, tree, options);
+    } catch (const EIcsError& e) {
+      problem = e.what();
+    }
   }
-  return result.Message;
+  if (problem.empty()) problem = result.Message;
+  if (problem.empty()) return problem;
+  // Every message names the file it is about.
+  return problem.rfind(icsName + ": ", 0) == 0 ? problem : icsName + ": " + problem;
 }
 
 int Events(const std::string& fileName, const std::string& yearText) {
@@ -117,7 +149,8 @@ int Events(const std::string& fileName, const std::string& yearText) {
       if (!event->OccursOn(day)) continue;
       std::string text;
       event->GetDisplayText(text, day);
-      out += FormatIsoDate(day) + "\t" + text + "\n";
+      // Event texts come from the file: no control character reaches the terminal.
+      out += FormatIsoDate(day) + "\t" + tools::Printable(text) + "\n";
     }
   }
   return Write(out);

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "ToolText.h"
 #include "persistence/Packager.h"
 
 namespace {
@@ -27,7 +28,7 @@ namespace {
 using namespace ost;
 
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "pkgtool: %s\n", message.c_str());
+  std::fprintf(stderr, "pkgtool: %s\n", tools::Printable(message).c_str());
   return 1;
 }
 
@@ -144,7 +145,8 @@ int List(const std::string& fileName) {
   if (!OpenAny(packager, fileName)) return Fail(fileName, PackageProblem(fileName));
   const TFileList& items = packager.Items();
   for (int i = 0; i < items.GetCount(); ++i)
-    std::printf("%s\t%lld\n", items.GetItem(i)->Name.c_str(), static_cast<long long>(items.GetItem(i)->Size));
+    std::printf("%s\t%lld\n", tools::Printable(items.GetItem(i)->Name).c_str(),
+                static_cast<long long>(items.GetItem(i)->Size));
   return std::fflush(stdout) == 0 ? 0 : Fail("cannot write the list");
 }
 

@@ -33,9 +33,14 @@
 //                           with DATE as today (the calendar grid's highlight), and writes it to OUT,
 //                           a .bmp or .png file, through a temporary file
 //
+// Pictures stored relative to the picture list are found beside it. render says on stderr which
+// pictures of the page were not found (one line; the page is drawn all the same and the exit status
+// stays 0).
 // Elements of classes this program does not know are listed by their stored class name and ID.
+// Stored names and captions reach the listings with their control characters escaped ("\xNN").
 // Exit status 0 on success, 1 with a one-line message on stderr, "pwttool: FILE: what is wrong",
 // otherwise.
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -46,6 +51,9 @@
 #include <vector>
 
 #include "../tests/support/RenderServices.h"
+#include "ToolText.h"
+#include "framework/FileReferencesInt.h"
+#include "imaging/bitmap/Bitmap32.h"
 #include "framework/AfterInitialization.h"
 #include "framework/VariableImp.h"
 #include "imaging/Bitmap32CacheImp.h"
@@ -92,9 +100,17 @@ namespace {
 using namespace ost;
 using test::TRenderClassesScope;
 
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "pwttool: %s\n", message.c_str());
-  return 1;
+int Fail(const std::string& message) { return tools::FailLine("pwttool", message); }
+
+// Loads the picture list at Name, whose relative picture names are found beside it.
+bool LoadPictureList(TSlideShow& pictures, const std::string& name) {
+  pictures.SetFileName(std::filesystem::absolute(name).lexically_normal().generic_string());
+  return (pictures.LoadFromFile(name) & kShowReadDocument) != 0;
+}
+
+// Why the picture list at Name is no readable list.
+std::string PictureListProblem(const TSlideShow& pictures) {
+  return pictures.ReadError.empty() ? "not a readable picture list" : "not a readable picture list: " + pictures.ReadError;
 }
 
 int Usage() {
@@ -170,6 +186,8 @@ void DumpPages(TZirpStream& stream, std::string& out) {
 }
 
 int Dump(const std::string& fileName) {
+  // The element classes, so that known elements read themselves and show their bounds.
+  const TRenderClassesScope classes;
   std::string out;
   try {
     TMemoryStream memory;
@@ -198,8 +216,13 @@ int Dump(const std::string& fileName) {
   } catch (const std::exception& e) {
     return Fail(fileName + ": " + e.what());
   }
-  std::fwrite(out.data(), 1, out.size(), stdout);
-  return 0;
+  std::size_t start = 0;
+  while (start < out.size()) {
+    const std::size_t end = out.find('\n', start);
+    tools::PrintLine(std::string_view(out).substr(start, end - start));
+    start = end + 1;
+  }
+  return std::fflush(stdout) == 0 ? 0 : Fail("cannot write the listing");
 }
 
 bool IsReadableFile(const std::string& fileName) {
@@ -440,7 +463,7 @@ int Layout(const std::string& projectName, const std::string& listName) {
     TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
     if (!project->LoadFromFileDefault(projectName)) return Fail(projectName + ": not a readable calendar project");
     TOwned<TSlideShow> pictures = MakeOwned<TSlideShow>();
-    if (!(pictures->LoadFromFile(listName) & kShowReadDocument)) return Fail(listName + ": not a readable picture list");
+    if (!LoadPictureList(*pictures, listName)) return Fail(listName + ": " + PictureListProblem(*pictures));
     Ref<TSlideShowVirtualProjectRenderer> renderer = CreateCalendarProjectRenderer();
     renderer->SetProject(project.get());
     renderer->ObjectTree = CreatePictureListTree(*pictures);
@@ -450,8 +473,19 @@ int Layout(const std::string& projectName, const std::string& listName) {
   } catch (const std::exception& e) {
     return Fail(projectName + ": " + e.what());
   }
-  for (const std::string& line : lines) std::printf("%s\n", line.c_str());
-  return 0;
+  // Tab-separated fields, each escaped.
+  for (const std::string& line : lines) {
+    std::string shown;
+    std::size_t start = 0;
+    for (std::size_t tab = line.find('\t'); ; tab = line.find('\t', start)) {
+      shown += tools::Printable(std::string_view(line).substr(start, tab - start));
+      if (tab == std::string::npos) break;
+      shown += '\t';
+      start = tab + 1;
+    }
+    std::printf("%s\n", shown.c_str());
+  }
+  return std::fflush(stdout) == 0 ? 0 : Fail("cannot write the listing");
 }
 
 int Sample(const std::string& fileName, const std::optional<std::string>& yearText) {
@@ -504,6 +538,21 @@ bool ParseSize(std::string_view text, int& width, int& height) {
          width >= 1 && height >= 1 && width <= TBitmap32::kMaxSide && height <= TBitmap32::kMaxSide;
 }
 
+// The stored names of the page's pictures that are not found, joined by ", "; "" when all are.
+std::string MissingPictures(const TRenderPageTemplateListItem& page) {
+  std::vector<std::string> names;
+  for (int i = 0; i < page.Elements().GetCount(); ++i) {
+    const Ref<IFileReferences> refs = QueryAs<IFileReferences>(page.Elements().Item(i)->RenderObject.get());
+    if (!refs) continue;
+    const std::string stored = refs->GetStoredFileName();
+    if (stored.empty() || !refs->GetFileName().empty()) continue;
+    if (std::find(names.begin(), names.end(), stored) == names.end()) names.push_back(stored);
+  }
+  std::string missing;
+  for (const std::string& name : names) missing += (missing.empty() ? "" : ", ") + name;
+  return missing;
+}
+
 int Render(const std::string& projectName, const std::string& listName, const std::string& dateText,
            const std::string& sizeText, const std::string& outName) {
   TDateTime date = 0;
@@ -520,7 +569,7 @@ int Render(const std::string& projectName, const std::string& listName, const st
     TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
     if (!project->LoadFromFileDefault(projectName)) return Fail(projectName + ": not a readable calendar project");
     TOwned<TSlideShow> pictures = MakeOwned<TSlideShow>();
-    if (!(pictures->LoadFromFile(listName) & kShowReadDocument)) return Fail(listName + ": not a readable picture list");
+    if (!LoadPictureList(*pictures, listName)) return Fail(listName + ": " + PictureListProblem(*pictures));
     const Ref<TSlideShowVirtualProjectRenderer> renderer = CreateCalendarProjectRenderer();
     renderer->SetProject(project.get());
     renderer->ObjectTree = CreatePictureListTree(*pictures);
@@ -530,7 +579,13 @@ int Render(const std::string& projectName, const std::string& listName, const st
     } const detach{*project};
     TOwned<TRenderPageTemplateList> pages = renderer->Execute();
     project->Settings().CalendarEventTrees.RefreshAll();
-    const TCalendarPageRender render = RenderCalendarPageForDate(*project, *pages, date, width, height);
+    TCalendarPageRender render;
+    try {
+      render = RenderCalendarPageForDate(*project, *pages, date, width, height);
+    } catch (const EBitmapException& e) {
+      // The page's bitmap is as large as asked for: the size is at fault, not the project.
+      return Fail(sizeText + ": " + e.what());
+    }
     if (render.PageIndex < 0) return Fail(projectName + ": no page for " + dateText);
     const Ref<IBitmap32> bitmap = render.Bitmap;
     if (!bitmap || bitmap->GetWidth() != width || bitmap->GetHeight() != height)
@@ -541,6 +596,8 @@ int Render(const std::string& projectName, const std::string& listName, const st
     } catch (const std::exception& e) {
       return Fail(outName + ": " + e.what());
     }
+    const std::string missing = MissingPictures(*pages->Item(render.PageIndex));
+    if (!missing.empty()) tools::FailLine("pwttool", listName + ": pictures not found: " + missing);
   } catch (const std::exception& e) {
     return Fail(projectName + ": " + e.what());
   }

@@ -4,8 +4,9 @@
 //       Writes a picture list: one picture object ("Bild mit Effekten") per picture, in the given
 //       order, each with the default settings. A picture inside OUT's folder (or below it) is stored
 //       by its name relative to that folder, so the list and its pictures move together; any other
-//       picture by its absolute name. Every picture must be a readable file of a picture format the
-//       program knows. A PICTURE that begins with "|" names an entry of the package the list will be
+//       picture by its absolute name. Every picture must be a readable file whose content is a
+//       picture format the program knows (the extension alone does not make a picture). The list
+//       carries this program's version and names as its writer. A PICTURE that begins with "|" names an entry of the package the list will be
 //       packed with ("|Strand.jpg"): it is stored as it stands, and only its picture format is checked,
 //       since the package is made afterwards. OUT is written to a temporary file beside it and renamed
 //       only when complete.
@@ -18,12 +19,18 @@
 //         objects COUNT
 //         CLASS GUID track T duration D file F   one line per object in pre-order, two blanks per level
 //       Picture objects add their placement: " fit M align A rect L T R B" (fit mode, alignment and the
-//       relative rectangle of the start position).
+//       relative rectangle of the start position). A picture file that is not found (names relative to
+//       the list are looked for beside FILE) is followed by " (not found)"; package entries ("|...")
+//       are not looked for, as the package the list travels in is not at hand.
 //       Objects of classes this program does not know are left out (the read flags say so).
+//       Stored names reach the listing with their control characters escaped ("\xNN").
+//       A document whose header disagrees with the file (no chunks, another size), whose chunks or
+//       object lists are cut short, or that holds bytes its chunks do not account for is damaged.
 //
 // Exit status 0 on success, 1 with a one-line message on standard error, "qvstool: FILE: what is
 // wrong", when FILE cannot be read as a slide-show document, or when create is given a PICTURE it
 // cannot take or cannot write OUT.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -31,6 +38,8 @@
 #include <vector>
 
 #include "../tests/support/StreamingServices.h"
+#include "ToolText.h"
+#include "desktop/ApplicationInfoImp.h"
 #include "framework/FileReferencesInt.h"
 #include "persistence/ZirpStreamWinTypes.h"
 #include "platform/Streams.h"
@@ -48,10 +57,7 @@ namespace {
 
 using namespace ost;
 
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "qvstool: %s\n", message.c_str());
-  return 1;
-}
+int Fail(const std::string& message) { return tools::FailLine("qvstool", message); }
 
 int Usage() { return Fail("usage: qvstool dump FILE | qvstool create OUT PICTURE..."); }
 
@@ -133,7 +139,10 @@ std::string PlacementText(TSlideShowObject* obj) {
 std::string ObjectLine(TSlideShowObject* obj) {
   std::string file = "-";
   if (Ref<IFileReferences> refs = QueryAs<IFileReferences>(obj))
-    if (const std::string stored = refs->GetStoredFileName(); !stored.empty()) file = stored;
+    if (const std::string stored = refs->GetStoredFileName(); !stored.empty()) {
+      file = stored;
+      if (stored.find('|') == std::string::npos && refs->GetFileName().empty()) file += " (not found)";
+    }
   return std::string(static_cast<std::size_t>(obj->GetLevel()) * 2, ' ') + obj->ClassName() + " " +
          obj->GetItemGUID().ToString() + " track " + std::to_string(obj->GetTrack()) + " duration " +
          std::to_string(obj->GetDuration()) + " file " + file + PlacementText(obj);
@@ -145,16 +154,19 @@ int Dump(const std::string& fileName) {
   if (!problem.empty()) return Fail(fileName + ": " + problem);
   RegisterClasses();
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  // Pictures stored relative to the list are found beside it.
+  show->SetFileName(std::filesystem::absolute(fileName).lexically_normal().generic_string());
   const std::uint32_t flags = show->LoadFromFile(fileName);
-  if (!(flags & kShowReadDocument)) return Fail(fileName + ": damaged: the chunks cannot be read");
-  std::printf("%s\n", head.c_str());
-  for (const std::string& line : chunks) std::printf("%s\n", line.c_str());
+  if (!(flags & kShowReadDocument))
+    return Fail(fileName + ": damaged: " + (show->ReadError.empty() ? "the chunks cannot be read" : show->ReadError));
+  tools::PrintLine(head);
+  for (const std::string& line : chunks) tools::PrintLine(line);
   std::printf("read %u\n", flags);
   std::vector<TSlideShowObject*> all;
   show->CollectObjects(all);
   std::printf("objects %zu\n", all.size());
-  for (TSlideShowObject* obj : all) std::printf("%s\n", ObjectLine(obj).c_str());
-  return 0;
+  for (TSlideShowObject* obj : all) tools::PrintLine(ObjectLine(obj));
+  return std::fflush(stdout) == 0 ? 0 : Fail("cannot write the listing");
 }
 
 // The name a picture is stored under in a list written to Out (see the header).
@@ -165,6 +177,21 @@ std::string StoredPictureName(const std::filesystem::path& picture, const std::f
   if (!relative.empty() && *relative.begin() != "..") return relative.generic_string();
   return absolute.generic_string();
 }
+
+// Decodes into a throw-away buffer, as small as the decoder allows.
+class TProbeTarget : public TPictureTarget {
+ public:
+  TColor32* Allocate(int width, int height) override {
+    pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    return pixels_.data();
+  }
+  int DesiredWidth() const override { return 1; }
+  int DesiredHeight() const override { return 1; }
+  bool FitsInsideDesired() const override { return true; }
+
+ private:
+  std::vector<TColor32> pixels_;
+};
 
 // Why Picture cannot go into a picture list; "" when it can.
 std::string PictureProblem(const std::string& picture) {
@@ -180,6 +207,13 @@ std::string PictureProblem(const std::string& picture) {
   std::FILE* file = std::fopen(picture.c_str(), "rb");
   if (!file) return "cannot be read";
   std::fclose(file);
+  // The extension says what the file should be; only decoding it says what it is.
+  try {
+    TProbeTarget target;
+    CreateGraphicByExtension(picture)->LoadFromFile(picture, target);
+  } catch (const std::exception& e) {
+    return std::string("not a readable picture: ") + e.what();
+  }
   return {};
 }
 
@@ -189,6 +223,7 @@ int Create(const std::string& out, const std::vector<std::string>& pictures) {
   std::error_code error;
   if (std::filesystem::is_directory(out, error)) return Fail(out + ": is a folder");
   RegisterClasses();
+  SetProductDocumentWriterInfo();
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
   for (const std::string& picture : pictures) {
     auto* obj = New<TExtPicSlideShowObject>();

@@ -3,6 +3,7 @@
 #include "framework/SystemTools.h"
 #include "platform/GlobalReference.h"
 #include "platform/Localizer.h"
+#include "slideshow/SlideShow.h"
 
 namespace ost {
 
@@ -64,13 +65,20 @@ void SetLanguageInfo(const Ref<IApplicationLanguageInfo>& info) { GlobalLanguage
 bool HasLanguageInfo() { return GlobalLanguageInfo().Get() != nullptr; }
 Ref<IApplicationLanguageInfo> GetLanguageInfo() { return GlobalLanguageInfo().Get(); }
 
+void SetProductDocumentWriterInfo() {
+  const Ref<TOstrevanApplicationInfo> info = Make<TOstrevanApplicationInfo>();
+  DocumentWriterInfo() = {info->GetVersion(), info->GetProductName(), info->GetInternalName()};
+}
+
 void InitApplicationInfoModule() {
   Ref<IApplicationInfo> info = Make<TOstrevanApplicationInfo>();
   RegisterSingletonInterface<IApplicationInfo>(info);
   RegisteredInfo().Set(info);
+  SetProductDocumentWriterInfo();
 }
 
 void FinalizeApplicationInfoModule() {
+  DocumentWriterInfo() = {};
   RegisteredInfo().Set(nullptr);
   SetLanguageInfo(nullptr);
 }

@@ -50,10 +50,17 @@ class TOstrevanApplicationInfo
   bool AskLanguageAtFirstStart() override { return true; }
 };
 
+// Puts this product's version, product name (in the current language) and internal name into the
+// writer information that every saved slide-show document carries. The program does it at start-up,
+// the tools that write documents before they write.
+void SetProductDocumentWriterInfo();
+
 // The module's start-up: registers a new TOstrevanApplicationInfo as the singleton of
-// IApplicationInfo for the program module (the factories must exist) and keeps a reference to it.
+// IApplicationInfo for the program module (the factories must exist), keeps a reference to it and
+// sets the documents' writer information.
 void InitApplicationInfoModule();
-// The module's end: lets go of the kept reference and clears the global language information.
+// The module's end: lets go of the kept reference and clears the global language information and the
+// documents' writer information.
 void FinalizeApplicationInfoModule();
 
 }  // namespace ost

@@ -65,6 +65,164 @@ std::string Element(std::string_view name, std::string_view content) {
 }
 
 // ---------------------------------------------------------------------------------------------------
+// Element by element
+
+constexpr std::string_view kCDataStart = "<![CDATA[";
+constexpr std::string_view kCDataEnd = "]]>";
+constexpr int kMaxNesting = 256;
+constexpr const char* SXMLElementNotClosed = "Element ohne schließendes Tag";
+constexpr const char* SXMLTooDeep = "Zu tief verschachtelte Elemente";
+
+bool At(const std::string& text, std::size_t pos, std::string_view what) {
+  return text.compare(pos, what.size(), what) == 0;
+}
+
+bool EndsName(const std::string& text, std::size_t pos) {
+  return pos >= text.size() || std::strchr(" \t\r\n/>", text[pos]) != nullptr;
+}
+
+// Position after the end marker of a section (comment, CDATA, processing instruction) that starts at
+// Pos, or npos when the text ends first.
+std::size_t AfterSection(const std::string& text, std::size_t pos, std::string_view end) {
+  const std::size_t found = text.find(end, pos);
+  return found == std::string::npos ? found : found + end.size();
+}
+
+struct TElementSpan {
+  std::string Name;
+  std::string Content;
+};
+
+// Takes the next element from Pos on: its name and its content up to the matching closing tag,
+// counting elements of the same name nested inside; comments, CDATA sections, processing
+// instructions, declarations and stray closing tags between elements are passed over. Pos moves
+// after the element. Answers false at the end of the text; an element without its closing tag
+// raises, naming it.
+bool NextElement(const std::string& text, std::size_t& pos, TElementSpan& out) {
+  while (true) {
+    const std::size_t lt = text.find('<', pos);
+    if (lt == std::string::npos) {
+      pos = text.size();
+      return false;
+    }
+    std::size_t next = std::string::npos;
+    if (At(text, lt, "<?")) {
+      next = AfterSection(text, lt, "?>");
+    } else if (At(text, lt, "<!--")) {
+      next = AfterSection(text, lt, "-->");
+    } else if (At(text, lt, kCDataStart)) {
+      next = AfterSection(text, lt, kCDataEnd);
+    } else if (At(text, lt, "<!")) {  // a declaration, with its internal subset "[...]>"
+      const std::size_t gt = text.find('>', lt), bracket = text.find('[', lt);
+      next = bracket < gt ? AfterSection(text, bracket, "]>") : AfterSection(text, lt, ">");
+    } else if (At(text, lt, "</")) {
+      next = AfterSection(text, lt, ">");
+    } else {
+      std::size_t nameEnd = lt + 1;
+      while (!EndsName(text, nameEnd)) ++nameEnd;
+      if (nameEnd == lt + 1) {
+        pos = lt + 1;  // a lone "<" in text between elements
+        continue;
+      }
+      out.Name = text.substr(lt + 1, nameEnd - lt - 1);
+      const std::size_t tagEnd = text.find('>', nameEnd);
+      if (tagEnd == std::string::npos) throw EXMLException(Format(SXMLErrorProcessing, {SXMLElementNotClosed, out.Name}));
+      if (text[tagEnd - 1] == '/') {
+        out.Content.clear();
+        pos = tagEnd + 1;
+        return true;
+      }
+      const std::string open = "<" + out.Name, close = "</" + out.Name;
+      int depth = 1;
+      std::size_t scan = tagEnd + 1;
+      while (true) {
+        const std::size_t at = text.find('<', scan);
+        if (at == std::string::npos) break;
+        if (At(text, at, kCDataStart)) {
+          scan = AfterSection(text, at, kCDataEnd);
+        } else if (At(text, at, "<!--")) {
+          scan = AfterSection(text, at, "-->");
+        } else if (At(text, at, close) && EndsName(text, at + close.size())) {
+          const std::size_t gt = text.find('>', at);
+          if (gt == std::string::npos) break;
+          if (--depth == 0) {
+            out.Content = text.substr(tagEnd + 1, at - tagEnd - 1);
+            pos = gt + 1;
+            return true;
+          }
+          scan = gt + 1;
+        } else if (At(text, at, open) && EndsName(text, at + open.size())) {
+          const std::size_t gt = text.find('>', at);
+          if (gt == std::string::npos) break;
+          if (text[gt - 1] != '/') ++depth;
+          scan = gt + 1;
+        } else {
+          scan = at + 1;
+        }
+        if (scan == std::string::npos) break;
+      }
+      throw EXMLException(Format(SXMLErrorProcessing, {SXMLElementNotClosed, out.Name}));
+    }
+    if (next == std::string::npos) {
+      pos = text.size();
+      return false;
+    }
+    pos = next;
+  }
+}
+
+bool StartsWithCData(std::string_view text) {
+  return text.size() >= kCDataStart.size() + kCDataEnd.size() && SameText(text.substr(0, kCDataStart.size()), kCDataStart) &&
+         text.substr(text.size() - kCDataEnd.size()) == kCDataEnd;
+}
+
+// An XMLString value is written as it stands (it may hold markup) when the reader takes it back as it
+// stands; otherwise (text with a "<" the reader would take for markup, or text that looks like a
+// CDATA section) it goes into a CDATA section, which the reader unwraps.
+std::string XMLStringText(const std::string& name, const std::string& value) {
+  const auto readsBack = [&name](const std::string& content, const std::string& expected) {
+    try {
+      const std::string element = Element(name, content);
+      std::size_t pos = 0;
+      TElementSpan span;
+      return NextElement(element, pos, span) && pos == element.size() && span.Content == content &&
+             content == expected;
+    } catch (const EXMLException&) {
+      return false;
+    }
+  };
+  if (!StartsWithCData(value) && readsBack(value, value)) return value;
+  if (value.find(kCDataEnd) == std::string::npos) {
+    std::string wrapped = std::string(kCDataStart) + value + std::string(kCDataEnd);
+    if (readsBack(wrapped, wrapped)) return wrapped;
+  }
+  return value;  // nothing better: it holds both a stray tag of its own name and "]]>"
+}
+
+std::string XMLStringValue(const std::string& content) {
+  return StartsWithCData(content) ? content.substr(kCDataStart.size(), content.size() - kCDataStart.size() - kCDataEnd.size())
+                                  : content;
+}
+
+// Counts the nesting of objects read inside objects on this thread.
+class TNestingScope {
+ public:
+  explicit TNestingScope(const std::string& name) {
+    if (++depth_ > kMaxNesting) {
+      --depth_;
+      throw EXMLException(Format(SXMLErrorProcessing, {SXMLTooDeep, name}));
+    }
+  }
+  ~TNestingScope() { --depth_; }
+  TNestingScope(const TNestingScope&) = delete;
+  TNestingScope& operator=(const TNestingScope&) = delete;
+
+ private:
+  static thread_local int depth_;
+};
+thread_local int TNestingScope::depth_ = 0;
+
+// ---------------------------------------------------------------------------------------------------
 // Writing
 
 std::string VariantText(const TVariant& v);
@@ -200,7 +358,7 @@ std::string ValueText(const TPublishedProperty& p, TObject& obj) {
     case tkLString:
     case tkWString:
     case tkUString:
-      if (TypeIs(p, "XMLString")) return text();
+      if (TypeIs(p, "XMLString")) return XMLStringText(p.Name, text());
       if (TypeIs(p, "XMLMIMEString")) return EncodeBase64(Utf8ToAnsi(text()));
       return EscapeXMLText(text());
     case tkInt64:
@@ -246,14 +404,6 @@ std::string InnerMarkup(const XMLElement& e) {
   std::string out;
   for (const XMLNode* child = e.FirstChild(); child; child = child->NextSibling()) AppendMarkup(*child, out);
   return out;
-}
-
-// Parses Text as a sequence of elements. Raises EXMLException naming Context for malformed text.
-// An empty text gives a document without elements.
-void ParseFragment(XMLDocument& doc, const std::string& text, std::string_view context) {
-  const tinyxml2::XMLError result = doc.Parse(text.data(), text.size());
-  if (result == tinyxml2::XML_SUCCESS || result == tinyxml2::XML_ERROR_EMPTY_DOCUMENT) return;
-  throw EXMLException(Format(SXMLErrorProcessing, {doc.ErrorStr(), context}));
 }
 
 const XMLElement* ChildNamed(const XMLElement& parent, const char* name) { return parent.FirstChildElement(name); }
@@ -425,7 +575,15 @@ void ReadObjectProperty(const TPublishedProperty& p, TObject& obj, const std::st
   }
 }
 
-void ReadValue(const TPublishedProperty& p, TObject& obj, const XMLElement& element, const std::string& raw) {
+// A variant's content parsed as the two elements it is written as.
+TVariant ReadVariantContent(const std::string& raw, const TVariant& current) {
+  XMLDocument doc(false, tinyxml2::PRESERVE_WHITESPACE);
+  const std::string wrapped = "<Variant>" + raw + "</Variant>";
+  if (doc.Parse(wrapped.data(), wrapped.size()) != tinyxml2::XML_SUCCESS) throw EConvertError(doc.ErrorStr());
+  return ReadVariant(*doc.FirstChildElement(), current);
+}
+
+void ReadValue(const TPublishedProperty& p, TObject& obj, const std::string& raw) {
   switch (p.Kind) {
     case tkInteger:
     case tkSet: {
@@ -473,7 +631,7 @@ void ReadValue(const TPublishedProperty& p, TObject& obj, const XMLElement& elem
     case tkWString:
     case tkUString:
       if (TypeIs(p, "XMLString"))
-        p.Set(obj, raw);
+        p.Set(obj, XMLStringValue(raw));
       else if (TypeIs(p, "XMLMIMEString"))
         p.Set(obj, AnsiToUtf8(DecodeBase64(raw)));
       else
@@ -481,7 +639,7 @@ void ReadValue(const TPublishedProperty& p, TObject& obj, const XMLElement& elem
       break;
     case tkVariant: {
       const TPropertyValue current = p.Get(obj);
-      p.Set(obj, ReadVariant(element, std::get<TVariant>(current)));
+      p.Set(obj, ReadVariantContent(raw, std::get<TVariant>(current)));
       break;
     }
     default:
@@ -489,13 +647,11 @@ void ReadValue(const TPublishedProperty& p, TObject& obj, const XMLElement& elem
   }
 }
 
-void ReadElement(const TPublishedProperties& props, TObject& obj, const XMLElement& element) {
-  const std::string name = element.Name();
+void ReadElement(const TPublishedProperties& props, TObject& obj, const std::string& name, const std::string& raw) {
   const auto p = std::find_if(props.begin(), props.end(), [&](const TPublishedProperty& q) {
     return q.Kind != tkMethod && SameText(q.Name, name);
   });
   if (p == props.end()) return;
-  const std::string raw = InnerMarkup(element);
   if (raw.empty()) return;
   if (p->Kind == tkClass || p->Kind == tkInterface) {
     if (!p->Get) return;
@@ -507,7 +663,7 @@ void ReadElement(const TPublishedProperties& props, TObject& obj, const XMLEleme
     return;
   }
   if (!p->Writable() || !p->Get) return;
-  ReadValue(*p, obj, element, raw);
+  ReadValue(*p, obj, raw);
 }
 
 }  // namespace
@@ -571,27 +727,28 @@ std::string TXMLProperties::GetDTDElements() {
 }
 
 void TXMLProperties::SetXMLElements(const std::string& text) {
-  XMLDocument doc(false, tinyxml2::PRESERVE_WHITESPACE);
-  ParseFragment(doc, text, GetXMLTagName());
+  const TNestingScope nesting(GetXMLTagName());
   const TPublishedProperties props = GetPublishedProperties();
-  for (const XMLElement* e = doc.FirstChildElement(); e; e = e->NextSiblingElement()) {
+  std::size_t pos = 0;
+  TElementSpan element;
+  while (NextElement(text, pos, element)) {
     try {
-      ReadElement(props, *this, *e);
+      ReadElement(props, *this, element.Name, element.Content);
     } catch (const EXMLException&) {
       throw;
     } catch (const std::exception& ex) {
-      throw EXMLException(Format(SXMLErrorProcessing, {ex.what(), e->Name()}));
+      throw EXMLException(Format(SXMLErrorProcessing, {ex.what(), element.Name}));
     }
   }
 }
 
 void TXMLProperties::SetXMLDocument(const std::string& text) {
-  XMLDocument doc(false, tinyxml2::PRESERVE_WHITESPACE);
   const std::string tag = GetXMLTagName();
-  ParseFragment(doc, text, tag);
-  for (const XMLElement* e = doc.FirstChildElement(); e; e = e->NextSiblingElement())
-    if (SameText(e->Name(), tag)) {
-      SetXMLElements(InnerMarkup(*e));
+  std::size_t pos = 0;
+  TElementSpan element;
+  while (NextElement(text, pos, element))
+    if (SameText(element.Name, tag)) {
+      SetXMLElements(element.Content);
       return;
     }
 }

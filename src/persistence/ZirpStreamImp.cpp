@@ -344,8 +344,9 @@ std::int32_t TZirpStream::ReadCount(std::int32_t unitSize) {
   std::int32_t count;
   in.ReadBuffer(&count, 4);
   if (count <= 0) return 0;
-  // A count is trusted only as far as the stream holds the bytes, so damage cannot make us allocate.
-  if (static_cast<std::int64_t>(count) * unitSize > in.GetSize() - in.GetPosition()) Error(zeReadError);
+  // A count is trusted only as far as the chunk (or sub-chunk) being read holds the bytes, else the
+  // stream: damage can neither make us allocate nor let a string take the next chunk's bytes.
+  if (static_cast<std::int64_t>(count) * unitSize > ReadLimit() - in.GetPosition()) Error(zeReadError);
   return count;
 }
 

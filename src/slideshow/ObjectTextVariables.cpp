@@ -84,9 +84,10 @@ void LocalNow(std::int64_t& days, std::int64_t& seconds) {
   seconds = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
 }
 
-// Name and extension of a file name whose folders end with "/" or "\".
+// Name and extension of a file name whose folders end with "/" or "\", or of a package entry
+// ("|Strand.jpg", "Bilder.pkg|Urlaub/Strand.jpg").
 std::string NamePart(const std::string& fileName) {
-  const std::size_t sep = fileName.find_last_of("/\\");
+  const std::size_t sep = fileName.find_last_of("/\\|");
   return sep == std::string::npos ? fileName : fileName.substr(sep + 1);
 }
 
@@ -126,7 +127,11 @@ Ref<IGUIDList> TIFilenameVariable::GetRequiredInterfaces() {
 
 std::string TIFilenameVariable::ContextFileName(const Ref<IInterfaceList>& context) {
   Ref<IFileReferences> refs;
-  return FindContextInterface(context, refs) ? refs->GetFileName() : std::string();
+  if (!FindContextInterface(context, refs)) return {};
+  // A picture inside a package, or one not found, has no located name: its stored name still
+  // names it.
+  std::string name = refs->GetFileName();
+  return name.empty() ? refs->GetStoredFileName() : name;
 }
 
 Ref<IGUIDList> TIDocumentMetaDataVariable::GetRequiredInterfaces() {
@@ -333,7 +338,7 @@ std::string TFiledateVariable::GetValue(const std::string&, const Ref<IInterface
 
 std::string TFilePathVariable::GetValue(const std::string&, const Ref<IInterfaceList>& context) {
   const std::string file = ContextFileName(context);
-  const std::size_t sep = file.find_last_of("/\\");
+  const std::size_t sep = file.find_last_of("/\\|");
   return sep == std::string::npos ? std::string() : file.substr(0, sep + 1);
 }
 

@@ -114,7 +114,8 @@ Ref<IStringList> TPictureFileObject<Base>::GetAllFileNames() {
 
 template <class Base>
 std::string TPictureFileObject<Base>::GetHint() {
-  return this->PluginClass()->GetCaption() + ": " + GetFileName();
+  const std::string located = GetFileName();
+  return this->PluginClass()->GetCaption() + ": " + (located.empty() ? fileName_ : located);
 }
 
 template <class Base>

@@ -37,14 +37,17 @@ std::int32_t TPlayableSlideShowObject::GetDuration() {
 void TPlayableSlideShowObject::SetDuration(std::int32_t value) {
   if (value == duration_) return;
   duration_ = value;
+  InvalidateStartTimesFromHere();
   NotifyChanged(kChangeTiming, nullptr);
 }
 
 void TPlayableSlideShowObject::ScaleDuration(double factor) {
-  // Nothing to scale: the offset stays as well.
-  if (GetDuration() == 0) return;
   TSlideShowObject::ScaleDuration(factor);
-  offset_ = SafeRound(factor * offset_);
+  const std::int32_t offset = SafeRound(factor * offset_);
+  if (offset == offset_) return;
+  offset_ = offset;
+  startTime_ = -1;
+  InvalidateStartTimesFromHere();
 }
 
 std::uint32_t TPlayableSlideShowObject::GetCapabilities() {
@@ -223,6 +226,7 @@ void TPlayableSlideShowObject::SetOffset(std::int32_t value) {
   if (value == offset_) return;
   offset_ = value;
   startTime_ = -1;
+  InvalidateStartTimesFromHere();
   NotifyChanged(kChangeTiming, nullptr);
 }
 

@@ -272,7 +272,9 @@ class TSlideShow : public Implements<TSlideShowBase, ITree, IUsedFiles> {
   // Writes a temporary file beside Name and puts it in Name's place only when everything was written.
   // FileName is not changed. False on any error.
   bool SaveToFile(const std::string& name);
-  // The kShowRead... flags of reading Stream's chunks; 0 for a stream of another format type.
+  // The kShowRead... flags of reading Stream's chunks; 0 for a stream of another format type. A
+  // document whose header counts no chunk or another size than the stream has, or whose object
+  // list ends before its count, is damaged: the answer then lacks kShowReadDocument.
   std::uint32_t ReadFromStream(TZirpStream& stream);
   // Opens Stream as a chunked stream and reads it; 0 on any error.
   std::uint32_t LoadFromStream(TStream& stream);
@@ -280,6 +282,9 @@ class TSlideShow : public Implements<TSlideShowBase, ITree, IUsedFiles> {
   std::uint32_t LoadFromFile(const std::string& name);
 
   std::int32_t FormatVersion = kSlideShowVersion;
+  // Why the last read or load did not read a whole document (the error's text); empty after a
+  // whole one.
+  std::string ReadError;
   bool Has1028 = false;
   bool PreparedForPlaying = false;
   std::uint8_t PlayAttributes[2] = {0, 0};

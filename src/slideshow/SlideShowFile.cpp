@@ -162,6 +162,7 @@ std::uint32_t TSlideShow::ReadFromStream(TZirpStream& stream) {
   const bool unique = ensureUniqueGUIDs_;
   ensureUniqueGUIDs_ = false;
   Has1028 = false;
+  ReadError.clear();
   std::uint32_t flags = 0;
   try {
     if (stream.GetFormatType() == kSlideShowFormat) {
@@ -178,6 +179,8 @@ std::uint32_t TSlideShow::ReadFromStream(TZirpStream& stream) {
         }
         std::int32_t skip = 0;
         const std::int32_t count = stream.ChunkCount();
+        // Every document has chunks (its settings, its list).
+        if (count <= 0) throw EZirpError(zeBadFileFormat);
         // Each pass takes at least one chunk header that must fit the bytes present, so a count
         // larger than the file ends with the stream's error at its end.
         for (std::int32_t i = 0; i < count; ++i) {
@@ -194,6 +197,8 @@ std::uint32_t TSlideShow::ReadFromStream(TZirpStream& stream) {
                 items_->ReadFromStream(stream, context);
                 skip += context.Consumed;
                 if (context.Flags & kListReadFailedObject) flags |= kShowReadFailedObject;
+                // A list cut short (damaged, or fewer objects than it counts) is no whole document.
+                if (context.Damaged) throw EZirpError(zeBadFileFormat);
                 break;
               }
               case kShowPropertySetChunkID:
@@ -207,9 +212,12 @@ std::uint32_t TSlideShow::ReadFromStream(TZirpStream& stream) {
                 Has1028 = true;
                 break;
               case kShowApplicationChunkID:
-              case kObjectChunkID:
-                // Written anew on saving; an object record outside a list belongs to no list.
+                // Written anew on saving.
                 break;
+              case kObjectChunkID:
+                // An object record outside every list: a list counted fewer objects than it holds,
+                // and the object would be lost without a word.
+                throw EZirpError(zeBadFileFormat);
               default:
                 UnknownChunks.AddStream(CopyBytes(stream, contentSize), header.ID);
                 break;
@@ -217,12 +225,17 @@ std::uint32_t TSlideShow::ReadFromStream(TZirpStream& stream) {
           }
           stream.Seek(pos + header.Size);
         }
+        // Bytes after the counted chunks (the count or a chunk's size is wrong), or a header that
+        // records another size than the file has: what was read stays, but the document is damaged.
+        if (stream.GetPosition() != stream.GetSize() || stream.HeaderSize64() != stream.GetSize())
+          throw EZirpError(zeBadFileFormat);
         flags |= kShowReadDocument;
       }
     }
     ApplyUpgrades(FormatVersion);
     MakeGUIDsUnique();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    ReadError = e.what();
     // Reading ends here; the objects read so far stay and the flags gathered so far are answered.
     // They still get the upgrades and unique GUIDs, so the tree holds no repeated GUID.
     flags &= ~static_cast<std::uint32_t>(kShowReadDocument);
@@ -256,7 +269,8 @@ std::uint32_t TSlideShow::LoadFromStream(TStream& stream) {
   try {
     TZirpStreamWinTypes z(&stream, zmRead);
     return ReadFromStream(z);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    ReadError = e.what();
     return 0;
   }
 }
@@ -265,7 +279,8 @@ std::uint32_t TSlideShow::LoadFromFile(const std::string& name) {
   try {
     TFileStream file(name, fmOpenRead);
     return LoadFromStream(file);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    ReadError = e.what();
     return 0;
   }
 }

@@ -95,7 +95,26 @@ Ref<IBitmap32> TSlideShowObject::GetGlyph() {
 void TSlideShowObject::SetEnabled(bool value) {
   if (enabled_ == value) return;
   enabled_ = value;
+  InvalidateStartTimesFromHere();
   NotifyChanged(kChangeEnabled, nullptr);
+}
+
+void TSlideShowObject::SetTrack(std::int32_t value) {
+  if (track_ == value) return;
+  track_ = value;
+  InvalidateStartTimesFromHere();
+}
+
+void TSlideShowObject::InvalidateStartTimesFromHere() {
+  for (TSlideShowObject* obj = this; obj; obj = obj->GetParentObject()) {
+    TSlideShowObjectList* list = obj->OwnerList();
+    if (!list) break;
+    for (int i = 0; i < list->GetCount(); ++i)
+      if (list->Item(i) == obj) {
+        list->InvalidateStartTimes(i);
+        break;
+      }
+  }
 }
 
 std::uint8_t TSlideShowObject::GetAttribute(std::uint8_t kind, void* buffer, std::uint32_t bufferSize,
@@ -169,7 +188,8 @@ bool TSlideShowObject::FindContainer(const TGUID& iid, void** obj) {
 
 void TSlideShowObject::AssignSettings(TSlideShowObject* source) {
   if (!source) return;
-  ownerList_ = source->ownerList_;
+  // The owner list is not copied: a detached copy stays detached (it would otherwise answer the
+  // source's document without being in it), an attached one stays where it is.
   enabled_ = source->enabled_;
   track_ = source->track_;
   if (source->durationScaling_) {
@@ -412,10 +432,12 @@ TDurationScalingInfo* TSlideShowObject::CreateDurationScalingInfo() {
 
 void TSlideShowObject::ScaleDuration(double factor) {
   const std::int32_t old = GetDuration();
-  // Nothing to scale, and no ratio to carry over to the paths.
-  if (old == 0) return;
+  TDurationScalingInfo* info = durationScaling_.get();
+  // Without limits a zero length stays zero; with them it may still take its neighbour's length or
+  // the minimum, but it has no ratio to carry over to the paths.
+  if (old == 0 && !info) return;
   std::int32_t value = SafeRound(old * factor);
-  if (TDurationScalingInfo* info = durationScaling_.get()) {
+  if (info) {
     if (info->UsePrevious && ownerList_) {
       if (TSlideShowObject* previous = GetPreviousSibling())
         value = previous->GetDuration();
@@ -424,12 +446,12 @@ void TSlideShowObject::ScaleDuration(double factor) {
     }
     if (info->MinDuration >= 0 && value < info->MinDuration) {
       value = info->MinDuration;
-      factor = static_cast<double>(info->MinDuration) / old;
+      if (old != 0) factor = static_cast<double>(info->MinDuration) / old;
     } else if (info->MaxDuration >= 0 && value > info->MaxDuration) {
       value = info->MaxDuration;
-      factor = static_cast<double>(info->MaxDuration) / old;
+      if (old != 0) factor = static_cast<double>(info->MaxDuration) / old;
     }
-    ScaleAnimationTimes(static_cast<float>(factor), *info);
+    if (old != 0) ScaleAnimationTimes(static_cast<float>(factor), *info);
   }
   // An object that follows the show's default keeps following it.
   TSlideShowBase* show = GetSlideShow();

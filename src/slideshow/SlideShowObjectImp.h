@@ -99,8 +99,9 @@ class TSlideShowObject
   std::string GetName() override;
   std::string GetHint() override { return GetName(); }
   std::int32_t GetTrack() override { return track_; }
-  // Stores without notification.
-  void SetTrack(std::int32_t value) override { track_ = value; }
+  // Stores without notification; a new track gives the object other predecessors, so the cached
+  // start times from it on in its list are cleared.
+  void SetTrack(std::int32_t value) override;
   // A change stores the value and notifies kind 18.
   void SetEnabled(bool value) override;
   bool GetEnabled() override { return enabled_; }
@@ -227,6 +228,10 @@ class TSlideShowObject
   void SetIndex(std::int32_t value) { index_ = value; }
   // The object that owns the owning list; nullptr at top level.
   TSlideShowObject* GetParentObject() const;
+  // Clears the cached start times that depend on this object's timing: its own and those of the
+  // objects after it in its list, and the same for each collection above it (whose duration may
+  // follow its children).
+  void InvalidateStartTimesFromHere();
   // The child list when the object is a collection that has one.
   TSlideShowObjectList* GetChildObjectList();
   std::int32_t GetLastChildTrack();

@@ -164,6 +164,9 @@ int TSlideShowObjectList::AddObject(TSlideShowObject* obj) {
   AttachObject(obj);
   obj->SetIndex(index);
   if (obj->GetTrack() == 0) obj->SetTrack(lastTrack);
+  // The newcomer computes its start afresh; the collection holding the list may last longer now.
+  if (auto* playable = dynamic_cast<TPlayableSlideShowObject*>(obj)) playable->InvalidateStartTime();
+  if (TSlideShowObject* owner = OwnerObject()) owner->InvalidateStartTimesFromHere();
   return index;
 }
 
@@ -189,6 +192,8 @@ void TSlideShowObjectList::SetItem(int index, TObject* obj) {
     AttachObject(object);
     object->SetIndex(index);
   }
+  InvalidateStartTimes(index);
+  if (TSlideShowObject* owner = OwnerObject()) owner->InvalidateStartTimesFromHere();
 }
 
 int TSlideShowObjectList::Remove(TObject* obj) {
@@ -292,7 +297,16 @@ void TSlideShowObjectList::AttachAll() {
   for (int i = 0; i < GetCount(); ++i) AttachObject(Item(i));
 }
 
+void TSlideShowObjectList::InvalidateStartTimes(int from) {
+  for (int i = std::max(from, 0); i < GetCount(); ++i)
+    if (auto* playable = dynamic_cast<TPlayableSlideShowObject*>(Item(i))) playable->InvalidateStartTime();
+}
+
 void TSlideShowObjectList::UpdateIndexes(int from) {
+  // Objects from From on have other predecessors now, and the collection holding the list may have
+  // another duration.
+  InvalidateStartTimes(from);
+  if (TSlideShowObject* owner = OwnerObject()) owner->InvalidateStartTimesFromHere();
   if (!GetOwnsObjects() || !RenumberItems) return;
   for (int i = std::max(from, 0); i < GetCount(); ++i) Item(i)->SetIndex(i);
   TSlideShowObject* ownerObject = OwnerObject();
@@ -544,6 +558,8 @@ int TSlideShowObjectList::ReadList(IZirpStream& stream, TObjectListReadContext& 
         lastWasObject = false;
       }
     }
+    // The stream ended before the list had all the objects it counts: it was cut short.
+    if (count > 0) throw EZirpError(zeBadFileFormat);
     return passes;
   } catch (const std::exception&) {
     // Objects were lost with the rest of the region: the document counts as partly read.

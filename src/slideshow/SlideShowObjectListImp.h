@@ -130,7 +130,10 @@ class TSlideShowObjectList : public TObjectListEvent {
   virtual void EnsureUniqueGUIDs(TSlideShowObject* obj);
   virtual void AttachObject(TSlideShowObject* obj);
   void AttachAll();
+  // Renumbers the objects from From on and clears the cached start times the change moved.
   void UpdateIndexes(int from);
+  // Clears the cached start times of the playable objects from From on.
+  void InvalidateStartTimes(int from);
   void Sort(const std::function<int(TSlideShowObject*, TSlideShowObject*)>& compare);
   void SortTree(const std::function<int(TSlideShowObject*, TSlideShowObject*)>& compare, bool recursive);
 

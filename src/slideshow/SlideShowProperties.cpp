@@ -63,8 +63,10 @@ bool TSlideShowProperties::SaveToZirpStream(TZirpStream& stream) {
     {
       TWriteSubChunkScope chunk(stream);
       stream.WriteBoolean(stored_.NoTransitions);
-      stream.WriteInteger(static_cast<std::int32_t>(stored_.TransitionExclusions.size()));
+      stream.WriteInteger(
+          static_cast<std::int32_t>(stored_.TransitionExclusions.size() + stored_.UnknownTransitionExclusions.size()));
       for (TClass cls : stored_.TransitionExclusions) stream.WriteClass(cls);
+      for (const std::string& name : stored_.UnknownTransitionExclusions) stream.WriteString(name);
       chunk.Close();
     }
     {
@@ -109,7 +111,11 @@ bool TSlideShowProperties::LoadFromZirpStream(TZirpStream& stream) {
       for (std::int32_t i = 0; i < count; ++i) {
         const std::string name = stream.ReadString();
         CheckInside(stream, end);
-        if (TClass cls = name.empty() ? nullptr : GetClass(name)) stored.TransitionExclusions.push_back(cls);
+        if (name.empty()) continue;
+        if (TClass cls = GetClass(name))
+          stored.TransitionExclusions.push_back(cls);
+        else
+          stored.UnknownTransitionExclusions.push_back(name);
       }
     }
     {

@@ -122,6 +122,9 @@ class TSlideShowProperties : public Implements<TProperties, ISlideShowProperties
     std::uint8_t SpareOption = 0;
     bool NoTransitions = false;
     std::vector<TClass> TransitionExclusions;
+    // Excluded class names no registered class answers (a transition of a plug-in not installed
+    // here): kept so that saving the document again does not lose them.
+    std::vector<std::string> UnknownTransitionExclusions;
     TClass PlayerClass = nullptr;
   };
   TStoredFields stored_;

@@ -4,6 +4,8 @@
 
 #include "desktop/DesktopTestTools.h"
 #include "framework/SystemTools.h"
+#include "platform/Streams.h"
+#include "slideshow/SlideShow.h"
 
 namespace ost {
 namespace {
@@ -55,6 +57,23 @@ TEST_F(ApplicationInfoTest, VersionsFoldersAndLanguageRules) {
   EXPECT_EQ(language->GetLanguageDownloadAddress(), "");
   EXPECT_EQ(language->GetLanguageDLLFolder(), "Norvik/Ostrevan3/LangDLL/");
   EXPECT_EQ(language->GetLanguagePrompt(), SLanguagePrompt);
+}
+
+TEST_F(ApplicationInfoTest, SavedDocumentsNameTheProductThatWroteThem) {
+  const TDocumentWriterInfo& writer = DocumentWriterInfo();
+  EXPECT_EQ(writer.Version, "3.6.07");
+  EXPECT_EQ(writer.ProductName, "Plenwick");
+  EXPECT_EQ(writer.InternalName, "Ostrevan");
+  // The writer chunk at the end of a saved document: its ID, then the three strings.
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  TMemoryStream memory;
+  ASSERT_TRUE(show->SaveToStream(memory));
+  const std::string bytes(static_cast<const char*>(memory.GetMemory()), static_cast<std::size_t>(memory.GetSize()));
+  const std::size_t version = bytes.find("3.6.07"), product = bytes.find("Plenwick"), internal = bytes.find("Ostrevan");
+  ASSERT_NE(version, std::string::npos);
+  EXPECT_LT(version, product);
+  EXPECT_LT(product, internal);
+  EXPECT_EQ(bytes.back(), '\0');
 }
 
 TEST(ApplicationInfoAccessTest, WithoutRegistrationFindAnswersNilAndGetRaises) {

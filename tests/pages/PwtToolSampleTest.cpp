@@ -309,5 +309,41 @@ TEST_F(PwtToolSampleTest, RenderRefusesWithOneLine) {
   }
 }
 
+TEST_F(PwtToolSampleTest, PicturesAreFoundBesideTheListAndMissingOnesNamed) {
+  WriteSampleAndPictures();
+  ASSERT_EQ(Pwt("render kalender.pwt bilder.qvs 2026-04-05 96x54 hier.bmp").Status, 0);
+  // From another folder the list's relative names still lead to its pictures: the same page.
+  fs::create_directories(folder_ / "anderswo");
+  const test::TToolRun away = test::RunTool(
+      folder_ / "anderswo", std::string(OST_PWTTOOL) + " render ../kalender.pwt ../bilder.qvs 2026-04-05 96x54 dort.bmp");
+  ASSERT_EQ(away.Status, 0) << away.Err;
+  EXPECT_EQ(away.Err, "");
+  EXPECT_EQ(test::ReadFileText(folder_ / "anderswo" / "dort.bmp"), test::ReadFileText(folder_ / "hier.bmp"));
+  const test::TToolRun layout =
+      test::RunTool(folder_ / "anderswo", std::string(OST_PWTTOOL) + " layout ../kalender.pwt ../bilder.qvs");
+  EXPECT_EQ(layout.Status, 0) << layout.Err;
+
+  // April shows the first picture; without its file the page is drawn and the picture named.
+  fs::remove(folder_ / "sommer.ppm");
+  const test::TToolRun missing = Pwt("render kalender.pwt bilder.qvs 2026-04-05 96x54 ohne.bmp");
+  EXPECT_EQ(missing.Status, 0) << missing.Err;
+  EXPECT_EQ(missing.Err, "pwttool: bilder.qvs: pictures not found: sommer.ppm\n");
+  EXPECT_TRUE(fs::exists(folder_ / "ohne.bmp"));
+}
+
+TEST_F(PwtToolSampleTest, DumpShowsTheBoundsOfKnownElements) {
+  ASSERT_EQ(Pwt("sample kalender.pwt 2026").Status, 0);
+  const test::TToolRun run = Pwt("dump kalender.pwt");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  int elements = 0;
+  std::istringstream lines(run.Out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("  element ", 0) != 0) continue;
+    ++elements;
+    EXPECT_EQ(line.find(" - {"), std::string::npos) << "a sample element without bounds: " << line;
+  }
+  EXPECT_GT(elements, 0) << run.Out;
+}
+
 }  // namespace
 }  // namespace ost

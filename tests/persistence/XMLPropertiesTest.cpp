@@ -421,7 +421,6 @@ TEST(XMLPropertiesTest, MalformedAndHostileTextsGiveAnErrorNotACrash) {
   const char* hostile[] = {
       "<Width>1</Caption>",
       "<Width>1",
-      "<Caption>a<b</Caption>",
       "<Value><VariantType>8195</VariantType><VariantData><VariantType>3</VariantType><DimCount>2</DimCount>"
       "<DimBound1>0:2147483647</DimBound1><DimBound2>-2147483648:2147483647</DimBound2>"
       "<VariantArrayElements><ArrayElement0>1</ArrayElement0></VariantArrayElements></VariantData></Value>",
@@ -438,6 +437,53 @@ TEST(XMLPropertiesTest, MalformedAndHostileTextsGiveAnErrorNotACrash) {
   TOwned<TSampleSettings> s(New<TSampleSettings>());
   EXPECT_THROW(s->SetXMLElements(deep), EXMLException);
   EXPECT_THROW(s->SetXMLDocument("<SampleSettings>" + deep), EXMLException);
+}
+
+TEST(XMLPropertiesTest, OneIllFormedElementLosesNoOtherProperty) {
+  // Each element is read on its own: a stray "<" in a text, or an element that is never closed,
+  // leaves the elements before it read; only the broken one fails.
+  TOwned<TSampleSettings> s(New<TSampleSettings>());
+  s->SetXMLElements("<Width>7</Width>\r\n<Caption>a<b</Caption>\r\n<Markup><p></Markup>\r\n<Mode>smOn</Mode>\r\n");
+  EXPECT_EQ(s->Width, 7);
+  EXPECT_EQ(s->Caption, "a<b");
+  EXPECT_EQ(s->Markup, "<p>");
+  EXPECT_EQ(s->Mode, smOn);
+
+  TOwned<TSampleSettings> t(New<TSampleSettings>());
+  EXPECT_THROW(t->SetXMLElements("<Width>7</Width><Caption>ok</Caption><Mode>smOn"), EXMLException);
+  EXPECT_EQ(t->Width, 7);
+  EXPECT_EQ(t->Caption, "ok");
+  EXPECT_EQ(t->Mode, test::smOff) << "the unclosed element is not read";
+}
+
+TEST(XMLPropertiesTest, MarkupValuesReadBackAsTheyWereWritten) {
+  struct Case {
+    const char* value;
+    bool writtenAsItStands;
+  };
+  const Case cases[] = {
+      {"<p class=\"x\">a &#x26; b</p>", true},
+      {"x < y", true},
+      {"<Markup>inner</Markup>", true},  // balanced: nested elements of the same name are counted
+      {"a</Markup>b", false},
+      {"<Markup>", false},
+      {"<![CDATA[z", false},
+      {"x <![CDATA[ y", false},
+      {"", true},
+  };
+  for (const Case& c : cases) {
+    TOwned<TSampleSettings> s(New<TSampleSettings>());
+    s->Markup = c.value;
+    const std::string document = s->GetXMLDocument();
+    EXPECT_EQ(document.find("<Markup>" + std::string(c.value) + "</Markup>") != std::string::npos, c.writtenAsItStands)
+        << c.value << " in " << document;
+    TOwned<TSampleSettings> t(New<TSampleSettings>());
+    t->Markup = "unverändert";
+    t->SetXMLDocument(document);
+    EXPECT_EQ(t->Markup, *c.value ? c.value : "unverändert") << c.value << " in " << document;
+    EXPECT_EQ(t->Width, s->Width) << "the elements after it are read: " << c.value;
+    EXPECT_EQ(t->Inner().Label, s->Inner().Label) << c.value;
+  }
 }
 
 TEST(XMLPropertiesTest, EntitiesAreNeitherExpandedNorLoaded) {

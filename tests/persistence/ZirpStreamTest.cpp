@@ -219,6 +219,12 @@ TEST(ZirpStreamTest, DamagedSizesAndCountsFailBeforeTheyAreUsed) {
        [](auto& z) { z.BeginReadSubChunk(); }, zeBadChunkHeader},
       {"string count near 2^31", "43484E4B 01000000 14000000 F0FFFF7F 41414141",
        [](auto& z) { z.ReadString(); }, zeReadError},
+      // The next chunk's 12 bytes would cover the count: a string stays inside its chunk.
+      {"string count beyond its chunk", "43484E4B 01000000 14000000 08000000 41414141 43484E4B 02000000 0C000000",
+       [](auto& z) { z.ReadString(); }, zeReadError},
+      {"string count beyond its sub-chunk",
+       "43484E4B 01000000 1C000000 08000000 04000000 41414141 42424242",
+       [](auto& z) { z.BeginReadSubChunk(); z.ReadString(); }, zeReadError},
       {"byte string count beyond the data", "43484E4B 01000000 14000000 05000000 41414141",
        [](auto& z) { z.ReadAnsiString(); }, zeReadError},
       {"wide string count beyond the data", "43484E4B 01000000 14000000 03000000 41004100",

@@ -78,6 +78,47 @@ TEST_F(CollectionSlideShowObjectTest, ChapterDurationIsTheLatestEndOfAnEnabledCh
   }
 }
 
+TEST_F(CollectionSlideShowObjectTest, CachedStartsFollowEveryChangeOfWhatPrecedesThem) {
+  // A chapter of A (2000 ms) and B (3000 ms) on one track, inside a chapter that holds it before C:
+  // every change below is followed by the starts and lengths it implies, whatever was asked before.
+  TOwned<TParallelSlideShowObject> outer = MakeOwned<TParallelSlideShowObject>();
+  auto* chapter = New<TParallelSlideShowObject>();
+  outer->CreateItems()->AddObject(chapter);
+  TSlideShowObjectList* items = chapter->CreateItems();
+  auto* a = AddChild(items, 2000);
+  auto* b = AddChild(items, 3000);
+  auto* c = AddChild(outer->GetItems(), 1000);
+  const auto expect = [&](std::int32_t bStart, std::int32_t chapterLength, const char* why) {
+    EXPECT_EQ(b->GetStartTime(), bStart) << why;
+    EXPECT_EQ(chapter->GetDuration(), chapterLength) << why;
+    EXPECT_EQ(c->GetStartTime(), chapterLength) << why << ": the next object in the outer chapter";
+  };
+  expect(2000, 5000, "as built");
+  a->SetDuration(4000);
+  expect(4000, 7000, "the first got longer");
+  a->SetOffset(500);
+  expect(4500, 7500, "the first starts later");
+  a->SetEnabled(false);
+  expect(0, 3000, "the first is switched off");
+  a->SetEnabled(true);
+  b->SetTrack(1);
+  expect(0, 4500, "the second moved to a track of its own");
+  b->SetTrack(0);
+  items->Move(1, 0);
+  expect(0, 7500, "the second moved to the front");
+  EXPECT_EQ(a->GetStartTime(), 3500);
+  auto* d = New<TTestPlayable>();
+  d->SetDuration(1000);
+  items->InsertObject(0, d);
+  expect(1000, 8500, "one more in front");
+  items->Delete(0);
+  expect(0, 7500, "and gone again");
+  AddChild(items, 600);
+  expect(0, 8100, "one more at the end");
+  a->ScaleDuration(0.5);
+  expect(0, 5850, "the first scaled by a half, its offset as well");
+}
+
 TEST_F(CollectionSlideShowObjectTest, RepeatToDurationAppendsCopiesUpToTheTarget) {
   const struct {
     std::int32_t target, tolerance;

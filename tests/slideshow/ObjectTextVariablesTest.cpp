@@ -163,7 +163,7 @@ TEST_F(ObjectTextVariablesTest, WithoutTheirInterfaceOrDataTheVariablesGiveNothi
   picture->SetFileName(home.Temp() + "/fehlt.jpg");
   const Ref<IInterfaceList> noData = Context({Ref<IInterface>(picture->ObjectInterface()),
                                               Ref<IInterface>(static_cast<IMetaData*>(picture->MetaData()))});
-  for (const char* name : {"captureyear", "capturedate", "EXIFModel", "comment", "IPTCCity", "filename", "filedate", "path"})
+  for (const char* name : {"captureyear", "capturedate", "EXIFModel", "comment", "IPTCCity", "filedate"})
     EXPECT_EQ(Value(name, noData), "") << name;
   // A context without the interface does not offer the variable at all.
   const Ref<IInterfaceList> empty = Context({});
@@ -171,6 +171,31 @@ TEST_F(ObjectTextVariablesTest, WithoutTheirInterfaceOrDataTheVariablesGiveNothi
   // Date and time need no context.
   EXPECT_EQ(Value("datum", empty).size(), 10u);
   EXPECT_EQ(Value("uhrzeit", empty).size(), 8u);
+}
+
+TEST_F(ObjectTextVariablesTest, APictureWithoutALocatedFileIsNamedByItsStoredName) {
+  // Not found on disk, or an entry of a package: the stored name still gives name, extension and
+  // folder; only the file's date needs the file.
+  struct TCase {
+    std::string stored, name, extension, path;
+  };
+  const TCase cases[] = {
+      {home.Temp() + "/fehlt.jpg", "fehlt.jpg", ".jpg", home.Temp() + "/"},
+      {"|Strand.jpg", "Strand.jpg", ".jpg", "|"},
+      {"Urlaub.pkg|Ostsee/Düne.png", "Düne.png", ".png", "Urlaub.pkg|Ostsee/"},
+  };
+  for (const TCase& c : cases) {
+    TOwned<TExtPicSlideShowObject> picture = MakeOwned<TExtPicSlideShowObject>();
+    picture->SetFileName(c.stored);
+    const Ref<IInterfaceList> context = Context({Ref<IInterface>(picture->ObjectInterface())});
+    EXPECT_EQ(Value("filename", context), c.name) << c.stored;
+    EXPECT_EQ(Value("extension", context), c.extension) << c.stored;
+    EXPECT_EQ(Value("path", context), c.path) << c.stored;
+    EXPECT_EQ(Value("filedate", context), "") << c.stored;
+    const std::string hint = picture->GetHint();
+    EXPECT_TRUE(hint.size() > c.stored.size() && hint.substr(hint.size() - c.stored.size() - 2) == ": " + c.stored)
+        << hint;
+  }
 }
 
 TEST_F(ObjectTextVariablesTest, TheProductVariablesReadTheContextsProductInfoElseTheRegisteredOne) {

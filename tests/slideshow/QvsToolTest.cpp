@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -179,9 +181,13 @@ TEST_F(QvsToolTest, CreateWritesOnePictureObjectPerPictureThatTheDocumentReadsBa
     EXPECT_EQ(picture->GetDuration(), show->GetDefaultObjectDuration());
   }
 
-  // Saved again, the document keeps every byte.
+  // Saved again by a writer of the same name and version, the document keeps every byte.
+  const TDocumentWriterInfo saved = DocumentWriterInfo();
+  DocumentWriterInfo() = {"3.6.07", "Plenwick", "Ostrevan"};
   const std::string again = (dir / "wieder.qvs").string();
-  ASSERT_TRUE(show->SaveToFile(again));
+  const bool written = show->SaveToFile(again);
+  DocumentWriterInfo() = saved;
+  ASSERT_TRUE(written);
   EXPECT_EQ(ReadFileText(again), ReadFileText(out));
 
   const TToolRun dump = Dump(out);
@@ -253,6 +259,182 @@ TEST_F(QvsToolTest, CreateRefusesBadInputWithOneLineAndWritesNothing) {
     EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
   }
   EXPECT_FALSE(fs::exists(dir / "out.qvs"));
+}
+
+
+// The whole-document rules, one damage each: the header's count and size, lists cut short or
+// counting too few, bytes no chunk accounts for. Each is refused with the reason in one line.
+TEST_F(QvsToolTest, DocumentsThatAreNotWholeAreDamaged) {
+  const std::vector<TDocBytes> chunks = {ListHead(2), CurrentRecord("TPlayableSlideShowObject", 0, 1, {}),
+                                         CurrentRecord("TPlayableSlideShowObject", 0, 2, {})};
+  const TDocBytes whole = Document(1281, chunks);
+  const auto withWord = [&](std::size_t at, std::int32_t value) {
+    TDocBytes b = whole;
+    const TDocBytes word = I32(value);
+    std::copy(word.begin(), word.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
+    return b;
+  };
+  TDocBytes trailing = whole;
+  Put(trailing, Bytes("00000000"));
+  const auto size = static_cast<std::int32_t>(whole.size());
+  struct TCase {
+    const char* why;
+    TDocBytes bytes;
+  };
+  const TCase cases[] = {
+      {"no chunks counted", withWord(16, 0)},
+      {"a negative count", withWord(16, -2147483645)},
+      {"a count above the chunks", withWord(16, 4)},
+      {"a count below the chunks", withWord(16, 2)},
+      {"a size above the file", withWord(24, size + 1)},
+      {"a size below the file", withWord(24, size - 1)},
+      {"bytes after the chunks", trailing},
+      {"a list counting more objects than follow", Document(1281, {ListHead(3), chunks[1], chunks[2]})},
+      {"a list counting fewer objects than follow", Document(1281, {ListHead(1), chunks[1], chunks[2]})},
+  };
+  ASSERT_EQ(Dump(Write("whole.qvs", whole)).Status, 0);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string file = Write("doc.qvs", c.bytes);
+    const TToolRun run = Dump(file);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err.rfind("qvstool: " + file + ": damaged: ", 0), 0u) << run.Err;
+    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
+  }
+}
+
+// Mutants of a list the tool wrote itself: cut at every length, header and chunk words changed. The
+// reader takes each as whole only when it is the document as written (a change that cancels out);
+// the tool then exits 0, and otherwise 1 with one line that names the file.
+TEST_F(QvsToolTest, MutantsOfItsOwnDocumentsAreWholeOrRefused) {
+  const fs::path data = fs::path(OST_TEST_DATA_DIR) / "codecs";
+  fs::copy_file(data / "jpeg_baseline.jpg", dir / "Strand.jpg");
+  fs::copy_file(data / "gif_transparent.gif", dir / "Düne.gif");
+  ASSERT_EQ(RunTool(dir, std::string(OST_QVSTOOL) + " create liste.qvs Strand.jpg Düne.gif '|Berg.png'").Status, 0);
+  const std::string text = ReadFileText(dir / "liste.qvs");
+  const TDocBytes original(text.begin(), text.end());
+
+  // Where the words lie: the header's count (16) and size (4, 24), each top-level chunk's size word
+  // and the list head's count, found by walking the chunks independently of the stream classes.
+  std::vector<std::size_t> words = {4, 16, 24};
+  for (std::size_t pos = 32; pos + 12 <= original.size();) {
+    std::int32_t id, chunkSize;
+    std::memcpy(&id, original.data() + pos + 4, 4);
+    std::memcpy(&chunkSize, original.data() + pos + 8, 4);
+    words.push_back(pos + 8);
+    if (id == 1026) words.push_back(pos + 12);
+    ASSERT_GE(chunkSize, 12);
+    pos += static_cast<std::size_t>(chunkSize);
+  }
+  std::vector<TDocBytes> mutants;
+  for (std::size_t length = 0; length < original.size(); ++length)
+    mutants.emplace_back(original.begin(), original.begin() + static_cast<std::ptrdiff_t>(length));
+  for (const std::size_t at : words)
+    for (const std::int64_t delta : {-1000000, -13, -4, -2, -1, 1, 2, 4, 12, 13, 1000000}) {
+      TDocBytes b = original;
+      std::int32_t value;
+      std::memcpy(&value, b.data() + at, 4);
+      value = static_cast<std::int32_t>(value + delta);
+      std::memcpy(b.data() + at, &value, 4);
+      mutants.push_back(b);
+    }
+  for (const std::size_t at : words)
+    for (const std::int32_t value : {0, -1, INT32_MIN, INT32_MAX}) {
+      TDocBytes b = original;
+      std::memcpy(b.data() + at, &value, 4);
+      mutants.push_back(b);
+    }
+  ASSERT_GE(mutants.size(), 1000u);
+
+  RegisterPicSlideShowObjectClasses();
+  RegisterOnDemandInterface<IBitmapFXTree>(Ref<ICreator>(Make<TBitmapFXTreeCreator>()));
+  std::size_t whole = 0;
+  std::vector<std::size_t> sample;
+  for (std::size_t i = 0; i < mutants.size(); ++i) {
+    TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+    TMemoryStream memory;
+    if (!mutants[i].empty()) memory.WriteBuffer(mutants[i].data(), static_cast<std::int32_t>(mutants[i].size()));
+    memory.SetPosition(0);
+    const bool read = (show->LoadFromStream(memory) & kShowReadDocument) != 0;
+    // Size32 is not read by documents with the 64-bit size, so it alone may change.
+    const bool same = mutants[i].size() == original.size() &&
+                      std::equal(original.begin() + 8, original.end(), mutants[i].begin() + 8) &&
+                      std::equal(original.begin(), original.begin() + 4, mutants[i].begin());
+    EXPECT_EQ(read, same) << "mutant " << i;
+    if (read) ++whole;
+    if (i % 100 == 0 || (read && whole <= 2)) sample.push_back(i);
+  }
+  EXPECT_GE(whole, 1u) << "the unchanged header word is among the mutants";
+
+  // The tool itself, on a sample.
+  for (const std::size_t i : sample) {
+    const std::string file = Write("mutant.qvs", mutants[i]);
+    const TToolRun run = Dump(file);
+    const bool same = mutants[i].size() == original.size() && std::equal(original.begin() + 8, original.end(), mutants[i].begin() + 8);
+    if (same) {
+      EXPECT_EQ(run.Status, 0) << "mutant " << i << ": " << run.Err;
+      continue;
+    }
+    EXPECT_EQ(run.Status, 1) << "mutant " << i;
+    EXPECT_EQ(run.Out, "") << "mutant " << i;
+    EXPECT_EQ(run.Err.rfind("qvstool: " + file + ": ", 0), 0u) << run.Err;
+    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
+  }
+}
+
+TEST_F(QvsToolTest, StoredNamesReachTheListingEscaped) {
+  // A picture name with a terminal title sequence and a forged line.
+  const std::string forged = "a\x1B]0;owned\x07\nTPlayableSlideShowObject {x} track 0.jpg";
+  TDocBytes set = S("TSlide\x1B[2JShow");
+  const std::string file = Write("doc.qvs", Document(1281, {ChunkOf(1040, set), ListHead(0)}));
+  const TToolRun run = Dump(file);
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out.find('\x1B'), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("TSlide\\x1B[2JShow"), std::string::npos) << run.Out;
+
+  // Through create, which stores what it is given.
+  fs::copy_file(fs::path(OST_TEST_DATA_DIR) / "codecs" / "jpeg_baseline.jpg", dir / forged);
+  ASSERT_EQ(RunTool(dir, std::string(OST_QVSTOOL) + " create liste.qvs \"$(printf 'a\\033]0;owned\\007\\nTPlayableSlideShowObject {x} track 0.jpg')\"").Status, 0);
+  const TToolRun listed = Dump((dir / "liste.qvs").string());
+  ASSERT_EQ(listed.Status, 0) << listed.Err;
+  EXPECT_EQ(listed.Out.find('\x1B'), std::string::npos);
+  EXPECT_EQ(listed.Out.find('\x07'), std::string::npos);
+  EXPECT_NE(listed.Out.find("file a\\x1B]0;owned\\x07\\x0ATPlayableSlideShowObject {x} track 0.jpg"), std::string::npos)
+      << listed.Out;
+  const std::size_t objects = listed.Out.find("objects 1\n");
+  ASSERT_NE(objects, std::string::npos);
+  EXPECT_EQ(std::count(listed.Out.begin() + static_cast<std::ptrdiff_t>(objects), listed.Out.end(), '\n'), 2)
+      << "one line for the one object";
+}
+
+TEST_F(QvsToolTest, PicturesAreCheckedByContentAndMarkedWhenMissing) {
+  std::ofstream(dir / "fake.jpg") << "nur Text, kein Bild";
+  const TToolRun fake = RunTool(dir, std::string(OST_QVSTOOL) + " create liste.qvs fake.jpg");
+  EXPECT_EQ(fake.Status, 1);
+  EXPECT_EQ(fake.Err.rfind("qvstool: fake.jpg: not a readable picture: ", 0), 0u) << fake.Err;
+  EXPECT_EQ(std::count(fake.Err.begin(), fake.Err.end(), '\n'), 1) << fake.Err;
+  EXPECT_FALSE(fs::exists(dir / "liste.qvs"));
+
+  fs::create_directories(dir / "bilder");
+  fs::copy_file(fs::path(OST_TEST_DATA_DIR) / "codecs" / "jpeg_baseline.jpg", dir / "bilder" / "Strand.jpg");
+  fs::copy_file(fs::path(OST_TEST_DATA_DIR) / "codecs" / "jpeg_baseline.jpg", dir / "bilder" / "Fels.jpg");
+  ASSERT_EQ(RunTool(dir, std::string(OST_QVSTOOL) + " create liste.qvs bilder/Strand.jpg bilder/Fels.jpg '|Berg.png'").Status, 0);
+  fs::remove(dir / "bilder" / "Fels.jpg");
+  // Run from another folder: the names are found beside the list, not in the current folder.
+  fs::create_directories(dir / "anderswo");
+  const TToolRun run = RunTool(dir / "anderswo", std::string(OST_QVSTOOL) + " dump ../liste.qvs");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_NE(run.Out.find(" file bilder/Strand.jpg fit"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find(" file bilder/Fels.jpg (not found) fit"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find(" file |Berg.png fit"), std::string::npos) << run.Out;
+
+  // The list names the program that wrote it.
+  const std::string bytes = ReadFileText(dir / "liste.qvs");
+  const std::size_t product = bytes.find("Plenwick");
+  ASSERT_NE(product, std::string::npos);
+  EXPECT_NE(bytes.find("Ostrevan", product), std::string::npos);
+  EXPECT_LT(bytes.find("3.6.07"), product);
 }
 
 }  // namespace

@@ -213,14 +213,44 @@ TEST_F(SlideShowObjectImpTest, ScaleDurationHonoursLimitsAndTheShowDefault) {
   EXPECT_EQ(next->GetDuration(), 2500);
 }
 
-TEST_F(SlideShowObjectImpTest, ScaleDurationLeavesAnObjectWithoutDurationAlone) {
-  TOwned<TTestPlayable> obj = MakeOwned<TTestPlayable>();  // detached: the default gives 0
-  obj->CreateDurationScalingInfo()->MinDuration = 1000;
-  obj->SetOffset(40);
-  obj->ScaleDuration(2.0);
-  EXPECT_FALSE(obj->HasOwnDuration());
-  EXPECT_TRUE(obj->ScaledBy.empty());
-  EXPECT_EQ(obj->GetOffset(), 40);
+TEST_F(SlideShowObjectImpTest, AZeroLengthObjectStillTakesItsLimits) {
+  // Zero times any factor is zero, but the limits still apply: the minimum, or the length of the
+  // object before it. Its paths have no ratio to be scaled by.
+  TOwned<TTestPlayable> floor = MakeOwned<TTestPlayable>();  // detached: the default gives 0
+  floor->CreateDurationScalingInfo()->MinDuration = 1000;
+  floor->ScaleDuration(2.0);
+  EXPECT_EQ(floor->GetDuration(), 1000);
+  EXPECT_TRUE(floor->ScaledBy.empty());
+
+  TOwned<TTestShow> show = MakeOwned<TTestShow>();
+  auto* previous = New<TTestPlayable>();
+  show->GetRootList()->AddObject(previous);
+  previous->SetDuration(700);
+  auto* empty = New<TTestPlayable>();
+  show->GetRootList()->AddObject(empty);
+  empty->SetDuration(0);
+  empty->CreateDurationScalingInfo()->UsePrevious = true;
+  empty->ScaleDuration(3.0);
+  EXPECT_EQ(empty->GetDuration(), 700);
+  EXPECT_TRUE(empty->ScaledBy.empty());
+
+  TOwned<TTestPlayable> plain = MakeOwned<TTestPlayable>();  // no limits: stays at zero
+  plain->ScaleDuration(2.0);
+  EXPECT_EQ(plain->GetDuration(), 0);
+  EXPECT_FALSE(plain->HasOwnDuration());
+}
+
+TEST_F(SlideShowObjectImpTest, ACopyKeepsItsOwnPlace) {
+  TOwned<TTestShow> show = MakeOwned<TTestShow>();
+  auto* source = New<TTestPlayable>();
+  show->GetRootList()->AddObject(source);
+  source->SetTrack(3);
+  TOwned<TTestPlayable> copy = MakeOwned<TTestPlayable>();
+  copy->AssignSettings(source);
+  EXPECT_EQ(copy->GetTrack(), 3);
+  EXPECT_EQ(copy->OwnerList(), nullptr) << "a detached copy stays detached";
+  EXPECT_EQ(copy->GetSlideShow(), nullptr) << "and answers no document";
+  EXPECT_EQ(copy->GetDuration(), 0) << "nor the document's default length";
 }
 
 TEST_F(SlideShowObjectImpTest, ScaleDurationScalesTheOffsetHalvesToEven) {

@@ -276,7 +276,7 @@ TEST_F(SlideShowPropertiesTest, StoredNamesWithoutTheirClassesFallBack) {
        {TTestTransition::StaticClass(), TTestTransitionOut::StaticClass()}, TTestPlayer::StaticClass()},
       {"names compare without case", {"ttesttransition"}, "TTESTPLAYER", {TTestTransition::StaticClass()},
        TTestPlayer::StaticClass()},
-      {"an unknown exclusion is dropped", {"TNoSuchTransition", "TTestTransitionOut", ""}, "TTestPlayer",
+      {"an unknown exclusion is no class here", {"TNoSuchTransition", "TTestTransitionOut", ""}, "TTestPlayer",
        {TTestTransitionOut::StaticClass()}, TTestPlayer::StaticClass()},
       {"no player name gives the preferred player", {}, "", {}, TTestPreferredPlayer::StaticClass()},
       {"an unknown player gives the preferred player", {}, "TNoSuchPlayer", {}, TTestPreferredPlayer::StaticClass()},
@@ -294,6 +294,24 @@ TEST_F(SlideShowPropertiesTest, StoredNamesWithoutTheirClassesFallBack) {
     EXPECT_EQ(p->GetTransitionExclusions(), c.excluded) << c.what;
     EXPECT_EQ(p->GetShowPlayerClass(), c.playerClass) << c.what;
   }
+}
+
+TEST_F(SlideShowPropertiesTest, ExclusionsOfTransitionsNotInstalledHereSurviveALoadAndSave) {
+  const TRegisteredClasses registered({TTestPlayer::StaticClass(), TTestTransitionOut::StaticClass()});
+  const auto stored = [](const std::vector<std::string>& exclusions) {
+    std::string names;
+    for (const std::string& name : exclusions) names += StoredString(name);
+    return H("15000000 88130000 01 01 02 00 01 04000000 03000000 05000000 00") +
+           SubChunk(H("01") + Word(exclusions.size()) + names) + SubChunk(StoredString("TTestPlayer"));
+  };
+  const TOwnedShowProperties p = NewProperties();
+  ASSERT_TRUE(LoadHex(*p, stored({"TFremdeBlende", "TTestTransitionOut", "TNochEine"})));
+  EXPECT_EQ(p->GetTransitionExclusions(), std::vector<TClass>{TTestTransitionOut::StaticClass()});
+  // Known classes first, then the names kept aside, in their stored order.
+  EXPECT_EQ(SavedHex(*p), stored({"TTestTransitionOut", "TFremdeBlende", "TNochEine"}));
+  // A load replaces them as it replaces the known ones.
+  ASSERT_TRUE(LoadHex(*p, stored({})));
+  EXPECT_EQ(SavedHex(*p), stored({}));
 }
 
 TEST_F(SlideShowPropertiesTest, DamagedStoredFormsAnswerFalseAndChangeNothing) {

@@ -103,7 +103,12 @@ std::string TPresetDescriptor::GetFolder() const {
 }
 
 std::string TPresetDescriptor::GetFullFileName() const {
-  return GetFolder() + (Root == prLocal ? Path : std::string()) + FileName;
+  const std::string folder = GetFolder();
+  if (folder != "/") return folder + FileName;
+  // A resource outside the effect folders lies beside the document: its name is relative to the
+  // document's folder (its stored sub-folder, if any, and the file name), not a name at the root.
+  const std::string path = Root == prLocal && !Path.empty() ? WithDelimiter(Path) : std::string();
+  return path + FileName;
 }
 
 std::string TPresetDescriptor::GetFileName() const { return NamePart(GetFullFileName()); }

@@ -266,8 +266,9 @@ Ref<IBitmap32> TContourTracer::Trace(const Ref<IBitmap32>& picture) {
     discMaximum(source, strength);
   }
 
-  // Colouring, the edge pixels, and for an outside contour without offset the shape filled with the
-  // colour over the picture (a colour of alpha 0 leaves the picture as it is).
+  // Colouring and the edge pixels. An outside contour without offset also fills the shape with the
+  // colour, on the output canvas under the picture: translucent pixels show the picture over the
+  // colour, opaque ones the picture alone.
   const bool fillShape = outer && !inner && noOffset;
   TColor32* r = contour->GetBits();
   const TColor32 rgb = colour & 0x00FFFFFF;
@@ -296,7 +297,6 @@ Ref<IBitmap32> TContourTracer::Trace(const Ref<IBitmap32>& picture) {
           }
           value = static_cast<TColor32>(alpha) << 24 | rgb;
         }
-        if (fillShape && pa >= 1) value = colour;
       }
       r[i] = value;
     }
@@ -306,6 +306,17 @@ Ref<IBitmap32> TContourTracer::Trace(const Ref<IBitmap32>& picture) {
   result->SetCombineMode(picture->GetCombineMode());
   result->SetResamplerIndex(picture->GetResamplerIndex());
   result->Clear(0);
+  if (fillShape) {  // without offset the picture lies at the canvas's top-left corner
+    TColor32* out = result->GetBits();
+    const int outWidth = result->GetWidth();
+    bands.RunBands(ph, 64, [&](int first, int last) {
+      for (int y = first; y < last; ++y)
+        for (int x = 0; x < pw; ++x) {
+          const std::size_t i = static_cast<std::size_t>(y) * pw + x;
+          if (!edges[i] && alphaAt(i) >= 1) out[static_cast<std::size_t>(y) * outWidth + x] = colour;
+        }
+    });
+  }
   padded->SetDrawMode(dmBlend);
   padded->SetCombineMode(cmMerge);
   result->Draw(std::max(-ox, 0), std::max(-oy, 0), padded);

@@ -14,6 +14,36 @@ constexpr TGUID kBlurKind{"{421D058D-92A5-4C9E-8D63-2D4408D254E0}"};
 
 int RoundHalfEven(float v) { return static_cast<int>(std::nearbyint(v)); }
 
+// The resampler mixes neighbouring pixels channel by channel. With straight alpha a transparent
+// black neighbour pulls the colour of a soft edge toward black; with the colours weighted by their
+// alpha it only lowers the coverage.
+void Premultiply(IBitmap32& bitmap) {
+  TColor32* p = bitmap.GetBits();
+  const std::size_t count = static_cast<std::size_t>(bitmap.GetWidth()) * bitmap.GetHeight();
+  for (std::size_t i = 0; i < count; ++i) {
+    const TColor32 a = p[i] >> 24;
+    if (a == 255) continue;
+    const auto scale = [a](TColor32 c) { return (c * a + 127) / 255; };
+    p[i] = a << 24 | scale(p[i] >> 16 & 0xFF) << 16 | scale(p[i] >> 8 & 0xFF) << 8 | scale(p[i] & 0xFF);
+  }
+}
+
+void Unpremultiply(IBitmap32& bitmap) {
+  TColor32* p = bitmap.GetBits();
+  const std::size_t count = static_cast<std::size_t>(bitmap.GetWidth()) * bitmap.GetHeight();
+  for (std::size_t i = 0; i < count; ++i) {
+    const TColor32 a = p[i] >> 24;
+    if (a == 255) continue;
+    if (a == 0) {
+      p[i] = 0;
+      continue;
+    }
+    // A resampler that overshoots can leave a channel above its alpha.
+    const auto scale = [a](TColor32 c) { return std::min<TColor32>(255, (c * 255 + a / 2) / a); };
+    p[i] = a << 24 | scale(p[i] >> 16 & 0xFF) << 16 | scale(p[i] >> 8 & 0xFF) << 8 | scale(p[i] & 0xFF);
+  }
+}
+
 }  // namespace
 
 TFXBlurProperty::TFXBlurProperty() { Unit = muCentimeters; }
@@ -50,6 +80,7 @@ void BlurBitmap32ByShrinking(Ref<IBitmap32>& bitmap, float factor, bool spread, 
   const TKeepResamplerAndDrawMode keep(bitmap);
   bitmap->SetDrawMode(dmOpaque);
   bitmap->SetResamplerIndex(kResamplerMitchell);
+  Premultiply(*bitmap);
   // A picture one pixel wide must not shrink to nothing: it would vanish instead of blurring.
   Ref<IBitmap32> reduced =
       CreateScaledBitmap32(bitmap, std::max(1, RoundHalfEven(factor * static_cast<float>(width))),
@@ -70,6 +101,7 @@ void BlurBitmap32ByShrinking(Ref<IBitmap32>& bitmap, float factor, bool spread, 
     reduced->SetResamplerIndex(kResamplerMitchell);
     reduced->DrawTo(bitmap, TRect{0, 0, width, height});
   }
+  Unpremultiply(*bitmap);
 }
 
 void TFXBlur::Apply(Ref<IBitmap32>& bitmap, TFloatMatrix& matrix) {

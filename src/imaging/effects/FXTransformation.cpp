@@ -61,7 +61,9 @@ void TFXTransformation::Apply(Ref<IBitmap32>& bitmap, TFloatMatrix& matrix) {
       break;
     }
     case 3:
-      SkewMatrix(op, ToPixels(d.SkewX) / static_cast<float>(h) * 100, ToPixels(d.SkewY) / static_cast<float>(w) * 100);
+      // A skew of N pixels moves the bottom row N pixels sideways against the top row (and the right
+      // column N pixels against the left one), as the overlay's skew does.
+      SkewMatrix(op, ToPixels(d.SkewX) / static_cast<float>(h), ToPixels(d.SkewY) / static_cast<float>(w));
       break;
     default:
       return;

@@ -115,9 +115,10 @@ TEST_F(PresetDescriptorTest, FolderGivesKindRootAndTranslationName) {
       {"/home/anna/fx/images/a.png", pkImage, prUser, "/home/anna/fx/Images/a.png", "a.png.user.image"},
       {"/home/anna/fx/Effects/e.BitmapFX", pkEffect, prUser, "/home/anna/fx/Effects/e.BitmapFX",
        "e.BitmapFX.user.effect"},
-      {"/home/anna/Bilder/b.png", pkNone, prLocal, "/b.png", "/b.png.local.x"},
-      {"/home/anna/fx2/Masks/m.png", pkNone, prLocal, "/m.png", "/m.png.local.x"},
-      {"/home/anna/fx/Masks/Rund/m.png", pkNone, prLocal, "/m.png", "/m.png.local.x"},
+      // elsewhere: a name beside the document, never one at the root of the file system
+      {"/home/anna/Bilder/b.png", pkNone, prLocal, "b.png", "/b.png.local.x"},
+      {"/home/anna/fx2/Masks/m.png", pkNone, prLocal, "m.png", "/m.png.local.x"},
+      {"/home/anna/fx/Masks/Rund/m.png", pkNone, prLocal, "m.png", "/m.png.local.x"},
   };
   for (const Case& c : cases) {
     descriptor->SetFullFileName(c.file);
@@ -171,12 +172,24 @@ TEST_F(PresetDescriptorTest, StoredFormHoldsThePathOnlyForLocalFiles) {
   }
 }
 
+TEST_F(PresetDescriptorTest, ALocalResourceStaysBesideTheDocument) {
+  descriptor->SetFullFileName("/home/anna/Bilder/b.png");
+  descriptor->Path = "Rahmen/";  // a stored sub-folder of the document's folder
+  EXPECT_EQ(descriptor->GetFullFileName(), "Rahmen/b.png");
+  descriptor->Path.clear();
+  descriptor->SetFileNameInFolder("c.png");
+  EXPECT_EQ(descriptor->GetFullFileName(), "c.png");
+  EXPECT_EQ(descriptor->GetFileName(), "c.png");
+  EXPECT_EQ(descriptor->Root, prLocal);
+}
+
 TEST_F(PresetDescriptorTest, StoredNumbersOutOfRangeNameNothingKnown) {
   descriptor->FileName = "x.png";
   descriptor->Kind = 200;
   descriptor->Root = 9;
   EXPECT_EQ(descriptor->ToString(), "x.png.local.x");
   EXPECT_EQ(descriptor->GetFolder(), "/");
+  EXPECT_EQ(descriptor->GetFullFileName(), "x.png");
 }
 
 }  // namespace

@@ -70,6 +70,40 @@ TEST_F(FXBlurTest, WithQualityThePictureGrowsByTheReciprocalOfTheShrinkOnEverySi
   }
 }
 
+TEST_F(FXBlurTest, TheSoftEdgeKeepsThePicturesColour) {
+  // A picture of one colour holds no other: every pixel the blur leaves visible, in the soft rim as
+  // much as inside, has that colour; only its coverage fades. Also for a picture that is itself
+  // half transparent.
+  for (const TColor32 colour : {0xFFFFFFFFu, 0xFF40C080u, 0x80FFFFFFu}) {
+    for (const std::uint8_t quality : {1, 0}) {
+      TFloatMatrix matrix = IdentityMatrix;
+      Ref<IBitmap32> picture = NewBitmap32();
+      picture->SetSize(30, 20);
+      picture->Clear(colour);
+      picture = Blurred(picture, 0.5f, quality, matrix);
+      int faded = 0;
+      const TColor32* bits = picture->GetBits();
+      for (int i = 0; i < picture->GetWidth() * picture->GetHeight(); ++i) {
+        const TColor32 p = bits[i];
+        const int alpha = static_cast<int>(p >> 24);
+        if (alpha < 32) continue;  // nearly invisible: its colour is mostly rounding
+        if (alpha < static_cast<int>(colour >> 24)) ++faded;
+        // Colours kept in eight bits weighted by the coverage come back to within 255 / alpha; the
+        // resampler's ringing at the step of the rim adds a few levels. A dark fringe is far more:
+        // a colour mixed with black by its coverage.
+        const int tolerance = 12 + 255 / alpha;
+        for (const int shift : {16, 8, 0}) {
+          ASSERT_NEAR(static_cast<int>(p >> shift & 0xFF), static_cast<int>(colour >> shift & 0xFF), tolerance)
+              << std::hex << colour << " quality " << int(quality) << " pixel " << std::dec << i << " is " << std::hex << p;
+        }
+      }
+      if (quality != 0) {
+        EXPECT_GT(faded, 0) << std::hex << colour << ": the rim fades";
+      }
+    }
+  }
+}
+
 TEST_F(FXBlurTest, WithoutQualityAnEvenColourStaysAndAStepSoftensMoreForMoreStrength) {
   // An even picture: the resampler's weights sum to one, so every pixel keeps its colour.
   TFloatMatrix matrix = IdentityMatrix;

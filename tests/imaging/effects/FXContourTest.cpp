@@ -115,14 +115,14 @@ TExpected ExpectedTrace(const std::vector<TColor32>& picture, int width, int hei
         else if (s.Inner && noOffset) r[i] = static_cast<TColor32>(pa) << 24 | rgb;
       }
     }
-  if (s.Outer && !s.Inner && noOffset)  // the shape is filled with the colour, over the picture
-    for (std::size_t i = 0; i < p.size(); ++i)
-      if (p[i] >> 24 && !edge[i]) r[i] = s.Color;
-
   TExpected out;
   out.Width = pw + std::abs(s.OffsetX);
   out.Height = ph + std::abs(s.OffsetY);
   out.Pixels.assign(static_cast<std::size_t>(out.Width) * out.Height, 0);
+  if (s.Outer && !s.Inner && noOffset)  // the shape is filled with the colour, under the picture
+    for (int y = 0; y < ph; ++y)
+      for (int x = 0; x < pw; ++x)
+        if (p[at(x, y)] >> 24 && !edge[at(x, y)]) out.Pixels[static_cast<std::size_t>(y) * out.Width + x] = s.Color;
   const auto drawMerged = [&](const std::vector<TColor32>& layer, int left, int top) {
     for (int y = 0; y < ph; ++y)
       for (int x = 0; x < pw; ++x) {
@@ -251,6 +251,33 @@ TEST(ContourTracerTest, TheEdgeCasesLookAsTheyShould) {
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 3; ++x) padded[static_cast<std::size_t>(y + 5) * 13 + x + 5] = 0xFF2040C0;
   EXPECT_EQ(PixelsOf(traced), padded) << "a glow of colour alpha 0 leaves only the padded picture";
+}
+
+TEST(ContourTracerTest, AnOutsideOutlineLiesUnderThePicture) {
+  // A 5 x 5 opaque blue picture with a half-transparent white centre, outlined in opaque red outside
+  // (the default mode) without offset: the picture stays as it is, its translucent centre shows the
+  // white over the red, and only the rim around it turns red.
+  std::vector<TColor32> picture = Opaque(5, 5);
+  picture[12] = 0x80FFFFFF;
+  for (TContourKind kind : {TContourKind::Contour, TContourKind::Glow}) {
+    TContourSettings s;
+    s.Kind = kind;
+    s.Radius = 2;
+    s.Color = 0xFFFF0000;
+    const Ref<IBitmap32> traced = TContourTracer(s).Trace(BitmapOf(picture, 5, 5));
+    const int c = 3;  // the picture lies at (3, 3)
+    ASSERT_EQ(traced->GetWidth(), 5 + 2 * c);
+    for (const auto& [x, y] : {std::pair{0, 0}, {1, 1}, {3, 1}, {4, 4}})
+      EXPECT_EQ(traced->GetPixelPtr(c + x, c + y)[0], 0xFF2040C0u) << "at " << x << "," << y;
+    const TColor32 centre = traced->GetPixelPtr(c + 2, c + 2)[0];
+    EXPECT_EQ(centre >> 24, 0xFFu);
+    EXPECT_EQ(centre >> 16 & 0xFF, 0xFFu);
+    EXPECT_NEAR(static_cast<int>(centre >> 8 & 0xFF), 128, 2) << "white over red at half strength";
+    EXPECT_NEAR(static_cast<int>(centre & 0xFF), 128, 2);
+    const TColor32 rim = traced->GetPixelPtr(c - 1, c + 2)[0];
+    EXPECT_EQ(rim & 0x00FFFFFF, 0x00FF0000u) << "the pixel beside the picture is outline";
+    EXPECT_GT(rim >> 24, 0u);
+  }
 }
 
 TEST(ContourTracerTest, RadiiBeyondTheSquareRootsOfTwoBytesStayInBounds) {

@@ -71,9 +71,12 @@ TEST_F(FXTransformationTest, ModesMovePointsAsTheirFormulasSay) {
       {"an unknown scale kind only centres",
        [](TFXTransformationData& d) { d.Mode = 2, d.ScaleBySize = 7, d.ScaleX = 3; },
        [](float x, float y) { return TFloatPoint{x, y}; }},
-      {"skew", [](TFXTransformationData& d) { d.Mode = 3, d.SkewX = 0.05f, d.SkewY = 0; },
-       // FX = 0.05 / 10 * 100 = 0.5 per row
-       [](float x, float y) { return TFloatPoint{x + 0.5f * y, y}; }},
+      {"skew sideways", [](TFXTransformationData& d) { d.Mode = 3, d.SkewX = 5, d.SkewY = 0; },
+       // the bottom row (y = 10) moves the skew's 5 pixels against the top row
+       [](float x, float y) { return TFloatPoint{x + 5 * y / 10, y}; }},
+      {"skew downward", [](TFXTransformationData& d) { d.Mode = 3, d.SkewX = 0, d.SkewY = -4; },
+       // the right column (x = 20) moves 4 pixels up against the left one
+       [](float x, float y) { return TFloatPoint{x, y - 4 * x / 20}; }},
       {"an unknown mode", [](TFXTransformationData& d) { d.Mode = 9, d.MoveX = 5; },
        [](float x, float y) { return TFloatPoint{x, y}; }},
   };

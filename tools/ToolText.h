@@ -1,0 +1,47 @@
+// Text the command-line tools print: names and captions read from documents reach the terminal
+// only with their control characters escaped, so a stored name cannot move the cursor, set the
+// terminal's title or forge lines of a listing or a message.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace ost::tools {
+
+// Text with every control character (C0, DEL and the C1 range in UTF-8) written as "\xNN";
+// everything else unchanged.
+inline std::string Printable(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const auto escape = [](std::string& out, unsigned char c) {
+    out += "\\x";
+    out += kHex[c >> 4];
+    out += kHex[c & 15];
+  };
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F) {
+      escape(out, c);
+    } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+      escape(out, c);
+      escape(out, static_cast<unsigned char>(text[++i]));
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+// "TOOL: MESSAGE" as one line on standard error; exit status 1.
+inline int FailLine(const char* tool, std::string_view message) {
+  std::fprintf(stderr, "%s: %s\n", tool, Printable(message).c_str());
+  return 1;
+}
+
+// One line of a listing on standard output, escaped.
+inline void PrintLine(std::string_view line) { std::printf("%s\n", Printable(line).c_str()); }
+
+}  // namespace ost::tools
