@@ -138,12 +138,12 @@ bool ReadSettingsSubChunk(TZirpStream& stream, F&& read) {
 }
 
 // A new object of Obj's own class, made by its virtual constructor and assigned from Obj; the caller
-// owns it.
+// owns it. A failing Assign frees the new object and passes on.
 template <class T>
 T* CloneOfOwnClass(T& obj) {
-  auto* copy = dynamic_cast<T*>(obj.ClassType()->Create());
+  TOwned<T> copy = CreateOwnedAs<T>(obj.ClassType());
   if (copy) copy->Assign(&obj);
-  return copy;
+  return copy.detach();
 }
 
 // A new element of the registered class of that name, owned by the caller; nullptr for names of no
