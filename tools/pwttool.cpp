@@ -38,8 +38,8 @@
 #include <string_view>
 #include <vector>
 
-#include "../tests/support/RenderServices.h"
 #include "desktop/PhotoalbumDesktopChanger.h"
+#include "desktop/ProgramModules.h"
 #include "desktop/PrintWizardPictureEngine.h"
 #include "framework/AfterInitialization.h"
 #include "framework/VariableImp.h"
@@ -84,7 +84,6 @@
 namespace {
 
 using namespace ost;
-using test::TRenderClassesScope;
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "pwttool: %s\n", message.c_str());
@@ -331,7 +330,7 @@ bool ParseInt(std::string_view text, int& value) {
 int Layout(const std::string& projectName, const std::string& listName) {
   if (!IsReadableFile(projectName)) return Fail(projectName + ": no such file");
   if (!IsReadableFile(listName)) return Fail(listName + ": no such file");
-  const TRenderClassesScope classes;
+  const TProgramModulesScope modules(TProgramModules::Pages);
   std::vector<std::string> lines;
   try {
     TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
@@ -355,7 +354,7 @@ int Sample(const std::string& fileName, const std::optional<std::string>& yearTe
   int year = DecodeCalendarDay(TodayDate()).Year;
   if (yearText && (!ParseInt(*yearText, year) || year < 1 || year > 9998))
     return Fail(*yearText + ": not a year from 1 to 9998");
-  const TRenderClassesScope classes;
+  const TProgramModulesScope modules(TProgramModules::Pages);
   try {
     TOwned<TPrintWizardPageTemplateProject> project = MakeSampleProject(year);
     if (!project->SaveToFileDefault(fileName)) return Fail(fileName + ": cannot be written");
@@ -393,7 +392,7 @@ int Render(const std::string& projectName, const std::string& listName, const st
   if (extension != "bmp" && extension != "png") return Fail(outName + ": the output must be a .bmp or .png file");
   if (!IsReadableFile(projectName)) return Fail(projectName + ": no such file");
   if (!IsReadableFile(listName)) return Fail(listName + ": no such file");
-  const TRenderClassesScope classes;
+  const TProgramModulesScope modules(TProgramModules::Pages);
   try {
     TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
     if (!project->LoadFromFileDefault(projectName)) return Fail(projectName + ": not a readable calendar project");

@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "../tests/support/StreamingServices.h"
+#include "desktop/ProgramModules.h"
 #include "framework/FileReferencesInt.h"
 #include "persistence/ZirpStreamWinTypes.h"
 #include "platform/Streams.h"
@@ -54,23 +54,6 @@ int Fail(const std::string& message) {
 }
 
 int Usage() { return Fail("usage: qvstool dump FILE | qvstool create OUT PICTURE..."); }
-
-// The object classes the tool knows by name.
-std::vector<TClass> KnownClasses() {
-  return {TPlayableSlideShowObject::StaticClass(), TVisibleSlideShowObject::StaticClass(),
-          TDataContainerSlideShowObject::StaticClass()};
-}
-
-// The services and classes a document needs, registered as the program's start-up does.
-void RegisterClasses() {
-  test::RegisterStreamingServices();
-  for (TClass cls : KnownClasses()) RegisterSlideShowObjectClass(cls);
-  RegisterCollectionClasses();
-  RegisterDummySlideShowObject();
-  RegisterSlideShowObjectEvents();
-  RegisterPicSlideShowObjectClasses();
-  RegisterBitmapFX();  // picture objects carry effect trees
-}
 
 // The top-level chunk lines; Problem tells why the file is no readable document.
 std::vector<std::string> ChunkLines(const std::string& fileName, std::string& head, std::string& problem) {
@@ -143,7 +126,7 @@ int Dump(const std::string& fileName) {
   std::string head, problem;
   const std::vector<std::string> chunks = ChunkLines(fileName, head, problem);
   if (!problem.empty()) return Fail(fileName + ": " + problem);
-  RegisterClasses();
+  const TProgramModulesScope modules(TProgramModules::Documents);
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
   const std::uint32_t flags = show->LoadFromFile(fileName);
   if (!(flags & kShowReadDocument)) return Fail(fileName + ": damaged: the chunks cannot be read");
@@ -188,7 +171,7 @@ int Create(const std::string& out, const std::vector<std::string>& pictures) {
     if (const std::string problem = PictureProblem(picture); !problem.empty()) return Fail(picture + ": " + problem);
   std::error_code error;
   if (std::filesystem::is_directory(out, error)) return Fail(out + ": is a folder");
-  RegisterClasses();
+  const TProgramModulesScope modules(TProgramModules::Documents);
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
   for (const std::string& picture : pictures) {
     auto* obj = New<TExtPicSlideShowObject>();
