@@ -34,7 +34,7 @@
 #include <random>
 #include <string>
 
-#include "../tests/support/StreamingServices.h"
+#include "desktop/ProgramModules.h"
 #include "RatioReporter.h"
 #include "VipsPeer.h"
 #include "framework/DirManagerImp.h"
@@ -220,11 +220,9 @@ BENCHMARK(BM_ShadowFrameMask)
     ->UseRealTime()
     ->MinTime(0.5);
 
-// The services the frame and the mask load their pictures through, with the test pictures' folder as
-// the user's effect folder.
-void RegisterEffectFileServices() {
-  RegisterFileAccess(Make<TFileAccess>().As<IFileAccess>());
-  RegisterSingletonInterface<IBitmap32Cache>(Make<TBitmap32Cache>().As<IBitmap32Cache>());
+// The folders the frame and the mask load their pictures from (the program's start-up gives the
+// file access and the bitmap cache): the test pictures' folder as the user's effect folder.
+void RegisterEffectFolders() {
   const Ref<TDirManager> dirs = Make<TDirManager>();
   dirs->SetDir(kUserBitmapFXDir, kEffectsDir, HInstance());
   RegisterSingletonInterface<IDirManager>(dirs.As<IInterface>());
@@ -261,7 +259,7 @@ void PrintRatios(const std::map<std::string, double>& times) {
 
 int main(int argc, char** argv) {
   // Effects and their settings objects ask the factories for their services.
-  ost::test::RegisterStreamingServices();
-  ost::RegisterEffectFileServices();
+  ost::InitProgramModules(ost::TProgramModules::Pages);
+  ost::RegisterEffectFolders();
   return ost::bench::RunAgainstPeer(argc, argv, &ost::PrintRatios);
 }

@@ -20,7 +20,7 @@
 #include <filesystem>
 #include <string>
 
-#include "../tests/support/StreamingServices.h"
+#include "desktop/ProgramModules.h"
 #include "PeakMemory.h"
 #include "RatioReporter.h"
 #include "SyntheticPhoto.h"
@@ -127,10 +127,7 @@ void PrintRatios(const char* self, const std::map<std::string, double>& times) {
   }
 }
 
-void InitServices() {
-  test::RegisterStreamingServices();
-  RegisterFileAccess(Make<TFileAccess>().As<IFileAccess>());
-}
+void InitServices() { InitProgramModules(TProgramModules::Pages); }
 
 }  // namespace
 }  // namespace ost

@@ -2,7 +2,7 @@
 // the calendar grid asks for them. Target: the whole year under 20 ms.
 #include <benchmark/benchmark.h>
 
-#include "../tests/support/StreamingServices.h"
+#include "desktop/ProgramModules.h"
 #include "pages/CalculatedCalendarEventItems.h"
 #include "pages/CalendarEventTools.h"
 #include "pages/CalendarEventTree.h"
@@ -49,7 +49,7 @@ Ref<TCalendarEventTree> BuildTree() {
 
 void BM_CollectEventsOfAYear(benchmark::State& state) {
   // Copies of events travel through a memory stream made by the factory services.
-  test::RegisterStreamingServices();
+  const TProgramModulesScope modules(TProgramModules::Documents);
   TCalendarEventTreeList list;
   list.Trees.push_back(BuildTree());
   const TDateTime first = EncodeCalendarDay(2025, 1, 1);
@@ -61,7 +61,6 @@ void BM_CollectEventsOfAYear(benchmark::State& state) {
       found += static_cast<std::int64_t>(target->Events().size());
     }
   }
-  FreeInterfaceFactories();
   state.counters["events/year"] = static_cast<double>(found) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_CollectEventsOfAYear)->Unit(benchmark::kMillisecond);

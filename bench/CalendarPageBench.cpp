@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "../tests/support/RenderServices.h"
+#include "desktop/ProgramModules.h"
 #include "PeakMemory.h"
 #include "RatioReporter.h"
 #include "SyntheticPhoto.h"
@@ -265,7 +265,7 @@ void PrintRatios(const char* self, const std::map<std::string, double>& times) {
 }  // namespace ost
 
 int main(int argc, char** argv) {
-  const ost::test::TRenderClassesScope services;
+  const ost::TProgramModulesScope modules(ost::TProgramModules::Pages);
   if (argc == 6 && std::strcmp(argv[1], "--peak") == 0) {
     // The child of PeakOf: the parent's files, no benchmark library.
     ost::Folder() = argv[5];

@@ -3,7 +3,7 @@
 // month grid, walked with wrap-around on. Target: under 20 ms.
 #include <benchmark/benchmark.h>
 
-#include "../tests/support/StreamingServices.h"
+#include "desktop/ProgramModules.h"
 #include "framework/AfterInitialization.h"
 #include "framework/FileReferencesInt.h"
 #include "framework/StringListImp.h"
@@ -54,10 +54,8 @@ class TBenchMonthElement : public Implements<TPrintWizardElement, INextCalendarD
 };
 
 void BM_LayOutTwelveMonthsOver2000Pictures(benchmark::State& state) {
-  test::RegisterStreamingServices();
-  InitStructureElementsModule();
-  GetAfterInitialization()->RunList(true);
   {
+    const TProgramModulesScope modules(TProgramModules::Pages);
     TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
     project->Settings().StartDate->Value->Date = EncodeCalendarDay(2026, 1, 1);
     TPrintWizardPageTemplate* page = project->PrintPage(0);
@@ -86,9 +84,6 @@ void BM_LayOutTwelveMonthsOver2000Pictures(benchmark::State& state) {
     }
     state.counters["pages"] = static_cast<double>(pages) / static_cast<double>(state.iterations());
   }
-  GetUnregisterHooks()->RunList(true);
-  FinalizeStructureElementsModule();
-  FreeInterfaceFactories();
 }
 BENCHMARK(BM_LayOutTwelveMonthsOver2000Pictures)->Unit(benchmark::kMillisecond);
 

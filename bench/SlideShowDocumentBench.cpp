@@ -2,6 +2,7 @@
 // property sets, the object tree, the upgrades and unique GUIDs. Target: loading under 50 ms.
 #include <benchmark/benchmark.h>
 
+#include "desktop/ProgramModules.h"
 #include "persistence/StreamImp.h"
 #include "slideshow/SlideShow.h"
 #include "slideshow/VisibleSlideShowObject.h"
@@ -24,7 +25,7 @@ TOwned<TSlideShow> MakeShow() {
 }
 
 void BM_LoadDocument(benchmark::State& state) {
-  RegisterSlideShowObjectClass(TVisibleSlideShowObject::StaticClass());
+  const TProgramModulesScope modules(TProgramModules::Documents);
   TOwned<TSlideShow> source = MakeShow();
   TMemoryStream m;
   source->SaveToStream(m);
@@ -34,7 +35,6 @@ void BM_LoadDocument(benchmark::State& state) {
     benchmark::DoNotOptimize(show->LoadFromStream(m));
     if (show->GetObjectCount() != kObjects) state.SkipWithError("objects lost");
   }
-  UnregisterSlideShowObjectClass(TVisibleSlideShowObject::StaticClass());
 }
 BENCHMARK(BM_LoadDocument)->Unit(benchmark::kMillisecond);
 

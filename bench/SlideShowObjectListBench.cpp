@@ -2,6 +2,7 @@
 // document of that size. Target: reading well under 50 ms.
 #include <benchmark/benchmark.h>
 
+#include "desktop/ProgramModules.h"
 #include "persistence/StreamImp.h"
 #include "persistence/ZirpStreamWinTypes.h"
 #include "slideshow/SlideShowObjectListImp.h"
@@ -32,7 +33,7 @@ void WriteList(TSlideShowObjectList& list, TMemoryStream& m) {
 }
 
 void BM_ReadObjectList(benchmark::State& state) {
-  RegisterSlideShowObjectClass(TVisibleSlideShowObject::StaticClass());
+  const TProgramModulesScope modules(TProgramModules::Documents);
   TOwned<TSlideShowObjectList> source = MakeList();
   TMemoryStream m;
   WriteList(*source, m);
@@ -46,7 +47,6 @@ void BM_ReadObjectList(benchmark::State& state) {
     benchmark::DoNotOptimize(list->ReadFromStream(z, context));
     if (list->GetCount() != kObjects) state.SkipWithError("objects lost");
   }
-  UnregisterSlideShowObjectClass(TVisibleSlideShowObject::StaticClass());
 }
 BENCHMARK(BM_ReadObjectList)->Unit(benchmark::kMillisecond);
 

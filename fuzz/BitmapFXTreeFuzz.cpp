@@ -4,9 +4,11 @@
 #include <cstdint>
 
 #include "BitmapFXTreeLoad.h"
+#include "desktop/ProgramModules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool registered = (ost::fuzz::RegisterEffectServices(), true);
+  // The documents' start-up holds the streams and every effect.
+  static const bool registered = (ost::InitProgramModules(ost::TProgramModules::Documents), true);
   (void)registered;
   ost::fuzz::LoadAndApplyBitmapFXTree(data, size);
   return 0;

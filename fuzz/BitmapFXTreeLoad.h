@@ -1,23 +1,19 @@
 // Loads arbitrary bytes as an effect-tree file and applies what was read to a small picture. Used by
-// the fuzz target and by the test that replays its corpus; both register the services first.
+// the fuzz target and by the test that replays its corpus; both register the services and effects
+// first (the fuzz target through the program's start-up, the test through its own helper).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "../tests/support/StreamingServices.h"
+#include "framework/InterfaceFactoryInt.h"
+#include "persistence/StreamImp.h"
 #include "imaging/Bitmap32Imp.h"
 #include "imaging/effects/BitmapFXImp.h"
 #include "imaging/effects/BitmapFXRegister.h"
 #include "imaging/effects/BitmapFXTools.h"
 
 namespace ost::fuzz {
-
-// The services an effect tree needs, and every effect, registered as the program's start-up does.
-inline void RegisterEffectServices() {
-  test::RegisterStreamingServices();
-  RegisterBitmapFX();
-}
 
 inline void LoadAndApplyBitmapFXTree(const std::uint8_t* data, std::size_t size) {
   const Ref<IMemoryStream> stream(Make<TMemoryStreamImp>());

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "../tests/support/RenderServices.h"
 #include "desktop/PhotoalbumDesktopChanger.h"
 #include "desktop/PrintWizardPictureEngine.h"
+#include "desktop/ProgramModules.h"
 #include "persistence/StreamImp.h"
 
 using namespace ost;
@@ -14,7 +14,7 @@ using namespace ost;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > (1u << 20)) return 0;
   // Registered for each input and taken down after it, so that nothing outlives the classes at exit.
-  const test::TRenderClassesScope services;
+  const TProgramModulesScope modules(TProgramModules::Pages);
   TMemoryStream input;
   if (size > 0) input.WriteBuffer(data, static_cast<std::int32_t>(size));
   input.SetPosition(0);

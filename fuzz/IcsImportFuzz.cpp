@@ -6,11 +6,11 @@
 
 #include "pages/CalendarEventImport.h"
 #include "pages/CalendarEventTools.h"
-#include "../tests/support/StreamingServices.h"
+#include "desktop/ProgramModules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace ost;
-  static const bool registered = (test::RegisterStreamingServices(), true);
+  static const bool registered = (InitProgramModules(TProgramModules::Documents), true);
   (void)registered;
   auto tree = Make<TCalendarStaticEventTree>();
   try {

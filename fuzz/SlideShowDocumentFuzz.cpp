@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "../tests/support/StreamingServices.h"
+#include "desktop/ProgramModules.h"
 #include "platform/Streams.h"
 #include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/DataContainerSlideShowObject.h"
@@ -12,25 +12,10 @@
 #include "slideshow/SlideShow.h"
 #include "slideshow/VisibleSlideShowObject.h"
 
-namespace {
-
-struct TClasses {
-  TClasses() {
-    // The corpus replay runs every target in one process: the services may be there already.
-    if (!ost::GetInterfaceFactory()) ost::test::RegisterStreamingServices();
-    for (ost::TClass cls : {ost::TPlayableSlideShowObject::StaticClass(), ost::TVisibleSlideShowObject::StaticClass(),
-                            ost::TDataContainerSlideShowObject::StaticClass()})
-      ost::RegisterSlideShowObjectClass(cls);
-    ost::RegisterCollectionClasses();
-    ost::RegisterDummySlideShowObject();
-    ost::RegisterSlideShowObjectEvents();
-  }
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static TClasses classes;
+  // The corpus replay runs every target in one process: a start made by another target is counted.
+  static const bool registered = (ost::InitProgramModules(ost::TProgramModules::Documents), true);
+  (void)registered;
   ost::TMemoryStream input;
   if (size > 0) input.WriteBuffer(data, static_cast<std::int32_t>(size));
   input.SetPosition(0);

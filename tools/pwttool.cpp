@@ -50,8 +50,8 @@
 #include <string_view>
 #include <vector>
 
-#include "../tests/support/RenderServices.h"
 #include "ToolText.h"
+#include "desktop/ProgramModules.h"
 #include "framework/FileReferencesInt.h"
 #include "imaging/bitmap/Bitmap32.h"
 #include "framework/AfterInitialization.h"
@@ -98,7 +98,6 @@
 namespace {
 
 using namespace ost;
-using test::TRenderClassesScope;
 
 int Fail(const std::string& message) { return tools::FailLine("pwttool", message); }
 
@@ -187,7 +186,7 @@ void DumpPages(TZirpStream& stream, std::string& out) {
 
 int Dump(const std::string& fileName) {
   // The element classes, so that known elements read themselves and show their bounds.
-  const TRenderClassesScope classes;
+  const TProgramModulesScope modules(TProgramModules::Pages);
   std::string out;
   try {
     TMemoryStream memory;
@@ -457,7 +456,7 @@ bool ParseInt(std::string_view text, int& value) {
 int Layout(const std::string& projectName, const std::string& listName) {
   if (!IsReadableFile(projectName)) return Fail(projectName + ": no such file");
   if (!IsReadableFile(listName)) return Fail(listName + ": no such file");
-  const TRenderClassesScope classes;
+  const TProgramModulesScope modules(TProgramModules::Pages);
   std::vector<std::string> lines;
   try {
     TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
@@ -492,7 +491,7 @@ int Sample(const std::string& fileName, const std::optional<std::string>& yearTe
   int year = DecodeCalendarDay(TodayDate()).Year;
   if (yearText && (!ParseInt(*yearText, year) || year < 1 || year > 9998))
     return Fail(*yearText + ": not a year from 1 to 9998");
-  const TRenderClassesScope classes;
+  const TProgramModulesScope modules(TProgramModules::Pages);
   try {
     TOwned<TPrintWizardPageTemplateProject> project = MakeSampleProject(year);
     if (!project->SaveToFileDefault(fileName)) return Fail(fileName + ": cannot be written");
@@ -507,7 +506,7 @@ int Events(const std::string& projectName, const std::string& yearText) {
   if (yearText.empty() || yearText.size() > 4 || !ParseInt(yearText, year) || year < 1)
     return Fail(yearText + ": not a year from 1 to 9999");
   if (!IsReadableFile(projectName)) return Fail(projectName + ": no such file");
-  const TRenderClassesScope classes;
+  const TProgramModulesScope modules(TProgramModules::Pages);
   std::string out;
   try {
     TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
@@ -564,7 +563,7 @@ int Render(const std::string& projectName, const std::string& listName, const st
   if (extension != "bmp" && extension != "png") return Fail(outName + ": the output must be a .bmp or .png file");
   if (!IsReadableFile(projectName)) return Fail(projectName + ": no such file");
   if (!IsReadableFile(listName)) return Fail(listName + ": no such file");
-  const TRenderClassesScope classes;
+  const TProgramModulesScope modules(TProgramModules::Pages);
   try {
     TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
     if (!project->LoadFromFileDefault(projectName)) return Fail(projectName + ": not a readable calendar project");

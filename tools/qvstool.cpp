@@ -37,9 +37,9 @@
 #include <string>
 #include <vector>
 
-#include "../tests/support/StreamingServices.h"
 #include "ToolText.h"
 #include "desktop/ApplicationInfoImp.h"
+#include "desktop/ProgramModules.h"
 #include "framework/FileReferencesInt.h"
 #include "persistence/ZirpStreamWinTypes.h"
 #include "platform/Streams.h"
@@ -60,23 +60,6 @@ using namespace ost;
 int Fail(const std::string& message) { return tools::FailLine("qvstool", message); }
 
 int Usage() { return Fail("usage: qvstool dump FILE | qvstool create OUT PICTURE..."); }
-
-// The object classes the tool knows by name.
-std::vector<TClass> KnownClasses() {
-  return {TPlayableSlideShowObject::StaticClass(), TVisibleSlideShowObject::StaticClass(),
-          TDataContainerSlideShowObject::StaticClass()};
-}
-
-// The services and classes a document needs, registered as the program's start-up does.
-void RegisterClasses() {
-  test::RegisterStreamingServices();
-  for (TClass cls : KnownClasses()) RegisterSlideShowObjectClass(cls);
-  RegisterCollectionClasses();
-  RegisterDummySlideShowObject();
-  RegisterSlideShowObjectEvents();
-  RegisterPicSlideShowObjectClasses();
-  RegisterBitmapFX();  // picture objects carry effect trees
-}
 
 // The top-level chunk lines; Problem tells why the file is no readable document.
 std::vector<std::string> ChunkLines(const std::string& fileName, std::string& head, std::string& problem) {
@@ -152,7 +135,7 @@ int Dump(const std::string& fileName) {
   std::string head, problem;
   const std::vector<std::string> chunks = ChunkLines(fileName, head, problem);
   if (!problem.empty()) return Fail(fileName + ": " + problem);
-  RegisterClasses();
+  const TProgramModulesScope modules(TProgramModules::Documents);
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
   // Pictures stored relative to the list are found beside it.
   show->SetFileName(std::filesystem::absolute(fileName).lexically_normal().generic_string());
@@ -222,7 +205,7 @@ int Create(const std::string& out, const std::vector<std::string>& pictures) {
     if (const std::string problem = PictureProblem(picture); !problem.empty()) return Fail(picture + ": " + problem);
   std::error_code error;
   if (std::filesystem::is_directory(out, error)) return Fail(out + ": is a folder");
-  RegisterClasses();
+  const TProgramModulesScope modules(TProgramModules::Documents);
   SetProductDocumentWriterInfo();
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
   for (const std::string& picture : pictures) {

@@ -25,9 +25,14 @@
 #include "persistence/metadata/MetaDataRegister.h"
 #include "platform/desktop/ProductNames.h"
 #include "slideshow/CollectionSlideShowObject.h"
+#include "slideshow/DataContainerSlideShowObject.h"
 #include "slideshow/DummySlideShowObject.h"
 #include "slideshow/ObjectTextVariables.h"
+#include "slideshow/PicSlideShowObject.h"
+#include "slideshow/PlayableSlideShowObject.h"
+#include "slideshow/SlideShowObjectImp.h"
 #include "slideshow/SlideShowObjectEvents.h"
+#include "slideshow/VisibleSlideShowObject.h"
 
 namespace ost {
 
@@ -45,25 +50,36 @@ TProductNames CurrentProductNames() {
   return names;
 }
 
-}  // namespace
+// The parts of the start-up shared by the program and the smaller sets, each in the program's order.
 
-void InitProgramModules() {
-  CreateInterfaceFactories();
-  InitObjectPluginsModule();
-  InitApplicationInfoModule();
-  SetProductNamesSource(&CurrentProductNames);
-  RegisterTessalyInterfaces();
-  InitProgramPropertiesModule();
-  InitTempPropertiesModule();
-  InitExternalPluginsModule();
+void InitDocumentModules() {
   InitVideoImageModule();
   InitMediaTypesModule();
   InitMetaDataRegisterModule();
   InitBitmapFXRegisterModule();
-  // After the external plug-ins' class registry exists, which the event kinds join.
+  // After the external plug-ins' class registry exists (in the program), which the event kinds join.
   RegisterSlideShowObjectEvents();
   RegisterDummySlideShowObject();
   RegisterCollectionClasses();
+  // The object kinds documents store by class; picture objects register again on every load.
+  for (TClass cls : {TPlayableSlideShowObject::StaticClass(), TVisibleSlideShowObject::StaticClass(),
+                     TDataContainerSlideShowObject::StaticClass()})
+    RegisterSlideShowObjectClass(cls);
+  RegisterPicSlideShowObjectClasses();
+}
+
+void FinalizeDocumentModules() {
+  UnregisterPicSlideShowObjectClasses();
+  for (TClass cls : {TDataContainerSlideShowObject::StaticClass(), TVisibleSlideShowObject::StaticClass(),
+                     TPlayableSlideShowObject::StaticClass()})
+    UnregisterSlideShowObjectClass(cls);
+  UnregisterCollectionClasses();
+  UnregisterDummySlideShowObject();
+  UnregisterSlideShowObjectEvents();
+  FinalizeVideoImageModule();
+}
+
+void InitPageModules() {
   InitStructureElementsModule();
   RegisterCalendarEventItemClasses();
   InitCalendarStructureEventsModule();
@@ -74,24 +90,49 @@ void InitProgramModules() {
   GetAfterInitialization()->AddProc(&RegisterObjectTextVariables);
   // The page elements, event kinds, holidays and date functions stored projects name.
   InitPageElementRegistrationModule();
+}
+
+void FinalizePageModules() {
+  FinalizeCalendarStructureEventsModule();
+  FinalizeStructureElementsModule();
+}
+
+// How often the document and page sets are started (the program set is started once, alone).
+struct TStartCounts {
+  int Documents = 0;
+  int Pages = 0;
+};
+
+TStartCounts& StartCounts() {
+  static TStartCounts counts;
+  return counts;
+}
+
+void InitWholeProgram() {
+  CreateInterfaceFactories();
+  InitObjectPluginsModule();
+  InitApplicationInfoModule();
+  SetProductNamesSource(&CurrentProductNames);
+  RegisterTessalyInterfaces();
+  InitProgramPropertiesModule();
+  InitTempPropertiesModule();
+  InitExternalPluginsModule();
+  InitDocumentModules();
+  InitPageModules();
   InitLanguagePropertiesModule();
   InitWallpaperModule();
   InitSingleInstanceModule();
 }
 
-void FinalizeProgramModules() {
+void FinalizeWholeProgram() {
   // The queued un-registrations free the object plug-ins the start-up callbacks made, while the code
   // of every module (plug-ins too) is still there.
   GetUnregisterHooks()->RunList(true);
   FinalizeSingleInstanceModule();
   FinalizeWallpaperModule();
   FinalizeLanguagePropertiesModule();
-  FinalizeCalendarStructureEventsModule();
-  FinalizeStructureElementsModule();
-  UnregisterCollectionClasses();
-  UnregisterDummySlideShowObject();
-  UnregisterSlideShowObjectEvents();
-  FinalizeVideoImageModule();
+  FinalizePageModules();
+  FinalizeDocumentModules();
   if (InterfaceFactoryAssigned())
     if (Ref<IBaseImageList> images = GetInterfaceFactory()->TryGet<IBaseImageList>()) images->Clear();
   FinalizeExternalPluginsModule();
@@ -104,6 +145,51 @@ void FinalizeProgramModules() {
   FreeAfterInitialization();
   ReleaseUnregisterHooks();
   FreeInterfaceFactories();
+}
+
+}  // namespace
+
+void InitProgramModules(TProgramModules set) {
+  if (set == TProgramModules::Program) return InitWholeProgram();
+  TStartCounts& counts = StartCounts();
+  if (counts.Documents++ == 0) {
+    CreateInterfaceFactories();
+    InitObjectPluginsModule();
+    RegisterTessalyInterfaces(TServiceSet::Documents, TServiceSet::Documents);
+    InitDocumentModules();
+  }
+  if (set == TProgramModules::Pages && counts.Pages++ == 0) {
+    RegisterTessalyInterfaces(TServiceSet::Pages, TServiceSet::Pages);
+    InitPageModules();
+  }
+  // No start-up sequence follows in these processes: what the routines queued runs now.
+  GetAfterInitialization()->RunList(true);
+}
+
+void FinalizeProgramModules(TProgramModules set) {
+  if (set == TProgramModules::Program) return FinalizeWholeProgram();
+  TStartCounts& counts = StartCounts();
+  if (set == TProgramModules::Pages && counts.Pages > 0 && --counts.Pages == 0) {
+    // The page elements and structure nodes are object plug-ins that their queued hooks free.
+    GetUnregisterHooks()->RunList(true);
+    FinalizePageModules();
+    UnregisterTessalyInterfaces(TServiceSet::Pages, TServiceSet::Pages);
+  }
+  if (counts.Documents > 0 && --counts.Documents == 0) {
+    GetUnregisterHooks()->RunList(true);
+    FinalizeDocumentModules();
+    FreeAfterInitialization();
+    ReleaseUnregisterHooks();
+    FreeInterfaceFactories();
+  }
+}
+
+TProgramModulesScope::~TProgramModulesScope() {
+  try {
+    FinalizeProgramModules(set_);
+  } catch (...) {
+    // An end routine that fails leaves its registrations behind; nothing leaves a destructor.
+  }
 }
 
 }  // namespace ost

@@ -2,10 +2,8 @@
 
 #include "desktop/ApplicationInfoInt.h"
 #include "editing/ImageListImp.h"
-#include "framework/ChangeNotifier.h"
 #include "framework/DirManagerImp.h"
 #include "framework/ErrorCounterImp.h"
-#include "framework/GUIDListImp.h"
 #include "framework/NotifyHintImp.h"
 #include "framework/ProgressImp.h"
 #include "framework/SystemTools.h"
@@ -15,9 +13,8 @@
 #include "imaging/Bitmap32Imp.h"
 #include "persistence/FileAccessImp.h"
 #include "persistence/FileAccessTools.h"
-#include "persistence/StreamImp.h"
+#include "persistence/StreamServices.h"
 #include "persistence/TempDirImp.h"
-#include "persistence/ZirpStreamImp.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/GlobalReference.h"
 
@@ -53,30 +50,43 @@ void SetNamedFolders(IDirManager& dirs) {
 
 }  // namespace
 
-void RegisterTessalyInterfaces() {
-  Ref<IDirManager> dirs = Make<TDirManager>();
-  KeptDirManager().Set(dirs);
-  Singleton<IDirManager>(dirs);
-  Singleton<ITempDir>(Make<TTempDir>());
-  RegisterImageListService();
-  Singleton<ITimerManager>(Make<TTimerManager>());
-  Singleton<IVariableList>(Make<TVariableList>());
-  RegisterFileAccess(Make<TFileAccess>());
-  Creator<IMemoryStream>(Make<TIMemoryStreamCreator>());
-  Creator<IResourceStream>(Make<TIResourceStreamCreator>());
-  Creator<IZirpStream>(Make<TIZirpStreamCreator>());
-  Creator<IChangeNotifier>(Make<TIChangeNotifierCreator>());
-  Creator<IGUIDList>(Make<TIGUIDListCreator>());
-  Creator<IErrorCounter>(Make<TIErrorCounterCreator>());
-  Creator<IProgress>(Make<TIProgressCreator>());
-  Creator<IBitmap32>(Make<TIBitmap32Creator>());
-  Singleton<IBitmap32Transformer>(Make<TBitmap32Transformer>());
-  Singleton<IBitmap32Cache>(Make<TBitmap32Cache>());
-  Creator<INotifyHint>(Make<TIBalloonHintCreator>());
-  SetNamedFolders(*dirs);
+void RegisterTessalyInterfaces(TServiceSet from, TServiceSet to) {
+  const auto in = [from, to](TServiceSet set) { return from <= set && set <= to; };
+  Ref<IDirManager> dirs;
+  if (in(TServiceSet::Program)) {
+    dirs = Make<TDirManager>();
+    KeptDirManager().Set(dirs);
+    Singleton<IDirManager>(dirs);
+    Singleton<ITempDir>(Make<TTempDir>());
+    RegisterImageListService();
+    Singleton<ITimerManager>(Make<TTimerManager>());
+  }
+  if (in(TServiceSet::Pages)) {
+    Singleton<IVariableList>(Make<TVariableList>());
+    RegisterFileAccess(Make<TFileAccess>());
+  }
+  if (in(TServiceSet::Documents)) RegisterStreamServices();
+  if (in(TServiceSet::Program)) {
+    Creator<IErrorCounter>(Make<TIErrorCounterCreator>());
+    Creator<IProgress>(Make<TIProgressCreator>());
+  }
+  if (in(TServiceSet::Pages)) {
+    Creator<IBitmap32>(Make<TIBitmap32Creator>());
+    Singleton<IBitmap32Transformer>(Make<TBitmap32Transformer>());
+    Singleton<IBitmap32Cache>(Make<TBitmap32Cache>());
+  }
+  if (in(TServiceSet::Program)) {
+    Creator<INotifyHint>(Make<TIBalloonHintCreator>());
+    SetNamedFolders(*dirs);
+  }
 }
 
-void UnregisterTessalyInterfaces() { KeptDirManager().Set(nullptr); }
+void UnregisterTessalyInterfaces(TServiceSet from, TServiceSet to) {
+  const auto in = [from, to](TServiceSet set) { return from <= set && set <= to; };
+  if (in(TServiceSet::Program)) KeptDirManager().Set(nullptr);
+  // The file access service keeps packages open; it goes before the program's static objects.
+  if (in(TServiceSet::Pages) && InterfaceFactoryAssigned()) RegisterFileAccess(nullptr);
+}
 
 Ref<IDirManager> GetTessalyDirManager() { return KeptDirManager().Get(); }
 

@@ -39,15 +39,19 @@ void EndNow() {
   ::_exit(0);
 }
 
-// The close handler of the running instance: the program's handler on the main thread.
+std::function<void()> CurrentCloseHandler() {
+  std::lock_guard lock(State().Lock);
+  return State().OnClose;
+}
+
+// The close handler of the running instance: the program's handler on the main thread. The queued
+// call looks the handler up when it runs, not when it is queued: a program that removes its handler
+// before its form goes must not be reached through a copy still waiting in the queue.
 bool QueueClose() {
-  std::function<void()> onClose;
-  {
-    std::lock_guard lock(State().Lock);
-    onClose = State().OnClose;
-  }
-  if (!onClose) return false;
-  QueueOnMainThread(onClose);
+  if (!CurrentCloseHandler()) return false;
+  QueueOnMainThread([] {
+    if (const std::function<void()> onClose = CurrentCloseHandler()) onClose();
+  });
   return true;
 }
 

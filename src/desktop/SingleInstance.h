@@ -53,7 +53,9 @@ Ref<ISingleInstanceQuestion> GetSingleInstanceQuestion();
 void SetSingleInstanceTerminate(std::function<void()> terminate);
 
 // What the running instance does when a later one asks it to quit: save and close, run on the main
-// thread. Without a handler close requests are refused.
+// thread. Without a handler close requests are refused. A request already queued for the main thread
+// runs the handler set when it runs, so after the handler is removed (nil) no queued request
+// reaches what it pointed to.
 void SetSingleInstanceCloseHandler(std::function<void()> onClose);
 
 enum class TInstanceCheck {

@@ -9,43 +9,50 @@ TCustomTreeItem* AsCustomTreeItem(TObject* obj) {
   return obj && obj->InheritsFrom(TCustomTreeItem::StaticClass()) ? static_cast<TCustomTreeItem*>(obj) : nullptr;
 }
 
-// ---- TCustomTreeItem
+// ---- TTreeItemLinks
 
-void TCustomTreeItem::SetOwner(const Ref<IInterface>& owner) {
+void TTreeItemLinks::SetOwner(const Ref<IInterface>& owner) {
   owner_ = owner;
   ownerList_ = dynamic_cast<TCustomTreeItemList*>(GetObjectOfInterface(owner_));
 }
 
-Ref<ITreeItemList> TCustomTreeItem::GetChildren() {
+Ref<ITreeItemList> TTreeItemLinks::GetChildren(TObject& item) {
   if (!children_) {
-    auto* list = New<TCustomTreeItemList>(true);
+    TOwned<TCustomTreeItemList> list(New<TCustomTreeItemList>(true));
     if (const TCustomTreeItemList* ownerList = OwnerList()) {
       list->TOwnerList::SetOwnsObjects(ownerList->TOwnerList::GetOwnsObjects());
       list->CopyHandlers(*ownerList);
     }
-    list->SetOwner(QueryAs<IInterface>(this));
-    children_ = list;
+    list->SetOwnerItem(item);
+    children_ = std::move(list);
   }
-  return Ref<ITreeItemList>(children_);
+  return GetChildList();
 }
 
-void TCustomTreeItem::FreeChildren() {
+bool TTreeItemLinks::HasChildren() const { return children_ && children_->TOwnerList::GetCount() > 0; }
+
+void TTreeItemLinks::FreeChildren() noexcept {
   if (!children_) return;
-  children_->Free();  // raises and keeps the list while others still hold it
-  children_ = nullptr;
+  TOwned<TCustomTreeItemList> list = std::move(children_);
+  list->ClearAllHandlers();
+  try {
+    list->Clear();
+  } catch (...) {
+    // Items leave an owning list without a word to anyone (no handlers are left), so nothing here
+    // raises; were it to, the list would still go below and take its remaining items with it.
+  }
+  list->SetUncountedOwner(nullptr);
 }
 
-Ref<ITreeItemList> TCustomTreeItem::GetChildList() { return Ref<ITreeItemList>(children_); }
-
-bool TCustomTreeItem::HasChildren() { return children_ && children_->TOwnerList::GetCount() > 0; }
+// ---- TCustomTreeItem
 
 void TCustomTreeItem::Changed() {
-  if (const Ref<ITreeItemListNotify> list = owner_.As<ITreeItemListNotify>()) list->ItemChanged(QueryAs<IInterface>(this));
+  if (const Ref<ITreeItemListNotify> list = GetOwner().As<ITreeItemListNotify>()) list->ItemChanged(QueryAs<IInterface>(this));
 }
 
 void TCustomTreeItem::BeforeDestruction() {
   TInterfaceImp::BeforeDestruction();
-  FreeChildren();
+  links_.FreeChildren();
 }
 
 // ---- TCustomTreeItemList
@@ -64,6 +71,11 @@ void TCustomTreeItemList::SetUncountedOwner(IInterface* owner) {
   owner_ = nullptr;
   ownerItem_ = nullptr;
   uncountedOwner_ = owner;
+}
+
+void TCustomTreeItemList::SetOwnerItem(TObject& item) {
+  SetUncountedOwner(item.ObjectInterface());
+  ownerItem_ = AsCustomTreeItem(&item);
 }
 
 void TCustomTreeItemList::CopyHandlers(const TObjectListEvent& source) {
@@ -155,7 +167,7 @@ TCustomTree::TCustomTree()
       onItemDeleting_(Make<TThreadSafeChangeNotifier>()),
       onItemChanged_(Make<TThreadSafeChangeNotifier>()),
       onItemAttached_(Make<TThreadSafeChangeNotifier>()) {
-  items_ = New<TCustomTreeItemList>(true);
+  items_.reset(New<TCustomTreeItemList>(true));
   items_->OnChange = TNotifyEvent::Of<&TCustomTree::ListChanged>(this);
   items_->OnItemAdded = TItemNotifyEvent::Of<&TCustomTree::ListItemAdded>(this);
   items_->OnItemDeleting = TItemNotifyEvent::Of<&TCustomTree::ListItemDeleting>(this);
@@ -165,14 +177,15 @@ TCustomTree::TCustomTree()
 }
 
 TCustomTree::~TCustomTree() {
-  TCustomTreeItemList* list = std::exchange(items_, nullptr);
+  // Someone may still hold the root list: it is emptied and unhooked from the tree now, and freed by
+  // its last reference.
+  TOwned<TCustomTreeItemList> list = std::move(items_);
   list->ClearAllHandlers();
   list->SetUncountedOwner(nullptr);
   try {
-    list->Free();
+    list->Clear();
   } catch (...) {
-    // Someone still holds the root list: it is emptied already; their last reference frees it.
-    list->EnableRefCounting();
+    // Nothing reports from a list without handlers; a destructor lets nothing out in any case.
   }
 }
 
@@ -181,7 +194,7 @@ void TInterfacedTree::AfterConstruction() {
   SetRefCounted(true);
 }
 
-Ref<ITreeItemList> TCustomTree::GetItems() { return Ref<ITreeItemList>(items_); }
+Ref<ITreeItemList> TCustomTree::GetItems() { return Ref<ITreeItemList>(items_.get()); }
 
 Ref<ITreeItemList> TCustomTree::CreateItemList() {
   auto* list = New<TCustomTreeItemList>(false);
@@ -193,7 +206,7 @@ TITreeEnumerator TCustomTree::GetEnumerator() { return TITreeEnumerator(Ref<ITre
 
 void TCustomTree::EndUpdate() {
   if (updateCount_ <= 0) return;
-  if (--updateCount_ == 0) ListChanged(items_);
+  if (--updateCount_ == 0) ListChanged(items_.get());
 }
 
 void TCustomTree::Clear() { items_->Clear(); }

@@ -1,9 +1,10 @@
 // The tree classes: items, item lists and the tree, with the tree's notifiers.
 //
 // Ownership: a tree owns its root list, which owns its items (unless switched), which own their
-// child lists. A list keeps one reference per stored item; an item keeps a counted reference to its
-// owner list, and a child list one to its item, so an item with children holds itself through its
-// child list until the children are freed (as an owning list does when the item leaves it).
+// child lists. A list keeps one reference per stored item and an item a counted reference to the
+// list that holds it. The way back up is not counted: the root list points at its tree and a child
+// list at its item without a reference, so a loose item with children is freed by its last
+// reference like any other, and its end empties and lets go of its child list.
 #pragma once
 
 #include "framework/ObjectListEvent.h"
@@ -18,34 +19,6 @@ class TCustomTreeItem;
 // The object as a TCustomTreeItem, or nullptr: a class-reference check, cheaper than a dynamic_cast
 // in the walks over large trees.
 TCustomTreeItem* AsCustomTreeItem(TObject* obj);
-
-class TCustomTreeItem : public Implements<TInterfaceImp, ISelf, ITreeItemNotify, ITreeItem> {
-  OST_CLASS(TCustomTreeItem, TInterfaceImp)
-
- public:
-  Ref<IInterface> GetOwner() override { return owner_; }
-  void SetOwner(const Ref<IInterface>& owner) override;
-  // A new child list copies the owner list's OwnsObjects and its five handlers, so that changes
-  // anywhere reach the same tree.
-  Ref<ITreeItemList> GetChildren() override;
-  void FreeChildren() override;
-  Ref<ITreeItemList> GetChildList() override;
-  TObject* GetSelf() override { return this; }
-  bool HasChildren() override;
-  // Tells the owner list (ITreeItemListNotify) that this item changed.
-  void Changed() override;
-
-  // The list that holds the item, when it is one of ours (kept beside the counted owner reference).
-  TCustomTreeItemList* OwnerList() const { return ownerList_; }
-  TCustomTreeItemList* ChildList() const { return children_; }
-
-  void BeforeDestruction() override;
-
- private:
-  Ref<IInterface> owner_;
-  TCustomTreeItemList* ownerList_ = nullptr;
-  TCustomTreeItemList* children_ = nullptr;
-};
 
 // The interface forms of Add, Insert, Remove and SetItem hide the object-list forms on purpose:
 // items of a tree list always go through the interface forms.
@@ -84,9 +57,11 @@ class TCustomTreeItemList : public Implements<TOwnerList, ISelf, ITreeItemListNo
   // Index of the object; remembers where it found the last one, so that walking siblings in order
   // costs constant time per step.
   int IndexOfObject(TObject* obj);
-  // The tree sets itself as the root list's owner without a counted reference: the tree's own
-  // count must not include its root list.
+  // The way up without a counted reference: the tree for its root list, an item for its child list
+  // (a counted one would hold the tree or item through its own list).
   void SetUncountedOwner(IInterface* owner);
+  // The item whose children the list holds, as its uncounted owner.
+  void SetOwnerItem(TObject& item);
   // Copies the five change handlers of Source.
   void CopyHandlers(const TObjectListEvent& source);
 
@@ -105,6 +80,65 @@ class TCustomTreeItemList : public Implements<TOwnerList, ISelf, ITreeItemListNo
 #if defined(__clang__)
 #pragma clang diagnostic pop
 #endif
+
+// An item's place in a tree, the one implementation behind every tree item class of ours: the
+// counted reference to the list that holds it and its child list, which the item owns.
+//
+// The child list is made on the first request. When the item is held by one of our lists, the new
+// list copies that list's OwnsObjects and its five change handlers, so that changes anywhere reach
+// the same tree; otherwise it owns its objects and has no handlers. Its owner is the item, without
+// a count (see the ownership note above).
+class TTreeItemLinks {
+ public:
+  TTreeItemLinks() = default;
+  TTreeItemLinks(const TTreeItemLinks&) = delete;
+  TTreeItemLinks& operator=(const TTreeItemLinks&) = delete;
+  ~TTreeItemLinks() { FreeChildren(); }
+
+  const Ref<IInterface>& Owner() const { return owner_; }
+  void SetOwner(const Ref<IInterface>& owner);
+  // The list holding the item, when it is one of ours; not counted (Owner counts).
+  TCustomTreeItemList* OwnerList() const { return ownerList_; }
+
+  // Item is the object these links belong to (its identity becomes the list's owner).
+  Ref<ITreeItemList> GetChildren(TObject& item);
+  Ref<ITreeItemList> GetChildList() const { return Ref<ITreeItemList>(children_.get()); }
+  TCustomTreeItemList* ChildList() const { return children_.get(); }
+  bool HasChildren() const;
+  // Lets go of the child list: the children leave it (an owning list frees them) without reporting
+  // to the tree, the list forgets its item, and the list is freed, or, when someone still holds it,
+  // freed later by its last reference. Never refuses, so an item's end may call it.
+  void FreeChildren() noexcept;
+
+ private:
+  Ref<IInterface> owner_;
+  TCustomTreeItemList* ownerList_ = nullptr;
+  TOwned<TCustomTreeItemList> children_;
+};
+
+class TCustomTreeItem : public Implements<TInterfaceImp, ISelf, ITreeItemNotify, ITreeItem> {
+  OST_CLASS(TCustomTreeItem, TInterfaceImp)
+
+ public:
+  Ref<IInterface> GetOwner() override { return links_.Owner(); }
+  void SetOwner(const Ref<IInterface>& owner) override { links_.SetOwner(owner); }
+  Ref<ITreeItemList> GetChildren() override { return links_.GetChildren(*this); }
+  void FreeChildren() override { links_.FreeChildren(); }
+  Ref<ITreeItemList> GetChildList() override { return links_.GetChildList(); }
+  TObject* GetSelf() override { return this; }
+  bool HasChildren() override { return links_.HasChildren(); }
+  // Tells the owner list (ITreeItemListNotify) that this item changed.
+  void Changed() override;
+
+  // The list that holds the item, when it is one of ours (kept beside the counted owner reference).
+  TCustomTreeItemList* OwnerList() const { return links_.OwnerList(); }
+  TCustomTreeItemList* ChildList() const { return links_.ChildList(); }
+
+  void BeforeDestruction() override;
+
+ private:
+  TTreeItemLinks links_;
+};
 
 class TCustomTree
     : public Implements<TInterfacedPlugin, ITreeEnumerable, ITreeNotifiers, ISelf, IHasOwner, ITree> {
@@ -134,7 +168,7 @@ class TCustomTree
   virtual void Clear();
   bool GetOwnsObjects() const;
   void SetOwnsObjects(bool value);
-  TCustomTreeItemList* RootList() const { return items_; }
+  TCustomTreeItemList* RootList() const { return items_.get(); }
 
  protected:
   // The root list's and every child list's handlers.
@@ -150,7 +184,7 @@ class TCustomTree
   Ref<IInterface> owner_;
   Ref<IChangeNotifier> onChange_, onItemAdded_, onItemDeleting_, onItemChanged_, onItemAttached_;
   int updateCount_ = 0;
-  TCustomTreeItemList* items_ = nullptr;
+  TOwned<TCustomTreeItemList> items_;
 };
 
 // A tree freed by its holder.

@@ -138,22 +138,12 @@ bool ReadSettingsSubChunk(TZirpStream& stream, F&& read) {
 }
 
 // A new object of Obj's own class, made by its virtual constructor and assigned from Obj; the caller
-// owns it. The copy is freed again when Assign raises.
+// owns it. A failing Assign frees the new object and passes on.
 template <class T>
 T* CloneOfOwnClass(T& obj) {
-  TObject* made = obj.ClassType()->Create();
-  auto* copy = dynamic_cast<T*>(made);
-  if (!copy) {
-    const TOwned<TObject> unusable(made);
-    return nullptr;
-  }
-  try {
-    copy->Assign(&obj);
-  } catch (...) {
-    const TOwned<T> unfinished(copy);
-    throw;
-  }
-  return copy;
+  TOwned<T> copy = CreateOwnedAs<T>(obj.ClassType());
+  if (copy) copy->Assign(&obj);
+  return copy.detach();
 }
 
 // A new element of the registered class of that name, owned by the caller; nullptr for names of no

@@ -9,10 +9,9 @@ namespace ost {
 
 void TPageElementActionListItem::SetEventName(const std::string& name) { eventName_ = LowerCase(name); }
 
-void TPageElementActionListItem::SetAction(TPageElementAction* action, bool freeOld) {
-  if (action_.get() == action) return;
-  if (!freeOld) action_.detach();
-  action_.reset(action);
+TOwned<TPageElementAction> TPageElementActionListItem::SetAction(TOwned<TPageElementAction> action) {
+  std::swap(action_, action);
+  return action;
 }
 
 // ---- TPageElementActionList
@@ -38,15 +37,15 @@ TPageElementAction* TPageElementActionList::GetAction(const std::string& eventNa
   return item ? item->GetAction() : nullptr;
 }
 
-void TPageElementActionList::SetAction(const std::string& eventName, TPageElementAction* action, bool freeOld) {
-  if (TPageElementActionListItem* item = FindItem(eventName)) {
-    item->SetAction(action, freeOld);
-    return;
-  }
-  auto* item = New<TPageElementActionListItem>();
+TOwned<TPageElementAction> TPageElementActionList::SetAction(const std::string& eventName,
+                                                             TOwned<TPageElementAction> action) {
+  if (TPageElementActionListItem* item = FindItem(eventName)) return item->SetAction(std::move(action));
+  TOwned<TPageElementActionListItem> item(New<TPageElementActionListItem>());
   item->SetEventName(eventName);
-  item->SetAction(action, false);
-  Add(item);
+  item->SetAction(std::move(action));
+  Add(item.get());
+  item.detach();  // the list owns it now
+  return nullptr;
 }
 
 std::int32_t TPageElementActionList::Execute(const std::string& eventName, std::int32_t a, std::int32_t b) {

@@ -36,8 +36,8 @@ class TPageElementActionListItem : public TObject {
   // Stored in lower case.
   void SetEventName(const std::string& name);
   TPageElementAction* GetAction() const { return action_.get(); }
-  // Takes Action; the old one is freed only with FreeOld, else the caller keeps it.
-  void SetAction(TPageElementAction* action, bool freeOld);
+  // Takes Action and hands back the action it held, which the caller keeps or lets go (and so frees).
+  TOwned<TPageElementAction> SetAction(TOwned<TPageElementAction> action);
 
  private:
   friend class TPageElementActionList;
@@ -55,9 +55,10 @@ class TPageElementActionList : public TObjectList {
   std::string Extra;
 
   virtual TPageElementAction* GetAction(const std::string& eventName);
-  // A new item (name lower-cased) when none has that name; else the item's action is replaced, the
-  // old one freed when FreeOld and it is not Action.
-  virtual void SetAction(const std::string& eventName, TPageElementAction* action, bool freeOld);
+  // A new item (name lower-cased) when none has that name; else the item's action is replaced. The
+  // list takes Action; the action it held before comes back to the caller, who keeps it or lets it
+  // go (nil for a new item).
+  virtual TOwned<TPageElementAction> SetAction(const std::string& eventName, TOwned<TPageElementAction> action);
   // The index of the item named EventName in lower case; -1 when none.
   using TObjectList::IndexOf;
   virtual int IndexOf(const std::string& eventName);

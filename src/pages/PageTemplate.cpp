@@ -198,14 +198,14 @@ void TPageTemplate::ImportTexts(TSimpleTranslation& translation) {
 }
 
 TPageTemplate* TPageTemplate::CreateScaledCopy(const TDoubleRect& rect) {
-  TPageTemplate* copy = Clone();
+  TOwned<TPageTemplate> copy(Clone());
   if (!copy) return nullptr;
   const double w = std::abs(rect.Right - rect.Left);
   const double h = std::abs(rect.Bottom - rect.Top);
   copy->SetSize(static_cast<std::int32_t>(Round(GetWidth() * w)), static_cast<std::int32_t>(Round(GetHeight() * h)));
   // An empty region has no page to fill: the elements keep their bounds instead of becoming
   // infinite.
-  if (w <= 0 || h <= 0) return copy;
+  if (w <= 0 || h <= 0) return copy.detach();
   for (int i = 0; i < copy->Elements().GetCount(); ++i) {
     const Ref<IElementBounds> bounds = ObjectAs<IElementBounds>(copy->Elements().Element(i));
     if (!bounds) continue;
@@ -213,7 +213,7 @@ TPageTemplate* TPageTemplate::CreateScaledCopy(const TDoubleRect& rect) {
     bounds->SetBounds({(b.Left - rect.Left) / w, (b.Top - rect.Top) / h, (b.Right - rect.Left) / w,
                        (b.Bottom - rect.Top) / h});
   }
-  return copy;
+  return copy.detach();
 }
 
 Ref<IStringList> TPageTemplate::GetUsedFiles() {

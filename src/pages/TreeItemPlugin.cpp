@@ -6,115 +6,28 @@
 
 namespace ost {
 
-namespace {
-
-bool WriteItemList(const Ref<ITreeItemList>& list, IZirpStream& stream) {
-  TWriteSubChunkScope chunk(stream);
-  const int count = list ? list->GetCount() : 0;
-  stream.WriteInteger(count);
-  bool ok = true;
-  for (int i = 0; i < count; ++i) {
-    const Ref<ITreeItem> item = list->GetItem(i);
-    {
-      TWriteSubChunkScope itemChunk(stream);
-      TObject* self = item ? item->GetSelf() : nullptr;
-      stream.WriteString(self ? self->ClassName() : std::string());
-      // An item that cannot write itself leaves its data empty and fails the save.
-      const Ref<ITZirpStreamable> streamable = item.As<ITZirpStreamable>();
-      ok = (streamable && streamable->SaveToZirpStream(stream)) && ok;
-      itemChunk.Close();
-    }
-    if (item && item->HasChildren()) {
-      stream.WriteByte(1);
-      ok = WriteItemList(item->GetChildList(), stream) && ok;
-    } else {
-      stream.WriteByte(0);
-    }
-  }
-  chunk.Close();
-  return ok;
-}
-
-void ReadItemList(const Ref<ITreeItemList>& list, IZirpStream& stream, const TCreateTreeItemFunc& createItem,
-                  int depth) {
-  if (depth > kMaxPluginTreeDepth) throw EZirpError(zeBadFileFormat);
-  TReadSubChunkScope chunk(stream);
-  const std::int32_t count = stream.ReadInteger();
-  // Each entry takes at least its own sub-chunk header, so a damaged count ends at the list's end
-  // with the chunked stream's error instead of looping on.
-  for (std::int32_t i = 0; i < count; ++i) {
-    Ref<ITreeItem> item;
-    {
-      TReadSubChunkScope itemChunk(stream);
-      const std::string className = stream.ReadString();
-      item = createItem ? createItem(className, list) : nullptr;
-      // The item joins the list only after it has read its data.
-      if (const Ref<ITZirpStreamable> streamable = item.As<ITZirpStreamable>(); streamable && list) {
-        streamable->LoadFromZirpStream(stream);
-        list->Add(item);
-      } else {
-        item = nullptr;
-      }
-    }
-    if (stream.ReadByte() != 1) continue;
-    if (item) {
-      ReadItemList(item->GetChildren(), stream, createItem, depth + 1);
-    } else {
-      // The children of a skipped item are read past as a whole, so the next item is read where
-      // it starts.
-      TReadSubChunkScope skipped(stream);
-    }
-  }
-}
-
-}  // namespace
-
 // ---- TCustomTreeItemPlugin
 
 bool TCustomTreeItemPlugin::LoadFromZirpStream(IZirpStream&) { return true; }
 bool TCustomTreeItemPlugin::SaveToZirpStream(IZirpStream&) { return true; }
 
-void TCustomTreeItemPlugin::SetOwner(const Ref<IInterface>& owner) {
-  owner_ = owner;
-  ownerList_ = dynamic_cast<TCustomTreeItemList*>(GetObjectOfInterface(owner_));
-}
-
-Ref<ITreeItemList> TCustomTreeItemPlugin::GetChildren() {
-  if (!children_) {
-    auto* list = New<TCustomTreeItemList>(true);
-    if (ownerList_) {
-      list->TOwnerList::SetOwnsObjects(ownerList_->TOwnerList::GetOwnsObjects());
-      list->CopyHandlers(*ownerList_);
-    }
-    list->SetOwner(QueryAs<IInterface>(static_cast<ITreeItem*>(this)));
-    children_ = list;
-  }
-  return Ref<ITreeItemList>(children_);
-}
-
-void TCustomTreeItemPlugin::FreeChildren() {
-  if (!children_) return;
-  children_->Free();  // raises and keeps the list while others still hold it
-  children_ = nullptr;
-}
-
-Ref<ITreeItemList> TCustomTreeItemPlugin::GetChildList() { return Ref<ITreeItemList>(children_); }
-
-bool TCustomTreeItemPlugin::HasChildren() { return children_ && children_->TOwnerList::GetCount() > 0; }
-
 Ref<IInterface> TCustomTreeItemPlugin::Clone() {
-  auto* copy = dynamic_cast<TCustomTreeItemPlugin*>(ClassType()->Create());
+  // A new plug-in starts owner-managed, so the references taken while it is filled free nothing; the
+  // handle frees it when the copy raises.
+  TOwned<TCustomTreeItemPlugin> copy = CreateOwnedAs<TCustomTreeItemPlugin>(ClassType());
   if (!copy) return nullptr;
-  // A new plug-in starts owner-managed, so the references taken while it is filled free nothing.
-  CopyTZirpStreamable(Ref<ITZirpStreamable>(this), Ref<ITZirpStreamable>(copy));
-  Ref<IInterface> result = QueryAs<IInterface>(static_cast<ITreeItem*>(copy));
-  copy->SetRefCounted(RefCounted());
+  CopyTZirpStreamable(Ref<ITZirpStreamable>(this), Ref<ITZirpStreamable>(copy.get()));
+  Ref<IInterface> result = QueryAs<IInterface>(static_cast<ITreeItem*>(copy.get()));
+  if (RefCounted())
+    copy.reset();  // counted like this item: the answer is its only reference
+  else
+    copy.detach();  // owner-managed like this item: the caller frees it
   return result;
 }
 
 void TCustomTreeItemPlugin::BeforeDestruction() {
   TInterfacedPlugin::BeforeDestruction();
-  FreeChildren();
+  links_.FreeChildren();
 }
 
 // ---- creating items
@@ -146,14 +59,27 @@ bool CopyTZirpStreamable(const Ref<ITZirpStreamable>& source, const Ref<ITZirpSt
 
 bool WriteStreamableTree(const Ref<ITreeItemList>& items, IZirpStream& stream) {
   TWriteSubChunkScope chunk(stream);
-  const bool result = WriteItemList(items, stream);
+  const bool result = WriteTreeItemList(items, stream, [](const Ref<ITreeItem>& item, IZirpStream& z) {
+    TObject* self = item ? item->GetSelf() : nullptr;
+    z.WriteString(self ? self->ClassName() : std::string());
+    // An item that cannot write itself leaves its data empty and fails the save.
+    const Ref<ITZirpStreamable> streamable = item.As<ITZirpStreamable>();
+    return streamable && streamable->SaveToZirpStream(z);
+  });
   chunk.Close();
   return result;
 }
 
 bool ReadStreamableTree(const Ref<ITreeItemList>& items, IZirpStream& stream, const TCreateTreeItemFunc& createItem) {
   TReadSubChunkScope chunk(stream);
-  ReadItemList(items, stream, createItem, 0);
+  ReadTreeItemList(items, stream, [&createItem](IZirpStream& z, const Ref<ITreeItemList>& list) -> Ref<ITreeItem> {
+    const std::string className = z.ReadString();
+    Ref<ITreeItem> item = createItem ? createItem(className, list) : nullptr;
+    const Ref<ITZirpStreamable> streamable = item.As<ITZirpStreamable>();
+    if (!streamable) return nullptr;
+    streamable->LoadFromZirpStream(z);
+    return item;
+  });
   return true;
 }
 

@@ -1,9 +1,9 @@
 // Tree items that are plug-in objects stored by class name, and the routines that store a whole list
 // of them, with all descendants, in nested sub-chunks of the chunked stream.
 //
-// Stored list: a sub-chunk for the tree holding the top-level item list; an item list is a sub-chunk
-// holding Count (32-bit), then per item a sub-chunk with the item's class name (string) and the item's
-// own data, HasChildren (one byte, 1 or 0) and, when 1, the child list stored the same way.
+// Stored list: a sub-chunk for the tree holding the top-level item list, stored by the one tree walk
+// of persistence/PluginStreaming.h (Count, per item a sub-chunk, HasChildren as one byte 1 or 0, the
+// child list); an item's sub-chunk holds its class name (string) and its own data.
 //
 // Threads: no lock: a tree is saved or loaded by one thread at a time, with the stream that thread uses.
 #pragma once
@@ -29,10 +29,9 @@ class ITZirpStreamable : public IInterface {
 // stream. Descendants override LoadFromZirpStream and SaveToZirpStream and keep their settings in a
 // sub-chunk of their own.
 //
-// Ownership as with the framework's tree items: a list holds one reference per item, the item one
-// to its owner list, and a child list one to its item, so an item with children stays alive until
-// its children are freed (an owning list does that when the item leaves it). Items put into an
-// owning list are counted objects (CreateTreeItemPlugin makes them so).
+// Its place in the tree (owner and child list) is the framework's TTreeItemLinks, with the ownership
+// of the framework's tree items. Items put into an owning list are counted objects
+// (CreateTreeItemPlugin makes them so).
 class TCustomTreeItemPlugin : public Implements<TInterfacedPlugin, ISelf, ITZirpStreamable, ICloneable, ITreeItem> {
   OST_CLASS(TCustomTreeItemPlugin, TInterfacedPlugin)
 
@@ -41,29 +40,24 @@ class TCustomTreeItemPlugin : public Implements<TInterfacedPlugin, ISelf, ITZirp
   bool LoadFromZirpStream(IZirpStream& stream) override;
   bool SaveToZirpStream(IZirpStream& stream) override;
 
-  Ref<IInterface> GetOwner() override { return owner_; }
-  void SetOwner(const Ref<IInterface>& owner) override;
-  // Created on the first request with the holding list's OwnsObjects (True outside such a list) and
-  // its five change handlers, so that changes among the children reach the same tree.
-  Ref<ITreeItemList> GetChildren() override;
-  // Frees the child list and all children; raises while someone else still holds the list.
-  void FreeChildren() override;
-  Ref<ITreeItemList> GetChildList() override;
+  Ref<IInterface> GetOwner() override { return links_.Owner(); }
+  void SetOwner(const Ref<IInterface>& owner) override { links_.SetOwner(owner); }
+  Ref<ITreeItemList> GetChildren() override { return links_.GetChildren(*this); }
+  void FreeChildren() override { links_.FreeChildren(); }
+  Ref<ITreeItemList> GetChildList() override { return links_.GetChildList(); }
   TObject* GetSelf() override { return this; }
-  bool HasChildren() override;
+  bool HasChildren() override { return links_.HasChildren(); }
 
   // A new item of the own class carrying a copy of the item's own data (no children), counted like
   // this item.
   Ref<IInterface> Clone() override;
 
-  TCustomTreeItemList* ChildList() const { return children_; }
+  TCustomTreeItemList* ChildList() const { return links_.ChildList(); }
 
   void BeforeDestruction() override;
 
  private:
-  Ref<IInterface> owner_;
-  TCustomTreeItemList* ownerList_ = nullptr;
-  TCustomTreeItemList* children_ = nullptr;
+  TTreeItemLinks links_;
 };
 
 // A new counted item of Cls through its virtual constructor; nullptr when Cls is no tree-item plug-in

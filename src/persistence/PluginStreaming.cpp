@@ -30,53 +30,6 @@ void AppendList(const Ref<IInterfaceList>& to, const Ref<IInterfaceList>& from) 
   for (int i = 0; i < from->GetCount(); ++i) to->Add(from->Get(i));
 }
 
-bool WriteItemList(const Ref<ITreeItemList>& list, IZirpStream& stream) {
-  TWriteSubChunkScope chunk(stream);
-  const int count = list ? list->GetCount() : 0;
-  stream.WriteInteger(count);
-  bool ok = true;
-  for (int i = 0; i < count; ++i) {
-    const Ref<ITreeItem> item = list->GetItem(i);
-    {
-      TWriteSubChunkScope itemChunk(stream);
-      ok = WritePluginObject(stream, Ref<IInterface>(item)) && ok;
-      itemChunk.Close();
-    }
-    if (item && item->HasChildren()) {
-      stream.WriteBoolean(true);
-      ok = WriteItemList(item->GetChildList(), stream) && ok;
-    } else {
-      stream.WriteBoolean(false);
-    }
-  }
-  chunk.Close();
-  return ok;
-}
-
-void ReadItemList(const Ref<ITreeItemList>& list, IZirpStream& stream, int depth) {
-  if (depth > kMaxPluginTreeDepth) throw EZirpError(zeBadFileFormat);
-  TReadSubChunkScope chunk(stream);
-  const std::int32_t count = stream.ReadInteger();
-  // Each entry takes at least its own sub-chunk header, so a damaged count ends at the list's end
-  // with the chunked stream's error instead of looping on.
-  for (std::int32_t i = 0; i < count; ++i) {
-    Ref<IInterface> obj;
-    {
-      TReadSubChunkScope itemChunk(stream);
-      obj = ReadPluginObject(stream);
-    }
-    Ref<ITreeItem> item = list ? obj.As<ITreeItem>() : nullptr;
-    if (item) list->Add(item);
-    if (!stream.ReadBoolean()) continue;
-    if (item) {
-      ReadItemList(item->GetChildren(), stream, depth + 1);
-    } else {
-      // The children of a dropped entry are read past as a whole and not attached anywhere.
-      TReadSubChunkScope skipped(stream);
-    }
-  }
-}
-
 }  // namespace
 
 // ---- sub-chunk scopes
@@ -199,16 +152,78 @@ Ref<IInterface> ReadPluginObjectWithGUIDString(IZirpStream& stream, bool* loaded
 
 // ---- trees
 
+namespace {
+
+void ReadItemList(const Ref<ITreeItemList>& list, IZirpStream& stream, const TReadTreeEntryFunc& readItem,
+                  int depth) {
+  if (depth > kMaxPluginTreeDepth) throw EZirpError(zeBadFileFormat);
+  TReadSubChunkScope chunk(stream);
+  const std::int32_t count = stream.ReadInteger();
+  // Each entry takes at least its own sub-chunk header, so a damaged count ends at the list's end
+  // with the chunked stream's error instead of looping on.
+  for (std::int32_t i = 0; i < count; ++i) {
+    Ref<ITreeItem> item;
+    {
+      TReadSubChunkScope itemChunk(stream);
+      item = list && readItem ? readItem(stream, list) : nullptr;
+    }
+    // The item joins the list only after it has read its data.
+    if (item) list->Add(item);
+    if (!stream.ReadBoolean()) continue;
+    if (item) {
+      ReadItemList(item->GetChildren(), stream, readItem, depth + 1);
+    } else {
+      // The children of a skipped entry are read past as a whole, so the next entry is read where
+      // it starts.
+      TReadSubChunkScope skipped(stream);
+    }
+  }
+}
+
+}  // namespace
+
+bool WriteTreeItemList(const Ref<ITreeItemList>& list, IZirpStream& stream, const TWriteTreeEntryFunc& writeItem) {
+  TWriteSubChunkScope chunk(stream);
+  const int count = list ? list->GetCount() : 0;
+  stream.WriteInteger(count);
+  bool ok = true;
+  for (int i = 0; i < count; ++i) {
+    const Ref<ITreeItem> item = list->GetItem(i);
+    {
+      TWriteSubChunkScope itemChunk(stream);
+      ok = writeItem(item, stream) && ok;
+      itemChunk.Close();
+    }
+    if (item && item->HasChildren()) {
+      stream.WriteBoolean(true);
+      ok = WriteTreeItemList(item->GetChildList(), stream, writeItem) && ok;
+    } else {
+      stream.WriteBoolean(false);
+    }
+  }
+  chunk.Close();
+  return ok;
+}
+
+void ReadTreeItemList(const Ref<ITreeItemList>& list, IZirpStream& stream, const TReadTreeEntryFunc& readItem) {
+  ReadItemList(list, stream, readItem, 0);
+}
+
 bool WritePluginTree(const Ref<ITreeItemList>& list, IZirpStream& stream) {
   TWriteSubChunkScope chunk(stream);
-  const bool result = WriteItemList(list, stream);
+  const bool result = WriteTreeItemList(list, stream, [](const Ref<ITreeItem>& item, IZirpStream& z) {
+    return WritePluginObject(z, Ref<IInterface>(item));
+  });
   chunk.Close();
   return result;
 }
 
 bool ReadPluginTree(const Ref<ITreeItemList>& list, IZirpStream& stream) {
   TReadSubChunkScope chunk(stream);
-  ReadItemList(list, stream, 0);
+  // Entries of unknown kinds, and objects that are no tree items, are skipped with their subtrees.
+  ReadTreeItemList(list, stream, [](IZirpStream& z, const Ref<ITreeItemList>&) {
+    return ReadPluginObject(z).As<ITreeItem>();
+  });
   return true;
 }
 

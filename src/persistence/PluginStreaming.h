@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 #include "framework/InterfaceFactoryInt.h"
 #include "framework/TreeInt.h"
@@ -68,6 +69,23 @@ Ref<IInterface> ReadPluginObjectWithGUIDString(IZirpStream& stream, bool* loaded
 Ref<IInterfaceList> GetPluginSingletons(const TGUID& iid, HMODULE module);
 // The first entry of List whose IInterfaceIdent answers Guid; nullptr when none.
 Ref<IInterface> FindPluginByIdent(const TGUID& guid, const Ref<IInterfaceList>& list);
+
+// The one walk behind every stored tree of items: an item list is a sub-chunk holding Count, then
+// per item a sub-chunk with the item's own entry, HasChildren (a Boolean byte) and, when True, the
+// child list stored the same way. The tree's kind decides only what an entry holds.
+//
+// WriteItem writes Item's entry (inside its sub-chunk) and answers whether the item wrote itself.
+using TWriteTreeEntryFunc = std::function<bool(const Ref<ITreeItem>& item, IZirpStream& stream)>;
+// ReadItem reads an entry (inside its sub-chunk) and answers the item, which has read its data, or
+// nullptr to skip the entry together with its stored children. List is the list being filled.
+using TReadTreeEntryFunc = std::function<Ref<ITreeItem>(IZirpStream& stream, const Ref<ITreeItemList>& list)>;
+// Writes List (nil: an empty list) with all descendants; True only when every entry, at any depth,
+// said True (a False does not stop the writing).
+bool WriteTreeItemList(const Ref<ITreeItemList>& list, IZirpStream& stream, const TWriteTreeEntryFunc& writeItem);
+// Appends the stored items to List (nil: every entry is skipped), each after it has read its data,
+// with their children. Damage raises (the chunked stream's errors; child lists nested deeper than
+// kMaxPluginTreeDepth give EZirpError -6).
+void ReadTreeItemList(const Ref<ITreeItemList>& list, IZirpStream& stream, const TReadTreeEntryFunc& readItem);
 
 // Writes the items of List and their children; True only when every object's record said True
 // (a False does not stop the writing).

@@ -279,18 +279,19 @@ void TSlideShowObject::AssignObjectWithChildren(TSlideShowObject* source) {
     ownList->Clear();
 }
 
+// The copies are held by a handle while they are filled, so a failing assignment frees them.
 TSlideShowObject* TSlideShowObject::Clone() {
-  auto* copy = static_cast<TSlideShowObject*>(ClassType()->Create());
+  TOwned<TSlideShowObject> copy = CreateOwnedAs<TSlideShowObject>(ClassType());
   copy->AssignObject(this);
   copy->ownerList_ = nullptr;
-  return copy;
+  return copy.detach();
 }
 
 TSlideShowObject* TSlideShowObject::CloneWithChildren() {
-  auto* copy = static_cast<TSlideShowObject*>(ClassType()->Create());
+  TOwned<TSlideShowObject> copy = CreateOwnedAs<TSlideShowObject>(ClassType());
   copy->AssignObjectWithChildren(this);
   copy->ownerList_ = nullptr;
-  return copy;
+  return copy.detach();
 }
 
 bool TSlideShowObject::WriteToStream(IZirpStream& stream) {

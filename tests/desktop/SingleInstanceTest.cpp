@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -177,6 +178,25 @@ TEST_F(SingleInstanceTest, YesMakesTheRunningInstanceSaveAndQuit) {
   std::thread next([] { EXPECT_EQ(CheckSingleInstance("Ostrevan", "Norvik", "Plenwick"), TInstanceCheck::TookOver); });
   EXPECT_TRUE(WaitFor([&] { CheckSynchronize(); return closed == 1; }, 10s));
   FinalizeSingleInstanceModule();  // this instance ends: the next one gets the lock
+  next.join();
+}
+
+TEST_F(SingleInstanceTest, ARequestStillQueuedWhenTheHandlerGoesReachesNothing) {
+  // This instance runs; a later one's "Yes" queues the close for the main thread, and the program
+  // removes its handler (its form ends) before the main thread serves the queue.
+  ASSERT_EQ(CheckSingleInstance("Ostrevan", "Norvik", "Plenwick"), TInstanceCheck::Alone);
+  std::atomic<bool> queued{false};
+  SetWakeMainThreadHandler([&] { queued = true; });
+  int closed = 0;
+  SetSingleInstanceCloseHandler([&] { ++closed; });
+  question_->Answer = true;
+  std::thread next([] { CheckSingleInstance("Ostrevan", "Norvik", "Plenwick"); });
+  EXPECT_TRUE(WaitFor([&] { return queued.load(); }, 30s));
+  SetSingleInstanceCloseHandler(nullptr);
+  CheckSynchronize();
+  EXPECT_EQ(closed, 0) << "the queued request ran a handler that was removed";
+  SetWakeMainThreadHandler(nullptr);
+  FinalizeSingleInstanceModule();  // lets the next instance have the lock
   next.join();
 }
 

@@ -300,6 +300,41 @@ TEST(CustomTreeTest, FreeingAReferencedTreeRaisesAndAnOwnedTreeFreesItsItems) {
   EXPECT_EQ(g_freed, 2);
 }
 
+TEST(CustomTreeTest, ALooseItemWithChildrenIsFreedByItsLastReference) {
+  // The child lists point back at their items without a count, so nothing holds the item but us.
+  g_freed = 0;
+  {
+    const Ref<ITreeItem> loose(New<TNode>("loose"));
+    Add(Add(loose->GetChildren(), "child")->GetChildren(), "grandchild");
+    Add(loose->GetChildren(), "second");
+    EXPECT_EQ(loose->GetChildList()->GetOwner(), loose.As<IInterface>());
+  }
+  EXPECT_EQ(g_freed, 4) << "the item, its children and its grandchild";
+}
+
+TEST(CustomTreeTest, AChildListHeldBeyondItsItemIsEmptiedAndForgetsIt) {
+  g_freed = 0;
+  Ref<ITreeItemList> children;
+  {
+    const Ref<ITreeItem> item(New<TNode>("item"));
+    children = item->GetChildren();
+    Add(children, "child");
+  }
+  EXPECT_EQ(g_freed, 2) << "the item goes although its child list is held";
+  EXPECT_EQ(children->GetCount(), 0);
+  EXPECT_FALSE(children->GetOwner()) << "no link to the freed item";
+
+  // Freeing the children of an item whose list someone holds does not refuse either.
+  const Ref<ITreeItem> item(New<TNode>("other"));
+  const Ref<ITreeItemList> held = item->GetChildren();
+  Add(held, "child");
+  EXPECT_NO_THROW(item->FreeChildren());
+  EXPECT_FALSE(item->GetChildList());
+  EXPECT_EQ(held->GetCount(), 0);
+  EXPECT_EQ(g_freed, 3);
+  children = nullptr;  // the held lists are freed by their last references; ASan reports a leak otherwise
+}
+
 TEST(CustomTreeTest, ARootListHeldBeyondTheTreeIsFreedByItsLastReference) {
   g_freed = 0;
   Ref<ITreeItemList> root;

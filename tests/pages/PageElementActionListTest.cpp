@@ -40,9 +40,10 @@ class PageElementActionListTest : public test::TPagesServicesTest {
 
 TEST_F(PageElementActionListTest, EventNamesAreFoundInLowerCase) {
   TPageElementActionList list;
-  auto* action = New<TTestAction>();
-  action->Factor = 3;
-  list.SetAction("OnClick", action, false);
+  TOwned<TTestAction> made(New<TTestAction>());
+  made->Factor = 3;
+  TTestAction* action = made.get();
+  EXPECT_FALSE(list.SetAction("OnClick", std::move(made))) << "a new item had no action";
   ASSERT_EQ(list.GetCount(), 1);
   EXPECT_EQ(list.Item(0)->GetEventName(), "onclick");
   EXPECT_EQ(list.GetAction("onclick"), action);
@@ -50,20 +51,21 @@ TEST_F(PageElementActionListTest, EventNamesAreFoundInLowerCase) {
   EXPECT_EQ(list.IndexOf("ONCLICK"), 0);
   EXPECT_EQ(list.Execute("onClick", 2, 1), 7);
   EXPECT_EQ(list.Execute("ondblclick", 2, 1), 0) << "no item";
-  list.SetAction("onclick", nullptr, true);
+  list.SetAction("onclick", nullptr);
   EXPECT_EQ(list.GetCount(), 1) << "the item is kept, its action freed";
   EXPECT_EQ(list.Execute("onclick", 2, 1), 0) << "no action";
 }
 
-TEST_F(PageElementActionListTest, ReplacingKeepsTheOldActionUnlessAskedToFreeIt) {
+TEST_F(PageElementActionListTest, ReplacingHandsTheOldActionBack) {
   TPageElementActionList list;
-  TOwned<TTestAction> kept(New<TTestAction>());
-  list.SetAction("onclick", kept.get(), false);
-  list.SetAction("onclick", New<TTestAction>(), false);
-  EXPECT_NE(list.GetAction("onclick"), kept.get());
-  EXPECT_EQ(kept->Execute(1, 1), 2) << "still alive and owned by the test";
-  list.SetAction("onclick", list.GetAction("onclick"), true);
-  EXPECT_NE(list.GetAction("onclick"), nullptr) << "setting the same action again frees nothing";
+  auto* first = New<TTestAction>();
+  list.SetAction("onclick", TOwned<TPageElementAction>(first));
+  TOwned<TPageElementAction> old = list.SetAction("onclick", TOwned<TPageElementAction>(New<TTestAction>()));
+  EXPECT_EQ(old.get(), first) << "the caller owns the replaced action now";
+  EXPECT_NE(list.GetAction("onclick"), first);
+  EXPECT_EQ(old->Execute(1, 1), 2) << "still alive";
+  EXPECT_TRUE(list.SetAction("onclick", nullptr)) << "dropping the answer frees the action (leak check)";
+  EXPECT_EQ(list.GetAction("onclick"), nullptr);
 }
 
 Bytes StoredList() {
@@ -128,11 +130,11 @@ TEST_F(PageElementActionListTest, DamagedListsEndAtTheirBytes) {
 
 TEST_F(PageElementActionListTest, ElementSettingsCarryTheActions) {
   TOwned<TActionListPageElementProperties> settings(New<TActionListPageElementProperties>());
-  auto* action = New<TTestAction>();
+  TOwned<TTestAction> action(New<TTestAction>());
   action->Factor = 4;
-  settings->Actions().SetAction("onclick", action, false);
+  settings->Actions().SetAction("onclick", std::move(action));
   TOwned<TActionListPageElementProperties> copy(New<TActionListPageElementProperties>());
-  copy->Actions().SetAction("stale", nullptr, false);
+  copy->Actions().SetAction("stale", nullptr);
   const Bytes written = test::WrittenBytes([&](IZirpStream& z) {
     EXPECT_TRUE(settings->SaveToZirpStream(static_cast<TZirpStream&>(z)));
   });

@@ -232,7 +232,7 @@ TEST_F(TreeStreamingTest, ChildListsFollowTheHoldingList) {
   EXPECT_EQ(loose->GetChildList()->GetOwner(), loose.As<IInterface>());
   loose->FreeChildren();
   EXPECT_FALSE(loose->GetChildList());
-  a->FreeChildren();  // a child list holds its item until it is freed
+  a->FreeChildren();
   selection->Clear();
 
   // Changes among children reach the tree that holds the parent.
@@ -246,6 +246,27 @@ TEST_F(TreeStreamingTest, ChildListsFollowTheHoldingList) {
   Add(Add(top->GetChildren(), "child")->GetChildren(), "grandchild");
   EXPECT_EQ(added, 3);
   tree->GetOnItemAdded()->RemoveListener(TChangeNotifyEvent::Of<&Counter::Added>(&counter));
+}
+
+TEST_F(TreeStreamingTest, ALooseItemWithChildrenIsFreedByItsLastReference) {
+  int freed = 0;
+  struct TCountedNode : TTestNode {
+    int* Freed = nullptr;
+    ~TCountedNode() override { ++*Freed; }
+  };
+  const auto make = [&freed] {
+    auto* node = New<TCountedNode>();
+    node->Freed = &freed;
+    node->SetRefCounted(true);
+    return Ref<ITreeItem>(node);
+  };
+  {
+    const Ref<ITreeItem> loose = make();
+    const Ref<ITreeItem> child = make();
+    loose->GetChildren()->Add(child);
+    child->GetChildren()->Add(make());
+  }
+  EXPECT_EQ(freed, 3) << "the item, its child and its grandchild";
 }
 
 TEST_F(TreeStreamingTest, ItemsAreMadeOnlyForRegisteredTreeItemClasses) {

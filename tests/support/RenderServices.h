@@ -1,7 +1,7 @@
 // The services, classes and plug-ins that loading a calendar project with its picture list and
-// drawing its pages need, registered as the program's start-up registers them, for the command-line
-// tools, fuzz targets and benchmarks that draw pages without the program's whole start-up (which
-// also checks for a running instance and reads the user's settings).
+// drawing its pages need, for tests of the layers below the desktop program, which cannot reach its
+// start-up module (desktop/ProgramModules.h); the program, the tools, the benchmarks and the fuzz
+// targets start up through that module.
 #pragma once
 
 #include "framework/AfterInitialization.h"

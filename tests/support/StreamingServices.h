@@ -1,6 +1,6 @@
-// The factory services the property, streaming and variable modules ask for, registered as the
-// shell registers them at start-up. Header-only and without the test framework, so that the fuzz
-// targets share it.
+// The factory services the property, streaming and variable modules ask for, registered by the same
+// routine the program's start-up uses. For the tests of the layers below the program's start-up
+// module (which they cannot reach); header-only and without the test framework.
 #pragma once
 
 #include "framework/ChangeNotifier.h"
@@ -8,6 +8,7 @@
 #include "framework/InterfaceFactoryInt.h"
 #include "framework/Plugins.h"
 #include "persistence/StreamImp.h"
+#include "persistence/StreamServices.h"
 #include "persistence/ZirpStreamImp.h"
 
 namespace ost::test {
@@ -15,10 +16,7 @@ namespace ost::test {
 // Creates the factories and registers the services in them.
 inline void RegisterStreamingServices() {
   CreateInterfaceFactories();
-  RegisterOnDemandInterface<IChangeNotifier>(Make<TIChangeNotifierCreator>());
-  RegisterOnDemandInterface<IZirpStream>(Make<TIZirpStreamCreator>());
-  RegisterOnDemandInterface<IMemoryStream>(Make<TIMemoryStreamCreator>());
-  RegisterOnDemandInterface<IGUIDList>(Make<TIGUIDListCreator>());
+  RegisterStreamServices();
   RegisterObjectPlugins();
 }
 

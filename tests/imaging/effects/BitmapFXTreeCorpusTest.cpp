@@ -8,13 +8,17 @@
 #include <vector>
 
 #include "../../../fuzz/BitmapFXTreeLoad.h"
+#include "support/StreamingServices.h"
 
 namespace ost {
 namespace {
 
 class BitmapFXTreeCorpusTest : public testing::Test {
  protected:
-  void SetUp() override { fuzz::RegisterEffectServices(); }
+  void SetUp() override {
+    test::RegisterStreamingServices();
+    RegisterBitmapFX();
+  }
   void TearDown() override { FreeInterfaceFactories(); }
 
   static std::vector<std::uint8_t> Read(const std::filesystem::path& file) {
