@@ -161,19 +161,19 @@ std::string StoredPictureName(const std::filesystem::path& picture, const std::f
   return absolute.generic_string();
 }
 
-// Decodes into a throw-away buffer, as small as the decoder allows.
+// Reads a picture's header only: the decoder checks the stored format and size and then asks for
+// the pixel memory, where the probe stops it. So a text file with a picture's extension is refused,
+// and a picture far larger than any page shows is still taken (the page draws its placeholder)
+// without decoding its pixels here.
+struct TProbeDone {};
+
 class TProbeTarget : public TPictureTarget {
  public:
+  // A failed load lets go of its pixels with a size of 0 x 0: that is no sign of a good header.
   TColor32* Allocate(int width, int height) override {
-    pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-    return pixels_.data();
+    if (width > 0 && height > 0) throw TProbeDone();
+    return nullptr;
   }
-  int DesiredWidth() const override { return 1; }
-  int DesiredHeight() const override { return 1; }
-  bool FitsInsideDesired() const override { return true; }
-
- private:
-  std::vector<TColor32> pixels_;
 };
 
 // Why Picture cannot go into a picture list; "" when it can.
@@ -190,10 +190,12 @@ std::string PictureProblem(const std::string& picture) {
   std::FILE* file = std::fopen(picture.c_str(), "rb");
   if (!file) return "cannot be read";
   std::fclose(file);
-  // The extension says what the file should be; only decoding it says what it is.
+  // The extension says what the file should be; only its header says what it is.
   try {
     TProbeTarget target;
     CreateGraphicByExtension(picture)->LoadFromFile(picture, target);
+  } catch (const TProbeDone&) {
+    return {};
   } catch (const std::exception& e) {
     return std::string("not a readable picture: ") + e.what();
   }

@@ -11,6 +11,7 @@
 #include "DocumentBytes.h"
 #include "../framework/ServicesFixture.h"
 #include "imaging/effects/BitmapFXImp.h"
+#include "persistence/metadata/MetaDataRegister.h"
 #include "platform/Types.h"
 #include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/DummySlideShowObject.h"
@@ -161,7 +162,9 @@ TEST_F(QvsToolTest, CreateWritesOnePictureObjectPerPictureThatTheDocumentReadsBa
   EXPECT_EQ(run.Out + run.Err, "");
 
   // The document class reads the list: the pictures in order, inside the list's folder by relative
-  // names, the others by their full names, every setting at its default.
+  // names, the others by their full names, every setting at its default. The metadata kinds are
+  // registered as the tool has them, so that the file information it stored reads back.
+  RegisterMetaData();
   RegisterPicSlideShowObjectClasses();
   RegisterOnDemandInterface<IBitmapFXTree>(Ref<ICreator>(Make<TBitmapFXTreeCreator>()));
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
