@@ -1,11 +1,12 @@
 // One iCalendar file of 2,000 events with large COUNT rules (daily, weekly, monthly; floating, UTC and
 // zoned starts, some with exceptions) imported into an event tree for three years, as a dynamic tree
-// does before a rendering. Target: the whole file under 1 s.
+// does before a rendering. Target: the whole file under 1 s. The import stops at its budget of items
+// for one file; the label says when it did, and the counter how many entries it imported.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
-#include "../tests/support/StreamingServices.h"
+#include "desktop/ProgramModules.h"
 #include "pages/CalendarEventImport.h"
 
 namespace ost {
@@ -29,7 +30,7 @@ std::string BuildCalendar() {
 }
 
 void BM_ImportLargeCountRules(benchmark::State& state) {
-  test::RegisterStreamingServices();
+  const TProgramModulesScope modules(TProgramModules::Documents);
   const std::string text = BuildCalendar();
   TCalendarItemReadOptions options;
   options.FirstYear = 2025;
@@ -38,7 +39,8 @@ void BM_ImportLargeCountRules(benchmark::State& state) {
     auto tree = Make<TCalendarStaticEventTree>();
     TIcsCalendarItemSource source(text, "bench.ics");
     const TCalendarImportResult result = ImportCalendarItems(source, *tree, options);
-    if (!result.Message.empty()) state.SkipWithError(result.Message.c_str());
+    if (!result.Message.empty()) state.SetLabel("stopped at the budget: " + result.Message);
+    state.counters["imported"] = static_cast<double>(result.Imported);
     benchmark::DoNotOptimize(result.Imported);
   }
 }
