@@ -70,19 +70,28 @@ class SampleWallpaperTest : public test::TProgramModulesTest {
     return {bitmap->GetBits(), bitmap->GetBits() + std::int64_t{width} * height};
   }
 
+  // The sample calendar of 2026 and a picture list of the three test pictures (named Times over)
+  // in the test's folder.
+  void WriteSample(int times = 1) {
+    std::string pictures;
+    for (const char* name : kPictures) {
+      fs::copy_file(fs::path(OST_TEST_DATA_DIR) / "pages" / name, folder_ / name);
+      pictures += std::string(" ") + name;
+    }
+    std::string list;
+    for (int i = 0; i < times; ++i) list += pictures;
+    Run(std::string(OST_PWTTOOL) + " sample kalender.pwt 2026");
+    Run(std::string(OST_QVSTOOL) + " create bilder.qvs" + list);
+  }
+  static constexpr const char* kPictures[] = {"sommer.ppm", "herbst.ppm", "winter.ppm"};
+
   fs::path folder_;
   std::mutex lock_;
   std::vector<std::string> installed_;
 };
 
 TEST_F(SampleWallpaperTest, TodaysSamplePageBecomesTheWallpaperAsPwttoolRendersIt) {
-  std::string pictures;
-  for (const char* name : {"sommer.ppm", "herbst.ppm", "winter.ppm"}) {
-    fs::copy_file(fs::path(OST_TEST_DATA_DIR) / "pages" / name, folder_ / name);
-    pictures += std::string(" ") + name;
-  }
-  Run(std::string(OST_PWTTOOL) + " sample kalender.pwt 2026");
-  Run(std::string(OST_QVSTOOL) + " create bilder.qvs" + pictures + pictures);
+  WriteSample(2);
   Run(std::string(OST_PWTTOOL) + " render kalender.pwt bilder.qvs 2026-04-05 1920x1080 erwartet.bmp");
 
   // The core: the project and the picture list loaded, the engine and the changer over them.
@@ -149,18 +158,12 @@ class TRecordingDialogs : public Implements<TInterfacedObject, IUserDialogs> {
 };
 
 TEST_F(SampleWallpaperTest, MissingPicturesAreNamedOnceAndTheWallpaperStillComes) {
-  std::string pictures;
-  for (const char* name : {"sommer.ppm", "herbst.ppm", "winter.ppm"}) {
-    fs::copy_file(fs::path(OST_TEST_DATA_DIR) / "pages" / name, folder_ / name);
-    pictures += std::string(" ") + name;
-  }
-  Run(std::string(OST_PWTTOOL) + " sample kalender.pwt 2026");
-  Run(std::string(OST_QVSTOOL) + " create bilder.qvs" + pictures);
+  WriteSample();
   TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
   ASSERT_TRUE(project->LoadFromFileDefault((folder_ / "kalender.pwt").string()));
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
   ASSERT_TRUE(show->LoadFromFile((folder_ / "bilder.qvs").string()) & kShowReadDocument);
-  for (const char* name : {"sommer.ppm", "herbst.ppm", "winter.ppm"}) fs::remove(folder_ / name);
+  for (const char* name : kPictures) fs::remove(folder_ / name);
   const auto dialogs = Make<TRecordingDialogs>();
   SetUserDialogs(dialogs);
   TOwned<TPrintWizardPictureEngineProperties> settings(New<TPrintWizardPictureEngineProperties>());
@@ -201,13 +204,7 @@ std::string StoredForm(TPrintWizardPageTemplateProject& project) {
 }
 
 TEST_F(SampleWallpaperTest, TwoThreadsDrawPagesOfOneProjectAtOnceAndLeaveItAsItWas) {
-  std::string pictures;
-  for (const char* name : {"sommer.ppm", "herbst.ppm", "winter.ppm"}) {
-    fs::copy_file(fs::path(OST_TEST_DATA_DIR) / "pages" / name, folder_ / name);
-    pictures += std::string(" ") + name;
-  }
-  Run(std::string(OST_PWTTOOL) + " sample kalender.pwt 2026");
-  Run(std::string(OST_QVSTOOL) + " create bilder.qvs" + pictures);
+  WriteSample();
   TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
   ASSERT_TRUE(project->LoadFromFileDefault((folder_ / "kalender.pwt").string()));
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
