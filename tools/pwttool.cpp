@@ -52,7 +52,6 @@
 
 #include "ToolText.h"
 #include "desktop/ProgramModules.h"
-#include "framework/FileReferencesInt.h"
 #include "imaging/bitmap/Bitmap32.h"
 #include "framework/AfterInitialization.h"
 #include "framework/VariableImp.h"
@@ -537,21 +536,6 @@ bool ParseSize(std::string_view text, int& width, int& height) {
          width >= 1 && height >= 1 && width <= TBitmap32::kMaxSide && height <= TBitmap32::kMaxSide;
 }
 
-// The stored names of the page's pictures that are not found, joined by ", "; "" when all are.
-std::string MissingPictures(const TRenderPageTemplateListItem& page) {
-  std::vector<std::string> names;
-  for (int i = 0; i < page.Elements().GetCount(); ++i) {
-    const Ref<IFileReferences> refs = QueryAs<IFileReferences>(page.Elements().Item(i)->RenderObject.get());
-    if (!refs) continue;
-    const std::string stored = refs->GetStoredFileName();
-    if (stored.empty() || !refs->GetFileName().empty()) continue;
-    if (std::find(names.begin(), names.end(), stored) == names.end()) names.push_back(stored);
-  }
-  std::string missing;
-  for (const std::string& name : names) missing += (missing.empty() ? "" : ", ") + name;
-  return missing;
-}
-
 int Render(const std::string& projectName, const std::string& listName, const std::string& dateText,
            const std::string& sizeText, const std::string& outName) {
   TDateTime date = 0;
@@ -595,7 +579,9 @@ int Render(const std::string& projectName, const std::string& listName, const st
     } catch (const std::exception& e) {
       return Fail(outName + ": " + e.what());
     }
-    const std::string missing = MissingPictures(*pages->Item(render.PageIndex));
+    std::string missing;
+    for (const std::string& name : FindMissingPageFiles(*pages->Item(render.PageIndex)))
+      missing += (missing.empty() ? "" : ", ") + name;
     if (!missing.empty()) tools::FailLine("pwttool", listName + ": pictures not found: " + missing);
   } catch (const std::exception& e) {
     return Fail(projectName + ": " + e.what());
