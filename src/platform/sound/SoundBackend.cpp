@@ -82,7 +82,6 @@ struct TSoundBackendSystem {
   std::int32_t OutputChannels = 2;
   std::int32_t Resampler = 1;
   std::int32_t MaxChannels = 32;
-  std::optional<std::uint32_t> CapsOverride;
   bool Initialized = false;
   SDL_AudioDeviceID Device = 0;
   std::unique_ptr<TSoundBackendChannelGroup> Master;
@@ -112,6 +111,11 @@ std::recursive_mutex& BackendLock() {
 std::unordered_set<const void*>& LiveHandles() {
   static std::unordered_set<const void*> handles;
   return handles;
+}
+
+TSoundBackendOverrides& Overrides() {
+  static TSoundBackendOverrides overrides;
+  return overrides;
 }
 
 bool IsLive(const void* handle) { return handle && LiveHandles().count(handle) > 0; }
@@ -465,7 +469,7 @@ std::int32_t SoundSystemGetVersion(TSoundBackendSystem* system, std::uint32_t* v
   OST_SYSTEM_OR_FAIL();
   (void)s;
   if (!version) return kSoundErrInvalidParam;
-  *version = kSoundBackendVersion;
+  *version = Overrides().Version.value_or(kSoundBackendVersion);
   return kSoundOk;
 }
 
@@ -475,6 +479,19 @@ std::int32_t SoundSystemSetOutput(TSoundBackendSystem* system, std::int32_t outp
   if (UsesSdl(outputType)) {
     if (!s.SdlAudio) {
       if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return kSoundErrOutputInit;
+      // A sound server that answers but has no device to play on counts as absent, so that the
+      // caller moves on to its next output.
+      SDL_AudioSpec want{};
+      want.freq = 48000;
+      want.format = AUDIO_S16SYS;
+      want.channels = 2;
+      want.samples = 1024;
+      const SDL_AudioDeviceID probe = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, SDL_AUDIO_ALLOW_ANY_CHANGE);
+      if (probe == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return kSoundErrOutputInit;
+      }
+      SDL_CloseAudioDevice(probe);
       s.SdlAudio = true;
     }
   } else if (!IsDeterministic(outputType)) {
@@ -516,8 +533,9 @@ std::int32_t SoundSystemGetDriverCaps(TSoundBackendSystem* system, std::int32_t 
   std::int32_t r = SoundSystemGetNumDrivers(system, &count);
   if (r != kSoundOk) return r;
   OST_SYSTEM_OR_FAIL();
+  (void)s;
   if (driver < 0 || driver >= count) return kSoundErrInvalidParam;
-  if (caps) *caps = s.CapsOverride.value_or(kSoundCaps16Bit);
+  if (caps) *caps = Overrides().DriverCaps.value_or(kSoundCaps16Bit);
   if (minFrequency) *minFrequency = kMinRate;
   if (maxFrequency) *maxFrequency = kMaxRate;
   if (speakerMode) *speakerMode = 2;
@@ -665,13 +683,9 @@ std::int32_t SoundSystemGetMixedFrames(TSoundBackendSystem* system, std::uint64_
   return kSoundOk;
 }
 
-std::int32_t SoundSystemOverrideDriverCaps(TSoundBackendSystem* system, bool enable, std::uint32_t caps) {
-  OST_SYSTEM_OR_FAIL();
-  if (enable)
-    s.CapsOverride = caps;
-  else
-    s.CapsOverride.reset();
-  return kSoundOk;
+void SetSoundBackendOverrides(const TSoundBackendOverrides& overrides) {
+  std::lock_guard lock(BackendLock());
+  Overrides() = overrides;
 }
 
 std::int32_t SoundSystemCreateSound(TSoundBackendSystem* system, const std::string& fileName, std::uint32_t mode,

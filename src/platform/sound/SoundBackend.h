@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace ost {
@@ -122,9 +123,14 @@ std::int32_t SoundSystemPlaySound(TSoundBackendSystem* system, std::int32_t chan
                                   bool paused, TSoundBackendChannel** channel);
 // Frames mixed since Init (the deterministic outputs count exactly one mix buffer per update).
 std::int32_t SoundSystemGetMixedFrames(TSoundBackendSystem* system, std::uint64_t* frames);
-// Replaces the driver capability bits the drivers report (none: the drivers' own); for tests of the
-// buffer choice, which depends on them.
-std::int32_t SoundSystemOverrideDriverCaps(TSoundBackendSystem* system, bool enable, std::uint32_t caps);
+
+// What every system of the backend reports in place of its own values, for tests of the callers'
+// choices (buffers by driver capabilities, the version gate). Empty fields report the real values.
+struct TSoundBackendOverrides {
+  std::optional<std::uint32_t> DriverCaps;
+  std::optional<std::uint32_t> Version;
+};
+void SetSoundBackendOverrides(const TSoundBackendOverrides& overrides);
 
 // --- sound
 std::int32_t SoundRelease(TSoundBackendSound* sound);
