@@ -43,6 +43,19 @@ void AddId3v2(std::vector<TSoundBackendTag>& tags, const TagLib::ID3v2::Tag* tag
   }
 }
 
+// ID3v1 has fixed fields: their names as readers of that format show them, the track only when set
+// (ID3v1.1) and the genre as its number.
+void AddId3v1(std::vector<TSoundBackendTag>& tags, const TagLib::ID3v1::Tag* tag) {
+  if (!tag) return;
+  tags.push_back({"ID3v1", "Title", Utf8(tag->title())});
+  tags.push_back({"ID3v1", "Artist", Utf8(tag->artist())});
+  tags.push_back({"ID3v1", "Album", Utf8(tag->album())});
+  tags.push_back({"ID3v1", "Year", tag->year() ? std::to_string(tag->year()) : std::string()});
+  tags.push_back({"ID3v1", "Comment", Utf8(tag->comment())});
+  if (tag->track() != 0) tags.push_back({"ID3v1", "Track", std::to_string(tag->track())});
+  tags.push_back({"ID3v1", "Genre", std::to_string(tag->genreNumber())});
+}
+
 }  // namespace
 
 std::vector<TSoundBackendTag> ReadSoundFileTags(int fd) {
@@ -58,12 +71,12 @@ std::vector<TSoundBackendTag> ReadSoundFileTags(int fd) {
   if (!file || !file->isValid()) return tags;
   if (auto* mp3 = dynamic_cast<TagLib::MPEG::File*>(file)) {
     AddId3v2(tags, mp3->ID3v2Tag(false));
-    AddProperties(tags, "ID3v1", mp3->ID3v1Tag(false));
+    AddId3v1(tags, mp3->ID3v1Tag(false));
     AddProperties(tags, "APE", mp3->APETag(false));
   } else if (auto* flac = dynamic_cast<TagLib::FLAC::File*>(file)) {
     AddProperties(tags, "Vorbis", flac->xiphComment(false));
     AddId3v2(tags, flac->ID3v2Tag(false));
-    AddProperties(tags, "ID3v1", flac->ID3v1Tag(false));
+    AddId3v1(tags, flac->ID3v1Tag(false));
   } else if (auto* vorbis = dynamic_cast<TagLib::Ogg::Vorbis::File*>(file)) {
     AddProperties(tags, "Vorbis", vorbis->tag());
   } else if (auto* opus = dynamic_cast<TagLib::Ogg::Opus::File*>(file)) {

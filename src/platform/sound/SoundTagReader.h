@@ -1,6 +1,8 @@
 // The tags of a sound file, read with TagLib: every tag block the file holds (ID3v1 and ID3v2 of MP3,
 // Vorbis comments of Ogg, Opus and FLAC, APE, MP4 atoms, the RIFF INFO list and ID3v2 of WAV), each
-// field as one tag of its block's kind, in the block's order.
+// field as one tag of its block's kind, in the block's order. ID3v1 gives its fixed fields "Title",
+// "Artist", "Album", "Year", "Comment", "Track" (when set) and "Genre" (the genre number); ID3v2
+// its frame names ("TIT2"); the others TagLib's field names ("TITLE", "ARTIST").
 #pragma once
 
 #include <vector>
