@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <filesystem>
 
 #include "persistence/ZirpStreamWinTypes.h"
@@ -204,9 +205,14 @@ void TMusicPlayListItem::CreateEnvelope() {
 void TMusicPlayListItem::FreeEnvelope() { envelope_.reset(); }
 
 std::int32_t TMusicPlayListItem::GetPlayLength() {
-  const std::int32_t length = GetLength();
-  if (length == -1) return OutPoint != 0 ? OutPoint - InPoint : -1;
-  return (OutPoint != 0 ? OutPoint : length) - InPoint;
+  // In 64 bits: stored points may be anything, and the difference of two of them need not fit.
+  const std::int64_t length = GetLength();
+  std::int64_t play;
+  if (length == -1)
+    play = OutPoint != 0 ? std::int64_t{OutPoint} - InPoint : -1;
+  else
+    play = (OutPoint != 0 ? std::int64_t{OutPoint} : length) - InPoint;
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(play, INT32_MIN, INT32_MAX));
 }
 
 // --- TMusicPlayList
@@ -227,7 +233,7 @@ void TMusicPlayList::Delete(int index) { items_.erase(items_.begin() + index); }
 std::int64_t TMusicPlayList::GetTotalDuration() {
   std::int64_t total = 0;
   for (std::size_t i = 0; i < items_.size(); ++i) {
-    total += items_[i]->DelayBefore + items_[i]->GetPlayLength();
+    total += std::int64_t{items_[i]->DelayBefore} + items_[i]->GetPlayLength();
     if (i + 1 < items_.size()) total += items_[i]->GapAfter;
   }
   return total;
@@ -236,14 +242,18 @@ std::int64_t TMusicPlayList::GetTotalDuration() {
 bool TMusicPlayList::LoadFromM3U(const std::string& fileName) {
   std::string bytes;
   if (!ReadTextFile(fileName, bytes)) return false;
-  bool utf8 = IsUtf8Name(fileName);
+  std::string base = std::filesystem::path(fileName).parent_path().string();
+  if (base.empty() || base.back() != '/') base += '/';
+  AddM3UText(std::move(bytes), base, IsUtf8Name(fileName));
+  return true;
+}
+
+void TMusicPlayList::AddM3UText(std::string bytes, const std::string& baseFolder, bool utf8) {
   if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) {
     bytes.erase(0, 3);
     utf8 = true;
   }
   const std::string text = utf8 ? SanitizeUtf8(bytes) : AnsiToUtf8(bytes);
-  std::string base = std::filesystem::path(fileName).parent_path().string();
-  if (base.empty() || base.back() != '/') base += '/';
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = text.find('\n', start);
@@ -256,10 +266,9 @@ bool TMusicPlayList::LoadFromM3U(const std::string& fileName) {
     } else {
       std::string relative = line;
       std::replace(relative.begin(), relative.end(), '\\', '/');
-      Add(base + relative);
+      Add(baseFolder + relative);
     }
   }
-  return true;
 }
 
 bool TMusicPlayList::SaveToM3U(const std::string& fileName) {

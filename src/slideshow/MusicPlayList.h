@@ -75,6 +75,9 @@ class TMusicPlayList {
   // UTF-8, others the Windows code page (a UTF-8 byte-order mark wins). False when the file cannot be
   // read; the list is then unchanged.
   virtual bool LoadFromM3U(const std::string& fileName);
+  // LoadFromM3U's work on the file's bytes: BaseFolder ends in "/"; Utf8 chooses the encoding (a
+  // byte-order mark means UTF-8 whatever Utf8 says).
+  void AddM3UText(std::string bytes, const std::string& baseFolder, bool utf8);
   // "#EXTM3U", then each item's path relative to the list's folder; written whole or not at all.
   virtual bool SaveToM3U(const std::string& fileName);
   virtual bool WriteItems(IZirpStream& stream);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 
@@ -228,6 +229,11 @@ TEST_F(MusicPlayListTest, PlayLengthsAndTotalDuration) {
   EXPECT_EQ(item.GetPlayLength(), -1);
   item.Length = 30000;
   EXPECT_EQ(item.GetPlayLength(), 20000);
+  // Stored points of a hostile file do not overflow.
+  item.Length = -1;
+  item.OutPoint = INT32_MAX;
+  item.InPoint = INT32_MIN;
+  EXPECT_EQ(item.GetPlayLength(), INT32_MAX);
 
   TMusicPlayList list;
   for (int i = 0; i < 3; ++i) {
