@@ -607,7 +607,9 @@ std::int32_t SoundSystemGetSoftwareFormat(TSoundBackendSystem* system, std::int3
 
 std::int32_t SoundSystemInit(TSoundBackendSystem* system, std::int32_t maxChannels, std::uint32_t /*flags*/,
                              const char* driverData) {
-  OST_SYSTEM_OR_FAIL();
+  std::unique_lock lock(BackendLock());
+  if (!IsLive(system)) return kSoundErrInvalidHandle;
+  TSoundBackendSystem& s = *system;
   if (s.Initialized) return kSoundErrInitialized;
   if (maxChannels < 1 || maxChannels > 4093) return kSoundErrInvalidParam;
   if (!s.OutputSet) {
@@ -631,12 +633,25 @@ std::int32_t SoundSystemInit(TSoundBackendSystem* system, std::int32_t maxChanne
     want.samples = static_cast<Uint16>(std::min<std::uint32_t>(s.BufferLength, 32768));
     want.callback = SdlCallback;
     want.userdata = &s;
-    const char* name = s.Driver > 0 ? SDL_GetAudioDeviceName(s.Driver - 1, 0) : nullptr;
-    s.Device = SDL_OpenAudioDevice(name, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    if (s.Device == 0) return kSoundErrOutputInit;
+    const std::int32_t driver = s.Driver;
+    // The device's thread takes SDL's device lock and then ours in the callback: SDL is called with
+    // ours let go, so the two are never taken the other way round. The callback mixes nothing until
+    // the system counts as initialized.
+    lock.unlock();
+    const char* name = driver > 0 ? SDL_GetAudioDeviceName(driver - 1, 0) : nullptr;
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(name, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (device == 0) return kSoundErrOutputInit;
+    lock.lock();
+    if (!IsLive(system) || s.Initialized) {
+      lock.unlock();
+      SDL_CloseAudioDevice(device);
+      return IsLive(system) ? kSoundErrInitialized : kSoundErrInvalidHandle;
+    }
+    s.Device = device;
     s.Rate = have.freq;
     s.Initialized = true;
-    SDL_PauseAudioDevice(s.Device, 0);
+    lock.unlock();
+    SDL_PauseAudioDevice(device, 0);
     return kSoundOk;
   }
   if (WritesWav(s.Output) && driverData && *driverData) {
