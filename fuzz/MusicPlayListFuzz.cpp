@@ -3,11 +3,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "desktop/ProgramModules.h"
 #include "persistence/ZirpStreamWinTypes.h"
 #include "platform/Streams.h"
 #include "slideshow/MusicPlayList.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // The documents' start-up holds the services the envelope keys need.
+  static const bool registered = (ost::InitProgramModules(ost::TProgramModules::Documents), true);
+  (void)registered;
   ost::TMemoryStream memory;
   memory.WriteBuffer(data, static_cast<std::int32_t>(size));
   memory.SetPosition(0);
