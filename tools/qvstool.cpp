@@ -27,6 +27,13 @@
 //       A document whose header disagrees with the file (no chunks, another size), whose chunks or
 //       object lists are cut short, or that holds bytes its chunks do not account for is damaged.
 //
+//   qvstool sound FILE...
+//       Prints one line per sound file, as the sound system opens it:
+//         FILE length MS channels N rate HZ tags COUNT [KIND:NAME=VALUE]...
+//       MS is the length in milliseconds (-1 when the file does not tell), tags are the file's tags in
+//       its order, each with its kind (ID3v1, ID3v2, Vorbis, APE, MP4, RIFF), separated by " | ".
+//       A file that cannot be opened as sound ends the run with its message.
+//
 // Exit status 0 on success, 1 with a one-line message on standard error, "qvstool: FILE: what is
 // wrong", when FILE cannot be read as a slide-show document, or when create is given a PICTURE it
 // cannot take or cannot write OUT.
@@ -48,9 +55,11 @@
 #include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/DataContainerSlideShowObject.h"
 #include "slideshow/DummySlideShowObject.h"
+#include "slideshow/FMODSound.h"
 #include "slideshow/PicSlideShowObject.h"
 #include "slideshow/SlideShow.h"
 #include "slideshow/SlideShowFile.h"
+#include "slideshow/SoundSystem.h"
 #include "slideshow/VisibleSlideShowObject.h"
 
 namespace {
@@ -59,7 +68,7 @@ using namespace ost;
 
 int Fail(const std::string& message) { return tools::FailLine("qvstool", message); }
 
-int Usage() { return Fail("usage: qvstool dump FILE | qvstool create OUT PICTURE..."); }
+int Usage() { return Fail("usage: qvstool dump FILE | qvstool create OUT PICTURE... | qvstool sound FILE..."); }
 
 // The top-level chunk lines; Problem tells why the file is no readable document.
 std::vector<std::string> ChunkLines(const std::string& fileName, std::string& head, std::string& problem) {
@@ -219,11 +228,42 @@ int Create(const std::string& out, const std::vector<std::string>& pictures) {
   return 0;
 }
 
+// One line per sound file: length, format and tags as the sound system reads them.
+int Sound(const std::vector<std::string>& files) {
+  const Ref<ISoundSystem> system = CreateSoundSystem(false, kSoundOutputNoSound, 0, 0, 0, 0, 1, "", 0, 0);
+  if (system->IsSilent() || !system->GetFMODSystem()) return Fail("the sound system could not start");
+  for (const std::string& file : files) {
+    TOwned<TFMODSound> sound = MakeOwned<TFMODSound>();
+    const bool opened = sound->Open(system, file, true, true, true, false);
+    if (!opened) {
+      std::error_code error;
+      if (!std::filesystem::exists(file, error)) return Fail(file + ": no such file");
+      if (!std::filesystem::is_regular_file(file, error)) return Fail(file + ": not a regular file");
+      return Fail(file + ": no sound file this program can read");
+    }
+    TSoundBackendSound* handle = sound->GetSoundHandle();
+    std::int32_t channels = 0, rate = 0, count = 0;
+    SoundGetFormat(handle, &channels, &rate);
+    SoundGetNumTags(handle, &count);
+    std::ostringstream line;
+    line << file << " length " << sound->GetLength() << " channels " << channels << " rate " << rate << " tags "
+         << count;
+    for (std::int32_t i = 0; i < count; ++i) {
+      TSoundBackendTag tag;
+      if (SoundGetTag(handle, i, &tag) != kSoundOk) continue;
+      line << (i == 0 ? " " : " | ") << tag.Kind << ":" << tag.Name << "=" << tag.Value;
+    }
+    tools::PrintLine(line.str());
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 2 && args[0] == "dump") return Dump(args[1]);
+  if (args.size() >= 2 && args[0] == "sound") return Sound({args.begin() + 1, args.end()});
   if (args.size() >= 3 && args[0] == "create") {
     try {
       return Create(args[1], {args.begin() + 2, args.end()});

@@ -133,6 +133,14 @@ std::string SoundTagTypeName(std::int32_t tagType) {
       return "ID3v1";
     case kSoundTagID3v2:
       return "ID3v2";
+    case kSoundTagVorbis:
+      return "Vorbis";
+    case kSoundTagAPE:
+      return "APE";
+    case kSoundTagMP4:
+      return "MP4";
+    case kSoundTagRIFF:
+      return "RIFF";
     default:
       return {};
   }

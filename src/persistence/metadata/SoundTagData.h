@@ -28,6 +28,10 @@ namespace ost {
 enum : std::int32_t {
   kSoundTagID3v1 = 1,
   kSoundTagID3v2 = 2,
+  kSoundTagVorbis = 3,  // Vorbis comments of Ogg, Opus and FLAC
+  kSoundTagAPE = 11,
+  kSoundTagMP4 = 12,
+  kSoundTagRIFF = 13,  // the INFO list of WAV files
 };
 
 // How a tag's data is to be read.
@@ -76,7 +80,7 @@ std::vector<TSoundTagRecord> ParseID3v1Tag(std::span<const std::uint8_t> block);
 // The reader in use: the one registered in the interface factory, else our ID3v1 reader.
 Ref<ISoundTagReader> GetSoundTagReader();
 
-// "ID3v1", "ID3v2", else ''.
+// "ID3v1", "ID3v2", "Vorbis", "APE", "MP4", "RIFF", else ''.
 std::string SoundTagTypeName(std::int32_t tagType);
 // The name of an ID3v1 genre number; numbers above 126 give "none".
 std::string ID3GenreName(int number);

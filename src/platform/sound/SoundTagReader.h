@@ -1,0 +1,18 @@
+// The tags of a sound file, read with TagLib: every tag block the file holds (ID3v1 and ID3v2 of MP3,
+// Vorbis comments of Ogg, Opus and FLAC, APE, MP4 atoms, the RIFF INFO list and ID3v2 of WAV), each
+// field as one tag of its block's kind, in the block's order. ID3v1 gives its fixed fields "Title",
+// "Artist", "Album", "Year", "Comment", "Track" (when set) and "Genre" (the genre number); ID3v2
+// its frame names ("TIT2"); the others TagLib's field names ("TITLE", "ARTIST").
+#pragma once
+
+#include <vector>
+
+#include "platform/sound/SoundBackend.h"
+
+namespace ost {
+
+// Reads the tags of the open file `fd` (a regular file; the reader closes it). A file that TagLib
+// does not know or cannot parse has no tags.
+std::vector<TSoundBackendTag> ReadSoundFileTags(int fd);
+
+}  // namespace ost
