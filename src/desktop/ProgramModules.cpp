@@ -31,6 +31,7 @@
 #include "slideshow/PicSlideShowObject.h"
 #include "slideshow/PlayableSlideShowObject.h"
 #include "slideshow/SlideShowObjectImp.h"
+#include "slideshow/SoundSystemTagReader.h"
 #include "slideshow/SlideShowObjectEvents.h"
 #include "slideshow/VisibleSlideShowObject.h"
 
@@ -56,6 +57,8 @@ void InitDocumentModules() {
   InitVideoImageModule();
   InitMediaTypesModule();
   InitMetaDataRegisterModule();
+  // Sound tags of every kind the sound system reads, in place of the metadata layer's ID3v1 reader.
+  RegisterSoundTagReader();
   InitBitmapFXRegisterModule();
   // After the external plug-ins' class registry exists (in the program), which the event kinds join.
   RegisterSlideShowObjectEvents();
