@@ -592,11 +592,12 @@ TEST_F(PlenwickLargeScreenTest, TheTrayMenuAnswersWhileAPageRenders) {
   ASSERT_TRUE(ready) << ReadFile(Path("trayer.log"));
   WriteDocuments();
   TChild program = StartProgram();
-  ASSERT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + 60s)) << ReadFile(Path("plenwick.log"));
   std::vector<std::string> windows;
   for (int i = 0; i < 1200 && (windows = VisibleProgramWindows()).size() != 1; ++i) std::this_thread::sleep_for(50ms);
-  ASSERT_EQ(windows.size(), 1u) << "no icon";
+  ASSERT_EQ(windows.size(), 1u) << "no icon\n" << ReadFile(Path("plenwick.log"));
   const std::string icon = windows.front();
+  // The first change has started the render thread (it may still be drawing the first page).
+  for (int i = 0; i < 1200 && LowPriorityThreads(program.Pid()).empty(); ++i) std::this_thread::sleep_for(50ms);
   // Menu entries by keys: "Einstellungen", "Autostart", "Aktualisieren", "Info über...", "beenden".
   const auto command = [&icon](const char* keys) {
     if (std::system(("xdotool mousemove --window " + icon + " 5 5 click 3").c_str()) != 0) return false;
@@ -611,12 +612,13 @@ TEST_F(PlenwickLargeScreenTest, TheTrayMenuAnswersWhileAPageRenders) {
     return shown;
   };
 
-  // From here the renders are held.
+  // From here the renders are held; the root window's picture is none yet or the first page.
   TRenderHold hold(program.Pid());
   ASSERT_GT(hold.Held(), 0) << "no render thread found";
   const std::string before = CommandOutput("xprop -root _XROOTPMAP_ID");
-  // "Aktualisieren": a page of the screen's size begins to render; "Aktualisieren" again while it
-  // renders, and then "Info über...": the menu still answers, and its about dialog opens.
+  // "Aktualisieren": a page of the screen's size renders (the first one still, or a new one);
+  // "Aktualisieren" again while it renders, and then "Info über...": the menu still answers, and its
+  // about dialog opens.
   ASSERT_TRUE(command("Down Down Down Return")) << "the menu did not open";
   ASSERT_EQ(waitForWindows(1).size(), 1u);
   ASSERT_TRUE(command("Down Down Down Return")) << "the menu did not open during the render";
@@ -634,6 +636,7 @@ TEST_F(PlenwickLargeScreenTest, TheTrayMenuAnswersWhileAPageRenders) {
   for (int i = 0; i < 1200 && (after = CommandOutput("xprop -root _XROOTPMAP_ID")) == before; ++i)
     std::this_thread::sleep_for(50ms);
   EXPECT_NE(after, before) << ReadFile(Path("plenwick.log"));
+  EXPECT_NE(after.find("pixmap id"), std::string::npos) << after;
   ASSERT_EQ(std::system(("xdotool windowfocus " + dialog).c_str()), 0);
   ASSERT_EQ(std::system("xdotool key Return"), 0);
   ::kill(program.Pid(), SIGTERM);
