@@ -91,15 +91,46 @@ bool TPhotoalbumDesktopChanger::DayChangedSinceLastChange() {
   return lastChangeDay_ && Today && DayNumber(Today()) != *lastChangeDay_;
 }
 
-void TPhotoalbumDesktopChanger::Change(std::int32_t /*step*/) {
+TDateTime TPhotoalbumDesktopChanger::BeginChange() {
   LastChange = TickCount();
   NextDue = LastChange + Interval;
   // Read once: the page and the highlighted day are the same day, also across midnight.
   const TDateTime today = Today ? Today() : TodayDate();
   lastChangeDay_ = DayNumber(today);
+  return today;
+}
+
+void TPhotoalbumDesktopChanger::Change(std::int32_t /*step*/) {
+  const TDateTime today = BeginChange();
+  if (pagesPending_) {
+    // The page list is the render thread's until the new one is in place: it picks the page.
+    TRequest request;
+    request.ChoosePage = true;
+    request.Date = today;
+    request.Generation = pagesGeneration_;
+    PutRequest(std::move(request));
+    return;
+  }
   if (!HasPages()) return;
   PageIndex = FindPageForDate(today);
   StartRender(PageIndex, today);
+}
+
+void TPhotoalbumDesktopChanger::ChangeWithNewPages(TPageListBuilder build) {
+  const TDateTime today = BeginChange();
+  pagesPending_ = true;
+  TRequest request;
+  request.ChoosePage = true;
+  request.Date = today;
+  request.Build = std::move(build);
+  request.Generation = ++pagesGeneration_;
+  PutRequest(std::move(request));
+}
+
+void TPhotoalbumDesktopChanger::PageChosen(std::uint64_t generation, std::int32_t pageIndex) {
+  if (generation != pagesGeneration_) return;
+  PageIndex = pageIndex;
+  pagesPending_ = false;
 }
 
 void TPhotoalbumDesktopChanger::SetInterval(std::uint32_t milliseconds) {
@@ -136,9 +167,19 @@ Ref<IBitmap32> TPhotoalbumDesktopChanger::RenderPage(std::int32_t pageIndex, TDa
 Ref<IScreenInfo> TPhotoalbumDesktopChanger::GetScreen() const { return Screen ? Screen : GetScreenInfo(); }
 
 void TPhotoalbumDesktopChanger::StartRender(std::int32_t pageIndex, TDateTime date) {
+  TRequest request;
+  request.PageIndex = pageIndex;
+  request.Date = date;
+  request.Generation = pagesGeneration_;
+  PutRequest(std::move(request));
+}
+
+void TPhotoalbumDesktopChanger::PutRequest(TRequest request) {
   {
     std::lock_guard<std::mutex> guard(shared_->Lock);
-    shared_->Request = TRequest{pageIndex, date};
+    // A layout not yet taken goes with the newer request: the pages must still be laid out first.
+    if (!request.Build && shared_->Request && shared_->Request->Build) request.Build = std::move(shared_->Request->Build);
+    shared_->Request = std::move(request);
   }
   shared_->Wake.notify_one();
   if (!thread_.joinable()) thread_ = std::thread([this] { ThreadMain(); });
@@ -148,30 +189,54 @@ void TPhotoalbumDesktopChanger::StartRender(std::int32_t pageIndex, TDateTime da
   }
 }
 
-void TPhotoalbumDesktopChanger::EndThread() {
+std::optional<TPhotoalbumDesktopChanger::TRequest> TPhotoalbumDesktopChanger::EndThread() {
+  std::optional<TRequest> dropped;
   {
     std::lock_guard<std::mutex> guard(shared_->Lock);
+    dropped = std::move(shared_->Request);
     shared_->Request.reset();
     shared_->Quit = true;
     shared_->Cancel.store(true);
   }
   shared_->Wake.notify_one();
-  // A render still hands the notifications of its page copy to the main thread and waits for them
-  // there: they are served until the thread has ended.
-  while (thread_.joinable() && !shared_->Ended.load()) CheckSynchronize(kServeSliceMs);
+  // A render waits for nothing on this thread, so a plain join ends it.
   if (thread_.joinable()) thread_.join();
   std::lock_guard<std::mutex> guard(shared_->Lock);
   shared_->Request.reset();
   shared_->Quit = false;
-  shared_->Ended.store(false);
   shared_->Cancel.store(false);
+  return dropped;
 }
 
 void TPhotoalbumDesktopChanger::Stop() {
-  EndThread();
+  std::optional<TRequest> dropped = EndThread();
+  if (pagesPending_) {
+    // The thread has ended: the page list is this thread's again. A layout it had not taken runs
+    // here, so that the pages fit the range the caller moved to.
+    if (dropped && dropped->Build) {
+      shared_->ChosenPage.reset();
+      ReplacePages(dropped->Build);
+    }
+    if (shared_->ChosenPage) PageIndex = *shared_->ChosenPage;
+    pagesPending_ = false;
+    // Reports of the ended thread still queued change nothing now.
+    ++pagesGeneration_;
+  }
   if (busy_) {
     busy_ = false;
     DoChangeFinished();
+  }
+}
+
+void TPhotoalbumDesktopChanger::ReplacePages(const TPageListBuilder& build) {
+  try {
+    TOwned<TRenderPageTemplateList> pages = build();
+    if (pages) Pages = std::move(pages);
+  } catch (const Exception& e) {
+    ReportRenderError(e.Message(), true);
+  } catch (const std::exception& e) {
+    ReportRenderError(e.what(), false);
+  } catch (...) {
   }
 }
 
@@ -209,11 +274,8 @@ void TPhotoalbumDesktopChanger::ThreadMain() {
     {
       std::unique_lock<std::mutex> lock(shared->Lock);
       shared->Wake.wait(lock, [&] { return shared->Quit || shared->Request.has_value(); });
-      if (shared->Quit) {
-        shared->Ended.store(true);
-        return;
-      }
-      request = *shared->Request;
+      if (shared->Quit) return;
+      request = std::move(*shared->Request);
       shared->Request.reset();
       shared->Rendering = true;
     }
@@ -239,8 +301,26 @@ void TPhotoalbumDesktopChanger::ThreadMain() {
   }
 }
 
-void TPhotoalbumDesktopChanger::Execute(const TRequest& request) {
+void TPhotoalbumDesktopChanger::Execute(TRequest& request) {
   const std::atomic<bool>& cancel = shared_->Cancel;
+  if (request.Build) {
+    ReplacePages(request.Build);
+    request.Build = nullptr;
+  }
+  if (request.ChoosePage) {
+    try {
+      request.PageIndex = FindPageForDate(request.Date);
+    } catch (...) {
+      request.PageIndex = -1;
+    }
+    shared_->ChosenPage = request.PageIndex;
+    try {
+      QueueOnMainThread([shared = shared_, generation = request.Generation, page = request.PageIndex] {
+        if (shared->Owner) shared->Owner->PageChosen(generation, page);
+      });
+    } catch (...) {
+    }
+  }
   Ref<IBitmap32> bitmap;
   TSize screenSize;
   TRect workArea;

@@ -23,14 +23,20 @@
 // long the machine slept. A tick after the date changed under the program (a resume the next
 // morning, a clock set forward) renders at once. The render thread runs at nice 19 (below).
 //
+// The page list is laid out again (the project's range moved to a new year) through the same slot
+// (ChangeWithNewPages): the render thread runs the layout between two renders, when the project is
+// its own, puts the new list in place, picks today's page from it and tells the main thread which
+// page that is. Until then the main thread leaves the page list and the project alone, and changes
+// asked for meanwhile let the thread pick the page.
+//
 // Threads: the changer belongs to the main thread (timer, tray commands, closing); the main thread
 // never waits for a render except in Stop. The render thread reads the page list, the project (whose
-// calendar events it computes before each render) and the screen; the main thread changes none of
-// them without calling Stop first, which is a barrier: it drops a waiting request, cancels the
-// running render, and returns only when the thread has ended (serving the main thread's calls
-// meanwhile: the render of a page copy still hands its element list's notifications to the main
-// thread and waits for them). A class derived from the changer
-// that overrides what the thread calls stops it in its own destructor.
+// calendar events it computes before each render, and which it lays out again when asked) and the
+// screen; the main thread changes none of them without calling Stop first, which is a barrier: it
+// drops a waiting request, cancels the running render and joins the thread. A render needs nothing
+// of the main thread (its page copy notifies on the render thread; what it reports is queued), so
+// the join is a plain one. A class derived from the changer that overrides what the thread calls
+// stops it in its own destructor.
 #pragma once
 
 #include <atomic>
@@ -75,6 +81,8 @@ class TDesktopChanger : public TObject {
 
 // Answers a picture to install; False when it could not.
 using TWallpaperSetter = std::function<bool(const Ref<IBitmap32>& bitmap)>;
+// Lays the project out again (on the render thread) and answers the new page list.
+using TPageListBuilder = std::function<TOwned<TRenderPageTemplateList>()>;
 
 class TPhotoalbumDesktopChanger : public TDesktopChanger {
   OST_CLASS(TPhotoalbumDesktopChanger, TDesktopChanger)
@@ -92,6 +100,14 @@ class TPhotoalbumDesktopChanger : public TDesktopChanger {
   bool DayChangedSinceLastChange();
   // Renders today's page; Step does not change the choice. Returns at once.
   virtual void Change(std::int32_t step);
+  // A change for which the render thread first lays the pages out again with Build (after the
+  // render under way, if any), puts the list in place of Pages and picks today's page from it;
+  // PageIndex follows when the thread reports it. Returns at once. A layout asked for again before
+  // the thread took it replaces it; one a Stop drops runs in Stop.
+  void ChangeWithNewPages(TPageListBuilder build);
+  // Whether a layout asked for is not yet in place: the main thread reads neither Pages nor the
+  // project meanwhile.
+  bool PagesPending() const { return pagesPending_; }
   void SetInterval(std::uint32_t milliseconds);
   // The calendar page whose span holds Date, the last one ending at the project's end date; -1 when
   // none.
@@ -99,9 +115,9 @@ class TPhotoalbumDesktopChanger : public TDesktopChanger {
   // Puts a render of page PageIndex for Date into the request slot (replacing a waiting one) and
   // starts the thread when none runs.
   void StartRender(std::int32_t pageIndex, TDateTime date);
-  // Drops a waiting request, cancels the running render and waits until the thread has ended; then
-  // OnChangeFinished when a change was under way. Afterwards the page list and the project may be
-  // replaced; the next change starts a new thread.
+  // Drops a waiting request, cancels the running render and joins the thread; a layout the dropped
+  // request carried runs here. Then OnChangeFinished when a change was under way. Afterwards the
+  // page list and the project may be replaced; the next change starts a new thread.
   void Stop();
   // Whether a change is under way (between OnChangeStarted and OnChangeFinished).
   bool Busy() const { return busy_; }
@@ -142,7 +158,13 @@ class TPhotoalbumDesktopChanger : public TDesktopChanger {
   std::optional<std::int64_t> lastChangeDay_;
   struct TRequest {
     std::int32_t PageIndex = -1;
+    // The thread picks the page for Date itself (the page list is being replaced).
+    bool ChoosePage = false;
     TDateTime Date = 0;
+    // Lays the pages out again before the render; may be empty.
+    TPageListBuilder Build;
+    // The main thread's layout generation when the request was made.
+    std::uint64_t Generation = 0;
   };
   // What the main thread and the render thread share; queued calls hold it, so they find the
   // changer gone (Owner nil) instead of a freed changer.
@@ -152,16 +174,25 @@ class TPhotoalbumDesktopChanger : public TDesktopChanger {
     std::optional<TRequest> Request;
     bool Rendering = false;
     bool Quit = false;
-    // Set by the thread as it leaves.
-    std::atomic<bool> Ended{false};
     std::atomic<bool> Cancel{false};
+    // The render thread's: the page it last picked itself; read by the main thread after a join.
+    std::optional<std::int32_t> ChosenPage;
     // Read and written on the main thread only.
     TPhotoalbumDesktopChanger* Owner = nullptr;
   };
 
-  void EndThread();
+  // The due time moved on and today read, once for the whole change.
+  TDateTime BeginChange();
+  void PutRequest(TRequest request);
+  // Ends the thread; answers the request it had not taken.
+  std::optional<TRequest> EndThread();
   void ThreadMain();
-  void Execute(const TRequest& request);
+  void Execute(TRequest& request);
+  // On the render thread: the pages laid out again and put in place; a failure keeps the old ones.
+  void ReplacePages(const TPageListBuilder& build);
+  // On the main thread, queued by the render thread: the page it picked for the layout of
+  // Generation.
+  void PageChosen(std::uint64_t generation, std::int32_t pageIndex);
   // On the render thread: each picture file of the page that cannot be opened, the first time.
   void ReportMissingFiles(std::int32_t pageIndex);
   // On the main thread, queued by the render thread when it found no further request.
@@ -170,6 +201,9 @@ class TPhotoalbumDesktopChanger : public TDesktopChanger {
   std::shared_ptr<TShared> shared_;
   std::thread thread_;
   bool busy_ = false;
+  bool pagesPending_ = false;
+  // Counts the layouts asked for; a report of an older one changes nothing.
+  std::uint64_t pagesGeneration_ = 0;
   // The render thread's (one thread at a time): the missing files it has reported.
   std::set<std::string> reportedFiles_;
 };

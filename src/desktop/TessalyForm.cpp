@@ -36,6 +36,19 @@ void SetFixedDate(TCalendarDate& date, TDateTime value) {
   date.Value->Date = value;
 }
 
+// The project's range fixed at Start and End when Fix is set, and the project laid out by Engine.
+// Touches only the project and the engine, so it runs on whichever thread owns them.
+TOwned<TRenderPageTemplateList> LayOutPages(TPrintWizardPageTemplateProject& project, TPrintWizardPictureEngine& engine,
+                                            TDateTime start, TDateTime end, bool fix) {
+  if (fix) {
+    SetFixedDate(*project.Settings().StartDate, start);
+    SetFixedDate(*project.Settings().EndDate, end);
+  }
+  TOwned<TRenderPageTemplateList> pages = engine.BuildPageList();
+  project.ObjectTree = nullptr;
+  return pages;
+}
+
 }  // namespace
 
 bool MoveRangeAroundToday(TDateTime& start, TDateTime& end, TDateTime today) {
@@ -302,7 +315,7 @@ bool TTessalyForm::Initialize() {
 }
 
 void TTessalyForm::CreateChanger() {
-  Changer = std::make_unique<TPhotoalbumDesktopChanger>();
+  Changer = MakeOwned<TPhotoalbumDesktopChanger>();
   Engine = Make<TPrintWizardPictureEngine>();
   EngineSettings.reset(New<TPrintWizardPictureEngineProperties>());
   Engine->SetErrorCounter(ErrorCounter.get());
@@ -319,13 +332,8 @@ TOwned<TRenderPageTemplateList> TTessalyForm::BuildPageList() {
   TPrintWizardPageTemplateProjectProperties& settings = Project->Settings();
   RangeStart = settings.StartDate->GetDate(nullptr);
   RangeEnd = settings.EndDate->GetDate(nullptr);
-  if (MoveRangeAroundToday(RangeStart, RangeEnd, Today())) {
-    SetFixedDate(*settings.StartDate, RangeStart);
-    SetFixedDate(*settings.EndDate, RangeEnd);
-  }
-  TOwned<TRenderPageTemplateList> pages = Engine->BuildPageList();
-  Project->ObjectTree = nullptr;
-  return pages;
+  const bool moved = MoveRangeAroundToday(RangeStart, RangeEnd, Today());
+  return LayOutPages(*Project, *Engine, RangeStart, RangeEnd, moved);
 }
 
 void TTessalyForm::ApplyDefaults() {
@@ -445,9 +453,14 @@ void TTessalyForm::TimerTick() {
       // Today may lie in a gap between two moved ranges of a short project: lay out only for a
       // range that differs from the one in use.
       if (start != RangeStart || end != RangeEnd) {
-        Changer->Stop();
-        Changer->Pages = BuildPageList();
-        Changer->Change(1);
+        RangeStart = start;
+        RangeEnd = end;
+        // The render thread reads the project while it renders: the range is fixed and the pages
+        // laid out there, after the render under way, so the tray never waits for it.
+        TPrintWizardPageTemplateProject* project = Project.get();
+        Changer->ChangeWithNewPages([project, engine = Engine, start, end] {
+          return LayOutPages(*project, *engine, start, end, true);
+        });
         SavePageIndexWhenChanged();
         return;
       }

@@ -4,10 +4,12 @@
 // picture engine, applies the default and the stored settings and triggers the first change.
 //
 // The range is moved again, and the pages laid out again, when today leaves it while the program
-// runs. The user's choice to switch autostart off is kept: the form writes the autostart entry at
+// runs; that layout runs on the changer's render thread (the project is the thread's while it
+// renders), so the form never waits for a render. The user's choice to switch autostart off is kept: the form writes the autostart entry at
 // start only while the user has not switched it off through the menu.
 //
-// Threads: main thread only.
+// Threads: main thread only; the layout it hands to the render thread touches only the project and
+// the engine.
 #pragma once
 
 #include <cstdint>
@@ -85,7 +87,8 @@ class TTessalyForm : public TPhotoAlbumTrayIcon {
   void ProcessCommandLine() override;
   std::vector<TTrayMenuItem> BuildMenu() override;
   void ExecuteCommand(TTrayCommand command) override;
-  // Lays the pages out again when today has left the range, then the changer's tick.
+  // When today has left the range: the range moved and a change that lays the pages out again on
+  // the render thread first (returns at once); otherwise the changer's tick.
   void TimerTick() override;
   // The tray form's closing, then the page index saved and the render thread stopped before the
   // documents go.

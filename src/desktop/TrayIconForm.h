@@ -12,7 +12,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,7 +73,7 @@ class TPhotoAlbumTrayIcon : public TObject {
 
   // The program file the autostart entry names (the running program by default).
   std::string ProgramFile;
-  std::unique_ptr<TPhotoalbumDesktopChanger> Changer;
+  TOwned<TPhotoalbumDesktopChanger> Changer;
   // The changer's picture engine, freed with it.
   Ref<TPrintWizardPictureEngine> Engine;
   TOwned<TPropertiesList> PropertyList;

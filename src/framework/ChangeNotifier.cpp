@@ -1,17 +1,33 @@
 #include "framework/ChangeNotifier.h"
 
+#include <algorithm>
+
 #include "platform/MainThread.h"
 
 namespace ost {
 
 void TChangeNotifier::AddListener(std::int32_t userData, const TChangeNotifyEvent& event) {
+  Subscribe(userData, event, false);
+}
+
+void TChangeNotifier::AddRelayListener(std::int32_t userData, const TChangeNotifyEvent& event) {
+  Subscribe(userData, event, true);
+}
+
+void TChangeNotifier::Subscribe(std::int32_t userData, const TChangeNotifyEvent& event, bool relay) {
   std::lock_guard lock(lock_);
   for (auto& item : listeners_)
     if (SameMethod(item.Event, event)) {
       item.UserData = userData;
+      item.Relay = relay;
       return;
     }
-  listeners_.push_back({event, userData});
+  listeners_.push_back({event, userData, relay});
+}
+
+bool TChangeNotifier::OnlyRelays() {
+  std::lock_guard lock(lock_);
+  return std::all_of(listeners_.begin(), listeners_.end(), [](const TChangeNotifierItem& item) { return item.Relay; });
 }
 
 void TChangeNotifier::RemoveListener(const TChangeNotifyEvent& event) {
@@ -50,7 +66,9 @@ void TChangeNotifier::Notify(void* param, const Ref<IInterface>& sender) {
 
 void TThreadSafeChangeNotifier::Notify(void* param, const Ref<IInterface>& sender) {
   if (ListenerCount() == 0) return;
-  if (IsMainThread()) {
+  // Relays decide for themselves: the notifiers they pass on to deliver on the main thread where
+  // somebody listens there.
+  if (IsMainThread() || OnlyRelays()) {
     TChangeNotifier::Notify(param, sender);
     return;
   }

@@ -3,7 +3,11 @@
 //
 // Threads: every operation of a notifier takes its recursive lock and may be called from any
 // thread. TChangeNotifier calls the subscribers on the notifying thread (under the lock);
-// TThreadSafeChangeNotifier hands the calls to the main thread and waits for them there.
+// TThreadSafeChangeNotifier hands the calls to the main thread and waits for them there, unless
+// every subscriber is a relay (AddRelayListener): a subscriber that only passes the notification on
+// to notifiers of its own, which decide for themselves where they deliver. So a document built and
+// used by one worker thread alone (a page copy a render makes) notifies without the main thread,
+// while a subscriber outside it still hears on the main thread.
 #pragma once
 
 #include <mutex>
@@ -33,6 +37,8 @@ inline bool SameMethod(const TChangeNotifyEvent& a, const TChangeNotifyEvent& b)
 struct TChangeNotifierItem {
   TChangeNotifyEvent Event;
   std::int32_t UserData = 0;
+  // Called on the notifying thread, whichever it is (a relay to other notifiers).
+  bool Relay = false;
 };
 
 class TChangeNotifier : public Implements<TInterfaceImp, IChangeNotifier> {
@@ -44,14 +50,21 @@ class TChangeNotifier : public Implements<TInterfaceImp, IChangeNotifier> {
   void ClearListeners() override;
   void Notify(void* param, const Ref<IInterface>& sender) override;
   int ListenerCount();
+  // Subscribes Event as a relay: it only hands the notification on to other notifiers, so it may
+  // be called on any thread. Otherwise as AddListener.
+  void AddRelayListener(std::int32_t userData, const TChangeNotifyEvent& event);
+  // Whether every subscriber is a relay (True without subscribers).
+  bool OnlyRelays();
 
  protected:
+  void Subscribe(std::int32_t userData, const TChangeNotifyEvent& event, bool relay);
+
   std::recursive_mutex lock_;
   std::vector<TChangeNotifierItem> listeners_;
 };
 
 // Delivers on the main thread: a worker thread that notifies waits until the main thread has called
-// every subscriber.
+// every subscriber. When all subscribers are relays, they are called on the notifying thread.
 class TThreadSafeChangeNotifier : public TChangeNotifier {
   OST_CLASS(TThreadSafeChangeNotifier, TChangeNotifier)
 

@@ -29,12 +29,17 @@ void TNotifierRelay::ForwardItemAttached(const Ref<IInterface>&, void* param, st
 }
 
 void TNotifierRelay::Link(ITreeNotifiers& source, bool link) {
+  // The forwards only pass notifications on to the relay's own notifiers, which deliver on the main
+  // thread where somebody listens: they are relays, so a page or list that one worker thread builds
+  // alone (a render's page copy) needs no main thread.
   const auto apply = [link](const Ref<IChangeNotifier>& notifier, const TChangeNotifyEvent& event) {
     if (!notifier) return;
-    if (link)
-      notifier->AddListener(0, event);
-    else
+    if (!link)
       notifier->RemoveListener(event);
+    else if (auto* own = dynamic_cast<TChangeNotifier*>(notifier.get()))
+      own->AddRelayListener(0, event);
+    else
+      notifier->AddListener(0, event);
   };
   apply(source.GetOnChange(), TChangeNotifyEvent::Of<&TNotifierRelay::ForwardChange>(this));
   apply(source.GetOnItemAdded(), TChangeNotifyEvent::Of<&TNotifierRelay::ForwardItemAdded>(this));

@@ -51,6 +51,10 @@ class TPageTemplate : public Implements<TInterfacedPlugin, ISelf, ITreeNotifiers
   TPageTemplateChangeEvent OnChange;
   // -1 until the renderer numbers the output page.
   std::int32_t PageNumber = -1;
+  // The picture-list object of the element being drawn, so that texts on the page can refer to it:
+  // set by the render engine on its own copy of the page for each element's drawing and cleared
+  // after it; neither stored nor copied, and never set on a project's own page.
+  Ref<IInterface> RenderObject;
 
   virtual TClass GetPropertiesClass() const { return TPageTemplateProperties::StaticClass(); }
   virtual void Changed(TPageElement* element, std::int32_t kind, std::uint8_t flags);

@@ -2,6 +2,7 @@
 
 #include "framework/OwnerTools.h"
 #include "imaging/Bitmap32Imp.h"
+#include "pages/ElementBoundsInt.h"
 #include "pages/PrintWizardElement.h"
 #include "pages/VirtualProjectRenderer.h"
 #include "persistence/PluginStreaming.h"
@@ -28,6 +29,21 @@ class TProgressStepScope {
  private:
   TProgress* progress_;
   TSingleProgress* step_;
+};
+
+// Sets the page's current render object to the element's (for an element that shows an object of
+// the picture list) and clears it when it leaves scope.
+class TCurrentRenderObjectScope {
+ public:
+  TCurrentRenderObjectScope(TPageTemplate& page, TPageElement& element) : page_(page) {
+    if (const Ref<INeedRenderObject> need = ObjectAs<INeedRenderObject>(&element)) page_.RenderObject = need->GetRenderObject();
+  }
+  ~TCurrentRenderObjectScope() { page_.RenderObject = nullptr; }
+  TCurrentRenderObjectScope(const TCurrentRenderObjectScope&) = delete;
+  TCurrentRenderObjectScope& operator=(const TCurrentRenderObjectScope&) = delete;
+
+ private:
+  TPageTemplate& page_;
 };
 
 }  // namespace
@@ -99,7 +115,11 @@ void TPrintWizardRenderEngine::RenderPage(TRenderPageTemplateListItem& item, con
   TPageElementList& elements = page->Elements();
   for (int i = 0; i < elements.GetCount(); ++i) {
     if (pageContext.Cancelled()) return;
-    if (TPageElement* element = elements.Element(i)) RenderElement(*element, target, rect, pageContext);
+    if (TPageElement* element = elements.Element(i)) {
+      // The copy carries the element's object while the element draws, also when it raises.
+      TCurrentRenderObjectScope current(*page, *element);
+      RenderElement(*element, target, rect, pageContext);
+    }
     step.StepBy(std::to_string(i + 1));
   }
   if (pageContext.Cancelled()) return;

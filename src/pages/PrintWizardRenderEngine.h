@@ -73,8 +73,9 @@ class TPrintWizardRenderEngine : public TInterfacedPlugin {
   // The element's own drawing.
   virtual void DrawElement(TPageElement& element, const Ref<IBitmap32>& target, const TRect& rect);
   // The background, then every element of a prepared copy of the page (CreatePage with Context).
-  // A cancel flag of the context set while elements are drawn ends the page after the element being
-  // drawn, without PageRendered.
+  // While an element that shows a picture-list object (INeedRenderObject) draws, the copy's
+  // RenderObject is that element's object. A cancel flag of the context set while elements are
+  // drawn ends the page after the element being drawn, without PageRendered.
   virtual void RenderPage(TRenderPageTemplateListItem& item, const Ref<IBitmap32>& target,
                           const TRenderContext& context);
   void RenderPage(TRenderPageTemplateListItem& item, const Ref<IBitmap32>& target) {

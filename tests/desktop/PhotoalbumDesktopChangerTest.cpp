@@ -53,14 +53,16 @@ class TRecordingDialogs : public Implements<TInterfacedObject, IUserDialogs> {
   std::vector<std::string> Messages;
 };
 
-// A changer whose pages are rendered by the test: page N is today's when today is day N (none with
-// NoPage).
+// A changer whose pages are rendered by the test: page Offset + N is today's when today is day N
+// (none with NoPage).
 class TTestChanger : public TPhotoalbumDesktopChanger {
  public:
   ~TTestChanger() override { Stop(); }
   bool HasPages() override { return true; }
   std::int32_t GetPageCount() override { return PageCount; }
-  std::int32_t FindPageForDate(TDateTime date) override { return NoPage ? -1 : static_cast<std::int32_t>(date); }
+  std::int32_t FindPageForDate(TDateTime date) override {
+    return NoPage ? -1 : Offset.load() + static_cast<std::int32_t>(date);
+  }
   Ref<IBitmap32> RenderPage(std::int32_t pageIndex, TDateTime date, std::int32_t width, std::int32_t height,
                             const std::atomic<bool>& cancel) override {
     return Render(pageIndex, date, width, height, cancel);
@@ -68,6 +70,7 @@ class TTestChanger : public TPhotoalbumDesktopChanger {
 
   std::int32_t PageCount = 10;
   bool NoPage = false;
+  std::atomic<std::int32_t> Offset{0};
   std::function<Ref<IBitmap32>(std::int32_t, TDateTime, std::int32_t, std::int32_t, const std::atomic<bool>&)> Render;
 };
 
@@ -276,6 +279,105 @@ TEST_F(ChangerTest, AChangeDuringARenderReturnsAtOnceAndTheNewestRequestIsRender
   EXPECT_EQ(events.Finished, 2);
 }
 
+// A layout for the test changer: its pages are numbered from 5 on; it notes the thread it ran on
+// and whether a render was under way.
+struct TTestLayout {
+  std::atomic<int> Runs{0};
+  std::thread::id RanOn;
+  std::atomic<bool> DuringRender{false};
+  TPageListBuilder For(TTestChanger& changer, const std::atomic<int>& running) {
+    return [this, &changer, &running] {
+      ++Runs;
+      RanOn = std::this_thread::get_id();
+      if (running.load() > 0) DuringRender = true;
+      changer.Offset = 5;
+      return TOwned<TRenderPageTemplateList>(New<TRenderPageTemplateList>());
+    };
+  }
+};
+
+TEST_F(ChangerTest, PagesLaidOutAgainDuringARenderAreLaidOutOnTheRenderThreadAfterIt) {
+  std::atomic<bool> release{false}, first{true};
+  std::atomic<int> running{0};
+  std::vector<std::pair<std::int32_t, TDateTime>> rendered;
+  changer_.Render = [&](std::int32_t page, TDateTime date, std::int32_t width, std::int32_t height,
+                        const std::atomic<bool>&) {
+    ++running;
+    if (first.exchange(false)) Eventually([&] { return release.load(); });
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      rendered.emplace_back(page, date);
+    }
+    --running;
+    return Filled(width, height, 0xFF00FF00);
+  };
+  TEventCounter events;
+  events.Attach(changer_);
+  TDateTime day = 1;
+  changer_.Today = [&day] { return day; };
+  TTestLayout layout;
+
+  changer_.Change(1);
+  ASSERT_TRUE(Eventually([&] { return running.load() == 1; }));
+  day = 2;
+  changer_.ChangeWithNewPages(layout.For(changer_, running));
+  // Back at once: the render is still held and nothing is laid out yet.
+  EXPECT_EQ(layout.Runs, 0);
+  EXPECT_TRUE(changer_.PagesPending());
+  EXPECT_EQ(changer_.PageIndex, 1) << "the main thread chose no page from a list not yet in place";
+  day = 3;
+  changer_.Change(1);  // meanwhile: the layout still comes first, and the thread picks the page
+  EXPECT_EQ(layout.Runs, 0);
+  release = true;
+  ASSERT_TRUE(changer_.WaitForRender());
+
+  EXPECT_EQ(layout.Runs, 1);
+  EXPECT_NE(layout.RanOn, std::this_thread::get_id()) << "laid out on the main thread";
+  EXPECT_FALSE(layout.DuringRender);
+  const std::vector<std::pair<std::int32_t, TDateTime>> expected = {{1, 1.0}, {8, 3.0}};
+  EXPECT_EQ(rendered, expected) << "the held render, then today's page of the new list";
+  EXPECT_EQ(changer_.PageIndex, 8);
+  EXPECT_FALSE(changer_.PagesPending());
+  EXPECT_EQ(events.Started, 1);
+  EXPECT_EQ(events.Finished, 1);
+  // The main thread picks pages again.
+  changer_.Change(1);
+  EXPECT_EQ(changer_.PageIndex, 8);
+  ASSERT_TRUE(changer_.WaitForRender());
+}
+
+TEST_F(ChangerTest, AStopDropsTheWaitingRenderButLaysThePagesOutItself) {
+  std::atomic<bool> started{false};
+  std::atomic<int> running{0};
+  changer_.Render = [&](std::int32_t, TDateTime, std::int32_t width, std::int32_t height,
+                        const std::atomic<bool>& cancel) {
+    ++renders_;
+    started = true;
+    Eventually([&] { return cancel.load(); });
+    return Filled(width, height, 0xFF00FF00);
+  };
+  TTestLayout layout;
+  changer_.Today = [] { return TDateTime(2); };
+  changer_.Change(1);
+  ASSERT_TRUE(Eventually([&] { return started.load(); }));
+  changer_.ChangeWithNewPages(layout.For(changer_, running));
+  changer_.Stop();
+  EXPECT_EQ(renders_, 1) << "the waiting render was dropped";
+  EXPECT_EQ(layout.Runs, 1);
+  EXPECT_EQ(layout.RanOn, std::this_thread::get_id());
+  EXPECT_FALSE(changer_.PagesPending());
+  CheckSynchronize(0);
+  // The next change picks from the new pages on the main thread.
+  changer_.Render = [this](std::int32_t, TDateTime, std::int32_t width, std::int32_t height, const std::atomic<bool>&) {
+    ++renders_;
+    return Filled(width, height, 0xFF0000FF);
+  };
+  changer_.Change(1);
+  EXPECT_EQ(changer_.PageIndex, 7);
+  ASSERT_TRUE(changer_.WaitForRender());
+  EXPECT_EQ(wallpapers_.size(), 1u);
+}
+
 TEST_F(ChangerTest, OurRenderErrorsReachTheErrorDialogAndEveryErrorEndsTheChange) {
   auto dialogs = Make<TRecordingDialogs>();
   SetUserDialogs(dialogs);
@@ -408,7 +510,7 @@ class ChangerPagesTest : public test::TPagesTest {
     engine_->SetProperties(settings_.get());
     engine_->Project = project_.get();
     StartApplication({.LoadPlugins = false, .ShowLogo = false});  // lists the wallpaper setting
-    changer_ = std::make_unique<TRecordingChanger>();
+    changer_ = MakeOwned<TRecordingChanger>();
     changer_->Engine = engine_.get();
     changer_->Pages = Pages({{"Januar", "2026-01-01"}, {"Februar", "2026-02-01"}});
     changer_->Screen = Make<TFakeScreen>(TSize{40, 30}, TRect{0, 0, 40, 30});
@@ -426,7 +528,7 @@ class ChangerPagesTest : public test::TPagesTest {
   std::vector<TColor32> pixels_;
   TOwned<TPrintWizardPictureEngineProperties> settings_;
   Ref<TPrintWizardPictureEngine> engine_;
-  std::unique_ptr<TRecordingChanger> changer_;
+  TOwned<TRecordingChanger> changer_;
 };
 
 TEST_F(ChangerPagesTest, TodaysPageGoesThroughTheEngineToTheWallpaperFile) {

@@ -2,12 +2,14 @@
 // it is not installed): with no desktop named, the page is installed as the root window's picture
 // (waited for up to a minute), the root window shows exactly the written wallpaper file, and a later instance
 // whose question is answered "Yes" (xdotool) ends the running one, which saves its page index. Under a tray host
-// (trayer) the icon appears, and its menu's "Aktualisieren" installs the page again. A damaged
-// document ends the program with its message and status 1; SIGTERM ends it like "beenden"; "-a"
-// writes the autostart entry and "--help" prints the switches.
+// (trayer) the icon appears, and its menu's "Aktualisieren" installs the page again; on a 3840 x 2160
+// screen the menu answers while a page renders. A damaged document ends the program with its message
+// and status 1; missing pictures are named in a message while the program runs on; SIGTERM ends it
+// like "beenden"; "-a" writes the autostart entry and "--help" prints the switches.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -23,7 +25,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <list>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,6 +41,7 @@
 #include "pages/CalendarEventTools.h"
 #include "pages/RenderTestTools.h"
 #include "platform/desktop/ProductNames.h"
+#include "support/ToolRun.h"
 
 extern char** environ;
 
@@ -190,6 +195,8 @@ std::string CommandOutput(const std::string& command) {
 
 class PlenwickProgramTest : public test::TProgramModulesTest {
  protected:
+  PlenwickProgramTest(int screenWidth = kScreenWidth, int screenHeight = kScreenHeight)
+      : screenWidth_(screenWidth), screenHeight_(screenHeight) {}
   void SetUp() override {
     if (!OnPath("Xvfb") || !OnPath("xwd") || !OnPath("xprop") || !OnPath("xdotool"))
       GTEST_SKIP() << "Xvfb, xwd, xprop or xdotool is not installed";
@@ -200,7 +207,7 @@ class PlenwickProgramTest : public test::TProgramModulesTest {
     int report[2];
     ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
     xvfb_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0",
-                                           std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24",
+                                           std::to_string(screenWidth_) + "x" + std::to_string(screenHeight_) + "x24",
                                            "-nolisten", "tcp"},
                   (folder_ / "xvfb.log").string(), report[1]);
     ::close(report[1]);
@@ -264,6 +271,8 @@ class PlenwickProgramTest : public test::TProgramModulesTest {
 
   fs::path folder_;
   std::optional<TChild> xvfb_;
+  const int screenWidth_;
+  const int screenHeight_;
 };
 
 TEST_F(PlenwickProgramTest, InstallsThePageOnTheRootWindowAndEndsForALaterInstance) {
@@ -455,6 +464,181 @@ TEST_F(PlenwickProgramTest, UnderATrayHostTheIconAppearsAndItsMenuRendersAgain) 
   EXPECT_FALSE(program.Exited());
 
   // SIGTERM (a logout): the program ends as by "beenden", with status 0.
+  ::kill(program.Pid(), SIGTERM);
+  EXPECT_EQ(program.Wait(60s), std::optional<int>(0)) << ReadFile(Path("plenwick.log"));
+}
+
+// The documents of the sample calendar of this year over a picture list of the three test pictures,
+// whose files are then removed.
+void WriteSampleWithoutPictures(const fs::path& folder) {
+#if defined(OST_PWTTOOL) && defined(OST_QVSTOOL)
+  const char* const pictures[] = {"sommer.ppm", "herbst.ppm", "winter.ppm"};
+  std::string names;
+  for (const char* name : pictures) {
+    fs::copy_file(fs::path(OST_TEST_DATA_DIR) / "pages" / name, folder / name);
+    names += std::string(" ") + name;
+  }
+  const std::string year = std::to_string(DecodeCalendarDay(TodayDate()).Year);
+  for (const std::string& command : {std::string(OST_PWTTOOL) + " sample kalender.pwt " + year,
+                                     std::string(OST_QVSTOOL) + " create bilder.qvs" + names}) {
+    const test::TToolRun run = test::RunTool(folder, command);
+    ASSERT_EQ(run.Status, 0) << command << ": " << run.Err;
+  }
+  for (const char* name : pictures) fs::remove(folder / name);
+#else
+  (void)folder;
+  GTEST_SKIP() << "pwttool and qvstool are not built";
+#endif
+}
+
+TEST_F(PlenwickProgramTest, MissingPicturesAreNamedInAMessageAndTheProgramRunsOn) {
+  WriteSampleWithoutPictures(folder_);
+  if (IsSkipped() || HasFatalFailure()) return;
+  const auto started = std::chrono::steady_clock::now();
+  TChild program = StartProgram();
+  ASSERT_TRUE(program.Started());
+  // The message is the program's only window here (no notification area), and it names the file
+  // the page's picture element was given.
+  const std::string box = WaitForWindowOf(program);
+  ASSERT_FALSE(box.empty()) << ReadFile(Path("plenwick.log"));
+  EXPECT_NE(CommandOutput("xdotool getwindowname " + box).find("Plenwick"), std::string::npos);
+  const std::string log = ReadFile(Path("plenwick.log"));
+  const size_t named = log.find("Die Datei \"");
+  ASSERT_NE(named, std::string::npos) << log;
+  const size_t end = log.find(".ppm\" kann nicht gefunden werden.", named);
+  ASSERT_NE(end, std::string::npos) << log;
+  const std::string file = log.substr(named, end - named);
+  EXPECT_TRUE(file.ends_with("sommer") || file.ends_with("herbst") || file.ends_with("winter")) << file;
+  // The page is installed all the same, with an empty box where the picture would be, and the
+  // message does not hold the program: it runs on and answers SIGTERM (a logout) as "beenden".
+  EXPECT_TRUE(WaitForRootPicture(program, started + 60s)) << ReadFile(Path("plenwick.log"));
+  EXPECT_FALSE(program.Exited());
+  ::kill(program.Pid(), SIGTERM);
+  EXPECT_EQ(program.Wait(60s), std::optional<int>(0)) << ReadFile(Path("plenwick.log"));
+}
+
+// The threads of process Pid that run at nice 19: its render thread and the threads that one started.
+std::vector<pid_t> LowPriorityThreads(pid_t pid) {
+  std::vector<pid_t> threads;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    // "tid (name) state ...": the nice value is the 19th field, the 17th after the name.
+    const std::string stat = ReadFile((entry.path() / "stat").string());
+    const size_t name = stat.rfind(')');
+    if (name == std::string::npos) continue;
+    std::istringstream fields(stat.substr(name + 1));
+    std::string field;
+    int read = 0;
+    while (read < 17 && fields >> field) ++read;
+    if (read == 17 && field == "19") threads.push_back(static_cast<pid_t>(std::stol(entry.path().filename().string())));
+  }
+  return threads;
+}
+
+// Holds the render of a program without stopping anything: its threads at nice 19 (the render
+// thread and the threads it started) are put on one processor beside four busy loops at the normal
+// priority, which leave them a few thousandths of it, while the program's other threads run as
+// before. A lock such a thread holds is still let go soon, so nothing else of the program waits
+// for long. Release, or the end of the hold, lets the render go on at full pace.
+class TRenderHold {
+ public:
+  explicit TRenderHold(pid_t program) : program_(program) {
+    CPU_ZERO(&all_);
+    if (::sched_getaffinity(0, sizeof all_, &all_) != 0) return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = CPU_SETSIZE; cpu-- > 0;)
+      if (CPU_ISSET(cpu, &all_)) {
+        CPU_SET(cpu, &one);
+        break;
+      }
+    for (int i = 0; i < 4; ++i) {
+      spinners_.emplace_back(std::vector<std::string>{"sh", "-c", "while :; do :; done"}, "/dev/null");
+      if (!spinners_.back().Started() || ::sched_setaffinity(spinners_.back().Pid(), sizeof one, &one) != 0) return;
+    }
+    for (pid_t thread : LowPriorityThreads(program))
+      if (::sched_setaffinity(thread, sizeof one, &one) == 0) ++held_;
+  }
+  ~TRenderHold() { Release(); }
+  TRenderHold(const TRenderHold&) = delete;
+  TRenderHold& operator=(const TRenderHold&) = delete;
+  // How many threads are held.
+  int Held() const { return held_; }
+  void Release() {
+    if (spinners_.empty()) return;
+    for (pid_t thread : LowPriorityThreads(program_)) ::sched_setaffinity(thread, sizeof all_, &all_);
+    spinners_.clear();
+    held_ = 0;
+  }
+
+ private:
+  pid_t program_;
+  cpu_set_t all_;
+  std::list<TChild> spinners_;
+  int held_ = 0;
+};
+
+class PlenwickLargeScreenTest : public PlenwickProgramTest {
+ protected:
+  PlenwickLargeScreenTest() : PlenwickProgramTest(3840, 2160) {}
+};
+
+TEST_F(PlenwickLargeScreenTest, TheTrayMenuAnswersWhileAPageRenders) {
+  if (!OnPath("trayer")) GTEST_SKIP() << "trayer is not installed";
+  TChild tray({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "100"},
+              Path("trayer.log"));
+  bool ready = false;
+  for (int i = 0; i < 1200 && !(ready = TrayOwned()); ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(ready) << ReadFile(Path("trayer.log"));
+  WriteDocuments();
+  TChild program = StartProgram();
+  std::vector<std::string> windows;
+  for (int i = 0; i < 1200 && (windows = VisibleProgramWindows()).size() != 1; ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_EQ(windows.size(), 1u) << "no icon\n" << ReadFile(Path("plenwick.log"));
+  const std::string icon = windows.front();
+  // The first change has started the render thread (it may still be drawing the first page).
+  for (int i = 0; i < 1200 && LowPriorityThreads(program.Pid()).empty(); ++i) std::this_thread::sleep_for(50ms);
+  // Menu entries by keys: "Einstellungen", "Autostart", "Aktualisieren", "Info über...", "beenden".
+  const auto command = [&icon](const char* keys) {
+    if (std::system(("xdotool mousemove --window " + icon + " 5 5 click 3").c_str()) != 0) return false;
+    bool open = false;
+    for (int i = 0; i < 1200 && !(open = VisibleProgramWindows().size() >= 2); ++i) std::this_thread::sleep_for(50ms);
+    return open && std::system((std::string("xdotool key ") + keys).c_str()) == 0;
+  };
+  const auto waitForWindows = [](size_t count) {
+    std::vector<std::string> shown;
+    for (int i = 0; i < 1200 && (shown = VisibleProgramWindows()).size() != count; ++i)
+      std::this_thread::sleep_for(50ms);
+    return shown;
+  };
+
+  // From here the renders are held; the root window's picture is none yet or the first page.
+  TRenderHold hold(program.Pid());
+  ASSERT_GT(hold.Held(), 0) << "no render thread found";
+  const std::string before = CommandOutput("xprop -root _XROOTPMAP_ID");
+  // "Aktualisieren": a page of the screen's size renders (the first one still, or a new one);
+  // "Aktualisieren" again while it renders, and then "Info über...": the menu still answers, and its
+  // about dialog opens.
+  ASSERT_TRUE(command("Down Down Down Return")) << "the menu did not open";
+  ASSERT_EQ(waitForWindows(1).size(), 1u);
+  ASSERT_TRUE(command("Down Down Down Return")) << "the menu did not open during the render";
+  ASSERT_EQ(waitForWindows(1).size(), 1u);
+  ASSERT_TRUE(command("Down Down Down Down Return")) << "the menu did not open after a change during the render";
+  windows = waitForWindows(2);
+  ASSERT_EQ(windows.size(), 2u) << "the about dialog did not open";
+  const std::string dialog = windows.front() == icon ? windows.back() : windows.front();
+  EXPECT_EQ(CommandOutput("xdotool getwindowname " + dialog).rfind("Info über ...", 0), 0u);
+  EXPECT_EQ(CommandOutput("xprop -root _XROOTPMAP_ID"), before) << "the render was not held";
+
+  // Let go, the page comes.
+  hold.Release();
+  std::string after = before;
+  for (int i = 0; i < 1200 && (after = CommandOutput("xprop -root _XROOTPMAP_ID")) == before; ++i)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_NE(after, before) << ReadFile(Path("plenwick.log"));
+  EXPECT_NE(after.find("pixmap id"), std::string::npos) << after;
+  ASSERT_EQ(std::system(("xdotool windowfocus " + dialog).c_str()), 0);
+  ASSERT_EQ(std::system("xdotool key Return"), 0);
   ::kill(program.Pid(), SIGTERM);
   EXPECT_EQ(program.Wait(60s), std::optional<int>(0)) << ReadFile(Path("plenwick.log"));
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -248,10 +249,16 @@ TEST_F(SampleWallpaperTest, TwoThreadsDrawPagesOfOneProjectAtOnceAndLeaveItAsItW
     --running;
   };
   std::thread first(drawAndEnd, 0), second(drawAndEnd, 1);
-  // The page copies hand their notifications to the main thread, which serves them meanwhile.
+  // A render needs no main thread (its page copy notifies on its own thread): nothing is served
+  // while the test waits for them, up to a minute ...
+  for (int i = 0; i < 60000 && running.load() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const bool endedAlone = running.load() == 0;
+  // ... and only then, so that renders that do wait for the main thread still end.
   while (running.load() > 0) CheckSynchronize(10);
   first.join();
   second.join();
+  EXPECT_TRUE(endedAlone) << "a render waited for the main thread";
+  EXPECT_FALSE(CheckSynchronize()) << "a render handed work to the main thread";
   EXPECT_EQ(failed, 0);
   EXPECT_EQ(differing, 0);
   EXPECT_EQ(StoredForm(*project), before) << "drawing changed the project";

@@ -3,6 +3,7 @@
 // entry and the settings saved on close.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "desktop/AboutFormUnit.h"
@@ -36,6 +38,13 @@ TDateTime D(const char* iso) {
   TDateTime value = 0;
   EXPECT_TRUE(ParseIsoDate(iso, value)) << iso;
   return value;
+}
+
+// Waits up to a minute for Condition; False when it never held.
+template <class F>
+bool Eventually(F condition) {
+  for (int i = 0; i < 60000 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return condition();
 }
 
 TEST(MoveRangeAroundTodayTest, MovesByWholeSpansFromTheOriginalDates) {
@@ -175,17 +184,20 @@ class TessalyFormTest : public test::TProgramModulesTest {
     test::AddPageNode(project->Structure().GetItems(), 1);
     ASSERT_TRUE(project->SaveToFileDefault(fileName));
   }
-  // A form over the command line "plenwick Args..." with today 10 May 2026, started.
-  TPlenwickForm& StartForm(std::vector<std::string> args, const char* today = "2026-05-10") {
+  // A form (of class Form) over the command line "plenwick Args..." with today 10 May 2026, started.
+  template <class Form = TPlenwickForm>
+  Form& StartForm(std::vector<std::string> args, const char* today = "2026-05-10") {
     args.insert(args.begin(), ProgramFile());
     SetProcessArguments(args);
-    form_.reset(New<TPlenwickForm>(view_));
+    TOwned<Form> form = MakeOwned<Form>(view_);
+    Form& started = *form;
+    form_ = std::move(form);
     form_->ProgramFile = ProgramFile();
     const TDateTime day = D(today);
     form_->Today = [day] { return day; };
     form_->Start();
     if (form_->Changer) form_->Changer->WaitForRender();
-    return *form_;
+    return started;
   }
   std::vector<std::string> DocumentArgs() { return {"-p" + Path("bilder.qvs"), "-t" + Path("kalender.pwt")}; }
   void CloseForm() {
@@ -266,6 +278,72 @@ TEST_F(TessalyFormTest, TodayLeavingTheRangeLaysThePagesOutAgain) {
   ASSERT_EQ(Installed(), 2u);
   EXPECT_EQ(installed_[1], kPageColor);  // a page, not the white no-page picture
   EXPECT_EQ(form.Changer->PageIndex, 0);
+}
+
+// A changer whose renders wait, while Held is set, until the test clears it (or a minute passed);
+// it notes how many renders began and ended and whether one was asked to stop.
+class THeldChanger : public TPhotoalbumDesktopChanger {
+ public:
+  ~THeldChanger() override { Stop(); }
+  Ref<IBitmap32> RenderPage(std::int32_t pageIndex, TDateTime date, std::int32_t width, std::int32_t height,
+                            const std::atomic<bool>& cancel) override {
+    ++Began;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (Held.load() && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (cancel.load()) Cancelled = true;
+    Ref<IBitmap32> page = TPhotoalbumDesktopChanger::RenderPage(pageIndex, date, width, height, cancel);
+    ++Ended;
+    return page;
+  }
+  std::atomic<bool> Held{false}, Cancelled{false};
+  std::atomic<int> Began{0}, Ended{0};
+};
+
+// The program's form with a held changer in place of its own.
+class THeldChangerForm : public TPlenwickForm {
+ public:
+  using TPlenwickForm::TPlenwickForm;
+  void CreateChanger() override {
+    TPlenwickForm::CreateChanger();
+    TOwned<THeldChanger> held = MakeOwned<THeldChanger>();
+    held->Engine = Changer->Engine;
+    held->Today = Changer->Today;
+    held->OnChangeStarted = Changer->OnChangeStarted;
+    held->OnChangeFinished = Changer->OnChangeFinished;
+    Held = held.get();
+    Changer = std::move(held);
+  }
+  THeldChanger* Held = nullptr;
+};
+
+TEST_F(TessalyFormTest, TodayLeavingTheRangeDuringARenderIsLaidOutAfterItWithoutWaiting) {
+  std::ofstream(ProgramFile()) << "kein Paket";
+  THeldChangerForm& form = StartForm<THeldChangerForm>(DocumentArgs(), "2026-12-31");
+  ASSERT_NE(form.Held, nullptr);
+  ASSERT_EQ(Installed(), 1u);
+  form.Held->Held = true;
+  form.ExecuteCommand(TTrayCommand::Next);
+  ASSERT_TRUE(Eventually([&] { return form.Held->Began.load() == 2; }));
+
+  form.Today = [] { return D("2027-01-01"); };
+  form.Changer->Today = form.Today;
+  form.TimerTick();
+  // The tick came back while the render went on.
+  EXPECT_EQ(form.Held->Ended, 1) << "the tick waited for the render";
+  EXPECT_EQ(FormatIsoDate(form.RangeStart), "2027-01-01");
+  EXPECT_TRUE(form.Changer->PagesPending());
+
+  form.Held->Held = false;
+  ASSERT_TRUE(form.Changer->WaitForRender());
+  EXPECT_FALSE(form.Held->Cancelled) << "the render under way was stopped";
+  EXPECT_EQ(form.Held->Ended, 3);
+  ASSERT_EQ(Installed(), 3u);
+  EXPECT_EQ(installed_[2], kPageColor);  // a page of the new range, not the white no-page picture
+  EXPECT_EQ(form.Changer->PageIndex, 0);
+  EXPECT_FALSE(form.Changer->PagesPending());
+  EXPECT_EQ(FormatIsoDate(form.Project->Settings().StartDate->GetDate(nullptr)), "2027-01-01");
+  EXPECT_EQ(FormatIsoDate(form.Project->Settings().EndDate->GetDate(nullptr)), "2027-12-31");
 }
 
 TEST_F(TessalyFormTest, APackagedProgramUsesItsEntriesAndIgnoresTheSwitches) {

@@ -92,6 +92,61 @@ TEST(ThreadSafeChangeNotifierTest, WithoutSubscribersReturnsAtOnceOnAnyThread) {
   EXPECT_FALSE(CheckSynchronize());
 }
 
+// Passes every notification on to Target, noting whether it ran on the main thread.
+struct Relay {
+  Ref<TThreadSafeChangeNotifier> Target = Make<TThreadSafeChangeNotifier>();
+  std::atomic<int> Calls{0};
+  std::atomic<bool> OnMain{false};
+  void Forward(const Ref<IInterface>&, void* param, std::int32_t) {
+    ++Calls;
+    OnMain = IsMainThread();
+    Target->Notify(param, nullptr);
+  }
+};
+
+TEST(ThreadSafeChangeNotifierTest, RelaysRunOnTheNotifyingThreadAndWhatListensBehindThemOnTheMainThread) {
+  for (const bool listenerBehind : {false, true}) {
+    SCOPED_TRACE(listenerBehind ? "a subscriber behind the relay" : "nobody behind the relay");
+    auto n = Make<TThreadSafeChangeNotifier>();
+    Relay relay;
+    Subscriber s;
+    n->AddRelayListener(0, Ev::Of<&Relay::Forward>(&relay));
+    if (listenerBehind) relay.Target->AddListener(5, Ev::Of<&Subscriber::OnChange>(&s));
+    std::atomic<bool> workerDone{false};
+    std::thread worker([&] {
+      n->Notify(nullptr, nullptr);
+      workerDone = true;
+    });
+    if (!listenerBehind) {
+      // The main thread serves nothing: the worker must get through on its own.
+      worker.join();
+      EXPECT_FALSE(CheckSynchronize()) << "a relay alone sent work to the main thread";
+    } else {
+      while (!workerDone) CheckSynchronize(10);
+      worker.join();
+      EXPECT_EQ(s.heard, (std::vector<std::int32_t>{5}));
+      EXPECT_TRUE(s.onMain);
+    }
+    EXPECT_EQ(relay.Calls, 1);
+    EXPECT_FALSE(relay.OnMain);
+  }
+  // A relay beside a plain subscriber: both hear on the main thread, in their order.
+  auto n = Make<TThreadSafeChangeNotifier>();
+  Relay relay;
+  Subscriber s;
+  n->AddRelayListener(0, Ev::Of<&Relay::Forward>(&relay));
+  n->AddListener(1, Ev::Of<&Subscriber::OnChange>(&s));
+  std::atomic<bool> workerDone{false};
+  std::thread worker([&] {
+    n->Notify(nullptr, nullptr);
+    workerDone = true;
+  });
+  while (!workerDone) CheckSynchronize(10);
+  worker.join();
+  EXPECT_TRUE(relay.OnMain);
+  EXPECT_TRUE(s.onMain);
+}
+
 TEST(ChangeNotifierCreatorTest, EveryRequestGivesANewNotifier) {
   auto creator = Make<TIChangeNotifierCreator>();
   auto a = creator->CreateInstance(), b = creator->CreateInstance();

@@ -30,6 +30,18 @@ class TTestCancelElement : public TTestRedElement {
   bool Render(const Ref<IBitmap32>& target, const TRect& pageRect, TRect& drawnRect) override;
 };
 
+// Shows an object of the picture list; draws like the red element.
+class TTestObjectElement : public Implements<TTestRedElement, INeedRenderObject> {
+  OST_CLASS(TTestObjectElement, TTestRedElement)
+
+ public:
+  void SetRenderObject(const Ref<IInterface>& object) override { object_ = object; }
+  Ref<IInterface> GetRenderObject() override { return object_; }
+
+ private:
+  Ref<IInterface> object_;
+};
+
 class TTestThrowElement : public TTestRedElement {
   OST_CLASS(TTestThrowElement, TTestRedElement)
 
@@ -72,10 +84,20 @@ class TRecordingEngine : public TPrintWizardRenderEngine {
   std::vector<std::uint8_t> Modes;
   std::uint8_t LastMode = 0;
   bool Aborted = false;
+  // What each drawn element found as its page's render object, and as that of the project's page
+  // Watched.
+  std::vector<ITreeItem*> SeenOnPage;
+  std::vector<ITreeItem*> SeenOnWatched;
+  TPageTemplate* Watched = nullptr;
 };
+
+ITreeItem* AsItem(const Ref<IInterface>& object) { return object ? object.As<ITreeItem>().get() : nullptr; }
 
 bool TTestRedElement::Render(const Ref<IBitmap32>& target, const TRect& pageRect, TRect& drawnRect) {
   gEngine->LastMode = RenderMode;
+  TPageTemplate* page = GetPageTemplate();
+  gEngine->SeenOnPage.push_back(page ? AsItem(page->RenderObject) : nullptr);
+  if (gEngine->Watched) gEngine->SeenOnWatched.push_back(AsItem(gEngine->Watched->RenderObject));
   target->FillRectS(pageRect, 0xFFFF0000);
   drawnRect = pageRect;
   return true;
@@ -89,7 +111,8 @@ bool TTestCancelElement::Render(const Ref<IBitmap32>& target, const TRect& pageR
 class RenderEngineTest : public test::TRenderServicesTest {
  protected:
   static std::vector<TClass> OutputClasses() {
-    return {TTestRedElement::StaticClass(), TTestCancelElement::StaticClass(), TTestThrowElement::StaticClass()};
+    return {TTestRedElement::StaticClass(), TTestCancelElement::StaticClass(), TTestThrowElement::StaticClass(),
+            TTestObjectElement::StaticClass()};
   }
   void SetUp() override {
     TRenderServicesTest::SetUp();
@@ -183,6 +206,28 @@ TEST_F(RenderEngineTest, AnExceptionEndsTheJobAndRemovesTheSteps) {
   EXPECT_TRUE(engine_->Aborted);
   EXPECT_EQ(progress_->Open, 0);
   EXPECT_EQ(engine_->Pixels.size(), 1u);
+}
+
+TEST_F(RenderEngineTest, WhileAnElementDrawsItsPageCarriesItsObjectButTheProjectsPageNever) {
+  TPrintWizardPageTemplate* page = test::AddPrintPage(*project_, "Objekte", project_->Pages().GetNextID());
+  for (TClass cls : {TTestObjectElement::StaticClass(), TTestRedElement::StaticClass(), TTestObjectElement::StaticClass(),
+                     TTestObjectElement::StaticClass()})
+    page->Elements().Add(static_cast<TPageElement*>(cls->Create()));
+  const Ref<ITreeItem> first = Make<TCustomTreeItem>();
+  const Ref<ITreeItem> second = Make<TCustomTreeItem>();
+  TOwned<TRenderPageTemplateList> list = Pages({"Objekte"});
+  TRenderPageElementList& items = list->Item(0)->Elements();
+  // The plain element is given an object too: it shows none, so the page carries none for it; the
+  // last element shows no object.
+  items.Item(0)->RenderObject = first;
+  items.Item(1)->RenderObject = first;
+  items.Item(2)->RenderObject = second;
+  engine_->Watched = page;
+  engine_->RenderPages(*list);
+  const std::vector<ITreeItem*> expected = {first.get(), nullptr, second.get(), nullptr};
+  EXPECT_EQ(engine_->SeenOnPage, expected);
+  EXPECT_EQ(engine_->SeenOnWatched, std::vector<ITreeItem*>(4, nullptr)) << "the project's page was given an object";
+  EXPECT_EQ(page->RenderObject, nullptr);
 }
 
 TEST_F(RenderEngineTest, ExecuteLaysTheProjectOutAndRendersEveryPage) {
