@@ -23,6 +23,8 @@ namespace {
 
 // Days per month on average over the Gregorian cycle.
 constexpr double kDaysPerMonth = 30.4375;
+// Days of the neighbouring months that a month's grid shows at most.
+constexpr double kNeighbourDays = 14;
 // The last millisecond of a day.
 constexpr double kEndOfDay = (86400000.0 - 1.0) / 86400000.0;
 
@@ -81,6 +83,8 @@ TTessalyForm::~TTessalyForm() {
 
 void TTessalyForm::CreateSettings() {
   Settings = PropertyList->AddClass(TTessalyProperties::StaticClass(), TTessalyProperties::StaticClass(), true, {});
+  calendarSources_ = static_cast<TCalendarDynamicEventTreeProperties*>(PropertyList->AddClass(
+      TCalendarDynamicEventTreeProperties::StaticClass(), TCalendarDynamicEventTreeProperties::StaticClass(), true, {}));
 }
 
 bool TTessalyForm::OpenProgramKey(TRegistry& registry, bool create) {
@@ -98,7 +102,10 @@ void TTessalyForm::LoadFromRegistry() {
   TRegistry registry;
   std::string section;
   GetSectionName(section);
-  if (OpenProgramKey(registry, false)) Settings->LoadFromRegistry(registry, section, 0, 0);
+  if (!OpenProgramKey(registry, false)) return;
+  Settings->LoadFromRegistry(registry, section, 0, 0);
+  if (registry.ValueExists(kCalendarSourcesValue))
+    calendarSources_->LoadFromRegistry(registry, kCalendarSourcesValue, 0, 0);
 }
 
 bool TTessalyForm::SaveToRegistry() {
@@ -109,7 +116,8 @@ bool TTessalyForm::SaveToRegistry() {
   try {
     TRegistry registry;
     registry.SetRootKey(HKEY_CURRENT_USER);
-    if (!registry.OpenKey(info->GetRegistryKey(), true) || !Settings->SaveToRegistry(registry, section, 0, 0)) {
+    if (!registry.OpenKey(info->GetRegistryKey(), true) || !Settings->SaveToRegistry(registry, section, 0, 0) ||
+        !calendarSources_->SaveToRegistry(registry, kCalendarSourcesValue, 0, 0)) {
       ReportSaveFailure(info->GetRegistryKey());
       return false;
     }
@@ -287,6 +295,10 @@ bool TTessalyForm::Initialize() {
   const TParameterParser& parameters = GetParameterParser();
   if (parameters.HasSwitch('i')) TessalySettings().PageIndex = -1;
   savedPageIndex_ = TessalySettings().PageIndex;
+  // The user's own calendars join the project's events. Nothing is read here: the render thread
+  // reads them before each rendering, and a store that is missing leaves the tree empty.
+  AddUserCalendars(Project->Settings().CalendarEventTrees, *calendarSources_);
+  SetCalendarYears();
 
   if (ErrorCounter->HasCriticalErrors()) return true;
   Changer->PageIndex = TessalySettings().PageIndex;
@@ -325,7 +337,20 @@ TOwned<TRenderPageTemplateList> TTessalyForm::BuildPageList() {
   }
   TOwned<TRenderPageTemplateList> pages = Engine->BuildPageList();
   Project->ObjectTree = nullptr;
+  SetCalendarYears();
   return pages;
+}
+
+void TTessalyForm::SetCalendarYears() {
+  if (!Project) return;
+  // The grid's first and last rows show days of the months around the range.
+  const int first = DecodeCalendarDay(RangeStart - kNeighbourDays).Year;
+  const int last = DecodeCalendarDay(RangeEnd + kNeighbourDays).Year;
+  for (const Ref<TCalendarEventTree>& tree : Project->Settings().CalendarEventTrees.Trees)
+    if (auto* dynamic = dynamic_cast<TCalendarDynamicEventTree*>(tree.get())) {
+      dynamic->FirstYear = std::max(1, first);
+      dynamic->LastYear = std::min(9999, last);
+    }
 }
 
 void TTessalyForm::ApplyDefaults() {
@@ -340,6 +365,7 @@ void TTessalyForm::ApplyDefaults() {
     }
   } else {
     Settings->ResetToDefaults();
+    calendarSources_->ResetToDefaults();
   }
   ApplySettings();
 }
