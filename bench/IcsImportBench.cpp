@@ -1,5 +1,6 @@
 // One iCalendar file of 2,000 events with large COUNT rules (daily, weekly, monthly; floating, UTC and
-// zoned starts, some with exceptions) imported into an event tree for three years, as a dynamic tree
+// zoned starts, some with exceptions) imported into an event tree for the years a calendar of 2026
+// shows (its first and last grids reach into 2025 and 2027), as the desktop program's dynamic tree
 // does before a rendering. Target: the whole file under 1 s. The import stops at its budget of items
 // for one file; the label says when it did, and the counter how many entries it imported.
 #include <benchmark/benchmark.h>

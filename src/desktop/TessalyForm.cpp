@@ -23,6 +23,8 @@ namespace {
 
 // Days per month on average over the Gregorian cycle.
 constexpr double kDaysPerMonth = 30.4375;
+// Days of the neighbouring months that a month's grid shows at most.
+constexpr double kNeighbourDays = 14;
 // The last millisecond of a day.
 constexpr double kEndOfDay = (86400000.0 - 1.0) / 86400000.0;
 
@@ -36,6 +38,18 @@ void SetFixedDate(TCalendarDate& date, TDateTime value) {
   date.Value->Date = value;
 }
 
+// The years the project's dynamic event trees read: those of the range from Start to End, widened by
+// the days of the neighbouring months that the grids' first and last rows show.
+void SetCalendarYearsOf(TPrintWizardPageTemplateProject& project, TDateTime start, TDateTime end) {
+  const int first = DecodeCalendarDay(start - kNeighbourDays).Year;
+  const int last = DecodeCalendarDay(end + kNeighbourDays).Year;
+  for (const Ref<TCalendarEventTree>& tree : project.Settings().CalendarEventTrees.Trees)
+    if (auto* dynamic = dynamic_cast<TCalendarDynamicEventTree*>(tree.get())) {
+      dynamic->FirstYear = std::max(1, first);
+      dynamic->LastYear = std::min(9999, last);
+    }
+}
+
 // The project's range fixed at Start and End when Fix is set, and the project laid out by Engine.
 // Touches only the project and the engine, so it runs on whichever thread owns them.
 TOwned<TRenderPageTemplateList> LayOutPages(TPrintWizardPageTemplateProject& project, TPrintWizardPictureEngine& engine,
@@ -46,6 +60,7 @@ TOwned<TRenderPageTemplateList> LayOutPages(TPrintWizardPageTemplateProject& pro
   }
   TOwned<TRenderPageTemplateList> pages = engine.BuildPageList();
   project.ObjectTree = nullptr;
+  SetCalendarYearsOf(project, start, end);
   return pages;
 }
 
@@ -94,6 +109,8 @@ TTessalyForm::~TTessalyForm() {
 
 void TTessalyForm::CreateSettings() {
   Settings = PropertyList->AddClass(TTessalyProperties::StaticClass(), TTessalyProperties::StaticClass(), true, {});
+  calendarSources_ = static_cast<TCalendarDynamicEventTreeProperties*>(PropertyList->AddClass(
+      TCalendarDynamicEventTreeProperties::StaticClass(), TCalendarDynamicEventTreeProperties::StaticClass(), true, {}));
 }
 
 bool TTessalyForm::OpenProgramKey(TRegistry& registry, bool create) {
@@ -111,7 +128,10 @@ void TTessalyForm::LoadFromRegistry() {
   TRegistry registry;
   std::string section;
   GetSectionName(section);
-  if (OpenProgramKey(registry, false)) Settings->LoadFromRegistry(registry, section, 0, 0);
+  if (!OpenProgramKey(registry, false)) return;
+  Settings->LoadFromRegistry(registry, section, 0, 0);
+  if (registry.ValueExists(kCalendarSourcesValue))
+    calendarSources_->LoadFromRegistry(registry, kCalendarSourcesValue, 0, 0);
 }
 
 bool TTessalyForm::SaveToRegistry() {
@@ -122,7 +142,8 @@ bool TTessalyForm::SaveToRegistry() {
   try {
     TRegistry registry;
     registry.SetRootKey(HKEY_CURRENT_USER);
-    if (!registry.OpenKey(info->GetRegistryKey(), true) || !Settings->SaveToRegistry(registry, section, 0, 0)) {
+    if (!registry.OpenKey(info->GetRegistryKey(), true) || !Settings->SaveToRegistry(registry, section, 0, 0) ||
+        !calendarSources_->SaveToRegistry(registry, kCalendarSourcesValue, 0, 0)) {
       ReportSaveFailure(info->GetRegistryKey());
       return false;
     }
@@ -300,6 +321,10 @@ bool TTessalyForm::Initialize() {
   const TParameterParser& parameters = GetParameterParser();
   if (parameters.HasSwitch('i')) TessalySettings().PageIndex = -1;
   savedPageIndex_ = TessalySettings().PageIndex;
+  // The user's own calendars join the project's events. Nothing is read here: the render thread
+  // reads them before each rendering, and a store that is missing leaves the tree empty.
+  AddUserCalendars(Project->Settings().CalendarEventTrees, *calendarSources_);
+  SetCalendarYears();
 
   if (ErrorCounter->HasCriticalErrors()) return true;
   Changer->PageIndex = TessalySettings().PageIndex;
@@ -336,6 +361,10 @@ TOwned<TRenderPageTemplateList> TTessalyForm::BuildPageList() {
   return LayOutPages(*Project, *Engine, RangeStart, RangeEnd, moved);
 }
 
+void TTessalyForm::SetCalendarYears() {
+  if (Project) SetCalendarYearsOf(*Project, RangeStart, RangeEnd);
+}
+
 void TTessalyForm::ApplyDefaults() {
   if (Packaged) {
     // A missing or damaged settings file leaves the class defaults.
@@ -348,6 +377,7 @@ void TTessalyForm::ApplyDefaults() {
     }
   } else {
     Settings->ResetToDefaults();
+    calendarSources_->ResetToDefaults();
   }
   ApplySettings();
 }

@@ -19,6 +19,7 @@
 #include "desktop/TessalyProperties.h"
 #include "desktop/TrayIconForm.h"
 #include "framework/ErrorCounter.h"
+#include "pages/CalendarDynamicEventTree.h"
 #include "pages/PrintWizardPageTemplate.h"
 #include "platform/Registry.h"
 #include "slideshow/SlideShow.h"
@@ -39,6 +40,8 @@ inline constexpr std::int32_t kMinRefreshInterval = 60000;
 inline constexpr const char* kPackageSettingsFile = "|Plenwick.cfg";
 // The value under the program's registry key that records the user's "Autostart" off.
 inline constexpr const char* kAutoRunOffValue = "AutostartAus";
+// The value under the program's registry key that holds the user's own calendars to show.
+inline constexpr const char* kCalendarSourcesValue = "TCalendarDynamicEventTreeProperties";
 
 // The calendar range made to hold Today. Start is taken at 00:00, End at 23:59:59.999. When Today
 // (its day) lies outside, both move by whole multiples of the span (the range's length in months,
@@ -95,6 +98,10 @@ class TTessalyForm : public TPhotoAlbumTrayIcon {
   void Close() override;
 
   TTessalyProperties& TessalySettings() const { return *static_cast<TTessalyProperties*>(Settings); }
+  // The user's own calendars the pages show (the desktop's calendar store and .ics files): part of
+  // the property list, so that the package's settings file gives their defaults, and stored beside
+  // the refresh settings.
+  TCalendarDynamicEventTreeProperties& CalendarSources() const { return *calendarSources_; }
 
   bool Packaged = false;
   std::string PictureListFile;
@@ -129,8 +136,12 @@ class TTessalyForm : public TPhotoAlbumTrayIcon {
   // Saves the page index when it differs from the one saved last, so that it survives an end that
   // runs no closing (a lost display).
   void SavePageIndexWhenChanged();
+  // The project's dynamic event trees read the years of the laid-out range (and the days of the
+  // neighbouring months its grids show). Called while no render runs: the render thread reads them.
+  void SetCalendarYears();
 
  private:
+  TCalendarDynamicEventTreeProperties* calendarSources_ = nullptr;
   bool saveFailureReported_ = false;
   std::int32_t savedPageIndex_ = -1;
 };

@@ -134,6 +134,9 @@ void TCalendarDynamicEventTree::RefreshEvents() {
       if (!store) throw ECalendarStoreError("Kein Kalenderspeicher des Desktops vorhanden");
       for (const TCalendarStoreFolder& folder : store->Folders()) {
         if (!settings.UsesFolder(folder.UID)) continue;
+        // The store's mirror of the address books' birthdays would show each birthday a second
+        // time, as an appointment: it is read only when the folder list names it.
+        if (!folder.Contacts && folder.Backend == kContactsMirrorBackend && !settings.UseFolderList) continue;
         try {
           if (folder.Contacts && settings.ImportBirthdays) {
             for (const TCalendarBirthday& birthday : store->ReadBirthdays(folder)) {

@@ -3,6 +3,7 @@
 #include <libical/ical.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -139,6 +140,8 @@ bool MapRule(const icalrecurrencetype& rule, const icaltimetype& start, TCalenda
   }
 }
 
+bool IsFloating(const icaltimetype& t);
+
 // What one read has left and where its years lie.
 struct TReadState {
   TReadState(const TCalendarItemReadOptions& options, const std::string& name) : Options(options), Name(name) {
@@ -175,13 +178,84 @@ struct TReadState {
     Stopped = true;
   }
 
+  // The least and the greatest UTC offset (seconds) that Zone has within the read's years, a few
+  // days wider; nullptr stands for the user's local zone (TZ). Looked at once a day at noon UTC,
+  // which finds every offset that lasts a day or more.
+  std::pair<int, int> OffsetRange(icaltimezone* zone) {
+    const auto found = offsets_.find(zone);
+    if (found != offsets_.end()) return found->second;
+    int least = 0, greatest = 0;
+    bool any = false;
+    icaltimetype day = icaltime_from_day_of_year(1, FirstYear);
+    icaltime_adjust(&day, -3, 0, 0, 0);
+    day.is_date = 0;
+    day.hour = 12;
+    day.zone = icaltimezone_get_utc_timezone();
+    icaltimetype last = icaltime_from_day_of_year(1, LastYear + 1);
+    icaltime_adjust(&last, 3, 0, 0, 0);
+    for (; icaltime_compare_date_only(day, last) <= 0; icaltime_adjust(&day, 1, 0, 0, 0)) {
+      int offset = 0;
+      if (zone) {
+        icaltimetype at = day;
+        offset = icaltimezone_get_utc_offset_of_utc_time(zone, &at, nullptr);
+      } else {
+        const std::time_t utc = icaltime_as_timet_with_zone(day, icaltimezone_get_utc_timezone());
+        std::tm local{};
+        if (localtime_r(&utc, &local)) offset = static_cast<int>(local.tm_gmtoff);
+      }
+      least = any ? std::min(least, offset) : offset;
+      greatest = any ? std::max(greatest, offset) : offset;
+      any = true;
+    }
+    return offsets_[zone] = {least, greatest};
+  }
+
   const TCalendarItemReadOptions& Options;
   const std::string& Name;
   int FirstYear = 0, LastYear = 0;
   std::int64_t StepsLeft = 0;
   bool Stopped = false;
   std::string Message;
+
+ private:
+  std::map<icaltimezone*, std::pair<int, int>> offsets_;
 };
+
+// Whether every occurrence of a zoned or UTC start's time of day falls on the same day in the
+// user's local zone as in its own zone, within the read's years: then the start's own days are the
+// user's days, and a pattern over them is exact.
+bool KeepsLocalDay(const icaltimetype& start, TReadState& state) {
+  if (IsFloating(start)) return true;
+  icaltimezone* zone = icaltime_is_utc(start) ? icaltimezone_get_utc_timezone() : const_cast<icaltimezone*>(start.zone);
+  const auto [zoneLeast, zoneGreatest] = state.OffsetRange(zone);
+  const auto [localLeast, localGreatest] = state.OffsetRange(nullptr);
+  const int time = start.hour * 3600 + start.minute * 60 + start.second;
+  return time + (localLeast - zoneGreatest) >= 0 && time + (localGreatest - zoneLeast) < 86400;
+}
+
+// More occurrences than Rule can have from Start to the end of the read's years (a bound, not a
+// count): a COUNT above it cannot end within the years.
+std::int64_t MostOccurrencesUpTo(const icalrecurrencetype& rule, const icaltimetype& start, int lastYear) {
+  icaltimetype end = icaltime_from_day_of_year(1, lastYear + 1);
+  end.is_date = 1;
+  icaltimetype from = start;
+  from.is_date = 1;
+  from.zone = nullptr;
+  const std::int64_t days =
+      std::max<std::int64_t>(0, (icaltime_as_timet(end) - icaltime_as_timet(from)) / 86400) + 2;
+  switch (rule.freq) {
+    case ICAL_DAILY_RECURRENCE:
+      return days;
+    case ICAL_WEEKLY_RECURRENCE:
+      return (days / 7 + 2) * 7;
+    case ICAL_MONTHLY_RECURRENCE:
+      return (days / 28 + 2) * 31;
+    case ICAL_YEARLY_RECURRENCE:
+      return (days / 365 + 2) * 366;
+    default:
+      return INT64_MAX;
+  }
+}
 
 // The day of the Count-th occurrence; a null time when it cannot be walked.
 icaltimetype LastCountedOccurrence(const icalrecurrencetype& rule, const icaltimetype& start, TReadState& state) {
@@ -388,11 +462,58 @@ void Expand(icalcomponent* event, const TEventTimes& times, icalproperty* rrule,
   }
 }
 
-// False when the event is to be skipped. Fills Item with a single or a repeating item when the
-// patterns express it exactly; sets Expand when it is to be expanded instead.
-bool ReadEvent(icalcomponent* event, const TEventTimes& times, bool hasOverrides, TReadState& state,
-               TCalendarItem& item, bool& expand) {
+// The user's days on which a repetition of Event does not take place: its exceptions and the
+// occurrences that moved-occurrence components replace, each taken only where it names an occurrence
+// of the start's time of day (as the expansion takes them). The caller has made sure that the
+// start's days are the user's days.
+std::vector<TCalendarItemTime> LeftOutDays(icalcomponent* event, const TEventTimes& times, const TOverrides& overrides) {
+  const TExceptions exceptions = ExceptionsOf(event);
+  std::vector<icaltimetype> named;
+  for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY); p;
+       p = icalcomponent_get_next_property(event, ICAL_EXDATE_PROPERTY))
+    named.push_back(WithZone(icalproperty_get_exdate(p), p, event));
+  for (const auto& [key, replacing] : overrides)
+    if (icalproperty* id = icalcomponent_get_first_property(replacing, ICAL_RECURRENCEID_PROPERTY))
+      named.push_back(WithZone(icalproperty_get_recurrenceid(id), id, replacing));
+  std::set<TDayKey> days;
+  for (icaltimetype t : named) {
+    if (icaltime_is_null_time(t) || !icaltime_is_valid_time(t)) continue;
+    // The day in the start's own zone; the occurrence of that day at the start's time decides.
+    if (!t.is_date && !IsFloating(times.Start) && !IsFloating(t))
+      t = icaltime_convert_to_zone(t, const_cast<icaltimezone*>(
+                                          icaltime_is_utc(times.Start) ? icaltimezone_get_utc_timezone() : times.Start.zone));
+    icaltimetype occurrence = times.Start;
+    occurrence.year = t.year;
+    occurrence.month = t.month;
+    occurrence.day = t.day;
+    if (exceptions.Has(occurrence) || overrides.count(KeyOf(occurrence))) days.insert(DayKeyOf(occurrence));
+  }
+  std::vector<TCalendarItemTime> result;
+  for (const auto& [year, month, day] : days) result.push_back({year, month, day});
+  return result;
+}
+
+// The day before or after a day.
+TCalendarItemTime NextDay(const TCalendarItemTime& day, int step) {
+  icaltimetype t = icaltime_null_date();
+  t.year = day.Year;
+  t.month = day.Month;
+  t.day = day.Day;
+  icaltime_adjust(&t, step, 0, 0, 0);
+  return ItemTime(t);
+}
+
+bool Before(const TCalendarItemTime& a, const TCalendarItemTime& b) {
+  return std::tie(a.Year, a.Month, a.Day) < std::tie(b.Year, b.Month, b.Day);
+}
+
+// False when the event is to be skipped. Fills Items with a single item, or with the repeating
+// items that make up its repetition (one, or one for each stretch between days it leaves out) when
+// the patterns express it exactly; sets Expand when it is to be expanded instead.
+bool ReadEvent(icalcomponent* event, const TEventTimes& times, const TOverrides& overrides, TReadState& state,
+               std::vector<TCalendarItem>& items, bool& expand) {
   expand = false;
+  TCalendarItem item;
   item.Subject = times.Subject;
   item.AllDay = times.Start.is_date != 0;
   item.Start = LocalTime(times.Start);
@@ -405,37 +526,71 @@ bool ReadEvent(icalcomponent* event, const TEventTimes& times, bool hasOverrides
   if (rules > 1) return false;
   icalproperty* rrule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY);
   const bool hasAdded = icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY) != nullptr;
-  if (!rrule && !hasAdded) return true;
-  // Exceptions, added days, moved occurrences and times that a zone moves between local days have no
-  // counterpart among the patterns: such items are expanded.
-  expand = hasAdded || hasOverrides || !IsFloating(times.Start) ||
-           icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY) != nullptr;
-  if (expand) return true;
+  if (!rrule && !hasAdded) {
+    items.push_back(std::move(item));
+    return true;
+  }
+  // Added days have no counterpart among the patterns: such items are expanded.
+  if (hasAdded || !rrule) {
+    expand = true;
+    return true;
+  }
   const icalrecurrencetype rule = icalproperty_get_rrule(rrule);
   item.IsRecurring = true;
   TCalendarItemPattern& pattern = item.Pattern;
   // A rule without a counterpart among the patterns is expanded, a multi-day one too (a range has
-  // no repetition).
+  // no repetition), and so are times that a zone moves between the user's days. A zoned end of the
+  // rule (UNTIL) is left to the expansion as well.
   const bool multiDay = icaldurationtype_as_int(times.Length) > 86400;
-  if (multiDay || !MapRule(rule, times.Start, pattern)) {
+  if (multiDay || !MapRule(rule, times.Start, pattern) || !KeepsLocalDay(times.Start, state) ||
+      (!IsFloating(times.Start) && !icaltime_is_null_time(rule.until))) {
     expand = true;
     return true;
   }
   pattern.PatternStartDate = item.Start;
   if (rule.count > 0) {
-    const icaltimetype last = LastCountedOccurrence(rule, times.Start, state);
-    if (state.Stopped) return false;
-    if (icaltime_is_null_time(last)) {
-      expand = true;
-      return true;
+    if (rule.count > MostOccurrencesUpTo(rule, times.Start, state.LastYear)) {
+      // The count cannot run out within the years: the pattern ends with them, as an expansion would.
+      pattern.NoEndDate = false;
+      pattern.Occurrences = 0;
+      pattern.PatternEndDate = {state.LastYear, 12, 31};
+    } else {
+      const icaltimetype last = LastCountedOccurrence(rule, times.Start, state);
+      if (state.Stopped) return false;
+      if (icaltime_is_null_time(last)) {
+        expand = true;
+        return true;
+      }
+      pattern.NoEndDate = false;
+      pattern.Occurrences = rule.count;
+      pattern.PatternEndDate = ItemTime(last);
     }
-    pattern.NoEndDate = false;
-    pattern.Occurrences = rule.count;
-    pattern.PatternEndDate = ItemTime(last);
   } else if (!icaltime_is_null_time(rule.until)) {
     pattern.NoEndDate = false;
     pattern.PatternEndDate = ItemTime(rule.until);
     if (pattern.PatternEndDate.IsNull()) return false;
+  }
+  // Cancelled and moved occurrences cut the repetition into stretches; each keeps the start, so
+  // that its intervals count from the same day.
+  const std::vector<TCalendarItemTime> gaps = LeftOutDays(event, times, overrides);
+  TCalendarItemTime from = pattern.PatternStartDate;
+  for (const TCalendarItemTime& gap : gaps) {
+    if (Before(gap, from)) continue;
+    if (!pattern.NoEndDate && Before(pattern.PatternEndDate, gap)) break;
+    if (Before(from, gap)) {
+      TCalendarItem stretch = item;
+      stretch.Pattern.PatternStartDate = from;
+      stretch.Pattern.PatternEndDate = NextDay(gap, -1);
+      stretch.Pattern.NoEndDate = false;
+      stretch.Pattern.Occurrences = 0;
+      items.push_back(std::move(stretch));
+    }
+    from = NextDay(gap, 1);
+    if (from.IsNull()) return true;
+  }
+  if (pattern.NoEndDate || !Before(pattern.PatternEndDate, from)) {
+    pattern.PatternStartDate = from;
+    items.push_back(std::move(item));
   }
   return true;
 }
@@ -474,16 +629,20 @@ void ReadCalendar(icalcomponent* calendar, TReadState& state, TCalendarItemReadR
     const char* uid = icalcomponent_get_uid(event);
     const auto found = uid ? overrides.find(uid) : overrides.end();
     const TOverrides& moved = found == overrides.end() ? kNone : found->second;
-    TCalendarItem item;
+    std::vector<TCalendarItem> items;
     bool expand = false;
-    if (!ReadEvent(event, times, !moved.empty(), state, item, expand)) {
+    if (!ReadEvent(event, times, moved, state, items, expand)) {
       if (!state.Stopped) ++result.Skipped;
       continue;
     }
-    if (expand)
+    if (expand) {
       Expand(event, times, icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY), moved, state, result);
-    else if (!state.Full(result))
+      continue;
+    }
+    for (TCalendarItem& item : items) {
+      if (state.Full(result)) break;
       result.Items.push_back(std::move(item));
+    }
   }
   if (state.Stopped && result.Message.empty()) result.Message = state.Message;
 }

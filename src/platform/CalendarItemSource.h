@@ -60,10 +60,13 @@ struct TCalendarItemReadResult {
   std::string Message;
 };
 
-// What one read may take. Repetitions that the patterns above express exactly (a floating or all-day
-// start, no exceptions, no added days, no moved occurrences) stay patterns; every other repeating
-// item is expanded into single items on its days within FirstYear to LastYear, in the user's local
-// time.
+// What one read may take. Repetitions that the patterns above express exactly stay patterns: a
+// floating or all-day start, or a zoned or UTC one whose time of day falls on the same day in the
+// user's local zone all through the years; no added days. Cancelled and moved occurrences cut such
+// a pattern into stretches (items that keep the start and differ in PatternStartDate and
+// PatternEndDate), and a COUNT that cannot run out within the years ends the pattern with the last
+// year. Every other repeating item is expanded into single items on its days within FirstYear to
+// LastYear, in the user's local time.
 struct TCalendarItemReadOptions {
   int FirstYear = 0, LastYear = 0;  // 0: the year before today to the year after next
   // Recurrence steps of one read, all items together; past it the read stops with a message.

@@ -17,7 +17,12 @@ struct TCalendarStoreFolder {
   std::string UID;
   std::string Name;
   bool Contacts = false;  // an address book; else a calendar
+  // The store's backend of the folder ("local", "caldav", ...). A calendar of the backend "contacts"
+  // mirrors the address books' birthdays and anniversaries as appointments.
+  std::string Backend;
 };
+
+inline constexpr const char* kContactsMirrorBackend = "contacts";
 
 struct TCalendarBirthday {
   std::string Name;

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "desktop/PlenwickForm.h"
 #include "desktop/ScreenInfoInt.h"
 #include "desktop/WallpaperSetter.h"
+#include "pages/CalendarDynamicEventTree.h"
 #include "pages/CalendarEventTools.h"
 #include "pages/RenderTestTools.h"
 #include "persistence/Packager.h"
@@ -713,6 +715,111 @@ TEST_F(TessalyFormTest, TemporariesOfKilledAutostartWritesAreRemovedAtStart) {
   std::ofstream(ProgramFile()) << "kein Paket";
   StartForm(DocumentArgs());
   for (const auto& f : files) EXPECT_EQ(fs::exists(folder / f.Name), f.Stays) << f.Name;
+}
+
+// A store of one calendar with an appointment on 12 May 2026 and one address book; it says on which
+// thread it was asked for, and waits for the test's word before it answers.
+class TGatedStore : public ICalendarStore {
+ public:
+  struct TGate {
+    std::mutex Lock;
+    std::condition_variable Changed;
+    bool Open = false;
+    std::vector<std::thread::id> Threads;
+  };
+  explicit TGatedStore(std::shared_ptr<TGate> gate) : gate_(std::move(gate)) {}
+  std::vector<TCalendarStoreFolder> Folders() override {
+    std::unique_lock<std::mutex> lock(gate_->Lock);
+    gate_->Threads.push_back(std::this_thread::get_id());
+    gate_->Changed.notify_all();
+    gate_->Changed.wait_for(lock, std::chrono::minutes(1), [this] { return gate_->Open; });
+    return {{"cal-1", "Privat", false, "local"}, {"book-1", "Kontakte", true, "local"}};
+  }
+  std::string ReadCalendar(const TCalendarStoreFolder&) override {
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//Test//DE\r\nBEGIN:VEVENT\r\nUID:z@test\r\n"
+           "DTSTAMP:20260101T000000Z\r\nSUMMARY:Zahnarzt\r\nDTSTART:20260512T100000\r\nEND:VEVENT\r\n"
+           "END:VCALENDAR\r\n";
+  }
+  std::vector<TCalendarBirthday> ReadBirthdays(const TCalendarStoreFolder&) override {
+    return {{"Anna Beispiel", 1980, 5, 3}};
+  }
+
+ private:
+  std::shared_ptr<TGate> gate_;
+};
+
+class TessalyFormCalendarsTest : public TessalyFormTest {
+ protected:
+  void TearDown() override {
+    SetCalendarStoreFactory(nullptr);
+    SetCalendarImportLog(nullptr);
+    TessalyFormTest::TearDown();
+  }
+  // "class title" of every event of the project's dynamic trees.
+  std::vector<std::string> UserEvents() {
+    std::vector<std::string> out;
+    for (const Ref<TCalendarEventTree>& tree : form_->Project->Settings().CalendarEventTrees.Trees)
+      if (dynamic_cast<TCalendarDynamicEventTree*>(tree.get()))
+        for (TCalendarEventItem* event : tree->Events()) out.push_back(event->ClassName() + " " + event->Properties().Title);
+    return out;
+  }
+};
+
+// The sources stored with the settings reach the project's pages; the store is asked on the render
+// thread, and the form's start does not wait for it.
+TEST_F(TessalyFormCalendarsTest, TheSourcesOfTheSettingsAreReadOnTheRenderThread) {
+  {
+    TOwned<TPlenwickForm> stored(New<TPlenwickForm>(Make<TFakeTrayView>()));
+    stored->CalendarSources().ImportBirthdays = false;
+    ASSERT_TRUE(stored->SaveToRegistry());
+  }
+  auto gate = std::make_shared<TGatedStore::TGate>();
+  SetCalendarStoreFactory([gate] { return std::make_unique<TGatedStore>(gate); });
+  std::ofstream(ProgramFile()) << "kein Paket";
+  SetProcessArguments({ProgramFile(), "-p" + Path("bilder.qvs"), "-t" + Path("kalender.pwt")});
+  form_.reset(New<TPlenwickForm>(view_));
+  form_->ProgramFile = ProgramFile();
+  form_->Today = [] { return D("2026-05-10"); };
+  form_->Start();
+  // Started while the store has not answered yet.
+  EXPECT_FALSE(form_->StartFailed);
+  {
+    std::unique_lock<std::mutex> lock(gate->Lock);
+    ASSERT_TRUE(gate->Changed.wait_for(lock, std::chrono::minutes(1), [&] { return !gate->Threads.empty(); }));
+    EXPECT_NE(gate->Threads[0], std::this_thread::get_id());
+    gate->Open = true;
+    gate->Changed.notify_all();
+  }
+  ASSERT_TRUE(form_->Changer->WaitForRender());
+  EXPECT_EQ(Installed(), 1u);
+  EXPECT_FALSE(form_->CalendarSources().ImportBirthdays) << "read from the settings";
+  EXPECT_EQ(UserEvents(), std::vector<std::string>{"TCalendarFixedEventItem Zahnarzt"});
+  // The years of the range, with the neighbouring months' days of its first and last grid.
+  for (const Ref<TCalendarEventTree>& tree : form_->Project->Settings().CalendarEventTrees.Trees)
+    if (auto* dynamic = dynamic_cast<TCalendarDynamicEventTree*>(tree.get())) {
+      EXPECT_EQ(dynamic->FirstYear, 2025);
+      EXPECT_EQ(dynamic->LastYear, 2027);
+    }
+}
+
+// With no store the pages show no appointments, the log says why once, and the program runs on.
+TEST_F(TessalyFormCalendarsTest, WithoutTheStoreThePagesRenderAndTheLogSaysWhyOnce) {
+  std::vector<std::string> logged;
+  std::mutex logLock;
+  SetCalendarStoreFactory([] { return std::unique_ptr<ICalendarStore>(); });
+  SetCalendarImportLog([&](const std::string& message) {
+    std::lock_guard<std::mutex> guard(logLock);
+    logged.push_back(message);
+  });
+  std::ofstream(ProgramFile()) << "kein Paket";
+  TPlenwickForm& form = StartForm(DocumentArgs());
+  form.ExecuteCommand(TTrayCommand::Next);
+  ASSERT_TRUE(form.Changer->WaitForRender());
+  EXPECT_EQ(Installed(), 2u);
+  EXPECT_TRUE(UserEvents().empty());
+  std::lock_guard<std::mutex> guard(logLock);
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_NE(logged[0].find("Kalenderspeicher"), std::string::npos) << logged[0];
 }
 
 }  // namespace

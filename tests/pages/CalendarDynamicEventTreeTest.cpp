@@ -9,9 +9,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+
+#include <unistd.h>
 
 #include "pages/CalendarEventTools.h"
 #include "pages/PagesTestTools.h"
+#include "pages/PrintWizardPageTemplate.h"
+#include "pages/RenderTestTools.h"
 #include "persistence/ZirpStreamWinTypes.h"
 
 namespace ost {
@@ -27,10 +32,17 @@ class TFakeStore : public ICalendarStore {
   explicit TFakeStore(bool reachable) : reachable_(reachable) {}
   std::vector<TCalendarStoreFolder> Folders() override {
     if (!reachable_) throw ECalendarStoreError("Der Kalenderspeicher des Desktops ist nicht erreichbar");
-    return {{"cal-1", "Privat", false}, {"book-1", "Kontakte", true}, {"cal-2", "Arbeit", false}};
+    return {{"cal-1", "Privat", false, "local"},
+            {"book-1", "Kontakte", true, "local"},
+            {"cal-2", "Arbeit", false, "caldav"},
+            {"birthdays", "Geburtstage", false, kContactsMirrorBackend}};
   }
   std::string ReadCalendar(const TCalendarStoreFolder& folder) override {
     if (folder.UID == "cal-2") throw ECalendarStoreError("Arbeit: der Kalender ist nicht erreichbar");
+    if (folder.UID == "birthdays")
+      return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//Test//DE\r\nBEGIN:VEVENT\r\nUID:b@test\r\n"
+             "DTSTAMP:20250101T000000Z\r\nSUMMARY:Geburtstag: Anna Beispiel\r\nDTSTART;VALUE=DATE:19800503\r\n"
+             "RRULE:FREQ=YEARLY\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
     return kCalendar;
   }
   std::vector<TCalendarBirthday> ReadBirthdays(const TCalendarStoreFolder&) override {
@@ -78,6 +90,8 @@ TEST_F(CalendarDynamicEventTreeTest, ReadsTheFoldersItIsToldTo) {
       {false, true, false, {}, {birthday}, "no appointments"},
       {true, true, true, {"book-1"}, {birthday}, "only the listed address book"},
       {true, true, true, {}, {}, "an empty list reads nothing"},
+      // The store's calendar of the address books' birthdays repeats the birthdays as appointments.
+      {true, true, true, {"birthdays"}, {"TCalendarFixedEventItem Geburtstag: Anna Beispiel"}, "a listed mirror"},
   };
   for (const TCase& c : cases) {
     auto tree = Make<TCalendarDynamicEventTree>();
@@ -179,6 +193,65 @@ TEST_F(CalendarDynamicEventTreeTest, ProjectsGetTheUsersCalendarsOnce) {
   EXPECT_EQ(list.Trees.size(), 2u);
   list.RefreshAll();
   EXPECT_EQ(Events(*added), std::vector<std::string>{"TCalendarFixedEventItem Zahnarzt"});
+}
+
+// A whole project file with a dynamic tree: loaded, refreshed and saved again it differs only by the
+// imported events, which the dynamic tree stores as any tree stores its events.
+TEST_F(CalendarDynamicEventTreeTest, AProjectFileWithADynamicTreeSavesTheSameBytesApartFromTheImport) {
+  const auto dir = std::filesystem::temp_directory_path() / ("dynamic-project-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string original = (dir / "kalender.pwt").string(), refreshed = (dir / "neu.pwt").string(),
+                    cleared = (dir / "ohne.pwt").string();
+  {
+    TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
+    project->Settings().Caption = "Kalender";
+    project->Settings().StartDate->Value->Date = EncodeCalendarDay(2026, 1, 1);
+    project->Settings().EndDate->Value->Date = EncodeCalendarDay(2026, 12, 31);
+    test::AddPrintPage(*project, "Januar", 1);
+    project->IncludeEvents = true;
+    auto holidays = Make<TCalendarStaticEventTree>();
+    holidays->AddEvent(CreateTreeItemPlugin(TCalendarFixedEventItem::StaticClass()));
+    auto user = Make<TCalendarDynamicEventTree>();
+    user->DynamicProperties->UseFolderList = true;
+    user->DynamicProperties->AddFolderID("cal-1");
+    user->DynamicProperties->AddFolderID("book-1");
+    user->DynamicProperties->CalendarFiles = {"/home/anna/kalender.ics"};
+    project->Settings().CalendarEventTrees.Trees = {holidays, user};
+    ASSERT_TRUE(project->SaveToFileDefault(original));
+  }
+  const auto bytesOf = [](const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const auto dynamicTree = [](TPrintWizardPageTemplateProject& project) {
+    const auto& trees = project.Settings().CalendarEventTrees.Trees;
+    return trees.size() == 2 ? dynamic_cast<TCalendarDynamicEventTree*>(trees[1].get()) : nullptr;
+  };
+
+  TOwned<TPrintWizardPageTemplateProject> loaded = MakeOwned<TPrintWizardPageTemplateProject>();
+  ASSERT_TRUE(loaded->LoadFromFileDefault(original));
+  loaded->IncludeEvents = true;  // an option of the saving, not stored
+  TCalendarDynamicEventTree* tree = dynamicTree(*loaded);
+  ASSERT_NE(tree, nullptr);
+  EXPECT_TRUE(tree->Events().empty());
+  loaded->Settings().CalendarEventTrees.RefreshAll();
+  EXPECT_EQ(Events(*tree), (std::vector<std::string>{"TCalendarFixedEventItem Zahnarzt",
+                                                     "TCalendarBirthdayEventItem Anna Beispiel"}));
+  ASSERT_TRUE(loaded->SaveToFileDefault(refreshed));
+  EXPECT_NE(bytesOf(refreshed), bytesOf(original));
+
+  // The file of the refreshed project holds the imported events; without them it is the original.
+  TOwned<TPrintWizardPageTemplateProject> again = MakeOwned<TPrintWizardPageTemplateProject>();
+  ASSERT_TRUE(again->LoadFromFileDefault(refreshed));
+  again->IncludeEvents = true;
+  tree = dynamicTree(*again);
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(Events(*tree).size(), 2u);
+  EXPECT_EQ(tree->DynamicProperties->FolderIDs, (std::vector<std::string>{"cal-1", "book-1"}));
+  tree->Clear();
+  ASSERT_TRUE(again->SaveToFileDefault(cleared));
+  EXPECT_EQ(bytesOf(cleared), bytesOf(original));
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

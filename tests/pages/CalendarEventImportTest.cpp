@@ -113,7 +113,7 @@ TEST_F(CalendarEventImportTest, RulesWithoutCounterpartAreExpandedOverTheYears) 
       // Monday to Wednesday every week: a range for each week.
       {"DTSTART;VALUE=DATE:20250106\r\nDTEND;VALUE=DATE:20250109\r\nRRULE:FREQ=WEEKLY\r\n", 52 * 3,
        {"2025-01-06", "2025-01-08", "2025-12-31"}, {"2025-01-09", "2025-01-05"}},
-      // A COUNT too large to walk for a pattern is expanded within the years.
+      // A COUNT too large to run out within the years repeats through them.
       {"DTSTART;VALUE=DATE:20250101\r\nRRULE:FREQ=DAILY;INTERVAL=2;COUNT=1000000\r\n", 183, {"2025-12-31"}, {"2025-12-30"}},
   };
   for (const TCase& c : cases) {
@@ -162,7 +162,7 @@ TEST_F(CalendarEventImportTest, ImportStopsPastItsBudgetWithAMessage) {
   for (int i = 0; i < 200; ++i)
     text += "BEGIN:VEVENT\r\nUID:" + std::to_string(i) +
             "@test\r\nDTSTAMP:20250101T000000Z\r\nSUMMARY:Serie\r\nDTSTART:20250101T100000Z\r\n"
-            "RRULE:FREQ=DAILY;COUNT=100000\r\nEND:VEVENT\r\n";
+            "RRULE:FREQ=DAILY;BYHOUR=10;COUNT=100000\r\nEND:VEVENT\r\n";
   text += "END:VCALENDAR\r\n";
   TCalendarItemReadOptions options;
   options.FirstYear = options.LastYear = 2025;
@@ -242,11 +242,13 @@ std::vector<std::string> SortedLines(const std::string& text) {
 }
 
 // The days the tool lists for iCalendar files with exceptions, added days, moved occurrences, zones
-// and UTC times agree day by day with python-dateutil's rrule and zoneinfo, in two local zones.
+// and UTC times agree day by day with python-dateutil's rrule and zoneinfo, in two local zones; the
+// repetitions of patterns.ics (large counts, cancelled and moved occurrences of repetitions that stay
+// patterns, a UTC evening that is the next day in Berlin in summer only) too.
 TEST(CalendarToolImportTest, DaysAgreeWithDateutil) {
   if (!std::filesystem::exists("/usr/bin/python3")) GTEST_SKIP() << "no /usr/bin/python3 for dateutil";
   const std::string data = std::string(OST_TEST_DATA_DIR) + "/calendar/";
-  for (const char* file : {"exceptions.ics", "import.ics"}) {
+  for (const char* file : {"exceptions.ics", "import.ics", "patterns.ics"}) {
     for (const char* zone : {"Europe/Berlin", "America/New_York"}) {
       for (const char* year : {"2025", "2026"}) {
         const std::string where = std::string(file) + " " + zone + " " + year;

@@ -10,8 +10,11 @@ namespace ost {
 
 namespace {
 
-// How long a calendar or address book may take to come on line.
-constexpr guint32 kConnectSeconds = 30;
+// How long a calendar or address book may take to come on line: not at all. A backend that is not
+// connected (a remote calendar while the network is away, or a store that never reports the state)
+// is opened off line with what it holds; waiting for it would hold every rendering for as long as
+// the wait, on every calendar.
+constexpr guint32 kConnectSeconds = static_cast<guint32>(-1);
 
 std::string ErrorText(const std::string& what, GError* error) {
   std::string text = what;
@@ -22,9 +25,20 @@ std::string ErrorText(const std::string& what, GError* error) {
 
 class TDesktopCalendarStore : public ICalendarStore {
  public:
+  // The store's client delivers its notifications to the thread's default main context: a context
+  // of the store's own, so that none reaches the main loop of the program's main thread (whose
+  // toolkit may run the process's default context) while this thread uses the objects.
+  TDesktopCalendarStore() : context_(g_main_context_new()) { g_main_context_push_thread_default(context_); }
   ~TDesktopCalendarStore() override {
     if (registry_) g_object_unref(registry_);
+    // Notifications still queued are delivered here, on this thread, before the context goes.
+    while (g_main_context_iteration(context_, FALSE)) {
+    }
+    g_main_context_pop_thread_default(context_);
+    g_main_context_unref(context_);
   }
+  TDesktopCalendarStore(const TDesktopCalendarStore&) = delete;
+  TDesktopCalendarStore& operator=(const TDesktopCalendarStore&) = delete;
 
   std::vector<TCalendarStoreFolder> Folders() override {
     Connect();
@@ -38,6 +52,8 @@ class TDesktopCalendarStore : public ICalendarStore {
         folder.UID = e_source_get_uid(source) ? e_source_get_uid(source) : "";
         folder.Name = e_source_get_display_name(source) ? e_source_get_display_name(source) : "";
         folder.Contacts = contacts;
+        if (auto* backend = static_cast<ESourceBackend*>(e_source_get_extension(source, extension)))
+          if (const char* name = e_source_backend_get_backend_name(backend)) folder.Backend = name;
         if (!folder.UID.empty()) folders.push_back(std::move(folder));
       }
       g_list_free_full(sources, g_object_unref);
@@ -140,6 +156,16 @@ class TDesktopCalendarStore : public ICalendarStore {
     GError* error = nullptr;
     registry_ = e_source_registry_new_sync(nullptr, &error);
     if (!registry_) throw ECalendarStoreError(ErrorText("Der Kalenderspeicher des Desktops ist nicht erreichbar", error));
+    // A registry whose service is not running (and that the bus does not start) answers without an
+    // error and without sources; a running one always has its built-in sources.
+    GList* sources = e_source_registry_list_sources(registry_, nullptr);
+    const bool running = sources != nullptr;
+    g_list_free_full(sources, g_object_unref);
+    if (!running) {
+      g_object_unref(registry_);
+      registry_ = nullptr;
+      throw ECalendarStoreError("Der Kalenderspeicher des Desktops ist nicht erreichbar: er läuft nicht");
+    }
   }
 
   ESource* Source(const TCalendarStoreFolder& folder) {
@@ -149,6 +175,7 @@ class TDesktopCalendarStore : public ICalendarStore {
     return source;
   }
 
+  GMainContext* context_;
   ESourceRegistry* registry_ = nullptr;
 };
 

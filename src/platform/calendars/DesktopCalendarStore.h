@@ -10,7 +10,8 @@
 namespace ost {
 
 // A store object reading the desktop's store. Its operations throw ECalendarStoreError when the
-// store is not installed, not running, or there is no session bus.
+// store is not installed, not running, or there is no session bus. A store object is made, used and
+// freed on one thread (while it lives, a main context of its own is that thread's default).
 std::unique_ptr<ICalendarStore> CreateDesktopCalendarStore();
 
 }  // namespace ost
