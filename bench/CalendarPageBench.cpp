@@ -13,8 +13,8 @@
 //
 // After the timing table a second table gives the time ratios and the peak memory of each side: the
 // growth of the resident set while one page (or one scaling) runs, measured in a fresh process of
-// this program ("--peak page|imgtool WIDTH HEIGHT FOLDER") or of the Pillow script ("--peak"); for
-// ImageMagick the whole convert process's peak.
+// this program ("--peak page|imgtool|magick WIDTH HEIGHT FOLDER") or of the Pillow script ("--peak"); for
+// ImageMagick the whole convert process's peak, run by a fresh process of this program.
 //
 //   build/bench/bench/CalendarPageBench [--benchmark_repetitions=3]
 #include <benchmark/benchmark.h>
@@ -230,6 +230,13 @@ BENCHMARK(BM_Magick)->Apply(OutputArgs)->Unit(benchmark::kMillisecond)->UseRealT
 // In a fresh process: how far one page (after loading the project) or one scaling grows the
 // resident set (MB).
 int MeasurePeak(const char* side, int width, int height) {
+  if (std::strcmp(side, "magick") == 0) {
+    const std::vector<std::string> files = PillowFiles();
+    double peak = 0;
+    if (!RunMagick(MagickPageArgs(width, height, files[0], files[1], files[2]), &peak)) return 1;
+    std::printf("%.1f\n", peak);
+    return 0;
+  }
   if (std::strcmp(side, "page") == 0) {
     TCalendar calendar;
     const double before = ResidentMB();
@@ -256,11 +263,10 @@ double PillowPeak(const TOutput& o) {
   return ReadPeakOf(command + " 2>/dev/null");
 }
 
-double MagickPeak(const TOutput& o) {
-  const std::vector<std::string> files = PillowFiles();
-  double peak = 0;
-  return RunMagick(MagickPageArgs(o.Width, o.Height, files[0], files[1], files[2]), &peak) ? peak : 0.0;
-}
+// A child's peak resident set counts its parent's when it is spawned (the address space is shared
+// or copied until the program is started), so convert is run by a fresh process of this program,
+// whose own resident set is small, not by this one.
+double MagickPeak(const char* self, const TOutput& o) { return PeakOf(self, "magick", o); }
 
 void PrintRatios(const char* self, const std::map<std::string, double>& times) {
   std::printf("\nSample calendar page from a %dx%d JPEG.\n"
@@ -284,7 +290,7 @@ void PrintRatios(const char* self, const std::map<std::string, double>& times) {
                 output.c_str(), page->second, peer->second, pillow, magick, page->second / peer->second,
                 pillow > 0 ? page->second / pillow : 0.0, magick > 0 ? page->second / magick : 0.0,
                 PeakOf(self, "page", o), PeakOf(self, "imgtool", o), pillow > 0 ? PillowPeak(o) : 0.0,
-                magick > 0 ? MagickPeak(o) : 0.0);
+                magick > 0 ? MagickPeak(self, o) : 0.0);
   }
 }
 
