@@ -365,9 +365,9 @@ Ref<IBitmap32> TPageElementCustomImage::LoadCachedPicture(const std::string& fil
     } catch (...) {
       decoded = false;
     }
-    // Taken only for the very picture asked for; anything else is decoded below as before.
-    if (output && ahead->FileName == fileName && ahead->Width == width && ahead->Height == height) {
-      if (!decoded) return nullptr;
+    // Taken only for the very picture asked for; anything else, and a decode that failed on the
+    // worker, is decoded below as before.
+    if (decoded && output && ahead->FileName == fileName && ahead->Width == width && ahead->Height == height) {
       ahead->Bitmap->SetDrawMode(dmBlend);
       return ahead->Bitmap;
     }
