@@ -7,11 +7,14 @@
 // with Lanczos, framed, on a blurred shadow, a title and a month grid of 42 cells with holidays) in
 // one Python process that lives for the whole run and draws a page per request, so the figures
 // leave out the interpreter's start. Debian's python3 with python3-pil (another through OST_PYTHON);
-// without it the Pillow rows report an error and the others run.
+// without it the Pillow rows report an error and the others run. And the same kind of page drawn by
+// ImageMagick's convert, a process per page (bench/MagickPage.h); without it those rows report an
+// error.
 //
 // After the timing table a second table gives the time ratios and the peak memory of each side: the
 // growth of the resident set while one page (or one scaling) runs, measured in a fresh process of
-// this program ("--peak page|imgtool WIDTH HEIGHT FOLDER") or of the Pillow script ("--peak").
+// this program ("--peak page|imgtool|magick WIDTH HEIGHT FOLDER") or of the Pillow script ("--peak"); for
+// ImageMagick the whole convert process's peak, run by a fresh process of this program.
 //
 //   build/bench/bench/CalendarPageBench [--benchmark_repetitions=3]
 #include <benchmark/benchmark.h>
@@ -29,6 +32,7 @@
 #include <vector>
 
 #include "desktop/ProgramModules.h"
+#include "MagickPage.h"
 #include "PeakMemory.h"
 #include "RatioReporter.h"
 #include "SyntheticPhoto.h"
@@ -202,6 +206,18 @@ void BM_Pillow(benchmark::State& state) {
   }
 }
 
+void BM_Magick(benchmark::State& state) {
+  const auto width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+  const std::vector<std::string> files = PillowFiles();
+  const std::vector<std::string> args = MagickPageArgs(width, height, files[0], files[1], files[2]);
+  for (auto _ : state) {
+    if (!RunMagick(args)) {
+      state.SkipWithError((MagickConvert() + " failed (is imagemagick installed?)").c_str());
+      break;
+    }
+  }
+}
+
 void OutputArgs(benchmark::internal::Benchmark* b) {
   for (const TOutput& o : kOutputs) b->Args({o.Width, o.Height});
 }
@@ -209,10 +225,18 @@ void OutputArgs(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Page)->Apply(OutputArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_Imgtool)->Apply(OutputArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_Pillow)->Apply(OutputArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_Magick)->Apply(OutputArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // In a fresh process: how far one page (after loading the project) or one scaling grows the
 // resident set (MB).
 int MeasurePeak(const char* side, int width, int height) {
+  if (std::strcmp(side, "magick") == 0) {
+    const std::vector<std::string> files = PillowFiles();
+    double peak = 0;
+    if (!RunMagick(MagickPageArgs(width, height, files[0], files[1], files[2]), &peak)) return 1;
+    std::printf("%.1f\n", peak);
+    return 0;
+  }
   if (std::strcmp(side, "page") == 0) {
     TCalendar calendar;
     const double before = ResidentMB();
@@ -239,13 +263,19 @@ double PillowPeak(const TOutput& o) {
   return ReadPeakOf(command + " 2>/dev/null");
 }
 
+// A child's peak resident set counts its parent's when it is spawned (the address space is shared
+// or copied until the program is started), so convert is run by a fresh process of this program,
+// whose own resident set is small, not by this one.
+double MagickPeak(const char* self, const TOutput& o) { return PeakOf(self, "magick", o); }
+
 void PrintRatios(const char* self, const std::map<std::string, double>& times) {
   std::printf("\nSample calendar page from a %dx%d JPEG.\n"
-              "page / imgtool, page / pillow = time ratios (below 1: the page is faster); "
-              "peak = resident growth\n\n",
+              "page / imgtool, page / pillow, page / magick = time ratios (below 1: the page is faster); "
+              "peak = resident growth (magick: the convert process's whole peak)\n\n",
               kPhotoWidth, kPhotoHeight);
-  std::printf("%10s %10s %10s %10s %15s %14s %11s %13s %12s\n", "output", "page", "imgtool", "pillow",
-              "page / imgtool", "page / pillow", "peak page", "peak imgtool", "peak pillow");
+  std::printf("%10s %10s %10s %10s %10s %15s %14s %14s %11s %13s %12s %12s\n", "output", "page", "imgtool", "pillow",
+              "magick", "page / imgtool", "page / pillow", "page / magick", "peak page", "peak imgtool",
+              "peak pillow", "peak magick");
   for (const TOutput& o : kOutputs) {
     const std::string args = std::to_string(o.Width) + "/" + std::to_string(o.Height);
     const auto page = times.find("BM_Page/" + args);
@@ -253,11 +283,14 @@ void PrintRatios(const char* self, const std::map<std::string, double>& times) {
     if (page == times.end() || peer == times.end()) continue;
     const auto pillowTime = times.find("BM_Pillow/" + args);
     const double pillow = pillowTime == times.end() ? 0 : pillowTime->second;
+    const auto magickTime = times.find("BM_Magick/" + args);
+    const double magick = magickTime == times.end() ? 0 : magickTime->second;
     const std::string output = std::to_string(o.Width) + "x" + std::to_string(o.Height);
-    std::printf("%10s %8.1fms %8.1fms %8.1fms %14.2fx %13.2fx %8.1f MB %10.1f MB %9.1f MB\n", output.c_str(),
-                page->second, peer->second, pillow, page->second / peer->second,
-                pillow > 0 ? page->second / pillow : 0.0, PeakOf(self, "page", o), PeakOf(self, "imgtool", o),
-                pillow > 0 ? PillowPeak(o) : 0.0);
+    std::printf("%10s %8.1fms %8.1fms %8.1fms %8.1fms %14.2fx %13.2fx %13.2fx %8.1f MB %10.1f MB %9.1f MB %9.1f MB\n",
+                output.c_str(), page->second, peer->second, pillow, magick, page->second / peer->second,
+                pillow > 0 ? page->second / pillow : 0.0, magick > 0 ? page->second / magick : 0.0,
+                PeakOf(self, "page", o), PeakOf(self, "imgtool", o), pillow > 0 ? PillowPeak(o) : 0.0,
+                magick > 0 ? MagickPeak(self, o) : 0.0);
   }
 }
 

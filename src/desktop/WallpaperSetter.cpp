@@ -1,9 +1,12 @@
 #include "desktop/WallpaperSetter.h"
 
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +15,7 @@
 #include <random>
 #include <span>
 #include <system_error>
+#include <vector>
 
 #include "framework/AfterInitialization.h"
 #include "framework/Logging.h"
@@ -78,8 +82,10 @@ std::string ChooseTarget(const std::string& primary, const std::string& nextTarg
 // Writes the page's file through a temporary file beside it that is renamed over it, so the desktop
 // never reads a half-written page. Unlike the program's other files it is not flushed to disk before
 // the rename: it is written anew at every start and page change, the flush took as long as encoding
-// the page, and a file lost to a power failure is made again at the next start.
-void WriteWallpaperFile(const std::string& fileName, std::span<const std::uint8_t> bytes) {
+// the page, and a file lost to a power failure is made again at the next start. The bytes come in
+// pieces (the page's rows as they lie in memory) gathered into few system calls, so the page is never
+// copied into a file image first.
+void WriteWallpaperFile(const std::string& fileName, const std::vector<std::span<const std::uint8_t>>& pieces) {
   const fs::path target(fileName);
   thread_local std::mt19937_64 random{std::random_device{}()};
   std::string temp;
@@ -93,14 +99,28 @@ void WriteWallpaperFile(const std::string& fileName, std::span<const std::uint8_
       throw Exception(Format("Die Datei \"%s\" kann nicht geschrieben werden (%s)", {fileName, std::strerror(errno)}));
   }
   int error = 0;
-  for (std::size_t done = 0; done < bytes.size() && error == 0;) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n > 0)
-      done += static_cast<std::size_t>(n);
-    else if (n < 0 && errno != EINTR)
-      error = errno;
-    else if (n == 0)
+  std::vector<iovec> parts;
+  parts.reserve(pieces.size());
+  for (const std::span<const std::uint8_t> piece : pieces)
+    if (!piece.empty()) parts.push_back({const_cast<std::uint8_t*>(piece.data()), piece.size()});
+  for (std::size_t first = 0; first < parts.size() && error == 0;) {
+    const int count = static_cast<int>(std::min<std::size_t>(parts.size() - first, IOV_MAX));
+    const ssize_t n = ::writev(fd, parts.data() + first, count);
+    if (n < 0) {
+      if (errno != EINTR) error = errno;
+      continue;
+    }
+    if (n == 0) {
       error = EIO;
+      continue;
+    }
+    // Skips what was written; a piece written in part goes again from where it stopped.
+    auto left = static_cast<std::size_t>(n);
+    while (first < parts.size() && left >= parts[first].iov_len) left -= parts[first++].iov_len;
+    if (left > 0) {
+      parts[first].iov_base = static_cast<std::uint8_t*>(parts[first].iov_base) + left;
+      parts[first].iov_len -= left;
+    }
   }
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && ::rename(temp.c_str(), fileName.c_str()) != 0) error = errno;
@@ -177,7 +197,8 @@ bool SetDesktopWallpaper(const TBitmap32* bitmap, const TWallpaperProperties* se
   std::string reason;
   bool installed = false;
   try {
-    WriteWallpaperFile(target, EncodeBmp32({bitmap->Bits(), bitmap->Width(), bitmap->Height()}));
+    const TBmp32Pieces file({bitmap->Bits(), bitmap->Width(), bitmap->Height()});
+    WriteWallpaperFile(target, file.Pieces());
     installed = installer ? installer(request, reason) : InstallWallpaper(request, reason);
   } catch (const std::exception& e) {
     reason = e.what();

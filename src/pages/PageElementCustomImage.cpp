@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <future>
+#include <system_error>
+#include <utility>
 
 #include "framework/FileTools.h"
 #include "framework/InterfaceFactoryInt.h"
@@ -241,6 +244,16 @@ class TPageElementCustomImage::TOwnerLink : public TInterfacedObject {
 
 // ---- TPageElementCustomImage
 
+// A picture being decoded on a worker. The worker writes only into Bitmap's pixels and Error; the
+// future is declared last so that it is destroyed (waited for) before the bitmap.
+struct TPageElementCustomImage::TDecodeAhead {
+  std::string FileName;
+  int Width = 0, Height = 0;
+  Ref<IBitmap32> Bitmap;
+  std::string Error;
+  std::future<bool> Done;
+};
+
 TPageElementCustomImage::TPageElementCustomImage() = default;
 
 TPageElementCustomImage::~TPageElementCustomImage() = default;
@@ -312,8 +325,53 @@ std::uint8_t TPageElementCustomImage::GetResampleQuality() {
   return RenderMode == kRenderModeOutput ? kResamplerLanczos : kResamplerLinear;
 }
 
+bool TPageElementCustomImage::StartDecodeAhead(const std::string& fileName, int width, int height) {
+  decodeAhead_.reset();
+  if (RenderMode != kRenderModeOutput) return false;
+  auto ahead = std::make_unique<TDecodeAhead>();
+  ahead->FileName = fileName;
+  ahead->Width = width;
+  ahead->Height = height;
+  ahead->Bitmap = NewBitmap32();
+  TBitmap32* into = GetTBitmap32(ahead->Bitmap);
+  if (!into) return false;
+  try {
+    ahead->Done = std::async(std::launch::async, [into, file = fileName, width, height, error = &ahead->Error] {
+      return LoadPictureFile(file, nullptr, width, height, *into, *error);
+    });
+  } catch (const std::system_error&) {
+    return false;  // no thread to be had: the element decodes in its turn
+  }
+  decodeAhead_ = std::move(ahead);
+  return true;
+}
+
+bool TPageElementCustomImage::ElementRect(const TRect& pageRect, TRect& element) {
+  if (!HasContent()) return false;
+  element = NormalizeRectCorners(MapBounds(pageRect));
+  if (element.Right == element.Left && element.Left < INT32_MAX) element.Right = element.Left + 1;
+  if (element.Bottom == element.Top && element.Top < INT32_MAX) element.Bottom = element.Top + 1;
+  const std::int64_t width = static_cast<std::int64_t>(element.Right) - element.Left;
+  const std::int64_t height = static_cast<std::int64_t>(element.Bottom) - element.Top;
+  return !(width > kMaxElementPixels || height > kMaxElementPixels || width * height > kMaxElementPixels);
+}
+
 Ref<IBitmap32> TPageElementCustomImage::LoadCachedPicture(const std::string& fileName, int width, int height) {
   const bool output = RenderMode == kRenderModeOutput;
+  if (const std::unique_ptr<TDecodeAhead> ahead = std::move(decodeAhead_)) {
+    bool decoded = false;
+    try {
+      decoded = ahead->Done.get();
+    } catch (...) {
+      decoded = false;
+    }
+    // Taken only for the very picture asked for; anything else, and a decode that failed on the
+    // worker, is decoded below as before.
+    if (decoded && output && ahead->FileName == fileName && ahead->Width == width && ahead->Height == height) {
+      ahead->Bitmap->SetDrawMode(dmBlend);
+      return ahead->Bitmap;
+    }
+  }
   const Ref<IBitmap32Cache> cache =
       output || !InterfaceFactoryAssigned() ? nullptr : GetInterfaceFactory()->TryGet<IBitmap32Cache>();
   Ref<IBitmap32> bitmap;
@@ -330,10 +388,11 @@ Ref<IBitmap32> TPageElementCustomImage::LoadCachedPicture(const std::string& fil
     cached = static_cast<bool>(bitmap);
   }
   if (!bitmap) {
-    TBitmap32 decoded;
+    // Decoded straight into the bitmap the element keeps, not into one that is copied afterwards.
+    Ref<IBitmap32> fresh = NewBitmap32();
     std::string error;
-    if (LoadPictureFile(fileName, nullptr, width, height, decoded, error))
-      bitmap = CreateBitmap32FromTBitmap32(&decoded);
+    if (TBitmap32* decoded = GetTBitmap32(fresh); decoded && LoadPictureFile(fileName, nullptr, width, height, *decoded, error))
+      bitmap = fresh;
   }
   if (!bitmap) return nullptr;
   bitmap->SetDrawMode(dmBlend);
@@ -349,6 +408,32 @@ Ref<IBitmap32> TPageElementCustomImage::LoadCachedPicture(const std::string& fil
 }
 
 Ref<IBitmap32> TPageElementCustomImage::CreatePlaceholderBitmap(int, int) { return nullptr; }
+
+namespace {
+
+bool IsWholeTranslation(const TFloatMatrix& m) {
+  return m[0][0] == 1 && m[0][1] == 0 && m[0][2] == 0 && m[1][0] == 0 && m[1][1] == 1 && m[1][2] == 0 &&
+         m[2][2] == 1 && m[2][0] == std::trunc(m[2][0]) && m[2][1] == std::trunc(m[2][1]);
+}
+
+// The one layer there is, when there is exactly one and it lies at a whole-pixel offset with its
+// master alpha full; otherwise none.
+std::pair<Ref<IBitmap32>*, TFloatMatrix*> SoleLayer(Ref<IBitmap32>& background, TFloatMatrix& backgroundMatrix,
+                                                    Ref<IBitmap32>& image, TFloatMatrix& imageMatrix,
+                                                    Ref<IBitmap32>& text, TFloatMatrix& textMatrix) {
+  std::pair<Ref<IBitmap32>*, TFloatMatrix*> sole{};
+  int count = 0;
+  for (const auto& layer : {std::pair{&background, &backgroundMatrix}, std::pair{&image, &imageMatrix},
+                            std::pair{&text, &textMatrix}})
+    if (*layer.first) {
+      sole = layer;
+      ++count;
+    }
+  if (count != 1 || !IsWholeTranslation(*sole.second) || (*sole.first)->GetMasterAlpha() != 255) return {};
+  return sole;
+}
+
+}  // namespace
 
 bool TPageElementCustomImage::ApplyLayerEffects(const Ref<IBitmapFXTree>& tree, Ref<IBitmap32>& layer,
                                                 TFloatMatrix& matrix, std::int64_t outputPixels) {
@@ -519,13 +604,8 @@ void TPageElementCustomImage::RenderBackgroundLayer(const TRect& rect, TFloatMat
 
 bool TPageElementCustomImage::Render(const Ref<IBitmap32>& target, const TRect& pageRect, TRect& drawnRect) {
   drawnRect = {};
-  if (!HasContent()) return false;
-  TRect element = NormalizeRectCorners(MapBounds(pageRect));
-  if (element.Right == element.Left && element.Left < INT32_MAX) element.Right = element.Left + 1;
-  if (element.Bottom == element.Top && element.Top < INT32_MAX) element.Bottom = element.Top + 1;
-  const std::int64_t width = static_cast<std::int64_t>(element.Right) - element.Left;
-  const std::int64_t height = static_cast<std::int64_t>(element.Bottom) - element.Top;
-  if (width > kMaxElementPixels || height > kMaxElementPixels || width * height > kMaxElementPixels) return false;
+  TRect element;
+  if (!ElementRect(pageRect, element)) return false;
   const TRect local{0, 0, element.Width(), element.Height()};
   const TPageElementCustomImageProperties& s = ImageSettings();
 
@@ -559,7 +639,23 @@ bool TPageElementCustomImage::Render(const Ref<IBitmap32>& target, const TRect& 
 
     const TRect backgroundRect = TransformedBounds(background, backgroundMatrix);
     const TRect all = UnionOf(UnionOf(backgroundRect, imageRect), textRect);
-    if (!all.IsEmpty()) {
+    // A single layer at a whole-pixel offset is drawn onto the page as it is: merged onto the
+    // transparent element canvas it would come out unchanged, so that canvas would only be a copy.
+    // The canvas stays where effects work on the whole element or the preview keeps it.
+    const std::pair<Ref<IBitmap32>*, TFloatMatrix*> sole =
+        !s.EffectsOnWhole && RenderMode != kRenderModePreview ? SoleLayer(background, backgroundMatrix, image,
+                                                                          imageMatrix, text, textMatrix)
+                                                              : std::pair<Ref<IBitmap32>*, TFloatMatrix*>{};
+    if (!all.IsEmpty() && sole.first) {
+      Ref<IBitmap32>& layer = *sole.first;
+      layer->SetDrawMode(dmBlend);
+      layer->SetResamplerIndex(GetResampleQuality());
+      TFloatMatrix m = *sole.second;
+      TranslateMatrix(m, static_cast<float>(element.Left), static_cast<float>(element.Top));
+      DrawBitmap32Transformed(layer, target, m, false);
+      drawnRect = {all.Left + element.Left, all.Top + element.Top, all.Right + element.Left,
+                   all.Bottom + element.Top};
+    } else if (!all.IsEmpty()) {
       Ref<IBitmap32> composed = NewBitmap32();
       composed->SetSize(all.Width(), all.Height());
       composed->Clear(0);

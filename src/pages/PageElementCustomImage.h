@@ -202,7 +202,16 @@ class TPageElementCustomImage
 
   // The picture of FileName fitted to Width x Height (0 x 0: as stored), set to blend. Outside
   // output rendering it comes from and goes into the program's bitmap cache; errors give nullptr.
+  // A picture started by StartDecodeAhead for the same file and size is taken from there.
   Ref<IBitmap32> LoadCachedPicture(const std::string& fileName, int width, int height);
+  // Lets an output render start decoding the picture the element will draw on a page of PageRect
+  // before the element's turn comes, on a worker, while the page beneath is drawn; nothing here (no
+  // picture of its own). The pixels are those the element would decode itself. True when a decode
+  // was started.
+  virtual bool DecodeAhead(const TRect&) { return false; }
+  // The element's rectangle on a page of PageRect as Render places it; false when Render draws
+  // nothing (no content, or more pixels than an element may have).
+  bool ElementRect(const TRect& pageRect, TRect& element);
 
   void Changed(std::int32_t kind, std::uint8_t flags) override;
   void ReleaseCache() override;
@@ -228,10 +237,17 @@ class TPageElementCustomImage
                          std::int64_t outputPixels);
   // The key of an exported text: the element's ID in braces, a point and Name.
   std::string TextKey(const std::string& name) const;
+  // Starts decoding FileName fitted to Width x Height on a worker thread for LoadCachedPicture (an
+  // output render only; the preview has its bitmap cache). A decode not taken is waited for when the
+  // element goes or the next one starts.
+  bool StartDecodeAhead(const std::string& fileName, int width, int height);
 
  private:
   class TUsedFilesFace;
   class TOwnerLink;
+  struct TDecodeAhead;
+
+  std::unique_ptr<TDecodeAhead> decodeAhead_;
 
   std::array<Ref<IBitmap32>, kLayerCount> layers_;
   TPoint layerOffset_{};

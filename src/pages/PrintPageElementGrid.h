@@ -61,6 +61,8 @@ class TPrintPageElementGrid : public TPrintPageElementPicture {
   // The table: the outer border over GridColor, then each cell drawn in a bitmap of its own (border,
   // fill, content) and put in place. Cell edges are rounded so that no gap opens between cells.
   Ref<IBitmap32> CreateImageBitmap(int width, int height, const TRect& pageRect) override;
+  // The table is drawn, not decoded: nothing to start ahead.
+  bool DecodeAhead(const TRect&) override { return false; }
 
   // Border and fill of a cell (Row and Col -1 and Kind 0 for the outer border); Inner answers the
   // rectangle inside the lines, left as it was for a cell that is not drawn.

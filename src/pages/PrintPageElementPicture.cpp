@@ -81,6 +81,15 @@ Ref<IBitmap32> TPrintPageElementPicture::CreateImageBitmap(int width, int height
   return bitmap ? bitmap : CreatePlaceholderBitmap(width, height);
 }
 
+bool TPrintPageElementPicture::DecodeAhead(const TRect& pageRect) {
+  TRect element;
+  if (RenderMode != kRenderModeOutput || !ElementRect(pageRect, element)) return false;
+  // The name and size TWexoPageElementPicture::CreateImageBitmap asks LoadCachedPicture for.
+  const std::string name = GetImageFileName();
+  if (name.empty() || (name[0] != '|' && !IsExistingFile(name))) return false;
+  return StartDecodeAhead(name, element.Width(), element.Height());
+}
+
 Ref<IBitmap32> TPrintPageElementPicture::CreatePlaceholderBitmap(int width, int height) {
   Ref<IBitmap32> bitmap = NewBitmap32();
   bitmap->SetSize(width, height);

@@ -62,6 +62,8 @@ class TPrintPageElementPicture : public Implements<TWexoPageElementPicture, INee
   // The picture, turned when AutoRotate asks for it; a white rectangle when there is none (marked
   // with a frame, its diagonals and the file name outside output rendering).
   Ref<IBitmap32> CreateImageBitmap(int width, int height, const TRect& pageRect) override;
+  // Starts decoding the picture CreateImageBitmap will ask for (output render only).
+  bool DecodeAhead(const TRect& pageRect) override;
   // The white rectangle of a missing or refused picture, marked outside output rendering.
   Ref<IBitmap32> CreatePlaceholderBitmap(int width, int height) override;
   // The element's picture object joins the context, so object variables refer to it.

@@ -3,6 +3,7 @@
 #include "framework/OwnerTools.h"
 #include "imaging/Bitmap32Imp.h"
 #include "pages/ElementBoundsInt.h"
+#include "pages/PageElementCustomImage.h"
 #include "pages/PrintWizardElement.h"
 #include "pages/VirtualProjectRenderer.h"
 #include "persistence/PluginStreaming.h"
@@ -111,8 +112,21 @@ void TPrintWizardRenderEngine::RenderPage(TRenderPageTemplateListItem& item, con
   if (!page) return;
   TRect rect{};
   if (target) target->GetBoundsRect(rect);
-  if (auto* printPage = dynamic_cast<TPrintWizardPageTemplate*>(page.get())) printPage->PaintBackground(target, rect);
   TPageElementList& elements = page->Elements();
+  // The next picture element from First on starts decoding on a worker while the background and the
+  // elements before it are drawn; it is drawn in its turn, so the order of drawing stays. One picture
+  // at a time is decoded ahead, so a page of many pictures holds no more of them than before.
+  const auto decodeNextFrom = [&](int first) {
+    if (pageContext.Mode != kRenderModeOutput) return elements.GetCount();
+    for (int i = first; i < elements.GetCount(); ++i)
+      if (auto* image = dynamic_cast<TPageElementCustomImage*>(elements.Element(i))) {
+        image->RenderMode = pageContext.Mode;
+        if (image->DecodeAhead(rect)) return i;
+      }
+    return elements.GetCount();
+  };
+  int ahead = decodeNextFrom(0);
+  if (auto* printPage = dynamic_cast<TPrintWizardPageTemplate*>(page.get())) printPage->PaintBackground(target, rect);
   for (int i = 0; i < elements.GetCount(); ++i) {
     if (pageContext.Cancelled()) return;
     if (TPageElement* element = elements.Element(i)) {
@@ -120,6 +134,7 @@ void TPrintWizardRenderEngine::RenderPage(TRenderPageTemplateListItem& item, con
       TCurrentRenderObjectScope current(*page, *element);
       RenderElement(*element, target, rect, pageContext);
     }
+    if (i == ahead) ahead = decodeNextFrom(i + 1);
     step.StepBy(std::to_string(i + 1));
   }
   if (pageContext.Cancelled()) return;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -111,6 +112,27 @@ TEST_F(WallpaperSetterTest, WritesTheBmpAndAlternatesTheTwoNamesTheDesktopIsGive
   EXPECT_EQ(calls_[0].FirstPixel, 0xFF112233u);
   const auto twin = ReadAll(Twin());
   EXPECT_EQ(Hex(twin.data(), twin.size()), expected);
+}
+
+TEST_F(WallpaperSetterTest, WritesATallPageBottomRowFirst) {
+  // More rows than one gathered write takes (1024 pieces), so the file is written in several.
+  constexpr int kWidth = 3, kHeight = 1500;
+  TBitmap32 page;
+  page.SetSize(kWidth, kHeight);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      page.Bits()[y * kWidth + x] = 0xFF000000u | static_cast<TColor32>(y) << 8 | static_cast<TColor32>(x);
+  TOwned<TWallpaperProperties> settings(New<TWallpaperProperties>());
+  ASSERT_TRUE(SetDesktopWallpaper(&page, settings.get()));
+  const auto bytes = ReadAll(Primary());
+  constexpr std::size_t kPixelBytes = std::size_t{kWidth} * kHeight * 4;
+  ASSERT_EQ(bytes.size(), 54 + kPixelBytes);
+  EXPECT_EQ(Hex(bytes.data(), 30), H("424D 86460000 00000000 36000000 28000000 03000000 DC050000 0100 2000"));
+  std::vector<std::uint8_t> pixels;
+  for (int y = kHeight - 1; y >= 0; --y)
+    for (int x = 0; x < kWidth; ++x)
+      for (const int b : {x, y & 0xFF, y >> 8, 0xFF}) pixels.push_back(static_cast<std::uint8_t>(b));
+  EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), bytes.begin() + 54));
 }
 
 TEST_F(WallpaperSetterTest, ANewProcessWritesTheOlderOfTheTwoFiles) {

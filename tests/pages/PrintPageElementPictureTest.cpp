@@ -334,6 +334,48 @@ TEST_F(PrintPageElementPictureTest, OnlyThePreviewUsesTheBitmapCache) {
   EXPECT_FALSE(cache->FindBitmapInstance(second));
 }
 
+TEST_F(PrintPageElementPictureTest, APictureDecodedAheadIsTakenOnlyForTheFileAndSizeAskedFor) {
+  auto* element = New<TPrintPageElementPicture>();
+  TPictureProject project(element);
+  TPrintPageElementPictureProperties& s = element->PrintPictureSettings();
+  s.FromPictureList = false;
+  const TRect page{0, 0, 1000, 1000};
+  const std::string first = WritePicture("zuerst.bmp", 8, 4), second = WritePicture("danach.bmp", 6, 3);
+
+  s.PictureFile = first;
+  element->RenderMode = kRenderModePreview;
+  EXPECT_FALSE(element->DecodeAhead(page)) << "the preview has the bitmap cache";
+  element->RenderMode = kRenderModeOutput;
+  s.PictureFile = "fehlt.bmp";
+  EXPECT_FALSE(element->DecodeAhead(page));
+  TRect rect;
+  ASSERT_TRUE(element->ElementRect(page, rect));
+
+  // What the element asks for after the decode was started: the started picture is taken only when
+  // it is that picture; else the element decodes what it asks for itself.
+  struct TCase {
+    const char* what;
+    std::string askedFile;
+    int widthChange;
+    int width, height;
+  };
+  const TCase cases[] = {{"the same file and size", first, 0, 8, 4},
+                         {"another file", second, 0, 6, 3},
+                         {"another size", first, -1, 8, 4}};
+  for (const TCase& c : cases) {
+    s.PictureFile = first;
+    ASSERT_TRUE(element->DecodeAhead(page)) << c.what;
+    s.PictureFile = c.askedFile;
+    const Ref<IBitmap32> bitmap = element->CreateImageBitmap(rect.Width() + c.widthChange, rect.Height(), page);
+    ASSERT_TRUE(bitmap) << c.what;
+    EXPECT_EQ(bitmap->GetWidth(), c.width) << c.what;
+    EXPECT_EQ(bitmap->GetHeight(), c.height) << c.what;
+    EXPECT_EQ(bitmap->GetPixel(0, 0), kRed) << c.what;
+    EXPECT_EQ(bitmap->GetPixel(c.width - 1, c.height - 1), kBlue) << c.what;
+    EXPECT_EQ(bitmap->GetDrawMode(), dmBlend) << c.what;
+  }
+}
+
 TEST_F(PrintPageElementPictureTest, AMissingPictureIsAWhiteRectangleMarkedOnlyInThePreview) {
   auto* element = New<TPrintPageElementPicture>();
   TPictureProject project(element);

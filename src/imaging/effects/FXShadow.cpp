@@ -61,20 +61,31 @@ void TFXShadow::Apply(Ref<IBitmap32>& bitmap, TFloatMatrix& matrix) {
   else
     MakeSilhouette(work, work);
 
-  Ref<IBitmap32> picture;
-  bitmap->Clone(picture);
-  bitmap->SetSize(w + std::abs(dx) + 2 * r, h + std::abs(dy) + 2 * r);
+  // The result is a new canvas: the picture is drawn from the old bitmap straight onto the shadow,
+  // so it is never copied aside first. The result takes over the bitmap's settings.
+  const Ref<IBitmap32> picture = bitmap;
+  Ref<IBitmap32> result = NewBitmap32();
+  result->SetResamplerIndex(picture->GetResamplerIndex());
+  result->SetCombineMode(picture->GetCombineMode());
+  result->SetMasterAlpha(picture->GetMasterAlpha());
+  result->SetOuterColor(picture->GetOuterColor());
+  result->SetSize(w + std::abs(dx) + 2 * r, h + std::abs(dy) + 2 * r);
   // The shadow is copied in whole; only what it leaves free is cleared.
   const int sx = std::max(dx, 0), sy = std::max(dy, 0);
   work->SetDrawMode(dmOpaque);
-  ClearCanvasFor(bitmap, {sx, sy, sx + work->GetWidth() - r, sy + work->GetHeight() - r}, work);
-  bitmap->Draw(sx, sy, TRect{r, r, work->GetWidth(), work->GetHeight()}, work);
-  bitmap->SetDrawMode(dmBlend);
+  ClearCanvasFor(result, {sx, sy, sx + work->GetWidth() - r, sy + work->GetHeight() - r}, work);
+  result->Draw(sx, sy, TRect{r, r, work->GetWidth(), work->GetHeight()}, work);
+  work = nullptr;
+  result->SetDrawMode(dmBlend);
   TranslateMatrix(matrix, static_cast<float>(std::min(dx, 0) - r), static_cast<float>(std::min(dy, 0) - r));
 
+  const std::uint8_t combineMode = picture->GetCombineMode();
   picture->SetDrawMode(dmBlend);
   picture->SetCombineMode(Quality != 0 ? cmMerge : cmBlend);
-  bitmap->Draw(r + std::max(-dx, 0), r + std::max(-dy, 0), picture);
+  result->Draw(r + std::max(-dx, 0), r + std::max(-dy, 0), picture);
+  picture->SetDrawMode(drawMode);
+  picture->SetCombineMode(combineMode);
+  bitmap = result;
 }
 
 }  // namespace ost

@@ -2,6 +2,7 @@
 #include "platform/codecs/DecodeBudget.h"
 
 #include <array>
+#include <tuple>
 #include <bit>
 
 namespace ost {
@@ -273,18 +274,19 @@ void DecodeBmp(std::span<const std::uint8_t> data, TPictureTarget& target) {
     DecodeRows(data, h, pixels);
 }
 
-std::vector<std::uint8_t> EncodeBmp32(const TPictureView& picture) {
+TBmp32Pieces::TBmp32Pieces(const TPictureView& picture) {
   if (picture.Width <= 0 || picture.Height <= 0 || !picture.Pixels)
     throw EInvalidGraphic("Ein leeres Bild kann nicht gespeichert werden");
   constexpr std::size_t kHeaders = 14 + 40;
+  static_assert(kHeaders == std::tuple_size_v<decltype(header_)>);
   const std::size_t width = static_cast<std::size_t>(picture.Width), height = static_cast<std::size_t>(picture.Height);
   const std::size_t imageBytes = width * height * 4;
   if (kHeaders + imageBytes > 0xFFFFFFFFu) throw EInvalidGraphic("Das Bild ist zu groß für eine BMP-Datei");
-  std::vector<std::uint8_t> out(kHeaders + imageBytes, 0);
-  std::uint8_t* p = out.data();
+  size_ = kHeaders + imageBytes;
+  std::uint8_t* p = header_.data();
   p[0] = 'B';
   p[1] = 'M';
-  Put32(p + 2, static_cast<std::uint32_t>(out.size()));
+  Put32(p + 2, static_cast<std::uint32_t>(size_));
   Put32(p + 10, kHeaders);
   Put32(p + 14, 40);
   Put32(p + 18, static_cast<std::uint32_t>(width));
@@ -293,11 +295,30 @@ std::vector<std::uint8_t> EncodeBmp32(const TPictureView& picture) {
   Put16(p + 28, 32);  // bits per pixel
   Put32(p + 30, kBiRgb);
   Put32(p + 34, static_cast<std::uint32_t>(imageBytes));
-  std::uint8_t* dst = p + kHeaders;
-  for (std::size_t row = 0; row < height; ++row) {
-    const TColor32* src = picture.Pixels + (height - 1 - row) * width;
-    for (std::size_t x = 0; x < width; ++x, dst += 4) Put32(dst, src[x]);  // little-endian ARGB is B, G, R, A
+  pieces_.reserve(height + 1);
+  pieces_.emplace_back(header_);
+  const std::size_t rowBytes = width * 4;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Little-endian ARGB in memory is the file's blue, green, red, alpha already.
+    for (std::size_t row = 0; row < height; ++row)
+      pieces_.emplace_back(reinterpret_cast<const std::uint8_t*>(picture.Pixels + (height - 1 - row) * width),
+                           rowBytes);
+  } else {
+    rows_.resize(imageBytes);
+    std::uint8_t* dst = rows_.data();
+    for (std::size_t row = 0; row < height; ++row) {
+      const TColor32* src = picture.Pixels + (height - 1 - row) * width;
+      pieces_.emplace_back(dst, rowBytes);
+      for (std::size_t x = 0; x < width; ++x, dst += 4) Put32(dst, src[x]);
+    }
   }
+}
+
+std::vector<std::uint8_t> EncodeBmp32(const TPictureView& picture) {
+  const TBmp32Pieces pieces(picture);
+  std::vector<std::uint8_t> out;
+  out.reserve(pieces.Size());
+  for (const std::span<const std::uint8_t> piece : pieces.Pieces()) out.insert(out.end(), piece.begin(), piece.end());
   return out;
 }
 

@@ -3,6 +3,7 @@
 // top-down, the old OS/2 header); the writer writes the 32-bit form the wallpaper uses.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -18,6 +19,26 @@ void DecodeBmp(std::span<const std::uint8_t> data, TPictureTarget& target);
 // A BMP file of 32 bits per pixel: 14-byte file header, 40-byte info header (BI_RGB), rows bottom-up,
 // each pixel blue, green, red, alpha.
 std::vector<std::uint8_t> EncodeBmp32(const TPictureView& picture);
+
+// The bytes of EncodeBmp32's file in pieces, for a writer that sends them on without building the
+// file in memory: the headers, then each row from the bottom up. On a little-endian machine a row's
+// bytes are the picture's own memory, so the pieces point into it; they stay valid while the
+// picture and this object live. Throws as EncodeBmp32 does.
+class TBmp32Pieces {
+ public:
+  explicit TBmp32Pieces(const TPictureView& picture);
+  TBmp32Pieces(const TBmp32Pieces&) = delete;
+  TBmp32Pieces& operator=(const TBmp32Pieces&) = delete;
+
+  const std::vector<std::span<const std::uint8_t>>& Pieces() const { return pieces_; }
+  std::size_t Size() const { return size_; }
+
+ private:
+  std::array<std::uint8_t, 54> header_{};
+  std::vector<std::uint8_t> rows_;  // the rows in file order where memory order differs (big-endian)
+  std::vector<std::span<const std::uint8_t>> pieces_;
+  std::size_t size_ = 0;
+};
 
 class TBMPGraphic : public TGraphic {
   OST_CLASS(TBMPGraphic, TGraphic)

@@ -61,6 +61,25 @@ TEST_F(FXShadowTest, UnblurredShadowGrowsTheCanvasByTheOffsetOnly) {
   }
 }
 
+TEST_F(FXShadowTest, TheShadowedPictureKeepsThePicturesSettings) {
+  effect_->Settings()->Distance = 2;
+  effect_->Settings()->Blur = 1;
+  Ref<IBitmap32> bitmap = Picture(4, 3, kPixel);
+  bitmap->SetResamplerIndex(kResamplerLanczos);
+  bitmap->SetOuterColor(0xFF102030);
+  bitmap->SetCombineMode(cmMerge);
+  const Ref<IBitmap32> source = bitmap;
+  TFloatMatrix matrix = IdentityMatrix;
+  test::ApplyTree(tree_, bitmap, matrix, 1);
+  EXPECT_GT(bitmap->GetWidth(), 4);
+  EXPECT_EQ(bitmap->GetResamplerIndex(), kResamplerLanczos);
+  EXPECT_EQ(bitmap->GetOuterColor(), 0xFF102030u);
+  EXPECT_EQ(bitmap->GetCombineMode(), cmMerge);
+  EXPECT_EQ(bitmap->GetDrawMode(), dmBlend);
+  EXPECT_EQ(source->GetWidth(), 4) << "the picture passed in is left as it was";
+  EXPECT_EQ(source->GetPixel(0, 0), kPixel);
+}
+
 TEST_F(FXShadowTest, BlurAddsItsRadiusOnEverySide) {
   struct Case {
     const char* why;
