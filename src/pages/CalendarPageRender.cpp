@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "framework/FileReferencesInt.h"
+#include "pages/PageTemplateTools.h"
+#include "pages/PrintWizardElement.h"
 #include "pages/PrintWizardRenderEngine.h"
 #include "persistence/FileAccessTools.h"
 
@@ -66,7 +68,13 @@ std::vector<std::string> FindMissingPageFiles(const TRenderPageTemplateListItem&
     std::string name = files->GetFileName();
     if (name.empty()) name = files->GetStoredFileName();
     if (name.empty() || std::find(missing.begin(), missing.end(), name) != missing.end()) continue;
-    if (GetAccessFileSize(name) < 0) missing.push_back(name);
+    if (GetAccessFileSize(name) >= 0) continue;
+    // A name the picture list could not locate is looked for as the element looks for it when it
+    // draws: in the template folders, the project's own folder among them.
+    std::string found;
+    if (auto* drawn = dynamic_cast<TPrintWizardElement*>(element->Element))
+      ResolveTemplateFileName(name, drawn->GetProjectFileName(), found);
+    if (found.empty()) missing.push_back(name);
   }
   return missing;
 }

@@ -38,7 +38,7 @@ struct TCalendarPageRender {
   Ref<IBitmap32> Bitmap;
 };
 
-// The picture-list files the page's elements are given that the file access cannot open (a missing
+// The picture-list files the page's elements are given that neither the file access opens nor the element's own lookup in the template folders finds (a missing
 // picture is drawn as an empty white box, so this is how a user learns of it): each name once, the
 // located name, else the stored one.
 std::vector<std::string> FindMissingPageFiles(const TRenderPageTemplateListItem& item);
