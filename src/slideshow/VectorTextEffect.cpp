@@ -17,6 +17,8 @@ namespace ost {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+// A stored point count beyond this builds no longer path: the keys of a path are its corners.
+constexpr std::int32_t kMaxRandomPathPoints = 1000;
 
 std::mutex seedLock;
 std::function<std::uint32_t()>& SeedSource() {
@@ -284,6 +286,10 @@ TCharTransform TSimpleZoomVectorTextEffect::CalcCharTransform(const TCharTransfo
     const float b = static_cast<float>(std::atan2(t.DirectionY, t.DirectionX) * 180 / kPi);
     t.Rotation = t.Rotation >= 180 ? t.Rotation + 360 - ramp * b : t.Rotation - ramp * b;
   }
+  // Settings read from a file may be anything: a transform that is not a number leaves the
+  // character at rest rather than handing the rasterizer coordinates it cannot place.
+  for (float v : {t.ScaleX, t.ScaleY, t.Rotation, t.OffsetX, t.OffsetY})
+    if (!std::isfinite(v)) return TCharTransform{};
   return t;
 }
 
@@ -291,7 +297,7 @@ void TSimpleZoomVectorTextEffect::BuildRandomPath(std::int32_t x, std::int32_t y
                                                   std::int32_t height, float lineHeight) {
   TTextEffectRandom random(static_cast<std::uint32_t>(PathSeed));
   path_->DeleteAllKeys();
-  const std::int32_t n = std::max<std::int32_t>(PathPointCount, 2);
+  const std::int32_t n = std::clamp<std::int32_t>(PathPointCount, 2, kMaxRandomPathPoints);
   const double top = -y - static_cast<double>(Round(lineHeight / 2));
   auto add = [&](double time, double kx, double ky, std::uint8_t edge) {
     TTimeVector2Df* key = path_->AddKey();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <set>
 
 #include "../framework/ServicesFixture.h"
@@ -220,6 +221,28 @@ TEST_F(VectorTextEffectTest, StraightMovesStartFromTheirEdge) {
   const TCharTransform rest = effect->CalcCharTransform(in);
   EXPECT_EQ(rest.OffsetX, 0);
   EXPECT_EQ(rest.OffsetY, 0);
+}
+
+TEST_F(VectorTextEffectTest, SettingsFromAHostileFileDrawWithinBounds) {
+  TOwned<TSimpleZoomVectorTextEffect> effect = Prepared("ABC", 400, 200);
+  effect->Move = 1;
+  effect->MoveKind = 10;
+  effect->PathPointCount = INT32_MAX;
+  TBitmap32 target;
+  target.SetSize(400, 200);
+  effect->Draw(&target, 300, 0, 0, false);
+  ASSERT_TRUE(effect->GetPath());
+  EXPECT_LE(effect->GetPath()->GetKeyCount(), 1000);
+  EXPECT_EQ(effect->GetPath()->GetKey(effect->GetPath()->GetKeyCount() - 1)->GetX(), 0);
+  // An oscillation that is not a number leaves the character at rest.
+  effect->Move = 0;
+  effect->Oscillations[0] = {1, 1, std::numeric_limits<float>::quiet_NaN(), 0};
+  TCharTransformInput in;
+  in.Progress = 0.5f;
+  const TCharTransform t = effect->CalcCharTransform(in);
+  EXPECT_EQ(t.ScaleX, 1);
+  EXPECT_EQ(t.OffsetX, 0);
+  effect->Draw(&target, 400, 0, 0, false);
 }
 
 TEST_F(VectorTextEffectTest, TheZoomEffectReadsItsThreeStoredLayouts) {
