@@ -369,6 +369,8 @@ bool TBaseSimpleTextSlideShowObject::ReadFields(IZirpStream& stream, bool wideTe
   std::optional<TFontRecord> record;
   ReadFontFromZirpStream(stream, record);
   if (record) {
+    // A size no text is drawn at is a damaged record (and would overflow the font's metrics).
+    if (record->Size < 1 || record->Size > kMaxTextFontSize) throw EZirpError(zeReadError);
     TFont font = vectorText_->GetFont();
     font.Name = record->Name;
     font.SetSize(record->Size);

@@ -36,6 +36,8 @@ inline constexpr std::int32_t kTextReferenceDpi = 96;
 inline constexpr std::int32_t kScreenPixelsPerInch = 96;
 // Documents above this version store the text as a wide string in the old layout.
 inline constexpr std::int32_t kVersionTextAsString = 777;
+// The largest font size in points a stored text may name.
+inline constexpr std::int32_t kMaxTextFontSize = 1000;
 // Benchmark key of the text layout step.
 inline constexpr const char* kBenchTextLayout = "itxt";
 

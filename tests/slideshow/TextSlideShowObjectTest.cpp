@@ -2,6 +2,9 @@
 // current and the old layouts, text variables, and what playing draws and answers over time.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstring>
+
 #include "../framework/ServicesFixture.h"
 #include "DocumentBytes.h"
 #include "SlideShowTestTools.h"
@@ -237,6 +240,16 @@ TEST_F(TextSlideShowObjectTest, TheTextRecordHoldsItsFieldsInTheirOrderAndReadsB
   EXPECT_EQ(fade->ZoomX, 1.0f);
   ASSERT_TRUE(back->GetTransparencyCurve());
   EXPECT_EQ(back->GetTransparencyCurve()->GetKeyCount(), 1);
+  // A font size no text is drawn at makes the record damaged.
+  const TDocBytes sized = WrittenChunk(*text);
+  const std::string sizedHex = test::Hex(sized.data(), sized.size());
+  const std::size_t at = sizedHex.find(test::H("417269616C 1A000000"));
+  ASSERT_NE(at, std::string::npos);
+  for (std::int32_t size : {0, -3, 1001, INT32_MAX}) {
+    TDocBytes bad = sized;
+    std::memcpy(bad.data() + at / 2 + 5, &size, 4);
+    EXPECT_FALSE(ReadRecord(bad)) << size;
+  }
   // A record cut inside its text fields fails, its chunk header saying how much is missing or not.
   TDocBytes cut = WrittenChunk(*text);
   cut.resize(cut.size() / 2);
