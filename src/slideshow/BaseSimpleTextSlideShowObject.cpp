@@ -127,7 +127,7 @@ std::string TBaseSimpleTextSlideShowObject::GetName() {
 float TBaseSimpleTextSlideShowObject::GetScaleFactor(std::int32_t width, std::int32_t height) {
   const float scale = std::max(static_cast<float>(width) / kTextReferenceWidth,
                                static_cast<float>(height) / kTextReferenceHeight);
-  return scale * kTextReferenceDpi / kScreenPixelsPerInch;
+  return scale * kTextReferenceDpi / kTextScreenPixelsPerInch;
 }
 
 std::int32_t TBaseSimpleTextSlideShowObject::GetScaledFontHeight(std::int32_t width, std::int32_t height) {

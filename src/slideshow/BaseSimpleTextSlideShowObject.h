@@ -33,7 +33,7 @@ inline constexpr std::int32_t kTextReferenceWidth = 1024;
 inline constexpr std::int32_t kTextReferenceHeight = 768;
 inline constexpr std::int32_t kTextReferenceDpi = 96;
 // The screen's pixels per inch the scale divides by.
-inline constexpr std::int32_t kScreenPixelsPerInch = 96;
+inline constexpr std::int32_t kTextScreenPixelsPerInch = 96;
 // Documents above this version store the text as a wide string in the old layout.
 inline constexpr std::int32_t kVersionTextAsString = 777;
 // The largest font size in points a stored text may name.
