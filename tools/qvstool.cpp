@@ -1,8 +1,9 @@
 // qvstool: makes and looks into slide-show documents.
 //
-//   qvstool create OUT PICTURE...
+//   qvstool create [--caption TEXT] OUT PICTURE...
 //       Writes a picture list: one picture object ("Bild mit Effekten") per picture, in the given
-//       order, each with the default settings. A picture inside OUT's folder (or below it) is stored
+//       order, each with the default settings. With --caption every picture gets a text object
+//       ("Text") holding TEXT, after it on track 1, at the bottom of the output (placement 2). A picture inside OUT's folder (or below it) is stored
 //       by its name relative to that folder, so the list and its pictures move together; any other
 //       picture by its absolute name. Every picture must be a readable file whose content is a
 //       picture format the program knows (the extension alone does not make a picture). The list
@@ -19,7 +20,8 @@
 //         objects COUNT
 //         CLASS GUID track T duration D file F   one line per object in pre-order, two blanks per level
 //       Picture objects add their placement: " fit M align A rect L T R B" (fit mode, alignment and the
-//       relative rectangle of the start position). A picture file that is not found (names relative to
+//       relative rectangle of the start position). Text objects add " text \"TEXT\" placement P in
+//       EFFECT out EFFECT", each effect as its class name and duration in ms ("CLASS/D") or "-". A picture file that is not found (names relative to
 //       the list are looked for beside FILE) is followed by " (not found)"; package entries ("|...")
 //       are not looked for, as the package the list travels in is not at hand.
 //       Objects of classes this program does not know are left out (the read flags say so).
@@ -60,6 +62,7 @@
 #include "slideshow/SlideShow.h"
 #include "slideshow/SlideShowFile.h"
 #include "slideshow/SoundSystem.h"
+#include "slideshow/TextSlideShowObject.h"
 #include "slideshow/VisibleSlideShowObject.h"
 
 namespace {
@@ -68,7 +71,9 @@ using namespace ost;
 
 int Fail(const std::string& message) { return tools::FailLine("qvstool", message); }
 
-int Usage() { return Fail("usage: qvstool dump FILE | qvstool create OUT PICTURE... | qvstool sound FILE..."); }
+int Usage() {
+  return Fail("usage: qvstool dump FILE | qvstool create [--caption TEXT] OUT PICTURE... | qvstool sound FILE...");
+}
 
 // The top-level chunk lines; Problem tells why the file is no readable document.
 std::vector<std::string> ChunkLines(const std::string& fileName, std::string& head, std::string& problem) {
@@ -128,6 +133,19 @@ std::string PlacementText(TSlideShowObject* obj) {
   return text.str();
 }
 
+std::string EffectText(TVectorTextEffect* effect) {
+  return effect ? effect->ClassName() + "/" + std::to_string(effect->GetDuration()) : std::string("-");
+}
+
+// " text "T" placement P in E out E" for text objects, "" for others.
+std::string TextObjectText(TSlideShowObject* obj) {
+  auto* text = dynamic_cast<TTextSlideShowObject*>(obj);
+  if (!text) return {};
+  TComplexVectorTextEffect* pair = text->GetTextEffect();
+  return " text \"" + text->GetWideText() + "\" placement " + std::to_string(text->GetPlacement()) + " in " +
+         EffectText(pair ? pair->GetInEffect() : nullptr) + " out " + EffectText(pair ? pair->GetOutEffect() : nullptr);
+}
+
 std::string ObjectLine(TSlideShowObject* obj) {
   std::string file = "-";
   if (Ref<IFileReferences> refs = QueryAs<IFileReferences>(obj))
@@ -137,7 +155,7 @@ std::string ObjectLine(TSlideShowObject* obj) {
     }
   return std::string(static_cast<std::size_t>(obj->GetLevel()) * 2, ' ') + obj->ClassName() + " " +
          obj->GetItemGUID().ToString() + " track " + std::to_string(obj->GetTrack()) + " duration " +
-         std::to_string(obj->GetDuration()) + " file " + file + PlacementText(obj);
+         std::to_string(obj->GetDuration()) + " file " + file + PlacementText(obj) + TextObjectText(obj);
 }
 
 int Dump(const std::string& fileName) {
@@ -211,7 +229,7 @@ std::string PictureProblem(const std::string& picture) {
   return {};
 }
 
-int Create(const std::string& out, const std::vector<std::string>& pictures) {
+int Create(const std::string& out, const std::vector<std::string>& pictures, const std::string* caption) {
   for (const std::string& picture : pictures)
     if (const std::string problem = PictureProblem(picture); !problem.empty()) return Fail(picture + ": " + problem);
   std::error_code error;
@@ -223,6 +241,13 @@ int Create(const std::string& out, const std::vector<std::string>& pictures) {
     auto* obj = New<TExtPicSlideShowObject>();
     obj->SetFileName(picture.rfind('|', 0) == 0 ? picture : StoredPictureName(picture, out));
     show->Items()->AddObject(obj);
+    if (caption) {
+      auto* text = New<TTextSlideShowObject>();
+      text->SetWideText(*caption);
+      text->SetTrack(1);
+      text->SetPlacement(kPlacementBottom);
+      show->Items()->AddObject(text);
+    }
   }
   if (!show->SaveToFile(out)) return Fail(out + ": cannot be written");
   return 0;
@@ -265,10 +290,14 @@ int main(int argc, char** argv) {
   if (args.size() == 2 && args[0] == "dump") return Dump(args[1]);
   if (args.size() >= 2 && args[0] == "sound") return Sound({args.begin() + 1, args.end()});
   if (args.size() >= 3 && args[0] == "create") {
+    const bool captioned = args[1] == "--caption";
+    if (captioned && args.size() < 5) return Usage();
+    const std::size_t first = captioned ? 3 : 1;
     try {
-      return Create(args[1], {args.begin() + 2, args.end()});
+      return Create(args[first], {args.begin() + static_cast<std::ptrdiff_t>(first) + 1, args.end()},
+                    captioned ? &args[2] : nullptr);
     } catch (const std::exception& e) {
-      return Fail(args[1] + ": " + e.what());
+      return Fail(args[first] + ": " + e.what());
     }
   }
   return Usage();

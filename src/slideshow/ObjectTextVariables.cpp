@@ -104,6 +104,25 @@ void SetTextVariableExpander(TTextVariableExpander expander) {
   Expander() = std::move(expander);
 }
 
+namespace {
+// The depth of the object-text expansions running on this thread.
+thread_local int objectTextExpansions = 0;
+}  // namespace
+
+std::string ExpandObjectText(const std::string& text, const Ref<IInterfaceList>& context) {
+  TTextVariableExpander expander;
+  {
+    std::lock_guard<std::mutex> guard(expanderLock);
+    expander = Expander();
+  }
+  if (!expander) return text;
+  struct TDepth {
+    TDepth() { ++objectTextExpansions; }
+    ~TDepth() { --objectTextExpansions; }
+  } depth;
+  return expander(text, context);
+}
+
 std::string ShortDateText(std::int64_t days) {
   const TCivilDate date = CivilFromDays(days);
   std::string year = std::to_string(date.Year);
@@ -158,12 +177,8 @@ std::string TITextVariable::GetValue(const std::string&, const Ref<IInterfaceLis
   Ref<IStringText> text;
   if (!FindContextInterface(context, text)) return {};
   const std::string raw = text->GetTextString();
-  TTextVariableExpander expander;
-  {
-    std::lock_guard<std::mutex> guard(expanderLock);
-    expander = Expander();
-  }
-  return expander ? expander(raw, context) : raw;
+  // Inside a running expansion the replacement in progress expands the value, once.
+  return objectTextExpansions > 0 ? raw : ExpandObjectText(raw, context);
 }
 
 Ref<IGUIDList> TIKeywordsVariable::GetRequiredInterfaces() {

@@ -22,6 +22,11 @@ namespace ost {
 // the text is answered as it stands. The page layer, which owns the replacement routine, sets it.
 using TTextVariableExpander = std::function<std::string(const std::string& text, const Ref<IInterfaceList>& context)>;
 void SetTextVariableExpander(TTextVariableExpander expander);
+// Expands the variables of an object's own text in Context with the expander (the text as it stands
+// without one). While an expansion runs on a thread, %text% answers its object's raw text, which the
+// running replacement expands with its own cycle guard: a text that holds %text% shows itself once
+// and the expansion ends.
+std::string ExpandObjectText(const std::string& text, const Ref<IInterfaceList>& context);
 
 // "dd.mm.yyyy" and "hh:mm:ss" of a day count since 1970-01-01 and seconds of the day.
 std::string ShortDateText(std::int64_t days);

@@ -16,6 +16,7 @@
 #include "platform/SysUtils.h"
 #include "platform/codecs/PictureFormats.h"
 #include "slideshow/Benchmark.h"
+#include "slideshow/TextSlideShowObject.h"
 #include "slideshow/SlideShowInt.h"
 #include "slideshow/TransitionPlugin.h"
 
@@ -345,9 +346,12 @@ void RegisterPicSlideShowObjectClasses() {
   for (auto staticClass : kPictureClasses) RegisterClass(staticClass());
   // An extended picture stores its transition by class name; a new one carries the random one.
   RegisterTransitionClasses();
+  // Picture lists hold text objects (captions) beside the pictures.
+  RegisterTextSlideShowObjectClasses();
 }
 
 void UnregisterPicSlideShowObjectClasses() {
+  UnregisterTextSlideShowObjectClasses();
   for (auto staticClass : kPictureClasses) UnRegisterClass(staticClass());
 }
 

@@ -17,6 +17,7 @@
 #include "slideshow/DummySlideShowObject.h"
 #include "slideshow/PicSlideShowObject.h"
 #include "slideshow/SlideShow.h"
+#include "slideshow/TextSlideShowObject.h"
 #include "support/ToolRun.h"
 
 namespace ost {
@@ -209,6 +210,49 @@ TEST_F(QvsToolTest, CreateWritesOnePictureObjectPerPictureThatTheDocumentReadsBa
               std::string::npos)
         << line;
   }
+}
+
+// Captions become text objects beside their pictures, which the listing shows and the list reads back.
+TEST_F(QvsToolTest, CreateGivesEveryPictureACaptionObject) {
+  const TToolRun run =
+      RunTool(dir, std::string(OST_QVSTOOL) + " create --caption 'Am Meer' liste.qvs '|Strand.jpg' '|Berg.png'");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  RegisterPicSlideShowObjectClasses();
+  RegisterOnDemandInterface<IBitmapFXTree>(Ref<ICreator>(Make<TBitmapFXTreeCreator>()));
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  const std::string out = (dir / "liste.qvs").string();
+  ASSERT_EQ(show->LoadFromFile(out), kShowReadDocument);
+  ASSERT_EQ(show->Items()->GetCount(), 4);
+  for (int i = 0; i < 4; i += 2) {
+    EXPECT_TRUE(dynamic_cast<TExtPicSlideShowObject*>(show->Items()->Item(i))) << i;
+    auto* text = dynamic_cast<TTextSlideShowObject*>(show->Items()->Item(i + 1));
+    ASSERT_TRUE(text) << i;
+    EXPECT_EQ(text->GetWideText(), "Am Meer");
+    EXPECT_EQ(text->GetTrack(), 1);
+    EXPECT_EQ(text->GetPlacement(), kPlacementBottom);
+  }
+  const TToolRun dump = Dump(out);
+  ASSERT_EQ(dump.Status, 0) << dump.Err;
+  std::size_t texts = 0;
+  for (std::size_t at = dump.Out.find("TTextSlideShowObject {"); at != std::string::npos;
+       at = dump.Out.find("TTextSlideShowObject {", at + 1)) {
+    const std::string line = dump.Out.substr(at, dump.Out.find('\n', at) - at);
+    EXPECT_NE(line.find(" track 1 duration 5000 file - text \"Am Meer\" placement 2 in - out -"), std::string::npos)
+        << line;
+    ++texts;
+  }
+  EXPECT_EQ(texts, 2u) << dump.Out;
+  // Saved again, the list keeps every byte: the captions round-trip.
+  const std::string again = (dir / "wieder.qvs").string();
+  const TDocumentWriterInfo saved = DocumentWriterInfo();
+  DocumentWriterInfo() = {"3.6.07", "Plenwick", "Ostrevan"};
+  const bool written = show->SaveToFile(again);
+  DocumentWriterInfo() = saved;
+  ASSERT_TRUE(written);
+  EXPECT_EQ(ReadFileText(again), ReadFileText(out));
+  // A caption without a list or pictures is a usage error.
+  EXPECT_EQ(RunTool(dir, std::string(OST_QVSTOOL) + " create --caption X liste2.qvs").Status, 1);
+  EXPECT_FALSE(fs::exists(dir / "liste2.qvs"));
 }
 
 // A list packed together with its pictures names them as package entries, which need not exist yet.
