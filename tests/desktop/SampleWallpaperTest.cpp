@@ -91,6 +91,18 @@ class SampleWallpaperTest : public test::TProgramModulesTest {
   std::vector<std::string> installed_;
 };
 
+// Records the error dialogs.
+class TRecordingDialogs : public Implements<TInterfacedObject, IUserDialogs> {
+  OST_CLASS(TRecordingDialogs, TInterfacedObject)
+
+ public:
+  void ShowWaitWindow(const std::string&, const std::string&) override {}
+  void HideWaitWindow() override {}
+  void ShowMessage(const std::string&) override {}
+  void ShowError(const std::string& text) override { Errors.push_back(text); }
+  std::vector<std::string> Errors;
+};
+
 TEST_F(SampleWallpaperTest, TodaysSamplePageBecomesTheWallpaperAsPwttoolRendersIt) {
   WriteSample(2);
   Run(std::string(OST_PWTTOOL) + " render kalender.pwt bilder.qvs 2026-04-05 1920x1080 erwartet.bmp");
@@ -105,6 +117,10 @@ TEST_F(SampleWallpaperTest, TodaysSamplePageBecomesTheWallpaperAsPwttoolRendersI
   engine->SetProperties(settings.get());
   engine->Project = project.get();
   engine->ObjectTree = CreatePictureListTree(*show);
+  // The pictures lie beside the project, where the page's elements find them, though the picture
+  // list stores bare names that the test's working folder does not hold: nothing is named missing.
+  const auto dialogs = Make<TRecordingDialogs>();
+  SetUserDialogs(dialogs);
   {
     TPhotoalbumDesktopChanger changer;
     changer.Engine = engine.get();
@@ -116,6 +132,8 @@ TEST_F(SampleWallpaperTest, TodaysSamplePageBecomesTheWallpaperAsPwttoolRendersI
     EXPECT_EQ(changer.PageIndex, 3) << "April";
   }
   project->ObjectTree = nullptr;
+  SetUserDialogs(nullptr);
+  for (const std::string& error : dialogs->Errors) ADD_FAILURE() << error;
 
   ASSERT_EQ(installed_.size(), 1u);
   int width = 0, height = 0, expectedWidth = 0, expectedHeight = 0;
@@ -145,18 +163,6 @@ TEST_F(SampleWallpaperTest, TodaysSamplePageBecomesTheWallpaperAsPwttoolRendersI
       }
   EXPECT_LE(unlike, wallpaper.size() / 500) << "pixels unlike the golden page";
 }
-
-// Records the error dialogs.
-class TRecordingDialogs : public Implements<TInterfacedObject, IUserDialogs> {
-  OST_CLASS(TRecordingDialogs, TInterfacedObject)
-
- public:
-  void ShowWaitWindow(const std::string&, const std::string&) override {}
-  void HideWaitWindow() override {}
-  void ShowMessage(const std::string&) override {}
-  void ShowError(const std::string& text) override { Errors.push_back(text); }
-  std::vector<std::string> Errors;
-};
 
 TEST_F(SampleWallpaperTest, MissingPicturesAreNamedOnceAndTheWallpaperStillComes) {
   WriteSample();
