@@ -332,8 +332,12 @@ Ref<IBitmap32> TPageElementCustomImage::LoadCachedPicture(const std::string& fil
   if (!bitmap) {
     TBitmap32 decoded;
     std::string error;
-    if (LoadPictureFile(fileName, nullptr, width, height, decoded, error))
+    if (LoadPictureFile(fileName, nullptr, width, height, decoded, error)) {
       bitmap = CreateBitmap32FromTBitmap32(&decoded);
+    } else if (std::none_of(undrawn_.begin(), undrawn_.end(),
+                            [&](const TUndrawnPicture& p) { return p.FileName == fileName; })) {
+      undrawn_.push_back({fileName, error});
+    }
   }
   if (!bitmap) return nullptr;
   bitmap->SetDrawMode(dmBlend);

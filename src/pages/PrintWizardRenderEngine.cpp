@@ -2,6 +2,7 @@
 
 #include "framework/OwnerTools.h"
 #include "imaging/Bitmap32Imp.h"
+#include "pages/PageElementCustomImage.h"
 #include "pages/PrintWizardElement.h"
 #include "pages/VirtualProjectRenderer.h"
 #include "persistence/PluginStreaming.h"
@@ -84,6 +85,9 @@ void TPrintWizardRenderEngine::RenderElement(TPageElement& element, const Ref<IB
   // The element is the render's own copy: the project's element keeps its mode.
   if (auto* printElement = dynamic_cast<TPrintWizardElement*>(&element)) printElement->RenderMode = context.Mode;
   DrawElement(element, target, rect);
+  if (auto* image = dynamic_cast<TPageElementCustomImage*>(&element); image && context.UndrawnPictures)
+    context.UndrawnPictures->insert(context.UndrawnPictures->end(), image->UndrawnPictures().begin(),
+                                    image->UndrawnPictures().end());
 }
 
 void TPrintWizardRenderEngine::RenderPage(TRenderPageTemplateListItem& item, const Ref<IBitmap32>& target,
