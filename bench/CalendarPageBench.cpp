@@ -11,6 +11,9 @@
 // ImageMagick's convert, a process per page (bench/MagickPage.h); without it those rows report an
 // error.
 //
+// BM_BombPage draws the same page with a decompression bomb as its picture (below); its peak memory
+// follows the ratio table.
+//
 // After the timing table a second table gives the time ratios and the peak memory of each side: the
 // growth of the resident set while one page (or one scaling) runs, measured in a fresh process of
 // this program ("--peak page|imgtool|magick WIDTH HEIGHT FOLDER") or of the Pillow script ("--peak"); for
@@ -27,11 +30,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "desktop/ProgramModules.h"
+#include "../tests/support/PngBomb.h"
 #include "MagickPage.h"
 #include "PeakMemory.h"
 #include "RatioReporter.h"
@@ -40,7 +45,9 @@
 #include "desktop/PrintWizardPictureEngine.h"
 #include "imaging/Bitmap32Tools.h"
 #include "pages/CalendarEventTools.h"
+#include "pages/CalendarPageRender.h"
 #include "pages/PictureListTree.h"
+#include "pages/VirtualProjectRenderer.h"
 #include "platform/fonts/FontLookup.h"
 #include "platform/Streams.h"
 #include "slideshow/SlideShow.h"
@@ -227,6 +234,82 @@ BENCHMARK(BM_Imgtool)->Apply(OutputArgs)->Unit(benchmark::kMillisecond)->UseReal
 BENCHMARK(BM_Pillow)->Apply(OutputArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_Magick)->Apply(OutputArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
+// ---- The bomb: the page's picture a PNG of 16000 x 16000 pixels of one grey in some 250 KB, which
+// decoded would take a gigabyte. The decode budget of its box refuses it before any pixel is
+// allocated and the page shows its placeholder. BM_BombPage times the page at 640 x 480 as
+// pwttool render draws it; the line after the ratio table gives its peak memory, which must stay
+// under 150 MB.
+
+constexpr TOutput kBombOutput{640, 480};
+constexpr int kBombSide = 16000;
+constexpr double kBombPeakLimitMB = 150;
+
+// "bombe.png" and its picture list "bomben.qvs" beside the sample project, made once.
+void WriteBombFiles() {
+  if (fs::exists(Folder() / "bomben.qvs")) return;
+  std::ofstream(Folder() / "bombe.png", std::ios::binary) << test::MakeUniformGreyPng(kBombSide, kBombSide);
+  const std::string in = "cd '" + Folder().string() + "' && ";
+  if (std::system((in + OST_QVSTOOL + " create bomben.qvs bombe.png").c_str()) != 0)
+    throw Exception("the bomb's picture list could not be made");
+}
+
+// The sample project over the bomb's picture list, laid out once; its January page drawn through
+// the page render of the wallpaper and pwttool.
+struct TBombPage {
+  TBombPage() {
+    if (!project->LoadFromFileDefault((Folder() / "kalender.pwt").string())) throw Exception("no project");
+    const std::string list = (Folder() / "bomben.qvs").string();
+    show->SetFileName(list);
+    if (!(show->LoadFromFile(list) & kShowReadDocument)) throw Exception("no list");
+    const Ref<TSlideShowVirtualProjectRenderer> renderer = CreateCalendarProjectRenderer();
+    renderer->SetProject(project.get());
+    renderer->ObjectTree = CreatePictureListTree(*show);
+    pages = renderer->Execute();
+    if (!pages || pages->GetCount() == 0) throw Exception("no pages");
+  }
+  ~TBombPage() { project->ObjectTree = nullptr; }
+
+  void Render() {
+    project->Settings().CalendarEventTrees.RefreshAll();
+    const TCalendarPageRender page =
+        RenderCalendarPageForDate(*project, *pages, EncodeCalendarDay(2026, 1, 15), kBombOutput.Width, kBombOutput.Height);
+    if (!page.Bitmap || page.Bitmap->GetWidth() != kBombOutput.Width) throw Exception("wrong page size");
+    if (page.UndrawnPictures.size() != 1) throw Exception("the bomb was not refused");
+    benchmark::DoNotOptimize(page.Bitmap->GetBits());
+  }
+
+  TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  TOwned<TRenderPageTemplateList> pages;
+};
+
+void BM_BombPage(benchmark::State& state) {
+  WriteBombFiles();
+  TBombPage page;
+  for (auto _ : state) page.Render();
+}
+
+BENCHMARK(BM_BombPage)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// In a fresh process ("--bomb-peak FOLDER"): how far one bomb page grows the resident set (MB).
+int MeasureBombPeak() {
+  TBombPage page;
+  const double before = ResidentMB();
+  page.Render();
+  PrintPeakGrowth(before);
+  return 0;
+}
+
+void PrintBombPeak(const char* self, const std::map<std::string, double>& times) {
+  const auto time = times.find("BM_BombPage");
+  if (time == times.end()) return;
+  const double peak = ReadPeakOf(std::string(self) + " --bomb-peak '" + Folder().string() + "'");
+  std::printf("\nBomb picture (%dx%d PNG of %.0f KB) on the page at %dx%d: %.1fms, peak %.1f MB (limit %.0f MB)%s\n",
+              kBombSide, kBombSide, static_cast<double>(fs::file_size(Folder() / "bombe.png")) / 1024,
+              kBombOutput.Width, kBombOutput.Height, time->second, peak, kBombPeakLimitMB,
+              peak < 0 || peak >= kBombPeakLimitMB ? ": OVER THE LIMIT" : "");
+}
+
 // In a fresh process: how far one page (after loading the project) or one scaling grows the
 // resident set (MB).
 int MeasurePeak(const char* side, int width, int height) {
@@ -304,11 +387,16 @@ int main(int argc, char** argv) {
     ost::Folder() = argv[5];
     return ost::MeasurePeak(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
   }
+  if (argc == 3 && std::strcmp(argv[1], "--bomb-peak") == 0) {
+    ost::Folder() = argv[2];
+    return ost::MeasureBombPeak();
+  }
   benchmark::Initialize(&argc, argv);
   ost::WriteFiles();  // made before any timing
   ost::TRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   ost::PrintRatios(argv[0], reporter.times);
+  ost::PrintBombPeak(argv[0], reporter.times);
   benchmark::Shutdown();
   std::filesystem::remove_all(ost::Folder());
   return 0;

@@ -6,6 +6,8 @@
 //   pkgtool list PACKAGE-OR-HOST            one line per item: name, a tab, size
 //   pkgtool extract PACKAGE-OR-HOST NAME DEST
 //
+// A package whose header disagrees with it (a negative chunk count, another size), whose chunks are
+// cut short or leave bytes unaccounted for, or whose items cannot all be read is damaged.
 // Item names are the file arguments as given. Inputs must be regular files; outputs are written
 // through a temporary file beside them (through a symbolic link to the file it names), keep an existing
 // file's permissions, and are never a folder, FIFO, device node or one of the inputs. Exit status 0 on
@@ -71,8 +73,9 @@ std::string WithReason(const std::string& what, const std::string& why) {
   return why.empty() ? what : what + ": " + why;
 }
 
-// Why FileName holds no package the packager can read: "not a package" or "damaged: ...".
-std::string PackageProblem(const std::string& fileName) {
+// Why FileName holds no package the packager can read: "not a package" or "damaged: ...", the
+// packager's own reason (ReadError) where nothing more particular is seen.
+std::string PackageProblem(const std::string& fileName, const std::string& readError) {
   std::string problem = InputProblem(fileName);
   if (!problem.empty()) return problem;
   try {
@@ -105,16 +108,22 @@ std::string PackageProblem(const std::string& fileName) {
     if (header.ChunkCount < 0)
       return "damaged: the header counts " + std::to_string(static_cast<std::uint32_t>(header.ChunkCount)) +
              " chunks";
-    return "damaged: its items cannot all be read";
+    return "damaged: " + (readError.empty() ? std::string("its items cannot all be read") : readError);
   } catch (const std::exception& e) {
     return e.what();
   }
 }
 
-// Opens a package file or the package appended to a host file.
-bool OpenAny(TPackager& packager, const std::string& fileName) {
-  if (packager.HasAppendedPackage(fileName) && packager.OpenAppendedPackage(fileName)) return true;
-  return packager.OpenPackageFile(fileName);
+// Opens a package file or the package appended to a host file; Why gets the packager's reason when
+// neither opens (that of the appended package first).
+bool OpenAny(TPackager& packager, const std::string& fileName, std::string& why) {
+  if (packager.HasAppendedPackage(fileName)) {
+    if (packager.OpenAppendedPackage(fileName)) return true;
+    why = packager.ReadError();
+  }
+  if (packager.OpenPackageFile(fileName)) return true;
+  if (why.empty()) why = packager.ReadError();
+  return false;
 }
 
 int Write(bool append, const std::string& target, const std::vector<std::string>& files) {
@@ -142,7 +151,8 @@ int Write(bool append, const std::string& target, const std::vector<std::string>
 
 int List(const std::string& fileName) {
   TPackager packager;
-  if (!OpenAny(packager, fileName)) return Fail(fileName, PackageProblem(fileName));
+  std::string why;
+  if (!OpenAny(packager, fileName, why)) return Fail(fileName, PackageProblem(fileName, why));
   const TFileList& items = packager.Items();
   for (int i = 0; i < items.GetCount(); ++i)
     std::printf("%s\t%lld\n", tools::Printable(items.GetItem(i)->Name).c_str(),
@@ -152,7 +162,8 @@ int List(const std::string& fileName) {
 
 int Extract(const std::string& fileName, const std::string& name, const std::string& dest) {
   TPackager packager;
-  if (!OpenAny(packager, fileName)) return Fail(fileName, PackageProblem(fileName));
+  std::string why;
+  if (!OpenAny(packager, fileName, why)) return Fail(fileName, PackageProblem(fileName, why));
   const TPackageFileListItem* item = packager.Items().FindByName(name);
   if (!item) return Fail(fileName, "no item " + name);
   if (!packager.ExtractFile(*item, dest)) return Fail(dest, WithReason("cannot write", OutputProblem(dest, fileName)));

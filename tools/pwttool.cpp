@@ -34,8 +34,13 @@
 //                           a .bmp or .png file, through a temporary file
 //
 // Pictures stored relative to the picture list are found beside it. render says on stderr which
-// pictures of the page were not found (one line; the page is drawn all the same and the exit status
-// stays 0).
+// pictures of the page were not found (one line), and names each picture that was found but could
+// not be drawn with the reason (a line each: "pwttool: FILE: picture not drawn: REASON", such as a
+// picture too large for the box it is shown in); the page is drawn all the same, with placeholders,
+// and the exit status stays 0.
+// A project whose header disagrees with the file (no chunks, another size), whose page or element
+// lists are cut short or count fewer items than they hold, or that holds bytes its chunks do not
+// account for is damaged and refused.
 // Elements of classes this program does not know are listed by their stored class name and ID.
 // Stored names and captions reach the listings with their control characters escaped ("\xNN").
 // Exit status 0 on success, 1 with a one-line message on stderr, "pwttool: FILE: what is wrong",
@@ -109,6 +114,12 @@ bool LoadPictureList(TSlideShow& pictures, const std::string& name) {
 // Why the picture list at Name is no readable list.
 std::string PictureListProblem(const TSlideShow& pictures) {
   return pictures.ReadError.empty() ? "not a readable picture list" : "not a readable picture list: " + pictures.ReadError;
+}
+
+// Why the calendar project could not be loaded.
+std::string ProjectProblem(const TPageTemplateProject& project) {
+  return project.LoadError.empty() ? "not a readable calendar project"
+                                   : "not a readable calendar project: " + project.LoadError;
 }
 
 int Usage() {
@@ -196,6 +207,16 @@ int Dump(const std::string& fileName) {
     memory.SetPosition(0);
     TZirpStreamWinTypes z(&memory, zmRead);
     if (z.GetFormatType() != kPageTemplateProjectFormatType) return Fail(fileName + ": not a page-template project");
+    {
+      // Only a whole document is listed: the project loader's checks decide. Pages and elements of
+      // classes this program does not know make it answer False without an error, and are listed.
+      const std::int64_t at = memory.GetPosition();
+      TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
+      memory.SetPosition(0);
+      if (!project->LoadFromStreamDefault(memory) && !project->LoadError.empty())
+        return Fail(fileName + ": damaged: " + project->LoadError);
+      memory.SetPosition(at);
+    }
     std::vector<std::uint8_t> structure;
     for (std::int32_t i = 0; i < z.Header().ChunkCount; ++i) {
       TZirpChunkHeader chunk;
@@ -459,7 +480,7 @@ int Layout(const std::string& projectName, const std::string& listName) {
   std::vector<std::string> lines;
   try {
     TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
-    if (!project->LoadFromFileDefault(projectName)) return Fail(projectName + ": not a readable calendar project");
+    if (!project->LoadFromFileDefault(projectName)) return Fail(projectName + ": " + ProjectProblem(*project));
     TOwned<TSlideShow> pictures = MakeOwned<TSlideShow>();
     if (!LoadPictureList(*pictures, listName)) return Fail(listName + ": " + PictureListProblem(*pictures));
     Ref<TSlideShowVirtualProjectRenderer> renderer = CreateCalendarProjectRenderer();
@@ -509,7 +530,7 @@ int Events(const std::string& projectName, const std::string& yearText) {
   std::string out;
   try {
     TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
-    if (!project->LoadFromFileDefault(projectName)) return Fail(projectName + ": not a readable calendar project");
+    if (!project->LoadFromFileDefault(projectName)) return Fail(projectName + ": " + ProjectProblem(*project));
     // As before a rendering: trees that read their events from elsewhere read them now.
     TCalendarEventTreeList& trees = project->Settings().CalendarEventTrees;
     trees.RefreshAll();
@@ -550,7 +571,7 @@ int Render(const std::string& projectName, const std::string& listName, const st
   const TProgramModulesScope modules(TProgramModules::Pages);
   try {
     TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
-    if (!project->LoadFromFileDefault(projectName)) return Fail(projectName + ": not a readable calendar project");
+    if (!project->LoadFromFileDefault(projectName)) return Fail(projectName + ": " + ProjectProblem(*project));
     TOwned<TSlideShow> pictures = MakeOwned<TSlideShow>();
     if (!LoadPictureList(*pictures, listName)) return Fail(listName + ": " + PictureListProblem(*pictures));
     const Ref<TSlideShowVirtualProjectRenderer> renderer = CreateCalendarProjectRenderer();
@@ -580,9 +601,13 @@ int Render(const std::string& projectName, const std::string& listName, const st
       return Fail(outName + ": " + e.what());
     }
     std::string missing;
-    for (const std::string& name : FindMissingPageFiles(*pages->Item(render.PageIndex)))
-      missing += (missing.empty() ? "" : ", ") + name;
+    const std::vector<std::string> notFound = FindMissingPageFiles(*pages->Item(render.PageIndex));
+    for (const std::string& name : notFound) missing += (missing.empty() ? "" : ", ") + name;
     if (!missing.empty()) tools::FailLine("pwttool", listName + ": pictures not found: " + missing);
+    // Pictures that are there but were refused (too large for their box, damaged): one line each.
+    for (const TUndrawnPicture& picture : render.UndrawnPictures)
+      if (std::find(notFound.begin(), notFound.end(), picture.FileName) == notFound.end())
+        tools::FailLine("pwttool", picture.FileName + ": picture not drawn: " + picture.Reason);
   } catch (const std::exception& e) {
     return Fail(projectName + ": " + e.what());
   }

@@ -254,6 +254,10 @@ bool TCalendarEventTree::LoadFromFile(const std::string& fileName) {
   try {
     TZirpFileWinTypes file(fileName, zmRead);
     ok = LoadFromZirpStream(file);
+    // The settings holder ends the file: bytes after it, or a header that records another size or
+    // a negative count, mean a damaged file, not a tree to show.
+    ok = ok && file.Header().ChunkCount >= 0 && file.GetPosition() == file.GetSize() &&
+         file.HeaderSize64() == file.GetSize();
   } catch (...) {
     ok = false;
   }

@@ -91,7 +91,8 @@ class TCalendarEventTree : public TInterfacedTree {
   // far stay.
   virtual bool LoadFromZirpStream(IZirpStream& stream);
   virtual bool SaveToZirpStream(IZirpStream& stream);
-  // Clears the tree, reads the file and adds the missing styles; False on any error.
+  // Clears the tree, reads the file and adds the missing styles; False on any error and for a file
+  // that is not whole (bytes after the settings, a header size or count that disagrees).
   virtual bool LoadFromFile(const std::string& fileName);
   // Writes a temporary file that replaces FileName only when whole; False on any error.
   virtual bool SaveToFile(const std::string& fileName);

@@ -90,6 +90,7 @@ TCalendarPageRender RenderCalendarPageForDate(const TPrintWizardPageTemplateProj
   context.Today = date;
   context.Resolution = TCalendarPageEngine::kResolution;
   context.Cancel = cancel;
+  context.UndrawnPictures = &result.UndrawnPictures;
   const Ref<TCalendarPageEngine> engine = Make<TCalendarPageEngine>();
   engine->SetPageSize(width, height);
   TRenderPageTemplateListItem& item = *pages.Item(result.PageIndex);

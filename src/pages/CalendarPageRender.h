@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "imaging/Bitmap32Int.h"
+#include "pages/PageElementCustomImage.h"
 #include "pages/PrintWizardPageTemplate.h"
 #include "pages/RenderPageTemplateList.h"
 #include "platform/FloatTypes.h"
@@ -36,6 +37,9 @@ struct TCalendarPageRender {
   std::int32_t PageIndex = -1;
   // Width x Height pixels; nil without a page for the day or when the render was cancelled.
   Ref<IBitmap32> Bitmap;
+  // The pictures of the page that were found but could not be decoded (a picture too large for the
+  // decode budget of its box, a damaged file), their placeholders drawn instead.
+  std::vector<TUndrawnPicture> UndrawnPictures;
 };
 
 // The picture-list files the page's elements are given that neither the file access opens nor the element's own lookup in the template folders finds (a missing

@@ -133,12 +133,17 @@ bool TPageElementList::LoadItem(TZirpStream& stream) {
     // Attached and added before its data is read.
     Add(element);
     return element->LoadFromZirpStream(stream);
+  } catch (const EZirpError&) {
+    // A damaged document: the read ends with the reason.
+    throw;
   } catch (...) {
     return false;
   }
 }
 
 bool TPageElementList::LoadItems(TZirpStream& stream) {
+  // The list's stream holds exactly the chunks it counts, or elements would be lost without a word.
+  stream.CheckWholeChunks(true);
   bool result = true;
   const std::int32_t count = stream.Header().ChunkCount;
   for (std::int32_t i = 0; i < count; ++i) {

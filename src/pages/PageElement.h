@@ -162,7 +162,9 @@ class TPageElementList : public TNotifyingItemList {
 
  public:
   // One element per chunk ID 256 of the stream's header count; other chunks are skipped. True only
-  // when every element was read.
+  // when every element was read. A stream whose counted chunks do not account for it exactly (a list
+  // cut short, or counting fewer elements than it holds) raises EZirpError, as does a damaged
+  // element's chunked data.
   virtual bool LoadItems(TZirpStream& stream);
   // Every element in list order; True only when every element was written.
   virtual bool SaveItems(TZirpStream& stream);

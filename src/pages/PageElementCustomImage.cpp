@@ -391,8 +391,12 @@ Ref<IBitmap32> TPageElementCustomImage::LoadCachedPicture(const std::string& fil
     // Decoded straight into the bitmap the element keeps, not into one that is copied afterwards.
     Ref<IBitmap32> fresh = NewBitmap32();
     std::string error;
-    if (TBitmap32* decoded = GetTBitmap32(fresh); decoded && LoadPictureFile(fileName, nullptr, width, height, *decoded, error))
+    if (TBitmap32* decoded = GetTBitmap32(fresh); decoded && LoadPictureFile(fileName, nullptr, width, height, *decoded, error)) {
       bitmap = fresh;
+    } else if (std::none_of(undrawn_.begin(), undrawn_.end(),
+                            [&](const TUndrawnPicture& p) { return p.FileName == fileName; })) {
+      undrawn_.push_back({fileName, error});
+    }
   }
   if (!bitmap) return nullptr;
   bitmap->SetDrawMode(dmBlend);

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/DisplayText.h"
 #include "framework/FileReferencesInt.h"
@@ -34,6 +35,14 @@
 #include "persistence/PropertyInt.h"
 
 namespace ost {
+
+// A picture an element could not draw, its placeholder drawn in its place: the file as the element
+// asked for it and why (the decoder's message, such as a picture too large for the decode budget of
+// the box it is shown in).
+struct TUndrawnPicture {
+  std::string FileName;
+  std::string Reason;
+};
 
 // Placement of the image layer's bitmap.
 inline constexpr std::uint8_t kImageFitStretch = 0, kImageFitInside = 1, kImageFitFill = 2, kImageFitOwnSize = 3, kImageFitAutomatic = 4;
@@ -201,9 +210,12 @@ class TPageElementCustomImage
   Ref<IStringList> GetAllFileNames() override { return GetFileNames(); }
 
   // The picture of FileName fitted to Width x Height (0 x 0: as stored), set to blend. Outside
-  // output rendering it comes from and goes into the program's bitmap cache; errors give nullptr.
-  // A picture started by StartDecodeAhead for the same file and size is taken from there.
+  // output rendering it comes from and goes into the program's bitmap cache; errors give nullptr,
+  // and a file that could not be decoded is noted among the undrawn pictures. A picture started by
+  // StartDecodeAhead for the same file and size is taken from there.
   Ref<IBitmap32> LoadCachedPicture(const std::string& fileName, int width, int height);
+  // The pictures this element could not decode since it was made, in the order met, each once.
+  const std::vector<TUndrawnPicture>& UndrawnPictures() const { return undrawn_; }
   // Lets an output render start decoding the picture the element will draw on a page of PageRect
   // before the element's turn comes, on a worker, while the page beneath is drawn; nothing here (no
   // picture of its own). The pixels are those the element would decode itself. True when a decode
@@ -253,6 +265,7 @@ class TPageElementCustomImage
   TPoint layerOffset_{};
   // The name under which the element last put a picture into the bitmap cache.
   std::string cacheName_;
+  std::vector<TUndrawnPicture> undrawn_;
   TOwned<TUsedFilesFace> usedFiles_;
   Ref<TOwnerLink> ownerLink_;
 };

@@ -154,6 +154,9 @@ bool TPageTemplate::LoadFromZirpStream(TZirpStream& stream) {
     }
     TReadSubChunkScope elements(stream);
     return ReadNestedStream(stream, [this](TZirpStream& nested) { return elements_->LoadItems(nested); }) && result;
+  } catch (const EZirpError&) {
+    // A damaged document: the project's read ends with the reason.
+    throw;
   } catch (...) {
     return false;
   }
@@ -315,6 +318,8 @@ bool TPageTemplateList::SaveToZirpStream(TZirpStream& stream, std::int32_t chunk
 }
 
 bool TPageTemplateList::LoadItems(TZirpStream& stream) {
+  // The list's stream holds exactly the chunks it counts, or pages would be lost without a word.
+  stream.CheckWholeChunks(true);
   bool result = true;
   const std::int32_t count = stream.Header().ChunkCount;
   for (std::int32_t i = 0; i < count; ++i) {
@@ -327,6 +332,8 @@ bool TPageTemplateList::LoadItems(TZirpStream& stream) {
           Add(page);
           ok = page->LoadFromZirpStream(stream);
         }
+      } catch (const EZirpError&) {
+        throw;
       } catch (...) {
         ok = false;
       }

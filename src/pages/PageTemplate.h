@@ -60,7 +60,8 @@ class TPageTemplate : public Implements<TInterfacedPlugin, ISelf, ITreeNotifiers
   virtual void Changed(TPageElement* element, std::int32_t kind, std::uint8_t flags);
   // The element at Index with its OnChange bound to this page's Changed; nullptr when there is none.
   virtual TPageElement* BindElement(TPageElementList& list, int index);
-  // Never raise: any exception answers False.
+  // False for what cannot be read; only a damaged document (EZirpError) raises, so that the
+  // project's read ends with the reason.
   virtual bool LoadFromZirpStream(TZirpStream& stream);
   virtual bool SaveToZirpStream(TZirpStream& stream);
   // A new template of the own class with this one's settings and elements (with their IDs); the
@@ -138,7 +139,8 @@ class TPageTemplateList : public TNotifyingItemList {
   TPageTemplateList();
 
   // One template per chunk ID 272 of the stream's header count; other chunks are skipped. True only
-  // when every template was read.
+  // when every template was read. A stream whose counted chunks do not account for it exactly raises
+  // EZirpError, as does a damaged page's chunked data.
   virtual bool LoadItems(TZirpStream& stream);
   virtual bool SaveItems(TZirpStream& stream);
   // A chunk with ChunkID (273 when 0) holding a nested chunked stream with SaveItems.

@@ -145,6 +145,9 @@ bool TPageTemplateProject::WriteContent(TZirpStream& stream) {
 }
 
 bool TPageTemplateProject::ReadContent(TZirpStream& stream) {
+  // A project always has its pages and its structure; a header that counts no chunk, or chunks that
+  // do not account for the stream, is damaged. Found before anything of the project changes.
+  stream.CheckWholeChunks(false);
   pages_->Clear();
   ClearStructure();
   bool result = true;
@@ -184,10 +187,17 @@ bool TPageTemplateProject::SaveToStream(TStream& stream, std::int32_t fileType, 
 }
 
 bool TPageTemplateProject::LoadFromStream(TStream& stream, std::int32_t fileType, std::int32_t) {
+  LoadError.clear();
   try {
     TZirpStreamWinTypes z(&stream, zmRead);
-    if (z.GetFormatType() != fileType) return false;
+    if (z.GetFormatType() != fileType) {
+      LoadError = ZirpErrorMessage(zeBadFileFormat);
+      return false;
+    }
     return ReadContent(z);
+  } catch (const std::exception& e) {
+    LoadError = e.what();
+    return false;
   } catch (...) {
     return false;
   }
@@ -208,6 +218,7 @@ bool TPageTemplateProject::SaveToFile(const std::string& fileName, std::int32_t 
 
 bool TPageTemplateProject::LoadFromFile(const std::string& fileName, std::int32_t fileType, std::int32_t version) {
   const bool unique = UniqueElementIDs;
+  LoadError.clear();
   try {
     TMemoryStream memory;
     {
@@ -222,6 +233,10 @@ bool TPageTemplateProject::LoadFromFile(const std::string& fileName, std::int32_
     SetFileName(fileName);
     SetFolder(FolderOf(fileName));
     return true;
+  } catch (const std::exception& e) {
+    UniqueElementIDs = unique;
+    LoadError = e.what();
+    return false;
   } catch (...) {
     UniqueElementIDs = unique;
     return false;

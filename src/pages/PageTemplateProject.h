@@ -53,7 +53,9 @@ class TPageTemplateProject
   virtual bool LoadFromFile(const std::string& fileName, std::int32_t fileType, std::int32_t version);
   virtual bool SaveToStream(TStream& stream, std::int32_t fileType, std::int32_t version);
   // A header of another format type is refused before anything of the project changes; the format
-  // version is not compared.
+  // version is not compared. So is a document that is not whole: a header that counts no chunk or
+  // records another size than the stream has, or bytes that no counted chunk accounts for. A page or
+  // element list cut short, or counting fewer items than it holds, ends the read with False.
   virtual bool LoadFromStream(TStream& stream, std::int32_t fileType, std::int32_t version);
   virtual bool WriteContent(TZirpStream& stream);
   virtual bool ReadContent(TZirpStream& stream);
@@ -74,6 +76,10 @@ class TPageTemplateProject
   const std::string& GetFolder() const { return folder_; }
   void SetFolder(const std::string& folder);
   bool UniqueElementIDs = true;
+  // Why the last LoadFromFile or LoadFromStream failed when an error ended it (the error's text,
+  // "Falsches Dateiformat!" for a damaged document); empty after a success or a read that merely
+  // found a page or element it could not make.
+  std::string LoadError;
 
   // The page structure; its owner is the project.
   TPageTemplateStructure& Structure() const { return *structure_; }

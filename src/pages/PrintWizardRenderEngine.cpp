@@ -101,6 +101,9 @@ void TPrintWizardRenderEngine::RenderElement(TPageElement& element, const Ref<IB
   // The element is the render's own copy: the project's element keeps its mode.
   if (auto* printElement = dynamic_cast<TPrintWizardElement*>(&element)) printElement->RenderMode = context.Mode;
   DrawElement(element, target, rect);
+  if (auto* image = dynamic_cast<TPageElementCustomImage*>(&element); image && context.UndrawnPictures)
+    context.UndrawnPictures->insert(context.UndrawnPictures->end(), image->UndrawnPictures().begin(),
+                                    image->UndrawnPictures().end());
 }
 
 void TPrintWizardRenderEngine::RenderPage(TRenderPageTemplateListItem& item, const Ref<IBitmap32>& target,

@@ -67,7 +67,8 @@ class TPrintWizardRenderEngine : public TInterfacedPlugin {
   virtual void NextPage() { ++PageNumber; }
   // A new bitmap of the page rectangle's size becomes PageBitmap.
   virtual void BeginPage(TRenderPageTemplateListItem& item);
-  // Flags the element with the context's mode (output unless told otherwise), then DrawElement.
+  // Flags the element with the context's mode (output unless told otherwise), then DrawElement;
+  // the pictures the element could not decode go to the context's list of undrawn pictures.
   virtual void RenderElement(TPageElement& element, const Ref<IBitmap32>& target, const TRect& rect,
                              const TRenderContext& context);
   // The element's own drawing.

@@ -11,11 +11,14 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "pages/PrintWizardElement.h"
 #include "platform/FloatTypes.h"
 
 namespace ost {
+
+struct TUndrawnPicture;
 
 struct TRenderContext {
   // The day calendar grids highlight; none: the grids keep their stored highlight.
@@ -25,6 +28,9 @@ struct TRenderContext {
   double Resolution = 0;
   // Set by another thread to stop the render after the element being drawn; may be nil.
   const std::atomic<bool>* Cancel = nullptr;
+  // Gets the pictures the page's elements could not decode (their placeholders drawn instead), each
+  // element's in page order; may be nil.
+  std::vector<TUndrawnPicture>* UndrawnPictures = nullptr;
 
   bool Cancelled() const { return Cancel && Cancel->load(std::memory_order_relaxed); }
 };

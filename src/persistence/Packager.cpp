@@ -201,15 +201,15 @@ bool TPackager::WriteItemChunk(TPackageFileListItem& item) {
 
 bool TPackager::ReadItems() {
   items_.Clear();
+  readError_.clear();
   if (!chunkStream_) return false;
   try {
     const std::int64_t extent = PackageStream().GetSize();
-    // A count beyond the stored int32 range reads as negative: the header is damaged.
-    if (chunkStream_->ChunkCount() < 0) return false;
-    chunkStream_->SeekToFirstChunk();
+    // A count beyond the stored int32 range (negative), a size the package does not have, or chunks
+    // that end before the package does: the package is damaged, whatever its items say. An empty
+    // package (no chunk, a header alone) is whole.
+    chunkStream_->CheckWholeChunks(true, headerSize_ >= 0 ? headerSize_ : extent);
     bool all = true;
-    // Every chunk is at least a header long and must lie inside the stream, so a damaged count cannot
-    // keep this loop going beyond the stream's end.
     for (std::int32_t i = 0; i < chunkStream_->ChunkCount(); ++i) {
       TZirpChunkHeader header;
       chunkStream_->BeginReadChunk(header);
@@ -227,6 +227,9 @@ bool TPackager::ReadItems() {
       chunkStream_->EndReadChunk();
     }
     return all;
+  } catch (const std::exception& e) {
+    readError_ = e.what();
+    return false;
   } catch (...) {
     return false;
   }
@@ -421,7 +424,9 @@ void TPackager::FreeStreams() noexcept {
   sourceStart_ = 0;
 }
 
-bool TPackager::ReadPackage(const Ref<TReadAtSource>& source, std::int64_t start, std::int64_t extent) {
+bool TPackager::ReadPackage(const Ref<TReadAtSource>& source, std::int64_t start, std::int64_t extent,
+                            std::int64_t headerSize) {
+  headerSize_ = headerSize;
   source_ = source;
   sourceStart_ = start;
   readWindow_.reset(New<TReadAtWindow>(source, start, extent));
@@ -433,9 +438,10 @@ bool TPackager::ReadPackage(const Ref<TReadAtSource>& source, std::int64_t start
 
 bool TPackager::OpenPackageFile(const std::string& fileName) {
   Close();
+  readError_.clear();
   try {
     const Ref<TReadAtSource> file(Make<TFileReadAtSource>(fileName));
-    if (ReadPackage(file, 0, file->GetSize())) {
+    if (ReadPackage(file, 0, file->GetSize(), file->GetSize())) {
       state_ = psOpen;
       return true;
     }
@@ -447,10 +453,11 @@ bool TPackager::OpenPackageFile(const std::string& fileName) {
 
 bool TPackager::OpenPackage(TStream* stream) {
   Close();
+  readError_.clear();
   try {
     if (stream) {
       const Ref<TReadAtSource> shared(Make<TStreamReadAtSource>(stream));
-      if (ReadPackage(shared, 0, shared->GetSize())) {
+      if (ReadPackage(shared, 0, shared->GetSize(), shared->GetSize())) {
         state_ = psOpen;
         return true;
       }
@@ -463,6 +470,7 @@ bool TPackager::OpenPackage(TStream* stream) {
 
 bool TPackager::OpenAppendedPackage(const std::string& fileName) {
   Close();
+  readError_.clear();
   try {
     const Ref<TReadAtSource> host(Make<TFileReadAtSource>(fileName));
     const std::int64_t size = host->GetSize();
@@ -480,7 +488,9 @@ bool TPackager::OpenAppendedPackage(const std::string& fileName) {
           window >= kZirpHeaderSize + kPackageTrailerCounted && start <= windowEnd - window) {
         packageStart_ = start;
         // The package proper ends where the trailer begins; only its chunks are readable.
-        if (ReadPackage(host, start, window - kPackageTrailerCounted)) {
+        // Its header's size fields count the whole trailer as well.
+        if (ReadPackage(host, start, window - kPackageTrailerCounted,
+                        window - kPackageTrailerCounted + kPackageTrailerSize)) {
           state_ = psOpenAppended;
           return true;
         }

@@ -110,7 +110,9 @@ class TPackager : public TObject {
   // takes back what it wrote.
   virtual bool WriteFileChunk(TStream& source, TPackageFileListItem& item);
   virtual bool WriteItemChunk(TPackageFileListItem& item);
-  // Reads the item chunks; true only when every one of them was read.
+  // Reads the item chunks; true only when every one of them was read and the package is whole: its
+  // header counts no fewer than 0 chunks and records the package's size (the trailer included when
+  // appended), and the counted chunks account for every byte up to the package's end.
   virtual bool ReadItems();
 
   // Adds a file under Item (a new item named FileName when nullptr). Item is taken over: it joins
@@ -166,6 +168,10 @@ class TPackager : public TObject {
   const Ref<TReadAtSource>& Source() const { return source_; }
   std::int64_t SourceStart() const { return sourceStart_; }
 
+  // Why the last open failed when an error of the chunked stream ended it ("Falsches Dateiformat!"
+  // for a package that is not whole); empty otherwise.
+  const std::string& ReadError() const { return readError_; }
+
   TState State() const { return state_; }
   std::int64_t PackageStart() const { return packageStart_; }
   const TFileList& Items() const { return items_; }
@@ -174,8 +180,8 @@ class TPackager : public TObject {
   bool Writing() const { return state_ == psCreated || state_ == psAppending; }
   TStream& PackageStream();
   void StartPackage(TStream* stream);
-  // Reads the package of Extent bytes at Start of Source.
-  bool ReadPackage(const Ref<TReadAtSource>& source, std::int64_t start, std::int64_t extent);
+  // Reads the package of Extent bytes at Start of Source, whose header records HeaderSize bytes.
+  bool ReadPackage(const Ref<TReadAtSource>& source, std::int64_t start, std::int64_t extent, std::int64_t headerSize);
   // The data chunk and the item chunk without counting them.
   void PutDataChunk(TStream& source, TPackageFileListItem& item);
   void PutItemChunk(TPackageFileListItem& item);
@@ -184,6 +190,9 @@ class TPackager : public TObject {
   void DropAdd() noexcept;
   void FreeStreams() noexcept;
   bool abandon_ = false;
+  // The size the header of the package being opened must record.
+  std::int64_t headerSize_ = -1;
+  std::string readError_;
 
   TState state_ = psClosed;
   std::int64_t packageStart_ = 0;

@@ -401,6 +401,26 @@ Ref<IStream> TZirpStream::GetIStream() {
   return Ref<IStream>(Make<TTStreamWrapper>(stream_, false));
 }
 
+void TZirpStream::CheckWholeChunks(bool allowEmpty, std::int64_t headerSize) {
+  TStream& in = In();
+  const std::int64_t size = in.GetSize();
+  const std::int32_t count = header_.ChunkCount;
+  if (count < 0 || (count == 0 && !allowEmpty)) Error(zeBadFileFormat);
+  if (header_.Size64 != (headerSize < 0 ? size : headerSize)) Error(zeBadFileFormat);
+  SeekToFirstChunk();
+  // Each chunk takes at least its header and must lie inside the stream, so a damaged count ends
+  // with an error at the stream's end.
+  for (std::int32_t i = 0; i < count; ++i) {
+    const std::int64_t start = in.GetPosition();
+    if (start > size - kChunkHeaderSize) Error(zeBadChunkHeader);
+    const TZirpChunkHeader header = ReadChunkHeader();
+    in.SetPosition(start + header.Size);
+  }
+  // Bytes after the counted chunks: the count or a chunk's size is wrong.
+  if (in.GetPosition() != size) Error(zeBadFileFormat);
+  SeekToFirstChunk();
+}
+
 TZirpChunkHeader TZirpStream::ReadChunkHeader() {
   TStream& in = In();
   const std::int64_t start = in.GetPosition();

@@ -189,6 +189,13 @@ class TZirpStream : public Implements<TSwitchableReference, IZirpStream, IGetTSt
   void IncChunkCount() { ++chunkCount_; }
 
   std::int32_t ChunkCount() const { return chunkCount_; }
+  // Whether the stream read is a whole document, by its chunk headers alone: the header counts no
+  // fewer than 0 chunks (at least 1 unless AllowEmpty), the counted chunks follow each other from the
+  // first chunk on and end exactly where the stream ends, and the header's 64-bit size is HeaderSize
+  // (the stream's size when negative). Raises EZirpError otherwise: zeBadChunkHeader for a chunk
+  // header that is damaged or reaches past the stream, zeBadFileFormat for the rest. The position is
+  // left at the first chunk.
+  void CheckWholeChunks(bool allowEmpty, std::int64_t headerSize = -1);
   // Containers open for reading and writing: a caller that hands the stream to a reader or writer
   // which may fail halfway notes the depth first and closes what was left open above it.
   std::size_t ReadSubChunkDepth() const { return readSubChunks_.Count(); }

@@ -3,10 +3,16 @@
 // line on stderr.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "pages/CalendarEventTools.h"
+#include "pages/CalendarEventTree.h"
+#include "pages/PagesTestTools.h"
+#include "support/DocumentMutants.h"
 #include "support/ToolRun.h"
 
 #ifdef OST_CALENDARTOOL
@@ -101,6 +107,103 @@ TEST(CalendarToolTest, RefusalsSayWhyOnOneLine) {
     EXPECT_EQ(run.Out, "") << c.args;
     EXPECT_EQ(run.Err, c.err) << c.args;
   }
+}
+
+// iCalendar files libical cannot make sense of, or only partly: the tool says so in one line that
+// names the file, or lists what it could read with nothing on stderr; libical's own complaints never
+// reach the terminal.
+TEST(CalendarToolTest, BadCalendarsGiveOneLineNamingTheFile) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "calendartool-bad-ics";
+  std::filesystem::create_directories(dir);
+  const std::string event = "BEGIN:VEVENT\r\nUID:a@test\r\nDTSTART;VALUE=DATE:20260301\r\nSUMMARY:Termin\r\nEND:VEVENT\r\n";
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"text.ics", "kein Kalender"},
+      {"leer.ics", ""},
+      {"binaer.ics", std::string("\0\x01\xFF\xFE BEGIN:VCALENDAR\0", 21)},
+      {"offen.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + event},
+      {"ohne-ende.ics", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20260301\r\nSUMMARY:Termin\r\n"},
+      {"kaputt.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nkeine Eigenschaft\r\n;;;:\r\n" + event +
+                         "BEGIN:VEVENT\r\nDTSTART:2026XX01T99\r\nRRULE:FREQ=NIE;COUNT=-5\r\nSUMMARY:X\r\nEND:VEVENT\r\n"
+                         "END:VTODO\r\nEND:VCALENDAR\r\n"},
+      {"fremd.ics", "BEGIN:VCARD\r\nFN:Anna\r\nEND:VCARD\r\n"},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(dir / c.name, std::ios::binary) << c.text;
+    const std::string file = (dir / c.name).string();
+    const TToolRun run = Tool("events '" + file + "' 2026");
+    if (run.Status == 0) {
+      EXPECT_EQ(run.Err, "") << c.name;
+      continue;
+    }
+    EXPECT_EQ(run.Status, 1) << c.name;
+    EXPECT_EQ(run.Out, "") << c.name;
+    EXPECT_EQ(run.Err.rfind("calendartool: " + file + ": ", 0), 0u) << run.Err;
+    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// The words of an event-tree file that give its structure, walked from the layout: the header's
+// count and size, the byte count of the tree's class name (which may only grow), each event chunk's
+// size and the byte count of its class name, and the length of the settings holder that ends the
+// file.
+std::vector<test::TMutableWord> EventTreeWords(const test::TDocument& bytes) {
+  std::vector<test::TMutableWord> words = {{16}, {24}, {32, true}};
+  std::size_t pos = 32 + 4 + static_cast<std::size_t>(test::WordAt(bytes, 32));
+  for (std::int32_t i = 0; i < test::WordAt(bytes, 16) && pos + 12 <= bytes.size(); ++i) {
+    words.push_back({pos + 8});
+    words.push_back({pos + 12, true});
+    pos += static_cast<std::size_t>(test::WordAt(bytes, pos + 8));
+  }
+  words.push_back({pos});
+  return words;
+}
+
+class CalendarToolMutantTest : public test::TPagesServicesTest {};
+
+// An event tree the tool imported itself, mutated: the tree loader takes a mutant only when it is the
+// file as written, and the tool lists the days of that one alone.
+TEST_F(CalendarToolMutantTest, MutantsOfItsOwnEventTreesAreWholeOrRefused) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "calendartool-mutants";
+  std::filesystem::create_directories(dir);
+  std::string ics = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//DE\r\n";
+  for (int i = 1; i <= 24; ++i) {
+    char date[32];
+    std::snprintf(date, sizeof date, "2026%02d%02d", (i - 1) % 12 + 1, i);
+    ics += "BEGIN:VEVENT\r\nUID:termin-" + std::to_string(i) + "@test\r\nDTSTART;VALUE=DATE:" + date +
+           "\r\nSUMMARY:Termin " + std::to_string(i) + "\r\n" + (i % 3 == 0 ? "RRULE:FREQ=YEARLY\r\n" : "") +
+           "END:VEVENT\r\n";
+  }
+  ics += "END:VCALENDAR\r\n";
+  std::ofstream(dir / "termine.ics", std::ios::binary) << ics;
+  const TToolRun import = test::RunTool(dir, std::string("'") + OST_CALENDARTOOL + "' import-ics termine.ics baum.kal 2026 2026");
+  ASSERT_EQ(import.Status, 0) << import.Err;
+  const std::string text = test::ReadFileText(dir / "baum.kal");
+  const test::TDocument original(text.begin(), text.end());
+  const std::vector<test::TMutant> mutants =
+      test::MakeDocumentMutants(original, EventTreeWords(original), 600, 5);
+  EXPECT_GE(mutants.size(), 1000u);
+
+  const std::string file = (dir / "mutant.kal").string();
+  const auto put = [&](const test::TDocument& bytes) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  };
+  const auto loads = [&](const test::TDocument& bytes) {
+    put(bytes);
+    return Make<TCalendarStaticEventTree>()->LoadFromFile(file);
+  };
+  const auto events = [&](const test::TDocument& bytes, std::string& name) {
+    put(bytes);
+    name = "mutant.kal";
+    return test::RunTool(dir, std::string("'") + OST_CALENDARTOOL + "' events mutant.kal 2026");
+  };
+  ASSERT_TRUE(loads(original));
+  test::CheckMutants(mutants, original, loads, events, "calendartool: ", 50);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

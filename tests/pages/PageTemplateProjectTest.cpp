@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -204,6 +205,81 @@ TEST_F(PageTemplateProjectTest, WrongFormatTypeIsRefusedAndTheProjectUntouched) 
   EXPECT_TRUE(LoadBytes(project, ProjectBytes(*other)));
   EXPECT_EQ(project.Pages().Page(0)->Properties()->Caption, "fremd");
   EXPECT_EQ(project.StructureBytes(), kEmptyStructure);
+}
+
+// Bytes with the 32-bit Value written at At.
+Bytes WithWord(Bytes bytes, std::size_t at, std::int32_t value) {
+  std::memcpy(bytes.data() + at, &value, 4);
+  return bytes;
+}
+
+// Where the nested streams' headers lie ("KWTZ" after the file's own), found in the bytes.
+std::vector<std::size_t> NestedHeaders(const Bytes& bytes) {
+  std::vector<std::size_t> at;
+  for (std::size_t i = 4; i + 4 <= bytes.size(); ++i)
+    if (std::memcmp(bytes.data() + i, "KWTZ", 4) == 0) at.push_back(i);
+  return at;
+}
+
+// A document that is not whole is no smaller project: the load fails with the reason, and a header
+// that disagrees with the file leaves the project as it was.
+TEST_F(PageTemplateProjectTest, DocumentsThatAreNotWholeAreRefused) {
+  test::AddTestElement(project.Pages().Page(0)->Elements(), "Titel");
+  test::AddTestElement(project.Pages().Page(0)->Elements(), "Bild");
+  auto* second = New<TPageTemplate>();
+  project.Pages().Add(second);
+  test::AddTestElement(second->Elements(), "Monat");
+  project.SetStructureBytes(SampleStructure());
+  const Bytes whole = ProjectBytes(project);
+  const auto size = static_cast<std::int32_t>(whole.size());
+  // The pages' stream, then the first and the second page's element lists.
+  const std::vector<std::size_t> nested = NestedHeaders(whole);
+  ASSERT_EQ(nested.size(), 3u);
+  ASSERT_EQ(nested[0], 32u + 12u) << "the pages chunk comes first";
+  Bytes trailing = WithWord(WithWord(whole, 4, size + 1), 24, size + 1);
+  trailing.push_back(0);
+  const char* const kFormat = "Falsches Dateiformat!";
+  const char* const kChunk = "Falscher Chunkheader!";  // a chunk where the bytes end
+  struct TCase {
+    const char* what;
+    Bytes bytes;
+    bool untouched;  // found from the header and the chunk headers alone
+    const char* reason;
+  };
+  const TCase cases[] = {
+      {"no chunk counted", WithWord(whole, 16, 0), true, kFormat},
+      {"a negative count", WithWord(whole, 16, -2147483645), true, kFormat},
+      {"a count above the chunks", WithWord(whole, 16, 3), true, kChunk},
+      {"a count below the chunks", WithWord(whole, 16, 1), true, kFormat},
+      {"a size above the file", WithWord(whole, 24, size + 1), true, kFormat},
+      {"a size below the file", WithWord(whole, 24, size - 1), true, kFormat},
+      {"a byte after the chunks", trailing, true, kFormat},
+      {"a page list counting fewer pages than it holds", WithWord(whole, nested[0] + 16, 1), false, kFormat},
+      {"a page list counting more pages than it holds", WithWord(whole, nested[0] + 16, 3), false, kChunk},
+      {"a page list reaching into the next chunk", WithWord(whole, nested[0] + 24, 0x7FFF), false, kFormat},
+      {"an element list counting fewer elements than it holds", WithWord(whole, nested[1] + 16, 1), false, kFormat},
+      {"an element list counting no element", WithWord(whole, nested[1] + 16, 0), false, kFormat},
+      {"an element list cut short", WithWord(whole, nested[2] + 24, 40), false, kChunk},
+  };
+  ASSERT_TRUE(LoadBytes(project, whole));
+  const Bytes before = ProjectBytes(project);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TOwned<TPageTemplateProject> target(New<TPageTemplateProject>());
+    ASSERT_TRUE(LoadBytes(*target, whole));
+    EXPECT_FALSE(LoadBytes(*target, c.bytes));
+    EXPECT_EQ(target->LoadError, c.reason);
+    if (c.untouched) {
+      EXPECT_EQ(ProjectBytes(*target), before);
+    }
+  }
+  for (std::size_t length = 0; length < whole.size(); ++length) {
+    const TOwned<TPageTemplateProject> target(New<TPageTemplateProject>());
+    EXPECT_FALSE(LoadBytes(*target, Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length))))
+        << "cut at " << length;
+  }
+  EXPECT_TRUE(LoadBytes(project, whole));
+  EXPECT_EQ(project.LoadError, "");
 }
 
 TEST_F(PageTemplateProjectTest, FilesSaveThroughATemporaryFileAndLoadWithTheirFolder) {

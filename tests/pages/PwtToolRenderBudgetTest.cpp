@@ -138,6 +138,37 @@ TEST_F(PwtToolRenderBudgetTest, BombPictureGetsItsPlaceholderInLittleMemory) {
   EXPECT_LT(run.PeakKilobytes, BoundKilobytes(150, ordinary)) << "a decoded bomb takes a gigabyte";
 }
 
+// A picture that is there but cannot be drawn is named on stderr with the reason, a line each; the
+// page is drawn with its placeholder and the run succeeds.
+TEST_F(PwtToolRenderBudgetTest, RefusedPicturesAreNamedWithTheReason) {
+  const std::string bomb = test::MakeUniformGreyPng(16000, 16000);
+  std::ofstream(folder_ / "bombe.png", std::ios::binary) << bomb;
+  // A picture whose header is whole and whose pixel data stops early.
+  std::ofstream(folder_ / "kurz.png", std::ios::binary) << test::MakeUniformGreyPng(300, 200).substr(0, 60);
+  struct TCase {
+    const char* file;
+    const char* reason;  // a part of the reason
+  } const cases[] = {
+      {"bombe.png", "16000 × 16000"},
+      {"kurz.png", "PNG"},
+  };
+  Run(std::string(OST_PWTTOOL) + " sample kalender.pwt 2026");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    Run(std::string(OST_QVSTOOL) + " create bilder.qvs " + c.file);
+    fs::remove(folder_ / "seite.png");
+    const test::TToolRun run = test::RunTool(
+        folder_, std::string(OST_PWTTOOL) + " render kalender.pwt bilder.qvs 2026-01-15 640x480 seite.png");
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
+    EXPECT_EQ(run.Err.rfind("pwttool: ", 0), 0u) << run.Err;
+    EXPECT_NE(run.Err.find(std::string(c.file) + ": picture not drawn: "), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find(c.reason), std::string::npos) << run.Err;
+    EXPECT_EQ(PictureCentre("seite.png"), 0xFFFFFFFFu) << "the placeholder";
+  }
+}
+
 TEST_F(PwtToolRenderBudgetTest, EffectTreeThatBlowsASmallPictureUpIsRefused) {
   {
     // 8 x 6 red pixels.

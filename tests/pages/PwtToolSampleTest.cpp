@@ -297,6 +297,8 @@ TEST_F(PwtToolSampleTest, RenderRefusesWithOneLine) {
       {"kalender.pwt bilder.qvs 2025-12-31 64x36 a.png", "kalender.pwt: no page for 2025-12-31"},
       {"kalender.pwt bilder.qvs 5.4.2026 64x36 a.png", "5.4.2026: "},
       {"kalender.pwt bilder.qvs 2026-04-05 64x0 a.png", "64x0: "},
+      // A page larger than any bitmap: the size asked for is at fault, not the project.
+      {"kalender.pwt bilder.qvs 2026-04-05 20000x20000 a.png", "20000x20000: Bitmap too large"},
       {"kalender.pwt bilder.qvs 2026-04-05 64x36 a.gif", "a.gif: "},
       {"kalender.pwt bilder.qvs 2026-04-05 64x36 fehlt/a.png", "fehlt/a.png: "},
   };

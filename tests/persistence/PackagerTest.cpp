@@ -299,12 +299,67 @@ TEST(PackagerTest, DamagedPackagesAreRefused) {
   const auto foreign = Bytes("43 48 4E 4B 05 00 00 00 0E 00 00 00 AB CD");
   extra.insert(extra.begin() + 32, foreign.begin(), foreign.end());
   extra[16] = 3;
+  extra[4] = extra[24] = 125 + 14;  // the sizes count the foreign chunk
   extra[97 + 14] += 14;  // the item's offset moves with its data
   TMemoryStream m;
   PutBytes(m, extra);
   TPackager packager;
   ASSERT_TRUE(packager.OpenPackage(&m));
   EXPECT_EQ(ReadAll(*packager.GetFileStream("a.txt")), "0123456789");
+}
+
+// A package whose header disagrees with its bytes is no smaller package: it is refused, and the
+// reason is kept for the tools. An empty package, a header alone, is whole.
+TEST(PackagerTest, PackagesThatAreNotWholeAreRefusedWithTheReason) {
+  const std::vector<std::uint8_t> good = Bytes(std::string(kExampleHeader) + kExampleChunks);
+  auto patched = [&](std::size_t at, const char* hex) { return Patched(good, at, hex); };
+  std::vector<std::uint8_t> trailing = patched(24, "7E 00 00 00 00 00 00 00");
+  trailing.push_back(0);
+  // A foreign chunk after the item, and the item's name made long enough to run into it: the name
+  // must stay inside its own sub-chunk.
+  std::vector<std::uint8_t> swallowing = patched(16, "03 00 00 00");
+  const auto foreign = Bytes("43 48 4E 4B 05 00 00 00 0E 00 00 00 AB CD");
+  swallowing.insert(swallowing.end(), foreign.begin(), foreign.end());
+  swallowing = Patched(swallowing, 24, "8B 00 00 00 00 00 00 00");
+  {
+    TMemoryStream m;
+    PutBytes(m, swallowing);
+    TPackager packager;
+    ASSERT_TRUE(packager.OpenPackage(&m)) << "the package with the foreign chunk is whole";
+  }
+  swallowing = Patched(swallowing, 113, "14 00 00 00");
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"no chunk counted", patched(16, "00 00 00 00"), "Falsches Dateiformat!"},
+      {"a count below the chunks", patched(16, "01 00 00 00"), "Falsches Dateiformat!"},
+      {"a size above the package", patched(24, "7E 00 00 00 00 00 00 00"), "Falsches Dateiformat!"},
+      {"a size below the package", patched(24, "7C 00 00 00 00 00 00 00"), "Falsches Dateiformat!"},
+      {"a byte after the chunks", trailing, "Falsches Dateiformat!"},
+      // The item cannot be read (its loader answers False): no error of the stream to name.
+      {"a name running into the next chunk", swallowing, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TMemoryStream m;
+    PutBytes(m, c.bytes);
+    TPackager packager;
+    EXPECT_FALSE(packager.OpenPackage(&m));
+    EXPECT_EQ(packager.State(), TPackager::psClosed);
+    EXPECT_EQ(packager.Items().GetCount(), 0);
+    EXPECT_EQ(packager.ReadError(), c.reason);
+  }
+
+  TMemoryStream empty;
+  MakePackage(empty, {});
+  EXPECT_EQ(empty.GetSize(), kZirpHeaderSize);
+  TPackager packager;
+  EXPECT_TRUE(packager.OpenPackage(&empty));
+  EXPECT_EQ(packager.Items().GetCount(), 0);
+  EXPECT_EQ(packager.ReadError(), "");
 }
 
 TEST_F(TPackagerFiles, AppendedPackagesWithoutOrWithDamagedTrailersAreRefused) {
@@ -336,6 +391,8 @@ TEST_F(TPackagerFiles, AppendedPackagesWithoutOrWithDamagedTrailersAreRefused) {
       {"window too small for a header", patched(trailer + 12, "10 00 00 00 00 00 00 00"), true},
       {"huge window", patched(trailer + 12, "FF FF FF FF FF FF FF 7F"), true},
       {"package start inside the host", patched(trailer + 4, "04 00 00 00 00 00 00 00"), true},
+      // The header's size counts the whole trailer (145), not the window (137).
+      {"header size without the trailer", patched(8 + 24, "89 00 00 00 00 00 00 00"), true},
       // The item's size reaches into the trailer: those bytes are no package data.
       {"item reaching into the trailer", patched(8 + 105, "52 00 00 00 00 00 00 00"), true},
       // The item's offset points at the host's bytes before the package.

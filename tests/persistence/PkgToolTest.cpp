@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "persistence/Packager.h"
+#include "support/DocumentMutants.h"
 #include "support/ToolRun.h"
 
 #ifdef OST_PKGTOOL
@@ -33,6 +34,79 @@ struct TPkgToolTest : ::testing::Test {
   TToolRun Tool(const std::string& args) { return Run(std::string("'") + OST_PKGTOOL + "' " + args); }
   void Write(const char* name, const std::string& text) { std::ofstream(dir / name, std::ios::binary) << text; }
 };
+
+// The words of a package at Start that give its structure, found by walking its layout: the
+// header's count and size, each chunk's size, and in each item chunk its sub-chunk's length and the
+// byte counts of the class name and the item's name (which may only grow: a shorter name is another
+// name, not damage). Offsets and sizes of items are not among them: another offset inside the
+// package is another file's bytes, which no loader can tell from the right ones.
+std::vector<test::TMutableWord> PackageWords(const test::TDocument& bytes, std::size_t start, std::size_t end) {
+  std::vector<test::TMutableWord> words = {{start + 16}, {start + 24}};
+  for (std::size_t pos = start + 32; pos + 12 <= end;) {
+    const std::int32_t id = test::WordAt(bytes, pos + 4), size = test::WordAt(bytes, pos + 8);
+    words.push_back({pos + 8});
+    if (id == kPackageItemChunkID) {
+      const std::size_t className = pos + 12;
+      const std::size_t sub = className + 4 + static_cast<std::size_t>(test::WordAt(bytes, className));
+      words.push_back({className, true});
+      words.push_back({sub});
+      words.push_back({sub + 4 + 16, true});
+    }
+    EXPECT_GE(size, 12);
+    pos += static_cast<std::size_t>(size);
+  }
+  return words;
+}
+
+// Packages the tool made, on their own and appended to a host, mutated: the tool lists a mutant only
+// when it is the package as written, and refuses every other one with a line naming the file.
+TEST_F(TPkgToolTest, MutantsOfItsOwnPackagesAreWholeOrRefused) {
+  Write("a.txt", "0123456789");
+  Write("sub/b.bin", std::string(300, 'b'));
+  Write("leer", "");
+  Write("host", "HOSTDATA");
+  ASSERT_EQ(Tool("create p.pkg a.txt sub/b.bin leer").Status, 0);
+  ASSERT_EQ(Tool("append host a.txt leer").Status, 0);
+  const std::string own = test::ReadFileText(dir / "p.pkg"), hosted = test::ReadFileText(dir / "host");
+  const test::TDocument package(own.begin(), own.end()), appended(hosted.begin(), hosted.end());
+
+  std::vector<test::TMutableWord> appendedWords = PackageWords(appended, 8, appended.size() - 20);
+  appendedWords.push_back({appended.size() - 16});  // the trailer's package start
+  appendedWords.push_back({appended.size() - 8});   // and its window size
+  struct TDocumentCase {
+    const char* what;
+    test::TDocument bytes;
+    std::vector<test::TMutableWord> words;
+  } const documents[] = {
+      {"package", package, PackageWords(package, 0, package.size())},
+      {"appended package", appended, appendedWords},
+  };
+  const std::string file = (dir / "mutant").string();
+  const auto put = [&](const test::TDocument& bytes) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  };
+  // As the tool opens a file: the appended package when there is a trailer, else a package file.
+  const auto loads = [&](const test::TDocument& bytes) {
+    put(bytes);
+    TPackager packager;
+    return (packager.HasAppendedPackage(file) && packager.OpenAppendedPackage(file)) || packager.OpenPackageFile(file);
+  };
+  const auto list = [&](const test::TDocument& bytes, std::string& name) {
+    put(bytes);
+    name = "mutant";
+    return Tool("list mutant");
+  };
+  std::size_t count = 0;
+  for (const TDocumentCase& d : documents) {
+    SCOPED_TRACE(d.what);
+    ASSERT_TRUE(loads(d.bytes));
+    const std::vector<test::TMutant> mutants = test::MakeDocumentMutants(d.bytes, d.words, 400, 7);
+    count += mutants.size();
+    test::CheckMutants(mutants, d.bytes, loads, list, "pkgtool: ", 50);
+  }
+  EXPECT_GE(count, 1000u);
+}
 
 TEST_F(TPkgToolTest, AppendedProgramStillRunsAndItsPackageReadsBack) {
   fs::copy_file("/bin/true", dir / "prog");

@@ -252,6 +252,68 @@ TEST(ZirpStreamTest, DamagedSizesAndCountsFailBeforeTheyAreUsed) {
   }
 }
 
+// A whole document by its chunk headers: the count and the sizes agree with the bytes there are.
+TEST(ZirpStreamTest, WholeChunksAgreeWithTheHeaderAndTheBytes) {
+  const char* chunk = " 43484E4B 01000000 0C000000";
+  const auto header = [](const char* size32, const char* version, const char* count, const char* size64) {
+    return std::string("4B57545A ") + size32 + " " + version + " 00000000 " + count + " 00000000 " + size64;
+  };
+  const char* v2 = "02000100";
+  struct {
+    const char* what;
+    std::string bytes;
+    bool allowEmpty;
+    std::int64_t headerSize;
+    std::int32_t code;  // 0: whole
+  } cases[] = {
+      {"one chunk", header("2C000000", v2, "01000000", "2C00000000000000") + chunk, false, -1, 0},
+      {"two chunks", header("38000000", v2, "02000000", "3800000000000000") + chunk + chunk, false, -1, 0},
+      {"no chunk where a list may be empty", header("20000000", v2, "00000000", "2000000000000000"), true, -1, 0},
+      {"no chunk where a document needs one", header("20000000", v2, "00000000", "2000000000000000"), false, -1,
+       zeBadFileFormat},
+      {"a negative count", header("2C000000", v2, "FFFFFFFF", "2C00000000000000") + chunk, true, -1, zeBadFileFormat},
+      {"a count of 2^31 - 1", header("2C000000", v2, "FFFFFF7F", "2C00000000000000") + chunk, true, -1,
+       zeBadChunkHeader},
+      {"a count above the chunks", header("2C000000", v2, "02000000", "2C00000000000000") + chunk, false, -1,
+       zeBadChunkHeader},
+      {"a count below the chunks", header("38000000", v2, "01000000", "3800000000000000") + chunk + chunk, false, -1,
+       zeBadFileFormat},
+      {"no chunk counted where one is", header("2C000000", v2, "00000000", "2C00000000000000") + chunk, true, -1,
+       zeBadFileFormat},
+      {"a size above the stream", header("2D000000", v2, "01000000", "2D00000000000000") + chunk, false, -1,
+       zeBadFileFormat},
+      {"a size below the stream", header("2B000000", v2, "01000000", "2B00000000000000") + chunk, false, -1,
+       zeBadFileFormat},
+      {"a byte after the chunks", header("2D000000", v2, "01000000", "2D00000000000000") + chunk + " 00", false, -1,
+       zeBadFileFormat},
+      {"a chunk past the end", header("2C000000", v2, "01000000", "2C00000000000000") + " 43484E4B 01000000 0D000000",
+       false, -1, zeBadChunkHeader},
+      {"a header size the caller expects", header("40000000", v2, "01000000", "4000000000000000") + chunk, false,
+       0x40, 0},
+      {"another header size than the caller expects", header("2C000000", v2, "01000000", "2C00000000000000") + chunk,
+       false, 0x40, zeBadFileFormat},
+      // Older headers keep their 32-bit size only.
+      {"an older header", header("2C000000", "01000100", "01000000", "FFFF000000000000") + chunk, false, -1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TMemoryStream m;
+    Fill(m, c.bytes);
+    TZirpStreamWinTypes z(&m, zmRead);
+    if (c.code == 0) {
+      EXPECT_NO_THROW(z.CheckWholeChunks(c.allowEmpty, c.headerSize));
+      EXPECT_EQ(z.GetPosition(), kZirpHeaderSize);
+      continue;
+    }
+    try {
+      z.CheckWholeChunks(c.allowEmpty, c.headerSize);
+      ADD_FAILURE() << "taken as whole";
+    } catch (const EZirpError& e) {
+      EXPECT_EQ(e.Code(), c.code);
+    }
+  }
+}
+
 TEST(ZirpStreamTest, ReaderLeavesContainersByTheirStoredLength) {
   TMemoryStream m;
   {

@@ -2,8 +2,8 @@
 // limits of PictureCodec.h stop pictures no program could hold; this budget stops work that cannot
 // show on the output: a picture that compresses 16000 x 16000 pixels of one colour into a few
 // hundred kilobytes is no reason to decode a gigabyte for a box of 400 x 300 pixels. Decoders that
-// can decode smaller (JPEG) first pick the smallest size that still covers the target and check that
-// size; the others check the stored size.
+// can decode smaller (JPEG's scaled decoding, JPEG 2000's reduced resolutions) first pick the
+// smallest size that still covers the target and check that size; the others check the stored size.
 #pragma once
 
 #include <cstdint>

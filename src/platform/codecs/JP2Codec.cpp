@@ -49,6 +49,11 @@ struct TJP2Decoder {
   bool FileFormat = false;
   JP2_Output_Func Output = nullptr;
   void* OutputParam = nullptr;
+  // The reduced resolution asked for, and how many levels the codestream has.
+  std::uint32_t Reduction = 0;
+  std::uint32_t Levels = 1;
+  // The picture's grid as the header gives it, before any decoding.
+  std::uint32_t X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
   // Settings a decoder answers without giving them meaning: coding parameters the picture class
   // reads and keeps so that a later save writes them again.
   std::map<short, JP2_Property_Value> Properties{{6, 0},  {7, 0},  {8, 0},  {10, 0}, {11, 0}, {12, 0}, {13, 0},
@@ -143,6 +148,23 @@ OPJ_BOOL SeekInOutput(OPJ_OFF_T position, void* user) {
   return OPJ_TRUE;
 }
 
+// V over 2^R, rounded up: a coordinate of the full grid on the grid with R levels left out.
+std::uint64_t ReducedCoordinate(std::uint64_t v, std::uint32_t r) { return (v + (std::uint64_t{1} << r) - 1) >> r; }
+
+// The fewest resolutions any component's coding style gives (1 when the codec does not say).
+std::uint32_t ResolutionLevels(opj_codec_t* codec) {
+  opj_codestream_info_v2_t* info = opj_get_cstr_info(codec);
+  if (!info) return 1;
+  std::uint32_t levels = 0;
+  if (info->m_default_tile_info.tccp_info)
+    for (OPJ_UINT32 c = 0; c < info->nbcomps; ++c) {
+      const OPJ_UINT32 n = info->m_default_tile_info.tccp_info[c].numresolutions;
+      levels = levels == 0 ? n : std::min<std::uint32_t>(levels, n);
+    }
+  opj_destroy_cstr_info(&info);
+  return std::max<std::uint32_t>(levels, 1);
+}
+
 bool IsGreyColourSpace(const opj_image_t& image) {
   return image.color_space == OPJ_CLRSPC_GRAY || (image.color_space != OPJ_CLRSPC_SRGB && image.numcomps < 3);
 }
@@ -212,6 +234,11 @@ JP2_Error JP2_Decompress_Start(JP2_Decomp_Handle* handle, JP2_Malloc_Func alloca
     const opj_image_comp_t& comp = d->Image->comps[c];
     if (comp.prec < 1 || comp.prec > 31 || comp.dx == 0 || comp.dy == 0) return fail(kJP2ErrorInvalidStream);
   }
+  d->X0 = d->Image->x0;
+  d->Y0 = d->Image->y0;
+  d->X1 = d->Image->x1;
+  d->Y1 = d->Image->y1;
+  d->Levels = ResolutionLevels(d->Codec);
   *handle = d;
   return 0;
 }
@@ -231,6 +258,14 @@ JP2_Error JP2_Decompress_GetProp(JP2_Decomp_Handle d, short key, JP2_Property_Va
     case kJP2PropSignedSamples: *value = image.comps[component].sgnd; return 0;
     case kJP2PropFileFormat: *value = d->FileFormat ? 1 : 0; return 0;
     case kJP2PropColourSpace: *value = IsGreyColourSpace(image) ? kJP2ColourSpaceGrey : kJP2ColourSpaceColour; return 0;
+    case kJP2PropReduction: *value = d->Reduction; return 0;
+    case kJP2PropResolutionLevels: *value = d->Levels; return 0;
+    case kJP2PropDecodedWidth:
+      *value = static_cast<JP2_Property_Value>(ReducedCoordinate(d->X1, d->Reduction) - ReducedCoordinate(d->X0, d->Reduction));
+      return 0;
+    case kJP2PropDecodedHeight:
+      *value = static_cast<JP2_Property_Value>(ReducedCoordinate(d->Y1, d->Reduction) - ReducedCoordinate(d->Y0, d->Reduction));
+      return 0;
     default: break;
   }
   const auto found = d->Properties.find(key);
@@ -243,8 +278,15 @@ JP2_Error JP2_Decompress_SetProp(JP2_Decomp_Handle d, short key, JP2_Property_Va
   if (!d) return kJP2ErrorInvalidHandle;
   switch (key) {
     case kJP2PropWidth: case kJP2PropHeight: case kJP2PropComponents: case kJP2PropBitsPerSample:
-    case kJP2PropSignedSamples: case kJP2PropColourSpace:
+    case kJP2PropSignedSamples: case kJP2PropColourSpace: case kJP2PropResolutionLevels:
+    case kJP2PropDecodedWidth: case kJP2PropDecodedHeight:
       return kJP2ErrorReadOnlyProperty;
+    case kJP2PropReduction:
+      if (value < 0 || static_cast<std::uint64_t>(value) >= d->Levels) return kJP2ErrorInvalidResolutionLevel;
+      if (!opj_set_decoded_resolution_factor(d->Codec, static_cast<OPJ_UINT32>(value)))
+        return kJP2ErrorInvalidResolutionLevel;
+      d->Reduction = static_cast<std::uint32_t>(value);
+      return 0;
     case kJP2PropOutputCallback: d->Output = reinterpret_cast<JP2_Output_Func>(value); return 0;
     case kJP2PropOutputParam: d->OutputParam = reinterpret_cast<void*>(value); return 0;
     default: d->Properties[key] = value; return 0;
@@ -266,7 +308,13 @@ JP2_Error JP2_Decompress_Image(JP2_Decomp_Handle d) {
   for (OPJ_UINT32 c = 0; c < used; ++c)
     if (!image.comps[c].data || image.comps[c].w == 0 || image.comps[c].h == 0) return kJP2ErrorInvalidStream;
 
-  const std::uint32_t width = image.x1 - image.x0, height = image.y1 - image.y0;
+  // The grid handed out, and each component's origin on it: with levels left out, coordinates are
+  // those of the full grid over 2^Reduction, rounded up. Taken from the header's grid, whatever the
+  // decoder wrote back into the image.
+  const std::uint32_t r = d->Reduction;
+  const std::uint64_t gridX0 = ReducedCoordinate(d->X0, r), gridY0 = ReducedCoordinate(d->Y0, r);
+  const auto width = static_cast<std::uint32_t>(ReducedCoordinate(d->X1, r) - gridX0);
+  const auto height = static_cast<std::uint32_t>(ReducedCoordinate(d->Y1, r) - gridY0);
   std::vector<std::uint8_t> row;
   try {
     row.resize(width);
@@ -277,12 +325,14 @@ JP2_Error JP2_Decompress_Image(JP2_Decomp_Handle d) {
     for (OPJ_UINT32 c = 0; c < used; ++c) {
       // Subsampled components are widened by repeating their samples.
       const opj_image_comp_t& comp = image.comps[c];
-      const std::uint64_t compY = std::min<std::uint64_t>(
-          comp.h - 1, (image.y0 + y) / comp.dy > comp.y0 ? (image.y0 + y) / comp.dy - comp.y0 : 0);
+      const std::uint64_t compX0 = ReducedCoordinate((d->X0 + comp.dx - 1) / comp.dx, r);
+      const std::uint64_t compY0 = ReducedCoordinate((d->Y0 + comp.dy - 1) / comp.dy, r);
+      const std::uint64_t fromY = (gridY0 + y) / comp.dy;
+      const std::uint64_t compY = std::min<std::uint64_t>(comp.h - 1, fromY > compY0 ? fromY - compY0 : 0);
       const OPJ_INT32* samples = comp.data + compY * comp.w;
       for (std::uint32_t x = 0; x < width; ++x) {
-        const std::uint64_t fromX = (image.x0 + x) / comp.dx;
-        const std::uint64_t compX = std::min<std::uint64_t>(comp.w - 1, fromX > comp.x0 ? fromX - comp.x0 : 0);
+        const std::uint64_t fromX = (gridX0 + x) / comp.dx;
+        const std::uint64_t compX = std::min<std::uint64_t>(comp.w - 1, fromX > compX0 ? fromX - compX0 : 0);
         row[x] = ToByte(samples[compX], comp);
       }
       const std::int32_t result = d->Output(row.data(), static_cast<std::int16_t>(c), y, 0, width, d->OutputParam);

@@ -6,7 +6,11 @@
 // Decoding: JP2_Decompress_Start reads the whole stream through the read callback and parses the
 // header (a JP2 file or a raw codestream); properties 1 to 5 and 20 then describe the picture;
 // JP2_Decompress_Image decodes and hands every row of every component, as 8-bit samples, to the output
-// callback (property 50, its parameter 51).
+// callback (property 50, its parameter 51). Before it, property 30 may ask for a reduced resolution:
+// R of the wavelet levels are left out, so the picture comes out at about 1/2^R of its size in each
+// direction (ceil of its grid over 2^R), decoded from the smaller levels alone at a fraction of the
+// work and memory. Property 31 says how many levels the codestream offers (R stays below it), 32 and
+// 33 the size the decode will hand out.
 //
 // Encoding: JP2_Compress_Start with the component count (1 grey, 3 colour), then the size (1, 2), the
 // file form (9: 1 a JP2 file, 0 a raw codestream) and the compression ratio (12: 0 lossless), the input
@@ -53,6 +57,7 @@ inline constexpr JP2_Error kJP2ErrorInvalidWidth = -10;
 inline constexpr JP2_Error kJP2ErrorInvalidHeight = -11;
 inline constexpr JP2_Error kJP2ErrorInvalidBitsPerSample = -12;
 inline constexpr JP2_Error kJP2ErrorInvalidColorspace = -14;
+inline constexpr JP2_Error kJP2ErrorInvalidResolutionLevel = -17;
 inline constexpr JP2_Error kJP2ErrorInvalidStream = -19;
 inline constexpr JP2_Error kJP2ErrorReadOnlyProperty = -22;
 inline constexpr JP2_Error kJP2ErrorInputCallbackUndefined = -28;
@@ -72,6 +77,10 @@ enum : short {
   kJP2PropFileFormat = 9,        // 1 JP2 file, 0 raw codestream
   kJP2PropCompressionRatio = 12, // 0 lossless
   kJP2PropColourSpace = 20,      // 10 grey, 20 colour (sRGB)
+  kJP2PropReduction = 30,        // decoding: wavelet levels left out, 0 (the full size) at the start
+  kJP2PropResolutionLevels = 31, // decoding, read only: the levels the codestream offers (at least 1)
+  kJP2PropDecodedWidth = 32,     // decoding, read only: the size handed out with the reduction
+  kJP2PropDecodedHeight = 33,
   kJP2PropInputCallback = 40,
   kJP2PropInputParam = 41,
   kJP2PropWriteCallback = 42,

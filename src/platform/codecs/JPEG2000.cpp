@@ -156,6 +156,21 @@ constexpr short kLoadOrder[] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 62,
 // Settings read into Settings[key]; 15 replaces the value of 14.
 constexpr short kKeptOnLoad[] = {6, 7, 8, 9, 10, 11, 12, 13, 14, 21, 60, 61, 62, 70, 71, 72, 73, 74, 75};
 
+// The most wavelet levels (below Levels) that can be left out while the picture still covers the
+// size Target shows it at: on both sides, or on one for a picture fitted inside its box. 0 when the
+// target wants the picture as stored.
+std::uint32_t ChooseReduction(std::int64_t width, std::int64_t height, std::int64_t levels, const TPictureTarget& target) {
+  const std::int64_t wantW = target.DesiredWidth(), wantH = target.DesiredHeight();
+  if (wantW <= 0 || wantH <= 0) return 0;
+  const auto covers = [&](std::uint32_t r) {
+    const std::int64_t w = (width + (std::int64_t{1} << r) - 1) >> r, h = (height + (std::int64_t{1} << r) - 1) >> r;
+    return target.FitsInsideDesired() ? w >= wantW || h >= wantH : w >= wantW && h >= wantH;
+  };
+  std::uint32_t reduction = 0;
+  while (reduction + 1 < levels && reduction + 1 < 31 && covers(reduction + 1)) ++reduction;
+  return reduction;
+}
+
 }  // namespace
 
 TJPEG2000Image::TJPEG2000Image()
@@ -236,6 +251,15 @@ void TJPEG2000Image::LoadFromSource(const TPictureSource& source, TPictureTarget
   CheckJP2(JP2_Decompress_GetProp(load.Handle, kJP2PropWidth, &width, -1, 0));
   CheckJP2(JP2_Decompress_GetProp(load.Handle, kJP2PropHeight, &height, -1, 0));
   CheckPictureSize("JPEG-2000", width, height, source.Bytes().size(), kMaxPixelsPerByte);
+  // A picture shown smaller than stored is decoded from the smaller wavelet levels alone, as small
+  // as still covers the size it is shown at; the budget applies to what is decoded.
+  JP2_Property_Value levels = 1;
+  CheckJP2(JP2_Decompress_GetProp(load.Handle, kJP2PropResolutionLevels, &levels, -1, 0));
+  if (const std::uint32_t reduction = ChooseReduction(width, height, levels, target); reduction > 0) {
+    CheckJP2(JP2_Decompress_SetProp(load.Handle, kJP2PropReduction, reduction));
+    CheckJP2(JP2_Decompress_GetProp(load.Handle, kJP2PropDecodedWidth, &width, -1, 0));
+    CheckJP2(JP2_Decompress_GetProp(load.Handle, kJP2PropDecodedHeight, &height, -1, 0));
+  }
   CheckDecodeBudget("JPEG-2000", width, height, target);
   width_ = static_cast<std::uint32_t>(width);
   height_ = static_cast<std::uint32_t>(height);

@@ -59,7 +59,9 @@ class TJPEG2000Image : public TGraphic {
   TJPEG2000Image();
 
   // Decodes through the codec; every codec error raises EJPEG2000Exception with its text. The
-  // picture comes out opaque; a grey picture (colour space 10) has equal red, green and blue.
+  // picture comes out opaque; a grey picture (colour space 10) has equal red, green and blue. A
+  // target that names the size it shows the picture at gets it at a reduced resolution, 1/2^R of the
+  // stored size with R as large as still covers that size (on one side for a picture fitted inside).
   void LoadFromSource(const TPictureSource& source, TPictureTarget& target) override;
   bool CanSave() const override { return true; }
   // Encodes with the settings held (Colour: 3 components, else 1 grey made of the channel mean).

@@ -33,7 +33,8 @@ class TPictureTarget {
   virtual ~TPictureTarget() = default;
   virtual TColor32* Allocate(int width, int height) = 0;
   // The size the caller will show the picture at, or 0 x 0 for "as stored". A decoder that can decode
-  // smaller at no loss of quality (JPEG's scaled decoding) may answer a picture no smaller than this.
+  // smaller at no loss of quality (JPEG's scaled decoding, JPEG 2000's reduced resolutions) may
+  // answer a picture no smaller than this.
   virtual int DesiredWidth() const { return 0; }
   virtual int DesiredHeight() const { return 0; }
   // Whether the decoder may also decode at 3/8, 5/8, 6/8 or 7/8 of the stored size (JPEG), not only

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/codecs/JPEG2000.h"
 #include "platform/codecs/LuraWave.h"
@@ -78,6 +80,63 @@ TEST(JPEG2000Test, ReadsTheSettingsOfTheFileAndRaisesNamedErrors) {
     FAIL() << "no exception";
   } catch (const EJPEG2000Exception& e) {
     EXPECT_EQ(e.Message(), "JPEG-2000-Fehler: die Datei ist beschädigt oder unvollständig");
+  }
+}
+
+// A picture shown smaller than stored is decoded from its smaller wavelet levels: the size handed
+// out is the stored one over 2^R, with R as large as still covers the box (on one side for a
+// picture fitted inside it), and the picture is the same one, smaller.
+TEST(JPEG2000Test, ShownSmallItDecodesAReducedResolution) {
+  // 512 x 384 in four flat quadrants, written losslessly.
+  constexpr int kWidth = 512, kHeight = 384;
+  const TColor32 quadrants[4] = {Color32(0xC0, 0x20, 0x20), Color32(0x20, 0xC0, 0x20), Color32(0x20, 0x20, 0xC0),
+                                 Color32(0xF0, 0xF0, 0x10)};
+  std::vector<TColor32> pixels(static_cast<std::size_t>(kWidth) * kHeight);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      pixels[static_cast<std::size_t>(y) * kWidth + x] = quadrants[(y >= kHeight / 2 ? 2 : 0) + (x >= kWidth / 2 ? 1 : 0)];
+  TJPEG2000Image writer;
+  const std::vector<std::uint8_t> bytes = writer.SaveToBytes({pixels.data(), kWidth, kHeight});
+
+  class TBoxTarget : public testing::TRecordingTarget {
+   public:
+    TBoxTarget(int width, int height, bool fit) : TRecordingTarget(width, height), fit_(fit) {}
+    bool FitsInsideDesired() const override { return fit_; }
+
+   private:
+    bool fit_;
+  };
+  struct Case {
+    int BoxWidth, BoxHeight;
+    bool Fit;
+    int Width, Height;
+  } const cases[] = {
+      {0, 0, false, 512, 384},    // as stored
+      {512, 384, false, 512, 384},
+      {513, 100, false, 512, 384}, // wider than stored: nothing left out
+      {250, 180, false, 256, 192},
+      {100, 80, false, 128, 96},
+      {60, 90, false, 128, 96},   // 96 high is the least that covers 90
+      {60, 90, true, 64, 48},     // fitted inside: 64 wide reaches the box
+      {1, 1, false, 16, 12},      // no more levels than the codestream has (six)
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.BoxWidth) + " x " + std::to_string(c.BoxHeight) + (c.Fit ? " fitted" : ""));
+    TJPEG2000Image picture;
+    TBoxTarget target(c.BoxWidth, c.BoxHeight, c.Fit);
+    picture.LoadFromSource(TPictureSource::FromBytes(bytes), target);
+    EXPECT_EQ(target.Allocations, 1);
+    ASSERT_EQ(target.Width(), c.Width);
+    ASSERT_EQ(target.Height(), c.Height);
+    // The middle of each quadrant keeps its colour.
+    for (int q = 0; q < 4; ++q) {
+      const int x = c.Width / 4 + (q % 2) * c.Width / 2, y = c.Height / 4 + (q / 2) * c.Height / 2;
+      const TColor32 got = target.Pixel(x, y), want = quadrants[q];
+      for (const int shift : {0, 8, 16})
+        EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), static_cast<int>((want >> shift) & 0xFF), 2)
+            << "quadrant " << q << " channel " << shift;
+      EXPECT_EQ(got >> 24, 0xFFu);
+    }
   }
 }
 
