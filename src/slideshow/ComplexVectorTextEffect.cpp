@@ -82,25 +82,11 @@ bool TComplexVectorTextEffect::LoadFromZirpStream(IZirpStream& stream) {
 }
 
 bool TComplexVectorTextEffect::SaveToStream(TStream& stream) const {
-  try {
-    TZirpStreamWinTypes z(&stream, zmNoHeader);
-    z.SetFormatType(kVectorTextEffectFormat);
-    z.SetFormatVersion(kVectorTextEffectVersion);
-    return SaveToZirpStream(z);
-  } catch (const std::exception&) {
-    return false;
-  }
+  return WithVectorTextEffectStream(stream, [this](IZirpStream& z) { return SaveToZirpStream(z); });
 }
 
 bool TComplexVectorTextEffect::LoadFromStream(TStream& stream) {
-  try {
-    TZirpStreamWinTypes z(&stream, zmNoHeader);
-    z.SetFormatType(kVectorTextEffectFormat);
-    z.SetFormatVersion(kVectorTextEffectVersion);
-    return LoadFromZirpStream(z);
-  } catch (const std::exception&) {
-    return false;
-  }
+  return WithVectorTextEffectStream(stream, [this](IZirpStream& z) { return LoadFromZirpStream(z); });
 }
 
 bool TComplexVectorTextEffect::SaveToFile(const std::string& fileName) const {

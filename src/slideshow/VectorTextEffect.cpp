@@ -87,26 +87,23 @@ bool TVectorTextEffect::LoadFromZirpStream(IZirpStream& stream) {
   }
 }
 
-bool TVectorTextEffect::SaveToStream(TStream& stream) {
+bool WithVectorTextEffectStream(TStream& stream, const std::function<bool(IZirpStream&)>& body) {
   try {
     TZirpStreamWinTypes z(&stream, zmNoHeader);
     z.SetFormatType(kVectorTextEffectFormat);
     z.SetFormatVersion(kVectorTextEffectVersion);
-    return SaveToZirpStream(z);
+    return body(z);
   } catch (const std::exception&) {
     return false;
   }
 }
 
+bool TVectorTextEffect::SaveToStream(TStream& stream) {
+  return WithVectorTextEffectStream(stream, [this](IZirpStream& z) { return SaveToZirpStream(z); });
+}
+
 bool TVectorTextEffect::LoadFromStream(TStream& stream) {
-  try {
-    TZirpStreamWinTypes z(&stream, zmNoHeader);
-    z.SetFormatType(kVectorTextEffectFormat);
-    z.SetFormatVersion(kVectorTextEffectVersion);
-    return LoadFromZirpStream(z);
-  } catch (const std::exception&) {
-    return false;
-  }
+  return WithVectorTextEffectStream(stream, [this](IZirpStream& z) { return LoadFromZirpStream(z); });
 }
 
 // ---- TSimpleZoomVectorTextEffect

@@ -40,6 +40,10 @@ namespace ost {
 inline constexpr std::int32_t kVectorTextEffectFormat = 1286;
 inline constexpr std::int32_t kVectorTextEffectVersion = 256;
 
+// Runs Body over a headerless chunked stream of the effects' format and version on Stream; false when
+// Body answers false or anything raises (the stream forms of single effects and of effect pairs).
+bool WithVectorTextEffectStream(TStream& stream, const std::function<bool(IZirpStream&)>& body);
+
 // A seedable generator: Random(k) is a whole number in 0..k-1 (0 for k <= 0).
 class TTextEffectRandom {
  public:
