@@ -168,15 +168,18 @@ bool SetRootWindowWallpaper(const std::string& display, const TWallpaperImage& i
   xcb_pixmap_t previous = ReadPixmapProperty(c, root, rootPixmapAtom);
   if (previous != ReadPixmapProperty(c, root, esetrootAtom)) previous = XCB_NONE;
 
+  // The root shows the picture before the properties name it: a client that waits for the property
+  // (a desktop's drawer, a test) and then reads the root finds the new picture there, since the server
+  // carries out one connection's requests in order.
+  const std::uint32_t background[] = {pixmap};
+  if (!Check(c, xcb_change_window_attributes_checked(c, root, XCB_CW_BACK_PIXMAP, background), "Hintergrund", error))
+    return false;
+  xcb_clear_area(c, 0, root, 0, 0, 0, 0);
   if (!Check(c, xcb_change_property_checked(c, XCB_PROP_MODE_REPLACE, root, rootPixmapAtom, XCB_ATOM_PIXMAP, 32, 1, &pixmap),
              "_XROOTPMAP_ID", error) ||
       !Check(c, xcb_change_property_checked(c, XCB_PROP_MODE_REPLACE, root, esetrootAtom, XCB_ATOM_PIXMAP, 32, 1, &pixmap),
              "ESETROOT_PMAP_ID", error))
     return false;
-  const std::uint32_t background[] = {pixmap};
-  if (!Check(c, xcb_change_window_attributes_checked(c, root, XCB_CW_BACK_PIXMAP, background), "Hintergrund", error))
-    return false;
-  xcb_clear_area(c, 0, root, 0, 0, 0, 0);
   // The window keeps its background when the pixmap goes, so the old one is freed only now.
   if (previous != XCB_NONE) xcb_request_check(c, xcb_kill_client_checked(c, previous));  // gone already: fine
   // Keeps the pixmap after this connection closes; the next setter frees it.
