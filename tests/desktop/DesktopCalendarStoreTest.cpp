@@ -158,6 +158,13 @@ class DesktopCalendarStoreTest : public testing::Test {
     // the tools this test runs.
     std::ofstream(folder_ / "lsan.supp") << "leak:libglib-2.0.so\nleak:libgio-2.0.so\n";
     overrides_["LSAN_OPTIONS"] = "suppressions=" + (folder_ / "lsan.supp").string() + ":print_suppressions=0";
+    // GLib and GIO are not built with the thread sanitizer, so it sees the memory their threads hand
+    // each other but not the locks that order it: in a ThreadSanitizer build the tools this test runs
+    // are told to leave races inside those two libraries alone (our own code stays checked).
+    std::ofstream(folder_ / "tsan.supp") << "race:libglib-2.0.so\nrace:libgio-2.0.so\n";
+    const char* tsan = std::getenv("TSAN_OPTIONS");
+    overrides_["TSAN_OPTIONS"] = std::string(tsan ? tsan : "") + (tsan && *tsan ? ":" : "") +
+                                 "suppressions=" + (folder_ / "tsan.supp").string();
   }
   void TearDown() override {
     daemons_.clear();
