@@ -585,12 +585,6 @@ class PlenwickLargeScreenTest : public PlenwickProgramTest {
 
 TEST_F(PlenwickLargeScreenTest, TheTrayMenuAnswersWhileAPageRenders) {
   if (!OnPath("trayer")) GTEST_SKIP() << "trayer is not installed";
-#if defined(__SANITIZE_THREAD__)
-  // Under ThreadSanitizer the menu did not open within a minute while the render was held on a busy
-  // processor; until the cause is known (a lock the tray's thread shares with the starved render
-  // thread is the suspect) this run leaves the test to the other builds.
-  GTEST_SKIP() << "the held render starves the tray under ThreadSanitizer";
-#endif
   TChild tray({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "100"},
               Path("trayer.log"));
   bool ready = false;
@@ -605,10 +599,16 @@ TEST_F(PlenwickLargeScreenTest, TheTrayMenuAnswersWhileAPageRenders) {
   // The first change has started the render thread (it may still be drawing the first page).
   for (int i = 0; i < 1200 && LowPriorityThreads(program.Pid()).empty(); ++i) std::this_thread::sleep_for(50ms);
   // Menu entries by keys: "Einstellungen", "Autostart", "Aktualisieren", "Info über...", "beenden".
+  // A right click that follows the close of the menu within a few milliseconds is dropped by the
+  // toolkit (the program's event loop is idle then, waiting for the next event): a click that
+  // opened nothing within ten seconds is given again, for a minute in all. A tray thread that
+  // waits for the render fails every one of them.
   const auto command = [&icon](const char* keys) {
-    if (std::system(("xdotool mousemove --window " + icon + " 5 5 click 3").c_str()) != 0) return false;
     bool open = false;
-    for (int i = 0; i < 1200 && !(open = VisibleProgramWindows().size() >= 2); ++i) std::this_thread::sleep_for(50ms);
+    for (int attempt = 0; attempt < 6 && !open; ++attempt) {
+      if (std::system(("xdotool mousemove --window " + icon + " 5 5 click 3").c_str()) != 0) return false;
+      for (int i = 0; i < 200 && !(open = VisibleProgramWindows().size() >= 2); ++i) std::this_thread::sleep_for(50ms);
+    }
     return open && std::system((std::string("xdotool key ") + keys).c_str()) == 0;
   };
   const auto waitForWindows = [](size_t count) {
