@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/SysUtils.h"
 
@@ -134,7 +135,22 @@ std::int64_t TReadAtWindow::Seek(std::int64_t offset, TSeekOrigin origin) {
 std::int32_t TReadAtWindow::Read(void* buffer, std::int32_t count) {
   if (count <= 0 || position_ < 0 || position_ >= size_) return 0;
   const std::int32_t n = static_cast<std::int32_t>(std::min<std::int64_t>(count, size_ - position_));
-  const std::int32_t done = source_->ReadAt(start_ + position_, buffer, n);
+  if (n >= kReadAhead) {
+    const std::int32_t done = source_->ReadAt(start_ + position_, buffer, n);
+    position_ += done;
+    return done;
+  }
+  if (position_ < blockStart_ || position_ + n > blockStart_ + blockLength_) {
+    // The block holds the window's bytes from here on (up to the size the window was made with, so
+    // that a window widened again finds its bytes).
+    block_.resize(static_cast<std::size_t>(kReadAhead));
+    const std::int32_t want = static_cast<std::int32_t>(std::min<std::int64_t>(kReadAhead, maxSize_ - position_));
+    blockStart_ = position_;
+    blockLength_ = std::max<std::int32_t>(source_->ReadAt(start_ + position_, block_.data(), want), 0);
+  }
+  const std::int32_t done =
+      static_cast<std::int32_t>(std::clamp<std::int64_t>(blockStart_ + blockLength_ - position_, 0, n));
+  std::memcpy(buffer, block_.data() + (position_ - blockStart_), static_cast<std::size_t>(done));
   position_ += done;
   return done;
 }

@@ -5,6 +5,7 @@
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "persistence/StreamImp.h"
 
@@ -99,7 +100,10 @@ class TStreamReadAtSource : public TReadAtSource {
 // The read-only window [Start, Start + Size) of a source, clamped to the source's size. It keeps its
 // source alive and has a position of its own, so windows stay valid after whoever made them is gone
 // and different threads may read different windows of one source at once (one window belongs to one
-// thread at a time). Writes write nothing.
+// thread at a time). Writes write nothing. Small reads are served from a read-ahead block of the
+// window's own, so a reader that takes a document apart field by field (a few bytes a call) asks
+// the source once per block instead of once per field; reads of a block's size or more go straight
+// to the source.
 class TReadAtWindow : public Implements<TStreamImp, IPartialStream> {
   OST_CLASS(TReadAtWindow, TStreamImp)
 
@@ -119,11 +123,18 @@ class TReadAtWindow : public Implements<TStreamImp, IPartialStream> {
   const Ref<TReadAtSource>& Source() const { return source_; }
 
  private:
+  // How much a small read fetches ahead.
+  static constexpr std::int32_t kReadAhead = 32 * 1024;
+
   Ref<TReadAtSource> source_;
   std::int64_t start_;
   std::int64_t maxSize_;
   std::int64_t size_;
   std::int64_t position_ = 0;
+  // Bytes [blockStart_, blockStart_ + blockLength_) of the window, made on the first small read.
+  std::vector<std::uint8_t> block_;
+  std::int64_t blockStart_ = 0;
+  std::int32_t blockLength_ = 0;
 };
 
 }  // namespace ost

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <vector>
 
@@ -150,6 +151,67 @@ TEST_F(TWindowFixture, GrowableWindowsGrowAndFixedOnesDoNot) {
   auto inner = Window(20, 4);
   EXPECT_EQ(inner->Write("WXYZ!", 5), 4) << "a fixed window writes up to its end";
   EXPECT_EQ(static_cast<const char*>(base.GetMemory())[24], 24);
+}
+
+// A source over numbered bytes that counts the reads it is asked for.
+class TCountingSource : public TReadAtSource {
+  OST_CLASS(TCountingSource, TReadAtSource)
+
+ public:
+  explicit TCountingSource(std::int64_t size) : size_(size) {}
+  std::int32_t ReadAt(std::int64_t position, void* buffer, std::int32_t count) override {
+    ++reads;
+    const std::int64_t n = std::clamp<std::int64_t>(size_ - position, 0, count);
+    for (std::int64_t i = 0; i < n; ++i) static_cast<std::uint8_t*>(buffer)[i] = Byte(position + i);
+    return static_cast<std::int32_t>(n);
+  }
+  std::int64_t GetSize() override { return size_; }
+  static std::uint8_t Byte(std::int64_t at) { return static_cast<std::uint8_t>((at * 7 + at / 251) & 0xFF); }
+  int reads = 0;
+
+ private:
+  std::int64_t size_;
+};
+
+TEST(StreamImpTest, ReadAtWindowServesSmallReadsFromFewSourceReads) {
+  const Ref<TCountingSource> source = Make<TCountingSource>(300000);
+  constexpr std::int64_t kStart = 1000;
+  constexpr std::int64_t kSize = 200000;
+  const Ref<TReadAtWindow> window = Make<TReadAtWindow>(source, kStart, kSize);
+  // A reader taking the window apart in fields of 1 to 16 bytes sees every byte in order and asks
+  // the source a few times per 32 KiB, not once per field.
+  std::int64_t at = 0;
+  for (std::int32_t field = 1; at < kSize; field = field % 16 + 1) {
+    std::uint8_t bytes[16];
+    const std::int32_t got = window->Read(bytes, field);
+    ASSERT_EQ(got, static_cast<std::int32_t>(std::min<std::int64_t>(field, kSize - at))) << at;
+    for (std::int32_t i = 0; i < got; ++i) ASSERT_EQ(bytes[i], TCountingSource::Byte(kStart + at + i)) << at + i;
+    at += got;
+  }
+  EXPECT_LE(source->reads, 8);
+  std::uint8_t past = 0;
+  EXPECT_EQ(window->Read(&past, 1), 0);
+
+  // Jumps back and forth, a narrowed and widened window and a large read all read the right bytes.
+  struct TCase {
+    std::int64_t position;
+    std::int32_t count;
+    std::int64_t windowSize;
+    std::int32_t expected;
+  };
+  const TCase cases[] = {
+      {5, 10, kSize, 10},           {199995, 10, kSize, 5},   {4, 3, kSize, 3},
+      {100, 50, 120, 20},           {110, 20, kSize, 20},     {0, 70000, kSize, 70000},
+      {32760, 16, kSize, 16},       {kSize, 1, kSize, 0},
+  };
+  for (const TCase& c : cases) {
+    window->SetSize(c.windowSize);
+    window->SetPosition(c.position);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(c.count));
+    ASSERT_EQ(window->Read(bytes.data(), c.count), c.expected) << c.position;
+    for (std::int32_t i = 0; i < c.expected; ++i)
+      ASSERT_EQ(bytes[static_cast<std::size_t>(i)], TCountingSource::Byte(kStart + c.position + i)) << c.position + i;
+  }
 }
 
 TEST(StreamImpTest, OwnerManagedStreamIsFreedOnlyWithoutReferences) {
