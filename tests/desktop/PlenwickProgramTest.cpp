@@ -585,17 +585,27 @@ class PlenwickLargeScreenTest : public PlenwickProgramTest {
 
 TEST_F(PlenwickLargeScreenTest, TheTrayMenuAnswersWhileAPageRenders) {
   if (!OnPath("trayer")) GTEST_SKIP() << "trayer is not installed";
+  // Each step is logged with the time it was reached, so that a run the test runner stops shows
+  // where the time went.
+  const auto begun = std::chrono::steady_clock::now();
+  const auto step = [&begun](const char* what) {
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+    std::printf("[   STEP   ] %.1f s: %s\n", seconds, what);
+    std::fflush(stdout);
+  };
   TChild tray({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "100"},
               Path("trayer.log"));
   bool ready = false;
   for (int i = 0; i < 1200 && !(ready = TrayOwned()); ++i) std::this_thread::sleep_for(50ms);
   ASSERT_TRUE(ready) << ReadFile(Path("trayer.log"));
+  step("notification area ready");
   WriteDocuments();
   TChild program = StartProgram();
   std::vector<std::string> windows;
   for (int i = 0; i < 1200 && (windows = VisibleProgramWindows()).size() != 1; ++i) std::this_thread::sleep_for(50ms);
   ASSERT_EQ(windows.size(), 1u) << "no icon\n" << ReadFile(Path("plenwick.log"));
   const std::string icon = windows.front();
+  step("icon shown");
   // The first change has started the render thread (it may still be drawing the first page).
   for (int i = 0; i < 1200 && LowPriorityThreads(program.Pid()).empty(); ++i) std::this_thread::sleep_for(50ms);
   // Menu entries by keys: "Einstellungen", "Autostart", "Aktualisieren", "Info über...", "beenden".
@@ -621,16 +631,20 @@ TEST_F(PlenwickLargeScreenTest, TheTrayMenuAnswersWhileAPageRenders) {
   // From here the renders are held; the root window's picture is none yet or the first page.
   TRenderHold hold(program.Pid());
   ASSERT_GT(hold.Held(), 0) << "no render thread found";
+  step("render held");
   const std::string before = CommandOutput("xprop -root _XROOTPMAP_ID");
   // "Aktualisieren": a page of the screen's size renders (the first one still, or a new one);
   // "Aktualisieren" again while it renders, and then "Info über...": the menu still answers, and its
   // about dialog opens.
   ASSERT_TRUE(command("Down Down Down Return")) << "the menu did not open";
   ASSERT_EQ(waitForWindows(1).size(), 1u);
+  step("first change asked for");
   ASSERT_TRUE(command("Down Down Down Return")) << "the menu did not open during the render";
   ASSERT_EQ(waitForWindows(1).size(), 1u);
+  step("second change asked for");
   ASSERT_TRUE(command("Down Down Down Down Return")) << "the menu did not open after a change during the render";
   windows = waitForWindows(2);
+  step("about dialog asked for");
   ASSERT_EQ(windows.size(), 2u) << "the about dialog did not open";
   const std::string dialog = windows.front() == icon ? windows.back() : windows.front();
   EXPECT_EQ(CommandOutput("xdotool getwindowname " + dialog).rfind("Info über ...", 0), 0u);
@@ -643,6 +657,7 @@ TEST_F(PlenwickLargeScreenTest, TheTrayMenuAnswersWhileAPageRenders) {
     std::this_thread::sleep_for(50ms);
   EXPECT_NE(after, before) << ReadFile(Path("plenwick.log"));
   EXPECT_NE(after.find("pixmap id"), std::string::npos) << after;
+  step("page installed");
   ASSERT_EQ(std::system(("xdotool windowfocus " + dialog).c_str()), 0);
   ASSERT_EQ(std::system("xdotool key Return"), 0);
   ::kill(program.Pid(), SIGTERM);
