@@ -119,7 +119,7 @@ class TXServer {
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) return;
     pid_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0",
-                  std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"},
+                  std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp", "-noreset"},
                  EnvironmentWithout({}), (folder / "xvfb.log").string(), report[1]);
     ::close(report[1]);
     std::string number;

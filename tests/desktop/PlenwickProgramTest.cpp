@@ -1,7 +1,8 @@
 // The program file end to end on a bare X server (Xvfb, started and stopped by the test; skipped when
 // it is not installed): with no desktop named, the page is installed as the root window's picture
-// (waited for up to a minute), the root window shows exactly the written wallpaper file, and a later instance
-// whose question is answered "Yes" (xdotool) ends the running one, which saves its page index. Under a tray host
+// (waited for generously: the render runs at nice 19), the root window shows exactly the written
+// wallpaper file, and a later instance whose question is answered "Yes" (xdotool) ends the running
+// one, which saves its page index. Under a tray host
 // (trayer) the icon appears, and its menu's "Aktualisieren" installs the page again; on a 3840 x 2160
 // screen the menu answers while a page renders. A damaged document ends the program with its message
 // and status 1; missing pictures are named in a message while the program runs on; SIGTERM ends it
@@ -12,6 +13,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -24,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <list>
 #include <optional>
@@ -161,6 +164,23 @@ bool OnPath(const char* program) {
   return std::system(command.c_str()) == 0;
 }
 
+// How long a test waits for what a render brings (the page, a message the render sends, the end
+// of the program, which ends the render first). The render thread runs at nice 19, so on a machine
+// whose processors other programs keep busy (parallel tests, two processors) it waits behind all
+// of them: the limit is generous.
+constexpr std::chrono::seconds kRenderWait{150};
+
+// Polls Done every 50 ms until it answers true or Limit has passed (a deadline, not a count of polls:
+// a poll that runs a command can take long on a busy machine). Whether Done answered true.
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 60s) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+}
+
 // Whether a program owns the selection of the notification area of screen 0.
 bool TrayOwned() {
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
@@ -206,9 +226,11 @@ class PlenwickProgramTest : public test::TProgramModulesTest {
     // The server picks a free display number itself and reports it on descriptor 3.
     int report[2];
     ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
+    // -noreset: by default the server starts over whenever its last client goes, and a client that
+    // connects meanwhile (the program, between two of the test's own short connections) is refused.
     xvfb_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0",
                                            std::to_string(screenWidth_) + "x" + std::to_string(screenHeight_) + "x24",
-                                           "-nolisten", "tcp"},
+                                           "-nolisten", "tcp", "-noreset"},
                   (folder_ / "xvfb.log").string(), report[1]);
     ::close(report[1]);
     std::string number;
@@ -251,12 +273,11 @@ class PlenwickProgramTest : public test::TProgramModulesTest {
     StoreLanguageChosen();
     return TChild({OST_PLENWICK, "-p" + Path("bilder.qvs"), "-t" + Path("kalender.pwt"), "-n"}, Path(log));
   }
-  // The first visible window of Program, waited for up to a minute; empty when none appeared.
+  // The first visible window of Program, waited for as long as a render may take; empty when none appeared.
   static std::string WaitForWindowOf(TChild& program) {
     const std::string find = "xdotool search --onlyvisible --pid " + std::to_string(program.Pid()) + " 2>/dev/null";
     std::string windows;
-    for (int i = 0; i < 1200 && (windows = CommandOutput(find)).empty() && !program.Exited(); ++i)
-      std::this_thread::sleep_for(50ms);
+    WaitUntil([&] { return !(windows = CommandOutput(find)).empty() || program.Exited(); }, kRenderWait);
     return windows.substr(0, windows.find('\n'));
   }
   // The root window's picture, announced in _XROOTPMAP_ID, before Deadline.
@@ -280,7 +301,7 @@ TEST_F(PlenwickProgramTest, InstallsThePageOnTheRootWindowAndEndsForALaterInstan
   const auto started = std::chrono::steady_clock::now();
   TChild program = StartProgram();
   ASSERT_TRUE(program.Started());
-  ASSERT_TRUE(WaitForRootPicture(program, started + 60s)) << ReadFile(Path("plenwick.log"));
+  ASSERT_TRUE(WaitForRootPicture(program, started + kRenderWait)) << ReadFile(Path("plenwick.log"));
 
   // The root window shows the written file, pixel for pixel.
   TProductNames names;
@@ -314,7 +335,7 @@ TEST_F(PlenwickProgramTest, InstallsThePageOnTheRootWindowAndEndsForALaterInstan
   EXPECT_NE(CommandOutput("xdotool getwindowname " + box).find("Plenwick"), std::string::npos);
   ASSERT_EQ(std::system(("xdotool windowfocus " + box).c_str()), 0);
   ASSERT_EQ(std::system("xdotool key Return"), 0);
-  EXPECT_EQ(program.Wait(60s), std::optional<int>(0)) << ReadFile(Path("plenwick.log"));
+  EXPECT_EQ(program.Wait(kRenderWait), std::optional<int>(0)) << ReadFile(Path("plenwick.log"));
   // Without a notification area it ran on, and said so once.
   const std::string log = ReadFile(Path("plenwick.log"));
   const size_t said = log.find("ohne Symbol");
@@ -337,10 +358,10 @@ TEST_F(PlenwickProgramTest, WithOneLanguageNoLanguageWindowHoldsTheFirstPage) {
     ASSERT_EQ(std::system("xprop -root -remove _XROOTPMAP_ID"), 0);
     TChild program(args, Path("language.log"));
     ASSERT_TRUE(program.Started());
-    EXPECT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + 60s)) << ReadFile(Path("language.log"));
+    EXPECT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + kRenderWait)) << ReadFile(Path("language.log"));
     EXPECT_EQ(CommandOutput("xdotool search --onlyvisible --pid " + std::to_string(program.Pid()) + " 2>/dev/null"), "");
     ::kill(program.Pid(), SIGTERM);
-    EXPECT_EQ(program.Wait(60s), std::optional<int>(0)) << ReadFile(Path("language.log"));
+    EXPECT_EQ(program.Wait(kRenderWait), std::optional<int>(0)) << ReadFile(Path("language.log"));
   }
 }
 
@@ -371,7 +392,7 @@ TEST_F(PlenwickProgramTest, ADamagedDocumentIsNamedAndTheProgramEndsWithStatus1)
     ASSERT_FALSE(box.empty()) << ReadFile(Path("damaged.log"));
     ASSERT_EQ(std::system(("xdotool windowfocus " + box).c_str()), 0);
     ASSERT_EQ(std::system("xdotool key Return"), 0);
-    EXPECT_EQ(program.Wait(60s), std::optional<int>(1)) << ReadFile(Path("damaged.log"));
+    EXPECT_EQ(program.Wait(kRenderWait), std::optional<int>(1)) << ReadFile(Path("damaged.log"));
     const std::string log = ReadFile(Path("damaged.log"));
     EXPECT_NE(log.find("\"" + c.Named + "\""), std::string::npos) << log;
     EXPECT_NE(log.find("beschädigt"), std::string::npos) << log;
@@ -380,7 +401,7 @@ TEST_F(PlenwickProgramTest, ADamagedDocumentIsNamedAndTheProgramEndsWithStatus1)
 
 TEST_F(PlenwickProgramTest, HelpPrintsTheSwitchesAndSigtermEndsLikeBeenden) {
   TChild help({OST_PLENWICK, "--help"}, Path("help.log"));
-  EXPECT_EQ(help.Wait(60s), std::optional<int>(0));
+  EXPECT_EQ(help.Wait(kRenderWait), std::optional<int>(0));
   const std::string text = ReadFile(Path("help.log"));
   for (const char* line : {"-p DATEI", "-t DATEI", "-a ", "-b ", "-i ", "-n ", "-l SPRACHE", "--help"})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
@@ -392,11 +413,11 @@ TEST_F(PlenwickProgramTest, HelpPrintsTheSwitchesAndSigtermEndsLikeBeenden) {
   StoreLanguageChosen();
   TChild program({OST_PLENWICK, "-p" + Path("bilder.qvs"), "-t" + Path("kalender.pwt"), "-n", "-a"},
                  Path("plenwick.log"));
-  ASSERT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + 60s)) << ReadFile(Path("plenwick.log"));
+  ASSERT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + kRenderWait)) << ReadFile(Path("plenwick.log"));
   EXPECT_TRUE(IsAutoRunSet(command));
   // SIGTERM (a logout) ends the event loop: the closing runs and the page index is kept.
   ::kill(program.Pid(), SIGTERM);
-  EXPECT_EQ(program.Wait(60s), std::optional<int>(0)) << ReadFile(Path("plenwick.log"));
+  EXPECT_EQ(program.Wait(kRenderWait), std::optional<int>(0)) << ReadFile(Path("plenwick.log"));
   TOwned<TPlenwickForm> form(New<TPlenwickForm>(nullptr));
   form->LoadFromRegistry();
   EXPECT_EQ(form->TessalySettings().PageIndex, 0);
@@ -414,58 +435,70 @@ std::vector<std::string> VisibleProgramWindows() {
   return windows;
 }
 
+// Clicks Button on the tray icon until a second program window (the menu, or the dialog of a left
+// click) shows. A click that follows the close of a menu within a few milliseconds, or comes while
+// the icon is still being embedded, can be dropped by the toolkit while the program's event loop is
+// idle: a click that opened nothing within ten seconds is given again, for a minute in all. A tray
+// thread that waits for anything fails every one of them.
+bool ClickIconUntilAWindowOpens(const std::string& icon, int button) {
+  const std::string click = "xdotool mousemove --window " + icon + " 5 5 click " + std::to_string(button);
+  for (int attempt = 0; attempt < 6; ++attempt) {
+    if (std::system(click.c_str()) != 0) return false;
+    if (WaitUntil([] { return VisibleProgramWindows().size() >= 2; }, 10s)) return true;
+  }
+  return false;
+}
+
 TEST_F(PlenwickProgramTest, UnderATrayHostTheIconAppearsAndItsMenuRendersAgain) {
   if (!OnPath("trayer") || !OnPath("xwininfo")) GTEST_SKIP() << "trayer or xwininfo is not installed";
   TChild tray({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "100"},
               Path("trayer.log"));
   // The tray host is ready once it owns the notification area's selection.
   bool ready = false;
-  for (int i = 0; i < 1200 && !(ready = TrayOwned()); ++i) std::this_thread::sleep_for(50ms);
+  ready = WaitUntil(TrayOwned);
   ASSERT_TRUE(ready) << ReadFile(Path("trayer.log"));
   WriteDocuments();
   TChild program = StartProgram();
-  ASSERT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + 60s)) << ReadFile(Path("plenwick.log"));
+  ASSERT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + kRenderWait)) << ReadFile(Path("plenwick.log"));
   // The icon is a window embedded in the panel: the panel's tree grows by it.
   const std::string embedded = "xwininfo -root -tree 2>/dev/null | grep -A3 '\"panel\"' | grep -q 'children:'";
   bool shown = false;
-  for (int i = 0; i < 1200 && !(shown = std::system(embedded.c_str()) == 0); ++i) std::this_thread::sleep_for(50ms);
+  shown = WaitUntil([&] { return std::system(embedded.c_str()) == 0; });
   ASSERT_TRUE(shown);
   EXPECT_EQ(ReadFile(Path("plenwick.log")).find("ohne Symbol"), std::string::npos) << ReadFile(Path("plenwick.log"));
 
   // A right click on the icon opens the menu, a window of its own; its third entry is "Aktualisieren"
   // (after "Einstellungen" and "Autostart"), which installs the page again: a new root picture.
   std::vector<std::string> windows;
-  for (int i = 0; i < 1200 && (windows = VisibleProgramWindows()).size() != 1; ++i) std::this_thread::sleep_for(50ms);
+  WaitUntil([&] { return (windows = VisibleProgramWindows()).size() == 1; });
   ASSERT_EQ(windows.size(), 1u);
   const std::string icon = windows.front();
   const std::string before = CommandOutput("xprop -root _XROOTPMAP_ID");
-  ASSERT_EQ(std::system(("xdotool mousemove --window " + icon + " 5 5 click 3").c_str()), 0);
-  for (int i = 0; i < 1200 && VisibleProgramWindows().size() < 2; ++i) std::this_thread::sleep_for(50ms);
-  ASSERT_EQ(VisibleProgramWindows().size(), 2u) << "the menu did not open";
+  ASSERT_TRUE(ClickIconUntilAWindowOpens(icon, 3)) << "the menu did not open";
+  ASSERT_EQ(VisibleProgramWindows().size(), 2u);
   ASSERT_EQ(std::system("xdotool key Down Down Down Return"), 0);
   std::string after = before;
-  for (int i = 0; i < 1200 && (after = CommandOutput("xprop -root _XROOTPMAP_ID")) == before; ++i)
-    std::this_thread::sleep_for(50ms);
+  WaitUntil([&] { return (after = CommandOutput("xprop -root _XROOTPMAP_ID")) != before; }, kRenderWait);
   EXPECT_NE(after, before) << ReadFile(Path("plenwick.log"));
   EXPECT_NE(after.find("pixmap id"), std::string::npos);
 
   // A left click on the icon opens the about dialog; "OK", its default button, closes it again.
-  for (int i = 0; i < 1200 && VisibleProgramWindows().size() != 1; ++i) std::this_thread::sleep_for(50ms);
-  ASSERT_EQ(std::system(("xdotool mousemove --window " + icon + " 5 5 click 1").c_str()), 0);
-  for (int i = 0; i < 1200 && (windows = VisibleProgramWindows()).size() < 2; ++i) std::this_thread::sleep_for(50ms);
+  WaitUntil([] { return VisibleProgramWindows().size() == 1; });
+  ASSERT_TRUE(ClickIconUntilAWindowOpens(icon, 1)) << "the about dialog did not open";
+  windows = VisibleProgramWindows();
   ASSERT_EQ(windows.size(), 2u) << "the about dialog did not open";
   const std::string dialog = windows.front() == icon ? windows.back() : windows.front();
   // (The toolkit adds the program's name to every window title.)
   EXPECT_EQ(CommandOutput("xdotool getwindowname " + dialog).rfind("Info über ...", 0), 0u);
   ASSERT_EQ(std::system(("xdotool windowfocus " + dialog).c_str()), 0);
   ASSERT_EQ(std::system("xdotool key Return"), 0);
-  for (int i = 0; i < 1200 && VisibleProgramWindows().size() != 1; ++i) std::this_thread::sleep_for(50ms);
+  WaitUntil([] { return VisibleProgramWindows().size() == 1; });
   EXPECT_EQ(VisibleProgramWindows().size(), 1u) << "the about dialog did not close";
   EXPECT_FALSE(program.Exited());
 
   // SIGTERM (a logout): the program ends as by "beenden", with status 0.
   ::kill(program.Pid(), SIGTERM);
-  EXPECT_EQ(program.Wait(60s), std::optional<int>(0)) << ReadFile(Path("plenwick.log"));
+  EXPECT_EQ(program.Wait(kRenderWait), std::optional<int>(0)) << ReadFile(Path("plenwick.log"));
 }
 
 // The documents of the sample calendar of this year over a picture list of the three test pictures,
@@ -511,10 +544,10 @@ TEST_F(PlenwickProgramTest, MissingPicturesAreNamedInAMessageAndTheProgramRunsOn
   EXPECT_TRUE(file.ends_with("sommer") || file.ends_with("herbst") || file.ends_with("winter")) << file;
   // The page is installed all the same, with an empty box where the picture would be, and the
   // message does not hold the program: it runs on and answers SIGTERM (a logout) as "beenden".
-  EXPECT_TRUE(WaitForRootPicture(program, started + 60s)) << ReadFile(Path("plenwick.log"));
+  EXPECT_TRUE(WaitForRootPicture(program, started + kRenderWait)) << ReadFile(Path("plenwick.log"));
   EXPECT_FALSE(program.Exited());
   ::kill(program.Pid(), SIGTERM);
-  EXPECT_EQ(program.Wait(60s), std::optional<int>(0)) << ReadFile(Path("plenwick.log"));
+  EXPECT_EQ(program.Wait(kRenderWait), std::optional<int>(0)) << ReadFile(Path("plenwick.log"));
 }
 
 // The threads of process Pid that run at nice 19: its render thread and the threads that one started.
@@ -566,7 +599,13 @@ class TRenderHold {
   int Held() const { return held_; }
   void Release() {
     if (spinners_.empty()) return;
-    for (pid_t thread : LowPriorityThreads(program_)) ::sched_setaffinity(thread, sizeof all_, &all_);
+    // Back on every processor, and (where the test may raise priorities) at the normal priority, so
+    // that the page comes soon also while other programs keep the processors busy: at nice 19 it
+    // waits behind all of them.
+    for (pid_t thread : LowPriorityThreads(program_)) {
+      ::sched_setaffinity(thread, sizeof all_, &all_);
+      ::setpriority(PRIO_PROCESS, static_cast<id_t>(thread), 0);
+    }
     spinners_.clear();
     held_ = 0;
   }
@@ -596,35 +635,25 @@ TEST_F(PlenwickLargeScreenTest, TheTrayMenuAnswersWhileAPageRenders) {
   TChild tray({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "100"},
               Path("trayer.log"));
   bool ready = false;
-  for (int i = 0; i < 1200 && !(ready = TrayOwned()); ++i) std::this_thread::sleep_for(50ms);
+  ready = WaitUntil(TrayOwned);
   ASSERT_TRUE(ready) << ReadFile(Path("trayer.log"));
   step("notification area ready");
   WriteDocuments();
   TChild program = StartProgram();
   std::vector<std::string> windows;
-  for (int i = 0; i < 1200 && (windows = VisibleProgramWindows()).size() != 1; ++i) std::this_thread::sleep_for(50ms);
+  WaitUntil([&] { return (windows = VisibleProgramWindows()).size() == 1; });
   ASSERT_EQ(windows.size(), 1u) << "no icon\n" << ReadFile(Path("plenwick.log"));
   const std::string icon = windows.front();
   step("icon shown");
   // The first change has started the render thread (it may still be drawing the first page).
-  for (int i = 0; i < 1200 && LowPriorityThreads(program.Pid()).empty(); ++i) std::this_thread::sleep_for(50ms);
+  WaitUntil([&] { return !LowPriorityThreads(program.Pid()).empty(); });
   // Menu entries by keys: "Einstellungen", "Autostart", "Aktualisieren", "Info über...", "beenden".
-  // A right click that follows the close of the menu within a few milliseconds is dropped by the
-  // toolkit (the program's event loop is idle then, waiting for the next event): a click that
-  // opened nothing within ten seconds is given again, for a minute in all. A tray thread that
-  // waits for the render fails every one of them.
   const auto command = [&icon](const char* keys) {
-    bool open = false;
-    for (int attempt = 0; attempt < 6 && !open; ++attempt) {
-      if (std::system(("xdotool mousemove --window " + icon + " 5 5 click 3").c_str()) != 0) return false;
-      for (int i = 0; i < 200 && !(open = VisibleProgramWindows().size() >= 2); ++i) std::this_thread::sleep_for(50ms);
-    }
-    return open && std::system((std::string("xdotool key ") + keys).c_str()) == 0;
+    return ClickIconUntilAWindowOpens(icon, 3) && std::system((std::string("xdotool key ") + keys).c_str()) == 0;
   };
   const auto waitForWindows = [](size_t count) {
     std::vector<std::string> shown;
-    for (int i = 0; i < 1200 && (shown = VisibleProgramWindows()).size() != count; ++i)
-      std::this_thread::sleep_for(50ms);
+    WaitUntil([&] { return (shown = VisibleProgramWindows()).size() == count; });
     return shown;
   };
 
@@ -653,15 +682,14 @@ TEST_F(PlenwickLargeScreenTest, TheTrayMenuAnswersWhileAPageRenders) {
   // Let go, the page comes.
   hold.Release();
   std::string after = before;
-  for (int i = 0; i < 1200 && (after = CommandOutput("xprop -root _XROOTPMAP_ID")) == before; ++i)
-    std::this_thread::sleep_for(50ms);
+  WaitUntil([&] { return (after = CommandOutput("xprop -root _XROOTPMAP_ID")) != before; }, kRenderWait);
   EXPECT_NE(after, before) << ReadFile(Path("plenwick.log"));
   EXPECT_NE(after.find("pixmap id"), std::string::npos) << after;
   step("page installed");
   ASSERT_EQ(std::system(("xdotool windowfocus " + dialog).c_str()), 0);
   ASSERT_EQ(std::system("xdotool key Return"), 0);
   ::kill(program.Pid(), SIGTERM);
-  EXPECT_EQ(program.Wait(60s), std::optional<int>(0)) << ReadFile(Path("plenwick.log"));
+  EXPECT_EQ(program.Wait(kRenderWait), std::optional<int>(0)) << ReadFile(Path("plenwick.log"));
 }
 
 #endif  // OST_PLENWICK
