@@ -55,7 +55,8 @@ TProductNames CurrentProductNames() {
 
 // The variables of an object's text, recursively, each name expanded once.
 std::string ExpandTextVariables(const std::string& text, const Ref<IInterfaceList>& context) {
-  const Ref<IVariableList> variables = GetInterfaceFactory()->TryGet<IVariableList>();
+  const Ref<IVariableList> variables =
+      InterfaceFactoryAssigned() ? GetInterfaceFactory()->TryGet<IVariableList>() : nullptr;
   if (!variables) return text;
   std::string result;
   ReplaceVariables(variables, text, context, true, result);
