@@ -59,6 +59,8 @@ TTextSlideShowObject::TTextSlideShowObject() : motionPath_(MakeOwned<TPositionTr
 TTextSlideShowObject::~TTextSlideShowObject() = default;
 
 void TTextSlideShowObject::BeforeDestruction() {
+  // An editor someone still holds must not reach the object any more.
+  if (auto* own = dynamic_cast<TTextPreviewEditor*>(PreviewEditor())) own->Object = nullptr;
   transparencyProperty_ = nullptr;
   Implements::BeforeDestruction();
 }

@@ -68,6 +68,15 @@ TEST_F(TextPreviewEditorTest, TheEditorEditsTheMotionPathWithInheritedSizes) {
   EXPECT_TRUE(editor->SizeInherited);
   text->ClosePreviewEditor();
   EXPECT_EQ(text->PreviewEditor(), nullptr);
+
+  // An editor held beyond its object's life no longer reaches the object.
+  const Ref<IVisualDesignHelper> held = text->GetPreviewEditor();
+  auto* kept = dynamic_cast<TTextPreviewEditor*>(text->PreviewEditor());
+  ASSERT_TRUE(kept);
+  show->GetRootList()->Clear();
+  text = nullptr;
+  EXPECT_EQ(kept->Object, nullptr);
+  EXPECT_FALSE(kept->IsPointSizeEditable(0));
 }
 
 TEST_F(TextPreviewEditorTest, OnlyTheFirstKeysSizeIsEditableAndOnlyWithFreePlacement) {
