@@ -16,6 +16,7 @@
 #include "pages/CalendarVariables.h"
 #include "pages/PageElementRegistration.h"
 #include "pages/PageTemplateStructureElements.h"
+#include "pages/PageTemplateTools.h"
 #include "pages/ProjectVariables.h"
 #include "persistence/ExternalPlugins.h"
 #include "persistence/MediaTypeTools.h"
@@ -33,6 +34,7 @@
 #include "slideshow/SlideShowObjectImp.h"
 #include "slideshow/SoundSystemTagReader.h"
 #include "slideshow/SlideShowObjectEvents.h"
+#include "slideshow/VectorTextEffect.h"
 #include "slideshow/VisibleSlideShowObject.h"
 
 namespace ost {
@@ -49,6 +51,16 @@ TProductNames CurrentProductNames() {
     names.DataSubFolder = info->GetDataSubFolder();
   }
   return names;
+}
+
+// The variables of an object's text, recursively, each name expanded once.
+std::string ExpandTextVariables(const std::string& text, const Ref<IInterfaceList>& context) {
+  const Ref<IVariableList> variables =
+      InterfaceFactoryAssigned() ? GetInterfaceFactory()->TryGet<IVariableList>() : nullptr;
+  if (!variables) return text;
+  std::string result;
+  ReplaceVariables(variables, text, context, true, result);
+  return result;
 }
 
 // The parts of the start-up shared by the program and the smaller sets, each in the program's order.
@@ -69,9 +81,14 @@ void InitDocumentModules() {
                      TDataContainerSlideShowObject::StaticClass()})
     RegisterSlideShowObjectClass(cls);
   RegisterPicSlideShowObjectClasses();
+  InitVectorTextEffectsModule();
+  // Text objects expand the variables of their texts with the page layer's replacement.
+  SetTextVariableExpander(&ExpandTextVariables);
 }
 
 void FinalizeDocumentModules() {
+  SetTextVariableExpander(nullptr);
+  FinalizeVectorTextEffectsModule();
   UnregisterPicSlideShowObjectClasses();
   for (TClass cls : {TDataContainerSlideShowObject::StaticClass(), TVisibleSlideShowObject::StaticClass(),
                      TPlayableSlideShowObject::StaticClass()})

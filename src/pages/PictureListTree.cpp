@@ -6,6 +6,7 @@
 #include "framework/FileReferencesInt.h"
 #include "framework/OwnerTools.h"
 #include "slideshow/SlideShowObjectImp.h"
+#include "slideshow/TextSlideShowObjectInt.h"
 
 namespace ost {
 
@@ -54,6 +55,8 @@ Ref<ITree> CreatePictureListTree(TSlideShow& document) {
   std::vector<Ref<ITreeItemList>> levels{tree->GetItems()};
   std::vector<Ref<ITreeItem>> parents;
   for (TSlideShowObject* object : objects) {
+    // Captions and other text objects stand beside the pictures; they are no pictures of the list.
+    if (QueryAs<ITextObject>(object)) continue;
     const std::size_t level = static_cast<std::size_t>(std::max(0, object->GetLevel()));
     while (levels.size() > level + 1) {
       levels.pop_back();

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <mutex>
 
+#include "editing/BaseMultiPropEditorSrcListImp.h"
 #include "framework/InterfaceFactoryInt.h"
+#include "framework/Plugins.h"
+#include "framework/TaskDescriptorPlugin.h"
 #include "framework/VariableInt.h"
 #include "imaging/Bitmap32Imp.h"
 #include "persistence/PluginStreaming.h"
@@ -13,7 +16,9 @@
 #include "slideshow/BaseExtBitmapSlideShowObject.h"
 #include "slideshow/Benchmark.h"
 #include "slideshow/ObjectTextVariables.h"
+#include "slideshow/PluginTask.h"
 #include "slideshow/SlideShowPropertiesInt.h"
+#include "slideshow/TextSlideShowObjectProperties.h"
 
 namespace ost {
 
@@ -40,9 +45,17 @@ TGlyphSourceFactory GetTextGlyphSourceFactory() {
   return GlyphFactory() ? GlyphFactory() : DefaultGlyphSourceFactory();
 }
 
-TBaseSimpleTextSlideShowObject::TBaseSimpleTextSlideShowObject() { RecreateVectorText(); }
+TBaseSimpleTextSlideShowObject::TBaseSimpleTextSlideShowObject() {
+  RecreateVectorText();
+  textProperty_ = Make<TSlideShowTextProperty>(static_cast<IEditableText*>(this));
+}
 
 TBaseSimpleTextSlideShowObject::~TBaseSimpleTextSlideShowObject() = default;
+
+void TBaseSimpleTextSlideShowObject::BeforeDestruction() {
+  textProperty_ = nullptr;
+  Implements::BeforeDestruction();
+}
 
 void TBaseSimpleTextSlideShowObject::RecreateVectorText() {
   vectorText_ = std::make_unique<TVectorTextExt>(GetTextGlyphSourceFactory());
@@ -250,7 +263,9 @@ bool TBaseSimpleTextSlideShowObject::InitializeStep(const Ref<IBitmap32>& target
 }
 
 bool TBaseSimpleTextSlideShowObject::PrepareBitmap(const Ref<IBitmap32>& target) {
-  return PrepareText(target ? target->GetWidth() : 0, target ? target->GetHeight() : 0);
+  const bool prepared = PrepareText(target ? target->GetWidth() : 0, target ? target->GetHeight() : 0);
+  if (TVisualDesignHelperBase* editor = PreviewEditor()) editor->SetRenderResult(prepared);
+  return prepared;
 }
 
 bool TBaseSimpleTextSlideShowObject::IsPrepared() { return prepared_; }
@@ -319,6 +334,51 @@ Ref<IGUIDList> TBaseSimpleTextSlideShowObject::GetSupportedProperties() {
   list->Add(kTextPropertyPage);
   list->Add(kTextEntryTask);
   return list;
+}
+
+void TBaseSimpleTextSlideShowObject::AddPropertySources(const TGUID& pageGUID, Ref<IInterfaceList>& list) {
+  if (!list) list = Make<TIBaseMultiPropEditorSrcList>();
+  if (pageGUID == kTextPropertyPage || pageGUID == kCommonPropertyPage) AddMultiPropEditorSource(list, textProperty_);
+  Implements::AddPropertySources(pageGUID, list);
+}
+
+namespace {
+
+// Kind 2 of the text-entry task: the first registered task plug-in of its own that serves the task
+// describes it.
+bool GetTextEntryTaskInfo(TPropertyInfoRecord& info) {
+  if (!InterfaceFactoryAssigned() || !GetInterfaceFactory()->TryGet<IObjectPlugins>(HInstance())) return false;
+  TOwned<TPlugins> plugins(CollectObjectPlugins(TTaskDescriptorPlugin::StaticClass()));
+  for (int i = 0; plugins && i < plugins->GetCount(); ++i) {
+    auto* plugin = dynamic_cast<TTaskDescriptorPlugin*>(plugins->GetItem(i)->GetInstance());
+    if (!plugin || !IsStandaloneTask(*plugin) || plugin->GetTaskGUID() != kTextEntryTask) continue;
+    const Ref<ITaskDescriptor> descriptor = plugin->CreateTaskDescriptor();
+    const Ref<ITaskDescriptorInfo> details = descriptor ? descriptor.As<ITaskDescriptorInfo>() : nullptr;
+    if (!details) return false;
+    info.Size = kMinTaskInfoSize;
+    TTaskInfoRecord record;
+    record.Size = kMinTaskInfoSize;
+    if (!details->GetInfo(TGUID{}, 2, &record)) return false;
+    info.Text = kTextEntryTaskCaption;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool TBaseSimpleTextSlideShowObject::GetPropertyInfo(const TGUID& page, std::int32_t kind, TPropertyInfoRecord& info) {
+  if (kind == 1) {
+    if (info.Size < 20) return false;
+    info.Guid = kTextPropertyPage;
+    return true;
+  }
+  if (kind == 2 && page == kTextEntryTask) return GetTextEntryTaskInfo(info);
+  if (kind == 3 && page == kTextEntryTask) {
+    info.Size = 46;
+    return true;
+  }
+  return TPreviewEditorSlideShowObject::GetPropertyInfo(page, kind, info);
 }
 
 std::uint8_t TBaseSimpleTextSlideShowObject::GetAttribute(std::uint8_t kind, void* buffer, std::uint32_t bufferSize,

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "imaging/VectorTextExt.h"
+#include "persistence/PropertyInt.h"
 #include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/TextSlideShowObjectInt.h"
 #include "slideshow/VisibleSlideShowObject.h"
@@ -49,7 +50,7 @@ TGlyphSourceFactory GetTextGlyphSourceFactory();
 class TBaseSimpleTextSlideShowObject
     : public Implements<TPreviewEditorSlideShowObject, ITextFlags, ITextStyleFlags, ITextFormat,
                         ISlideShowTextAlignment, IDefaultText, ITextObject, IWideText, IStringText, IEditableText,
-                        ITextPositionRect> {
+                        ITextPositionRect, IPropertyInfo> {
   OST_CLASS(TBaseSimpleTextSlideShowObject, TPreviewEditorSlideShowObject)
 
  public:
@@ -61,6 +62,8 @@ class TBaseSimpleTextSlideShowObject
 
   TBaseSimpleTextSlideShowObject();
   ~TBaseSimpleTextSlideShowObject() override;
+  // Lets go of the text property before the object goes.
+  void BeforeDestruction() override;
 
   // ---- flag sets (constants of the class)
   std::uint32_t GetAvailableFlags() override { return 0x0F; }
@@ -159,6 +162,14 @@ class TBaseSimpleTextSlideShowObject
   // ---- property pages and attributes
   bool SupportsProperty(const TGUID& pageGUID) override;
   Ref<IGUIDList> GetSupportedProperties() override;
+  // The text property for the text page and for all pages, then the inherited sources.
+  void AddPropertySources(const TGUID& pageGUID, Ref<IInterfaceList>& list) override;
+  // Kind 1: the text page (a record of at least 20 bytes). Kind 2 for the text-entry task: the
+  // caption "Text eingeben" when a registered task plug-in of its own serves that task and its
+  // descriptor gives the task's information (Size becomes 36). Kind 3 for the task: Size 46.
+  bool GetPropertyInfo(const TGUID& page, std::int32_t kind, TPropertyInfoRecord& info) override;
+  // The text as property pages and multi-object editing see it.
+  Ref<IProperty> GetTextProperty() const { return textProperty_; }
   // Kind 2 adds bit 0x10 while the text is not empty.
   std::uint8_t GetAttribute(std::uint8_t kind, void* buffer, std::uint32_t bufferSize,
                             std::int32_t& valueType) override;
@@ -183,6 +194,7 @@ class TBaseSimpleTextSlideShowObject
   std::string text_ = "Text";
   std::uint8_t placement_ = kPlacementFree;
   std::unique_ptr<TVectorTextExt> vectorText_;
+  Ref<IProperty> textProperty_;
   TFloatRect textBounds_{};
   bool prepared_ = false;
 };
@@ -190,5 +202,7 @@ class TBaseSimpleTextSlideShowObject
 // The text property page and the text-entry task.
 inline constexpr TGUID kTextPropertyPage{"{57523B85-3AAD-4D40-BB9D-9EAA655537C5}"};
 inline constexpr TGUID kTextEntryTask{"{500574ED-9C5C-4FB3-8C73-FA9A69C50620}"};
+// The caption of the text-entry task.
+inline constexpr const char* kTextEntryTaskCaption = "Text eingeben";
 
 }  // namespace ost

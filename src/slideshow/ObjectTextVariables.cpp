@@ -204,7 +204,9 @@ Ref<IStringList> TTreeItemPathVariable::GetNames(const Ref<IInterfaceList>& cont
 
 std::string TTreeItemPathVariable::GetValue(const std::string&, const Ref<IInterfaceList>& context) {
   Ref<ITreeItem> item;
-  if (!FindContextInterface(context, item)) return {};
+  Ref<IPositionProvider> provider;
+  if (FindContextInterface(context, provider)) item = provider->GetPositionItem();
+  if (!item && !FindContextInterface(context, item)) return {};
   std::string path;
   // Up through the owning lists; a list's owner is the parent item, or the tree at the root.
   for (int depth = 0; item && depth < 10000; ++depth) {

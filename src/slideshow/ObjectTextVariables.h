@@ -14,6 +14,7 @@
 #include <string>
 
 #include "framework/ApplicationInfoInt.h"
+#include "framework/TreeInt.h"
 #include "framework/VariableImp.h"
 
 namespace ost {
@@ -90,7 +91,15 @@ class TIKeywordsVariable : public TVariable {
   std::string GetValue(const std::string& name, const Ref<IInterfaceList>& context) override;
 };
 
-// The 1-based positions of the context's tree item from the root, joined with "." ("2.1.3").
+// Where the position variable ("position") takes its tree item from, before the context's own.
+class IPositionProvider : public IInterface {
+  OST_INTERFACE(IInterface, "{AA22265F-67BE-4286-849D-2D70608AE899}")
+  // nullptr when there is none.
+  virtual Ref<ITreeItem> GetPositionItem() = 0;
+};
+
+// The 1-based positions of a tree item from the root, joined with "." ("2.1.3"): the item of the
+// context's IPositionProvider when it names one, else the context's tree item.
 class TTreeItemPathVariable : public TVariable {
   OST_CLASS(TTreeItemPathVariable, TVariable)
  public:

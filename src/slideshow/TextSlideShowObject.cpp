@@ -4,10 +4,15 @@
 #include <cmath>
 #include <cstring>
 
+#include "editing/BaseMultiPropEditorSrcListImp.h"
 #include "imaging/Bitmap32Imp.h"
 #include "persistence/PluginStreaming.h"
+#include "slideshow/BaseBitmapSlideShowObject.h"
 #include "slideshow/Benchmark.h"
 #include "slideshow/PathTextEffectPlugin.h"
+#include "slideshow/TextPreviewEditor.h"
+#include "slideshow/TextSlideShowObjectComponent.h"
+#include "slideshow/TextSlideShowObjectProperties.h"
 
 namespace ost {
 
@@ -46,9 +51,19 @@ void DrawEffect(TVectorTextEffect& effect, TVectorTextExt& vt, TBitmap32& target
 
 }  // namespace
 
-TTextSlideShowObject::TTextSlideShowObject() : motionPath_(MakeOwned<TPositionTrack>()) { ResetMotionPath(); }
+TTextSlideShowObject::TTextSlideShowObject() : motionPath_(MakeOwned<TPositionTrack>()) {
+  ResetMotionPath();
+  transparencyProperty_ = Make<TSlideShowObjectTransparencyProperty>(static_cast<ITransparency*>(this));
+}
 
 TTextSlideShowObject::~TTextSlideShowObject() = default;
+
+void TTextSlideShowObject::BeforeDestruction() {
+  // An editor someone still holds must not reach the object any more.
+  if (auto* own = dynamic_cast<TTextPreviewEditor*>(PreviewEditor())) own->Object = nullptr;
+  transparencyProperty_ = nullptr;
+  Implements::BeforeDestruction();
+}
 
 // ---- motion path
 
@@ -268,11 +283,31 @@ std::int32_t TTextSlideShowObject::GetAnimationEndTime() {
   return SaturatedRound(end);
 }
 
+TVisualDesignHelperBase* TTextSlideShowObject::CreatePreviewEditor() { return New<TTextPreviewEditor>(); }
+
+void TTextSlideShowObject::AttachPreviewEditor(TVisualDesignHelperBase* editor) {
+  Implements::AttachPreviewEditor(editor);
+  if (auto* item = dynamic_cast<TVisualDesignHelperItemEditorBase*>(editor)) item->SetPath(motionPath_.get());
+  if (auto* own = dynamic_cast<TTextPreviewEditor*>(editor)) own->Object = this;
+}
+
+void TTextSlideShowObject::ClosePreviewEditor() {
+  if (auto* own = dynamic_cast<TTextPreviewEditor*>(PreviewEditor())) own->Object = nullptr;
+  Implements::ClosePreviewEditor();
+}
+
 Ref<IGUIDList> TTextSlideShowObject::GetSupportedProperties() {
   Ref<IGUIDList> list = Implements::GetSupportedProperties();
   list->Add(kTextMotionPropertyPage);
   list->Add(kTextTransparencyPropertyPage);
   return list;
+}
+
+void TTextSlideShowObject::AddPropertySources(const TGUID& pageGUID, Ref<IInterfaceList>& list) {
+  if (!list) list = Make<TIBaseMultiPropEditorSrcList>();
+  if (pageGUID == kTextTransparencyPropertyPage || pageGUID == kCommonPropertyPage)
+    AddMultiPropEditorSource(list, transparencyProperty_);
+  Implements::AddPropertySources(pageGUID, list);
 }
 
 std::uint8_t TTextSlideShowObject::GetAttribute(std::uint8_t kind, void* buffer, std::uint32_t bufferSize,
@@ -436,11 +471,14 @@ bool TTextSlideShowObject::ReadFromOldStream(IZirpStream& stream) {
 
 void RegisterTextSlideShowObjectClasses() {
   RegisterSlideShowObjectClass(TTextSlideShowObject::StaticClass());
+  // Composite objects store their caption by this class name.
+  RegisterClass(TTextSlideShowObjectComponent::StaticClass());
   RegisterVectorTextEffectClasses();
 }
 
 void UnregisterTextSlideShowObjectClasses() {
   UnregisterVectorTextEffectClasses();
+  UnRegisterClass(TTextSlideShowObjectComponent::StaticClass());
   UnregisterSlideShowObjectClass(TTextSlideShowObject::StaticClass());
 }
 

@@ -42,6 +42,8 @@ class TTextSlideShowObject : public Implements<TBaseSimpleTextSlideShowObject, I
 
   TTextSlideShowObject();
   ~TTextSlideShowObject() override;
+  // Lets go of the transparency property before the object goes.
+  void BeforeDestruction() override;
 
   std::int32_t GetTypeIndex() override { return 9; }
   std::int32_t GetObjectKind() override { return 1; }
@@ -92,7 +94,15 @@ class TTextSlideShowObject : public Implements<TBaseSimpleTextSlideShowObject, I
   void Reset() override;
   std::int32_t GetAnimationEndTime() override;
 
+  // ---- the layout designer: a TTextPreviewEditor over the motion path
+  TVisualDesignHelperBase* CreatePreviewEditor() override;
+  void AttachPreviewEditor(TVisualDesignHelperBase* editor) override;
+  void ClosePreviewEditor() override;
+
   Ref<IGUIDList> GetSupportedProperties() override;
+  // The transparency property for the transparency page and for all pages, then the simple text's.
+  void AddPropertySources(const TGUID& pageGUID, Ref<IInterfaceList>& list) override;
+  Ref<IProperty> GetTransparencyProperty() const { return transparencyProperty_; }
   // Kind 2 adds 0x08 with an effect pair and 0x200 with a moving path.
   std::uint8_t GetAttribute(std::uint8_t kind, void* buffer, std::uint32_t bufferSize,
                             std::int32_t& valueType) override;
@@ -109,6 +119,7 @@ class TTextSlideShowObject : public Implements<TBaseSimpleTextSlideShowObject, I
   TOwned<TTransparencyCurve> transparency_;
   TOwned<TPositionTrack> motionPath_;
   std::unique_ptr<TComplexVectorTextEffect> textEffect_;
+  Ref<IProperty> transparencyProperty_;
   std::uint8_t pathTransformMode_ = 1;
   std::uint8_t pathMode_ = 0;
   bool atPathEnd_ = false;

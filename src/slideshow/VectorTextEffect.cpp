@@ -5,9 +5,12 @@
 #include <cmath>
 #include <mutex>
 
+#include "framework/AfterInitialization.h"
 #include "imaging/ColorTools.h"
 #include "imaging/Geometry2D.h"
+#include "persistence/ExternalPlugins.h"
 #include "persistence/PluginStreaming.h"
+#include "persistence/PropertiesList.h"
 #include "persistence/ZirpStreamWinTypes.h"
 #include "platform/SysUtils.h"
 #include "slideshow/PathTextEffectPlugin.h"
@@ -569,6 +572,44 @@ void UnregisterVectorTextEffectClasses() {
   UnregisterPathShapeClasses();
   UnRegisterClass(TRandomVectorTextEffect::StaticClass());
   UnRegisterClass(TSimpleZoomVectorTextEffect::StaticClass());
+}
+
+namespace {
+
+std::vector<TClass> EffectPluginClasses() {
+  std::vector<TClass> classes{TSimpleZoomVectorTextEffect::StaticClass(), TRandomVectorTextEffect::StaticClass()};
+  for (TClass cls : PathShapeClasses()) classes.push_back(cls);
+  return classes;
+}
+
+void SetEffectsCategoryAgain() {
+  if (TPropertiesList* list = GetProgramProperties())
+    list->SetCategory(TVectorTextEffectProperties::StaticClass(), SBasicSettingsCategory);
+}
+
+}  // namespace
+
+void InitVectorTextEffectsModule() {
+  RegisterVectorTextEffectClasses();
+  if (TPlugins* registry = GetExternalPluginClasses())
+    for (TClass cls : EffectPluginClasses()) registry->RegisterPlugin(cls);
+  if (TPropertiesList* list = GetProgramProperties()) {
+    const TClass cls = TVectorTextEffectProperties::StaticClass();
+    if (!list->FindProperties(cls)) list->AddClass(cls, cls, true, SBasicSettingsCategory);
+    GetAfterInitialization()->AddProc(&SetEffectsCategoryAgain);
+  }
+}
+
+void FinalizeVectorTextEffectsModule() {
+  if (TPlugins* registry = GetExternalPluginClasses())
+    for (TClass cls : EffectPluginClasses()) registry->UnregisterPlugin(cls);
+  if (TPropertiesList* list = GetProgramProperties()) list->RemoveKey(TVectorTextEffectProperties::StaticClass());
+  UnregisterVectorTextEffectClasses();
+}
+
+std::string TVectorTextEffect::GetFrameClass() {
+  const std::string name = GetPropertyFrameClassName();
+  return name.empty() ? GetPropertyFrameClass() : name;
 }
 
 }  // namespace ost

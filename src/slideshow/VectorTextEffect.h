@@ -31,6 +31,7 @@
 #include "imaging/RectTools.h"
 #include "imaging/TimeToValue.h"
 #include "imaging/VectorTextExt.h"
+#include "persistence/Properties.h"
 #include "persistence/ZirpStreamInt.h"
 #include "platform/Streams.h"
 
@@ -39,6 +40,8 @@ namespace ost {
 // The format type and version of a plain stream wrapped for the effects.
 inline constexpr std::int32_t kVectorTextEffectFormat = 1286;
 inline constexpr std::int32_t kVectorTextEffectVersion = 256;
+// The frame class that edits an effect's duration.
+inline constexpr const char* kVectorTextEffectPropertyFrame = "TVectorTexteffectPropertyFrame";
 
 // Runs Body over a headerless chunked stream of the effects' format and version on Stream; false when
 // Body answers false or anything raises (the stream forms of single effects and of effect pairs).
@@ -79,6 +82,11 @@ class TVectorTextEffect : public TInterfacedPlugin {
   virtual void SetDuration(std::int32_t value) { duration_ = value; }
   std::int32_t GetStartTime() const { return startTime_; }
   virtual std::string GetPropertyFrameClassName() { return {}; }
+  // The frame class that edits every effect, by name (the frames belong to the user interface).
+  virtual std::string GetPropertyFrameClass() { return kVectorTextEffectPropertyFrame; }
+  // The frame class of this effect by name: GetPropertyFrameClassName unless that is empty, else
+  // GetPropertyFrameClass.
+  std::string GetFrameClass();
   // Keeps Area and the text (not owned); the next Draw fixes the start time.
   virtual void Prepare(const TRect& area, TVectorTextExt* vectorText);
   virtual void Reset() {}
@@ -212,5 +220,17 @@ class TRandomVectorTextEffect : public Implements<TVectorTextEffect, IVectorText
 // by name.
 void RegisterVectorTextEffectClasses();
 void UnregisterVectorTextEffectClasses();
+
+// The effects' settings in the program property list; none of their own yet.
+class TVectorTextEffectProperties : public TProperties {
+  OST_CLASS(TVectorTextEffectProperties, TProperties)
+};
+
+// The effects module's start-up: the streamable classes above, the two effects and the path shapes
+// (in their order) in the program's plug-in class registry when it exists, and the settings class in
+// the program property list (category "Grundeinstellungen", set again once the language is known)
+// when that list exists. The end takes them out again.
+void InitVectorTextEffectsModule();
+void FinalizeVectorTextEffectsModule();
 
 }  // namespace ost

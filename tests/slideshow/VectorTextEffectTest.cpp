@@ -387,6 +387,22 @@ TEST_F(VectorTextEffectTest, TheRandomEffectIsRepeatableAndFliesShapesOnlyInLong
   EXPECT_EQ(Saved(*read), Saved(*effect));
 }
 
+TEST_F(VectorTextEffectTest, EachEffectNamesTheFrameThatEditsIt) {
+  struct TRow {
+    TClass cls;
+    const char* frame;
+  } rows[] = {
+      {TVectorTextEffect::StaticClass(), "TVectorTexteffectPropertyFrame"},
+      {TSimpleZoomVectorTextEffect::StaticClass(), "TExtZoomVectorTextEffectPropertyFrame"},
+      {TRandomVectorTextEffect::StaticClass(), "TVectorTexteffectPropertyFrame"},
+  };
+  for (const TRow& row : rows) {
+    TOwned<TVectorTextEffect> effect(static_cast<TVectorTextEffect*>(row.cls->Create()));
+    ASSERT_TRUE(effect) << row.cls->ClassName();
+    EXPECT_EQ(effect->GetFrameClass(), row.frame) << row.cls->ClassName();
+  }
+}
+
 class EffectPairTest : public VectorTextEffectTest {
  protected:
   std::unique_ptr<TComplexVectorTextEffect> MakePair() {

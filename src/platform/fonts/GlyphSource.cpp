@@ -36,6 +36,11 @@ std::int32_t RoundToInt32(double v) {
   return static_cast<std::int32_t>(std::nearbyint(v));
 }
 
+std::int32_t SaturateToInt32(std::int64_t v) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                           std::numeric_limits<std::int32_t>::max()));
+}
+
 std::int16_t RoundToInt16(double v) {
   return static_cast<std::int16_t>(std::clamp(RoundToInt32(v), std::int32_t{-32768}, std::int32_t{32767}));
 }
@@ -391,8 +396,10 @@ bool TGlyphSource::GetTextMetricsW(TEXTMETRICW& tm) {
   tm = TEXTMETRICW{};
   tm.tmAscent = RoundToInt32(ascent * scale);
   tm.tmDescent = RoundToInt32(descent * scale);
-  tm.tmHeight = tm.tmAscent + tm.tmDescent;
-  tm.tmInternalLeading = tm.tmHeight - RoundToInt32(impl_->EmPixels);
+  // Sums and differences of saturated values are taken in 64 bits and saturated again, so a huge
+  // height gives the largest metrics rather than overflowing.
+  tm.tmHeight = SaturateToInt32(std::int64_t{tm.tmAscent} + tm.tmDescent);
+  tm.tmInternalLeading = SaturateToInt32(std::int64_t{tm.tmHeight} - RoundToInt32(impl_->EmPixels));
   const double lineGap = face->height - (face->ascender - face->descender);
   tm.tmExternalLeading = std::max(0, RoundToInt32((lineGap - (ascent + descent - (face->ascender - face->descender))) * scale));
   tm.tmMaxCharWidth = RoundToInt32(face->max_advance_width * scale);

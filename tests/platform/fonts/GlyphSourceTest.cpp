@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,21 @@ TEST_F(GlyphSourceTest, HeightSignsAndTextMetrics) {
   EXPECT_EQ(source_.GetHeight(), -2 * kPixels);
   source_.GetGlyphOutlineW(u'M', GGO_METRICS, large, 0, nullptr, kIdentity);
   EXPECT_NEAR(large.gmCellIncX, 2 * small.gmCellIncX, 1);
+}
+
+TEST_F(GlyphSourceTest, HugeHeightsSaturateTheTextMetrics) {
+  // Ascent and descent each fit in 32 bits at these heights, their sum does not.
+  for (const std::int32_t height : {-2000000000, std::numeric_limits<std::int32_t>::min() + 1, 2100000000}) {
+    source_.SetHeight(height);
+    TEXTMETRICW tm;
+    ASSERT_TRUE(source_.GetTextMetricsW(tm)) << height;
+    EXPECT_GT(tm.tmAscent, 0) << height;
+    EXPECT_GT(tm.tmDescent, 0) << height;
+    EXPECT_GE(tm.tmHeight, tm.tmAscent) << height;
+    EXPECT_GE(tm.tmHeight, tm.tmDescent) << height;
+    EXPECT_GE(tm.tmInternalLeading, 0) << height;
+    EXPECT_LE(tm.tmInternalLeading, tm.tmHeight) << height;
+  }
 }
 
 TEST(GlyphSourceFileTest, UnreadableFilesAreRefused) {
