@@ -31,6 +31,7 @@
 #include "slideshow/PicSlideShowObject.h"
 #include "slideshow/PlayableSlideShowObject.h"
 #include "slideshow/SlideShowObjectImp.h"
+#include "slideshow/SoundSlideShowObject.h"
 #include "slideshow/SoundSystemTagReader.h"
 #include "slideshow/SlideShowObjectEvents.h"
 #include "slideshow/VisibleSlideShowObject.h"
@@ -69,9 +70,12 @@ void InitDocumentModules() {
                      TDataContainerSlideShowObject::StaticClass()})
     RegisterSlideShowObjectClass(cls);
   RegisterPicSlideShowObjectClasses();
+  // The sound object kind, its composite part and the fade action (after the event kinds).
+  RegisterSoundSlideShowObjectClasses();
 }
 
 void FinalizeDocumentModules() {
+  UnregisterSoundSlideShowObjectClasses();
   UnregisterPicSlideShowObjectClasses();
   for (TClass cls : {TDataContainerSlideShowObject::StaticClass(), TVisibleSlideShowObject::StaticClass(),
                      TPlayableSlideShowObject::StaticClass()})
