@@ -402,10 +402,9 @@ bool TSoundSlideShowObject::OpenSound() {
     sound->SetEnvelope(volumeCurve_.get());
     {
       Ref<ISoundListLock> lock = soundSystem_->LockSoundLists();
+      // An own list sits below the sound list's item, so the sound list's fades reach it too.
       if (OwnObjectLists()) {
-        auto* soundSystem = dynamic_cast<TSoundSystem*>(soundSystem_.get());
-        TSoundListTreeItem* parent = soundSystem ? lock->GetSoundList()->TreeItem() : nullptr;
-        if (parent) {
+        if (TSoundListTreeItem* parent = lock->GetSoundList()->TreeItem()) {
           ownList_ = parent->AddChild()->GetSoundList();
           ownList_->SetVolume(volume_);
         }
