@@ -522,7 +522,7 @@ void TSoundSlideShowObject::TurnMusicUp(ISoundPlayer* player, std::int32_t playe
 }
 
 std::int32_t TSoundSlideShowObject::PlayWith(ISoundPlayer* player) {
-  if (!player || !sound_) return -1;
+  if (!player || !sound_ || GetState() == kPlayEnded) return -1;
   SetPlayState(kPlayPlaying);
   const std::int32_t now = player->GetTime();
   const std::int64_t t = std::int64_t{now} - GetShowStartTime();

@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <atomic>
+#include <memory>
+#include <thread>
 
 #include "DocumentBytes.h"
 #include "framework/ServicesFixture.h"
@@ -599,6 +602,45 @@ TEST_F(SoundSlideShowObjectTest, FadeEventsInterpolateOnTheShowClock) {
   EXPECT_TRUE(player->Events.Contains(obj->FadeEvent()));
   obj->Reset();  // cancels the fade: it leaves the player's list
   EXPECT_EQ(player->Events.Count(), 0);
+}
+
+// The frame thread runs the list while the show's thread adds and cancels fades: an event runs only
+// while it is in the list, the list frees exactly the events it owns, and nothing is lost.
+TEST_F(SoundSlideShowObjectTest, TheHighPriorityListServesTwoThreads) {
+  struct TCountingEvent : THighPriorityEvent {
+    TCountingEvent(std::atomic<int>& runs, int steps, bool owned) : THighPriorityEvent(nullptr), runs_(runs), left_(steps) {
+      OwnedByList = owned;
+    }
+    bool Execute() override {
+      ++runs_;
+      return --left_ <= 0;
+    }
+    std::atomic<int>& runs_;
+    int left_;
+  };
+  std::atomic<int> runs{0};
+  std::atomic<bool> done{false};
+  THighPriorityEventList list;
+  std::thread frames([&] {
+    while (!done.load()) list.Process();
+  });
+  std::vector<std::unique_ptr<TCountingEvent>> own;
+  for (int i = 0; i < 2000; ++i) {
+    list.Add(new TCountingEvent(runs, 3, true));  // the list frees it
+    own.push_back(std::make_unique<TCountingEvent>(runs, 1000000, false));
+    list.Add(own.back().get());
+    list.Add(own.back().get());  // a duplicate is not added
+    if (i % 2 == 0) list.Remove(own.back().get());
+  }
+  done.store(true);
+  frames.join();
+  int mine = 0;
+  for (const auto& event : own) mine += list.Contains(event.get()) ? 1 : 0;
+  EXPECT_EQ(mine, 1000);  // the odd ones stay in until they are cancelled
+  for (const auto& event : own) list.Remove(event.get());
+  list.Clear();  // frees the owned events that had not finished yet
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_GT(runs.load(), 0);
 }
 
 TEST_F(SoundSlideShowObjectTest, FadeSettingsStoreTheVolumeAsOneByteInOldStreams) {
