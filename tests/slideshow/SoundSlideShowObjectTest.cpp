@@ -350,6 +350,15 @@ TEST_F(SoundSlideShowObjectTest, TheSettingsPropertyCarriesAllSixValues) {
   ASSERT_TRUE(compare);
   EXPECT_FALSE(compare->Compare(Ref<IInterface>(static_cast<ISlideShowSoundSettings*>(b.get()))));
   b->SoundSettingsProperty()->Assign(a->SoundSettingsProperty());
+  // The sound part of a composite object copies its composite with the settings.
+  TOwned<TSlideShowObject> composite = MakeOwned<TPlayableSlideShowObject>();
+  TOwned<TSoundSlideShowObjectComponent> part = MakeOwned<TSoundSlideShowObjectComponent>(composite.get());
+  TOwned<TSoundSlideShowObjectComponent> copy = MakeOwned<TSoundSlideShowObjectComponent>();
+  part->SetFadeTime(321);
+  copy->AssignSettings(part.get());
+  EXPECT_EQ(copy->GetComposite(), composite.get());
+  EXPECT_EQ(copy->GetFadeTime(), 321);
+  EXPECT_EQ(TSoundSlideShowObjectComponent::GetCaptionPlayAfterEnd(), "Sound nach Bildende weiterspielen");
   EXPECT_EQ(b->GetVolume(), 100);
   EXPECT_EQ(b->GetEndMode(), kSoundEndPlayOn);
   EXPECT_EQ(b->GetFadeTime(), 123);
