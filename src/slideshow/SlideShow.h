@@ -4,8 +4,8 @@
 // saving use the chunked stream; the layout is described in SlideShowFile.h.
 //
 // Property sets whose classes this program does not have yet (the watermarks) are TKeptPropertySet
-// objects: they answer with the stored class name and write back the
-// bytes they read unchanged, so a document loses nothing on a round trip.
+// objects: they answer with the stored class name and write back the bytes they read unchanged, so a
+// document loses nothing on a round trip.
 //
 // The document answers ITree (the root list as ITreeItemList), IUsedFiles, and, through a face that
 // lives inside it, IShowDocument, IFileReferences (its own file), IDocumentFileName and
@@ -27,8 +27,8 @@
 #include "persistence/PropertiesList.h"
 #include "persistence/PropertyInt.h"
 #include "persistence/metadata/ExtraData.h"
-#include "slideshow/MusicProperties.h"
 #include "platform/Method.h"
+#include "slideshow/MusicProperties.h"
 #include "slideshow/SlideShowInfoProperties.h"
 #include "slideshow/SlideShowObjectListImp.h"
 #include "slideshow/SlideShowProperties.h"

@@ -8,7 +8,9 @@
 // freeing it.
 //
 // Threads: the list may be used from any thread (its own lock); events run on the thread that
-// processes the list (the player's frame thread) and take the sound system's list lock themselves.
+// processes the list (the player's frame thread), under the list's lock, and take the sound system's
+// list lock themselves. So the list's lock comes first: nobody adds or removes an event while holding
+// the sound lists' lock. Remove waits for an event that is running, after which its owner may free it.
 #pragma once
 
 #include <cstdint>

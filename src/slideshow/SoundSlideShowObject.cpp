@@ -492,9 +492,14 @@ void TSoundSlideShowObject::TurnMusicDown(ISoundPlayer* player, std::int32_t pla
   if (!system) system = soundSystem_;
   if (!system) return;
   TMusicProperties* music = GetMusicProperties();
-  Ref<ISoundListLock> lock = system->LockSoundLists();
-  TSoundList* musicList = lock->GetMusicList();
-  savedMusicVolume_ = GetSoundListVolume(musicList);
+  TSoundList* musicList = nullptr;
+  {
+    Ref<ISoundListLock> lock = system->LockSoundLists();
+    musicList = lock->GetMusicList();
+    savedMusicVolume_ = GetSoundListVolume(musicList);
+  }
+  // The list's lock comes before the sound lists' lock (events take it while the list runs them), so
+  // the event joins with the sound lists let go.
   musicFadeEvent_ = std::make_unique<THighPriorityFadeSoundEvent>(player, this);
   musicFadeEvent_->Mode = kFadeListItem;
   musicFadeEvent_->List = musicList;
@@ -510,8 +515,7 @@ void TSoundSlideShowObject::TurnMusicUp(ISoundPlayer* player, std::int32_t playe
   if (!system) system = soundSystem_;
   if (!system) return;
   CancelMusicFade();
-  Ref<ISoundListLock> lock = system->LockSoundLists();
-  TSoundList* musicList = lock->GetMusicList();
+  TSoundList* musicList = system->LockSoundLists()->GetMusicList();
   musicFadeEvent_ = std::make_unique<THighPriorityFadeSoundEvent>(player, this);
   musicFadeEvent_->Mode = kFadeListItem;
   musicFadeEvent_->List = musicList;
@@ -560,17 +564,16 @@ std::int32_t TSoundSlideShowObject::PlayWith(ISoundPlayer* player) {
   // and the music comes up again over the last F ms.
   const std::int64_t f = ObjectSoundFade();
   std::int32_t answer = -1;
-  if (t < f && savedMusicVolume_ == -1 && !musicFadeEvent_) {
+  if (t >= d) {
+    // The object's time is over, however the frames fell.
+    StopSound();
+    SetPlayState(kPlayEnded);
+  } else if (t < f && savedMusicVolume_ == -1 && !musicFadeEvent_) {
     TurnMusicDown(player, now);
     answer = Clamp32(f - t);
   } else if (t < d - f || savedMusicVolume_ < 0) {
     if (t < f || savedMusicVolume_ == -2) {
-      if (t >= d) {
-        StopSound();
-        SetPlayState(kPlayEnded);
-      } else {
-        answer = Clamp32((t < f ? f : d) - t);
-      }
+      answer = Clamp32((t < f ? f : d) - t);
     } else {
       const std::int64_t e = d - f - (fadeOutAtEnd ? g : 0);
       if (t < e) {
@@ -585,7 +588,7 @@ std::int32_t TSoundSlideShowObject::PlayWith(ISoundPlayer* player) {
         answer = Clamp32(e - t);
       } else if (!fadeOutAtEnd || t >= e + g) {
         StopSound();
-        answer = Clamp32(d - f - t);
+        answer = Clamp32(std::max<std::int64_t>(d - f - t, 1));
       } else {
         if (!fadeEvent_) StartFade(player, 0, fadeTime_);
         answer = Clamp32(std::max<std::int64_t>(e + g - t, 1));

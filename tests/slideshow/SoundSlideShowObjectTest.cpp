@@ -491,6 +491,35 @@ TEST_F(SoundSlideShowObjectTest, TheMusicIsTurnedDownAroundTheSound) {
   EXPECT_LT(level(3360, 4100), 0.01);
 }
 
+// Without a fade time around the sound the music is never turned down, and the object still ends.
+TEST_F(SoundSlideShowObjectTest, AMusicFadeOfNoTimeStillEndsTheObject) {
+  Sine("kurz.wav", 0.5);
+  Ref<TSoundSystem> system = WavWriter("");
+  Ref<TTestSoundPlayer> player = Make<TTestSoundPlayer>();
+  player->System = AsSystem(system);
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  show->SetFileName(dir_ + "/show.qvs");
+  show->MusicProperties()->ObjectSoundFade = 0;
+  TSoundSlideShowObject* obj = AddSound(*show);
+  obj->SetSoundFileForced("kurz.wav", false);
+  obj->SetShowStartTime(0);
+  obj->PrepareInitList(player.get(), 0);
+  ASSERT_TRUE(obj->InitializeStep(nullptr, player.get(), 0));
+  EXPECT_EQ(obj->GetDuration(), 500);
+  bool played = false;
+  TPlayRun run(*player, *system);
+  run.RunTo(1000, [&](std::int32_t) {
+    if (obj->IsFinished()) return;
+    const std::int32_t answer = obj->Play();
+    EXPECT_TRUE(answer >= 1 || (answer == -1 && obj->GetState() == kPlayEnded)) << answer;
+    played = played || obj->GetSound()->IsPlaying();
+  });
+  EXPECT_TRUE(played);
+  EXPECT_EQ(obj->GetState(), kPlayEnded);
+  EXPECT_EQ(GetSoundListVolume(system->MusicList()), 255);
+  obj->Reset();
+}
+
 // End mode 0 with an own duration: the sound plays the object's time and then fades out over the
 // fade time, by which the object grew when it opened the sound.
 TEST_F(SoundSlideShowObjectTest, EndModeZeroFadesTheSoundOutAfterTheEnd) {
