@@ -1,8 +1,10 @@
 // qvstool: makes and looks into slide-show documents.
 //
-//   qvstool create [--caption TEXT] OUT PICTURE...
+//   qvstool create [--caption TEXT] [--music FILE]... OUT PICTURE...
 //       Writes a picture list: one picture object ("Bild mit Effekten") per picture, in the given
-//       order, each with the default settings. With --caption every picture gets a text object
+//       order, each with the default settings. Each --music FILE adds a sound file to the list's
+//       background music, in the given order, with the default timing; it must open as sound and is
+//       stored as a picture is (relative to OUT's folder when inside it). With --caption every picture gets a text object
 //       ("Text") holding TEXT, after it on track 1, at the bottom of the output (placement 2). A picture inside OUT's folder (or below it) is stored
 //       by its name relative to that folder, so the list and its pictures move together; any other
 //       picture by its absolute name. Every picture must be a readable file whose content is a
@@ -24,7 +26,12 @@
 //       EFFECT out EFFECT", each effect as its class name and duration in ms ("CLASS/D") or "-". A picture file that is not found (names relative to
 //       the list are looked for beside FILE) is followed by " (not found)"; package entries ("|...")
 //       are not looked for, as the package the list travels in is not at hand.
-//       Objects of classes this program does not know are left out (the read flags say so).
+//       Sound objects add " sound length L offset O fadetime G endmode E volume V fromsound 0|1
+//       fademusic 0|1" (times in ms). Objects of classes this program does not know are left out
+//       (the read flags say so). When the background music holds files, the listing ends with
+//         music on 0|1 allowed 0|1 loop 0|1 volume V fadeout MS objectfade MS objectvolume V items N
+//           item FILE volume V in MS out MS fadein MS fadeout MS gap MS delay MS length MS
+//       one item line per file, each file marked as picture files are when it is not found.
 //       Stored names reach the listing with their control characters escaped ("\xNN").
 //       A document whose header disagrees with the file (no chunks, another size), whose chunks or
 //       object lists are cut short, or that holds bytes its chunks do not account for is damaged.
@@ -61,6 +68,7 @@
 #include "slideshow/PicSlideShowObject.h"
 #include "slideshow/SlideShow.h"
 #include "slideshow/SlideShowFile.h"
+#include "slideshow/SoundSlideShowObject.h"
 #include "slideshow/SoundSystem.h"
 #include "slideshow/TextSlideShowObject.h"
 #include "slideshow/VisibleSlideShowObject.h"
@@ -72,7 +80,9 @@ using namespace ost;
 int Fail(const std::string& message) { return tools::FailLine("qvstool", message); }
 
 int Usage() {
-  return Fail("usage: qvstool dump FILE | qvstool create [--caption TEXT] OUT PICTURE... | qvstool sound FILE...");
+  return Fail(
+      "usage: qvstool dump FILE | qvstool create [--caption TEXT] [--music FILE]... OUT PICTURE... | qvstool sound "
+      "FILE...");
 }
 
 // The top-level chunk lines; Problem tells why the file is no readable document.
@@ -146,6 +156,43 @@ std::string TextObjectText(TSlideShowObject* obj) {
          EffectText(pair ? pair->GetInEffect() : nullptr) + " out " + EffectText(pair ? pair->GetOutEffect() : nullptr);
 }
 
+// " sound length L ..." for sound objects, "" for others.
+std::string SoundObjectText(TSlideShowObject* obj) {
+  auto* sound = dynamic_cast<TSoundSlideShowObject*>(obj);
+  if (!sound) return {};
+  return " sound length " + std::to_string(sound->GetSoundLength()) + " offset " +
+         std::to_string(sound->GetStartOffset()) + " fadetime " + std::to_string(sound->GetFadeTime()) + " endmode " +
+         std::to_string(sound->GetEndMode()) + " volume " + std::to_string(sound->GetVolume()) + " fromsound " +
+         (sound->GetDurationFromSound() ? "1" : "0") + " fademusic " + (sound->GetFadeBackgroundMusic() ? "1" : "0");
+}
+
+// The music lines of the listing; none while the music holds no file.
+std::vector<std::string> MusicLines(TSlideShow& show) {
+  std::vector<std::string> lines;
+  TMusicProperties* music = show.MusicProperties();
+  TMusicPlayList* list = music->PlayList();
+  if (list->Count() == 0) return lines;
+  auto flag = [](bool b) { return std::string(b ? "1" : "0"); };
+  lines.push_back("music on " + flag(music->MusicOn) + " allowed " + flag(music->MusicAllowed) + " loop " +
+                  flag(music->Loop) + " volume " + std::to_string(music->MusicVolume) + " fadeout " +
+                  std::to_string(music->EndFadeOut) + " objectfade " + std::to_string(music->ObjectSoundFade) +
+                  " objectvolume " + std::to_string(music->ObjectSoundMusicVolume) + " items " +
+                  std::to_string(list->Count()));
+  for (int i = 0; i < list->Count(); ++i) {
+    const TMusicPlayListItem* item = list->Item(i);
+    std::string file = item->FileName;
+    std::string found;
+    if (file.find('|') == std::string::npos && file.find("://") == std::string::npos && !show.FindFile(file, found))
+      file += " (not found)";
+    lines.push_back("  item " + file + " volume " + std::to_string(item->Volume) + " in " +
+                    std::to_string(item->InPoint) + " out " + std::to_string(item->OutPoint) + " fadein " +
+                    std::to_string(item->FadeIn) + " fadeout " + std::to_string(item->FadeOut) + " gap " +
+                    std::to_string(item->GapAfter) + " delay " + std::to_string(item->DelayBefore) + " length " +
+                    std::to_string(item->Length));
+  }
+  return lines;
+}
+
 std::string ObjectLine(TSlideShowObject* obj) {
   std::string file = "-";
   if (Ref<IFileReferences> refs = QueryAs<IFileReferences>(obj))
@@ -155,7 +202,8 @@ std::string ObjectLine(TSlideShowObject* obj) {
     }
   return std::string(static_cast<std::size_t>(obj->GetLevel()) * 2, ' ') + obj->ClassName() + " " +
          obj->GetItemGUID().ToString() + " track " + std::to_string(obj->GetTrack()) + " duration " +
-         std::to_string(obj->GetDuration()) + " file " + file + PlacementText(obj) + TextObjectText(obj);
+         std::to_string(obj->GetDuration()) + " file " + file + PlacementText(obj) + TextObjectText(obj) +
+         SoundObjectText(obj);
 }
 
 int Dump(const std::string& fileName) {
@@ -176,6 +224,7 @@ int Dump(const std::string& fileName) {
   show->CollectObjects(all);
   std::printf("objects %zu\n", all.size());
   for (TSlideShowObject* obj : all) tools::PrintLine(ObjectLine(obj));
+  for (const std::string& line : MusicLines(*show)) tools::PrintLine(line);
   return std::fflush(stdout) == 0 ? 0 : Fail("cannot write the listing");
 }
 
@@ -229,9 +278,26 @@ std::string PictureProblem(const std::string& picture) {
   return {};
 }
 
-int Create(const std::string& out, const std::vector<std::string>& pictures, const std::string* caption) {
+// Why File cannot be opened as sound; "" when it can.
+std::string SoundProblem(const Ref<ISoundSystem>& system, const std::string& file) {
+  std::error_code error;
+  if (!std::filesystem::exists(file, error)) return "no such file";
+  if (!std::filesystem::is_regular_file(file, error)) return "not a regular file";
+  TOwned<TFMODSound> sound = MakeOwned<TFMODSound>();
+  if (!sound->Open(system, file, true, true, true, false)) return "no sound file this program can read";
+  return {};
+}
+
+int Create(const std::string& out, const std::vector<std::string>& pictures, const std::string* caption,
+           const std::vector<std::string>& music) {
   for (const std::string& picture : pictures)
     if (const std::string problem = PictureProblem(picture); !problem.empty()) return Fail(picture + ": " + problem);
+  if (!music.empty()) {
+    const Ref<ISoundSystem> system = CreateSoundSystem(false, kSoundOutputNoSound, 0, 0, 0, 0, 1, "", 0, 0);
+    if (system->IsSilent() || !system->GetFMODSystem()) return Fail("the sound system could not start");
+    for (const std::string& file : music)
+      if (const std::string problem = SoundProblem(system, file); !problem.empty()) return Fail(file + ": " + problem);
+  }
   std::error_code error;
   if (std::filesystem::is_directory(out, error)) return Fail(out + ": is a folder");
   const TProgramModulesScope modules(TProgramModules::Documents);
@@ -249,6 +315,7 @@ int Create(const std::string& out, const std::vector<std::string>& pictures, con
       show->Items()->AddObject(text);
     }
   }
+  for (const std::string& file : music) show->MusicProperties()->PlayList()->Add(StoredPictureName(file, out));
   if (!show->SaveToFile(out)) return Fail(out + ": cannot be written");
   return 0;
 }
@@ -290,12 +357,22 @@ int main(int argc, char** argv) {
   if (args.size() == 2 && args[0] == "dump") return Dump(args[1]);
   if (args.size() >= 2 && args[0] == "sound") return Sound({args.begin() + 1, args.end()});
   if (args.size() >= 3 && args[0] == "create") {
-    const bool captioned = args[1] == "--caption";
-    if (captioned && args.size() < 5) return Usage();
-    const std::size_t first = captioned ? 3 : 1;
+    // The options come before OUT, in any order; --caption once, --music as often as wanted.
+    const std::string* caption = nullptr;
+    std::vector<std::string> music;
+    std::size_t first = 1;
+    while (first + 1 < args.size() && (args[first] == "--caption" || args[first] == "--music")) {
+      if (args[first] == "--caption") {
+        if (caption) return Usage();
+        caption = &args[first + 1];
+      } else {
+        music.push_back(args[first + 1]);
+      }
+      first += 2;
+    }
+    if (first + 1 >= args.size()) return Usage();
     try {
-      return Create(args[first], {args.begin() + static_cast<std::ptrdiff_t>(first) + 1, args.end()},
-                    captioned ? &args[2] : nullptr);
+      return Create(args[first], {args.begin() + static_cast<std::ptrdiff_t>(first) + 1, args.end()}, caption, music);
     } catch (const std::exception& e) {
       return Fail(args[first] + ": " + e.what());
     }

@@ -32,6 +32,7 @@
 #include "slideshow/PicSlideShowObject.h"
 #include "slideshow/PlayableSlideShowObject.h"
 #include "slideshow/SlideShowObjectImp.h"
+#include "slideshow/SoundSlideShowObject.h"
 #include "slideshow/SoundSystemTagReader.h"
 #include "slideshow/SlideShowObjectEvents.h"
 #include "slideshow/VectorTextEffect.h"
@@ -84,9 +85,12 @@ void InitDocumentModules() {
   InitVectorTextEffectsModule();
   // Text objects expand the variables of their texts with the page layer's replacement.
   SetTextVariableExpander(&ExpandTextVariables);
+  // The sound object kind, its composite part and the fade action (after the event kinds).
+  RegisterSoundSlideShowObjectClasses();
 }
 
 void FinalizeDocumentModules() {
+  UnregisterSoundSlideShowObjectClasses();
   SetTextVariableExpander(nullptr);
   FinalizeVectorTextEffectsModule();
   UnregisterPicSlideShowObjectClasses();

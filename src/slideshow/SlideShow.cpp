@@ -127,7 +127,8 @@ Ref<IStringList> TShowDocumentFace::GetFileNames() {
 TSlideShow::TSlideShow() : propertyList_(MakeOwned<TPropertiesList>()) {
   const TClass key = StaticClass();
   TOwned<TSlideShowProperties> show = MakeOwned<TSlideShowProperties>();
-  TOwned<TKeptPropertySet> music = MakeOwned<TKeptPropertySet>(kMusicPropertiesClassName);
+  TOwned<TMusicProperties> music = MakeOwned<TMusicProperties>();
+  music->SetShow(this);
   TOwned<TSlideShowInfoProperties> info = MakeOwned<TSlideShowInfoProperties>();
   TOwned<TKeptPropertySet> watermarks = MakeOwned<TKeptPropertySet>(kWatermarkPropertiesClassName);
   showProperties_ = show.get();
@@ -145,6 +146,8 @@ TSlideShow::TSlideShow() : propertyList_(MakeOwned<TPropertiesList>()) {
 TSlideShow::~TSlideShow() {
   ClearUpdates();
   if (auto* view = dynamic_cast<TDocumentMetaDataView*>(metaDataView_)) view->Forget();
+  // A reference to the music set may outlive the document.
+  if (musicProperties_) musicProperties_->SetShow(nullptr);
   items_ = nullptr;
   propertyList_ = nullptr;
 }
@@ -209,7 +212,11 @@ Ref<IStringList> TSlideShow::GetSearchFolders() {
 
 std::int32_t TSlideShow::GetObjectCount() { return items_->GetTotalCount(); }
 
-std::int32_t TSlideShow::GetDuration() { return items_->GetTotalDuration(); }
+std::int32_t TSlideShow::GetDuration() {
+  const std::int64_t total = std::int64_t{items_->GetTotalDuration()} +
+                             (musicProperties_ && musicProperties_->IsActive() ? musicProperties_->EndFadeOut : 0);
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(total, INT32_MIN, INT32_MAX));
+}
 
 bool TSlideShow::ContainsGUID(const TGUID& guid) {
   Ref<IGUIDList> list;
@@ -308,6 +315,9 @@ void ForEachStoredFileName(TSlideShow& show,
 Ref<IStringList> TSlideShow::GetUsedFiles() {
   Ref<IStringList> files(Make<TInterfacedStringList>());
   files->Add(fileName_);
+  Ref<IStringList> music = musicProperties_->GetStoredFileNames();
+  for (int i = 0; i < music->GetCount(); ++i)
+    if (!music->Get(i).empty() && files->IndexOf(music->Get(i)) < 0) files->Add(music->Get(i));
   ForEachStoredFileName(*this, [&](const Ref<IFileReferences>&, const std::string& name) {
     if (!name.empty() && files->IndexOf(name) < 0) files->Add(name);
   });
@@ -315,6 +325,7 @@ Ref<IStringList> TSlideShow::GetUsedFiles() {
 }
 
 void TSlideShow::ReplaceFileName(const std::string& oldName, const std::string& newName) {
+  musicProperties_->ReplaceFileName(oldName, newName);
   ForEachStoredFileName(*this, [&](const Ref<IFileReferences>& refs, const std::string& name) {
     if (name == oldName) refs->ReplaceFileName(oldName, newName);
   });

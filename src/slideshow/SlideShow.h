@@ -3,9 +3,9 @@
 // the modified state and the list of recorded object changes that views update from. Loading and
 // saving use the chunked stream; the layout is described in SlideShowFile.h.
 //
-// Property sets whose classes this program does not have yet (the background music and the
-// watermarks) are TKeptPropertySet objects: they answer with the stored class name and write back the
-// bytes they read unchanged, so a document loses nothing on a round trip.
+// Property sets whose classes this program does not have yet (the watermarks) are TKeptPropertySet
+// objects: they answer with the stored class name and write back the bytes they read unchanged, so a
+// document loses nothing on a round trip.
 //
 // The document answers ITree (the root list as ITreeItemList), IUsedFiles, and, through a face that
 // lives inside it, IShowDocument, IFileReferences (its own file), IDocumentFileName and
@@ -28,6 +28,7 @@
 #include "persistence/PropertyInt.h"
 #include "persistence/metadata/ExtraData.h"
 #include "platform/Method.h"
+#include "slideshow/MusicProperties.h"
 #include "slideshow/SlideShowInfoProperties.h"
 #include "slideshow/SlideShowObjectListImp.h"
 #include "slideshow/SlideShowProperties.h"
@@ -200,14 +201,14 @@ class TSlideShow : public Implements<TSlideShowBase, ITree, IUsedFiles> {
   TSlideShowObjectList* Items() const { return items_.get(); }
   TPropertiesList* PropertyList() const { return propertyList_.get(); }
   TSlideShowProperties* ShowProperties() const { return showProperties_; }
-  TKeptPropertySet* MusicProperties() const { return musicProperties_; }
+  TMusicProperties* MusicProperties() const { return musicProperties_; }
   TSlideShowInfoProperties* InfoProperties() const { return infoProperties_; }
   TKeptPropertySet* WatermarkProperties() const { return watermarkProperties_; }
   // The class name a property set is stored under.
   static std::string StoredClassName(TProperties* properties);
 
   std::int32_t GetObjectCount();
-  // The total duration of the root list.
+  // The total duration of the root list, plus the music's end fade-out while the music is active.
   std::int32_t GetDuration();
   bool IsActive() const { return true; }
   bool ContainsGUID(const TGUID& guid);
@@ -238,10 +239,11 @@ class TSlideShow : public Implements<TSlideShowBase, ITree, IUsedFiles> {
   std::int32_t GetObjectStartTime(TSlideShowObject* obj);
   // A new data-container object; the caller owns it until it adds it to a list.
   TSlideShowObject* CreateDataContainerObject();
-  // The files the document uses: its own file first, then each stored file name of the objects that
-  // refer to files, once each.
+  // The files the document uses: its own file first, then each stored file name of the background
+  // music and of the objects that refer to files, once each.
   Ref<IStringList> GetUsedFiles() override;
-  // Every object of the tree that refers to Old is pointed at New; the document's own name stays.
+  // The background music and every object of the tree that refer to Old are pointed at New; the
+  // document's own name stays.
   void ReplaceFileName(const std::string& oldName, const std::string& newName) override;
 
   // Copies file name, modified state, the property sets and (with new GUIDs) the objects.
@@ -315,7 +317,7 @@ class TSlideShow : public Implements<TSlideShowBase, ITree, IUsedFiles> {
   TShowDocumentFace face_{this};
   TOwned<TPropertiesList> propertyList_;
   TSlideShowProperties* showProperties_ = nullptr;
-  TKeptPropertySet* musicProperties_ = nullptr;
+  TMusicProperties* musicProperties_ = nullptr;
   TSlideShowInfoProperties* infoProperties_ = nullptr;
   TKeptPropertySet* watermarkProperties_ = nullptr;
   TOwned<TSlideShowObjectList> items_;

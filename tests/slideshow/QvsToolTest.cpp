@@ -17,7 +17,9 @@
 #include "slideshow/DummySlideShowObject.h"
 #include "slideshow/PicSlideShowObject.h"
 #include "slideshow/SlideShow.h"
+#include "slideshow/SoundSlideShowObject.h"
 #include "slideshow/TextSlideShowObject.h"
+#include "support/SoundFixtures.h"
 #include "support/ToolRun.h"
 
 namespace ost {
@@ -253,6 +255,72 @@ TEST_F(QvsToolTest, CreateGivesEveryPictureACaptionObject) {
   // A caption without a list or pictures is a usage error.
   EXPECT_EQ(RunTool(dir, std::string(OST_QVSTOOL) + " create --caption X liste2.qvs").Status, 1);
   EXPECT_FALSE(fs::exists(dir / "liste2.qvs"));
+}
+
+// --music fills the list's background music in order; the list saves, loads and saves to the same
+// bytes, and the listing shows the music and the sound objects.
+TEST_F(QvsToolTest, CreateFillsTheBackgroundMusicAndDumpShowsMusicAndSoundObjects) {
+  fs::create_directories(dir / "musik");
+  WriteSineWav((dir / "musik" / "eins.wav").string(), 440, 0.25);
+  WriteSineWav((dir / "zwei.wav").string(), 440, 0.5);
+  const TToolRun run = RunTool(
+      dir, std::string(OST_QVSTOOL) + " create --music musik/eins.wav --caption Hallo --music '" +
+               (dir / "zwei.wav").string() + "' liste.qvs '|Strand.jpg'");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  RegisterPicSlideShowObjectClasses();
+  RegisterSoundSlideShowObjectClasses();
+  RegisterOnDemandInterface<IBitmapFXTree>(Ref<ICreator>(Make<TBitmapFXTreeCreator>()));
+  const std::string out = (dir / "liste.qvs").string();
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  ASSERT_EQ(show->LoadFromFile(out), kShowReadDocument);
+  EXPECT_EQ(show->Items()->GetCount(), 2);
+  TMusicPlayList* list = show->MusicProperties()->PlayList();
+  ASSERT_EQ(list->Count(), 2);
+  EXPECT_EQ(list->Item(0)->FileName, "musik/eins.wav");
+  EXPECT_EQ(list->Item(1)->FileName, "zwei.wav");
+  const TDocumentWriterInfo saved = DocumentWriterInfo();
+  DocumentWriterInfo() = {"3.6.07", "Plenwick", "Ostrevan"};
+  const std::string again = (dir / "wieder.qvs").string();
+  bool written = show->SaveToFile(again);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(ReadFileText(again), ReadFileText(out));
+
+  // A sound object joins the list, stored beside it (no sound system here: its length stays unknown,
+  // so it takes the default duration less its offset, plus the music fades).
+  auto* sound = New<TSoundSlideShowObject>();
+  show->Items()->AddObject(sound);
+  sound->SetSoundFileForced("musik/eins.wav", false);
+  sound->SetStartOffset(40);
+  sound->SetTrack(2);
+  written = show->SaveToFile(again);
+  DocumentWriterInfo() = saved;
+  ASSERT_TRUE(written);
+  fs::remove(dir / "zwei.wav");
+  const TToolRun dump = Dump(again);
+  ASSERT_EQ(dump.Status, 0) << dump.Err;
+  EXPECT_NE(dump.Out.find(" track 2 duration 5560 file musik/eins.wav sound length -1 offset 40 fadetime 1000 "
+                          "endmode 1 volume 255 fromsound 1 fademusic 1\n"),
+            std::string::npos)
+      << dump.Out;
+  EXPECT_NE(dump.Out.find("\nmusic on 1 allowed 1 loop 1 volume 255 fadeout 2000 objectfade 300 objectvolume 40 items 2\n"
+                          "  item musik/eins.wav volume 255 in 0 out 0 fadein 0 fadeout 0 gap 1000 delay 0 length -2\n"
+                          "  item zwei.wav (not found) volume 255 in 0 out 0 fadein 0 fadeout 0 gap 1000 delay 0 length -2\n"),
+            std::string::npos)
+      << dump.Out;
+  UnregisterSoundSlideShowObjectClasses();
+
+  // Music that is missing or no sound is refused with one line, and nothing is written.
+  std::ofstream(dir / "kaputt.wav") << "kein Klang";
+  for (const char* bad : {"fehlt.wav", "kaputt.wav", "musik"}) {
+    SCOPED_TRACE(bad);
+    const TToolRun refused =
+        RunTool(dir, std::string(OST_QVSTOOL) + " create --music " + bad + " neu.qvs '|Strand.jpg'");
+    EXPECT_EQ(refused.Status, 1);
+    EXPECT_EQ(refused.Err.rfind(std::string("qvstool: ") + bad + ": ", 0), 0u) << refused.Err;
+    EXPECT_EQ(std::count(refused.Err.begin(), refused.Err.end(), '\n'), 1);
+    EXPECT_FALSE(fs::exists(dir / "neu.qvs"));
+  }
+  EXPECT_EQ(RunTool(dir, std::string(OST_QVSTOOL) + " create --music").Status, 1);
 }
 
 // A list packed together with its pictures names them as package entries, which need not exist yet.

@@ -81,8 +81,12 @@ TEST_F(SlideShowFileTest, AnEmptyDocumentWritesSetsListExtraDataAndApplication) 
     const TDocBytes name = S(names[i]);
     EXPECT_TRUE(std::equal(name.begin(), name.end(), chunks[static_cast<std::size_t>(i)].Content.begin())) << names[i];
   }
-  // Sets this program keeps as bytes write nothing after their name until they hold some.
-  EXPECT_EQ(chunks[1].Content, S("TMusicProperties"));
+  // The music set with its defaults and an empty playlist, from the stored layout.
+  TDocBytes music = S("TMusicProperties");
+  Put(music, Bytes("01 01 D0070000 01 FF000000 00 2C010000 28000000"));
+  Put(music, Sub(I32(0)));
+  music.push_back(0);
+  EXPECT_EQ(chunks[1].Content, music);
   EXPECT_EQ(chunks[4].Content, I32(0));
   EXPECT_EQ(chunks[5].Content, Document(1281, {}));
   EXPECT_EQ(ChunkOf(1537, chunks[6].Content), ApplicationChunk());
@@ -141,13 +145,29 @@ TOwned<TSlideShow> MakeFullShow() {
   return show;
 }
 
+// A music set of the stored layout: switches off and on, fade-out 3000, no loop, volume 200, following
+// the show, object-sound fade 500 at volume 60, one item ("a.mp3", volume 128, in 1000, out 9000,
+// fade-in 100, fade-out 200, gap 0, length 10000, delay 50, no envelope), own object lists.
+TDocBytes StoredMusicSet() {
+  TDocBytes music = S("TMusicProperties");
+  Put(music, Bytes("00 01 B80B0000 00 C8000000 01 F4010000 3C000000"));
+  TDocBytes item = S("a.mp3");
+  Put(item, Bytes("80000000 E8030000 28230000 64000000 C8000000 00000000 10270000 32000000"));
+  Put(item, Sub({}));
+  Put(item, Sub({}));
+  TDocBytes items = I32(1);
+  Put(items, Sub(item));
+  Put(music, Sub(items));
+  music.push_back(1);
+  return music;
+}
+
 // The document Written by this program with everything it keeps without reading added where it writes
-// it: the marker, the bytes of the music and watermark sets, a set of a class nobody has, a chunk in the
-// extra-data area and a top-level chunk of an unknown identifier.
+// it: the marker, a music set, the bytes of the watermark set, a set of a class nobody has, a chunk in
+// the extra-data area and a top-level chunk of an unknown identifier.
 TDocBytes WithKeptParts(const TDocBytes& written) {
   const std::vector<TTopChunk> own = TopChunks(written);
-  TDocBytes music = S("TMusicProperties");
-  Put(music, Bytes("0C000000 01000000 88130000"));
+  TDocBytes music = StoredMusicSet();
   TDocBytes watermarks = S("TWatermarkProperties");
   Put(watermarks, Bytes("08000000 00000000"));
   TDocBytes unknownSet = S("TPluginSet");
@@ -184,7 +204,15 @@ TEST_F(SlideShowFileTest, AFullDocumentIsWrittenBackByteForByte) {
   EXPECT_TRUE(show->Items()->Item(1)->GetChildObjectList());
   EXPECT_EQ(show->ShowProperties()->GetDefaultObjectDuration(), 4000);
   EXPECT_EQ(show->InfoProperties()->Title, "Sommer");
-  EXPECT_EQ(show->MusicProperties()->Bytes, Bytes("0C000000 01000000 88130000"));
+  TMusicProperties* music = show->MusicProperties();
+  EXPECT_FALSE(music->MusicOn);
+  EXPECT_EQ(music->EndFadeOut, 3000);
+  EXPECT_EQ(music->MusicVolume, 200);
+  EXPECT_TRUE(music->FollowShow);
+  EXPECT_TRUE(music->OwnObjectLists);
+  ASSERT_EQ(music->PlayList()->Count(), 1);
+  EXPECT_EQ(music->PlayList()->Item(0)->OutPoint, 9000);
+  EXPECT_EQ(music->PlayList()->Item(0)->DelayBefore, 50);
   EXPECT_EQ(show->ExtraData.GetCount(), 1);
   EXPECT_EQ(show->UnknownChunks.GetCount(), 1);
   EXPECT_EQ(show->UnknownPropertySets.GetCount(), 1);

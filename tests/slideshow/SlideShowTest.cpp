@@ -187,14 +187,17 @@ TEST_F(SlideShowTest, AClonesGUIDsAreNewUntilCopiedBack) {
   AddChapter(show->Items(), 2);
   show->Items()->AddObject(New<TTestPlayable>());
   show->InfoProperties()->Title = "Urlaub";
-  show->MusicProperties()->Bytes = {1, 2, 3};
+  show->MusicProperties()->EndFadeOut = 1234;
+  show->MusicProperties()->PlayList()->Add("lied.mp3");
   show->SetEnsureUniqueGUIDs(true);
 
   TOwned<TSlideShow> copy(show->Clone());
   EXPECT_TRUE(show->GetEnsureUniqueGUIDs());
   EXPECT_EQ(copy->GetObjectCount(), 4);
   EXPECT_EQ(copy->InfoProperties()->Title, "Urlaub");
-  EXPECT_EQ(copy->MusicProperties()->Bytes, show->MusicProperties()->Bytes);
+  EXPECT_EQ(copy->MusicProperties()->EndFadeOut, 1234);
+  ASSERT_EQ(copy->MusicProperties()->PlayList()->Count(), 1);
+  EXPECT_EQ(copy->MusicProperties()->PlayList()->Item(0)->FileName, "lied.mp3");
   EXPECT_EQ(copy->PropertyList()->GetCount(), 4);
   std::vector<TSlideShowObject*> a, b;
   show->CollectObjects(a);
