@@ -129,7 +129,8 @@ TSlideShow::TSlideShow() : propertyList_(MakeOwned<TPropertiesList>()) {
   TOwned<TSlideShowProperties> show = MakeOwned<TSlideShowProperties>();
   TOwned<TKeptPropertySet> music = MakeOwned<TKeptPropertySet>(kMusicPropertiesClassName);
   TOwned<TSlideShowInfoProperties> info = MakeOwned<TSlideShowInfoProperties>();
-  TOwned<TKeptPropertySet> watermarks = MakeOwned<TKeptPropertySet>(kWatermarkPropertiesClassName);
+  TOwned<TWatermarkProperties> watermarks = MakeOwned<TWatermarkProperties>();
+  watermarks->Show = this;
   showProperties_ = show.get();
   musicProperties_ = music.get();
   infoProperties_ = info.get();
@@ -290,9 +291,16 @@ TSlideShowObject* TSlideShow::CreateDataContainerObject() { return New<TDataCont
 
 namespace {
 
-// Calls Visit with each object of the tree that refers to files and each name it stores.
+// Calls Visit with each property set and each object of the tree that refers to files and each name
+// it stores.
 void ForEachStoredFileName(TSlideShow& show,
                            const std::function<void(const Ref<IFileReferences>&, const std::string&)>& visit) {
+  for (int i = 0; i < show.PropertyList()->GetCount(); ++i) {
+    Ref<IFileReferences> refs = QueryAs<IFileReferences>(show.PropertyList()->GetProperties(i));
+    if (!refs) continue;
+    Ref<IStringList> names = refs->GetStoredFileNames();
+    for (int j = 0; names && j < names->GetCount(); ++j) visit(refs, names->Get(j));
+  }
   std::vector<TSlideShowObject*> all;
   show.CollectObjects(all);
   for (TSlideShowObject* obj : all) {

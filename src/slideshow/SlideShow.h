@@ -3,8 +3,8 @@
 // the modified state and the list of recorded object changes that views update from. Loading and
 // saving use the chunked stream; the layout is described in SlideShowFile.h.
 //
-// Property sets whose classes this program does not have yet (the background music and the
-// watermarks) are TKeptPropertySet objects: they answer with the stored class name and write back the
+// Property sets whose classes this program does not have yet (the background music) are
+// TKeptPropertySet objects: they answer with the stored class name and write back the
 // bytes they read unchanged, so a document loses nothing on a round trip.
 //
 // The document answers ITree (the root list as ITreeItemList), IUsedFiles, and, through a face that
@@ -31,6 +31,7 @@
 #include "slideshow/SlideShowInfoProperties.h"
 #include "slideshow/SlideShowObjectListImp.h"
 #include "slideshow/SlideShowProperties.h"
+#include "slideshow/Watermark.h"
 
 namespace ost {
 
@@ -202,7 +203,7 @@ class TSlideShow : public Implements<TSlideShowBase, ITree, IUsedFiles> {
   TSlideShowProperties* ShowProperties() const { return showProperties_; }
   TKeptPropertySet* MusicProperties() const { return musicProperties_; }
   TSlideShowInfoProperties* InfoProperties() const { return infoProperties_; }
-  TKeptPropertySet* WatermarkProperties() const { return watermarkProperties_; }
+  TWatermarkProperties* WatermarkProperties() const { return watermarkProperties_; }
   // The class name a property set is stored under.
   static std::string StoredClassName(TProperties* properties);
 
@@ -238,10 +239,11 @@ class TSlideShow : public Implements<TSlideShowBase, ITree, IUsedFiles> {
   std::int32_t GetObjectStartTime(TSlideShowObject* obj);
   // A new data-container object; the caller owns it until it adds it to a list.
   TSlideShowObject* CreateDataContainerObject();
-  // The files the document uses: its own file first, then each stored file name of the objects that
-  // refer to files, once each.
+  // The files the document uses: its own file first, then each stored file name of the property sets
+  // and objects that refer to files, once each.
   Ref<IStringList> GetUsedFiles() override;
-  // Every object of the tree that refers to Old is pointed at New; the document's own name stays.
+  // Every property set and object of the tree that refers to Old is pointed at New; the document's
+  // own name stays.
   void ReplaceFileName(const std::string& oldName, const std::string& newName) override;
 
   // Copies file name, modified state, the property sets and (with new GUIDs) the objects.
@@ -317,7 +319,7 @@ class TSlideShow : public Implements<TSlideShowBase, ITree, IUsedFiles> {
   TSlideShowProperties* showProperties_ = nullptr;
   TKeptPropertySet* musicProperties_ = nullptr;
   TSlideShowInfoProperties* infoProperties_ = nullptr;
-  TKeptPropertySet* watermarkProperties_ = nullptr;
+  TWatermarkProperties* watermarkProperties_ = nullptr;
   TOwned<TSlideShowObjectList> items_;
   std::string fileName_;
   bool modified_ = false;

@@ -142,14 +142,14 @@ TOwned<TSlideShow> MakeFullShow() {
 }
 
 // The document Written by this program with everything it keeps without reading added where it writes
-// it: the marker, the bytes of the music and watermark sets, a set of a class nobody has, a chunk in the
+// it: the marker, the bytes of the music set, an empty watermark set, a set of a class nobody has, a chunk in the
 // extra-data area and a top-level chunk of an unknown identifier.
 TDocBytes WithKeptParts(const TDocBytes& written) {
   const std::vector<TTopChunk> own = TopChunks(written);
   TDocBytes music = S("TMusicProperties");
   Put(music, Bytes("0C000000 01000000 88130000"));
   TDocBytes watermarks = S("TWatermarkProperties");
-  Put(watermarks, Bytes("08000000 00000000"));
+  Put(watermarks, Bytes("09000000 00 00000000"));
   TDocBytes unknownSet = S("TPluginSet");
   Put(unknownSet, Bytes("2A"));
   std::vector<TDocBytes> chunks = {ChunkOf(1028, {}),          ChunkOf(1040, own[0].Content), ChunkOf(1040, music),
