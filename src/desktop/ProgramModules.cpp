@@ -27,6 +27,7 @@
 #include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/DataContainerSlideShowObject.h"
 #include "slideshow/DummySlideShowObject.h"
+#include "slideshow/MergeSlideShowObject.h"
 #include "slideshow/ObjectTextVariables.h"
 #include "slideshow/PicSlideShowObject.h"
 #include "slideshow/PlayableSlideShowObject.h"
@@ -69,9 +70,11 @@ void InitDocumentModules() {
                      TDataContainerSlideShowObject::StaticClass()})
     RegisterSlideShowObjectClass(cls);
   RegisterPicSlideShowObjectClasses();
+  RegisterMergeSlideShowObject();
 }
 
 void FinalizeDocumentModules() {
+  UnregisterMergeSlideShowObject();
   UnregisterPicSlideShowObjectClasses();
   for (TClass cls : {TDataContainerSlideShowObject::StaticClass(), TVisibleSlideShowObject::StaticClass(),
                      TPlayableSlideShowObject::StaticClass()})

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include "../framework/ServicesFixture.h"
+#include "SlideShowTestTools.h"
+#include "imaging/Bitmap32Imp.h"
+#include "imaging/effects/BitmapFXTestEffects.h"
+#include "persistence/StreamImp.h"
+#include "slideshow/CollectionSlideShowObject.h"
+#include "slideshow/MergeSlideShowObject.h"
+#include "slideshow/PicSlideShowObject.h"
+#include "slideshow/SlideShow.h"
+
+namespace ost {
+namespace {
+
+constexpr TColor32 kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF,
+                   kBlack = 0xFF000000;
+
+class MergeSlideShowObjectTest : public test::TEffectsTest {
+ protected:
+  void SetUp() override {
+    test::TEffectsTest::SetUp();
+    RegisterCollectionClasses();
+    RegisterPicSlideShowObjectClasses();
+    RegisterMergeSlideShowObject();
+  }
+  void TearDown() override {
+    UnregisterMergeSlideShowObject();
+    UnregisterPicSlideShowObjectClasses();
+    UnregisterCollectionClasses();
+    test::TEffectsTest::TearDown();
+  }
+};
+
+std::unique_ptr<TBitmap32> Solid(int w, int h, TColor32 c) {
+  auto b = std::make_unique<TBitmap32>();
+  b->SetSize(w, h);
+  b->Clear(c);
+  return b;
+}
+
+// A child showing a solid picture in the relative rectangle R of the collage.
+TBaseExtBitmapSlideShowObject* SolidChild(TColor32 color, const TDoubleRect& r) {
+  auto* child = New<TBaseExtBitmapSlideShowObject>();
+  child->SetPrescaleMode(0);
+  child->SetFitMode(kFitStretch);
+  child->SetPositionRect(r);
+  child->SetBitmap(Solid(40, 30, color));
+  return child;
+}
+
+TEST_F(MergeSlideShowObjectTest, ChildrenStartWithTheCollageOnTracksOfTheirOwnAndLastAsLongAsIt) {
+  TOwned<test::TTestShow> show = MakeOwned<test::TTestShow>();
+  auto* collage = New<TMergeSlideShowObject>();
+  show->GetRootList()->AddObject(collage);
+  TSlideShowObjectList* items = collage->CreateItems();
+  for (int i = 0; i < 3; ++i) {
+    auto* child = New<TBaseExtBitmapSlideShowObject>();
+    child->SetOffset(700);
+    items->AddObject(child);
+  }
+  items->Move(2, 0);
+  collage->SetDuration(4000);
+  for (int i = 0; i < items->GetCount(); ++i) {
+    auto* child = static_cast<TPlayableSlideShowObject*>(items->Item(i));
+    EXPECT_EQ(child->GetOffset(), 0) << i;
+    EXPECT_EQ(child->GetTrack(), i) << i;
+    EXPECT_EQ(child->GetDuration(), 4000) << i;
+  }
+  EXPECT_TRUE(QueryAs<ICollage>(collage));
+  EXPECT_TRUE(QueryAs<IMergeSlideShowObject>(collage));
+  EXPECT_EQ(collage->GetEffectTree() ? collage->EffectData().GetEnabled() : false, false) << "no effects of its own";
+}
+
+TEST_F(MergeSlideShowObjectTest, TheTitleKeepsOneLineAndNamesTheCollage) {
+  TOwned<TMergeSlideShowObject> collage = MakeOwned<TMergeSlideShowObject>();
+  EXPECT_EQ(collage->GetName(), "Collage");
+  collage->SetTitle("Sommer\r\nam Meer\n");
+  EXPECT_EQ(collage->GetTitle(), "Sommer am Meer\n");
+  EXPECT_EQ(collage->GetName(), "Sommer am Meer\n");
+  EXPECT_EQ(collage->GetDefaultText(), "Collagentitel");
+}
+
+TEST_F(MergeSlideShowObjectTest, AnEmptyCollagePlansNothingAnswersItsDurationAndPaintsItsHint) {
+  TOwned<test::TTestShow> show = MakeOwned<test::TTestShow>();
+  auto* collage = New<TMergeSlideShowObject>();
+  show->GetRootList()->AddObject(collage);
+  collage->SetDuration(3000);
+  collage->PrepareInitList(nullptr, kInitAllLevels);
+  ASSERT_TRUE(collage->GetInitList());
+  EXPECT_EQ(collage->GetInitList()->Count(), 0);
+  TBitmap32 back;
+  back.SetSize(400, 300);
+  EXPECT_EQ(collage->PlayFrame(back, nullptr, 1000, false), 3000);
+
+  collage->SetPositionRect(TDoubleRect{0.25, 0.25, 0.75, 0.75});
+  TBitmap32 target;
+  target.SetSize(400, 300);
+  target.Clear(0xFF808080);
+  collage->PaintAtTime(target, target.BoundsRect(), 0, true, false, 255);
+  EXPECT_EQ(target.GetPixel(100, 75), kWhite) << "the frame's corner";
+  EXPECT_EQ(target.GetPixel(101, 76), kBlack) << "one pixel in";
+  EXPECT_EQ(target.GetPixel(299, 224), kWhite);
+  EXPECT_EQ(target.GetPixel(99, 74), 0xFF808080u) << "outside stays";
+  int light = 0;
+  for (int y = 80; y < 220; ++y)
+    for (int x = 105; x < 295; ++x) {
+      const TColor32 p = target.GetPixel(x, y);
+      light += ((p >> 16) & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) > 0xC0 && (p & 0xFF) > 0xC0;
+    }
+  EXPECT_GT(light, 50) << "the hint's letters";
+}
+
+TEST_F(MergeSlideShowObjectTest, PreparingMergesEveryEnabledChildAtItsPlace) {
+  TOwned<test::TTestShow> show = MakeOwned<test::TTestShow>();
+  auto* collage = New<TMergeSlideShowObject>();
+  show->GetRootList()->AddObject(collage);
+  collage->SetPrescaleMode(0);
+  TSlideShowObjectList* items = collage->CreateItems();
+  items->AddObject(SolidChild(kRed, {0, 0, 0.5, 0.5}));
+  items->AddObject(SolidChild(kGreen, {0.5, 0, 1, 0.5}));
+  items->AddObject(SolidChild(kBlue, {0, 0.5, 0.5, 1}));
+  TSlideShowObject* off = SolidChild(kWhite, {0.5, 0.5, 1, 1});
+  items->AddObject(off);
+  off->SetEnabled(false);
+
+  Ref<IBitmap32> target = Make<TBitmap32Imp>();
+  target->SetSize(200, 100);
+  ASSERT_TRUE(collage->PrepareBitmap(target));
+  ASSERT_TRUE(collage->IsPrepared());
+  TBitmap32* merged = collage->Bitmap();
+  ASSERT_EQ(merged->Width(), 200);
+  ASSERT_EQ(merged->Height(), 100);
+  EXPECT_EQ(merged->GetPixel(10, 10), kRed);
+  EXPECT_EQ(merged->GetPixel(190, 10), kGreen);
+  EXPECT_EQ(merged->GetPixel(10, 90), kBlue);
+  EXPECT_EQ(merged->GetPixel(190, 90) >> 24, 0u) << "a disabled child leaves the merged picture transparent";
+  EXPECT_FALSE(static_cast<TBaseExtBitmapSlideShowObject*>(items->Item(0))->Bitmap()) << "children let go again";
+}
+
+TEST_F(MergeSlideShowObjectTest, TheStagedMergeBuildsTheBitmapOnce) {
+  TOwned<test::TTestShow> show = MakeOwned<test::TTestShow>();
+  auto* collage = New<TMergeSlideShowObject>();
+  show->GetRootList()->AddObject(collage);
+  collage->SetPrescaleMode(0);
+  collage->FreeTransition();
+  collage->CreateItems()->AddObject(SolidChild(kGreen, {0, 0, 1, 1}));
+  collage->PrepareInitList(nullptr, kInitAllLevels);
+  std::vector<std::int32_t> steps;
+  for (int i = 0; i < collage->GetInitList()->Count(); ++i) steps.push_back(collage->GetInitList()->GetItem(i).Id);
+  ASSERT_FALSE(steps.empty());
+  EXPECT_EQ(steps.front(), kInitStepMerge);
+  Ref<IBitmap32> target = Make<TBitmap32Imp>();
+  target->SetSize(160, 120);
+  for (std::int32_t step : steps) ASSERT_TRUE(collage->InitializeStep(target, nullptr, step)) << step;
+  ASSERT_TRUE(collage->Bitmap());
+  EXPECT_EQ(collage->Bitmap()->GetPixel(80, 60), kGreen);
+  TBitmap32 back;
+  back.SetSize(160, 120);
+  collage->PlayFrame(back, nullptr, 0, false);
+  EXPECT_EQ(back.GetPixel(80, 60), kGreen);
+}
+
+TEST_F(MergeSlideShowObjectTest, ACollageWithChildrenSavesLoadsAndSavesTheSameBytes) {
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  auto* collage = New<TMergeSlideShowObject>();
+  show->Items()->AddObject(collage);
+  collage->SetTitle("Vier");
+  for (const char* name : {"a.jpg", "b.jpg"}) {
+    auto* pic = New<TExtPicSlideShowObject>();
+    pic->SetFileName(name);
+    collage->CreateItems()->AddObject(pic);
+  }
+  TMemoryStream first;
+  ASSERT_TRUE(show->SaveToStream(first));
+  first.SetPosition(0);
+  TOwned<TSlideShow> read = MakeOwned<TSlideShow>();
+  ASSERT_EQ(read->LoadFromStream(first), kShowReadDocument);
+  auto* back = dynamic_cast<TMergeSlideShowObject*>(read->Items()->Item(0));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->GetTitle(), "Vier");
+  ASSERT_TRUE(back->GetItems());
+  ASSERT_EQ(back->GetItems()->GetCount(), 2);
+  EXPECT_EQ(back->GetItems()->Item(1)->GetTrack(), 1);
+  EXPECT_FALSE(back->EffectData().GetEnabled());
+  TMemoryStream second;
+  ASSERT_TRUE(read->SaveToStream(second));
+  EXPECT_EQ(test::Hex(second), test::Hex(first));
+}
+
+}  // namespace
+}  // namespace ost
