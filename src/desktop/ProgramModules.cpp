@@ -28,6 +28,7 @@
 #include "slideshow/DataContainerSlideShowObject.h"
 #include "slideshow/DummySlideShowObject.h"
 #include "slideshow/MergeSlideShowObject.h"
+#include "slideshow/ParticleSlideShowObject.h"
 #include "slideshow/ObjectTextVariables.h"
 #include "slideshow/PicSlideShowObject.h"
 #include "slideshow/PlayableSlideShowObject.h"
@@ -71,9 +72,11 @@ void InitDocumentModules() {
     RegisterSlideShowObjectClass(cls);
   RegisterPicSlideShowObjectClasses();
   RegisterMergeSlideShowObject();
+  RegisterParticleSlideShowObject();
 }
 
 void FinalizeDocumentModules() {
+  UnregisterParticleSlideShowObject();
   UnregisterMergeSlideShowObject();
   UnregisterPicSlideShowObjectClasses();
   for (TClass cls : {TDataContainerSlideShowObject::StaticClass(), TVisibleSlideShowObject::StaticClass(),

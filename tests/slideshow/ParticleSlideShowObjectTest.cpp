@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "../framework/ServicesFixture.h"
+#include "../persistence/ZirpTestTools.h"
+#include "SlideShowTestTools.h"
+#include "imaging/Bitmap32Imp.h"
+#include "imaging/effects/BitmapFXTestEffects.h"
+#include "persistence/StreamImp.h"
+#include "slideshow/ParticleSlideShowObject.h"
+#include "slideshow/PicSlideShowObject.h"
+#include "slideshow/SlideShow.h"
+
+namespace ost {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+class ParticleSlideShowObjectTest : public test::TEffectsTest {
+ protected:
+  void SetUp() override {
+    test::TEffectsTest::SetUp();
+    RegisterPicSlideShowObjectClasses();
+    RegisterParticleSlideShowObject();
+  }
+  void TearDown() override {
+    UnregisterParticleSlideShowObject();
+    UnregisterPicSlideShowObjectClasses();
+    test::TEffectsTest::TearDown();
+  }
+};
+
+TEST(ParticleBorderTest, TheDistanceToTheBorderFollowsTheDirection) {
+  struct TCase {
+    const char* why;
+    double angle, x, y, distance;
+  };
+  const TCase cases[] = {
+      {"right from the centre", 0, 0, 0, 1},
+      {"up (positive y) from the centre", kPi / 2, 0, 0, 1},
+      {"left from the centre", kPi, 0, 0, 1},
+      {"down from the centre", 3 * kPi / 2, 0, 0, 1},
+      {"a full turn is the same direction", 2 * kPi, 0.5, 0, 0.5},
+      {"a negative angle turns the other way", -kPi / 2, 0, 0.5, 1.5},
+      {"into the corner diagonally", kPi / 4, 0, 0, std::sqrt(2.0)},
+      {"from one corner to the opposite", kPi / 4, -1, -1, std::sqrt(8.0)},
+      {"steeply up from the middle of the right half: the right edge first", kPi / 3, 0.5, 0, 1},
+      {"steeply up from the upper right quarter: the top edge", kPi / 3, 0.5, 0.5, 0.5 / std::sin(kPi / 3)},
+      {"shallow to the lower left: the left edge", kPi + 0.2, 0, 0, 1 / std::cos(0.2)},
+      {"on the border already", 0, 1, 0.3, 0},
+  };
+  for (const TCase& c : cases) EXPECT_NEAR(DistanceToSquareBorder(c.angle, c.x, c.y), c.distance, 1e-6) << c.why;
+}
+
+TEST_F(ParticleSlideShowObjectTest, ANewObjectHasTheDefaultsAndPreparesWithoutFiles) {
+  TOwned<TParticleSlideShowObject> obj = MakeOwned<TParticleSlideShowObject>();
+  EXPECT_EQ(obj->GetCount(), 20);
+  EXPECT_FLOAT_EQ(obj->GetDirection(), 3 * kPi / 2);
+  EXPECT_FLOAT_EQ(obj->GetSpeed(), 0.1f);
+  EXPECT_FLOAT_EQ(obj->GetSize(), 0.1f);
+  EXPECT_EQ(obj->GetMode(), kParticleSway);
+  EXPECT_FLOAT_EQ(obj->GetAmplitude(), 0.1f);
+  EXPECT_FLOAT_EQ(obj->GetFrequency(), 0.5f);
+  EXPECT_FALSE(obj->GetClipToArea());
+  EXPECT_FALSE(obj->EffectData().GetEnabled());
+  EXPECT_EQ(obj->GetPrescaleMode(), 0);
+  Ref<IBitmap32> target = Make<TBitmap32Imp>();
+  target->SetSize(320, 240);
+  GetTBitmap32(target)->Clear(0xFF102030);
+  EXPECT_TRUE(obj->PrepareBitmap(target));
+  EXPECT_EQ(obj->GetParticleCount(), 20);
+  TBitmap32 back;
+  back.SetSize(320, 240);
+  back.Clear(0xFF102030);
+  EXPECT_EQ(obj->PlayFrame(back, nullptr, 500, false), -1);
+  for (int y = 0; y < 240; y += 7)
+    for (int x = 0; x < 320; x += 7) ASSERT_EQ(back.GetPixel(x, y), 0xFF102030u) << "particles without pictures";
+}
+
+TEST_F(ParticleSlideShowObjectTest, EveryParticleStartsOnItsWayAndRestartsAFullDiagonalBeforeItsExit) {
+  TOwned<TParticleSlideShowObject> obj = MakeOwned<TParticleSlideShowObject>();
+  obj->Random().Seed(7);
+  obj->SetDirection(0);
+  obj->SetMode(kParticleStraight);
+  obj->SetCount(50);
+  TBitmap32 target;
+  target.SetSize(200, 200);
+  ASSERT_TRUE(obj->InitializeParticles(&target, 1));
+  const double diagonal = std::sqrt(8.0);
+  for (int i = 0; i < obj->GetParticleCount(); ++i) {
+    const TBitmapParticle& p = obj->Particle(i);
+    EXPECT_GE(p.Distance, 0) << i;
+    EXPECT_LT(p.Distance, diagonal) << i;
+    // Back at distance 0 the particle lay a full diagonal before the border it leaves by.
+    const double x0 = p.StartX - p.Distance, y0 = p.StartY;
+    EXPECT_NEAR(DistanceToSquareBorder(0, x0, y0), diagonal, 1e-4) << i;
+    EXPECT_FLOAT_EQ(p.Scale, 0.1f);
+  }
+
+  // A particle past (Size + 1) diagonals restarts a full diagonal before its exit with distance 0.
+  TBitmapParticle& p = obj->Particle(0);
+  p.Distance = static_cast<float>(1.1 * diagonal + 0.01);
+  TBitmap32 back;
+  back.SetSize(200, 200);
+  obj->PlayFrame(back, nullptr, 0, false);
+  EXPECT_NEAR(p.Distance, 0, 1e-6);
+  EXPECT_NEAR(DistanceToSquareBorder(0, p.StartX, p.StartY), diagonal, 1e-4);
+  EXPECT_FLOAT_EQ(p.X, p.StartX);
+}
+
+TEST_F(ParticleSlideShowObjectTest, TheSidewaysModesMoveAcrossTheDirection) {
+  struct TCase {
+    std::uint8_t mode;
+    bool sideX, sideY;  // whether the offset may leave 0
+  };
+  for (const TCase& c : {TCase{kParticleStraight, false, false}, TCase{kParticleSway, true, false},
+                         TCase{kParticleCircle, true, true}, TCase{kParticleDriftAcross, true, false},
+                         TCase{kParticleDriftBoth, true, true}}) {
+    TOwned<TParticleSlideShowObject> obj = MakeOwned<TParticleSlideShowObject>();
+    obj->Random().Seed(3);
+    obj->SetMode(c.mode);
+    obj->SetAmplitude(0.2f);
+    obj->SetCount(10);
+    TBitmap32 back;
+    back.SetSize(100, 100);
+    ASSERT_TRUE(obj->InitializeParticles(&back, 1));
+    bool movedX = false, movedY = false;
+    for (std::int32_t time = 0; time <= 3000; time += 40) {
+      obj->PlayFrame(back, nullptr, time, false);
+      for (int i = 0; i < obj->GetParticleCount(); ++i) {
+        const TBitmapParticle& p = obj->Particle(i);
+        movedX = movedX || p.SideX != 0;
+        movedY = movedY || p.SideY != 0;
+        EXPECT_LE(std::abs(p.SideX), c.mode >= kParticleDriftAcross ? 100.0f : 0.2f + 1e-6f);
+      }
+    }
+    EXPECT_EQ(movedX, c.sideX) << int(c.mode);
+    EXPECT_EQ(movedY, c.sideY) << int(c.mode);
+  }
+}
+
+TEST_F(ParticleSlideShowObjectTest, TheSameSeedPlaysTheSameParticles) {
+  auto run = [](std::uint32_t seed) {
+    TOwned<TParticleSlideShowObject> obj = MakeOwned<TParticleSlideShowObject>();
+    obj->Random().Seed(seed);
+    obj->SetMode(kParticleDriftBoth);
+    TBitmap32 back;
+    back.SetSize(64, 64);
+    obj->InitializeParticles(&back, 1);
+    for (std::int32_t time = 0; time < 2000; time += 40) obj->PlayFrame(back, nullptr, time, false);
+    std::vector<float> state;
+    for (int i = 0; i < obj->GetParticleCount(); ++i) {
+      state.push_back(obj->Particle(i).X);
+      state.push_back(obj->Particle(i).Y);
+    }
+    return state;
+  };
+  EXPECT_EQ(run(11), run(11));
+  EXPECT_NE(run(11), run(12));
+}
+
+TEST_F(ParticleSlideShowObjectTest, ParticlesDrawTheirPicturesCentredAndClippedToTheArea) {
+  TOwned<TParticleSlideShowObject> obj = MakeOwned<TParticleSlideShowObject>();
+  obj->SetPositionRect(TDoubleRect{0.25, 0.25, 0.75, 0.75});
+  obj->SetCount(1);
+  obj->SetSpeed(0);
+  obj->SetMode(kParticleStraight);
+  obj->SetClipToArea(true);
+  TBitmap32 back;
+  back.SetSize(200, 200);
+  obj->InitializeParticles(&back, 1);
+  // One 20 x 20 picture at the area's right edge: half of it lies outside the area.
+  auto picture = std::make_unique<TBitmap32>();
+  picture->SetSize(20, 20);
+  picture->Clear(0xFFFF0000);
+  picture->SetDrawMode(dmBlend);
+  TBitmapParticle& p = obj->Particle(0);
+  p.Picture = picture.get();
+  p.StartX = 1;
+  p.StartY = 0;
+  p.Distance = 0;
+  back.Clear(0xFF000000);
+  obj->PlayFrame(back, nullptr, 0, false);
+  EXPECT_EQ(back.GetPixel(145, 100), 0xFFFF0000u) << "inside the area";
+  EXPECT_EQ(back.GetPixel(155, 100), 0xFF000000u) << "clipped at the area's edge";
+  EXPECT_EQ(back.GetPixel(140, 100), 0xFFFF0000u);
+  EXPECT_EQ(back.GetPixel(139, 100), 0xFF000000u) << "centred: half the picture left of the point";
+
+  obj->SetClipToArea(false);
+  back.Clear(0xFF000000);
+  obj->PlayFrame(back, nullptr, 40, false);
+  EXPECT_EQ(back.GetPixel(155, 100), 0xFFFF0000u) << "unclipped";
+  ASSERT_TRUE(obj->GetUpdateRects());
+  EXPECT_EQ(obj->GetUpdateRects()->Count(), 1);
+}
+
+TEST_F(ParticleSlideShowObjectTest, TheFileNamesAreLinesOfTheirOwn) {
+  TOwned<TParticleSlideShowObject> obj = MakeOwned<TParticleSlideShowObject>();
+  obj->AddFileName("a.png");
+  obj->AddFileName("b.png");
+  EXPECT_EQ(obj->GetFileNamesText(), "a.png\r\nb.png\r\n");
+  EXPECT_EQ(obj->GetStoredFileName(), "a.png");
+  obj->ReplaceFileName("b.png", "c.png");
+  EXPECT_EQ(obj->GetFileNamesText(), "a.png\r\nc.png\r\n");
+  obj->DeleteFileName(0);
+  EXPECT_EQ(obj->GetFileNamesText(), "c.png\r\n");
+  obj->DeleteFileName(5);
+  EXPECT_EQ(obj->GetFileNamesText(), "c.png\r\n");
+  obj->SetFileName("");
+  EXPECT_EQ(obj->GetFileNamesText(), "");
+  EXPECT_EQ(obj->GetFileCount(), -1);
+}
+
+TEST_F(ParticleSlideShowObjectTest, ARecordKeepsEverySettingClipToAreaIncluded) {
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  auto* obj = New<TParticleSlideShowObject>();
+  show->Items()->AddObject(obj);
+  obj->AddFileName("flocke.png");
+  obj->SetCount(35);
+  obj->SetDirection(1.5f);
+  obj->SetSpeed(0.3f);
+  obj->SetReserved(2);
+  obj->SetSize(0.05f);
+  obj->SetMode(kParticleCircle);
+  obj->SetAmplitude(0.4f);
+  obj->SetFrequency(2);
+  obj->SetClipToArea(true);
+  TMemoryStream first;
+  ASSERT_TRUE(show->SaveToStream(first));
+  first.SetPosition(0);
+  TOwned<TSlideShow> read = MakeOwned<TSlideShow>();
+  ASSERT_EQ(read->LoadFromStream(first), kShowReadDocument);
+  auto* back = dynamic_cast<TParticleSlideShowObject*>(read->Items()->Item(0));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->GetFileNamesText(), "flocke.png\r\n");
+  EXPECT_EQ(back->GetCount(), 35);
+  EXPECT_FLOAT_EQ(back->GetDirection(), 1.5f);
+  EXPECT_FLOAT_EQ(back->GetReserved(), 2);
+  EXPECT_EQ(back->GetMode(), kParticleCircle);
+  EXPECT_FLOAT_EQ(back->GetFrequency(), 2);
+  EXPECT_TRUE(back->GetClipToArea()) << "what was written reads back";
+  const Ref<IComparableProperty> compare = obj->ParticleProperty().As<IComparableProperty>();
+  EXPECT_TRUE(compare->Compare(Ref<IInterface>(back->ObjectInterface())));
+  back->SetSpeed(0.5f);
+  EXPECT_FALSE(compare->Compare(Ref<IInterface>(back->ObjectInterface())));
+  back->SetSpeed(0.3f);
+  TMemoryStream second;
+  ASSERT_TRUE(read->SaveToStream(second));
+  EXPECT_EQ(test::Hex(second), test::Hex(first));
+}
+
+}  // namespace
+}  // namespace ost
