@@ -1,6 +1,6 @@
 // qvstool: makes and looks into slide-show documents.
 //
-//   qvstool create [--caption TEXT] OUT PICTURE...
+//   qvstool create [--caption TEXT] [--watermark PIC] OUT PICTURE...
 //       Writes a picture list: one picture object ("Bild mit Effekten") per picture, in the given
 //       order, each with the default settings. With --caption every picture gets a text object
 //       ("Text") holding TEXT, after it on track 1, at the bottom of the output (placement 2). A picture inside OUT's folder (or below it) is stored
@@ -10,7 +10,9 @@
 //       carries this program's version and names as its writer. A PICTURE that begins with "|" names an entry of the package the list will be
 //       packed with ("|Strand.jpg"): it is stored as it stands, and only its picture format is checked,
 //       since the package is made afterwards. OUT is written to a temporary file beside it and renamed
-//       only when complete.
+//       only when complete. With --watermark the list carries one watermark showing PIC (stored and
+//       checked as a PICTURE) with the default settings (top right, the first ten seconds), and its
+//       watermarks are switched on.
 //
 //   qvstool dump FILE
 //       Prints the document's top-level chunks and its object tree in a stable text form:
@@ -24,7 +26,10 @@
 //       EFFECT out EFFECT", each effect as its class name and duration in ms ("CLASS/D") or "-". A picture file that is not found (names relative to
 //       the list are looked for beside FILE) is followed by " (not found)"; package entries ("|...")
 //       are not looked for, as the package the list travels in is not at hand.
-//       Objects of classes this program does not know are left out (the read flags say so).
+//       Objects of classes this program does not know are left out (the read flags say so). Then
+//         watermarks COUNT on FLAG
+//         watermark file F corner C start S duration D enabled E   one line per watermark
+//       with the same marking of files that are not found.
 //       Stored names reach the listing with their control characters escaped ("\xNN").
 //       A document whose header disagrees with the file (no chunks, another size), whose chunks or
 //       object lists are cut short, or that holds bytes its chunks do not account for is damaged.
@@ -72,7 +77,9 @@ using namespace ost;
 int Fail(const std::string& message) { return tools::FailLine("qvstool", message); }
 
 int Usage() {
-  return Fail("usage: qvstool dump FILE | qvstool create [--caption TEXT] OUT PICTURE... | qvstool sound FILE...");
+  return Fail(
+      "usage: qvstool dump FILE | qvstool create [--caption TEXT] [--watermark PIC] OUT PICTURE... | qvstool sound "
+      "FILE...");
 }
 
 // The top-level chunk lines; Problem tells why the file is no readable document.
@@ -146,13 +153,16 @@ std::string TextObjectText(TSlideShowObject* obj) {
          EffectText(pair ? pair->GetInEffect() : nullptr) + " out " + EffectText(pair ? pair->GetOutEffect() : nullptr);
 }
 
+// A stored file name for the listing: "-" for none, marked when it is not found.
+std::string FileText(const std::string& stored, const std::string& located) {
+  if (stored.empty()) return "-";
+  if (stored.find('|') == std::string::npos && located.empty()) return stored + " (not found)";
+  return stored;
+}
+
 std::string ObjectLine(TSlideShowObject* obj) {
   std::string file = "-";
-  if (Ref<IFileReferences> refs = QueryAs<IFileReferences>(obj))
-    if (const std::string stored = refs->GetStoredFileName(); !stored.empty()) {
-      file = stored;
-      if (stored.find('|') == std::string::npos && refs->GetFileName().empty()) file += " (not found)";
-    }
+  if (Ref<IFileReferences> refs = QueryAs<IFileReferences>(obj)) file = FileText(refs->GetStoredFileName(), refs->GetFileName());
   return std::string(static_cast<std::size_t>(obj->GetLevel()) * 2, ' ') + obj->ClassName() + " " +
          obj->GetItemGUID().ToString() + " track " + std::to_string(obj->GetTrack()) + " duration " +
          std::to_string(obj->GetDuration()) + " file " + file + PlacementText(obj) + TextObjectText(obj);
@@ -176,6 +186,16 @@ int Dump(const std::string& fileName) {
   show->CollectObjects(all);
   std::printf("objects %zu\n", all.size());
   for (TSlideShowObject* obj : all) tools::PrintLine(ObjectLine(obj));
+  TWatermarkProperties* watermarks = show->WatermarkProperties();
+  std::printf("watermarks %d on %d\n", watermarks->GetCount(), watermarks->WatermarksOn ? 1 : 0);
+  for (int i = 0; i < watermarks->GetCount(); ++i) {
+    const TWatermark& w = *watermarks->Item(i);
+    std::string located;
+    if (!w.FileName.empty()) show->FindFile(w.FileName, located);
+    tools::PrintLine("watermark file " + FileText(w.FileName, located) + " corner " + std::to_string(w.Corner) +
+                     " start " + std::to_string(w.Start) + " duration " + std::to_string(w.Duration) + " enabled " +
+                     (w.Enabled ? "1" : "0"));
+  }
   return std::fflush(stdout) == 0 ? 0 : Fail("cannot write the listing");
 }
 
@@ -229,9 +249,13 @@ std::string PictureProblem(const std::string& picture) {
   return {};
 }
 
-int Create(const std::string& out, const std::vector<std::string>& pictures, const std::string* caption) {
+int Create(const std::string& out, const std::vector<std::string>& pictures, const std::string* caption,
+           const std::string* watermark) {
   for (const std::string& picture : pictures)
     if (const std::string problem = PictureProblem(picture); !problem.empty()) return Fail(picture + ": " + problem);
+  if (watermark)
+    if (const std::string problem = PictureProblem(*watermark); !problem.empty())
+      return Fail(*watermark + ": " + problem);
   std::error_code error;
   if (std::filesystem::is_directory(out, error)) return Fail(out + ": is a folder");
   const TProgramModulesScope modules(TProgramModules::Documents);
@@ -248,6 +272,10 @@ int Create(const std::string& out, const std::vector<std::string>& pictures, con
       text->SetPlacement(kPlacementBottom);
       show->Items()->AddObject(text);
     }
+  }
+  if (watermark) {
+    show->WatermarkProperties()->Add(watermark->rfind('|', 0) == 0 ? *watermark : StoredPictureName(*watermark, out));
+    show->WatermarkProperties()->WatermarksOn = true;
   }
   if (!show->SaveToFile(out)) return Fail(out + ": cannot be written");
   return 0;
@@ -290,12 +318,20 @@ int main(int argc, char** argv) {
   if (args.size() == 2 && args[0] == "dump") return Dump(args[1]);
   if (args.size() >= 2 && args[0] == "sound") return Sound({args.begin() + 1, args.end()});
   if (args.size() >= 3 && args[0] == "create") {
-    const bool captioned = args[1] == "--caption";
-    if (captioned && args.size() < 5) return Usage();
-    const std::size_t first = captioned ? 3 : 1;
+    // The options, each once, in any order before OUT.
+    const std::string* caption = nullptr;
+    const std::string* watermark = nullptr;
+    std::size_t first = 1;
+    while (first + 1 < args.size() && (args[first] == "--caption" || args[first] == "--watermark")) {
+      const std::string*& value = args[first] == "--caption" ? caption : watermark;
+      if (value) return Usage();
+      value = &args[first + 1];
+      first += 2;
+    }
+    if (first + 2 > args.size()) return Usage();
     try {
-      return Create(args[first], {args.begin() + static_cast<std::ptrdiff_t>(first) + 1, args.end()},
-                    captioned ? &args[2] : nullptr);
+      return Create(args[first], {args.begin() + static_cast<std::ptrdiff_t>(first) + 1, args.end()}, caption,
+                    watermark);
     } catch (const std::exception& e) {
       return Fail(args[first] + ": " + e.what());
     }
