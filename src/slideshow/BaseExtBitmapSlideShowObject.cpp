@@ -220,6 +220,10 @@ std::uint8_t TBaseExtBitmapSlideShowObject::GetAlphaAt(std::int32_t time) {
   return static_cast<std::uint8_t>(std::clamp(transparency_->GetIntegerAt(time), 0, 255));
 }
 
+bool TBaseExtBitmapSlideShowObject::UsesPrescaledBitmap() {
+  return Implements::UsesPrescaledBitmap() && !FindCollageAncestor(this);
+}
+
 bool TBaseExtBitmapSlideShowObject::IsPositionStatic() {
   return panZoomPath_->GetKeyCount() < 2 && PositionTrack().GetKeyCount() < 2 && !HasAngle(PositionTrack());
 }

@@ -129,6 +129,9 @@ class TBaseExtBitmapSlideShowObject
   // The curve's alpha at Time, limited to 0..255; 255 without a curve.
   std::uint8_t GetAlphaAt(std::int32_t time);
 
+  // A picture inside a collage is drawn into the collage's merged picture, never onto the output, so
+  // it is never prescaled to the output's size.
+  bool UsesPrescaledBitmap() override;
   // False when either path has more than one key or the movement path turns.
   bool IsPositionStatic() override;
   // False when the pan-zoom path moves, the movement path changes size or turns.

@@ -16,6 +16,7 @@
 // Threads: the thread that owns the show; Play runs on the player's frame thread.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -45,11 +46,11 @@ class TParticleRandom {
  public:
   explicit TParticleRandom(std::uint32_t seed = std::random_device{}()) : engine_(seed) {}
   void Seed(std::uint32_t seed) { engine_.seed(seed); }
-  // Uniform in [0, 1).
-  double Next() { return std::uniform_real_distribution<double>(0.0, 1.0)(engine_); }
+  // Uniform in [0, 1), the same sequence with every standard library.
+  double Next() { return static_cast<double>(engine_()) / 4294967296.0; }
   // Uniform over 0 to Count - 1 (0 for a count below 1).
   std::int32_t Below(std::int32_t count) {
-    return count < 1 ? 0 : std::uniform_int_distribution<std::int32_t>(0, count - 1)(engine_);
+    return count < 1 ? 0 : std::min(static_cast<std::int32_t>(Next() * count), count - 1);
   }
 
  private:

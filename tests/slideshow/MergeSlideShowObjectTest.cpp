@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "../framework/ServicesFixture.h"
+#include "../platform/codecs/CodecTestSupport.h"
+#include "GoldenFrame.h"
 #include "SlideShowTestTools.h"
+#include "persistence/FileAccessImp.h"
+#include "persistence/FileAccessTools.h"
+#include "persistence/metadata/MetaDataRegister.h"
 #include "imaging/Bitmap32Imp.h"
 #include "imaging/effects/BitmapFXTestEffects.h"
 #include "persistence/StreamImp.h"
@@ -20,6 +25,8 @@ class MergeSlideShowObjectTest : public test::TEffectsTest {
  protected:
   void SetUp() override {
     test::TEffectsTest::SetUp();
+    RegisterMetaData();
+    RegisterFileAccess(Make<TFileAccess>().As<IFileAccess>());
     RegisterCollectionClasses();
     RegisterPicSlideShowObjectClasses();
     RegisterMergeSlideShowObject();
@@ -186,6 +193,56 @@ TEST_F(MergeSlideShowObjectTest, ACollageWithChildrenSavesLoadsAndSavesTheSameBy
   TMemoryStream second;
   ASSERT_TRUE(read->SaveToStream(second));
   EXPECT_EQ(test::Hex(second), test::Hex(first));
+}
+
+// A collage of four pictures, one in each quarter, prepared in stages for a 320 x 240 output and
+// played at its start, as a player draws it.
+TEST_F(MergeSlideShowObjectTest, ACollageOfFourPicturesMatchesItsCheckedFrame) {
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  auto* collage = New<TMergeSlideShowObject>();
+  show->Items()->AddObject(collage);
+  collage->FreeTransition();
+  const char* pictures[] = {"bmp24", "jpeg_baseline", "png_rgb8", "tga_rle"};
+  const char* extensions[] = {".bmp", ".jpg", ".png", ".tga"};
+  const TDoubleRect quarters[] = {{0, 0, 0.5, 0.5}, {0.5, 0, 1, 0.5}, {0, 0.5, 0.5, 1}, {0.5, 0.5, 1, 1}};
+  for (int i = 0; i < 4; ++i) {
+    auto* picture = New<TExtPicSlideShowObject>();
+    picture->SetFileName(ost::testing::CodecFixture(std::string(pictures[i]) + extensions[i]));
+    picture->SetFitMode(kFitStretch);
+    picture->SetPositionRect(quarters[i]);
+    picture->FreeTransition();
+    collage->CreateItems()->AddObject(picture);
+  }
+  Ref<IBitmap32> target = Make<TBitmap32Imp>();
+  target->SetSize(320, 240);
+  collage->PrepareInitList(nullptr, kInitAllLevels);
+  std::vector<std::int32_t> steps;
+  for (int i = 0; i < collage->GetInitList()->Count(); ++i) steps.push_back(collage->GetInitList()->GetItem(i).Id);
+  for (std::int32_t step : steps) ASSERT_TRUE(collage->InitializeStep(target, nullptr, step)) << step;
+  TBitmap32 frame;
+  frame.SetSize(320, 240);
+  frame.Clear(0xFF808080);
+  collage->PlayFrame(frame, nullptr, 0, false);
+
+  // Independently of the drawing: each quarter shows its picture stretched over it, so its mean
+  // colour is the mean colour of the fixture's reference decode (scaling keeps the mean close).
+  const auto mean = [](auto pixel, int x0, int y0, int w, int h, int shift) {
+    double sum = 0;
+    for (int y = y0; y < y0 + h; ++y)
+      for (int x = x0; x < x0 + w; ++x) sum += (pixel(x, y) >> shift) & 255;
+    return sum / (w * h);
+  };
+  for (int i = 0; i < 4; ++i) {
+    const TPixelBuffer reference = ost::testing::ReadPam(ost::testing::CodecFixture(std::string(pictures[i]) + ".pam"));
+    const int x0 = static_cast<int>(quarters[i].Left * 320), y0 = static_cast<int>(quarters[i].Top * 240);
+    for (int shift : {0, 8, 16}) {
+      const double drawn = mean([&](int x, int y) { return frame.GetPixel(x, y); }, x0, y0, 160, 120, shift);
+      const double stored = mean([&](int x, int y) { return reference.Pixel(x, y); }, 0, 0, reference.Width(),
+                                 reference.Height(), shift);
+      EXPECT_NEAR(drawn, stored, 12) << pictures[i] << " channel at bit " << shift;
+    }
+  }
+  test::ExpectGoldenFrame(frame, "CollageFrame.png", 60, 500);
 }
 
 }  // namespace

@@ -5,7 +5,11 @@
 
 #include "../framework/ServicesFixture.h"
 #include "../persistence/ZirpTestTools.h"
+#include "../platform/codecs/CodecTestSupport.h"
+#include "GoldenFrame.h"
 #include "SlideShowTestTools.h"
+#include "persistence/FileAccessImp.h"
+#include "persistence/FileAccessTools.h"
 #include "imaging/Bitmap32Imp.h"
 #include "imaging/effects/BitmapFXTestEffects.h"
 #include "persistence/StreamImp.h"
@@ -22,6 +26,7 @@ class ParticleSlideShowObjectTest : public test::TEffectsTest {
  protected:
   void SetUp() override {
     test::TEffectsTest::SetUp();
+    RegisterFileAccess(Make<TFileAccess>().As<IFileAccess>());
     RegisterPicSlideShowObjectClasses();
     RegisterParticleSlideShowObject();
   }
@@ -249,6 +254,54 @@ TEST_F(ParticleSlideShowObjectTest, ARecordKeepsEverySettingClipToAreaIncluded) 
   TMemoryStream second;
   ASSERT_TRUE(read->SaveToStream(second));
   EXPECT_EQ(test::Hex(second), test::Hex(first));
+}
+
+// Thirty particles of one picture file, prepared in stages for a 320 x 240 output and played for
+// half a second, as a player draws them.
+TEST_F(ParticleSlideShowObjectTest, AParticleFrameMatchesItsCheckedFrame) {
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  auto* obj = New<TParticleSlideShowObject>();
+  show->Items()->AddObject(obj);
+  obj->Random().Seed(2026);
+  obj->AddFileName(ost::testing::CodecFixture("png_rgb8.png"));
+  obj->SetCount(30);
+  obj->SetDirection(static_cast<float>(kPi / 3));
+  obj->SetSpeed(0.4f);
+  Ref<IBitmap32> target = Make<TBitmap32Imp>();
+  target->SetSize(320, 240);
+  obj->PrepareInitList(nullptr, kInitAllLevels);
+  ASSERT_EQ(obj->GetInitList()->Count(), 1);
+  ASSERT_TRUE(obj->InitializeStep(target, nullptr, obj->GetInitList()->GetItem(0).Id));
+  ASSERT_EQ(obj->GetBitmapCount(), 1);
+  // The picture is scaled once to the particle size: its longer side is a tenth of the shorter side
+  // of the output.
+  EXPECT_EQ(obj->ParticleBitmap(0)->Width(), 24);
+  EXPECT_EQ(obj->ParticleBitmap(0)->Height(), 16);
+  TBitmap32 frame;
+  frame.SetSize(320, 240);
+  for (std::int32_t time : {0, 250, 500}) {
+    frame.Clear(0xFF000000);
+    EXPECT_EQ(obj->PlayFrame(frame, nullptr, time, false), -1);
+  }
+
+  // Independently of the drawing: every particle whose picture lies wholly inside the frame covers
+  // its centre, computed from its place in the unit square, with a picture pixel, and nothing but
+  // the particles is drawn.
+  int checked = 0;
+  for (int i = 0; i < obj->GetParticleCount(); ++i) {
+    const TBitmapParticle& p = obj->Particle(i);
+    const int cx = static_cast<int>(std::lround(320 * (p.X + 1.0) / 2)), cy = static_cast<int>(std::lround(240 * (p.Y + 1.0) / 2));
+    if (cx < 13 || cx > 306 || cy < 9 || cy > 230) continue;
+    EXPECT_NE(frame.GetPixel(cx, cy), 0xFF000000u) << i;
+    ++checked;
+  }
+  EXPECT_GT(checked, 2);
+  int drawn = 0;
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 320; ++x) drawn += frame.GetPixel(x, y) != 0xFF000000u;
+  EXPECT_LE(drawn, 30 * 24 * 16);
+  EXPECT_GE(drawn, checked * 24 * 16 / 2);
+  test::ExpectGoldenFrame(frame, "ParticleFrame.png", 40, 300);
 }
 
 }  // namespace
