@@ -10,6 +10,8 @@
 #include "imaging/Bitmap32Imp.h"
 #include "imaging/effects/BitmapFXTestEffects.h"
 #include "persistence/StreamImp.h"
+#include "persistence/ZirpStreamWinTypes.h"
+#include "../persistence/ZirpTestTools.h"
 #include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/MergeSlideShowObject.h"
 #include "slideshow/PicSlideShowObject.h"
@@ -193,6 +195,33 @@ TEST_F(MergeSlideShowObjectTest, ACollageWithChildrenSavesLoadsAndSavesTheSameBy
   TMemoryStream second;
   ASSERT_TRUE(read->SaveToStream(second));
   EXPECT_EQ(test::Hex(second), test::Hex(first));
+}
+
+TEST_F(MergeSlideShowObjectTest, TheOldLayoutHoldsTheTitleAfterVersion772) {
+  // The extended picture's old data (see the extended picture's tests), then the title's sub-chunk.
+  // Documents up to version 773 have no stay-visible sub-chunk.
+  const auto ext = [](std::int32_t version) {
+    return test::H(std::string("01 E8030000 00000000 00000000 03000000 EFBBBF 00000000") +
+                   (version > 773 ? " 05000000 01" : "") +
+                   " 01 00 0000000000000000 0000000000000000 000000000000F03F 000000000000F03F 00 01 000000FF 00"
+                   " 08000000 00000000  08000000 00000000  08000000 00000000  08000000 00000000  08000000 00000000");
+  };
+  struct TCase {
+    std::int32_t version;
+    std::string tail;
+    const char* title;
+  };
+  for (const TCase& c : {TCase{772, "", ""}, TCase{773, test::H("0E000000 06000000 EFBBBF 4D6565"), "Mee"}}) {
+    TOwned<TMergeSlideShowObject> collage = MakeOwned<TMergeSlideShowObject>();
+    TMemoryStream m;
+    test::Fill(m, ext(c.version) + c.tail);
+    TZirpStreamWinTypes z(&m, zmNoHeader);
+    z.SetFormatVersion(c.version);
+    ASSERT_TRUE(collage->ReadFromOldStream(z)) << c.version;
+    EXPECT_EQ(m.GetPosition(), m.GetSize()) << c.version;
+    EXPECT_EQ(collage->GetTitle(), c.title) << c.version;
+    EXPECT_FALSE(collage->EffectData().GetEnabled()) << c.version;
+  }
 }
 
 // A collage of four pictures, one in each quarter, prepared in stages for a 320 x 240 output and

@@ -13,6 +13,7 @@
 #include "imaging/Bitmap32Imp.h"
 #include "imaging/effects/BitmapFXTestEffects.h"
 #include "persistence/StreamImp.h"
+#include "persistence/ZirpStreamWinTypes.h"
 #include "slideshow/ParticleSlideShowObject.h"
 #include "slideshow/PicSlideShowObject.h"
 #include "slideshow/SlideShow.h"
@@ -254,6 +255,46 @@ TEST_F(ParticleSlideShowObjectTest, ARecordKeepsEverySettingClipToAreaIncluded) 
   TMemoryStream second;
   ASSERT_TRUE(read->SaveToStream(second));
   EXPECT_EQ(test::Hex(second), test::Hex(first));
+}
+
+TEST_F(ParticleSlideShowObjectTest, TheOldLayoutReadsTheFieldsAndAfterVersion773TheClipByte) {
+  // The extended picture's old data: the object, playable and visible data, the picture settings
+  // and five empty sub-chunks (no curve, paths or transition).
+  // Documents up to version 773 have no stay-visible sub-chunk.
+  const auto ext = [](std::int32_t version) {
+    return test::H(std::string("01 E8030000 00000000 00000000 03000000 EFBBBF 00000000") +
+                   (version > 773 ? " 05000000 01" : "") +
+                   " 01 00 0000000000000000 0000000000000000 000000000000F03F 000000000000F03F 00 01 000000FF 00"
+                   " 08000000 00000000  08000000 00000000  08000000 00000000  08000000 00000000  08000000 00000000");
+  };
+  const std::string fields = test::H(
+      "0A000000 EFBBBF 612E706E670D0A"  // file names "a.png" CR LF
+      "05000000"                        // count
+      "0000003F 0000803E 00000000 CDCC4C3E"  // direction 0.5, speed 0.25, reserved 0, size 0.2
+      "02"                              // mode: circle
+      "0000003F 0000803F");             // amplitude 0.5, frequency 1
+  struct TCase {
+    std::int32_t version;
+    std::string tail;
+    bool clip;
+  };
+  for (const TCase& c : {TCase{773, "", false}, TCase{774, test::H("05000000 01"), true}}) {
+    TOwned<TParticleSlideShowObject> obj = MakeOwned<TParticleSlideShowObject>();
+    TMemoryStream m;
+    test::Fill(m, ext(c.version) + fields + c.tail);
+    TZirpStreamWinTypes z(&m, zmNoHeader);
+    z.SetFormatVersion(c.version);
+    ASSERT_TRUE(obj->ReadFromOldStream(z)) << c.version;
+    EXPECT_EQ(m.GetPosition(), m.GetSize()) << c.version;
+    EXPECT_EQ(obj->GetFileNamesText(), "a.png\r\n") << c.version;
+    EXPECT_EQ(obj->GetCount(), 5) << c.version;
+    EXPECT_FLOAT_EQ(obj->GetSpeed(), 0.25f) << c.version;
+    EXPECT_FLOAT_EQ(obj->GetSize(), 0.2f) << c.version;
+    EXPECT_EQ(obj->GetMode(), kParticleCircle) << c.version;
+    EXPECT_FLOAT_EQ(obj->GetFrequency(), 1) << c.version;
+    EXPECT_EQ(obj->GetClipToArea(), c.clip) << c.version;
+    EXPECT_FALSE(obj->EffectData().GetEnabled()) << c.version;
+  }
 }
 
 // Thirty particles of one picture file, prepared in stages for a 320 x 240 output and played for
