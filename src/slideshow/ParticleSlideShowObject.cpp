@@ -192,7 +192,13 @@ std::string TParticleSlideShowObject::Located(const std::string& name) {
 
 std::string TParticleSlideShowObject::GetFileName() {
   const Ref<IStringList> list = GetFileList();
-  return list->GetCount() > 0 ? Located(list->Get(0)) : std::string();
+  if (list->GetCount() == 0) return {};
+  // The first file as found; "" when it cannot be found.
+  TSlideShowBase* show = TSlideShowObject::GetSlideShow();
+  if (!show) return list->Get(0);
+  std::string full;
+  show->FindFile(list->Get(0), full);
+  return full;
 }
 
 void TParticleSlideShowObject::SetFileName(const std::string& name) {

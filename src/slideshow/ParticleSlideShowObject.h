@@ -172,9 +172,11 @@ class TParticleSlideShowObject
   void DeleteFileName(std::int32_t index) override;
 
   // ---- file references: the picture files, each stored followed by CR LF
+  // The first file as the show finds it ("" when it cannot be found; the stored name outside a show).
   std::string GetFileName() override;
   // Appends Name (an empty name clears the list); change kind 8.
   void SetFileName(const std::string& name) override;
+  // Every file as found, or as stored when it cannot be found.
   Ref<IStringList> GetFileNames() override;
   // Every entry equal to Old becomes New; no notification.
   void ReplaceFileName(const std::string& oldName, const std::string& newName) override;
