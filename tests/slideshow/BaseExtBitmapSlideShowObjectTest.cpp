@@ -598,6 +598,43 @@ TEST_F(BaseExtBitmapSlideShowObjectTest, ARunningTransitionDrawsEveryFrameUntilI
   EXPECT_EQ(back.GetPixel(400, 200), kRed);
 }
 
+TEST_F(BaseExtBitmapSlideShowObjectTest, OnlyATransitionThatCannotDrawThePictureDirectlyGetsABuffer) {
+  struct TCase {
+    const char* why;
+    std::uint8_t prescaleMode;
+    bool transition, moves, prescaledHelper;
+    bool needs;
+    int bufferWidth;  // 0: none made
+  };
+  const TCase cases[] = {
+      {"no transition", 0, false, true, false, false, 0},
+      {"a still picture of its exact size draws directly", 0, true, false, false, false, 0},
+      {"a zooming picture goes through a buffer of the picture's size", 0, true, true, false, true, 200},
+      {"a picture prescaled to the output draws directly", 1, true, false, true, false, 0},
+      {"a prescaled-style picture that zooms gets a buffer of the output's size", 1, true, true, false, true, 800},
+  };
+  for (const TCase& c : cases) {
+    TOwned<TBaseExtBitmapSlideShowObject> obj = PlayedObject(kRed);
+    obj->SetPrescaleMode(c.prescaleMode);
+    if (c.transition) obj->SetTransition(New<TFillTransition>());
+    if (c.moves) {
+      SetKey(obj->PositionTrack().GetKey(0), 0, 0.5, 0.5, 1, 1);
+      SetKey(obj->PositionTrack().AddKey(), 3000, 0.6, 0.5, 0.8, 0.8);
+    }
+    obj->CreatePlayHelper()->Prescaled = c.prescaledHelper;
+    EXPECT_EQ(obj->NeedsTransitionBuffer(), c.needs) << c.why;
+    Ref<IBitmap32> target = Make<TBitmap32Imp>();
+    target->SetSize(800, 400);
+    ASSERT_TRUE(obj->InitializeStep(target, nullptr, kInitStepTransitionBuffer)) << c.why;
+    EXPECT_EQ(obj->TransitionBuffer() ? obj->TransitionBuffer()->Width() : 0, c.bufferWidth) << c.why;
+    ASSERT_TRUE(obj->InitializeStep(target, nullptr, kInitStepPrepareTransition)) << c.why;
+    if (c.transition) {
+      ASSERT_NE(obj->GetTransition(), nullptr) << c.why;
+      EXPECT_EQ(obj->GetTransition()->GetTarget(), c.needs ? obj->TransitionBuffer() : obj->Bitmap()) << c.why;
+    }
+  }
+}
+
 TEST_F(BaseExtBitmapSlideShowObjectTest, PanningWithoutZoomCopiesPixelsOneToOne) {
   // A 400 x 100 picture of one-pixel columns alternating in colour, panned across an output the
   // size of half of it: every output pixel is one of the two colours, never a mix.
