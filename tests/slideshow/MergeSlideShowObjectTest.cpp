@@ -170,6 +170,41 @@ TEST_F(MergeSlideShowObjectTest, TheStagedMergeBuildsTheBitmapOnce) {
   EXPECT_EQ(back.GetPixel(80, 60), kGreen);
 }
 
+TEST_F(MergeSlideShowObjectTest, AZoomingCollageIsMergedLargerButWithinTheShowsSizeLimit) {
+  // A collage zooming to three times the output is merged at the size of its largest frame, unless
+  // the show's limit (here 1.5 times the output's sides) allows less.
+  struct TCase {
+    std::uint8_t limitMode;
+    std::int64_t minArea, maxArea;
+  };
+  for (const TCase& c : {TCase{2, 400 * 300 * 4, 1200 * 900}, TCase{1, 0, 600 * 450}}) {
+    TOwned<test::TTestShow> show = MakeOwned<test::TTestShow>();
+    show->Properties->SetSizeLimitMode(c.limitMode);
+    show->Properties->SetSizeLimitFactor(1.5f);
+    auto* collage = New<TMergeSlideShowObject>();
+    show->GetRootList()->AddObject(collage);
+    collage->SetPrescaleMode(0);
+    collage->CreateItems()->AddObject(SolidChild(kGreen, {0, 0, 1, 1}));
+    TTimeRect* start = collage->PositionTrack().GetKey(0);
+    start->SetWidth(1);
+    start->SetHeight(1);
+    TTimeRect* end = collage->PositionTrack().AddKey();
+    end->SetTime(4000);
+    end->SetX(0.5);
+    end->SetY(0.5);
+    end->SetWidth(3);
+    end->SetHeight(3);
+    Ref<IBitmap32> target = Make<TBitmap32Imp>();
+    target->SetSize(400, 300);
+    ASSERT_TRUE(collage->InitializeStep(target, nullptr, kInitStepMerge));
+    ASSERT_TRUE(collage->Bitmap());
+    const std::int64_t area = std::int64_t{collage->Bitmap()->Width()} * collage->Bitmap()->Height();
+    EXPECT_GE(area, c.minArea) << int(c.limitMode);
+    EXPECT_LE(area, c.maxArea) << int(c.limitMode);
+    EXPECT_NEAR(static_cast<double>(collage->Bitmap()->Width()) / collage->Bitmap()->Height(), 4.0 / 3, 0.01);
+  }
+}
+
 TEST_F(MergeSlideShowObjectTest, ACollageWithChildrenSavesLoadsAndSavesTheSameBytes) {
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
   auto* collage = New<TMergeSlideShowObject>();
