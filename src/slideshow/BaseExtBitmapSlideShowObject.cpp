@@ -851,9 +851,7 @@ bool TBaseExtBitmapSlideShowObject::CreateTransitionBuffer(std::int32_t width, s
 bool TBaseExtBitmapSlideShowObject::PrepareTransition(std::int32_t width, std::int32_t height) {
   if (!transition_) return true;
   if (auto* random = dynamic_cast<TRandomTransitionPlugin*>(transition_.get())) {
-    TSlideShowBase* show = GetSlideShow();
-    const Ref<ISlideShowProperties> properties = show ? show->GetSlideShowProperties() : nullptr;
-    (void)properties;  // the excluded kinds matter once random transitions have kinds to pick from
+    // A random transition with nothing to pick from is dropped here, so no frame waits for it.
     const bool prepared = random->Prepare(TRect{0, 0, width, height}, nullptr, QualityPreset() != 0);
     if (!random->GetChosen()) {
       transition_.reset();
