@@ -3,7 +3,11 @@
 
 The documents are put together here by hand from the stored layout, independently of the C++ writer:
 property sets, object lists with child lists, object records of the old and the current layout,
-the extra-data area, the marker and unknown chunks.
+the extra-data area, the marker and unknown chunks, the watermark set, collages and particle
+objects. Only the extended picture's own default data (stay visible, picture settings, motion,
+transition, transparency and the switched-off effect data with its two empty effect trees) is a
+constant taken from a record the program wrote, as the effect trees' layout is that of another
+subsystem.
 """
 import os
 import struct
@@ -51,9 +55,41 @@ def wide(text):
     return struct.pack("<i", len(data) // 2) + data
 
 
-def record(cls, n, track=0, enabled=True, duration=-1, offset=0, keywords="", extra=b""):
+def record(cls, n, track=0, enabled=True, duration=-1, offset=0, keywords="", extra=b"", version=0):
     base = NO_METADATA + bytes([1 if enabled else 0]) + i32(track) + guid(n)
-    return chunk(1025, string(cls) + sub(i32(0)) + sub(base) + playable(duration, offset, keywords) + extra)
+    return chunk(1025, string(cls) + sub(i32(version)) + sub(base) + playable(duration, offset, keywords) + extra)
+
+
+# The data an extended picture writes after its playable data, with default settings, no transition
+# and its effects switched off (see the module's opening block).
+EXT_DEFAULT = bytes.fromhex(
+    "05000000012D000000000000000000000000000000000000000000000000000000F03F000000000000F03F02000000FF0000A70000000100000003000000EFBBBF08000000000000000D0000000000000000000000002C000000000000000000E03F000000000000E03F0000000000000000000000000000F03F000000000000F03F05000000010100000003000000EFBBBF08000000000000000D0000000000000000000000002C000000000000000000E03F000000000000E03F0000000000000000000000000000F03F000000000000F03F05000000010004000000040000008500000008000000010000003C0000004B57545A3800000002000100020D00000100000000010000380000000000000043484E4B00010000180000000C00000008000000000000003C0000004B57545A3800000002000100020D00000100000000010000380000000000000043484E4B00010000180000000C000000080000000000000000")
+
+
+def single(*values):
+    return struct.pack("<" + "f" * len(values), *values)
+
+
+def watermark(name, enabled=True, corner=1, tail=True):
+    data = bytes([1 if enabled else 0]) + i32(0) + b"\x00" + i32(10000) + wide(name) + b"\x00" + bytes([corner])
+    data += single(0.05, 0.05, 0.15, 0.15, 0.2)
+    if tail:
+        data += i32(0) + b"\x01\x01"
+    return sub(data)
+
+
+def watermarks(on, *marks):
+    return chunk(1040, string("TWatermarkProperties") + sub(bytes([1 if on else 0]) + i32(len(marks)) + b"".join(marks)))
+
+
+def ext_picture(name, n, track=0):
+    return record("TExtPicSlideShowObject", n, track=track, version=2, extra=EXT_DEFAULT + sub(string(name)))
+
+
+def particles(n, names, count=20, clip=1):
+    own = (string("".join(f + "\r\n" for f in names)) + i32(count) + single(4.712389, 0.1, 0.0, 0.1) + b"\x01"
+           + single(0.1, 0.5) + bytes([clip]))
+    return record("TParticleSlideShowObject", n, version=2, extra=EXT_DEFAULT + sub(own))
 
 
 def old_record(version, cls, n, duration=-1, offset=0):
@@ -92,6 +128,13 @@ SEEDS = {
                                  record("TPlayableSlideShowObject", 3, track=1),
                                  record("TParallelSlideShowObject", 4, extra=sub(wide(""))), head(0), extra([]), APP]),
     "newer": document(1300, [head(1), record("TPlayableSlideShowObject", 1, offset=50)]),
+    "watermarks": document(1281, [watermarks(True, watermark("logo.png"), watermark("alt.png", False, 3, False),
+                                             watermark("")), head(1), ext_picture("a.jpg", 1), extra([]), APP]),
+    "collage": document(1281, [head(1), record("TMergeSlideShowObject", 1, version=2,
+                                               extra=EXT_DEFAULT + sub(wide("Collage"))),
+                               head(2), ext_picture("a.jpg", 2), ext_picture("b.png", 3, track=1), extra([]), APP]),
+    "particles": document(1281, [head(2), particles(1, ["flocke.png", "stern.png"]), particles(2, [], count=0, clip=0),
+                                 extra([]), APP]),
 }
 
 

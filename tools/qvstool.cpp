@@ -1,6 +1,6 @@
 // qvstool: makes and looks into slide-show documents.
 //
-//   qvstool create [--caption TEXT] [--music FILE]... OUT PICTURE...
+//   qvstool create [--caption TEXT] [--music FILE]... [--watermark PIC] OUT PICTURE...
 //       Writes a picture list: one picture object ("Bild mit Effekten") per picture, in the given
 //       order, each with the default settings. Each --music FILE adds a sound file to the list's
 //       background music, in the given order, with the default timing; it must open as sound and is
@@ -12,7 +12,9 @@
 //       carries this program's version and names as its writer. A PICTURE that begins with "|" names an entry of the package the list will be
 //       packed with ("|Strand.jpg"): it is stored as it stands, and only its picture format is checked,
 //       since the package is made afterwards. OUT is written to a temporary file beside it and renamed
-//       only when complete.
+//       only when complete. With --watermark the list carries one watermark showing PIC (stored and
+//       checked as a PICTURE) with the default settings (top right, the first ten seconds), and its
+//       watermarks are switched on.
 //
 //   qvstool dump FILE
 //       Prints the document's top-level chunks and its object tree in a stable text form:
@@ -28,10 +30,13 @@
 //       are not looked for, as the package the list travels in is not at hand.
 //       Sound objects add " sound length L offset O fadetime G endmode E volume V fromsound 0|1
 //       fademusic 0|1" (times in ms). Objects of classes this program does not know are left out
-//       (the read flags say so). When the background music holds files, the listing ends with
+//       (the read flags say so). When the background music holds files, the listing goes on with
 //         music on 0|1 allowed 0|1 loop 0|1 volume V fadeout MS objectfade MS objectvolume V items N
 //           item FILE volume V in MS out MS fadein MS fadeout MS gap MS delay MS length MS
-//       one item line per file, each file marked as picture files are when it is not found.
+//       one item line per file, each file marked as picture files are when it is not found. Then
+//         watermarks COUNT on FLAG
+//         watermark file F corner C start S duration D enabled E   one line per watermark
+//       with the same marking of files that are not found.
 //       Stored names reach the listing with their control characters escaped ("\xNN").
 //       A document whose header disagrees with the file (no chunks, another size), whose chunks or
 //       object lists are cut short, or that holds bytes its chunks do not account for is damaged.
@@ -81,7 +86,7 @@ int Fail(const std::string& message) { return tools::FailLine("qvstool", message
 
 int Usage() {
   return Fail(
-      "usage: qvstool dump FILE | qvstool create [--caption TEXT] [--music FILE]... OUT PICTURE... | qvstool sound "
+      "usage: qvstool dump FILE | qvstool create [--caption TEXT] [--music FILE]... [--watermark PIC] OUT PICTURE... | qvstool sound "
       "FILE...");
 }
 
@@ -193,13 +198,16 @@ std::vector<std::string> MusicLines(TSlideShow& show) {
   return lines;
 }
 
+// A stored file name for the listing: "-" for none, marked when it is not found.
+std::string FileText(const std::string& stored, const std::string& located) {
+  if (stored.empty()) return "-";
+  if (stored.find('|') == std::string::npos && located.empty()) return stored + " (not found)";
+  return stored;
+}
+
 std::string ObjectLine(TSlideShowObject* obj) {
   std::string file = "-";
-  if (Ref<IFileReferences> refs = QueryAs<IFileReferences>(obj))
-    if (const std::string stored = refs->GetStoredFileName(); !stored.empty()) {
-      file = stored;
-      if (stored.find('|') == std::string::npos && refs->GetFileName().empty()) file += " (not found)";
-    }
+  if (Ref<IFileReferences> refs = QueryAs<IFileReferences>(obj)) file = FileText(refs->GetStoredFileName(), refs->GetFileName());
   return std::string(static_cast<std::size_t>(obj->GetLevel()) * 2, ' ') + obj->ClassName() + " " +
          obj->GetItemGUID().ToString() + " track " + std::to_string(obj->GetTrack()) + " duration " +
          std::to_string(obj->GetDuration()) + " file " + file + PlacementText(obj) + TextObjectText(obj) +
@@ -225,6 +233,16 @@ int Dump(const std::string& fileName) {
   std::printf("objects %zu\n", all.size());
   for (TSlideShowObject* obj : all) tools::PrintLine(ObjectLine(obj));
   for (const std::string& line : MusicLines(*show)) tools::PrintLine(line);
+  TWatermarkProperties* watermarks = show->WatermarkProperties();
+  std::printf("watermarks %d on %d\n", watermarks->GetCount(), watermarks->WatermarksOn ? 1 : 0);
+  for (int i = 0; i < watermarks->GetCount(); ++i) {
+    const TWatermark& w = *watermarks->Item(i);
+    std::string located;
+    if (!w.FileName.empty()) show->FindFile(w.FileName, located);
+    tools::PrintLine("watermark file " + FileText(w.FileName, located) + " corner " + std::to_string(w.Corner) +
+                     " start " + std::to_string(w.Start) + " duration " + std::to_string(w.Duration) + " enabled " +
+                     (w.Enabled ? "1" : "0"));
+  }
   return std::fflush(stdout) == 0 ? 0 : Fail("cannot write the listing");
 }
 
@@ -289,9 +307,12 @@ std::string SoundProblem(const Ref<ISoundSystem>& system, const std::string& fil
 }
 
 int Create(const std::string& out, const std::vector<std::string>& pictures, const std::string* caption,
-           const std::vector<std::string>& music) {
+           const std::vector<std::string>& music, const std::string* watermark) {
   for (const std::string& picture : pictures)
     if (const std::string problem = PictureProblem(picture); !problem.empty()) return Fail(picture + ": " + problem);
+  if (watermark)
+    if (const std::string problem = PictureProblem(*watermark); !problem.empty())
+      return Fail(*watermark + ": " + problem);
   if (!music.empty()) {
     const Ref<ISoundSystem> system = CreateSoundSystem(false, kSoundOutputNoSound, 0, 0, 0, 0, 1, "", 0, 0);
     if (system->IsSilent() || !system->GetFMODSystem()) return Fail("the sound system could not start");
@@ -316,6 +337,10 @@ int Create(const std::string& out, const std::vector<std::string>& pictures, con
     }
   }
   for (const std::string& file : music) show->MusicProperties()->PlayList()->Add(StoredPictureName(file, out));
+  if (watermark) {
+    show->WatermarkProperties()->Add(watermark->rfind('|', 0) == 0 ? *watermark : StoredPictureName(*watermark, out));
+    show->WatermarkProperties()->WatermarksOn = true;
+  }
   if (!show->SaveToFile(out)) return Fail(out + ": cannot be written");
   return 0;
 }
@@ -357,22 +382,27 @@ int main(int argc, char** argv) {
   if (args.size() == 2 && args[0] == "dump") return Dump(args[1]);
   if (args.size() >= 2 && args[0] == "sound") return Sound({args.begin() + 1, args.end()});
   if (args.size() >= 3 && args[0] == "create") {
-    // The options come before OUT, in any order; --caption once, --music as often as wanted.
+    // The options come before OUT, in any order; --caption and --watermark once, --music as often as
+    // wanted.
     const std::string* caption = nullptr;
+    const std::string* watermark = nullptr;
     std::vector<std::string> music;
     std::size_t first = 1;
-    while (first + 1 < args.size() && (args[first] == "--caption" || args[first] == "--music")) {
-      if (args[first] == "--caption") {
-        if (caption) return Usage();
-        caption = &args[first + 1];
-      } else {
+    while (first + 1 < args.size() &&
+           (args[first] == "--caption" || args[first] == "--music" || args[first] == "--watermark")) {
+      if (args[first] == "--music") {
         music.push_back(args[first + 1]);
+      } else {
+        const std::string*& value = args[first] == "--caption" ? caption : watermark;
+        if (value) return Usage();
+        value = &args[first + 1];
       }
       first += 2;
     }
     if (first + 1 >= args.size()) return Usage();
     try {
-      return Create(args[first], {args.begin() + static_cast<std::ptrdiff_t>(first) + 1, args.end()}, caption, music);
+      return Create(args[first], {args.begin() + static_cast<std::ptrdiff_t>(first) + 1, args.end()}, caption, music,
+                    watermark);
     } catch (const std::exception& e) {
       return Fail(args[first] + ": " + e.what());
     }

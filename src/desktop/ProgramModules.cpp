@@ -28,6 +28,8 @@
 #include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/DataContainerSlideShowObject.h"
 #include "slideshow/DummySlideShowObject.h"
+#include "slideshow/MergeSlideShowObject.h"
+#include "slideshow/ParticleSlideShowObject.h"
 #include "slideshow/ObjectTextVariables.h"
 #include "slideshow/PicSlideShowObject.h"
 #include "slideshow/PlayableSlideShowObject.h"
@@ -87,9 +89,13 @@ void InitDocumentModules() {
   SetTextVariableExpander(&ExpandTextVariables);
   // The sound object kind, its composite part and the fade action (after the event kinds).
   RegisterSoundSlideShowObjectClasses();
+  RegisterMergeSlideShowObject();
+  RegisterParticleSlideShowObject();
 }
 
 void FinalizeDocumentModules() {
+  UnregisterParticleSlideShowObject();
+  UnregisterMergeSlideShowObject();
   UnregisterSoundSlideShowObjectClasses();
   SetTextVariableExpander(nullptr);
   FinalizeVectorTextEffectsModule();

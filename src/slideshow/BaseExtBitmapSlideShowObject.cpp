@@ -178,11 +178,6 @@ void TBaseExtBitmapSlideShowObject::SetTransition(TTransitionPlugin* transition)
   NotifyChanged(0x4000, nullptr);
 }
 
-bool TBaseExtBitmapSlideShowObject::PrepareTransition(TBitmap32* target, std::int32_t width, std::int32_t height) {
-  if (!transition_) return true;
-  return transition_->Prepare(TRect{0, 0, width, height}, target, QualityPreset() == 4);
-}
-
 std::uint8_t TBaseExtBitmapSlideShowObject::GetBlendMode() {
   const std::uint8_t mode = Implements::GetBlendMode();
   return mode == 1 || HasEffects() ? 1 : mode;
@@ -223,6 +218,10 @@ TTransparencyCurve* TBaseExtBitmapSlideShowObject::CreateTransparencyCurve() {
 std::uint8_t TBaseExtBitmapSlideShowObject::GetAlphaAt(std::int32_t time) {
   if (!transparency_ || transparency_->GetKeyCount() == 0) return 255;
   return static_cast<std::uint8_t>(std::clamp(transparency_->GetIntegerAt(time), 0, 255));
+}
+
+bool TBaseExtBitmapSlideShowObject::UsesPrescaledBitmap() {
+  return Implements::UsesPrescaledBitmap() && !FindCollageAncestor(this);
 }
 
 bool TBaseExtBitmapSlideShowObject::IsPositionStatic() {
@@ -548,23 +547,25 @@ bool TBaseExtBitmapSlideShowObject::ScaleBitmap(const TRect& area, std::uint8_t 
   }
 }
 
-void TBaseExtBitmapSlideShowObject::DrawFrame(TBitmap32& target, TBitmap32& bitmap, const TFrameGeometry& frame,
-                                              TDoublePoint offset) {
+TRect TBaseExtBitmapSlideShowObject::DrawFrame(TBitmap32& target, TBitmap32& bitmap, const TFrameGeometry& frame,
+                                               TDoublePoint offset, bool affine) {
   const TDoubleRect& s = frame.SourceD;
   const double sw = s.Right - s.Left, sh = s.Bottom - s.Top;
-  if (sw < 1e-6 || sh < 1e-6) return;
+  if (sw < 1e-6 || sh < 1e-6) return {};
   const double k = (frame.DestD.Right - frame.DestD.Left) / sw, m = (frame.DestD.Bottom - frame.DestD.Top) / sh;
   const double left = frame.DestD.Left - s.Left * k + offset.X, top = frame.DestD.Top - s.Top * m + offset.Y;
-  if (frame.Angle == 0) {
+  if (frame.Angle == 0 && !affine) {
     const TRect oldClip = target.ClipRect();
     const auto dx = static_cast<std::int32_t>(Round(offset.X)), dy = static_cast<std::int32_t>(Round(offset.Y));
-    target.SetClipRect(TRect{frame.Dest.Left + dx, frame.Dest.Top + dy, frame.Dest.Right + dx, frame.Dest.Bottom + dy});
+    const TRect clip{frame.Dest.Left + dx, frame.Dest.Top + dy, frame.Dest.Right + dx, frame.Dest.Bottom + dy};
+    target.SetClipRect(clip);
     const TRect dest{static_cast<std::int32_t>(Round(left)), static_cast<std::int32_t>(Round(top)),
                      static_cast<std::int32_t>(Round(left + bitmap.Width() * k)),
                      static_cast<std::int32_t>(Round(top + bitmap.Height() * m))};
     target.Draw(dest, bitmap.BoundsRect(), bitmap);
+    const TRect changed = target.ClipRect();
     target.SetClipRect(oldClip);
-    return;
+    return changed;
   }
   // A turned key: the picture is turned about the destination's centre.
   TAffineTransformation transformation;
@@ -575,9 +576,10 @@ void TBaseExtBitmapSlideShowObject::DrawFrame(TBitmap32& target, TBitmap32& bitm
   transformation.Rotate(static_cast<float>((frame.DestD.Left + frame.DestD.Right) / 2 + offset.X),
                         static_cast<float>((frame.DestD.Top + frame.DestD.Bottom) / 2 + offset.Y),
                         static_cast<float>(frame.Angle));
-  bitmap.SetDrawMode(dmBlend);
+  if (frame.Angle != 0) bitmap.SetDrawMode(dmBlend);
   Transform(target, bitmap, transformation, target.BoundsRect());
   target.ResetClipRect();
+  return IntersectRect(transformation.GetTransformedBounds(), target.BoundsRect());
 }
 
 bool TBaseExtBitmapSlideShowObject::PaintAtTime(TBitmap32& target, const TRect& area, std::int32_t time,
@@ -622,6 +624,252 @@ TRect TBaseExtBitmapSlideShowObject::CalcDisplayRect(std::int32_t width, std::in
   TBitmap32* bitmap = Bitmap();
   if (!bitmap) return TBaseBitmapSlideShowObject::CalcDisplayRect(width, height);
   return CalcFrameGeometry(0, TRect{0, 0, width, height}, bitmap->Width(), bitmap->Height(), true, false, true).Dest;
+}
+
+// ---- playback
+
+// What one Play call works with.
+struct TBaseExtBitmapSlideShowObject::TPlayFrame {
+  std::int32_t Time = 0;
+  TBitmap32* Bitmap = nullptr;  // the prepared bitmap, or the transition buffer a transition drew
+  TFrameGeometry Geometry;
+  TDoublePoint Offset;
+  bool Prescaled = false;       // drawn from a bitmap prescaled to the whole target
+  bool PrescaledStyle = false;  // meant to be prescaled, but drawn through the frame geometry
+  bool Blend = false;
+  std::uint8_t Alpha = 255;
+};
+
+namespace {
+
+// The track's answer to "when does the frame next change" folded into Result (ms from T; -1: every
+// frame).
+template <class Track>
+void ReduceToNextChange(Track* track, std::int32_t t, std::int64_t& result) {
+  // A single key holds one value: nothing changes, also at its own time.
+  if (!track || track->GetKeyCount() < 2 || result == -1) return;
+  const double next = track->GetNextChangeTime(t);
+  if (next < 0) return;
+  if (next == 0) {
+    result = -1;
+    return;
+  }
+  result = std::min<std::int64_t>(result, static_cast<std::int64_t>(std::ceil(next)) - t);
+  if (result <= 0) result = -1;
+}
+
+TRect Widened(const TDoubleRect& r, TDoublePoint offset) {
+  return TRect{static_cast<std::int32_t>(std::floor(r.Left + offset.X)) - 1,
+               static_cast<std::int32_t>(std::floor(r.Top + offset.Y)) - 1,
+               static_cast<std::int32_t>(std::ceil(r.Right + offset.X)) + 1,
+               static_cast<std::int32_t>(std::ceil(r.Bottom + offset.Y)) + 1};
+}
+
+}  // namespace
+
+bool TBaseExtBitmapSlideShowObject::PlayInto(TBitmap32& target, TPlayFrame& f, bool record) {
+  const auto AddUpdateRect = [&](const TRect& r) {
+    if (record) TBaseBitmapSlideShowObject::AddUpdateRect(r);
+  };
+  TBitmap32& bitmap = *f.Bitmap;
+  const TRect bounds = target.BoundsRect();
+  TTransitionPlugin* transition = transition_.get();
+  bool fromBuffer = false;
+  bool running = false;
+  if (transition && !transition->IsFinishedAt(f.Time)) {
+    TRect update{};
+    if (f.PrescaledStyle) {
+      // The whole target goes through the buffer: the frame on the background, then the transition.
+      if (!transitionBuffer_ || transitionBuffer_->Width() != bounds.Right || transitionBuffer_->Height() != bounds.Bottom) {
+        transitionBuffer_ = std::make_unique<TBitmap32>();
+        transitionBuffer_->SetSize(bounds.Right, bounds.Bottom);
+      }
+      transitionBuffer_->Clear(GetBackgroundColor());
+      bitmap.SetMasterAlpha(255);
+      bitmap.SetCombineMode(cmMerge);
+      bitmap.SetOuterColor(GetBackgroundColor());
+      DrawFrame(*transitionBuffer_, bitmap, f.Geometry, f.Offset);
+      bitmap.SetCombineMode(cmBlend);
+      transitionBuffer_->SetMasterAlpha(f.Alpha);
+      transitionBuffer_->SetDrawMode(dmBlend);
+      transitionBuffer_->SetCombineMode(cmMerge);
+      if (const std::int32_t r = ShowResampler(false); r >= 0)
+        SetBitmap32ResamplerIndex(*transitionBuffer_, static_cast<std::uint8_t>(r));
+      if (transition->DrawFrame(target, *transitionBuffer_, bounds, bounds, f.Time, f.Alpha, update)) {
+        AddUpdateRect(bounds);
+        return false;
+      }
+    } else if (IsStaticImage() && PlayHelper() && PlayHelper()->SizeMatched) {
+      // A still picture of exactly its size: the transition draws it directly.
+      TRect dest = f.Geometry.Dest;
+      const auto dx = static_cast<std::int32_t>(Round(f.Offset.X)), dy = static_cast<std::int32_t>(Round(f.Offset.Y));
+      dest = TRect{dest.Left + dx, dest.Top + dy, dest.Right + dx, dest.Bottom + dy};
+      bitmap.SetMasterAlpha(255);
+      if (transition->DrawFrame(target, bitmap, bitmap.BoundsRect(), dest, f.Time, f.Alpha, update)) {
+        AddUpdateRect(update);
+        return false;
+      }
+    } else {
+      // The transition draws the picture into the buffer, which becomes the frame's bitmap.
+      if (!transitionBuffer_ || transitionBuffer_->Width() != bitmap.Width() ||
+          transitionBuffer_->Height() != bitmap.Height()) {
+        transitionBuffer_ = std::make_unique<TBitmap32>();
+        transitionBuffer_->SetSize(bitmap.Width(), bitmap.Height());
+      }
+      transitionBuffer_->Clear(0);
+      if (QualityPreset() == 0) bitmap.SetCombineMode(cmMerge);
+      const bool drawn =
+          transition->DrawFrame(*transitionBuffer_, bitmap, bitmap.BoundsRect(), bitmap.BoundsRect(), f.Time, 255, update);
+      bitmap.SetCombineMode(cmBlend);
+      if (drawn) {
+        running = true;
+        transitionBuffer_->SetDrawMode(dmBlend);
+        transitionBuffer_->SetCombineMode(cmBlend);
+        SetBitmap32ResamplerIndex(*transitionBuffer_, GetBitmap32ResamplerIndex(bitmap));
+        fromBuffer = true;
+      }
+    }
+  }
+
+  TBitmap32& frameBitmap = fromBuffer ? *transitionBuffer_ : bitmap;
+  frameBitmap.SetMasterAlpha(f.Alpha);
+  if (f.Prescaled) {
+    if (f.Alpha != 255) {
+      // The picture and its background fade together.
+      if (!transitionBuffer_ || transitionBuffer_->Width() != bounds.Right || transitionBuffer_->Height() != bounds.Bottom) {
+        transitionBuffer_ = std::make_unique<TBitmap32>();
+        transitionBuffer_->SetSize(bounds.Right, bounds.Bottom);
+      }
+      transitionBuffer_->Clear(GetBackgroundColor());
+      frameBitmap.SetMasterAlpha(255);
+      frameBitmap.SetDrawMode(f.Blend ? dmBlend : dmOpaque);
+      transitionBuffer_->Draw(transitionBuffer_->BoundsRect(), frameBitmap.BoundsRect(), frameBitmap);
+      transitionBuffer_->SetDrawMode(dmBlend);
+      transitionBuffer_->SetMasterAlpha(f.Alpha);
+      target.Draw(0, 0, *transitionBuffer_);
+    } else {
+      target.FillRectTS(bounds, GetBackgroundColor());
+      frameBitmap.SetDrawMode(f.Blend ? dmBlend : dmOpaque);
+      target.Draw(bounds, frameBitmap.BoundsRect(), frameBitmap);
+    }
+    AddUpdateRect(bounds);
+    return true;
+  }
+  frameBitmap.SetDrawMode(f.Blend || f.Alpha != 255 ? dmBlend : dmOpaque);
+  if (const std::int32_t r = ShowResampler(false); r >= 0) SetBitmap32ResamplerIndex(frameBitmap, static_cast<std::uint8_t>(r));
+  TFrameGeometry geometry = f.Geometry;
+  TPositionTrack& motion = PositionTrack();
+  const bool panMoves = panZoomPath_->GetKeyCount() > 1;
+  if (panMoves && !PathChangesSize(*panZoomPath_) && !PathChangesSize(motion)) {
+    // Panning without zoom copies pixels one to one, so the picture does not shimmer.
+    const double dw = geometry.DestD.Right - geometry.DestD.Left, dh = geometry.DestD.Bottom - geometry.DestD.Top;
+    const double sw = geometry.SourceD.Right - geometry.SourceD.Left, sh = geometry.SourceD.Bottom - geometry.SourceD.Top;
+    if (std::abs(dw - sw) <= 1 || std::abs(dh - sh) <= 1) {
+      geometry.SourceD.Right = std::min(geometry.SourceD.Left + dw, static_cast<double>(frameBitmap.Width()));
+      geometry.SourceD.Bottom = std::min(geometry.SourceD.Top + dh, static_cast<double>(frameBitmap.Height()));
+    }
+  }
+  const bool affine = geometry.Angle != 0 || (QualityPreset() == 0 && (panMoves || motion.GetKeyCount() > 1));
+  TRect update = Widened(geometry.DestD, f.Offset);
+  const TRect drawn = DrawFrame(target, frameBitmap, geometry, f.Offset, affine);
+  if (affine) update = drawn;
+  AddUpdateRect(IntersectRect(update, bounds));
+  // A transition drawing through the buffer changes the picture in every frame as well.
+  return !running;
+}
+
+std::int32_t TBaseExtBitmapSlideShowObject::PlayFrame(TBitmap32& backBuffer, TBitmap32* frontBuffer,
+                                                      std::int32_t playerTime, bool finalCall) {
+  SetPlayState(kPlayPlaying);
+  ClearUpdateRects();
+  const std::int32_t start = std::max(GetShowStartTime(), 0);
+  const auto t = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{playerTime} - start, INT32_MIN, INT32_MAX));
+  TBitmap32* bitmap = Bitmap();
+  bool takenOver = false;
+  if (bitmap && GetLoadState() == kLoadStateOk && bitmap->Width() > 0 && bitmap->Height() > 0) {
+    TPlayFrame f;
+    f.Time = t;
+    f.Bitmap = bitmap;
+    TBaseBitmapPlayHelper* helper = PlayHelper();
+    const bool prescaledBitmap = UsesPrescaledBitmap();
+    if (prescaledBitmap && helper && helper->Prescaled) {
+      f.Prescaled = true;
+      f.Blend = GetEffectiveBlendMode() == 1;
+      f.Geometry.Dest = backBuffer.BoundsRect();
+      f.Geometry.DestD = RectToDoubleRect(f.Geometry.Dest);
+      f.Geometry.Source = bitmap->BoundsRect();
+      f.Geometry.SourceD = RectToDoubleRect(f.Geometry.Source);
+    } else {
+      const bool usePanZoom = panZoomPath_->GetKeyCount() > 1 || PathChangesSize(PositionTrack());
+      f.Geometry =
+          CalcFrameGeometry(t, backBuffer.BoundsRect(), bitmap->Width(), bitmap->Height(), true, true, usePanZoom);
+      f.Offset = GetAlignmentOffset(f.Geometry);
+      f.Blend = GetBlendMode() == 1;
+      f.PrescaledStyle = prescaledBitmap;
+    }
+    f.Alpha = GetAlphaAt(t);
+    takenOver = !PlayInto(backBuffer, f, true);
+    // The front buffer gets the same frame; the update rectangles are the back buffer's.
+    if (finalCall && frontBuffer && GetStayVisible()) PlayInto(*frontBuffer, f, false);
+    bitmap->SetMasterAlpha(255);
+  }
+  if (takenOver) return -1;
+  std::int64_t result = std::int64_t{GetDuration()} - t;
+  ReduceToNextChange(&PositionTrack(), t, result);
+  ReduceToNextChange(panZoomPath_.get(), t, result);
+  ReduceToNextChange(transparency_.get(), t, result);
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(result, INT32_MIN, INT32_MAX));
+}
+
+bool TBaseExtBitmapSlideShowObject::NeedsTransitionBuffer() {
+  if (!transition_ || (PlayHelper() && PlayHelper()->Prescaled)) return false;
+  if (IsStaticImage() && (!PlayHelper() || PlayHelper()->SizeMatched))
+    return UsesPrescaledBitmap() && !IsPositionStatic();
+  return true;
+}
+
+bool TBaseExtBitmapSlideShowObject::CreateTransitionBuffer(std::int32_t width, std::int32_t height) {
+  try {
+    transitionBuffer_.reset();
+    auto buffer = std::make_unique<TBitmap32>();
+    if (UsesPrescaledBitmap()) {
+      buffer->SetSize(width, height);
+      buffer->SetDrawMode((GetBackgroundColor() >> 24) == 0xFF ? dmOpaque : dmBlend);
+    } else {
+      if (!Bitmap()) return true;
+      buffer->SetSize(Bitmap()->Width(), Bitmap()->Height());
+      buffer->SetDrawMode(dmOpaque);
+    }
+    transitionBuffer_ = std::move(buffer);
+    return true;
+  } catch (const std::exception&) {
+    transitionBuffer_.reset();
+    return false;
+  }
+}
+
+bool TBaseExtBitmapSlideShowObject::PrepareTransition(std::int32_t width, std::int32_t height) {
+  if (!transition_) return true;
+  if (auto* random = dynamic_cast<TRandomTransitionPlugin*>(transition_.get())) {
+    // A random transition with nothing to pick from is dropped here, so no frame waits for it.
+    const bool prepared = random->Prepare(TRect{0, 0, width, height}, nullptr, QualityPreset() != 0);
+    if (!random->GetChosen()) {
+      transition_.reset();
+      return true;
+    }
+    return prepared;
+  }
+  TBitmap32* source = nullptr;
+  TRect rect{};
+  if (NeedsTransitionBuffer()) {
+    source = transitionBuffer_.get();
+    if (source) rect = source->BoundsRect();
+  } else {
+    source = Bitmap();
+    if (source && PlayHelper() && PlayHelper()->Prescaled) rect = source->BoundsRect();
+  }
+  if (rect.Right == 0 && rect.Bottom == 0) rect = TRect{0, 0, width, height};
+  return transition_->Prepare(rect, source, QualityPreset() != 0);
 }
 
 // ---- staged preparation
@@ -745,13 +993,10 @@ bool TBaseExtBitmapSlideShowObject::InitializeStep(const Ref<IBitmap32>& target,
       if (Bitmap()) MakeBorderTransparent(*Bitmap());
       return true;
     case kInitStepTransitionBuffer:
-      if (transition_ && tw > 0 && th > 0) {
-        transitionBuffer_ = std::make_unique<TBitmap32>();
-        transitionBuffer_->SetSize(tw, th);
-      }
-      return true;
+      if (!NeedsTransitionBuffer() || tw <= 0 || th <= 0) return true;
+      return CreateTransitionBuffer(tw, th);
     case kInitStepPrepareTransition:
-      return PrepareTransition(transitionBuffer_.get(), tw, th);
+      return PrepareTransition(tw, th);
     case kInitStepStartTransition:
       if (transition_) transition_->Start();
       return true;

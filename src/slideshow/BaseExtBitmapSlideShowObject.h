@@ -96,9 +96,17 @@ class TBaseExtBitmapSlideShowObject
   void SetTransition(TTransitionPlugin* transition) override;
   bool SupportsTransition() override { return true; }
   virtual void FreeTransition() { transition_.reset(); }
-  // Prepares the transition for a target of Width x Height (level 20).
-  virtual bool PrepareTransition(TBitmap32* target, std::int32_t width, std::int32_t height);
+  // Prepares the transition for a target of Width x Height (level 20): the source is the transition
+  // buffer when one is needed, else the prepared bitmap. A random transition that picks none is
+  // freed, and the object has no transition from then on.
+  virtual bool PrepareTransition(std::int32_t width, std::int32_t height);
   TBitmap32* TransitionBuffer() const { return transitionBuffer_.get(); }
+  // Whether the transition draws through a buffer: not for a picture prescaled to the area or
+  // without a transition; for a still picture of exactly the needed size only when it is prescaled
+  // and moves.
+  virtual bool NeedsTransitionBuffer();
+  // The buffer for a Width x Height output (level 19); False when it cannot be made.
+  virtual bool CreateTransitionBuffer(std::int32_t width, std::int32_t height);
 
   // ---- effects
   TBitmapFXData& EffectData() const { return *effectData_; }
@@ -121,6 +129,9 @@ class TBaseExtBitmapSlideShowObject
   // The curve's alpha at Time, limited to 0..255; 255 without a curve.
   std::uint8_t GetAlphaAt(std::int32_t time);
 
+  // A picture inside a collage is drawn into the collage's merged picture, never onto the output, so
+  // it is never prescaled to the output's size.
+  bool UsesPrescaledBitmap() override;
   // False when either path has more than one key or the movement path turns.
   bool IsPositionStatic() override;
   // False when the pan-zoom path moves, the movement path changes size or turns.
@@ -148,6 +159,12 @@ class TBaseExtBitmapSlideShowObject
                    std::uint8_t masterAlpha) override;
   // With a bitmap the frame at time 0 in (0, 0, Width, Height).
   TRect CalcDisplayRect(std::int32_t width, std::int32_t height) override;
+  // One frame of the running show into the back buffer (and the front buffer on the final call of an
+  // object that stays visible): the frame at the object's time with the transparency curve's alpha,
+  // through the transition while it runs. Answers the milliseconds until the picture next changes
+  // (duration - t while nothing animates), or -1 when it must be called again in the next frame.
+  std::int32_t PlayFrame(TBitmap32& backBuffer, TBitmap32* frontBuffer, std::int32_t playerTime,
+                         bool finalCall) override;
 
   // ---- staged preparation
   std::int32_t GetMaxInitLevel() override { return 21; }
@@ -175,8 +192,14 @@ class TBaseExtBitmapSlideShowObject
   // Rescales Bitmap from Source to Width x Height (never beyond the source unless AllowEnlarge).
   bool RescaleBitmapTo(std::unique_ptr<TBitmap32>& bitmap, const TRect& source, bool allowEnlarge,
                        std::int32_t width, std::int32_t height, std::uint8_t resampler);
-  // Draws Bitmap for Frame into Target (alignment offset Offset).
-  void DrawFrame(TBitmap32& target, TBitmap32& bitmap, const TFrameGeometry& frame, TDoublePoint offset);
+  // Draws Bitmap for Frame into Target (alignment offset Offset); Affine draws through the affine
+  // transformation also without an angle (sub-pixel placement). Answers the changed rectangle.
+  TRect DrawFrame(TBitmap32& target, TBitmap32& bitmap, const TFrameGeometry& frame, TDoublePoint offset,
+                  bool affine = false);
+  // The frame of one Play call drawn into Target (steps of PlayFrame), its update rectangles added
+  // when Record; False while a transition draws the frame.
+  struct TPlayFrame;
+  bool PlayInto(TBitmap32& target, TPlayFrame& frame, bool record);
   bool ReadTransition(IZirpStream& stream);
   void NewEffectData(bool enabled);
 

@@ -130,7 +130,8 @@ TSlideShow::TSlideShow() : propertyList_(MakeOwned<TPropertiesList>()) {
   TOwned<TMusicProperties> music = MakeOwned<TMusicProperties>();
   music->SetShow(this);
   TOwned<TSlideShowInfoProperties> info = MakeOwned<TSlideShowInfoProperties>();
-  TOwned<TKeptPropertySet> watermarks = MakeOwned<TKeptPropertySet>(kWatermarkPropertiesClassName);
+  TOwned<TWatermarkProperties> watermarks = MakeOwned<TWatermarkProperties>();
+  watermarks->Show = this;
   showProperties_ = show.get();
   musicProperties_ = music.get();
   infoProperties_ = info.get();
@@ -297,9 +298,16 @@ TSlideShowObject* TSlideShow::CreateDataContainerObject() { return New<TDataCont
 
 namespace {
 
-// Calls Visit with each object of the tree that refers to files and each name it stores.
+// Calls Visit with each property set and each object of the tree that refers to files and each name
+// it stores.
 void ForEachStoredFileName(TSlideShow& show,
                            const std::function<void(const Ref<IFileReferences>&, const std::string&)>& visit) {
+  for (int i = 0; i < show.PropertyList()->GetCount(); ++i) {
+    Ref<IFileReferences> refs = QueryAs<IFileReferences>(show.PropertyList()->GetProperties(i));
+    if (!refs) continue;
+    Ref<IStringList> names = refs->GetStoredFileNames();
+    for (int j = 0; names && j < names->GetCount(); ++j) visit(refs, names->Get(j));
+  }
   std::vector<TSlideShowObject*> all;
   show.CollectObjects(all);
   for (TSlideShowObject* obj : all) {
@@ -315,9 +323,7 @@ void ForEachStoredFileName(TSlideShow& show,
 Ref<IStringList> TSlideShow::GetUsedFiles() {
   Ref<IStringList> files(Make<TInterfacedStringList>());
   files->Add(fileName_);
-  Ref<IStringList> music = musicProperties_->GetStoredFileNames();
-  for (int i = 0; i < music->GetCount(); ++i)
-    if (!music->Get(i).empty() && files->IndexOf(music->Get(i)) < 0) files->Add(music->Get(i));
+  // The background music is one of the property sets that refer to files.
   ForEachStoredFileName(*this, [&](const Ref<IFileReferences>&, const std::string& name) {
     if (!name.empty() && files->IndexOf(name) < 0) files->Add(name);
   });
@@ -325,7 +331,6 @@ Ref<IStringList> TSlideShow::GetUsedFiles() {
 }
 
 void TSlideShow::ReplaceFileName(const std::string& oldName, const std::string& newName) {
-  musicProperties_->ReplaceFileName(oldName, newName);
   ForEachStoredFileName(*this, [&](const Ref<IFileReferences>& refs, const std::string& name) {
     if (name == oldName) refs->ReplaceFileName(oldName, newName);
   });

@@ -3,9 +3,9 @@
 // the modified state and the list of recorded object changes that views update from. Loading and
 // saving use the chunked stream; the layout is described in SlideShowFile.h.
 //
-// Property sets whose classes this program does not have yet (the watermarks) are TKeptPropertySet
-// objects: they answer with the stored class name and write back the bytes they read unchanged, so a
-// document loses nothing on a round trip.
+// Property sets whose classes this program does not have are TKeptPropertySet objects: they answer
+// with the stored class name and write back the bytes they read unchanged, so a document loses
+// nothing on a round trip.
 //
 // The document answers ITree (the root list as ITreeItemList), IUsedFiles, and, through a face that
 // lives inside it, IShowDocument, IFileReferences (its own file), IDocumentFileName and
@@ -32,6 +32,7 @@
 #include "slideshow/SlideShowInfoProperties.h"
 #include "slideshow/SlideShowObjectListImp.h"
 #include "slideshow/SlideShowProperties.h"
+#include "slideshow/Watermark.h"
 
 namespace ost {
 
@@ -203,7 +204,7 @@ class TSlideShow : public Implements<TSlideShowBase, ITree, IUsedFiles> {
   TSlideShowProperties* ShowProperties() const { return showProperties_; }
   TMusicProperties* MusicProperties() const { return musicProperties_; }
   TSlideShowInfoProperties* InfoProperties() const { return infoProperties_; }
-  TKeptPropertySet* WatermarkProperties() const { return watermarkProperties_; }
+  TWatermarkProperties* WatermarkProperties() const { return watermarkProperties_; }
   // The class name a property set is stored under.
   static std::string StoredClassName(TProperties* properties);
 
@@ -239,11 +240,11 @@ class TSlideShow : public Implements<TSlideShowBase, ITree, IUsedFiles> {
   std::int32_t GetObjectStartTime(TSlideShowObject* obj);
   // A new data-container object; the caller owns it until it adds it to a list.
   TSlideShowObject* CreateDataContainerObject();
-  // The files the document uses: its own file first, then each stored file name of the background
-  // music and of the objects that refer to files, once each.
+  // The files the document uses: its own file first, then each stored file name of the property sets
+  // and objects that refer to files, once each.
   Ref<IStringList> GetUsedFiles() override;
-  // The background music and every object of the tree that refer to Old are pointed at New; the
-  // document's own name stays.
+  // Every property set and object of the tree that refers to Old is pointed at New; the document's
+  // own name stays.
   void ReplaceFileName(const std::string& oldName, const std::string& newName) override;
 
   // Copies file name, modified state, the property sets and (with new GUIDs) the objects.
@@ -319,7 +320,7 @@ class TSlideShow : public Implements<TSlideShowBase, ITree, IUsedFiles> {
   TSlideShowProperties* showProperties_ = nullptr;
   TMusicProperties* musicProperties_ = nullptr;
   TSlideShowInfoProperties* infoProperties_ = nullptr;
-  TKeptPropertySet* watermarkProperties_ = nullptr;
+  TWatermarkProperties* watermarkProperties_ = nullptr;
   TOwned<TSlideShowObjectList> items_;
   std::string fileName_;
   bool modified_ = false;

@@ -54,6 +54,14 @@ class TTransitionPlugin : public TPlugin {
   // Ends a run: the target is let go.
   virtual void Finish() { target_ = nullptr; }
   virtual bool IsFinishedAt(std::int32_t time) { return duration_ < time; }
+  // Draws the frame at Time (ms into the transition) of the SourceRect part of Source into Dest of
+  // Target at MasterAlpha and answers the rectangle it changed in Update. The base has no picture
+  // of its own and answers False, so the caller draws the frame without the transition.
+  virtual bool DrawFrame(TBitmap32& /*target*/, TBitmap32& /*source*/, const TRect& /*sourceRect*/,
+                         const TRect& /*dest*/, std::int32_t /*time*/, std::uint8_t /*masterAlpha*/,
+                         TRect& /*update*/) {
+    return false;
+  }
   // Any exception answers False.
   virtual bool WriteToStream(IZirpStream& stream);
   virtual bool ReadFromStream(IZirpStream& stream);
@@ -84,6 +92,9 @@ class TRandomTransitionPlugin : public TTransitionPlugin {
 
   // Also the own-list mode and the own class list.
   void Assign(TPersistent* source) override;
+  // The transition picked at the last preparation; nullptr when it picked none (always here, as the
+  // program registers no other kind), and its holder then drops it.
+  virtual TTransitionPlugin* GetChosen() { return nullptr; }
   bool WriteToStream(IZirpStream& stream) override;
   bool ReadFromStream(IZirpStream& stream) override;
 

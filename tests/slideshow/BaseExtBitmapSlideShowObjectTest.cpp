@@ -312,8 +312,14 @@ TEST_F(BaseExtBitmapSlideShowObjectTest, TheStagedPreparationSizesThePictureAndP
   for (std::int32_t step : steps) ASSERT_TRUE(obj->InitializeStep(target, nullptr, step)) << step;
   EXPECT_EQ(obj->Bitmap()->Width(), 800);
   EXPECT_EQ(obj->Bitmap()->Height(), 600);
-  ASSERT_NE(obj->TransitionBuffer(), nullptr);
-  EXPECT_EQ(obj->GetTransition()->GetDestRect(), (TRect{0, 0, 800, 600}));
+  // A still picture of exactly its size needs no buffer, and the random transition, with no other
+  // kind to pick, leaves the object without a transition.
+  EXPECT_EQ(obj->TransitionBuffer(), nullptr);
+  EXPECT_EQ(obj->GetTransition(), nullptr);
+  std::uint8_t attribute[2] = {0, 0};
+  std::int32_t valueType = 0;
+  obj->GetAttribute(2, attribute, sizeof attribute, valueType);
+  EXPECT_EQ(attribute[0] & 4, 0) << "no transition bit any more";
 
   // Effects add their steps; a show without transitions drops the transition when planning.
   AddShift(Ref<IInterface>(obj->GetOutputEffectTree()).As<ITree>()->GetItems(), 1);
@@ -475,6 +481,184 @@ TEST_F(BaseExtBitmapSlideShowObjectTest, AssignSettingsCopiesTheTransitionAndThe
   EXPECT_NE(copy->GetTransition(), obj->GetTransition());
   EXPECT_EQ(copy->GetTransition()->GetDuration(), 900);
   EXPECT_TRUE(copy->HasEffects());
+}
+
+}  // namespace
+}  // namespace ost
+
+namespace ost {
+namespace {
+
+// A transition that fills its destination with one colour until it ends.
+class TFillTransition : public TTransitionPlugin {
+  OST_CLASS(TFillTransition, TTransitionPlugin)
+
+ public:
+  bool DrawFrame(TBitmap32& target, TBitmap32&, const TRect&, const TRect& dest, std::int32_t, std::uint8_t,
+                 TRect& update) override {
+    target.FillRect(dest.Left, dest.Top, dest.Right, dest.Bottom, 0xFFFFFF00);
+    update = dest;
+    return true;
+  }
+};
+
+// A still 200 x 100 picture filling an 800 x 400 output, drawn through the frame geometry.
+TOwned<TBaseExtBitmapSlideShowObject> PlayedObject(TColor32 color) {
+  TOwned<TBaseExtBitmapSlideShowObject> obj = MakeOwned<TBaseExtBitmapSlideShowObject>();
+  obj->SetPrescaleMode(0);
+  obj->FreeTransition();
+  obj->SetDuration(5000);
+  obj->SetShowStartTime(1000);
+  obj->SetBitmap(Solid(200, 100, color));
+  return obj;
+}
+
+TEST_F(BaseExtBitmapSlideShowObjectTest, PlayAnswersTheTimeUntilTheFrameNextChanges) {
+  struct TCase {
+    const char* why;
+    std::function<void(TBaseExtBitmapSlideShowObject&)> set;
+    std::int32_t playerTime;
+    std::int32_t answer;
+  };
+  const auto twoKeys = [](double x2) {
+    return [x2](TBaseExtBitmapSlideShowObject& o) {
+      SetKey(o.PositionTrack().GetKey(0), 0, 0.5, 0.5, 1, 1);
+      SetKey(o.PositionTrack().AddKey(), 3000, x2, 0.5, 1, 1);
+    };
+  };
+  const auto curve = [](std::int32_t from, std::int32_t to) {
+    return [from, to](TBaseExtBitmapSlideShowObject& o) {
+      TTransparencyCurve* c = o.CreateTransparencyCurve();
+      TTimeInteger* a = c->AddKey();
+      a->SetTime(0);
+      a->SetValue(0, from);
+      TTimeInteger* b = c->AddKey();
+      b->SetTime(2000);
+      b->SetValue(0, to);
+    };
+  };
+  const TCase cases[] = {
+      {"nothing animates: the rest of the duration", [](TBaseExtBitmapSlideShowObject&) {}, 1000, 5000},
+      {"nothing animates, later", [](TBaseExtBitmapSlideShowObject&) {}, 2500, 3500},
+      {"two equal movement keys: until the second key", twoKeys(0.5), 2000, 2000},
+      {"a moving path: every frame", twoKeys(0.7), 2000, -1},
+      {"past the last key of a moving path", twoKeys(0.7), 4500, 1500},
+      {"a fade: every frame", curve(0, 255), 1500, -1},
+      {"a still curve: until its second key", curve(255, 255), 1500, 1500},
+      {"after the fade", curve(0, 255), 4000, 2000},
+  };
+  for (const TCase& c : cases) {
+    TOwned<TBaseExtBitmapSlideShowObject> obj = PlayedObject(kRed);
+    c.set(*obj);
+    TBitmap32 back;
+    back.SetSize(800, 400);
+    EXPECT_EQ(obj->PlayFrame(back, nullptr, c.playerTime, false), c.answer) << c.why;
+    EXPECT_EQ(obj->GetState(), kPlayPlaying) << c.why;
+  }
+}
+
+TEST_F(BaseExtBitmapSlideShowObjectTest, TheTransparencyCurveFadesThePlayedFrame) {
+  struct TCase {
+    std::int32_t opacity;  // -1: no curve
+    std::uint32_t red;
+  };
+  for (const TCase& c : {TCase{-1, 255}, TCase{255, 255}, TCase{128, 128}, TCase{0, 0}}) {
+    TOwned<TBaseExtBitmapSlideShowObject> obj = PlayedObject(kRed);
+    if (c.opacity >= 0) {
+      TTimeInteger* key = obj->CreateTransparencyCurve()->AddKey();
+      key->SetTime(0);
+      key->SetValue(0, c.opacity);
+    }
+    TBitmap32 back;
+    back.SetSize(800, 400);
+    back.Clear(0xFF000000);
+    obj->PlayFrame(back, nullptr, 1500, false);
+    const TColor32 p = back.GetPixel(400, 200);
+    EXPECT_NEAR(static_cast<int>((p >> 16) & 0xFF), static_cast<int>(c.red), 1) << c.opacity;
+    EXPECT_EQ(p & 0xFFFF, 0u) << c.opacity;
+    ASSERT_TRUE(obj->GetUpdateRects()) << c.opacity;
+    EXPECT_GT(obj->GetUpdateRects()->Count(), 0) << c.opacity;
+  }
+}
+
+TEST_F(BaseExtBitmapSlideShowObjectTest, ARunningTransitionDrawsEveryFrameUntilItEnds) {
+  TOwned<TBaseExtBitmapSlideShowObject> obj = PlayedObject(kRed);
+  auto* transition = New<TFillTransition>();
+  transition->SetDuration(1000);
+  obj->SetTransition(transition);
+  TBitmap32 back, front;
+  back.SetSize(800, 400);
+  front.SetSize(800, 400);
+  front.Clear(0xFF000000);
+  obj->SetStayVisible(true);
+  EXPECT_EQ(obj->PlayFrame(back, &front, 1500, true), -1) << "a transition changes every frame";
+  EXPECT_EQ(back.GetPixel(400, 200), 0xFFFFFF00u);
+  EXPECT_EQ(front.GetPixel(400, 200), 0xFFFFFF00u) << "an object that stays visible draws its last frame twice";
+  EXPECT_EQ(obj->PlayFrame(back, nullptr, 2500, false), 3500) << "the transition has ended";
+  EXPECT_EQ(back.GetPixel(400, 200), kRed);
+}
+
+TEST_F(BaseExtBitmapSlideShowObjectTest, OnlyATransitionThatCannotDrawThePictureDirectlyGetsABuffer) {
+  struct TCase {
+    const char* why;
+    std::uint8_t prescaleMode;
+    bool transition, moves, prescaledHelper;
+    bool needs;
+    int bufferWidth;  // 0: none made
+  };
+  const TCase cases[] = {
+      {"no transition", 0, false, true, false, false, 0},
+      {"a still picture of its exact size draws directly", 0, true, false, false, false, 0},
+      {"a zooming picture goes through a buffer of the picture's size", 0, true, true, false, true, 200},
+      {"a picture prescaled to the output draws directly", 1, true, false, true, false, 0},
+      {"a prescaled-style picture that zooms gets a buffer of the output's size", 1, true, true, false, true, 800},
+  };
+  for (const TCase& c : cases) {
+    TOwned<TBaseExtBitmapSlideShowObject> obj = PlayedObject(kRed);
+    obj->SetPrescaleMode(c.prescaleMode);
+    if (c.transition) obj->SetTransition(New<TFillTransition>());
+    if (c.moves) {
+      SetKey(obj->PositionTrack().GetKey(0), 0, 0.5, 0.5, 1, 1);
+      SetKey(obj->PositionTrack().AddKey(), 3000, 0.6, 0.5, 0.8, 0.8);
+    }
+    obj->CreatePlayHelper()->Prescaled = c.prescaledHelper;
+    EXPECT_EQ(obj->NeedsTransitionBuffer(), c.needs) << c.why;
+    Ref<IBitmap32> target = Make<TBitmap32Imp>();
+    target->SetSize(800, 400);
+    ASSERT_TRUE(obj->InitializeStep(target, nullptr, kInitStepTransitionBuffer)) << c.why;
+    EXPECT_EQ(obj->TransitionBuffer() ? obj->TransitionBuffer()->Width() : 0, c.bufferWidth) << c.why;
+    ASSERT_TRUE(obj->InitializeStep(target, nullptr, kInitStepPrepareTransition)) << c.why;
+    if (c.transition) {
+      ASSERT_NE(obj->GetTransition(), nullptr) << c.why;
+      EXPECT_EQ(obj->GetTransition()->GetTarget(), c.needs ? obj->TransitionBuffer() : obj->Bitmap()) << c.why;
+    }
+  }
+}
+
+TEST_F(BaseExtBitmapSlideShowObjectTest, PanningWithoutZoomCopiesPixelsOneToOne) {
+  // A 400 x 100 picture of one-pixel columns alternating in colour, panned across an output the
+  // size of half of it: every output pixel is one of the two colours, never a mix.
+  TOwned<TBaseExtBitmapSlideShowObject> obj = PlayedObject(kRed);
+  auto stripes = std::make_unique<TBitmap32>();
+  stripes->SetSize(400, 100);
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 400; ++x) stripes->SetPixel(x, y, x % 2 ? kBlue : kRed);
+  obj->SetBitmap(std::move(stripes));
+  obj->SetFitMode(kFitStretch);
+  SetKey(obj->GetPanZoomPath().GetKey(0), 0, 0.25, 0.5, 0.5, 1);
+  SetKey(obj->GetPanZoomPath().AddKey(), 5000, 0.75, 0.5, 0.5, 1);
+  TBitmap32 back;
+  back.SetSize(200, 100);
+  for (std::int32_t time : {1000, 1333, 2777, 4100}) {
+    back.Clear(0xFF000000);
+    EXPECT_EQ(obj->PlayFrame(back, nullptr, time, false), -1);
+    int mixed = 0;
+    for (int x = 0; x < 200; ++x) {
+      const TColor32 p = back.GetPixel(x, 50);
+      if (p != kRed && p != kBlue) ++mixed;
+    }
+    EXPECT_EQ(mixed, 0) << time;
+  }
 }
 
 }  // namespace

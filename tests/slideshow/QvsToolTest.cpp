@@ -83,7 +83,8 @@ TEST_F(QvsToolTest, DumpsChunksAndTreeOfEachLayout) {
         "objects 2\n"
         "TPlayableSlideShowObject {00000000-0000-0000-0000-000000000001} track 0 duration 4000 file -\n"
         "TPlayableSlideShowObject {00000000-0000-0000-0000-000000000003} track " +
-        std::string(c.version < 1024 ? "0" : "2") + " duration 2500 file -\n";
+        std::string(c.version < 1024 ? "0" : "2") + " duration 2500 file -\n" +
+        "watermarks 0 on 0\n";
     EXPECT_EQ(run.Out, expected);
   }
 }
@@ -119,7 +120,8 @@ TEST_F(QvsToolTest, DumpsAChapterTreeIndentedByLevel) {
             "TParallelSlideShowObject {00000000-0000-0000-0000-000000000001} track 0 duration 2500 file -\n"
             "  TDummySlideShowObject {00000000-0000-0000-0000-000000000002} track 0 duration 1500 file -\n"
             "  TPlayableSlideShowObject {00000000-0000-0000-0000-000000000003} track 1 duration 2500 file -\n"
-            "TPlayableSlideShowObject {00000000-0000-0000-0000-000000000004} track 0 duration 5000 file -\n");
+            "TPlayableSlideShowObject {00000000-0000-0000-0000-000000000004} track 0 duration 5000 file -\n"
+            "watermarks 0 on 0\n");
 }
 
 TEST_F(QvsToolTest, AFileThatIsNoReadableDocumentGivesOneLineAndStatusOne) {
@@ -203,8 +205,9 @@ TEST_F(QvsToolTest, CreateWritesOnePictureObjectPerPictureThatTheDocumentReadsBa
   std::vector<std::string> lines;
   std::istringstream in(dump.Out.substr(objects));
   for (std::string line; std::getline(in, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 4u) << dump.Out;
+  ASSERT_EQ(lines.size(), 5u) << dump.Out;
   EXPECT_EQ(lines[0], "objects 3");
+  EXPECT_EQ(lines[4], "watermarks 0 on 0");
   for (int i = 0; i < 3; ++i) {
     const std::string& line = lines[static_cast<std::size_t>(i) + 1];
     EXPECT_EQ(line.rfind("TExtPicSlideShowObject {", 0), 0u) << line;
@@ -321,6 +324,54 @@ TEST_F(QvsToolTest, CreateFillsTheBackgroundMusicAndDumpShowsMusicAndSoundObject
     EXPECT_FALSE(fs::exists(dir / "neu.qvs"));
   }
   EXPECT_EQ(RunTool(dir, std::string(OST_QVSTOOL) + " create --music").Status, 1);
+}
+
+// A watermark given to create is stored with the list, switched on, and listed by dump.
+TEST_F(QvsToolTest, CreateAddsAWatermarkThatDumpLists) {
+  const TToolRun run = RunTool(
+      dir, std::string(OST_QVSTOOL) + " create --watermark '|Logo.png' --caption Hallo liste.qvs '|Strand.jpg'");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  RegisterPicSlideShowObjectClasses();
+  RegisterOnDemandInterface<IBitmapFXTree>(Ref<ICreator>(Make<TBitmapFXTreeCreator>()));
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  const std::string out = (dir / "liste.qvs").string();
+  ASSERT_EQ(show->LoadFromFile(out), kShowReadDocument);
+  ASSERT_EQ(show->Items()->GetCount(), 2) << "the picture and its caption";
+  TWatermarkProperties* watermarks = show->WatermarkProperties();
+  ASSERT_EQ(watermarks->GetCount(), 1);
+  EXPECT_TRUE(watermarks->WatermarksOn);
+  EXPECT_EQ(watermarks->Item(0)->FileName, "|Logo.png");
+  EXPECT_EQ(watermarks->Item(0)->Corner, kCornerTopRight);
+
+  const TToolRun dump = Dump(out);
+  ASSERT_EQ(dump.Status, 0) << dump.Err;
+  const std::size_t at = dump.Out.find("watermarks ");
+  ASSERT_NE(at, std::string::npos) << dump.Out;
+  EXPECT_EQ(dump.Out.substr(at),
+            "watermarks 1 on 1\n"
+            "watermark file |Logo.png corner 1 start 0 duration 10000 enabled 1\n");
+
+  // Saved again, the list keeps every byte.
+  const std::string again = (dir / "wieder.qvs").string();
+  const TDocumentWriterInfo saved = DocumentWriterInfo();
+  DocumentWriterInfo() = {"3.6.07", "Plenwick", "Ostrevan"};
+  const bool written = show->SaveToFile(again);
+  DocumentWriterInfo() = saved;
+  ASSERT_TRUE(written);
+  EXPECT_EQ(ReadFileText(again), ReadFileText(out));
+
+  // A watermark that is no picture, a repeated option or one without its value is refused.
+  struct TCase {
+    const char* args;
+    const char* why;
+  };
+  for (const TCase& c : {TCase{"--watermark notes.txt l.qvs '|Strand.jpg'", "no picture format"},
+                         TCase{"--watermark '|A.png' --watermark '|B.png' l.qvs '|Strand.jpg'", "given twice"},
+                         TCase{"--watermark l.qvs", "no value and no pictures"}}) {
+    const TToolRun refused = RunTool(dir, std::string(OST_QVSTOOL) + " create " + c.args);
+    EXPECT_EQ(refused.Status, 1) << c.why;
+    EXPECT_FALSE(fs::exists(dir / "l.qvs")) << c.why;
+  }
 }
 
 // A list packed together with its pictures names them as package entries, which need not exist yet.
@@ -518,8 +569,12 @@ TEST_F(QvsToolTest, StoredNamesReachTheListingEscaped) {
   EXPECT_NE(listed.Out.find("file a\\x1B]0;owned\\x07\\x0ATPlayableSlideShowObject {x} track 0.jpg"), std::string::npos)
       << listed.Out;
   const std::size_t objects = listed.Out.find("objects 1\n");
+  const std::size_t watermarks = listed.Out.find("watermarks 0 on 0\n");
   ASSERT_NE(objects, std::string::npos);
-  EXPECT_EQ(std::count(listed.Out.begin() + static_cast<std::ptrdiff_t>(objects), listed.Out.end(), '\n'), 2)
+  ASSERT_NE(watermarks, std::string::npos);
+  EXPECT_EQ(std::count(listed.Out.begin() + static_cast<std::ptrdiff_t>(objects),
+                       listed.Out.begin() + static_cast<std::ptrdiff_t>(watermarks), '\n'),
+            2)
       << "one line for the one object";
 }
 

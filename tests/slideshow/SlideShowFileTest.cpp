@@ -13,6 +13,10 @@
 #include "slideshow/SlideShowFile.h"
 #include "slideshow/BaseBitmapSlideShowObjectPropertiesInt.h"
 #include "slideshow/StreamConverter.h"
+#include "imaging/effects/BitmapFXImp.h"
+#include "slideshow/MergeSlideShowObject.h"
+#include "slideshow/ParticleSlideShowObject.h"
+#include "slideshow/PicSlideShowObject.h"
 
 namespace ost {
 namespace {
@@ -163,13 +167,13 @@ TDocBytes StoredMusicSet() {
 }
 
 // The document Written by this program with everything it keeps without reading added where it writes
-// it: the marker, a music set, the bytes of the watermark set, a set of a class nobody has, a chunk in
-// the extra-data area and a top-level chunk of an unknown identifier.
+// it: the marker, a music set, a watermark set, a set of a class nobody has, a chunk in the
+// extra-data area and a top-level chunk of an unknown identifier.
 TDocBytes WithKeptParts(const TDocBytes& written) {
   const std::vector<TTopChunk> own = TopChunks(written);
   TDocBytes music = StoredMusicSet();
   TDocBytes watermarks = S("TWatermarkProperties");
-  Put(watermarks, Bytes("08000000 00000000"));
+  Put(watermarks, Bytes("09000000 00 00000000"));
   TDocBytes unknownSet = S("TPluginSet");
   Put(unknownSet, Bytes("2A"));
   std::vector<TDocBytes> chunks = {ChunkOf(1028, {}),          ChunkOf(1040, own[0].Content), ChunkOf(1040, music),
@@ -222,6 +226,39 @@ TEST_F(SlideShowFileTest, AFullDocumentIsWrittenBackByteForByte) {
   TOwned<TSlideShow> again = MakeOwned<TSlideShow>();
   Load(*again, rewritten);
   EXPECT_EQ(Saved(*again), rewritten);
+}
+
+// A list holding a watermark, a collage of two pictures and a particle object, made from the classes.
+TEST_F(SlideShowFileTest, AListWithWatermarkCollageAndParticlesSavesLoadsAndSavesTheSameBytes) {
+  RegisterOnDemandInterface<IBitmapFXTree>(Ref<ICreator>(Make<TBitmapFXTreeCreator>()));
+  RegisterPicSlideShowObjectClasses();
+  RegisterMergeSlideShowObject();
+  RegisterParticleSlideShowObject();
+  TOwned<TSlideShow> source = MakeOwned<TSlideShow>();
+  source->WatermarkProperties()->Add("logo.png")->Corner = kCornerBottomLeft;
+  source->WatermarkProperties()->WatermarksOn = true;
+  auto* collage = New<TMergeSlideShowObject>();
+  source->Items()->AddObject(collage);
+  collage->SetTitle("Urlaub");
+  for (const char* name : {"a.jpg", "b.jpg"}) {
+    auto* picture = New<TExtPicSlideShowObject>();
+    picture->SetFileName(name);
+    collage->CreateItems()->AddObject(picture);
+  }
+  auto* particles = New<TParticleSlideShowObject>();
+  source->Items()->AddObject(particles);
+  particles->AddFileName("flocke.png");
+  particles->SetClipToArea(true);
+  const TDocBytes written = Saved(*source);
+
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  EXPECT_EQ(Load(*show, written), kShowReadDocument);
+  EXPECT_EQ(show->GetObjectCount(), 4);
+  EXPECT_EQ(show->WatermarkProperties()->GetCount(), 1);
+  EXPECT_EQ(Saved(*show), written);
+  UnregisterParticleSlideShowObject();
+  UnregisterMergeSlideShowObject();
+  UnregisterPicSlideShowObjectClasses();
 }
 
 // The same tree of a chapter holding three playables, written in the object layout of each version.
