@@ -136,7 +136,7 @@ TWexoSpinEdit::TWexoSpinEdit() {
 void TWexoSpinEdit::SetSuffix(const std::string& suffix) {
   suffix_ = suffix;
   displayFormat_ = BuildDisplayFormat(suffix_, Decimals, true, 0);
-  text_ = shownText_ = ShownText(value_);
+  ShowValue(value_);
 }
 
 double TWexoSpinEdit::Clamp(double v) const {
@@ -210,6 +210,7 @@ std::string TWexoSpinEdit::ShownText(double value) const {
 void TWexoSpinEdit::ShowValue(double value) {
   value_ = value;
   text_ = shownText_ = ShownText(value);
+  if (OnTextShown) OnTextShown(text_);
 }
 
 std::string TWexoSpinEdit::RangeMessage() const {

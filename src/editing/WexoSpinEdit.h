@@ -88,6 +88,8 @@ class TWexoSpinEdit {
   std::function<void()> OnPostMessage;
   // The error beep of a read-only step (only with BeepOnError).
   std::function<void()> OnBeep;
+  // The field shows a new text for a value (the widget puts it into its line).
+  std::function<void(const std::string& text)> OnTextShown;
 
   // --- the value ---
   // The value of the text in the field: the last committed value while the text is what the control
