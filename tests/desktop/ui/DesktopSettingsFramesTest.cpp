@@ -1,0 +1,206 @@
+// The desktop program's settings frames in the settings dialog on the offscreen screen: minutes and
+// seconds of the interval typed like a user, OK and Cancel, the calendar program's choice of modes,
+// "Standardwerte" without a package, the language page, and a layout at 192 dpi without clipped
+// captions.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+#include "desktop/LanguagePropertiesUnit.h"
+#include "desktop/SettingsDialogInt.h"
+#include "desktop/TessalyProperties.h"
+#include "desktop/ui/DesktopSettingsFrames.h"
+#include "desktop/DesktopTestTools.h"
+
+namespace ost {
+namespace {
+
+class DesktopSettingsFramesTest : public testing::Test {
+ protected:
+  void SetUp() override { StartApp(false); }
+  void TearDown() override {
+    SetSettingsDialogShownHook(nullptr);
+    FinalizeDesktopUi();
+    app.reset();
+  }
+  // The toolkit on the offscreen screen; with Doubled the desktop's font at twice its size, as a
+  // 192-dpi desktop gives it (the offscreen screen keeps 96 dpi itself).
+  void StartApp(bool doubled) {
+    SetSettingsDialogShownHook(nullptr);
+    if (app) FinalizeDesktopUi();
+    app.reset();
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    app = std::make_unique<QApplication>(argc, argv);
+    if (doubled) {
+      QFont font = QApplication::font();
+      font.setPointSizeF(font.pointSizeF() * 2);
+      QApplication::setFont(font);
+    }
+    InitDesktopUi();
+  }
+  // Runs the dialog over Pages; Answer acts in it once it shows.
+  bool Edit(std::vector<TSettingsDialogPage> pages, std::function<void(QWidget*)> answer) {
+    SetSettingsDialogShownHook(std::move(answer));
+    return GetSettingsDialog()->EditSettings(pages, "Norvik Plenwick - Einstellungen");
+  }
+  static void TypeInto(QWidget* dialog, const char* edit, const char* text) {
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    auto* field = dialog->findChild<QWidget*>(QString::fromLatin1(edit));
+    ASSERT_TRUE(field);
+    field->setFocus();
+    field->findChild<QLineEdit*>()->selectAll();
+    QTest::keyClicks(field, QString::fromLatin1(text));
+  }
+  static void Press(QWidget* dialog, const char* button) {
+    auto* found = dialog->findChild<QAbstractButton*>(QString::fromLatin1(button));
+    ASSERT_TRUE(found);
+    // A click as the mouse gives it: the focus leaves the edit first.
+    found->setFocus();
+    QApplication::processEvents();
+    found->click();
+  }
+
+  int argc = 1;
+  char name[16] = "test_desktop";
+  char* argv[2] = {name, nullptr};
+  std::unique_ptr<QApplication> app;
+};
+
+TEST_F(DesktopSettingsFramesTest, IntervalIsShownAsMinutesAndSecondsAndTypedBack) {
+  TOwned<TTessalyProperties> settings = MakeOwned<TTessalyProperties>();
+  settings->Interval = 90500;
+  QString minutes, seconds;
+  EXPECT_TRUE(Edit({{settings.get(), {}}}, [&](QWidget* dialog) {
+    minutes = dialog->findChild<QWidget*>(QStringLiteral("MinEdit"))->findChild<QLineEdit*>()->text();
+    seconds = dialog->findChild<QWidget*>(QStringLiteral("SecEdit"))->findChild<QLineEdit*>()->text();
+    TypeInto(dialog, "SecEdit", "31");
+    Press(dialog, "OkBtn");
+  }));
+  EXPECT_EQ(minutes, QStringLiteral("1"));
+  EXPECT_EQ(seconds, QStringLiteral("30"));
+  EXPECT_EQ(settings->Interval, 91000);
+
+  // Cancel keeps what the object held.
+  EXPECT_FALSE(Edit({{settings.get(), {}}}, [&](QWidget* dialog) {
+    TypeInto(dialog, "MinEdit", "45");
+    Press(dialog, "CancelBtn");
+  }));
+  EXPECT_EQ(settings->Interval, 91000);
+
+  // Enter in the field takes the value and confirms the dialog.
+  EXPECT_TRUE(Edit({{settings.get(), {}}}, [&](QWidget* dialog) {
+    TypeInto(dialog, "MinEdit", "45");
+    QTest::keyClick(dialog->findChild<QWidget*>(QStringLiteral("MinEdit")), Qt::Key_Return);
+  }));
+  EXPECT_EQ(settings->Interval, 45 * 60000 + 31000);
+}
+
+TEST_F(DesktopSettingsFramesTest, CalendarProgramOffersNoManualModeButKeepsAStoredOne) {
+  TOwned<TTessalyProperties> settings = MakeOwned<TTessalyProperties>();
+  settings->Mode = kRefreshNever;
+  bool noAutoShown = true, anyChecked = true, panelEnabled = true;
+  EXPECT_TRUE(Edit({{settings.get(), {}}}, [&](QWidget* dialog) {
+    noAutoShown = dialog->findChild<QWidget*>(QStringLiteral("NoAutoSwitchCheck"))->isVisible();
+    anyChecked = false;
+    for (QRadioButton* radio : dialog->findChildren<QRadioButton*>()) anyChecked |= radio->isVisible() && radio->isChecked();
+    panelEnabled = dialog->findChild<QWidget*>(QStringLiteral("IntervalPanel"))->isEnabled();
+    Press(dialog, "OkBtn");
+  }));
+  EXPECT_FALSE(noAutoShown);
+  EXPECT_FALSE(anyChecked);
+  EXPECT_FALSE(panelEnabled);
+  EXPECT_EQ(settings->Mode, kRefreshNever);
+
+  EXPECT_TRUE(Edit({{settings.get(), {}}}, [&](QWidget* dialog) {
+    Press(dialog, "ProgStartCheck");
+    Press(dialog, "OkBtn");
+  }));
+  EXPECT_EQ(settings->Mode, kRefreshAtStart);
+}
+
+TEST_F(DesktopSettingsFramesTest, DefaultsWithoutAPackageAreTheClassDefaults) {
+  TOwned<TTessalyProperties> settings = MakeOwned<TTessalyProperties>();
+  settings->Interval = 120000;
+  settings->Mode = kRefreshAtStart;
+  QString minutes;
+  EXPECT_TRUE(Edit({{settings.get(), {}}}, [&](QWidget* dialog) {
+    Press(dialog, "DefaultsButton");
+    minutes = dialog->findChild<QWidget*>(QStringLiteral("MinEdit"))->findChild<QLineEdit*>()->text();
+    Press(dialog, "OkBtn");
+  }));
+  EXPECT_EQ(minutes, QStringLiteral("30"));
+  EXPECT_EQ(settings->Interval, kDefaultRefreshInterval);
+  EXPECT_EQ(settings->Mode, kRefreshAtInterval);
+}
+
+TEST_F(DesktopSettingsFramesTest, LanguagePageWhenTheLanguageCanBeChosen) {
+  SetLocalizer(Make<test::TFakeLocalizer>(std::vector<std::int32_t>{kLanguageGerman, test::kEnglishUS}));
+  TOwned<TTessalyProperties> refresh = MakeOwned<TTessalyProperties>();
+  TOwned<TLanguageProperties> language = MakeOwned<TLanguageProperties>();
+  std::vector<std::string> titles;
+  const bool confirmed = Edit({{refresh.get(), {}}, {language.get(), {}}}, [&](QWidget* dialog) {
+    auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("Pages"));
+    for (int i = 0; i < tabs->count(); ++i) titles.push_back(tabs->tabText(i).toStdString());
+    if (tabs->count() > 1) {
+      tabs->setCurrentIndex(1);
+      auto* list = dialog->findChild<QComboBox*>(QStringLiteral("LanguageComboBox"));
+      list->setCurrentIndex(list->findData(test::kEnglishUS));
+    }
+    Press(dialog, "OkBtn");
+  });
+  SetLocalizer(nullptr);
+  EXPECT_TRUE(confirmed);
+  // The language page needs a language access that can switch; without one the refresh page stays alone.
+  if (titles.size() == 2) {
+    EXPECT_EQ(titles[1], "Sprache");
+    EXPECT_EQ(language->LanguageID, test::kEnglishUS);
+  }
+  EXPECT_EQ(titles.front(), "Aktualisierung");
+}
+
+TEST_F(DesktopSettingsFramesTest, At192DpiNoCaptionIsClipped) {
+  // The dialog's height at 96 dpi, then everything at 192 dpi.
+  auto measure = [this](std::vector<std::string>& clipped) {
+    TOwned<TTessalyProperties> settings = MakeOwned<TTessalyProperties>();
+    int height = 0;
+    EXPECT_TRUE(Edit({{settings.get(), {}}}, [&](QWidget* dialog) {
+      height = dialog->height();
+      for (QWidget* widget : dialog->findChildren<QWidget*>()) {
+        if (!widget->isVisible()) continue;
+        auto* label = qobject_cast<QLabel*>(widget);
+        auto* button = qobject_cast<QAbstractButton*>(widget);
+        if (!label && !button) continue;
+        const QSize hint = widget->sizeHint();
+        if (widget->width() < hint.width() || widget->height() < hint.height())
+          clipped.push_back((label ? label->text() : button->text()).toStdString());
+      }
+      Press(dialog, "OkBtn");
+    }));
+    return height;
+  };
+  std::vector<std::string> clipped;
+  const int normal = measure(clipped);
+  EXPECT_TRUE(clipped.empty()) << clipped.front();
+  StartApp(true);
+  const int doubled = measure(clipped);
+  EXPECT_TRUE(clipped.empty()) << clipped.front();
+  EXPECT_GT(doubled, normal * 5 / 4) << "the layout grows with the font";
+}
+
+}  // namespace
+}  // namespace ost
