@@ -93,6 +93,8 @@ class TTessalyPropertyEditorFrame : public TPropertyEditorFrame {
     buttonRow->addWidget(defaults);
     layout->addLayout(buttonRow);
     layout->addStretch(1);
+    // The dialog starts with the cursor in the minutes.
+    widget->setFocusProxy(minutes_);
 
     QObject::connect(atInterval_, &QRadioButton::clicked, widget, [this] { TakeMode(kRefreshAtInterval); });
     QObject::connect(atStart_, &QRadioButton::clicked, widget, [this] { TakeMode(kRefreshAtStart); });

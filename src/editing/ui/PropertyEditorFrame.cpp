@@ -27,6 +27,8 @@ struct TFrameDialog {
   QDialog Dialog;
   QWidget* MainPanel = nullptr;
   QPushButton* Ok = nullptr;
+  // The first frame's widget: the focus starts in it when it names a control to start in.
+  QWidget* FirstFrame = nullptr;
 
   TFrameDialog(const std::string& caption, bool stayOnTop) {
     Dialog.setObjectName(QStringLiteral("TPropertyFrameDialog"));
@@ -70,6 +72,7 @@ struct TFrameDialog {
       if (valid()) Dialog.accept();
     });
     Dialog.adjustSize();
+    if (FirstFrame && FirstFrame->focusProxy()) FirstFrame->setFocus();
     if (ShownHook()) QTimer::singleShot(0, &Dialog, [this] { ShownHook()(&Dialog); });
     return Dialog.exec() == QDialog::Accepted;
   }
@@ -146,6 +149,7 @@ bool ShowEditDialog(TProperties& properties, const std::string& caption, std::in
   if (!frame) return false;
   frame->SetEditorParam(editorParam);
   dialog.Add(frame->GetWidget(dialog.MainPanel));
+  dialog.FirstFrame = frame->GetWidget();
   frame->InitProperties(copy.get());
   TPropertyEditorFrame* shown = frame.get();
   if (!dialog.Run([shown] { return shown->IsValid(); })) return false;
@@ -175,6 +179,7 @@ bool ShowSettingsDialog(const std::vector<TSettingsPage>& pages, const std::stri
     if (title.empty()) title = kSettingsCaption;
     made.Frame->SetEditorParam(0);
     tabs->addTab(made.Frame->GetWidget(tabs), QString::fromStdString(title));
+    if (!dialog.FirstFrame) dialog.FirstFrame = made.Frame->GetWidget();
     made.Frame->InitProperties(made.Copy.get());
     shown.push_back(std::move(made));
   }
