@@ -16,6 +16,7 @@
 #include "desktop/SettingsDialogInt.h"
 #include "desktop/StartLanguageSelectionFormUnit.h"
 #include "desktop/TessalyProperties.h"
+#include "desktop/ui/ShortcutTexts.h"
 #include "editing/ui/WexoSpinEditWidget.h"
 #include "platform/Localizer.h"
 
@@ -257,6 +258,7 @@ const TClass kFrameClasses[] = {TTessalyPropertyEditorFrame::StaticClass(), TPle
 }  // namespace
 
 void InitDesktopUi() {
+  InstallShortcutTexts();
   for (TClass cls : kFrameClasses) RegisterClass(cls);
   SetSettingsDialog(Make<TDesktopSettingsDialog>().As<ISettingsDialog>());
 }
@@ -264,6 +266,7 @@ void InitDesktopUi() {
 void FinalizeDesktopUi() {
   SetSettingsDialog(nullptr);
   for (TClass cls : kFrameClasses) UnRegisterClass(cls);
+  RemoveShortcutTexts();
 }
 
 }  // namespace ost

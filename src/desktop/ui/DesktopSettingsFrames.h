@@ -10,7 +10,8 @@
 
 namespace ost {
 
-// Registers the frame classes and installs the settings dialog (SetSettingsDialog).
+// Registers the frame classes, installs the settings dialog (SetSettingsDialog) and the program's
+// shortcut texts.
 void InitDesktopUi();
 // Takes them back.
 void FinalizeDesktopUi();

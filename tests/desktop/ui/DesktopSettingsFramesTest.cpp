@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFont>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -171,6 +172,18 @@ TEST_F(DesktopSettingsFramesTest, LanguagePageWhenTheLanguageCanBeChosen) {
     EXPECT_EQ(language->LanguageID, test::kEnglishUS);
   }
   EXPECT_EQ(titles.front(), "Aktualisierung");
+}
+
+TEST_F(DesktopSettingsFramesTest, MenusShowShortcutsWithTheProgramsKeyNames) {
+  const QString text = QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete).toString(QKeySequence::NativeText);
+  EXPECT_TRUE(text.contains(QStringLiteral("Strg")) && text.contains(QStringLiteral("Umsch")) &&
+              text.contains(QStringLiteral("Entf")))
+      << text.toStdString();
+  EXPECT_EQ(QKeySequence(Qt::Key_PageUp).toString(QKeySequence::NativeText), QStringLiteral("BildAuf"));
+  EXPECT_EQ(QKeySequence(Qt::Key_F13).toString(QKeySequence::NativeText), QStringLiteral("F13"));
+  FinalizeDesktopUi();
+  EXPECT_EQ(QKeySequence(Qt::Key_PageUp).toString(QKeySequence::NativeText), QStringLiteral("PgUp"));
+  InitDesktopUi();
 }
 
 TEST_F(DesktopSettingsFramesTest, At192DpiNoCaptionIsClipped) {
