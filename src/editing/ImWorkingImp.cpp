@@ -8,6 +8,7 @@
 
 #include "framework/DirManagerInt.h"
 #include "framework/FileTools.h"
+#include "framework/InterfaceFactoryInt.h"
 
 namespace ost {
 
@@ -66,6 +67,7 @@ void SetWorkingWindowFactory(TWorkingWindowFactory factory) { WindowFactory() = 
 
 std::string PickRandomAnimation() {
   std::string dir;
+  if (!InterfaceFactoryAssigned()) return {};
   try {
     dir = GetDirManager()->GetDir("DataDir", HInstance());
   } catch (const std::exception&) {
