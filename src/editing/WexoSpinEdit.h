@@ -105,6 +105,8 @@ class TWexoSpinEdit {
   const std::string& GetText() const { return text_; }
   // Whether the text reads as a number (the widget shows an unreadable text as it stands).
   bool TextIsValid() const;
+  // The text the field shows for Value (the widget sizes itself by the bounds' texts).
+  std::string TextFor(double value) const { return ShownText(value); }
 
   // --- what the user does ---
   // A key was typed (Enter given as '\r') before the text changes.

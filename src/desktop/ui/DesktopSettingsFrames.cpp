@@ -18,6 +18,7 @@
 #include "desktop/TessalyProperties.h"
 #include "desktop/ui/ShortcutTexts.h"
 #include "editing/ui/WexoSpinEditWidget.h"
+#include "editing/ui/WorkingWindow.h"
 #include "platform/Localizer.h"
 
 namespace ost {
@@ -259,6 +260,7 @@ const TClass kFrameClasses[] = {TTessalyPropertyEditorFrame::StaticClass(), TPle
 
 void InitDesktopUi() {
   InstallShortcutTexts();
+  InstallWorkingWindows();
   for (TClass cls : kFrameClasses) RegisterClass(cls);
   SetSettingsDialog(Make<TDesktopSettingsDialog>().As<ISettingsDialog>());
 }
@@ -266,6 +268,7 @@ void InitDesktopUi() {
 void FinalizeDesktopUi() {
   SetSettingsDialog(nullptr);
   for (TClass cls : kFrameClasses) UnRegisterClass(cls);
+  RemoveWorkingWindows();
   RemoveShortcutTexts();
 }
 

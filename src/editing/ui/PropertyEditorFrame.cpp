@@ -50,17 +50,28 @@ struct TFrameDialog {
     auto* bottom = new QWidget(&Dialog);
     bottom->setObjectName(QStringLiteral("Panel2"));
     bottom->setMinimumHeight(41);
+    // Two halves of equal width: OK at the right of the left one, Cancel at the left of the right
+    // one, each 5 pixels from the middle.
     auto* buttons = new QHBoxLayout(bottom);
-    Ok = new QPushButton(QStringLiteral("OK"), bottom);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(0);
+    auto* left = new QWidget(bottom);
+    auto* leftLayout = new QHBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 5, 0);
+    auto* right = new QWidget(bottom);
+    auto* rightLayout = new QHBoxLayout(right);
+    rightLayout->setContentsMargins(5, 0, 0, 0);
+    Ok = new QPushButton(QStringLiteral("OK"), left);
     Ok->setObjectName(QStringLiteral("OkBtn"));
     Ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), bottom);
+    auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), right);
     cancel->setObjectName(QStringLiteral("CancelBtn"));
-    buttons->addStretch(1);
-    buttons->addWidget(Ok);
-    buttons->addSpacing(10);
-    buttons->addWidget(cancel);
-    buttons->addStretch(1);
+    leftLayout->addStretch(1);
+    leftLayout->addWidget(Ok);
+    rightLayout->addWidget(cancel);
+    rightLayout->addStretch(1);
+    buttons->addWidget(left, 1);
+    buttons->addWidget(right, 1);
     outer->addWidget(bottom);
     QObject::connect(cancel, &QPushButton::clicked, &Dialog, &QDialog::reject);
   }

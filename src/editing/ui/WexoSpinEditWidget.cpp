@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QTimer>
 #include <QToolTip>
 
@@ -40,6 +42,20 @@ class TWexoSpinEditWidget : public QAbstractSpinBox {
   void stepBy(int steps) override {
     for (int i = 0; i < std::abs(steps); ++i) Core.Step(steps > 0);
   }
+
+  // Wide enough for the longest text of the range (as the toolkit's own spin boxes size themselves).
+  QSize sizeHint() const override {
+    ensurePolished();
+    QString widest;
+    for (const std::string& text : {Core.TextFor(Core.MinValue), Core.TextFor(Core.MaxValue), Core.GetText()})
+      if (static_cast<int>(text.size()) > widest.size()) widest = QString::fromStdString(text);
+    const QFontMetrics metrics(fontMetrics());
+    const QSize content(metrics.horizontalAdvance(widest + QLatin1Char(' ')) + 2, lineEdit()->sizeHint().height());
+    QStyleOptionSpinBox option;
+    initStyleOption(&option);
+    return style()->sizeFromContents(QStyle::CT_SpinBox, &option, content, this);
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
 
   TWexoSpinEdit Core;
   std::string LastMessage;

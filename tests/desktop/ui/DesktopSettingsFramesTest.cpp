@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFont>
+#include <QImage>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <string>
 #include <functional>
 #include <memory>
 
@@ -172,6 +174,62 @@ TEST_F(DesktopSettingsFramesTest, LanguagePageWhenTheLanguageCanBeChosen) {
     EXPECT_EQ(language->LanguageID, test::kEnglishUS);
   }
   EXPECT_EQ(titles.front(), "Aktualisierung");
+}
+
+// The dialog's pictures against the golden images kept beside the tests (looked at once by eye); a
+// few pixels may differ with the font rasterizer. OST_UPDATE_GOLDEN=1 writes them anew.
+std::string CompareWithGolden(const QImage& shot, const std::string& name) {
+  const QString path = QString::fromStdString(std::string(OST_TEST_DATA_DIR) + "/desktop/ui/" + name);
+  const QImage image = shot.convertToFormat(QImage::Format_RGB32);
+  if (std::getenv("OST_UPDATE_GOLDEN")) return image.save(path) ? "" : "cannot write " + path.toStdString();
+  QImage golden(path);
+  if (golden.isNull()) return "no golden image " + path.toStdString();
+  golden = golden.convertToFormat(QImage::Format_RGB32);
+  if (golden.size() != image.size())
+    return "size " + std::to_string(image.width()) + "x" + std::to_string(image.height()) + " against " +
+           std::to_string(golden.width()) + "x" + std::to_string(golden.height());
+  int differing = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb a = image.pixel(x, y), b = golden.pixel(x, y);
+      if (std::abs(qRed(a) - qRed(b)) > 64 || std::abs(qGreen(a) - qGreen(b)) > 64 || std::abs(qBlue(a) - qBlue(b)) > 64)
+        ++differing;
+    }
+  if (differing * 100 > image.width() * image.height()) return std::to_string(differing) + " pixels differ";
+  return {};
+}
+
+TEST_F(DesktopSettingsFramesTest, EachPageLooksAsItsGoldenImageAndTheButtonsFlankTheMiddle) {
+  SetLocalizer(Make<test::TFakeLocalizer>(std::vector<std::int32_t>{kLanguageGerman, test::kEnglishUS}));
+  TOwned<TTessalyProperties> refresh = MakeOwned<TTessalyProperties>();
+  TOwned<TLanguageProperties> language = MakeOwned<TLanguageProperties>();
+  std::vector<QImage> shots;
+  int okRight = 0, cancelLeft = 0, middle = 0;
+  EXPECT_FALSE(Edit({{refresh.get(), {}}, {language.get(), {}}}, [&](QWidget* dialog) {
+    auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("Pages"));
+    for (int i = 0; i < tabs->count(); ++i) {
+      tabs->setCurrentIndex(i);
+      QApplication::processEvents();
+      shots.push_back(dialog->grab().toImage());
+    }
+    auto* bottom = dialog->findChild<QWidget*>(QStringLiteral("Panel2"));
+    middle = bottom->width() / 2;
+    auto* ok = dialog->findChild<QWidget*>(QStringLiteral("OkBtn"));
+    auto* cancel = dialog->findChild<QWidget*>(QStringLiteral("CancelBtn"));
+    okRight = ok->mapTo(bottom, QPoint(ok->width(), 0)).x();
+    cancelLeft = cancel->mapTo(bottom, QPoint(0, 0)).x();
+    Press(dialog, "CancelBtn");
+  }));
+  SetLocalizer(nullptr);
+  EXPECT_NEAR(okRight, middle - 5, 1);
+  EXPECT_NEAR(cancelLeft, middle + 5, 1);
+  // The language page shows only where the language can be switched; the refresh page always.
+  const char* names[] = {"settings-refresh.png", "settings-language.png"};
+  ASSERT_GE(shots.size(), 1u);
+  for (std::size_t i = 0; i < shots.size() && i < 2; ++i) {
+    const std::string fault = CompareWithGolden(shots[i], names[i]);
+    EXPECT_TRUE(fault.empty()) << names[i] << ": " << fault;
+  }
 }
 
 TEST_F(DesktopSettingsFramesTest, MenusShowShortcutsWithTheProgramsKeyNames) {
