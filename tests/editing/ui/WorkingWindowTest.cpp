@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <set>
+
 #include "editing/ImWorkingImp.h"
 #include "editing/ui/UiTestApp.h"
 #include "editing/ui/WorkingWindow.h"
@@ -66,13 +68,18 @@ TEST_F(WorkingWindowTest, TheAnimationGoesRoundOnTheMainThread) {
   auto* animator = window->findChild<QLabel*>(QStringLiteral("Animator"));
   auto colour = [animator] { return animator->pixmap().toImage().pixelColor(0, 0).rgb() & 0xFFFFFF; };
   EXPECT_EQ(colour(), 0xFF0000u);
-  // The window's timer steps the frames while the loop turns: green, blue, and red again.
-  std::vector<QRgb> seen{colour()};
-  for (int i = 0; i < 1200 && seen.size() < 4; ++i) {
-    QTest::qWait(50);
-    if (colour() != seen.back()) seen.push_back(colour());
+  // The window's timer steps the frames while the loop turns: after n steps the window shows frame
+  // n mod 3 (red, green, blue), whenever it is looked at.
+  const QRgb frames[] = {0xFF0000u, 0x00FF00u, 0x0000FFu};
+  std::set<std::int64_t> looked;
+  for (int i = 0; i < 1200 && looked.size() < 4; ++i) {
+    QTest::qWait(20);
+    const std::int64_t steps = progress->GetFramesAdvanced();
+    EXPECT_EQ(colour(), frames[steps % 3]) << steps;
+    looked.insert(steps);
   }
-  EXPECT_EQ(seen, (std::vector<QRgb>{0xFF0000u, 0x00FF00u, 0x0000FFu, 0xFF0000u}));
+  EXPECT_GE(looked.size(), 4u);
+  EXPECT_GE(*looked.rbegin(), 3) << "it went round";
   progress->Hide();
 }
 
