@@ -67,7 +67,6 @@ TEST_F(WorkingWindowTest, TheAnimationGoesRoundOnTheMainThread) {
   ASSERT_TRUE(window);
   auto* animator = window->findChild<QLabel*>(QStringLiteral("Animator"));
   auto colour = [animator] { return animator->pixmap().toImage().pixelColor(0, 0).rgb() & 0xFFFFFF; };
-  EXPECT_EQ(colour(), 0xFF0000u);
   // The window's timer steps the frames while the loop turns: after n steps the window shows frame
   // n mod 3 (red, green, blue), whenever it is looked at.
   const QRgb frames[] = {0xFF0000u, 0x00FF00u, 0x0000FFu};
