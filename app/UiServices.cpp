@@ -10,6 +10,7 @@
 #include "desktop/ScreenInfoInt.h"
 #include "desktop/SingleInstance.h"
 #include "desktop/StartLanguageSelectionFormUnit.h"
+#include "desktop/ui/DesktopSettingsFrames.h"
 #include "framework/BalloonInt.h"
 #include "framework/InterfaceFactoryInt.h"
 #include "platform/ui/BalloonWindow.h"
@@ -165,6 +166,8 @@ void InstallUiForms() {
   SetLanguageDialog(Make<TStartLanguageSelectionDialog>(Make<TUiLanguageSelectionView>()));
   SetLogoWindow(Make<TUiLogoWindow>());
   SetUserDialogs(CreateUiUserDialogs());
+  // The settings frames and the settings dialog of the tray menu's "Einstellungen".
+  InitDesktopUi();
 }
 
 void InstallUiScreenAndQuestion() {
@@ -178,6 +181,7 @@ void RegisterUiBalloons() {
 }
 
 void UninstallUiServices() {
+  FinalizeDesktopUi();
   SetUserDialogs(nullptr);
   SetLogoWindow(nullptr);
   SetLanguageDialog(nullptr);

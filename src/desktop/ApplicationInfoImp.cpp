@@ -56,6 +56,14 @@ std::string TOstrevanApplicationInfo::GetPluginFolder() {
   return GetCommonFilesDir() + kCompanyName + "/Plugins/" + kInternalProductName + kMajorVersion + "x/";
 }
 
+std::string TOstrevanApplicationInfo::GetRemoteSupportURL() {
+  return GetHomepageURL() + (IsGermanUserInterface() ? "/de/fernwartung" : "/en/remote-support");
+}
+
+std::string TOstrevanApplicationInfo::GetForumURL() {
+  return GetHomepageURL() + (IsGermanUserInterface() ? "/de/forum" : "/en/forum");
+}
+
 // The prompt has no placeholder, so formatting it with the product name leaves it as it is.
 std::string TOstrevanApplicationInfo::GetLanguagePrompt() { return SLanguagePrompt; }
 

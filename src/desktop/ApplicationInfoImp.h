@@ -21,7 +21,9 @@ inline constexpr const char* SLanguagePrompt =
 bool IsGermanUserInterface();
 
 class TOstrevanApplicationInfo
-    : public Implements<TInterfacedObject, IApplicationInfo, IApplicationLanguageInfo> {
+    : public Implements<TInterfacedObject, IApplicationInfo, IApplicationLanguageInfo, IApplicationCloneFiles,
+                        IApplicationRemoteSupport, IApplicationForum, IApplicationInfoMarkerA,
+                        IApplicationInfoMarkerB> {
   OST_CLASS(TOstrevanApplicationInfo, TInterfacedObject)
 
  public:
@@ -48,6 +50,14 @@ class TOstrevanApplicationInfo
   std::string GetLanguageDownloadAddress() override { return {}; }
   std::string GetLanguageDLLFolder() override;
   bool AskLanguageAtFirstStart() override { return true; }
+
+  // The program links every library it needs: no file travels beside it.
+  std::vector<std::string> GetCloneFiles() override { return {}; }
+  // The German pages with the German user interface, else the English ones.
+  std::string GetRemoteSupportURL() override;
+  std::string GetForumURL() override;
+  std::string GetForumText1() override { return {}; }
+  std::string GetForumText2() override { return {}; }
 };
 
 // Puts this product's version, product name (in the current language) and internal name into the

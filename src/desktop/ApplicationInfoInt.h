@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "framework/ApplicationInfoInt.h"
 
@@ -27,6 +28,34 @@ class IApplicationLanguageInfo : public IInterface {
 };
 
 // The program-wide language information, set once by the start-up and cleared at shut-down.
+// The files that belong to the program besides its program file (copied with it).
+class IApplicationCloneFiles : public IInterface {
+  OST_INTERFACE(IInterface, "{2EACAA03-E65B-462F-ACB4-A0DB321160FE}")
+  virtual std::vector<std::string> GetCloneFiles() = 0;
+};
+
+// The maker's remote-support page, in the user interface's language.
+class IApplicationRemoteSupport : public IInterface {
+  OST_INTERFACE(IInterface, "{BB2132D2-5FB4-482B-997F-C7D990FA078E}")
+  virtual std::string GetRemoteSupportURL() = 0;
+};
+
+// The maker's community forum, in the user interface's language, and two further texts.
+class IApplicationForum : public IInterface {
+  OST_INTERFACE(IInterface, "{441DE927-130E-40FC-B605-EA68E243E1DF}")
+  virtual std::string GetForumURL() = 0;
+  virtual std::string GetForumText1() = 0;
+  virtual std::string GetForumText2() = 0;
+};
+
+// Markers the product information answers; they have no operations of their own.
+class IApplicationInfoMarkerA : public IInterface {
+  OST_INTERFACE(IInterface, "{417C0E31-F045-4D27-B4BD-4185F2A16108}")
+};
+class IApplicationInfoMarkerB : public IInterface {
+  OST_INTERFACE(IInterface, "{233A10EF-64D4-49FE-8811-1AEA58934017}")
+};
+
 void SetLanguageInfo(const Ref<IApplicationLanguageInfo>& info);
 bool HasLanguageInfo();
 Ref<IApplicationLanguageInfo> GetLanguageInfo();

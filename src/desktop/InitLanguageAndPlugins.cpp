@@ -1,5 +1,7 @@
 #include "desktop/InitLanguageAndPlugins.h"
 
+#include "desktop/PluginFolders.h"
+
 #include <charconv>
 #include <cstdlib>
 #include <ctime>
@@ -208,25 +210,10 @@ void TAppStart::LoadExternalPlugins() {
   TExternalPluginManager* manager = GetExternalPluginManager();
   if (!manager) return;
   PluginManager = manager;
-  if (PluginSettings) manager->SkipList.SetText(PluginSettings->SkipList.GetText());
-  manager->CleanSkipList();
-  const std::string folders[] = {GetPluginFolder(), AppInfo ? AppInfo->GetPluginFolder() : std::string()};
-  for (const std::string& folder : folders) {
-    if (folder.empty()) continue;
-    try {
-      for (const std::string& file : CreateFileList(folder, "*.plg", true)) {
-        try {
-          manager->LoadPlugin(file, true);
-        } catch (const std::exception&) {
-        }
-      }
-    } catch (const std::exception&) {
-    }
-  }
-  if (PluginSettings) {
-    PluginSettings->UpdateFromManager(*manager);
+  LoadPluginsFromFolders(*manager, PluginSettings,
+                         {GetPluginFolder(), AppInfo ? AppInfo->GetPluginFolder() : std::string()});
+  if (PluginSettings)
     PluginSettings->SaveToRegistryKey(HKEY_CURRENT_USER, ProgPropertiesKey(), GetFormatType(), GetFormatVersion());
-  }
 }
 
 bool TAppStart::Execute() {

@@ -7,6 +7,7 @@
 
 #include "desktop/ApplicationInfoInt.h"
 #include "desktop/Autostart.h"
+#include "desktop/LanguagePropertiesUnit.h"
 #include "desktop/ParameterParser.h"
 #include "framework/ExternalPluginManager.h"
 #include "pages/CalendarEventTools.h"
@@ -394,8 +395,13 @@ void TTessalyForm::ApplySettings() {
 }
 
 void TTessalyForm::EditSettings() {
+  const std::string caption = CompanyAndProduct() + " - Einstellungen";
+  if (Ref<ISettingsDialog> dialog = GetSettingsDialog()) {
+    EditSettingsInDialog(*dialog, caption);
+    return;
+  }
   TRefreshSettingsEdit edit;
-  edit.Caption = CompanyAndProduct() + " - Einstellungen";
+  edit.Caption = caption;
   edit.Interval = TessalySettings().Interval;
   edit.Mode = TessalySettings().Mode;
   edit.OfferNoAutoChange = OffersNoAutoChange();
@@ -414,18 +420,30 @@ void TTessalyForm::EditSettings() {
   SaveToRegistry();
 }
 
-void TTessalyForm::LoadDefaultSettings(TTessalyProperties& target) {
-  target.ResetToDefaults();
-  TOwned<TStream> stream = OpenAccessStream(kPackageSettingsFile, nullptr);
-  if (!stream) return;
-  TOwned<TPropertiesList> list = MakeOwned<TPropertiesList>();
-  TProperties* stored = list->AddClass(TTessalyProperties::StaticClass(), TTessalyProperties::StaticClass(), true, {});
-  try {
-    TZirpStreamWinTypes zirp(stream.get(), zmRead);
-    if (list->LoadFromZirpStream(zirp)) target.Assign(stored);
-  } catch (const std::exception&) {
+std::vector<TSettingsDialogPage> TTessalyForm::SettingsPages() {
+  std::vector<TSettingsDialogPage> pages{{Settings, {}}};
+  if (TLanguageProperties* language = GetLanguageProperties()) pages.push_back({language, {}});
+  return pages;
+}
+
+void TTessalyForm::EditSettingsInDialog(ISettingsDialog& dialog, const std::string& caption) {
+  TLanguageProperties* language = GetLanguageProperties();
+  const std::int32_t languageBefore = language ? language->LanguageID : 0;
+  if (!dialog.EditSettings(SettingsPages(), caption)) return;
+  // The page shown last belongs to the changer, not to the dialog's copy.
+  if (Changer) TessalySettings().PageIndex = Changer->PageIndex;
+  TessalySettings().Interval = std::max(kMinRefreshInterval, TessalySettings().Interval);
+  ApplySettings();
+  // Kept at once: an end that runs no closing (a lost display) keeps the user's choice.
+  SaveToRegistry();
+  if (language) {
+    if (Ref<IApplicationInfo> info = FindApplicationInfo())
+      language->SaveToRegistryKey(HKEY_CURRENT_USER, info->GetRegistryKey() + "ProgProperties", 0, 0);
+    if (language->LanguageID != languageBefore) language->ApplyLanguage();
   }
 }
+
+void TTessalyForm::LoadDefaultSettings(TTessalyProperties& target) { LoadDefaultTessalySettings(target); }
 
 void TTessalyForm::StartTimer() {
   if (TessalySettings().Mode != kRefreshAtInterval)

@@ -15,7 +15,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "desktop/SettingsDialogInt.h"
 #include "desktop/TessalyProperties.h"
 #include "desktop/TrayIconForm.h"
 #include "framework/ErrorCounter.h"
@@ -34,10 +36,6 @@ inline constexpr const char* SDocumentNotOpened = "Die Datei \"%s\" kann nicht g
 inline constexpr const char* SDocumentDamaged = "Die Datei \"%s\" ist beschädigt und kann nicht geladen werden.";
 inline constexpr const char* SPackageDamaged = "Das Paket am Ende der Programmdatei \"%s\" ist beschädigt.";
 inline constexpr const char* SSettingsNotSaved = "Die Einstellungen konnten nicht gespeichert werden: %s";
-// The shortest interval between two automatic renders (milliseconds).
-inline constexpr std::int32_t kMinRefreshInterval = 60000;
-// The settings file inside the program's package.
-inline constexpr const char* kPackageSettingsFile = "|Plenwick.cfg";
 // The value under the program's registry key that records the user's "Autostart" off.
 inline constexpr const char* kAutoRunOffValue = "AutostartAus";
 // The value under the program's registry key that holds the user's own calendars to show.
@@ -74,13 +72,20 @@ class TTessalyForm : public TPhotoAlbumTrayIcon {
   virtual TOwned<TRenderPageTemplateList> BuildPageList();
 
   void ApplySettings() override;
-  // The refresh settings in the view's dialog; confirmed, they are taken over and applied.
+  // The settings dialog (one page per settings object) when the program installed one, else the
+  // view's refresh-settings dialog; confirmed, the settings are taken over, applied and saved.
   void EditSettings() override;
+  // The settings objects the settings dialog shows, a page each: the refresh settings, then the
+  // language.
+  virtual std::vector<TSettingsDialogPage> SettingsPages();
   // Whether the dialog offers "Nicht automatisch wechseln".
   virtual bool OffersNoAutoChange() { return true; }
   // "Standardwerte": the first refresh settings of "|Plenwick.cfg" in the package, else the class
   // defaults.
   void LoadDefaultSettings(TTessalyProperties& target);
+  // The settings dialog over SettingsPages; confirmed: the interval kept at the least one, the
+  // settings applied and saved, a new language saved and switched to.
+  void EditSettingsInDialog(ISettingsDialog& dialog, const std::string& caption);
   void StartTimer() override;
   void GetAutoRunParameters(std::string& text) override;
   void CreateSettings() override;

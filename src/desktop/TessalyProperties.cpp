@@ -1,6 +1,12 @@
 #include "desktop/TessalyProperties.h"
 
+#include <exception>
+
+#include "framework/InterfaceFactoryInt.h"
+#include "persistence/FileAccessTools.h"
+#include "persistence/PropertiesList.h"
 #include "persistence/ZirpStreamImp.h"
+#include "persistence/ZirpStreamWinTypes.h"
 
 namespace ost {
 
@@ -24,6 +30,20 @@ bool TTessalyProperties::LoadFromZirpStream(TZirpStream& stream) {
     return true;
   } catch (const Exception&) {
     return false;
+  }
+}
+
+void LoadDefaultTessalySettings(TTessalyProperties& target) {
+  target.ResetToDefaults();
+  TOwned<TPropertiesList> list = MakeOwned<TPropertiesList>();
+  TProperties* stored = list->AddClass(TTessalyProperties::StaticClass(), TTessalyProperties::StaticClass(), true, {});
+  if (!InterfaceFactoryAssigned()) return;  // no file access: no package either
+  try {
+    TOwned<TStream> stream = OpenAccessStream(kPackageSettingsFile, nullptr);
+    if (!stream) return;
+    TZirpStreamWinTypes zirp(stream.get(), zmRead);
+    if (list->LoadFromZirpStream(zirp)) target.Assign(stored);
+  } catch (const std::exception&) {
   }
 }
 

@@ -11,6 +11,10 @@
 namespace ost {
 
 inline constexpr std::int32_t kDefaultRefreshInterval = 1800000;
+// The shortest interval between two automatic renders (milliseconds).
+inline constexpr std::int32_t kMinRefreshInterval = 60000;
+// The settings file inside the program's package.
+inline constexpr const char* kPackageSettingsFile = "|Plenwick.cfg";
 // Mode values.
 inline constexpr std::uint8_t kRefreshAtInterval = 0;
 inline constexpr std::uint8_t kRefreshAtStart = 1;
@@ -32,5 +36,9 @@ class TTessalyProperties : public TProperties {
   std::uint8_t Mode = kRefreshAtInterval;
   std::int32_t PageIndex = -1;
 };
+
+// The defaults of "Standardwerte": the first TTessalyProperties of the package's settings file
+// "|Plenwick.cfg", or the class defaults when the file is missing, unreadable or holds none.
+void LoadDefaultTessalySettings(TTessalyProperties& target);
 
 }  // namespace ost

@@ -39,6 +39,28 @@ TEST_F(ApplicationInfoTest, NamesFollowTheLanguageButKeysAndFoldersDoNot) {
   }
 }
 
+TEST_F(ApplicationInfoTest, FurtherInterfacesAnswerByLanguage) {
+  Ref<IApplicationInfo> info = GetApplicationInfo();
+  Ref<IApplicationRemoteSupport> support = info.As<IApplicationRemoteSupport>();
+  Ref<IApplicationForum> forum = info.As<IApplicationForum>();
+  ASSERT_TRUE(support && forum);
+  EXPECT_TRUE(info.As<IApplicationCloneFiles>());
+  EXPECT_TRUE(info.As<IApplicationInfoMarkerA>());
+  EXPECT_TRUE(info.As<IApplicationInfoMarkerB>());
+  EXPECT_TRUE(info.As<IApplicationCloneFiles>()->GetCloneFiles().empty());
+  SetLocalizer(Make<TFakeLocalizer>(std::vector<std::int32_t>{0x0407}, 0x0407));
+  const std::string germanSupport = support->GetRemoteSupportURL(), germanForum = forum->GetForumURL();
+  SetLocalizer(Make<TFakeLocalizer>(std::vector<std::int32_t>{0x0409}, 0x0409));
+  const std::string englishSupport = support->GetRemoteSupportURL(), englishForum = forum->GetForumURL();
+  SetLocalizer(nullptr);
+  for (const std::string& address : {germanSupport, germanForum, englishSupport, englishForum})
+    EXPECT_EQ(address.rfind(info->GetHomepageURL() + "/", 0), 0u) << address;
+  EXPECT_NE(germanSupport, englishSupport);
+  EXPECT_NE(germanForum, englishForum);
+  EXPECT_EQ(forum->GetForumText1(), "");
+  EXPECT_EQ(forum->GetForumText2(), "");
+}
+
 TEST_F(ApplicationInfoTest, VersionsFoldersAndLanguageRules) {
   Ref<IApplicationInfo> info = GetApplicationInfo();
   EXPECT_EQ(info->GetMajorVersion(), "3");

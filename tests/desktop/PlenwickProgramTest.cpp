@@ -503,6 +503,74 @@ TEST_F(PlenwickProgramTest, UnderATrayHostTheIconAppearsAndItsMenuRendersAgain) 
 
 // The documents of the sample calendar of this year over a picture list of the three test pictures,
 // whose files are then removed.
+// The settings entry of the tray menu: the dialog opens with the cursor in the minutes; seven typed
+// minutes and Enter (OK, the default button) are in the settings store at once; Escape (Cancel)
+// changes nothing.
+TEST_F(PlenwickProgramTest, TheTrayMenusSettingsEntryEditsTheIntervalWithTypedKeys) {
+  if (!OnPath("trayer")) GTEST_SKIP() << "trayer is not installed";
+  TChild tray({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "100"},
+              Path("trayer.log"));
+  bool ready = false;
+  for (int i = 0; i < 1200 && !(ready = TrayOwned()); ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(ready) << ReadFile(Path("trayer.log"));
+  WriteDocuments();
+  TChild program = StartProgram();
+  ASSERT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + 60s)) << ReadFile(Path("plenwick.log"));
+  std::vector<std::string> windows;
+  for (int i = 0; i < 1200 && (windows = VisibleProgramWindows()).size() != 1; ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_EQ(windows.size(), 1u) << "no icon\n" << ReadFile(Path("plenwick.log"));
+  const std::string icon = windows.front();
+  // The menu's first entry is "Einstellungen". A right click that follows a menu's close within
+  // milliseconds can be dropped by the toolkit: it is given again.
+  const auto openSettings = [&icon]() -> std::string {
+    bool open = false;
+    for (int attempt = 0; attempt < 6 && !open; ++attempt) {
+      if (std::system(("xdotool mousemove --window " + icon + " 5 5 click 3").c_str()) != 0) return {};
+      for (int i = 0; i < 200 && !(open = VisibleProgramWindows().size() >= 2); ++i) std::this_thread::sleep_for(50ms);
+    }
+    if (!open || std::system("xdotool key Down Return") != 0) return {};
+    std::vector<std::string> shown;
+    for (int i = 0; i < 1200; ++i) {
+      shown = VisibleProgramWindows();
+      for (const std::string& window : shown)
+        if (window != icon && CommandOutput("xdotool getwindowname " + window).find("Einstellungen") != std::string::npos)
+          return window;
+      std::this_thread::sleep_for(50ms);
+    }
+    return {};
+  };
+  const auto waitForClose = [] {
+    for (int i = 0; i < 1200 && VisibleProgramWindows().size() != 1; ++i) std::this_thread::sleep_for(50ms);
+    return VisibleProgramWindows().size() == 1;
+  };
+  const auto storedInterval = [] {
+    TOwned<TPlenwickForm> form(New<TPlenwickForm>(nullptr));
+    form->LoadFromRegistry();
+    return form->TessalySettings().Interval;
+  };
+
+  std::string dialog = openSettings();
+  ASSERT_FALSE(dialog.empty()) << "the settings dialog did not open\n" << ReadFile(Path("plenwick.log"));
+  EXPECT_NE(CommandOutput("xdotool getwindowname " + dialog).find("Plenwick - Einstellungen"), std::string::npos);
+  ASSERT_EQ(std::system(("xdotool windowfocus --sync " + dialog).c_str()), 0);
+  ASSERT_EQ(std::system("xdotool key ctrl+a type 7"), 0);
+  ASSERT_EQ(std::system("xdotool key Return"), 0);
+  ASSERT_TRUE(waitForClose()) << "OK did not close the dialog";
+  EXPECT_EQ(storedInterval(), 7 * 60000);
+
+  dialog = openSettings();
+  ASSERT_FALSE(dialog.empty()) << "the settings dialog did not open again";
+  ASSERT_EQ(std::system(("xdotool windowfocus --sync " + dialog).c_str()), 0);
+  ASSERT_EQ(std::system("xdotool key ctrl+a type 9"), 0);
+  ASSERT_EQ(std::system("xdotool key Escape"), 0);
+  ASSERT_TRUE(waitForClose()) << "Escape did not close the dialog";
+  EXPECT_EQ(storedInterval(), 7 * 60000);
+
+  ::kill(program.Pid(), SIGTERM);
+  EXPECT_EQ(program.Wait(60s), std::optional<int>(0)) << ReadFile(Path("plenwick.log"));
+  EXPECT_EQ(storedInterval(), 7 * 60000);
+}
+
 void WriteSampleWithoutPictures(const fs::path& folder) {
 #if defined(OST_PWTTOOL) && defined(OST_QVSTOOL)
   const char* const pictures[] = {"sommer.ppm", "herbst.ppm", "winter.ppm"};

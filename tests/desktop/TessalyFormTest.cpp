@@ -22,6 +22,7 @@
 #include "desktop/InitLanguageAndPlugins.h"
 #include "desktop/PlenwickForm.h"
 #include "desktop/ScreenInfoInt.h"
+#include "desktop/SettingsDialogInt.h"
 #include "desktop/WallpaperSetter.h"
 #include "pages/CalendarDynamicEventTree.h"
 #include "pages/CalendarEventTools.h"
@@ -639,6 +640,70 @@ TEST_F(TessalyFormTest, TheIntervalIsAtLeastAMinute) {
   form.TessalySettings().Interval = 2000;
   form.ApplySettings();
   EXPECT_EQ(form.Changer->Interval, static_cast<std::uint32_t>(kMinRefreshInterval));
+}
+
+// A settings dialog that records its pages and answers with edits of the refresh settings.
+class TFakeSettingsDialog : public Implements<TInterfacedObject, ISettingsDialog> {
+  OST_CLASS(TFakeSettingsDialog, TInterfacedObject)
+
+ public:
+  bool EditSettings(const std::vector<TSettingsDialogPage>& pages, const std::string& caption) override {
+    Caption = caption;
+    Classes.clear();
+    for (const TSettingsDialogPage& page : pages) Classes.push_back(page.Properties->ClassName());
+    if (!Confirm) return false;
+    auto* refresh = dynamic_cast<TTessalyProperties*>(pages.front().Properties);
+    refresh->Interval = Interval;
+    refresh->Mode = Mode;
+    refresh->PageIndex = 99;  // a copy's stale page must not win over the changer's
+    return true;
+  }
+  std::string Caption;
+  std::vector<std::string> Classes;
+  bool Confirm = true;
+  std::int32_t Interval = 0;
+  std::uint8_t Mode = kRefreshAtInterval;
+};
+
+TEST_F(TessalyFormTest, SettingsDialogPagesAreAppliedSavedAndCancelChangesNothing) {
+  std::ofstream(ProgramFile()) << "kein Paket";
+  TPlenwickForm& form = StartForm(DocumentArgs());
+  Ref<TFakeSettingsDialog> dialog = Make<TFakeSettingsDialog>();
+  SetSettingsDialog(dialog.As<ISettingsDialog>());
+  struct TReset {
+    ~TReset() { SetSettingsDialog(nullptr); }
+  } reset;
+
+  dialog->Interval = 7 * 60000 + 30000;
+  form.ExecuteCommand(TTrayCommand::Settings);
+  EXPECT_FALSE(view_->Dialog) << "the view's own dialog is not used";
+  EXPECT_EQ(dialog->Caption.rfind(" - Einstellungen"), dialog->Caption.size() - 16);
+  ASSERT_FALSE(dialog->Classes.empty());
+  EXPECT_EQ(dialog->Classes.front(), "TTessalyProperties");
+  EXPECT_EQ(form.Changer->Interval, 7u * 60000 + 30000) << "the timer's changer uses the new interval";
+  EXPECT_TRUE(view_->TimerEnabled);
+  EXPECT_EQ(form.TessalySettings().PageIndex, form.Changer->PageIndex);
+  {
+    TOwned<TPlenwickForm> stored(New<TPlenwickForm>(Make<TFakeTrayView>()));
+    stored->LoadFromRegistry();
+    EXPECT_EQ(stored->TessalySettings().Interval, 7 * 60000 + 30000) << "saved at once";
+  }
+
+  // Below the least interval: a minute. Mode 1: no timer.
+  dialog->Interval = 1000;
+  dialog->Mode = kRefreshAtStart;
+  form.ExecuteCommand(TTrayCommand::Settings);
+  EXPECT_EQ(form.TessalySettings().Interval, kMinRefreshInterval);
+  EXPECT_FALSE(view_->TimerEnabled);
+
+  // Cancel: nothing changes.
+  dialog->Confirm = false;
+  dialog->Interval = 20 * 60000;
+  dialog->Mode = kRefreshAtInterval;
+  form.ExecuteCommand(TTrayCommand::Settings);
+  EXPECT_EQ(form.TessalySettings().Interval, kMinRefreshInterval);
+  EXPECT_EQ(form.TessalySettings().Mode, kRefreshAtStart);
+  EXPECT_FALSE(view_->TimerEnabled);
 }
 
 TEST_F(TessalyFormTest, SwitchesAAndBInAPackagedProgram) {

@@ -1,0 +1,33 @@
+// The program's settings dialog as the tray form asks for it, free of any toolkit type: one page per
+// settings object, each edited on a copy by the object's first editor frame; OK takes every copy
+// over. The tray program installs the toolkit's dialog (desktop/ui/DesktopSettingsDialog); without
+// one the form falls back on its view's own refresh-settings dialog.
+//
+// Threads: main thread only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "persistence/Properties.h"
+#include "platform/Interface.h"
+
+namespace ost {
+
+struct TSettingsDialogPage {
+  TProperties* Properties = nullptr;
+  // The page's title; '' takes the frame's caption.
+  std::string Title;
+};
+
+class ISettingsDialog : public IInterface {
+  OST_INTERFACE(IInterface, "{4C2B7E90-3D5A-4F18-9E6B-8A1D0C7F2E35}")
+  // Modal and on top; True when the user confirmed (the objects then hold the edits).
+  virtual bool EditSettings(const std::vector<TSettingsDialogPage>& pages, const std::string& caption) = 0;
+};
+
+// The installed dialog; nil when none is installed.
+Ref<ISettingsDialog> GetSettingsDialog();
+void SetSettingsDialog(Ref<ISettingsDialog> dialog);
+
+}  // namespace ost

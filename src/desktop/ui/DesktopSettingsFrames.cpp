@@ -1,0 +1,275 @@
+#include "desktop/ui/DesktopSettingsFrames.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "desktop/LanguagePropertiesUnit.h"
+#include "desktop/SettingsDialogInt.h"
+#include "desktop/StartLanguageSelectionFormUnit.h"
+#include "desktop/TessalyProperties.h"
+#include "desktop/ui/ShortcutTexts.h"
+#include "editing/ui/WexoSpinEditWidget.h"
+#include "editing/ui/WorkingWindow.h"
+#include "platform/Localizer.h"
+
+namespace ost {
+
+namespace {
+
+// The captions of the refresh frame, by program.
+struct TRefreshFrameTexts {
+  const char* Group;
+  const char* AtStart;
+  const char* AtInterval;
+  const char* NoAutoSwitch;  // nullptr: not offered
+  const char* IntervalLabel;
+};
+
+constexpr TRefreshFrameTexts kTessalyTexts{" Bilderwechsel: ", "Beim Start von Tessaly", "Zeitlich wechselnd",
+                                           "Nicht automatisch wechseln", "Bildwechselintervall:"};
+constexpr TRefreshFrameTexts kPlenwickTexts{" Aktualisierung: ", "Beim Start von Plenwick", "Aktualisierungsintervall",
+                                            nullptr, "Intervall:"};
+
+// The largest number of minutes whose interval still fits 32 bits of milliseconds.
+constexpr std::int32_t kMaxIntervalMinutes = 35790;
+
+}  // namespace
+
+class TTessalyPropertyEditorFrame : public TPropertyEditorFrame {
+  OST_CLASS(TTessalyPropertyEditorFrame, TPropertyEditorFrame)
+
+ public:
+  static std::string EditorCaption() { return "Bilderwechsel"; }
+
+  QWidget* CreateWidget(QWidget* parent) override {
+    const TRefreshFrameTexts& texts = Texts();
+    auto* widget = new QWidget(parent);
+    auto* layout = new QVBoxLayout(widget);
+    auto* group = new QGroupBox(QString::fromUtf8(texts.Group), widget);
+    group->setObjectName(QStringLiteral("GroupBox"));
+    auto* groupLayout = new QVBoxLayout(group);
+    atStart_ = new QRadioButton(QString::fromUtf8(texts.AtStart), group);
+    atStart_->setObjectName(QStringLiteral("ProgStartCheck"));
+    atInterval_ = new QRadioButton(QString::fromUtf8(texts.AtInterval), group);
+    atInterval_->setObjectName(QStringLiteral("IntervalCheck"));
+    noAuto_ = new QRadioButton(QString::fromUtf8(texts.NoAutoSwitch ? texts.NoAutoSwitch : "Nicht automatisch wechseln"),
+                               group);
+    noAuto_->setObjectName(QStringLiteral("NoAutoSwitchCheck"));
+    noAuto_->setVisible(texts.NoAutoSwitch != nullptr);
+    // A stored mode the frame does not offer checks no button, and no button is checked for it.
+    atStart_->setAutoExclusive(false);
+    atInterval_->setAutoExclusive(false);
+    noAuto_->setAutoExclusive(false);
+    groupLayout->addWidget(atStart_);
+    groupLayout->addWidget(atInterval_);
+    groupLayout->addWidget(noAuto_);
+    panel_ = new QWidget(group);
+    panel_->setObjectName(QStringLiteral("IntervalPanel"));
+    auto* panelLayout = new QHBoxLayout(panel_);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->addWidget(new QLabel(QString::fromUtf8(texts.IntervalLabel), panel_));
+    minutes_ = CreateWexoSpinEditWidget(panel_, "MinEdit");
+    seconds_ = CreateWexoSpinEditWidget(panel_, "SecEdit");
+    SetUpEdit(minutes_, kMaxIntervalMinutes);
+    SetUpEdit(seconds_, 59);
+    panelLayout->addWidget(minutes_);
+    panelLayout->addWidget(new QLabel(QStringLiteral("min"), panel_));
+    panelLayout->addWidget(seconds_);
+    panelLayout->addWidget(new QLabel(QStringLiteral("s"), panel_));
+    panelLayout->addStretch(1);
+    groupLayout->addWidget(panel_);
+    layout->addWidget(group);
+    auto* defaults = new QPushButton(QStringLiteral("Standardwerte"), widget);
+    defaults->setObjectName(QStringLiteral("DefaultsButton"));
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(defaults);
+    layout->addLayout(buttonRow);
+    layout->addStretch(1);
+    // The dialog starts with the cursor in the minutes.
+    widget->setFocusProxy(minutes_);
+
+    QObject::connect(atInterval_, &QRadioButton::clicked, widget, [this] { TakeMode(kRefreshAtInterval); });
+    QObject::connect(atStart_, &QRadioButton::clicked, widget, [this] { TakeMode(kRefreshAtStart); });
+    QObject::connect(noAuto_, &QRadioButton::clicked, widget, [this] { TakeMode(kRefreshNever); });
+    QObject::connect(defaults, &QPushButton::clicked, widget, [this] {
+      if (!Settings()) return;
+      LoadDefaultTessalySettings(*Settings());
+      UpdateControls();
+      DoChange();
+    });
+    return widget;
+  }
+
+  void UpdateControls() override {
+    TPropertyEditorFrame::UpdateControls();
+    GetWidget();
+    TTessalyProperties* settings = Settings();
+    if (!settings) return;
+    std::int32_t minutes = 0, seconds = 0;
+    SplitRefreshInterval(settings->Interval, minutes, seconds);
+    SetSpinEditValueSilently(*WexoSpinEditOf(minutes_), minutes);
+    SetSpinEditValueSilently(*WexoSpinEditOf(seconds_), seconds);
+    ShowMode(settings->Mode);
+  }
+
+ protected:
+  virtual const TRefreshFrameTexts& Texts() const { return kTessalyTexts; }
+
+ private:
+  TTessalyProperties* Settings() const { return dynamic_cast<TTessalyProperties*>(GetProperties()); }
+
+  void SetUpEdit(QWidget* edit, std::int32_t max) {
+    TWexoSpinEdit* spin = WexoSpinEditOf(edit);
+    spin->ValueType = TSpinValueType::vtInteger;
+    spin->MinValue = 0;
+    spin->MaxValue = max;
+    spin->OnChange = [this] { TakeInterval(); };
+  }
+
+  static void SplitRefreshInterval(std::int32_t interval, std::int32_t& minutes, std::int32_t& seconds) {
+    minutes = interval / 60000;
+    seconds = (interval / 1000) % 60;
+  }
+
+  void TakeInterval() {
+    TTessalyProperties* settings = Settings();
+    if (!settings) return;
+    // The values the fields hold now (the committing field's last value changes after its event).
+    const auto minutes = static_cast<std::int32_t>(WexoSpinEditOf(minutes_)->GetValue());
+    const auto seconds = static_cast<std::int32_t>(WexoSpinEditOf(seconds_)->GetValue());
+    const std::int32_t interval = minutes * 60000 + seconds * 1000;
+    if (interval == settings->Interval) return;
+    settings->Interval = interval;
+    DoChange();
+  }
+
+  void TakeMode(std::uint8_t mode) {
+    if (TTessalyProperties* settings = Settings()) settings->Mode = mode;
+    ShowMode(mode);
+    DoChange();
+  }
+
+  void ShowMode(std::uint8_t mode) {
+    for (auto [button, value] : {std::pair{atInterval_, kRefreshAtInterval}, {atStart_, kRefreshAtStart},
+                                 {noAuto_, kRefreshNever}}) {
+      const QSignalBlocker blocker(button);
+      button->setChecked(mode == value);
+    }
+    panel_->setEnabled(mode == kRefreshAtInterval);
+  }
+
+  QRadioButton* atStart_ = nullptr;
+  QRadioButton* atInterval_ = nullptr;
+  QRadioButton* noAuto_ = nullptr;
+  QWidget* panel_ = nullptr;
+  QWidget* minutes_ = nullptr;
+  QWidget* seconds_ = nullptr;
+};
+
+// The calendar program's wording; it does not offer "Nicht automatisch wechseln".
+class TPlenwickPropertyEditorFrame : public TTessalyPropertyEditorFrame {
+  OST_CLASS(TPlenwickPropertyEditorFrame, TTessalyPropertyEditorFrame)
+
+ public:
+  static std::string EditorCaption() { return "Aktualisierung"; }
+
+ protected:
+  const TRefreshFrameTexts& Texts() const override { return kPlenwickTexts; }
+};
+
+class TLanguagePropertyEditorFrame : public TPropertyEditorFrame {
+  OST_CLASS(TLanguagePropertyEditorFrame, TPropertyEditorFrame)
+
+ public:
+  static std::string EditorCaption() { return "Sprache"; }
+
+  QWidget* CreateWidget(QWidget* parent) override {
+    auto* widget = new QWidget(parent);
+    auto* layout = new QVBoxLayout(widget);
+    layout->addWidget(new QLabel(QStringLiteral("Sprache der Benutzeroberfläche:"), widget));
+    languages_ = new QComboBox(widget);
+    languages_->setObjectName(QStringLiteral("LanguageComboBox"));
+    layout->addWidget(languages_);
+    askAtStart_ = new QCheckBox(QStringLiteral("Beim nächsten Start nach der Sprache fragen"), widget);
+    askAtStart_->setObjectName(QStringLiteral("AskAtStartCheck"));
+    layout->addWidget(askAtStart_);
+    layout->addStretch(1);
+    QObject::connect(languages_, &QComboBox::currentIndexChanged, widget, [this](int index) {
+      TLanguageProperties* settings = Settings();
+      if (!settings || index < 0) return;
+      settings->LanguageID = languages_->itemData(index).toInt();
+      DoChange();
+    });
+    QObject::connect(askAtStart_, &QCheckBox::toggled, widget, [this](bool on) {
+      if (TLanguageProperties* settings = Settings()) settings->AskAtStart = on;
+      DoChange();
+    });
+    return widget;
+  }
+
+  void UpdateControls() override {
+    TPropertyEditorFrame::UpdateControls();
+    GetWidget();
+    TLanguageProperties* settings = Settings();
+    if (!settings) return;
+    const QSignalBlocker blockList(languages_);
+    const QSignalBlocker blockCheck(askAtStart_);
+    languages_->clear();
+    std::vector<std::int32_t> ids = GetLocalizer()->GetLanguages();
+    if (std::find(ids.begin(), ids.end(), settings->LanguageID) == ids.end()) ids.push_back(settings->LanguageID);
+    for (std::int32_t id : ids) {
+      languages_->addItem(QString::fromStdString(GetLanguageDisplayName(id)), id);
+      if (id == settings->LanguageID) languages_->setCurrentIndex(languages_->count() - 1);
+    }
+    askAtStart_->setChecked(settings->AskAtStart);
+  }
+
+ private:
+  TLanguageProperties* Settings() const { return dynamic_cast<TLanguageProperties*>(GetProperties()); }
+  QComboBox* languages_ = nullptr;
+  QCheckBox* askAtStart_ = nullptr;
+};
+
+namespace {
+
+class TDesktopSettingsDialog : public Implements<TInterfacedObject, ISettingsDialog> {
+  OST_CLASS(TDesktopSettingsDialog, TInterfacedObject)
+
+ public:
+  bool EditSettings(const std::vector<TSettingsDialogPage>& pages, const std::string& caption) override {
+    std::vector<TSettingsPage> shown;
+    for (const TSettingsDialogPage& page : pages) shown.push_back({page.Properties, page.Title});
+    return ShowSettingsDialog(shown, caption, true);
+  }
+};
+
+const TClass kFrameClasses[] = {TTessalyPropertyEditorFrame::StaticClass(), TPlenwickPropertyEditorFrame::StaticClass(),
+                                TLanguagePropertyEditorFrame::StaticClass()};
+
+}  // namespace
+
+void InitDesktopUi() {
+  InstallShortcutTexts();
+  InstallWorkingWindows();
+  for (TClass cls : kFrameClasses) RegisterClass(cls);
+  SetSettingsDialog(Make<TDesktopSettingsDialog>().As<ISettingsDialog>());
+}
+
+void FinalizeDesktopUi() {
+  SetSettingsDialog(nullptr);
+  for (TClass cls : kFrameClasses) UnRegisterClass(cls);
+  RemoveWorkingWindows();
+  RemoveShortcutTexts();
+}
+
+}  // namespace ost

@@ -1,0 +1,19 @@
+// The desktop program's editor frames and its settings dialog as widgets: the refresh settings
+// (TTessalyPropertyEditorFrame and TPlenwickPropertyEditorFrame, the calendar program's wording
+// without "Nicht automatisch wechseln") and the language (TLanguagePropertyEditorFrame), registered
+// by name so that the settings objects find them, and the settings dialog the tray form opens.
+//
+// Threads: main thread only, after StartUi.
+#pragma once
+
+#include "editing/ui/PropertyEditorFrame.h"
+
+namespace ost {
+
+// Registers the frame classes, installs the settings dialog (SetSettingsDialog), the program's
+// shortcut texts and the wait window's widgets.
+void InitDesktopUi();
+// Takes them back.
+void FinalizeDesktopUi();
+
+}  // namespace ost

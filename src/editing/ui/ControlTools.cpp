@@ -1,0 +1,69 @@
+#include "editing/ui/ControlTools.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QListWidget>
+#include <QSignalBlocker>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+#include "editing/ViewTools.h"
+
+namespace ost {
+
+namespace {
+
+// The widget tree as ViewTools walks it.
+class TWidgetNode : public IEnableable {
+ public:
+  explicit TWidgetNode(QWidget* widget) : widget_(widget) {}
+  std::vector<IEnableable*> Children() override {
+    children_.clear();
+    for (QWidget* child : widget_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+      children_.emplace_back(child);
+    std::vector<IEnableable*> nodes;
+    for (TWidgetNode& node : children_) nodes.push_back(&node);
+    return nodes;
+  }
+  void SetEnabled(bool enabled) override { widget_->setEnabled(enabled); }
+
+ private:
+  QWidget* widget_;
+  std::vector<TWidgetNode> children_;
+};
+
+template <class TWidget, class TValue>
+TSilentSetterControl<TValue> Silent(TWidget* widget, TValue (TWidget::*get)() const, void (TWidget::*set)(TValue)) {
+  auto blocker = std::make_shared<std::unique_ptr<QSignalBlocker>>();
+  return {[widget, get] { return (widget->*get)(); }, [widget, set](TValue value) { (widget->*set)(value); },
+          [widget, blocker](bool held) {
+            if (held)
+              *blocker = std::make_unique<QSignalBlocker>(widget);
+            else
+              blocker->reset();
+          }};
+}
+
+}  // namespace
+
+void SetRadioButtonCheckedSilently(QAbstractButton* button, bool checked) {
+  if (button) SetValueSilently(Silent(button, &QAbstractButton::isChecked, &QAbstractButton::setChecked), checked);
+}
+
+void SetComboBoxItemIndexSilently(QComboBox* comboBox, int index) {
+  if (comboBox) SetValueSilently(Silent(comboBox, &QComboBox::currentIndex, &QComboBox::setCurrentIndex), index);
+}
+
+void SetListBoxItemIndexSilently(QListWidget* listBox, int index) {
+  if (listBox) SetValueSilently(Silent(listBox, &QListWidget::currentRow, &QListWidget::setCurrentRow), index);
+}
+
+void SetControlEnabledRecursive(QWidget* control, bool enabled) {
+  if (!control) return;
+  TWidgetNode node(control);
+  ost::SetControlEnabledRecursive(node, enabled);
+}
+
+}  // namespace ost

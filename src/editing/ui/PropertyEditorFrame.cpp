@@ -1,0 +1,213 @@
+#include "editing/ui/PropertyEditorFrame.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace ost {
+
+namespace {
+
+std::function<void(QWidget*)>& ShownHook() {
+  static std::function<void(QWidget*)> hook;
+  return hook;
+}
+
+constexpr const char* kSettingsCaption = "Einstellungen";
+
+// The dialog's frame: the pages or the frame inside BorderPanel and MainPanel (6 pixels in), and the
+// bottom panel with OK and Cancel either side of its middle, 5 pixels from it.
+struct TFrameDialog {
+  QDialog Dialog;
+  QWidget* MainPanel = nullptr;
+  QPushButton* Ok = nullptr;
+  // The first frame's widget: the focus starts in it when it names a control to start in.
+  QWidget* FirstFrame = nullptr;
+
+  TFrameDialog(const std::string& caption, bool stayOnTop) {
+    Dialog.setObjectName(QStringLiteral("TPropertyFrameDialog"));
+    Dialog.setWindowTitle(QString::fromStdString(caption.empty() ? std::string(kSettingsCaption) : caption));
+    if (stayOnTop) Dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+    auto* outer = new QVBoxLayout(&Dialog);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* border = new QFrame(&Dialog);
+    border->setObjectName(QStringLiteral("BorderPanel"));
+    auto* borderLayout = new QVBoxLayout(border);
+    borderLayout->setContentsMargins(6, 6, 6, 6);
+    MainPanel = new QWidget(border);
+    MainPanel->setObjectName(QStringLiteral("MainPanel"));
+    auto* mainLayout = new QVBoxLayout(MainPanel);
+    mainLayout->setContentsMargins(1, 1, 1, 1);
+    borderLayout->addWidget(MainPanel);
+    outer->addWidget(border, 1);
+    auto* bottom = new QWidget(&Dialog);
+    bottom->setObjectName(QStringLiteral("Panel2"));
+    bottom->setMinimumHeight(41);
+    // Two halves of equal width: OK at the right of the left one, Cancel at the left of the right
+    // one, each 5 pixels from the middle.
+    auto* buttons = new QHBoxLayout(bottom);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(0);
+    auto* left = new QWidget(bottom);
+    auto* leftLayout = new QHBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 5, 0);
+    auto* right = new QWidget(bottom);
+    auto* rightLayout = new QHBoxLayout(right);
+    rightLayout->setContentsMargins(5, 0, 0, 0);
+    Ok = new QPushButton(QStringLiteral("OK"), left);
+    Ok->setObjectName(QStringLiteral("OkBtn"));
+    Ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), right);
+    cancel->setObjectName(QStringLiteral("CancelBtn"));
+    leftLayout->addStretch(1);
+    leftLayout->addWidget(Ok);
+    rightLayout->addWidget(cancel);
+    rightLayout->addStretch(1);
+    buttons->addWidget(left, 1);
+    buttons->addWidget(right, 1);
+    outer->addWidget(bottom);
+    QObject::connect(cancel, &QPushButton::clicked, &Dialog, &QDialog::reject);
+  }
+
+  void Add(QWidget* widget) { MainPanel->layout()->addWidget(widget); }
+
+  bool Run(const std::function<bool()>& valid) {
+    QObject::connect(Ok, &QPushButton::clicked, &Dialog, [this, valid] {
+      if (valid()) Dialog.accept();
+    });
+    Dialog.adjustSize();
+    if (FirstFrame && FirstFrame->focusProxy()) FirstFrame->setFocus();
+    if (ShownHook()) QTimer::singleShot(0, &Dialog, [this] { ShownHook()(&Dialog); });
+    return Dialog.exec() == QDialog::Accepted;
+  }
+};
+
+TOwned<TPropertyEditorFrame> MakeFrame(TClass cls) {
+  if (!cls || !cls->InheritsFrom(TPropertyEditorFrame::StaticClass())) return nullptr;
+  return CreateOwnedAs<TPropertyEditorFrame>(cls);
+}
+
+}  // namespace
+
+struct TPropertyEditorFrame::TWidgets {
+  QPointer<QWidget> Widget;
+  ~TWidgets() { delete Widget.data(); }
+};
+
+TPropertyEditorFrame::TPropertyEditorFrame() : widgets_(std::make_unique<TWidgets>()) {}
+TPropertyEditorFrame::~TPropertyEditorFrame() = default;
+
+QWidget* TPropertyEditorFrame::GetWidget(QWidget* parent) {
+  if (!widgets_->Widget) {
+    widgets_->Widget = CreateWidget(parent);
+    if (widgets_->Widget) widgets_->Widget->setObjectName(QString::fromStdString(ClassName()));
+  } else if (parent && widgets_->Widget->parentWidget() != parent) {
+    widgets_->Widget->setParent(parent);
+  }
+  return widgets_->Widget;
+}
+
+QWidget* TPropertyEditorFrame::CreateWidget(QWidget* parent) { return new QWidget(parent); }
+
+void TPropertyEditorFrame::InitProperties(TProperties* properties) {
+  SetProperties(properties);
+  UpdateControls();
+}
+
+void TPropertyEditorFrame::SetEditorParam(std::int32_t) {}
+void TPropertyEditorFrame::SetProperties(TProperties* properties) { properties_ = properties; }
+
+void TPropertyEditorFrame::DoChange() {
+  if (OnChange) OnChange(*this);
+}
+
+void TPropertyEditorFrame::UpdateControls() { ++updates_; }
+
+bool TPropertyEditorFrame::IsValid() { return true; }
+
+void TPropertyEditorFrame::RequestUpdate() {
+  if (updatePosted_) return;
+  updatePosted_ = true;
+  QWidget* widget = GetWidget();
+  // Bound to the widget: a request still queued when the frame goes is dropped with it.
+  QTimer::singleShot(0, widget, [this] {
+    updatePosted_ = false;
+    UpdateControls();
+  });
+}
+
+std::vector<TClass> EditorFrameClassesOf(const TProperties& properties) {
+  std::vector<TClass> classes;
+  for (TClass cls : properties.CreateEditorFrameClassList())
+    if (cls && cls->InheritsFrom(TPropertyEditorFrame::StaticClass())) classes.push_back(cls);
+  return classes;
+}
+
+bool ShowEditDialog(TProperties& properties, const std::string& caption, std::int32_t editorParam,
+                    std::int32_t frameIndex, bool stayOnTop) {
+  const std::vector<TClass> classes = EditorFrameClassesOf(properties);
+  if (frameIndex < 0 || frameIndex >= static_cast<std::int32_t>(classes.size())) return false;
+  TFrameDialog dialog(caption, stayOnTop);
+  const TOwnedProperties copy = properties.Clone();
+  TOwned<TPropertyEditorFrame> frame = MakeFrame(classes[static_cast<std::size_t>(frameIndex)]);
+  if (!frame) return false;
+  frame->SetEditorParam(editorParam);
+  dialog.Add(frame->GetWidget(dialog.MainPanel));
+  dialog.FirstFrame = frame->GetWidget();
+  frame->InitProperties(copy.get());
+  TPropertyEditorFrame* shown = frame.get();
+  if (!dialog.Run([shown] { return shown->IsValid(); })) return false;
+  properties.Assign(copy.get());
+  return true;
+}
+
+bool ShowSettingsDialog(const std::vector<TSettingsPage>& pages, const std::string& caption, bool stayOnTop) {
+  TFrameDialog dialog(caption, stayOnTop);
+  auto* tabs = new QTabWidget(dialog.MainPanel);
+  tabs->setObjectName(QStringLiteral("Pages"));
+  dialog.Add(tabs);
+  struct TPage {
+    TProperties* Properties;
+    TOwnedProperties Copy;
+    TOwned<TPropertyEditorFrame> Frame;
+  };
+  std::vector<TPage> shown;
+  for (const TSettingsPage& page : pages) {
+    if (!page.Properties) continue;
+    const std::vector<TClass> classes = EditorFrameClassesOf(*page.Properties);
+    if (classes.empty()) continue;
+    TPage made{page.Properties, page.Properties->Clone(), MakeFrame(classes.front())};
+    if (!made.Frame) continue;
+    std::string title = page.Title;
+    if (title.empty()) title = page.Properties->GetEditorFrameCaption(classes.front());
+    if (title.empty()) title = kSettingsCaption;
+    made.Frame->SetEditorParam(0);
+    tabs->addTab(made.Frame->GetWidget(tabs), QString::fromStdString(title));
+    if (!dialog.FirstFrame) dialog.FirstFrame = made.Frame->GetWidget();
+    made.Frame->InitProperties(made.Copy.get());
+    shown.push_back(std::move(made));
+  }
+  if (shown.empty()) return false;
+  const bool confirmed = dialog.Run([&shown, tabs] {
+    for (std::size_t i = 0; i < shown.size(); ++i)
+      if (!shown[i].Frame->IsValid()) {
+        tabs->setCurrentIndex(static_cast<int>(i));
+        return false;
+      }
+    return true;
+  });
+  if (!confirmed) return false;
+  for (TPage& page : shown) page.Properties->Assign(page.Copy.get());
+  return true;
+}
+
+void SetSettingsDialogShownHook(std::function<void(QWidget* dialog)> hook) { ShownHook() = std::move(hook); }
+
+}  // namespace ost

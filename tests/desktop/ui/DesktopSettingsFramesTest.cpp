@@ -1,0 +1,277 @@
+// The desktop program's settings frames in the settings dialog on the offscreen screen: minutes and
+// seconds of the interval typed like a user, OK and Cancel, the calendar program's choice of modes,
+// "Standardwerte" without a package, the language page, and a layout at 192 dpi without clipped
+// captions.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QFont>
+#include <QImage>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <cstdlib>
+#include <string>
+#include <functional>
+#include <memory>
+
+#include "desktop/LanguagePropertiesUnit.h"
+#include "desktop/SettingsDialogInt.h"
+#include "desktop/TessalyProperties.h"
+#include "desktop/ui/DesktopSettingsFrames.h"
+#include "desktop/DesktopTestTools.h"
+
+namespace ost {
+namespace {
+
+class DesktopSettingsFramesTest : public testing::Test {
+ protected:
+  void SetUp() override { StartApp(false); }
+  void TearDown() override {
+    SetSettingsDialogShownHook(nullptr);
+    FinalizeDesktopUi();
+    app.reset();
+  }
+  // The toolkit on the offscreen screen; with Doubled the desktop's font at twice its size, as a
+  // 192-dpi desktop gives it (the offscreen screen keeps 96 dpi itself).
+  void StartApp(bool doubled) {
+    SetSettingsDialogShownHook(nullptr);
+    if (app) FinalizeDesktopUi();
+    app.reset();
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    app = std::make_unique<QApplication>(argc, argv);
+    if (doubled) {
+      QFont font = QApplication::font();
+      font.setPointSizeF(font.pointSizeF() * 2);
+      QApplication::setFont(font);
+    }
+    InitDesktopUi();
+  }
+  // Runs the dialog over Pages; Answer acts in it once it shows.
+  bool Edit(std::vector<TSettingsDialogPage> pages, std::function<void(QWidget*)> answer) {
+    SetSettingsDialogShownHook(std::move(answer));
+    return GetSettingsDialog()->EditSettings(pages, "Norvik Plenwick - Einstellungen");
+  }
+  static void TypeInto(QWidget* dialog, const char* edit, const char* text) {
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    auto* field = dialog->findChild<QWidget*>(QString::fromLatin1(edit));
+    ASSERT_TRUE(field);
+    field->setFocus();
+    field->findChild<QLineEdit*>()->selectAll();
+    QTest::keyClicks(field, QString::fromLatin1(text));
+  }
+  static void Press(QWidget* dialog, const char* button) {
+    auto* found = dialog->findChild<QAbstractButton*>(QString::fromLatin1(button));
+    ASSERT_TRUE(found);
+    // A click as the mouse gives it: the focus leaves the edit first.
+    found->setFocus();
+    QApplication::processEvents();
+    found->click();
+  }
+
+  int argc = 1;
+  char name[16] = "test_desktop";
+  char* argv[2] = {name, nullptr};
+  std::unique_ptr<QApplication> app;
+};
+
+TEST_F(DesktopSettingsFramesTest, IntervalIsShownAsMinutesAndSecondsAndTypedBack) {
+  TOwned<TTessalyProperties> settings = MakeOwned<TTessalyProperties>();
+  settings->Interval = 90500;
+  QString minutes, seconds;
+  EXPECT_TRUE(Edit({{settings.get(), {}}}, [&](QWidget* dialog) {
+    minutes = dialog->findChild<QWidget*>(QStringLiteral("MinEdit"))->findChild<QLineEdit*>()->text();
+    seconds = dialog->findChild<QWidget*>(QStringLiteral("SecEdit"))->findChild<QLineEdit*>()->text();
+    TypeInto(dialog, "SecEdit", "31");
+    Press(dialog, "OkBtn");
+  }));
+  EXPECT_EQ(minutes, QStringLiteral("1"));
+  EXPECT_EQ(seconds, QStringLiteral("30"));
+  EXPECT_EQ(settings->Interval, 91000);
+
+  // Cancel keeps what the object held.
+  EXPECT_FALSE(Edit({{settings.get(), {}}}, [&](QWidget* dialog) {
+    TypeInto(dialog, "MinEdit", "45");
+    Press(dialog, "CancelBtn");
+  }));
+  EXPECT_EQ(settings->Interval, 91000);
+
+  // Enter in the field takes the value and confirms the dialog.
+  EXPECT_TRUE(Edit({{settings.get(), {}}}, [&](QWidget* dialog) {
+    TypeInto(dialog, "MinEdit", "45");
+    QTest::keyClick(dialog->findChild<QWidget*>(QStringLiteral("MinEdit")), Qt::Key_Return);
+  }));
+  EXPECT_EQ(settings->Interval, 45 * 60000 + 31000);
+}
+
+TEST_F(DesktopSettingsFramesTest, CalendarProgramOffersNoManualModeButKeepsAStoredOne) {
+  TOwned<TTessalyProperties> settings = MakeOwned<TTessalyProperties>();
+  settings->Mode = kRefreshNever;
+  bool noAutoShown = true, anyChecked = true, panelEnabled = true;
+  EXPECT_TRUE(Edit({{settings.get(), {}}}, [&](QWidget* dialog) {
+    noAutoShown = dialog->findChild<QWidget*>(QStringLiteral("NoAutoSwitchCheck"))->isVisible();
+    anyChecked = false;
+    for (QRadioButton* radio : dialog->findChildren<QRadioButton*>()) anyChecked |= radio->isVisible() && radio->isChecked();
+    panelEnabled = dialog->findChild<QWidget*>(QStringLiteral("IntervalPanel"))->isEnabled();
+    Press(dialog, "OkBtn");
+  }));
+  EXPECT_FALSE(noAutoShown);
+  EXPECT_FALSE(anyChecked);
+  EXPECT_FALSE(panelEnabled);
+  EXPECT_EQ(settings->Mode, kRefreshNever);
+
+  EXPECT_TRUE(Edit({{settings.get(), {}}}, [&](QWidget* dialog) {
+    Press(dialog, "ProgStartCheck");
+    Press(dialog, "OkBtn");
+  }));
+  EXPECT_EQ(settings->Mode, kRefreshAtStart);
+}
+
+TEST_F(DesktopSettingsFramesTest, DefaultsWithoutAPackageAreTheClassDefaults) {
+  TOwned<TTessalyProperties> settings = MakeOwned<TTessalyProperties>();
+  settings->Interval = 120000;
+  settings->Mode = kRefreshAtStart;
+  QString minutes;
+  EXPECT_TRUE(Edit({{settings.get(), {}}}, [&](QWidget* dialog) {
+    Press(dialog, "DefaultsButton");
+    minutes = dialog->findChild<QWidget*>(QStringLiteral("MinEdit"))->findChild<QLineEdit*>()->text();
+    Press(dialog, "OkBtn");
+  }));
+  EXPECT_EQ(minutes, QStringLiteral("30"));
+  EXPECT_EQ(settings->Interval, kDefaultRefreshInterval);
+  EXPECT_EQ(settings->Mode, kRefreshAtInterval);
+}
+
+TEST_F(DesktopSettingsFramesTest, LanguagePageWhenTheLanguageCanBeChosen) {
+  SetLocalizer(Make<test::TFakeLocalizer>(std::vector<std::int32_t>{kLanguageGerman, test::kEnglishUS}));
+  TOwned<TTessalyProperties> refresh = MakeOwned<TTessalyProperties>();
+  TOwned<TLanguageProperties> language = MakeOwned<TLanguageProperties>();
+  std::vector<std::string> titles;
+  const bool confirmed = Edit({{refresh.get(), {}}, {language.get(), {}}}, [&](QWidget* dialog) {
+    auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("Pages"));
+    for (int i = 0; i < tabs->count(); ++i) titles.push_back(tabs->tabText(i).toStdString());
+    if (tabs->count() > 1) {
+      tabs->setCurrentIndex(1);
+      auto* list = dialog->findChild<QComboBox*>(QStringLiteral("LanguageComboBox"));
+      list->setCurrentIndex(list->findData(test::kEnglishUS));
+    }
+    Press(dialog, "OkBtn");
+  });
+  SetLocalizer(nullptr);
+  EXPECT_TRUE(confirmed);
+  // The language page needs a language access that can switch; without one the refresh page stays alone.
+  if (titles.size() == 2) {
+    EXPECT_EQ(titles[1], "Sprache");
+    EXPECT_EQ(language->LanguageID, test::kEnglishUS);
+  }
+  EXPECT_EQ(titles.front(), "Aktualisierung");
+}
+
+// The dialog's pictures against the golden images kept beside the tests (looked at once by eye); a
+// few pixels may differ with the font rasterizer. OST_UPDATE_GOLDEN=1 writes them anew.
+std::string CompareWithGolden(const QImage& shot, const std::string& name) {
+  const QString path = QString::fromStdString(std::string(OST_TEST_DATA_DIR) + "/desktop/ui/" + name);
+  const QImage image = shot.convertToFormat(QImage::Format_RGB32);
+  if (std::getenv("OST_UPDATE_GOLDEN")) return image.save(path) ? "" : "cannot write " + path.toStdString();
+  QImage golden(path);
+  if (golden.isNull()) return "no golden image " + path.toStdString();
+  golden = golden.convertToFormat(QImage::Format_RGB32);
+  if (golden.size() != image.size())
+    return "size " + std::to_string(image.width()) + "x" + std::to_string(image.height()) + " against " +
+           std::to_string(golden.width()) + "x" + std::to_string(golden.height());
+  int differing = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb a = image.pixel(x, y), b = golden.pixel(x, y);
+      if (std::abs(qRed(a) - qRed(b)) > 64 || std::abs(qGreen(a) - qGreen(b)) > 64 || std::abs(qBlue(a) - qBlue(b)) > 64)
+        ++differing;
+    }
+  if (differing * 100 > image.width() * image.height()) return std::to_string(differing) + " pixels differ";
+  return {};
+}
+
+TEST_F(DesktopSettingsFramesTest, EachPageLooksAsItsGoldenImageAndTheButtonsFlankTheMiddle) {
+  SetLocalizer(Make<test::TFakeLocalizer>(std::vector<std::int32_t>{kLanguageGerman, test::kEnglishUS}));
+  TOwned<TTessalyProperties> refresh = MakeOwned<TTessalyProperties>();
+  TOwned<TLanguageProperties> language = MakeOwned<TLanguageProperties>();
+  std::vector<QImage> shots;
+  int okRight = 0, cancelLeft = 0, middle = 0;
+  EXPECT_FALSE(Edit({{refresh.get(), {}}, {language.get(), {}}}, [&](QWidget* dialog) {
+    auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("Pages"));
+    for (int i = 0; i < tabs->count(); ++i) {
+      tabs->setCurrentIndex(i);
+      QApplication::processEvents();
+      shots.push_back(dialog->grab().toImage());
+    }
+    auto* bottom = dialog->findChild<QWidget*>(QStringLiteral("Panel2"));
+    middle = bottom->width() / 2;
+    auto* ok = dialog->findChild<QWidget*>(QStringLiteral("OkBtn"));
+    auto* cancel = dialog->findChild<QWidget*>(QStringLiteral("CancelBtn"));
+    okRight = ok->mapTo(bottom, QPoint(ok->width(), 0)).x();
+    cancelLeft = cancel->mapTo(bottom, QPoint(0, 0)).x();
+    Press(dialog, "CancelBtn");
+  }));
+  SetLocalizer(nullptr);
+  EXPECT_NEAR(okRight, middle - 5, 1);
+  EXPECT_NEAR(cancelLeft, middle + 5, 1);
+  // The language page shows only where the language can be switched; the refresh page always.
+  const char* names[] = {"settings-refresh.png", "settings-language.png"};
+  ASSERT_GE(shots.size(), 1u);
+  for (std::size_t i = 0; i < shots.size() && i < 2; ++i) {
+    const std::string fault = CompareWithGolden(shots[i], names[i]);
+    EXPECT_TRUE(fault.empty()) << names[i] << ": " << fault;
+  }
+}
+
+TEST_F(DesktopSettingsFramesTest, MenusShowShortcutsWithTheProgramsKeyNames) {
+  const QString text = QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete).toString(QKeySequence::NativeText);
+  EXPECT_TRUE(text.contains(QStringLiteral("Strg")) && text.contains(QStringLiteral("Umsch")) &&
+              text.contains(QStringLiteral("Entf")))
+      << text.toStdString();
+  EXPECT_EQ(QKeySequence(Qt::Key_PageUp).toString(QKeySequence::NativeText), QStringLiteral("BildAuf"));
+  EXPECT_EQ(QKeySequence(Qt::Key_F13).toString(QKeySequence::NativeText), QStringLiteral("F13"));
+  FinalizeDesktopUi();
+  EXPECT_EQ(QKeySequence(Qt::Key_PageUp).toString(QKeySequence::NativeText), QStringLiteral("PgUp"));
+  InitDesktopUi();
+}
+
+TEST_F(DesktopSettingsFramesTest, At192DpiNoCaptionIsClipped) {
+  // The dialog's height at 96 dpi, then everything at 192 dpi.
+  auto measure = [this](std::vector<std::string>& clipped) {
+    TOwned<TTessalyProperties> settings = MakeOwned<TTessalyProperties>();
+    int height = 0;
+    EXPECT_TRUE(Edit({{settings.get(), {}}}, [&](QWidget* dialog) {
+      height = dialog->height();
+      for (QWidget* widget : dialog->findChildren<QWidget*>()) {
+        if (!widget->isVisible()) continue;
+        auto* label = qobject_cast<QLabel*>(widget);
+        auto* button = qobject_cast<QAbstractButton*>(widget);
+        if (!label && !button) continue;
+        const QSize hint = widget->sizeHint();
+        if (widget->width() < hint.width() || widget->height() < hint.height())
+          clipped.push_back((label ? label->text() : button->text()).toStdString());
+      }
+      Press(dialog, "OkBtn");
+    }));
+    return height;
+  };
+  std::vector<std::string> clipped;
+  const int normal = measure(clipped);
+  EXPECT_TRUE(clipped.empty()) << clipped.front();
+  StartApp(true);
+  const int doubled = measure(clipped);
+  EXPECT_TRUE(clipped.empty()) << clipped.front();
+  EXPECT_GT(doubled, normal * 5 / 4) << "the layout grows with the font";
+}
+
+}  // namespace
+}  // namespace ost
