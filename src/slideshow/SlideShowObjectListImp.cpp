@@ -448,7 +448,22 @@ int TSlideShowObjectList::LoadFromStream(TStream& stream, TObjectListReadContext
 }
 
 int TSlideShowObjectList::ReadFromStream(IZirpStream& stream, TObjectListReadContext& context) {
-  return ReadList(stream, context, 0);
+  TSlideShowUndoList* group = context.Undo && context.UndoGroup ? UndoListOf(this) : nullptr;
+  if (group) group->BeginStep("", kUndoInsertGroup, 0);
+  int result = 0;
+  try {
+    result = ReadList(stream, context, 0);
+  } catch (...) {
+    if (group) group->CancelStep();
+    throw;
+  }
+  if (group) {
+    if (result != 0)
+      group->EndStep();
+    else
+      group->CancelStep();
+  }
+  return result;
 }
 
 // One list region: the head (unless the caller read it), then one chunk per pass: object records
@@ -521,6 +536,10 @@ int TSlideShowObjectList::ReadList(IZirpStream& stream, TObjectListReadContext& 
             InsertObject(std::min(context.Index, GetCount()), obj);
             ++context.Index;
           }
+          if (context.Undo)
+            if (TSlideShowUndoList* undo = UndoListOf(this)) undo->RecordObject(obj, false);
+          if (context.AddUpdates)
+            if (TSlideShowBase* show = GetSlideShow()) show->AddUpdateRecord(this, obj, obj->Path(), kChangeRead, 2);
         }
         last = obj;
         lastWasObject = true;
@@ -532,11 +551,17 @@ int TSlideShowObjectList::ReadList(IZirpStream& stream, TObjectListReadContext& 
         if (intoCollage)
           target = this;
         else if (last)
-          if (Ref<ICollection> collection = QueryAs<ICollection>(last)) target = collection->CreateItems();
+          if (Ref<ICollection> collection = QueryAs<ICollection>(last)) {
+            if (!collection->GetItems() && context.AddUpdates)
+              if (TSlideShowBase* show = GetSlideShow()) show->AddUpdateRecord(this, last, last->Path(), 512, 0);
+            target = collection->CreateItems();
+          }
         if (target) {
           TObjectListReadContext child;
           child.Size = header.Size - kChunkHeaderSize;
           child.Consumed = context.Consumed;
+          child.Undo = context.Undo;
+          child.AddUpdates = context.AddUpdates;
           const int read = target->ReadList(stream, child, depth + 1);
           passes += std::abs(read);
           context.Consumed = child.Consumed;
@@ -583,8 +608,35 @@ void FitIntoCollage(TSlideShowObject* collage, TSlideShowObject* obj) {
 
 }  // namespace
 
+namespace {
+
+// Ends an undo group however the operation ends.
+class TUndoGroupScope {
+ public:
+  TUndoGroupScope(TSlideShowUndoList* list, std::uint8_t kind) : list_(list) {
+    if (list_) list_->BeginStep("", kind, 0);
+  }
+  ~TUndoGroupScope() {
+    try {
+      if (list_) list_->EndStep();
+    } catch (...) {
+    }
+  }
+  TUndoGroupScope(const TUndoGroupScope&) = delete;
+  TUndoGroupScope& operator=(const TUndoGroupScope&) = delete;
+
+ private:
+  TSlideShowUndoList* list_;
+};
+
+}  // namespace
+
 bool TSlideShowObjectList::InsertObjects(const std::vector<TSlideShowObject*>& source, int index,
-                                         std::vector<TSlideShowObject*>* inserted, bool cloneItems) {
+                                         std::vector<TSlideShowObject*>* inserted, bool cloneItems,
+                                         const TEditOptions& edit) {
+  TSlideShowUndoList* undo = edit.Undo ? UndoListOf(this) : nullptr;
+  TSlideShowBase* show = edit.AddUpdates ? GetSlideShow() : nullptr;
+  TUndoGroupScope group(edit.UndoGroup ? undo : nullptr, kUndoInsertGroup);
   TSlideShowObject* ownerObject = OwnerObject();
   TSlideShowObject* collage = ownerObject && QueryAs<ICollage>(ownerObject) ? ownerObject : nullptr;
   for (TSlideShowObject* item : source) {
@@ -598,15 +650,18 @@ bool TSlideShowObjectList::InsertObjects(const std::vector<TSlideShowObject*>& s
       ++index;
     }
     FitIntoCollage(collage, obj);
+    if (show) show->AddUpdateRecord(this, obj, obj->Path(), kChangeRead, 2);
+    if (undo) undo->RecordObject(obj, false);
   }
   return true;
 }
 
-// The objects keep the order Source gives them, wherever they come from. FirstTrack starts as
-// LastTrack (the track of the last item when appending or when -1 is given) and is lowered by the
-// number of objects that moved forward within the list while sharing a chapter track, never below 0.
+// The objects keep the order Source gives them, wherever they come from, and move one after the
+// other (each move on its own is what an undo record takes back). FirstTrack starts as LastTrack
+// (the track of the last item when appending or when -1 is given) and is lowered by the number of
+// objects that moved forward within the list while sharing a chapter track, never below 0.
 void TSlideShowObjectList::MoveObjects(const std::vector<TSlideShowObject*>& source, std::int32_t& firstTrack,
-                                       std::int32_t& lastTrack, int moveIndex) {
+                                       std::int32_t& lastTrack, int moveIndex, const TEditOptions& edit) {
   std::vector<TSlideShowObject*> work;
   for (TSlideShowObject* obj : source) {
     // Never into itself: the owner objects above this list stay where they are.
@@ -618,32 +673,45 @@ void TSlideShowObjectList::MoveObjects(const std::vector<TSlideShowObject*>& sou
     if (!ancestor && std::find(work.begin(), work.end(), obj) == work.end()) work.push_back(obj);
   }
   if (work.empty()) return;
+  TSlideShowUndoList* undo = edit.Undo ? UndoListOf(this) : nullptr;
+  TSlideShowBase* show = edit.AddUpdates ? GetSlideShow() : nullptr;
+  TUndoGroupScope group(edit.UndoGroup ? undo : nullptr, kUndoMove);
   const std::int32_t lastItemTrack = GetCount() > 0 ? LastObject()->GetTrack() : 0;
   firstTrack = lastTrack;
   if (moveIndex == -1 || firstTrack == -1) firstTrack = lastItemTrack;
   if (lastTrack == -1) lastTrack = lastItemTrack;
 
   TSlideShowObject* ownerObject = OwnerObject();
-  int target = moveIndex < 0 || moveIndex > GetCount() ? GetCount() : moveIndex;
+  int position = moveIndex < 0 || moveIndex > GetCount() ? GetCount() : moveIndex;
   std::int32_t movedForwardOnSharedTrack = 0;
   const bool chapter = ownerObject && QueryAs<IChapter>(ownerObject);
-  int position = target;
-  for (TSlideShowObject* obj : work) {
-    if (obj->OwnerList() != this) continue;
-    // Objects before the target leave gaps in front of it.
-    if (obj->Index() < target) --position;
-    if (chapter && obj->Index() > target && obj->IsTrackShared()) ++movedForwardOnSharedTrack;
-  }
   for (TSlideShowObject* obj : work)
-    if (TSlideShowObjectList* old = obj->OwnerList()) old->RemoveObject(obj, false);
+    if (obj->OwnerList() == this && chapter && obj->Index() > position && obj->IsTrackShared())
+      ++movedForwardOnSharedTrack;
   TSlideShowObject* collage = ownerObject && QueryAs<ICollage>(ownerObject) ? ownerObject : nullptr;
   for (TSlideShowObject* obj : work) {
-    if (position >= GetCount())
-      AddObject(obj);
-    else
-      InsertObject(position, obj);
+    // A collage fits the object to itself: its data before that are recorded first.
+    if (undo && collage) undo->AddStep(obj, "", 1, kUndoModify);
+    if (undo) undo->RememberMoveSource(obj);
+    TSlideShowObjectList* old = obj->OwnerList();
+    if (old == this && obj->Index() < position) --position;
+    const bool moved = old != this || obj->Index() != position;
+    if (moved) {
+      if (old) old->RemoveObject(obj, false);
+      if (position >= GetCount())
+        AddObject(obj);
+      else
+        InsertObject(position, obj);
+      FitIntoCollage(collage, obj);
+    }
     ++position;
-    FitIntoCollage(collage, obj);
+    if (undo) {
+      if (moved)
+        undo->RecordMove(obj);
+      else
+        undo->ForgetMoveSource();
+    }
+    if (show && (moved || work.size() > 1)) show->AddUpdateRecord(this, obj, obj->Path(), kChangeRead, 2);
   }
   firstTrack = std::max(0, firstTrack - movedForwardOnSharedTrack);
 }

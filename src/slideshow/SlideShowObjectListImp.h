@@ -48,6 +48,20 @@ struct TObjectListReadContext {
   std::int32_t Consumed = 0;
   // Out: an error ended reading (damaged chunk, nesting beyond the limit).
   bool Damaged = false;
+  // With Undo every object read is recorded in the open insert step (with UndoGroup in a group of
+  // its own, closed when something was read and cancelled otherwise); with AddUpdates each gets an
+  // update record. Both need a document.
+  bool Undo = false;
+  bool UndoGroup = false;
+  bool AddUpdates = false;
+};
+
+// What an editing operation records: undo steps (Undo; UndoGroup opens a group of its own around
+// the operation) and update records in the document's list (AddUpdates).
+struct TEditOptions {
+  bool Undo = false;
+  bool UndoGroup = false;
+  bool AddUpdates = false;
 };
 
 class TSlideShowObjectList;
@@ -161,13 +175,13 @@ class TSlideShowObjectList : public TObjectListEvent {
   // (-1: appended), in order; each inserted object is also appended to Inserted when given. In a
   // collage they start without offset and last as long as the collage.
   bool InsertObjects(const std::vector<TSlideShowObject*>& source, int index, std::vector<TSlideShowObject*>* inserted,
-                     bool cloneItems);
+                     bool cloneItems, const TEditOptions& edit = {});
   // Moves the objects of Source (from anywhere in this or another document), in Source's order, into
   // this list before MoveIndex (-1: at the end). An object never moves into its own subtree.
-  // FirstTrack and LastTrack: see the .cpp. Undo steps and update records are the document's to add
-  // around the call.
+  // FirstTrack and LastTrack: see the .cpp. With Edit.Undo each move is recorded (an object that a
+  // collage fits to itself gets its data recorded before).
   void MoveObjects(const std::vector<TSlideShowObject*>& source, std::int32_t& firstTrack, std::int32_t& lastTrack,
-                   int moveIndex);
+                   int moveIndex, const TEditOptions& edit = {});
 
   void RemoveEmptyTracks(const std::vector<TSlideShowObject*>* except, bool undo);
   void RemoveEmptyTracksExcept(TSlideShowObject* obj, bool undo);
