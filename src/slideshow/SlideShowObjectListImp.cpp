@@ -7,6 +7,7 @@
 #include "framework/GUIDListImp.h"
 #include "persistence/ZirpStreamWinTypes.h"
 #include "platform/StringUtils.h"
+#include "slideshow/ClipboardFormats.h"
 #include "slideshow/PlayableSlideShowObject.h"
 
 namespace ost {
@@ -714,6 +715,90 @@ void TSlideShowObjectList::MoveObjects(const std::vector<TSlideShowObject*>& sou
     if (show && (moved || work.size() > 1)) show->AddUpdateRecord(this, obj, obj->Path(), kChangeRead, 2);
   }
   firstTrack = std::max(0, firstTrack - movedForwardOnSharedTrack);
+}
+
+bool TSlideShowObjectList::CopyToClipboard() {
+  try {
+    TSlideShowObjectDataFormat format;
+    if (!format.SetObjects(this)) return false;
+    TClipboardItems items;
+    format.AddTo(items);
+    return GetClipboard()->SetData(items);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool TSlideShowObjectList::PasteFromClipboard(int index, std::vector<TSlideShowObject*>* pasted, bool ownTracks) {
+  try {
+    Ref<IClipboard> clipboard = GetClipboard();
+    if (!clipboard->HasFormat(kSlideShowObjectListFormat)) return true;
+    TSlideShowObjectDataFormat format;
+    if (!format.ReadFrom(*clipboard)) return false;
+    TOwned<TSlideShowObjectList> read = format.GetObjects();
+    if (!read || read->GetCount() == 0) return false;
+    // The objects leave the reading list alive; this list takes them.
+    std::vector<TSlideShowObject*> objects;
+    for (int i = 0; i < read->GetCount(); ++i) objects.push_back(read->Item(i));
+    read->SetOwnsObjects(false);
+    read->Clear();
+    read.reset();
+    const std::int32_t track = index == -1 || !Item(index - 1) ? 0 : Item(index - 1)->GetTrack();
+    TEditOptions edit;
+    edit.Undo = edit.UndoGroup = edit.AddUpdates = true;
+    const bool inserted = InsertObjects(objects, index, nullptr, false, edit);
+    if (pasted) *pasted = objects;
+    TSlideShowUndoList* undo = UndoListOf(this);
+    if (undo) undo->BeginStep("", kUndoMove, 1);
+    try {
+      TSlideShowObject* ownerObject = OwnerObject();
+      if (!(ownerObject && QueryAs<ICollage>(ownerObject))) {
+        for (TSlideShowObject* obj : objects) obj->ChangeTrack(track, false);
+        RemoveEmptyTracks(nullptr, true);
+        if (ownTracks) MoveObjectsToOwnTrack(objects, true, false, 1);
+      }
+    } catch (...) {
+      if (undo) undo->CancelStep();
+      throw;
+    }
+    if (undo) {
+      if (inserted)
+        undo->EndStep();
+      else
+        undo->CancelStep();
+    }
+    return inserted;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void MoveObjectsToOwnTrack(const std::vector<TSlideShowObject*>& list, bool undo, bool ownGroup,
+                           std::uint8_t groupFlag) {
+  TSlideShowObject* lowest = nullptr;
+  TSlideShowObject* highest = nullptr;
+  for (TSlideShowObject* obj : list) {
+    if (!obj) continue;
+    if (!lowest || obj->Index() < lowest->Index()) lowest = obj;
+    if (!highest || obj->Index() > highest->Index()) highest = obj;
+  }
+  if (!lowest) return;
+  TSlideShowBase* show = lowest->GetSlideShow();
+  undo = undo && show;
+  TSlideShowUndoList* group = undo && ownGroup ? show->GetUndoList() : nullptr;
+  if (group) group->BeginStep("", kUndoMove, groupFlag);
+  try {
+    if (lowest == highest) {
+      lowest->MoveToOwnTrack(true, undo, false);
+    } else {
+      lowest->MoveToOwnTrack(false, undo, false);
+      if (TSlideShowObject* after = highest->GetNextSibling()) after->MoveToOwnTrack(false, undo, false);
+    }
+  } catch (...) {
+    if (group) group->EndStep();
+    throw;
+  }
+  if (group) group->EndStep();
 }
 
 void TSlideShowObjectList::RemoveEmptyTracks(const std::vector<TSlideShowObject*>* except, bool undo) {
