@@ -199,6 +199,15 @@ std::vector<std::uint8_t> TSlideShowUndoStep::StoredBytes() const {
   return bytes;
 }
 
+void TSlideShowUndoStep::LoadStoredBytes(const std::vector<std::uint8_t>& bytes) {
+  writer_.reset();
+  if (!FileName.empty()) ::unlink(FileName.c_str());
+  FileName.clear();
+  data_ = MakeOwned<TMemoryStream>();
+  if (!bytes.empty()) data_->WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+  data_->SetPosition(0);
+}
+
 bool TSlideShowUndoStep::SwapOut(const std::string& folder, std::string& error) {
   if (writer_ || !data_) return false;
   std::vector<std::uint8_t> bytes = StoredBytes();
@@ -440,6 +449,12 @@ void TSlideShowUndoList::Clear() {
   current_ = nullptr;
   suspended_.clear();
   steps_.clear();
+}
+
+void TSlideShowUndoList::AppendStep(std::unique_ptr<TSlideShowUndoStep> step) {
+  if (!step) return;
+  step->End();
+  steps_.push_back(std::move(step));
 }
 
 std::string TSlideShowUndoList::GetUndoCaption() const { return steps_.empty() ? std::string() : steps_.back()->Caption; }

@@ -93,6 +93,8 @@ class TSlideShowUndoStep {
   bool SwapOut(const std::string& folder, std::string& error);
   // The stored stream (from memory or from the file); empty when there is none.
   std::vector<std::uint8_t> StoredBytes() const;
+  // Takes Bytes as the step's stored stream (a closed step; a step read back from elsewhere).
+  void LoadStoredBytes(const std::vector<std::uint8_t>& bytes);
 
   std::uint8_t Kind() const { return kind_; }
   std::string Caption;
@@ -179,6 +181,8 @@ class TSlideShowUndoList {
   void EndStep();
   // Frees every step (and its file).
   void Clear();
+  // Appends a closed step as the newest.
+  void AppendStep(std::unique_ptr<TSlideShowUndoStep> step);
 
   TSlideShowBase* Show() const { return show_; }
   int GetStepCount() const { return static_cast<int>(steps_.size()); }
