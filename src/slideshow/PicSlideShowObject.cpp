@@ -352,6 +352,7 @@ void RegisterPicSlideShowObjectClasses() {
 
 void UnregisterPicSlideShowObjectClasses() {
   UnregisterTextSlideShowObjectClasses();
+  UnregisterTransitionClasses();
   for (auto staticClass : kPictureClasses) UnRegisterClass(staticClass());
 }
 

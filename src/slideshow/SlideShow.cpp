@@ -149,8 +149,10 @@ TSlideShow::~TSlideShow() {
   if (auto* view = dynamic_cast<TDocumentMetaDataView*>(metaDataView_)) view->Forget();
   // A reference to the music set may outlive the document.
   if (musicProperties_) musicProperties_->SetShow(nullptr);
+  links_.Clear();
   items_ = nullptr;
   propertyList_ = nullptr;
+  undoList_.reset();
 }
 
 void TSlideShow::AddPluginPropertySets() {
@@ -192,6 +194,11 @@ void TSlideShow::ObjectChanged(TSlideShowObject* sender, std::int32_t changeTag,
   if (updateCount_ != 0) return;
   updates_.Add(changedBy, sender, sender ? sender->Path() : nullptr, kind, 0, changeTag);
   if (OnChange) OnChange(this);
+}
+
+void TSlideShow::AddUpdateRecord(TObject* changedBy, TSlideShowObject* obj, const Ref<IPath>& path,
+                                 std::uint16_t kind, std::uint8_t flag) {
+  updates_.Add(changedBy, obj, path, kind, flag, obj ? obj->GetChangeTag() : 0);
 }
 
 Ref<ISlideShowProperties> TSlideShow::GetSlideShowProperties() {

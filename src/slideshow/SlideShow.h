@@ -17,7 +17,9 @@
 #pragma once
 
 #include <cstdint>
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,7 @@
 #include "slideshow/SlideShowObjectListImp.h"
 #include "slideshow/SlideShowProperties.h"
 #include "slideshow/Watermark.h"
+#include "slideshow/UndoList.h"
 
 namespace ost {
 
@@ -81,6 +84,39 @@ class IShowPropertySetPlugin : public IInterface {
 // The class names the music and watermark sets are stored under.
 inline constexpr const char* kMusicPropertiesClassName = "TMusicProperties";
 inline constexpr const char* kWatermarkPropertiesClassName = "TWatermarkProperties";
+
+// A link between objects: an integer key (-1 when made) and an integer value (0).
+struct TSlideShowObjectLink {
+  std::int32_t Key = -1;
+  std::int32_t Value = 0;
+};
+
+// The document's object links: made empty with the document, neither filled nor stored by it.
+class TSlideShowObjectLinkList {
+ public:
+  explicit TSlideShowObjectLinkList(TObject* show) : show_(show) {}
+  TObject* Show() const { return show_; }
+  TSlideShowObjectLink& Add() { return links_.emplace_back(); }
+  TSlideShowObjectLink& Insert(int index) {
+    return *links_.insert(links_.begin() + std::clamp(index, 0, GetCount()), TSlideShowObjectLink{});
+  }
+  int GetCount() const { return static_cast<int>(links_.size()); }
+  TSlideShowObjectLink& Item(int index) { return links_.at(static_cast<std::size_t>(index)); }
+  TSlideShowObjectLink* First() { return links_.empty() ? nullptr : &links_.front(); }
+  TSlideShowObjectLink* Last() { return links_.empty() ? nullptr : &links_.back(); }
+  void Remove(int index) {
+    if (index >= 0 && index < GetCount()) links_.erase(links_.begin() + index);
+  }
+  void Clear() { links_.clear(); }
+  // New links with the same keys and values.
+  void Assign(const TSlideShowObjectLinkList& other) { links_ = other.links_; }
+  // Orders links by key.
+  static std::int32_t Compare(const TSlideShowObjectLink& a, const TSlideShowObjectLink& b) { return a.Key - b.Key; }
+
+ private:
+  TObject* show_;
+  std::vector<TSlideShowObjectLink> links_;
+};
 
 // One recorded change.
 struct TUpdateItem {
@@ -231,6 +267,12 @@ class TSlideShow : public Implements<TSlideShowBase, ITree, IUsedFiles> {
   void UpdateAllObjects(std::uint8_t flag, std::uint16_t kind);
   // Every object's index becomes its position in its list.
   void UpdateIndexes();
+  TSlideShowUndoList* GetUndoList() override { return undoList_.get(); }
+  // Records a change with Flag (whatever the update count).
+  void AddUpdateRecord(TObject* changedBy, TSlideShowObject* obj, const Ref<IPath>& path, std::uint16_t kind,
+                       std::uint8_t flag) override;
+  // The links between objects (kept for editors; never stored).
+  TSlideShowObjectLinkList& Links() { return links_; }
 
   TSlideShowObject* GetNextObject(TSlideShowObject* obj);
   TSlideShowObject* GetPreviousObject(TSlideShowObject* obj);
@@ -327,6 +369,8 @@ class TSlideShow : public Implements<TSlideShowBase, ITree, IUsedFiles> {
   bool ensureUniqueGUIDs_ = false;
   std::int32_t updateCount_ = 0;
   TUpdateList updates_;
+  TSlideShowObjectLinkList links_{this};
+  std::unique_ptr<TSlideShowUndoList> undoList_ = std::make_unique<TSlideShowUndoList>(this);
   // The metadata view handed out; it forgets the document when the document goes.
   Ref<IDocumentMetaData> metaData_;
   TObject* metaDataView_ = nullptr;

@@ -18,6 +18,7 @@
 #include "framework/GUIDListInt.h"
 #include "framework/InterfaceImp.h"
 #include "framework/StringListInt.h"
+#include "slideshow/PathInt.h"
 #include "slideshow/SlideShowPropertiesInt.h"
 #include "platform/Object.h"
 
@@ -25,6 +26,7 @@ namespace ost {
 
 class TSlideShowObject;
 class TSlideShowObjectList;
+class TSlideShowUndoList;
 
 // The default object duration of a show without settings.
 inline constexpr std::int32_t kDefaultObjectDuration = 5000;
@@ -77,6 +79,11 @@ class TSlideShowBase : public TSwitchableReference {
   virtual Ref<IStringList> GetSearchFolders() = 0;
   // Adds the GUIDs of every object of the document; List is created when nil.
   virtual void CollectGUIDs(Ref<IGUIDList>& list);
+  // The document's undo list; nullptr for a tree without one.
+  virtual TSlideShowUndoList* GetUndoList() { return nullptr; }
+  // Adds a record to the document's list of changes that views update from; nothing without one.
+  virtual void AddUpdateRecord(TObject* /*changedBy*/, TSlideShowObject* /*obj*/, const Ref<IPath>& /*path*/,
+                               std::uint16_t /*kind*/, std::uint8_t /*flag*/) {}
 };
 
 }  // namespace ost

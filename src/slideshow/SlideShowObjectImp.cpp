@@ -5,9 +5,12 @@
 
 #include "editing/BaseMultiPropEditorSrcListImp.h"
 #include "editing/ImageListInt.h"
+#include "framework/ExternalPluginManager.h"
 #include "framework/GUIDListImp.h"
+#include "framework/StringListImp.h"
 #include "imaging/Interpolation.h"
 #include "persistence/PluginStreaming.h"
+#include "platform/DynamicLibrary.h"
 #include "platform/StringUtils.h"
 #include "slideshow/BaseSlideShowObjectProperty.h"
 #include "slideshow/DependencyImp.h"
@@ -536,10 +539,49 @@ void CollectDescendants(TSlideShowObject* obj, std::vector<TSlideShowObject*>& l
 
 void TSlideShowObject::CollectChildObjects(std::vector<TSlideShowObject*>& list) { CollectDescendants(this, list, 0); }
 
-void TSlideShowObject::ChangeTrack(std::int32_t value, bool) {
-  // Undo steps for track changes are recorded by the undo list once it exists; the track is set
-  // either way.
-  SetTrack(value);
+HRESULT TSlideShowObject::QueryInterface(const TGUID& iid, void** obj) noexcept {
+  if (iid == ISlideShowUndo::IID) {
+    if (!obj) return E_NOINTERFACE;
+    *obj = static_cast<ISlideShowUndo*>(&undo_);
+    _AddRef();
+    return S_OK;
+  }
+  return Implements::QueryInterface(iid, obj);
+}
+
+void TSlideShowObject::ChangeTrack(std::int32_t value, bool undo) {
+  TSlideShowBase* show = undo ? GetSlideShow() : nullptr;
+  TSlideShowUndoList* list = show ? show->GetUndoList() : nullptr;
+  if (!list) {
+    SetTrack(value);
+    return;
+  }
+  list->BeginStep("", kUndoMove, 1);
+  try {
+    // A snapshot without a place: its empty path makes the record a track change.
+    TOwned<TDummySSO> snapshot = MakeOwned<TDummySSO>();
+    snapshot->SetTrack(track_);
+    list->RememberMoveSource(snapshot.get());
+    SetTrack(value);
+    list->RecordMove(this);
+  } catch (...) {
+    list->EndStep();
+    throw;
+  }
+  list->EndStep();
+}
+
+bool TSlideShowObject::FindFile(const std::string& name, std::string& fullName) {
+  if (TSlideShowBase* show = GetSlideShow()) return show->FindFile(name, fullName);
+  ResolveProgramFile(name, "", fullName);
+  return !fullName.empty();
+}
+
+Ref<IStringList> TSlideShowObject::GetSearchFolders() {
+  if (TSlideShowBase* show = GetSlideShow()) return show->GetSearchFolders();
+  Ref<IStringList> folders(Make<TInterfacedStringList>());
+  folders->Add(GetProgramFolder());
+  return folders;
 }
 
 namespace {
@@ -558,9 +600,21 @@ TSlideShowObjectList* CollectionSiblings(TSlideShowObject* obj) {
 
 }  // namespace
 
-void TSlideShowObject::MoveToOwnTrack(bool shiftFollowers, bool undo, bool) {
+void TSlideShowObject::MoveToOwnTrack(bool shiftFollowers, bool undo, bool ownGroup) {
   TSlideShowObjectList* siblings = ChapterSiblings(this);
   if (!siblings) return;
+  TSlideShowBase* show = undo && ownGroup ? GetSlideShow() : nullptr;
+  TSlideShowUndoList* group = show ? show->GetUndoList() : nullptr;
+  if (group) group->BeginStep("", kUndoMove, 0);
+  struct TEnd {
+    TSlideShowUndoList* List;
+    ~TEnd() {
+      try {
+        if (List) List->EndStep();
+      } catch (...) {
+      }
+    }
+  } end{group};
   auto shiftFrom = [&](int from) {
     for (int i = from; i < siblings->GetCount(); ++i) {
       TSlideShowObject* s = siblings->Item(i);

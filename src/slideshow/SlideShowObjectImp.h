@@ -31,6 +31,7 @@
 #include "slideshow/PathInt.h"
 #include "slideshow/SlideShowInt.h"
 #include "slideshow/SlideShowObjectInt.h"
+#include "slideshow/UndoList.h"
 
 namespace ost {
 
@@ -91,6 +92,8 @@ class TSlideShowObject
   TSlideShowObject();
   ~TSlideShowObject() override;
   void BeforeDestruction() override;
+  // The listed interfaces, then ISlideShowUndo through the undo facade.
+  HRESULT QueryInterface(const TGUID& iid, void** obj) noexcept override;
 
   // ---- interfaces
   TSlideShowObject* GetObject() override { return this; }
@@ -206,7 +209,12 @@ class TSlideShowObject
   virtual void CollectAllGUIDs(Ref<IGUIDList>& list);
   // Every descendant (children and composite parts, recursively), in pre-order.
   virtual void CollectChildObjects(std::vector<TSlideShowObject*>& list);
+  // With Undo and a document: a move step of its own chained to the step before (the old track as
+  // the move source), else the track is simply set.
   virtual void ChangeTrack(std::int32_t value, bool undo);
+  // Inside a chapter: a track no earlier sibling shares (the siblings from here on move one track
+  // down), and with ShiftFollowers none of the later ones either. Undo and OwnGroup: one move step
+  // around it all.
   virtual void MoveToOwnTrack(bool shiftFollowers, bool undo, bool ownGroup);
   virtual void MoveTrackUp(bool all);
   virtual std::int32_t CountObjectsOnTrack();
@@ -241,6 +249,11 @@ class TSlideShowObject
   // The property object for Enabled, duration and stay visible, made on the first request; it
   // lives inside this object and is released before the object goes.
   Ref<IProperty> GetBaseProperty();
+  // Through the document when attached, else the program folder (names starting with "?" stay as
+  // they are, an empty name empty). False when not found.
+  bool FindFile(const std::string& name, std::string& fullName);
+  // The document's folders when attached, else the program folder alone.
+  Ref<IStringList> GetSearchFolders();
 
   void AddDependency(const Ref<IDependency>& dependency);
   void AddDependencyOn(TSlideShowObject* obj);
@@ -270,6 +283,7 @@ class TSlideShowObject
   Ref<IInterfaceList> reverseDependencies_;
   std::int32_t changeTag_ = 0;
   Ref<IProperty> baseProperty_;
+  TISlideShowUndo undo_{this};
 };
 
 // A snapshot object without state of its own; its path is empty.

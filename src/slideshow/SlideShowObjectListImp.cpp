@@ -7,6 +7,7 @@
 #include "framework/GUIDListImp.h"
 #include "persistence/ZirpStreamWinTypes.h"
 #include "platform/StringUtils.h"
+#include "slideshow/ClipboardFormats.h"
 #include "slideshow/PlayableSlideShowObject.h"
 
 namespace ost {
@@ -448,7 +449,22 @@ int TSlideShowObjectList::LoadFromStream(TStream& stream, TObjectListReadContext
 }
 
 int TSlideShowObjectList::ReadFromStream(IZirpStream& stream, TObjectListReadContext& context) {
-  return ReadList(stream, context, 0);
+  TSlideShowUndoList* group = context.Undo && context.UndoGroup ? UndoListOf(this) : nullptr;
+  if (group) group->BeginStep("", kUndoInsertGroup, 0);
+  int result = 0;
+  try {
+    result = ReadList(stream, context, 0);
+  } catch (...) {
+    if (group) group->CancelStep();
+    throw;
+  }
+  if (group) {
+    if (result != 0)
+      group->EndStep();
+    else
+      group->CancelStep();
+  }
+  return result;
 }
 
 // One list region: the head (unless the caller read it), then one chunk per pass: object records
@@ -521,6 +537,10 @@ int TSlideShowObjectList::ReadList(IZirpStream& stream, TObjectListReadContext& 
             InsertObject(std::min(context.Index, GetCount()), obj);
             ++context.Index;
           }
+          if (context.Undo)
+            if (TSlideShowUndoList* undo = UndoListOf(this)) undo->RecordObject(obj, false);
+          if (context.AddUpdates)
+            if (TSlideShowBase* show = GetSlideShow()) show->AddUpdateRecord(this, obj, obj->Path(), kChangeRead, 2);
         }
         last = obj;
         lastWasObject = true;
@@ -532,11 +552,17 @@ int TSlideShowObjectList::ReadList(IZirpStream& stream, TObjectListReadContext& 
         if (intoCollage)
           target = this;
         else if (last)
-          if (Ref<ICollection> collection = QueryAs<ICollection>(last)) target = collection->CreateItems();
+          if (Ref<ICollection> collection = QueryAs<ICollection>(last)) {
+            if (!collection->GetItems() && context.AddUpdates)
+              if (TSlideShowBase* show = GetSlideShow()) show->AddUpdateRecord(this, last, last->Path(), 512, 0);
+            target = collection->CreateItems();
+          }
         if (target) {
           TObjectListReadContext child;
           child.Size = header.Size - kChunkHeaderSize;
           child.Consumed = context.Consumed;
+          child.Undo = context.Undo;
+          child.AddUpdates = context.AddUpdates;
           const int read = target->ReadList(stream, child, depth + 1);
           passes += std::abs(read);
           context.Consumed = child.Consumed;
@@ -583,8 +609,35 @@ void FitIntoCollage(TSlideShowObject* collage, TSlideShowObject* obj) {
 
 }  // namespace
 
+namespace {
+
+// Ends an undo group however the operation ends.
+class TUndoGroupScope {
+ public:
+  TUndoGroupScope(TSlideShowUndoList* list, std::uint8_t kind) : list_(list) {
+    if (list_) list_->BeginStep("", kind, 0);
+  }
+  ~TUndoGroupScope() {
+    try {
+      if (list_) list_->EndStep();
+    } catch (...) {
+    }
+  }
+  TUndoGroupScope(const TUndoGroupScope&) = delete;
+  TUndoGroupScope& operator=(const TUndoGroupScope&) = delete;
+
+ private:
+  TSlideShowUndoList* list_;
+};
+
+}  // namespace
+
 bool TSlideShowObjectList::InsertObjects(const std::vector<TSlideShowObject*>& source, int index,
-                                         std::vector<TSlideShowObject*>* inserted, bool cloneItems) {
+                                         std::vector<TSlideShowObject*>* inserted, bool cloneItems,
+                                         const TEditOptions& edit) {
+  TSlideShowUndoList* undo = edit.Undo ? UndoListOf(this) : nullptr;
+  TSlideShowBase* show = edit.AddUpdates ? GetSlideShow() : nullptr;
+  TUndoGroupScope group(edit.UndoGroup ? undo : nullptr, kUndoInsertGroup);
   TSlideShowObject* ownerObject = OwnerObject();
   TSlideShowObject* collage = ownerObject && QueryAs<ICollage>(ownerObject) ? ownerObject : nullptr;
   for (TSlideShowObject* item : source) {
@@ -598,15 +651,18 @@ bool TSlideShowObjectList::InsertObjects(const std::vector<TSlideShowObject*>& s
       ++index;
     }
     FitIntoCollage(collage, obj);
+    if (show) show->AddUpdateRecord(this, obj, obj->Path(), kChangeRead, 2);
+    if (undo) undo->RecordObject(obj, false);
   }
   return true;
 }
 
-// The objects keep the order Source gives them, wherever they come from. FirstTrack starts as
-// LastTrack (the track of the last item when appending or when -1 is given) and is lowered by the
-// number of objects that moved forward within the list while sharing a chapter track, never below 0.
+// The objects keep the order Source gives them, wherever they come from, and move one after the
+// other (each move on its own is what an undo record takes back). FirstTrack starts as LastTrack
+// (the track of the last item when appending or when -1 is given) and is lowered by the number of
+// objects that moved forward within the list while sharing a chapter track, never below 0.
 void TSlideShowObjectList::MoveObjects(const std::vector<TSlideShowObject*>& source, std::int32_t& firstTrack,
-                                       std::int32_t& lastTrack, int moveIndex) {
+                                       std::int32_t& lastTrack, int moveIndex, const TEditOptions& edit) {
   std::vector<TSlideShowObject*> work;
   for (TSlideShowObject* obj : source) {
     // Never into itself: the owner objects above this list stay where they are.
@@ -618,34 +674,131 @@ void TSlideShowObjectList::MoveObjects(const std::vector<TSlideShowObject*>& sou
     if (!ancestor && std::find(work.begin(), work.end(), obj) == work.end()) work.push_back(obj);
   }
   if (work.empty()) return;
+  TSlideShowUndoList* undo = edit.Undo ? UndoListOf(this) : nullptr;
+  TSlideShowBase* show = edit.AddUpdates ? GetSlideShow() : nullptr;
+  TUndoGroupScope group(edit.UndoGroup ? undo : nullptr, kUndoMove);
   const std::int32_t lastItemTrack = GetCount() > 0 ? LastObject()->GetTrack() : 0;
   firstTrack = lastTrack;
   if (moveIndex == -1 || firstTrack == -1) firstTrack = lastItemTrack;
   if (lastTrack == -1) lastTrack = lastItemTrack;
 
   TSlideShowObject* ownerObject = OwnerObject();
-  int target = moveIndex < 0 || moveIndex > GetCount() ? GetCount() : moveIndex;
+  int position = moveIndex < 0 || moveIndex > GetCount() ? GetCount() : moveIndex;
   std::int32_t movedForwardOnSharedTrack = 0;
   const bool chapter = ownerObject && QueryAs<IChapter>(ownerObject);
-  int position = target;
-  for (TSlideShowObject* obj : work) {
-    if (obj->OwnerList() != this) continue;
-    // Objects before the target leave gaps in front of it.
-    if (obj->Index() < target) --position;
-    if (chapter && obj->Index() > target && obj->IsTrackShared()) ++movedForwardOnSharedTrack;
-  }
   for (TSlideShowObject* obj : work)
-    if (TSlideShowObjectList* old = obj->OwnerList()) old->RemoveObject(obj, false);
+    if (obj->OwnerList() == this && chapter && obj->Index() > position && obj->IsTrackShared())
+      ++movedForwardOnSharedTrack;
   TSlideShowObject* collage = ownerObject && QueryAs<ICollage>(ownerObject) ? ownerObject : nullptr;
   for (TSlideShowObject* obj : work) {
-    if (position >= GetCount())
-      AddObject(obj);
-    else
-      InsertObject(position, obj);
+    // A collage fits the object to itself: its data before that are recorded first.
+    if (undo && collage) undo->AddStep(obj, "", 1, kUndoModify);
+    if (undo) undo->RememberMoveSource(obj);
+    TSlideShowObjectList* old = obj->OwnerList();
+    if (old == this && obj->Index() < position) --position;
+    const bool moved = old != this || obj->Index() != position;
+    if (moved) {
+      if (old) old->RemoveObject(obj, false);
+      if (position >= GetCount())
+        AddObject(obj);
+      else
+        InsertObject(position, obj);
+      FitIntoCollage(collage, obj);
+    }
     ++position;
-    FitIntoCollage(collage, obj);
+    if (undo) {
+      if (moved)
+        undo->RecordMove(obj);
+      else
+        undo->ForgetMoveSource();
+    }
+    if (show && (moved || work.size() > 1)) show->AddUpdateRecord(this, obj, obj->Path(), kChangeRead, 2);
   }
   firstTrack = std::max(0, firstTrack - movedForwardOnSharedTrack);
+}
+
+bool TSlideShowObjectList::CopyToClipboard() {
+  try {
+    TSlideShowObjectDataFormat format;
+    if (!format.SetObjects(this)) return false;
+    TClipboardItems items;
+    format.AddTo(items);
+    return GetClipboard()->SetData(items);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool TSlideShowObjectList::PasteFromClipboard(int index, std::vector<TSlideShowObject*>* pasted, bool ownTracks) {
+  try {
+    Ref<IClipboard> clipboard = GetClipboard();
+    if (!clipboard->HasFormat(kSlideShowObjectListFormat)) return true;
+    TSlideShowObjectDataFormat format;
+    if (!format.ReadFrom(*clipboard)) return false;
+    TOwned<TSlideShowObjectList> read = format.GetObjects();
+    if (!read || read->GetCount() == 0) return false;
+    // The objects leave the reading list alive; this list takes them.
+    std::vector<TSlideShowObject*> objects;
+    for (int i = 0; i < read->GetCount(); ++i) objects.push_back(read->Item(i));
+    read->SetOwnsObjects(false);
+    read->Clear();
+    read.reset();
+    const std::int32_t track = index == -1 || !Item(index - 1) ? 0 : Item(index - 1)->GetTrack();
+    TEditOptions edit;
+    edit.Undo = edit.UndoGroup = edit.AddUpdates = true;
+    const bool inserted = InsertObjects(objects, index, nullptr, false, edit);
+    if (pasted) *pasted = objects;
+    TSlideShowUndoList* undo = UndoListOf(this);
+    if (undo) undo->BeginStep("", kUndoMove, 1);
+    try {
+      TSlideShowObject* ownerObject = OwnerObject();
+      if (!(ownerObject && QueryAs<ICollage>(ownerObject))) {
+        for (TSlideShowObject* obj : objects) obj->ChangeTrack(track, false);
+        RemoveEmptyTracks(nullptr, true);
+        if (ownTracks) MoveObjectsToOwnTrack(objects, true, false, 1);
+      }
+    } catch (...) {
+      if (undo) undo->CancelStep();
+      throw;
+    }
+    if (undo) {
+      if (inserted)
+        undo->EndStep();
+      else
+        undo->CancelStep();
+    }
+    return inserted;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void MoveObjectsToOwnTrack(const std::vector<TSlideShowObject*>& list, bool undo, bool ownGroup,
+                           std::uint8_t groupFlag) {
+  TSlideShowObject* lowest = nullptr;
+  TSlideShowObject* highest = nullptr;
+  for (TSlideShowObject* obj : list) {
+    if (!obj) continue;
+    if (!lowest || obj->Index() < lowest->Index()) lowest = obj;
+    if (!highest || obj->Index() > highest->Index()) highest = obj;
+  }
+  if (!lowest) return;
+  TSlideShowBase* show = lowest->GetSlideShow();
+  undo = undo && show;
+  TSlideShowUndoList* group = undo && ownGroup ? show->GetUndoList() : nullptr;
+  if (group) group->BeginStep("", kUndoMove, groupFlag);
+  try {
+    if (lowest == highest) {
+      lowest->MoveToOwnTrack(true, undo, false);
+    } else {
+      lowest->MoveToOwnTrack(false, undo, false);
+      if (TSlideShowObject* after = highest->GetNextSibling()) after->MoveToOwnTrack(false, undo, false);
+    }
+  } catch (...) {
+    if (group) group->EndStep();
+    throw;
+  }
+  if (group) group->EndStep();
 }
 
 void TSlideShowObjectList::RemoveEmptyTracks(const std::vector<TSlideShowObject*>* except, bool undo) {

@@ -48,6 +48,20 @@ struct TObjectListReadContext {
   std::int32_t Consumed = 0;
   // Out: an error ended reading (damaged chunk, nesting beyond the limit).
   bool Damaged = false;
+  // With Undo every object read is recorded in the open insert step (with UndoGroup in a group of
+  // its own, closed when something was read and cancelled otherwise); with AddUpdates each gets an
+  // update record. Both need a document.
+  bool Undo = false;
+  bool UndoGroup = false;
+  bool AddUpdates = false;
+};
+
+// What an editing operation records: undo steps (Undo; UndoGroup opens a group of its own around
+// the operation) and update records in the document's list (AddUpdates).
+struct TEditOptions {
+  bool Undo = false;
+  bool UndoGroup = false;
+  bool AddUpdates = false;
 };
 
 class TSlideShowObjectList;
@@ -161,13 +175,24 @@ class TSlideShowObjectList : public TObjectListEvent {
   // (-1: appended), in order; each inserted object is also appended to Inserted when given. In a
   // collage they start without offset and last as long as the collage.
   bool InsertObjects(const std::vector<TSlideShowObject*>& source, int index, std::vector<TSlideShowObject*>* inserted,
-                     bool cloneItems);
+                     bool cloneItems, const TEditOptions& edit = {});
   // Moves the objects of Source (from anywhere in this or another document), in Source's order, into
   // this list before MoveIndex (-1: at the end). An object never moves into its own subtree.
-  // FirstTrack and LastTrack: see the .cpp. Undo steps and update records are the document's to add
-  // around the call.
+  // FirstTrack and LastTrack: see the .cpp. With Edit.Undo each move is recorded (an object that a
+  // collage fits to itself gets its data recorded before).
   void MoveObjects(const std::vector<TSlideShowObject*>& source, std::int32_t& firstTrack, std::int32_t& lastTrack,
-                   int moveIndex);
+                   int moveIndex, const TEditOptions& edit = {});
+
+  // Puts the list on the clipboard (GetClipboard) as an object list; False when it could not be
+  // written or the clipboard refused it.
+  bool CopyToClipboard();
+  // Inserts the object list on the clipboard at Index (-1 appends) as one undo group with a move
+  // group chained to it (the pasted objects take the track of the item before Index, empty tracks
+  // go, and with OwnTracks they get a track of their own); update records for each. True without
+  // an object list on the clipboard; False when nothing could be read or inserted. Pasted receives
+  // the objects.
+  bool PasteFromClipboard(int index, std::vector<TSlideShowObject*>* pasted = nullptr, bool ownTracks = false);
+  bool AppendFromClipboard() { return PasteFromClipboard(-1); }
 
   void RemoveEmptyTracks(const std::vector<TSlideShowObject*>* except, bool undo);
   void RemoveEmptyTracksExcept(TSlideShowObject* obj, bool undo);
@@ -201,6 +226,11 @@ bool IsInListSubtrees(TSlideShowObject* obj, TSlideShowObjectList* list);
 TSlideShowObject* GetCompositeOwner(TSlideShowObject* obj);
 TSlideShowObject* GetCompositeOwnerOrSelf(TSlideShowObject* obj);
 TSlideShowObject* FindCollageAncestor(TSlideShowObject* obj);
+// Gives the objects of List (siblings in a chapter) tracks of their own: the one with the lowest
+// index, and the sibling after the one with the highest, move to a track no one before them shares.
+// With Undo and OwnGroup one move step with chain flag GroupFlag holds it all.
+void MoveObjectsToOwnTrack(const std::vector<TSlideShowObject*>& list, bool undo, bool ownGroup,
+                           std::uint8_t groupFlag);
 // Follows the path from List: nullptr when an index is out of range or a step has no child list.
 TSlideShowObject* FindObjectByPath(TSlideShowObjectList* list, const Ref<IPath>& path);
 // Inserts Obj at the path, creating missing child lists; False when a step is no collection.

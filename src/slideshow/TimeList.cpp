@@ -1,0 +1,148 @@
+#include "slideshow/TimeList.h"
+
+#include <algorithm>
+
+#include "slideshow/PlayableSlideShowObject.h"
+
+namespace ost {
+
+bool TTimeList::IsTimelineObject(TSlideShowObject* obj) {
+  if (!obj) return false;
+  int depth = 0;
+  for (TSlideShowObject* o = obj; o && depth <= kMaxObjectTreeDepth; o = o->GetParentObject(), ++depth)
+    if (!o->GetEnabled()) return false;
+  if (QueryAs<IChapter>(obj)) return false;
+  return FindCollageAncestor(obj) == nullptr;
+}
+
+std::int32_t TTimeList::GetObjectStartTime(TSlideShowObject* obj) {
+  Ref<IPlayable> playable = QueryAs<IPlayable>(obj);
+  return playable ? playable->CalcShowStartTime() : -1;
+}
+
+const TTimeListItem* TTimeList::FindItem(TSlideShowObject* obj) const {
+  for (const TTimeListItem& item : items_)
+    if (item.Object == obj) return &item;
+  return nullptr;
+}
+
+void TTimeList::Remove(TSlideShowObject* obj) {
+  auto it = std::find_if(items_.begin(), items_.end(), [&](const TTimeListItem& i) { return i.Object == obj; });
+  if (it != items_.end()) items_.erase(it);
+}
+
+void TTimeList::AddObject(TSlideShowObject* obj) {
+  if (!IsTimelineObject(obj) || !QueryAs<IPlayable>(obj)) return;
+  TTimeListItem item;
+  item.Begin = GetObjectStartTime(obj);
+  item.End = item.Begin + obj->GetDuration();
+  item.Object = obj;
+  items_.push_back(item);
+}
+
+void TTimeList::LoadFromSlideShow(TSlideShowBase* show) {
+  items_.clear();
+  if (!show || !show->GetRootList()) return;
+  std::vector<TSlideShowObject*> all;
+  show->GetRootList()->CollectObjects(all);
+  for (TSlideShowObject* obj : all) AddObject(obj);
+  SortByBegin();
+}
+
+void TTimeList::SortByBegin() {
+  std::stable_sort(items_.begin(), items_.end(), [](const TTimeListItem& a, const TTimeListItem& b) {
+    return a.Begin < b.Begin;
+  });
+}
+
+void TTimeList::SortByEnd() {
+  std::stable_sort(items_.begin(), items_.end(), [](const TTimeListItem& a, const TTimeListItem& b) {
+    return a.End < b.End;
+  });
+}
+
+TOwned<TSlideShowObjectList> TTimeList::GetObjectsAt(std::int32_t t) const {
+  TOwned<TSlideShowObjectList> list = MakeOwned<TSlideShowObjectList>(nullptr, false);
+  for (const TTimeListItem& item : items_)
+    if (item.Begin <= t && t < item.End) list->AddObject(item.Object);
+  return list;
+}
+
+bool TTimeList::FindNextStart(std::int32_t t, bool includeT, std::int32_t& begin, std::int32_t& end) const {
+  begin = -1;
+  end = -1;
+  for (const TTimeListItem& item : items_) {
+    const bool after = includeT ? item.Begin >= t : item.Begin > t;
+    if (!after) continue;
+    if (begin == -1) {
+      begin = item.Begin;
+      end = item.End;
+    } else if (item.Begin == begin) {
+      end = std::min(end, item.End);
+    } else {
+      break;
+    }
+  }
+  return begin != -1;
+}
+
+bool TTimeList::FindNextEnd(std::int32_t t, std::int32_t& begin, std::int32_t& end) {
+  begin = -1;
+  end = -1;
+  SortByEnd();
+  for (const TTimeListItem& item : items_) {
+    if (item.End > t) {
+      begin = item.Begin;
+      end = item.End;
+      break;
+    }
+  }
+  SortByBegin();
+  return begin != -1 || end != -1;
+}
+
+bool TTimeList::FindPreviousRange(std::int32_t t, std::int32_t& begin, std::int32_t& end) {
+  begin = -1;
+  end = -1;
+  if (items_.empty()) return false;
+  bool found = false;
+  for (const TTimeListItem& item : items_) {
+    if (item.Begin >= t) break;
+    if (item.End < t) {
+      begin = item.Begin;
+      found = true;
+    }
+  }
+  if (!found) begin = items_.front().Begin;
+  std::int32_t ignored = 0;
+  FindNextEnd(begin, ignored, end);
+  return true;
+}
+
+std::unique_ptr<TTimeList> TTimeList::CopyItemsAt(std::int32_t t) const {
+  auto copy = std::make_unique<TTimeList>();
+  for (const TTimeListItem& item : items_)
+    if (item.Begin <= t && t < item.End) copy->AddItem(item);
+  return copy;
+}
+
+std::unique_ptr<TTimeList> TTimeList::CopyItemsInRange(std::int32_t from, std::int32_t to, bool includeNext) const {
+  auto copy = std::make_unique<TTimeList>();
+  for (const TTimeListItem& item : items_) {
+    const bool beginsInside = item.Begin >= from && item.Begin < to;
+    const bool covers = item.Begin <= from && item.End >= to;
+    const bool endsInside = item.End > from && item.End <= to;
+    if (beginsInside || covers || endsInside) copy->AddItem(item);
+  }
+  if (includeNext && copy->GetCount() == 0) {
+    for (const TTimeListItem& item : items_) {
+      if (item.Begin > to) {
+        copy->AddItem(item);
+        break;
+      }
+    }
+  }
+  return copy;
+}
+
+}  // namespace ost
