@@ -3,6 +3,9 @@
 #include <libebook/libebook.h>
 #include <libecal/libecal.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -15,6 +18,19 @@ namespace {
 // is opened off line with what it holds; waiting for it would hold every rendering for as long as
 // the wait, on every calendar.
 constexpr guint32 kConnectSeconds = static_cast<guint32>(-1);
+
+// The store is reached over the user's session bus. Without one named in the environment or
+// listening at its usual place, GLib would try to start a bus of its own for the X display
+// (dbus-launch): that costs the render the start of a process and leaves a bus daemon running
+// after the program that no store is registered on. Without a bus the store counts as unreachable.
+bool SessionBusKnown() {
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address && *address) return true;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!runtime || !*runtime) return false;
+  struct stat info {};
+  return ::stat((std::string(runtime) + "/bus").c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+}
 
 std::string ErrorText(const std::string& what, GError* error) {
   std::string text = what;
@@ -146,6 +162,7 @@ class TDesktopCalendarStore : public ICalendarStore {
  private:
   void Connect() {
     if (registry_) return;
+    if (!SessionBusKnown()) throw ECalendarStoreError("Der Kalenderspeicher des Desktops ist nicht erreichbar: kein Sitzungsbus");
     // The store's client reads its settings through GSettings, which ends the process when the
     // schemas are missing: without them the store counts as not installed.
     GSettingsSchemaSource* schemas = g_settings_schema_source_get_default();
