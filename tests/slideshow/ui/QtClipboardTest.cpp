@@ -19,43 +19,13 @@
 #include "../SlideShowTestTools.h"
 #include "slideshow/ClipboardFormats.h"
 #include "slideshow/ui/QtClipboard.h"
+#include "support/VirtualDisplay.h"
 
 namespace ost {
 namespace {
 
 using test::TTestPlayable;
-
-class TVirtualDisplay {
- public:
-  TVirtualDisplay() {
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "64x48x24", "-nolisten", "tcp", nullptr);
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    std::string number;
-    char c;
-    while (pid_ > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(fds[0]);
-    if (!number.empty()) name_ = ":" + number;
-  }
-  ~TVirtualDisplay() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& Name() const { return name_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string name_;
-};
+using test::TVirtualDisplay;
 
 // This program again, running only the helper test in Role on Display; its stdout comes back
 // through the returned descriptor, and its stdin is the returned writer.

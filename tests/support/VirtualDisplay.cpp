@@ -1,0 +1,38 @@
+#include "support/VirtualDisplay.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace ost::test {
+
+TVirtualDisplay::TVirtualDisplay(int width, int height) {
+  int fds[2];
+  if (::pipe(fds) != 0) return;
+  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    ::close(fds[0]);
+    const std::string fd = std::to_string(fds[1]);
+    ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
+             nullptr);
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  // The server writes its display number and a newline once it accepts clients; a server that
+  // could not start closes the pipe without a word.
+  std::string number;
+  char c;
+  while (pid_ > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  ::close(fds[0]);
+  if (!number.empty()) name_ = ":" + number;
+}
+
+TVirtualDisplay::~TVirtualDisplay() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+}
+
+}  // namespace ost::test
