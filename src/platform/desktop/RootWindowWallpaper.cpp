@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -67,13 +68,24 @@ std::uint32_t Place(std::uint32_t channel, std::uint32_t mask) {
   return (value << shift) & mask;
 }
 
-// Rows [firstRow, firstRow + rows) in the server's form.
-std::vector<std::uint8_t> PackRows(const TWallpaperImage& image, const TPixelFormat& format, int firstRow, int rows,
-                                   std::size_t stride) {
-  std::vector<std::uint8_t> out(stride * static_cast<std::size_t>(rows));
+// Rows [firstRow, firstRow + rows) in the server's form, into Out (resized to fit).
+void PackRows(const TWallpaperImage& image, const TPixelFormat& format, int firstRow, int rows, std::size_t stride,
+              std::vector<std::uint8_t>& out) {
+  out.resize(stride * static_cast<std::size_t>(rows));
+  // The usual true-colour server (32 bits a pixel, 8-bit channels where our colours keep them, least
+  // significant byte first) takes our pixels as they are, alpha aside.
+  const bool ourOwnLayout = format.BytesPerPixel == 4 && !format.MostSignificantFirst && format.Masks[0] == 0xFF0000 &&
+                            format.Masks[1] == 0xFF00 && format.Masks[2] == 0xFF;
   for (int y = 0; y < rows; ++y) {
     const TColor32* source = image.Pixels + static_cast<std::size_t>(firstRow + y) * image.Width;
     std::uint8_t* target = out.data() + stride * y;
+    if (ourOwnLayout) {
+      for (int x = 0; x < image.Width; ++x) {
+        const std::uint32_t pixel = source[x] & 0xFFFFFFu;
+        std::memcpy(target + 4 * static_cast<std::size_t>(x), &pixel, 4);
+      }
+      continue;
+    }
     for (int x = 0; x < image.Width; ++x) {
       const TColor32 c = source[x];
       const std::uint32_t pixel = Place(RedComponent(c), format.Masks[0]) | Place(GreenComponent(c), format.Masks[1]) |
@@ -84,7 +96,6 @@ std::vector<std::uint8_t> PackRows(const TWallpaperImage& image, const TPixelFor
       }
     }
   }
-  return out;
 }
 
 xcb_atom_t InternAtom(xcb_connection_t* c, const char* name) {
@@ -148,10 +159,14 @@ bool SetRootWindowWallpaper(const std::string& display, const TWallpaperImage& i
   const std::size_t padBytes = static_cast<std::size_t>(format.RowPad) / 8;
   const std::size_t stride = (static_cast<std::size_t>(image.Width) * format.BytesPerPixel + padBytes - 1) / padBytes * padBytes;
   const std::size_t maxRequest = static_cast<std::size_t>(xcb_get_maximum_request_length(c)) * 4;
-  const int rowsPerStrip = static_cast<int>(std::max<std::size_t>(1, (maxRequest - 64) / stride));
+  // Strips of at most 1 MiB: one buffer, reused, that stays in the processor's cache instead of a
+  // page-sized copy of the whole picture.
+  const std::size_t stripBytes = std::min<std::size_t>(maxRequest - 64, std::size_t{1} << 20);
+  const int rowsPerStrip = static_cast<int>(std::max<std::size_t>(1, stripBytes / stride));
+  std::vector<std::uint8_t> data;
   for (int y = 0; y < image.Height; y += rowsPerStrip) {
     const int rows = std::min(rowsPerStrip, image.Height - y);
-    const std::vector<std::uint8_t> data = PackRows(image, format, y, rows, stride);
+    PackRows(image, format, y, rows, stride, data);
     xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, width, static_cast<std::uint16_t>(rows), 0,
                   static_cast<std::int16_t>(y), 0, screen->root_depth, static_cast<std::uint32_t>(data.size()),
                   data.data());

@@ -98,5 +98,27 @@ TEST(RootWindowWallpaperTest, ABareXServerShowsThePageAndTheOldPixmapGoes) {
   EXPECT_NE(error.find(":999999"), std::string::npos);
 }
 
+// A page larger than one strip of the transfer reaches the server whole, every pixel in its place.
+TEST(RootWindowWallpaperTest, APageOfSeveralStripsArrivesPixelForPixel) {
+  if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
+  constexpr int kWidth = 640, kHeight = 480;  // 1.2 MB at 32 bits a pixel
+  TVirtualDisplay display(kWidth, kHeight);
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+  std::vector<TColor32> pixels(kWidth * kHeight);
+  std::vector<std::uint32_t> expected(pixels.size());
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const std::uint32_t rgb = (static_cast<std::uint32_t>(x * 7 + y * 131) * 2654435761u) & 0xFFFFFF;
+      pixels[y * kWidth + x] = (static_cast<std::uint32_t>(x + y) & 0xFF) << 24 | rgb;
+      expected[y * kWidth + x] = rgb;
+    }
+  std::string error;
+  ASSERT_TRUE(SetRootWindowWallpaper(display.Name(), {pixels.data(), kWidth, kHeight}, error)) << error;
+  TXcb x(display.Name());
+  const xcb_pixmap_t pixmap = x.RootPixmap("_XROOTPMAP_ID");
+  ASSERT_NE(pixmap, XCB_NONE);
+  EXPECT_TRUE(x.Pixels(pixmap, kWidth, kHeight) == expected);
+}
+
 }  // namespace
 }  // namespace ost
