@@ -7,8 +7,8 @@
 #include "pages/CalendarEventTools.h"
 #include "persistence/PluginStreaming.h"
 #include "persistence/ZirpStreamWinTypes.h"
+#include "platform/CalendarStore.h"
 #include "platform/StringUtils.h"
-#include "platform/calendars/DesktopCalendarStore.h"
 
 namespace ost {
 

@@ -1,10 +1,16 @@
 // The desktop's calendar store as this program reads it: its folders (calendars and address books,
 // named by their UIDs), a calendar's events as one iCalendar text, and the birthdays of an address
-// book's contacts. The store itself lives in platform/calendars; this header carries no type of its
-// toolkit, so the page layer and the tests use it freely.
+// book's contacts. This header carries no type of the store's toolkit, so the page layer and the
+// tests use it freely.
+//
+// The desktop's store (evolution-data-server over the session bus) is read by a module of its own,
+// platform/calendars, built as a shared library beside the program and loaded on the first use:
+// its client libraries and the fifty libraries they bring are never loaded by a program that has no
+// dynamic calendar to refresh, which keeps them out of every start.
 //
 // Threads: a store object is used by one thread at a time (the thread that refreshes the event
-// trees); separate objects may run at once.
+// trees); separate objects may run at once. CreateDesktopCalendarStore may be called from any
+// thread.
 #pragma once
 
 #include <memory>
@@ -42,6 +48,12 @@ class ICalendarStore {
   virtual std::vector<TCalendarBirthday> ReadBirthdays(const TCalendarStoreFolder& folder) = 0;
 };
 
+// The store module's file name, looked for in the program's folder and in the folder above it (where
+// the test and tool programs of a build tree find the module of their tree).
+inline constexpr const char* kCalendarStoreModule = "ost-calendar-store.so";
+// The function the module exports: fills Store with a new store object.
+inline constexpr const char* kCalendarStoreFactory = "OstCreateDesktopCalendarStore";
+
 class ECalendarStoreError : public std::exception {
  public:
   explicit ECalendarStoreError(std::string message) : message_(std::move(message)) {}
@@ -50,5 +62,11 @@ class ECalendarStoreError : public std::exception {
  private:
   std::string message_;
 };
+
+// A store object reading the desktop's store. Its operations throw ECalendarStoreError when the
+// store is not installed (its module missing or refused included), not running, or there is no
+// session bus. A store object is made, used and freed on one thread (while it lives, a main context
+// of its own is that thread's default).
+std::unique_ptr<ICalendarStore> CreateDesktopCalendarStore();
 
 }  // namespace ost

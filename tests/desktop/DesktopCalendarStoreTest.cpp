@@ -326,6 +326,16 @@ TEST_F(DesktopCalendarStoreTest, TheStoresAppointmentsAndBirthdaysReachThePage) 
   ASSERT_EQ(with.Status, 0) << with.Err;
   EXPECT_EQ(with.Err, "");
 
+  // The store's module is a file beside the program: a copy of the tool without it beside or above
+  // it reads no store, says so, and still lists the project's other days.
+  fs::create_directories(folder_ / "ohne-modul" / "bin");
+  fs::copy_file(OST_PWTTOOL, folder_ / "ohne-modul" / "bin" / "pwttool");
+  const test::TToolRun alone = Run(ShellQuoted((folder_ / "ohne-modul" / "bin" / "pwttool").string()) + " events kalender.pwt 2026");
+  ASSERT_EQ(alone.Status, 0) << alone.Err;
+  EXPECT_NE(alone.Err.find("nicht installiert: ost-calendar-store.so nicht gefunden"), std::string::npos) << alone.Err;
+  EXPECT_EQ(alone.Out.find("Chorprobe"), std::string::npos);
+  EXPECT_NE(alone.Out.find("Neujahr"), std::string::npos);
+
   // The store stopped (the bus starts nothing in its place): the page is drawn without the user's
   // events, and the log says why.
   StopStore();

@@ -1,4 +1,8 @@
-#include "platform/calendars/DesktopCalendarStore.h"
+// The desktop's own calendar store (evolution-data-server over the session bus): the store the
+// desktop's calendar and mail programs and its online accounts fill, remote calendars included.
+// Built as the module platform/CalendarStore.h loads; only this module links the store's client
+// libraries.
+#include "platform/CalendarStore.h"
 
 #include <libebook/libebook.h>
 #include <libecal/libecal.h>
@@ -198,6 +202,10 @@ class TDesktopCalendarStore : public ICalendarStore {
 
 }  // namespace
 
-std::unique_ptr<ICalendarStore> CreateDesktopCalendarStore() { return std::make_unique<TDesktopCalendarStore>(); }
-
 }  // namespace ost
+
+// The module's one entry point (its name is kCalendarStoreFactory).
+extern "C" __attribute__((visibility("default"))) void OstCreateDesktopCalendarStore(
+    std::unique_ptr<ost::ICalendarStore>& store) {
+  store = std::make_unique<ost::TDesktopCalendarStore>();
+}

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "platform/CalendarStore.h"
-#include "platform/calendars/DesktopCalendarStore.h"
 #include "platform/desktop/ScopedEnv.h"
 
 namespace ost {
