@@ -1,6 +1,10 @@
 #include "slideshow/PluginTask.h"
 
+#include "editing/ImageListInt.h"
+#include "framework/AfterInitialization.h"
 #include "framework/InterfaceFactoryInt.h"
+#include "imaging/Bitmap32Tools.h"
+#include "slideshow/SlideShowObjectImp.h"
 #include "framework/TaskDescriptorPlugin.h"
 
 namespace ost {
@@ -80,5 +84,24 @@ void AddPluginTaskGUIDs(const Ref<IGUIDList>& list, std::uint32_t flags) {
       list->Add(plugin->GetTaskGUID());
   }
 }
+
+void RegisterObjectGlyphs() {
+  if (!InterfaceFactoryAssigned()) return;
+  const Ref<IBaseImageList> images = GetInterfaceFactory()->TryGet<IBaseImageList>();
+  if (!images) return;
+  const TPlugins& kinds = SlideShowObjectClasses();
+  for (int i = 0; i < kinds.GetCount(); ++i) {
+    const TPluginClass cls = kinds.GetItem(i)->PluginClass();
+    if (!cls) continue;
+    // The glyph name of the kind's objects (TSlideShowObject::GetGlyphName).
+    const std::string name = cls->ClassName() + "Glyph";
+    const Ref<IBitmap32> glyph = LoadBitmap32FromResource(HInstance(), name, ".png", dmBlend);
+    if (!glyph) continue;
+    glyph->SetResamplerIndex(kResamplerLanczos);
+    images->Add(glyph, name);
+  }
+}
+
+void InitObjectGlyphsModule() { GetAfterInitialization()->AddProc(&RegisterObjectGlyphs); }
 
 }  // namespace ost

@@ -1,3 +1,5 @@
+// Plug-in tasks and object glyphs.
+//
 // Plug-in tasks: a command an external plug-in offers on slide-show objects, shown with its own
 // caption, hint and image. A task plug-in is registered as an object plug-in (Plugins.h) holding the
 // plug-in's task and the task's GUID; tasks anchored after the default edit page become property
@@ -6,6 +8,10 @@
 // A task's image goes into the image list of the main window's tool bars, once, under the task GUID
 // in string form with braces; the window is reached through the editor's selection service, which
 // answers it as IMainBarWindow, so that everything here runs without a display behind interfaces.
+//
+// Object glyphs: every registered object kind shows the picture the program carries as the PNG
+// resource "<class name>Glyph" (drawn at build time by tools/make_object_glyphs.cpp); the image-list
+// service holds them under that name (TSlideShowObject::GetGlyph).
 //
 // Threads: main thread (menus, property pages).
 #pragma once
@@ -113,5 +119,14 @@ class TPluginTaskDescriptorPlugin : public TSlideShowObjectTaskDescriptorPlugin 
 // With bit 0 of Flags: appends the task GUID of every registered plug-in task whose anchor is
 // kObjectAfterDefaultEditAnchor, in registration order. Nothing without bit 0 or without a list.
 void AddPluginTaskGUIDs(const Ref<IGUIDList>& list, std::uint32_t flags);
+
+// Adds the glyph of every object kind registered with SlideShowObjectClasses to the image-list
+// service, under "<class name>Glyph", drawn with the Lanczos resampler when scaled. A kind whose
+// glyph the program does not carry gets no entry; the others are still added. Nothing without the
+// service.
+void RegisterObjectGlyphs();
+// Queues RegisterObjectGlyphs in the after-initialization queue (once the object kinds and the
+// image-list service are there).
+void InitObjectGlyphsModule();
 
 }  // namespace ost
