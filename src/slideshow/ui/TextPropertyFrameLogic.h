@@ -82,10 +82,10 @@ struct TZoomEffectValues {
 
 // The duration of any effect; the other fields from a zoom effect (the defaults for other effects).
 TZoomEffectValues ReadZoomEffectValues(TVectorTextEffect& effect);
-// '' when the duration may be confirmed. A duration of 0 would make every character window empty.
+// '' when the duration may be confirmed (an effect of 0 ms would show no animation at all).
 std::string CheckEffectDuration(std::int32_t duration);
-// '' when every value may be confirmed (an overlap or a duration of 0 divides by zero in the
-// character windows).
+// '' when every value may be confirmed (an overlap of 0 would leave the characters no window to
+// move in).
 std::string CheckZoomEffectValues(const TZoomEffectValues& values);
 // Sets the duration of Effect.
 void ApplyEffectDuration(std::int32_t duration, TVectorTextEffect& effect);
