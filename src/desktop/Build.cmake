@@ -21,3 +21,24 @@ function(ost_embed_logos target)
   ost_embed_resources(${target} RESOURCES DesktopSplashLogo_German RCDATA ${OST_LOGO_GERMAN}
                                           DesktopSplashLogo_Intl RCDATA ${OST_LOGO_INTL})
 endfunction()
+
+# The object kinds' glyphs travel inside the program as the PNG resources "<class name>Glyph".
+# tools/make_object_glyphs.cpp draws one for every kind the document modules register and writes the
+# source that builds them in; a program that shows object glyphs takes it with
+# ost_embed_object_glyphs(<target>).
+add_executable(make_object_glyphs ${PROJECT_SOURCE_DIR}/tools/make_object_glyphs.cpp)
+target_link_libraries(make_object_glyphs PRIVATE ost_desktop)
+set(OST_OBJECT_GLYPHS_SOURCE ${PROJECT_BINARY_DIR}/generated/ObjectGlyphs.cpp)
+add_custom_command(
+  OUTPUT ${OST_OBJECT_GLYPHS_SOURCE}
+  COMMAND $<TARGET_FILE:make_object_glyphs> ${PROJECT_BINARY_DIR}/generated/glyphs ${OST_OBJECT_GLYPHS_SOURCE}
+  DEPENDS make_object_glyphs
+  COMMENT "Drawing the object kinds' glyphs"
+  VERBATIM)
+add_library(ost_object_glyphs OBJECT ${OST_OBJECT_GLYPHS_SOURCE})
+target_include_directories(ost_object_glyphs PRIVATE ${PROJECT_SOURCE_DIR}/src)
+
+function(ost_embed_object_glyphs target)
+  # The objects go into the program itself: their registration runs as a static initialiser.
+  target_sources(${target} PRIVATE $<TARGET_OBJECTS:ost_object_glyphs>)
+endfunction()

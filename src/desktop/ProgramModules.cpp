@@ -32,6 +32,7 @@
 #include "slideshow/ParticleSlideShowObject.h"
 #include "slideshow/ObjectTextVariables.h"
 #include "slideshow/PicSlideShowObject.h"
+#include "slideshow/PluginTask.h"
 #include "slideshow/PlayableSlideShowObject.h"
 #include "slideshow/SlideShowObjectImp.h"
 #include "slideshow/SoundSlideShowObject.h"
@@ -91,6 +92,8 @@ void InitDocumentModules() {
   RegisterSoundSlideShowObjectClasses();
   RegisterMergeSlideShowObject();
   RegisterParticleSlideShowObject();
+  // Once every kind is registered: their glyphs into the image list.
+  InitObjectGlyphsModule();
 }
 
 void FinalizeDocumentModules() {

@@ -11,3 +11,5 @@ ost_embed_logos(${name})
 # The settings frames' tests open them on the toolkit's offscreen screen and type into them.
 find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
 target_link_libraries(${name} PRIVATE Qt6::Widgets Qt6::Test)
+# The object kinds' glyphs, as the program carries them.
+ost_embed_object_glyphs(${name})

@@ -3,6 +3,7 @@ if(TARGET qvstool OR EXISTS ${PROJECT_SOURCE_DIR}/tools/qvstool.cpp)
   add_dependencies(${name} qvstool)
   target_compile_definitions(${name} PRIVATE OST_QVSTOOL="$<TARGET_FILE:qvstool>")
 endif()
-# The clipboard's tests start the toolkit in helper processes of this program.
-find_package(Qt6 REQUIRED COMPONENTS Gui)
-target_link_libraries(${name} PRIVATE Qt6::Gui)
+# The clipboard's tests start the toolkit in helper processes of this program; the property frames'
+# tests open the frames on the toolkit's offscreen screen.
+find_package(Qt6 REQUIRED COMPONENTS Gui Widgets Test)
+target_link_libraries(${name} PRIVATE Qt6::Gui Qt6::Widgets Qt6::Test)

@@ -20,6 +20,7 @@
 #include "editing/ui/WexoSpinEditWidget.h"
 #include "editing/ui/WorkingWindow.h"
 #include "platform/Localizer.h"
+#include "slideshow/ui/TextPropertyFrames.h"
 
 namespace ost {
 
@@ -262,11 +263,14 @@ void InitDesktopUi() {
   InstallShortcutTexts();
   InstallWorkingWindows();
   for (TClass cls : kFrameClasses) RegisterClass(cls);
+  // The frames of text objects and their effects, by the names the objects answer.
+  RegisterTextPropertyFrames();
   SetSettingsDialog(Make<TDesktopSettingsDialog>().As<ISettingsDialog>());
 }
 
 void FinalizeDesktopUi() {
   SetSettingsDialog(nullptr);
+  UnregisterTextPropertyFrames();
   for (TClass cls : kFrameClasses) UnRegisterClass(cls);
   RemoveWorkingWindows();
   RemoveShortcutTexts();

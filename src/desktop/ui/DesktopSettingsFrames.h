@@ -10,8 +10,8 @@
 
 namespace ost {
 
-// Registers the frame classes, installs the settings dialog (SetSettingsDialog), the program's
-// shortcut texts and the wait window's widgets.
+// Registers the frame classes (with those of text objects and effects), installs the settings
+// dialog (SetSettingsDialog), the program's shortcut texts and the wait window's widgets.
 void InitDesktopUi();
 // Takes them back.
 void FinalizeDesktopUi();

@@ -1,0 +1,169 @@
+#include "slideshow/ui/TextPropertyFrameLogic.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/Streams.h"
+#include "slideshow/BaseSimpleTextSlideShowObject.h"
+#include "slideshow/ComplexVectorTextEffect.h"
+#include "slideshow/PathTextEffectPlugin.h"
+#include "slideshow/TextSlideShowObject.h"
+#include "slideshow/UndoListInt.h"
+#include "slideshow/VectorTextEffect.h"
+
+namespace ost {
+
+namespace {
+
+// Font styles the frame offers; others the object holds stay as they are.
+constexpr TFontStyles kFrameFontStyles = fsBold | fsItalic | fsUnderline;
+
+// Opens an undo step of the object's document before a change; a detached object records nothing.
+void RecordUndoStep(TSlideShowObject& obj, const char* caption) {
+  if (Ref<ISlideShowUndo> undo = QueryAs<ISlideShowUndo>(&obj)) undo->AddStep(&obj, caption, 0, kUndoModify);
+}
+
+bool FiniteIn(float value, float low, float high) { return std::isfinite(value) && value >= low && value <= high; }
+
+// The stored form of a pair, to tell whether an edit changed anything.
+std::string StoredForm(const TComplexVectorTextEffect& pair) {
+  TMemoryStream stream;
+  if (!pair.SaveToStream(stream)) return {};
+  return std::string(static_cast<const char*>(stream.GetMemory()), static_cast<std::size_t>(stream.GetSize()));
+}
+
+}  // namespace
+
+TTextObjectValues ReadTextObjectValues(TBaseSimpleTextSlideShowObject& obj) {
+  TTextObjectValues values;
+  values.Text = obj.GetWideText();
+  values.FontName = obj.GetFontName();
+  values.FontSize = obj.GetFontSize();
+  values.FontStyle = static_cast<TFontStyles>(obj.GetFontStyle() & kFrameFontStyles);
+  values.TextColor = obj.GetTextColor();
+  values.OutlineColor = obj.GetOutlineColor();
+  values.DrawStyle = obj.GetDrawStyle();
+  values.Alignment = obj.GetAlignment();
+  values.Placement = obj.GetPlacement();
+  values.Antialiased = obj.GetAntialiased();
+  return values;
+}
+
+std::string CheckTextObjectValues(const TTextObjectValues& values) {
+  if (values.FontName.empty()) return "Bitte wählen Sie eine Schriftart.";
+  if (values.FontSize < 1 || values.FontSize > kMaxTextFontSize)
+    return "Die Schriftgröße muss zwischen 1 und " + std::to_string(kMaxTextFontSize) + " liegen.";
+  if (values.DrawStyle > 3) return "Unbekannte Darstellung.";
+  if (values.Alignment > 2) return "Unbekannte Ausrichtung.";
+  if (values.Placement > 4) return "Unbekannte Position.";
+  return {};
+}
+
+bool CommitTextObjectValues(TBaseSimpleTextSlideShowObject& obj, const TTextObjectValues& values) {
+  if (!CheckTextObjectValues(values).empty()) return false;
+  const TTextObjectValues old = ReadTextObjectValues(obj);
+  if (old == values) return false;
+  RecordUndoStep(obj, kTextUndoCaption);
+  if (values.Text != old.Text) obj.SetWideText(values.Text);
+  if (values.FontName != old.FontName) obj.SetFontName(values.FontName);
+  if (values.FontSize != old.FontSize) obj.SetFontSize(values.FontSize);
+  if (values.FontStyle != old.FontStyle)
+    obj.SetFontStyle(static_cast<TFontStyles>((obj.GetFontStyle() & ~kFrameFontStyles) | values.FontStyle));
+  if (values.TextColor != old.TextColor) obj.SetTextColor(values.TextColor);
+  if (values.OutlineColor != old.OutlineColor) obj.SetOutlineColor(values.OutlineColor);
+  if (values.DrawStyle != old.DrawStyle) obj.SetDrawStyle(values.DrawStyle);
+  if (values.Alignment != old.Alignment) obj.SetAlignment(values.Alignment);
+  if (values.Placement != old.Placement) obj.SetPlacement(values.Placement);
+  if (values.Antialiased != old.Antialiased) {
+    // The object stores this one without telling anybody: the layout must follow it all the same.
+    obj.SetAntialiased(values.Antialiased);
+    obj.InvalidateLayout();
+  }
+  return true;
+}
+
+TZoomEffectValues ReadZoomEffectValues(TVectorTextEffect& effect) {
+  TZoomEffectValues values;
+  values.Duration = effect.GetDuration();
+  auto* zoom = dynamic_cast<TSimpleZoomVectorTextEffect*>(&effect);
+  if (!zoom) return values;
+  values.ZoomX = zoom->ZoomX;
+  values.ZoomY = zoom->ZoomY;
+  values.CharacterOverlap = zoom->CharacterOverlap;
+  values.Fade = zoom->Fade != 0;
+  values.RandomOrder = zoom->RandomOrder != 0;
+  values.Move = zoom->Move != 0;
+  values.MoveKind = zoom->MoveKind;
+  values.Relative = zoom->Relative != 0;
+  values.MoveXPercent = zoom->MoveXPercent;
+  values.MoveYPercent = zoom->MoveYPercent;
+  values.PathPointCount = zoom->PathPointCount;
+  values.PathShape = zoom->PathShape ? zoom->PathShape->ClassName() : std::string();
+  values.Rotations = zoom->Rotations;
+  values.Pivot = zoom->Pivot;
+  values.TurnWithDirection = zoom->TurnWithDirection != 0;
+  return values;
+}
+
+std::string CheckEffectDuration(std::int32_t duration) {
+  if (duration < 1 || duration > kMaxTextEffectDuration)
+    return "Die Dauer muss zwischen 1 und " + std::to_string(kMaxTextEffectDuration) + " ms liegen.";
+  return {};
+}
+
+std::string CheckZoomEffectValues(const TZoomEffectValues& values) {
+  if (std::string message = CheckEffectDuration(values.Duration); !message.empty()) return message;
+  if (!FiniteIn(values.ZoomX, kMinZoom, kMaxZoom) || !FiniteIn(values.ZoomY, kMinZoom, kMaxZoom))
+    return "Der Zoomfaktor muss zwischen 0,01 und 100 liegen.";
+  if (values.CharacterOverlap < 1 || values.CharacterOverlap > kMaxCharacterOverlap)
+    return "Die Überlappung muss zwischen 1 und " + std::to_string(kMaxCharacterOverlap) + " liegen.";
+  if (values.MoveKind > 12) return "Unbekannte Bewegungsart.";
+  if (!FiniteIn(values.MoveXPercent, 0, 100) || !FiniteIn(values.MoveYPercent, 0, 100))
+    return "Die Startposition muss zwischen 0 und 100 % liegen.";
+  if (values.PathPointCount < kMinPathPoints || values.PathPointCount > kMaxPathPoints)
+    return "Die Anzahl der Pfadpunkte muss zwischen " + std::to_string(kMinPathPoints) + " und " +
+           std::to_string(kMaxPathPoints) + " liegen.";
+  if (values.Rotations < -kMaxRotations || values.Rotations > kMaxRotations)
+    return "Die Anzahl der Drehungen muss zwischen -" + std::to_string(kMaxRotations) + " und " +
+           std::to_string(kMaxRotations) + " liegen.";
+  if (values.Pivot > 8) return "Unbekannter Drehpunkt.";
+  return {};
+}
+
+void ApplyEffectDuration(std::int32_t duration, TVectorTextEffect& effect) { effect.SetDuration(duration); }
+
+void ApplyZoomEffectValues(const TZoomEffectValues& values, TSimpleZoomVectorTextEffect& effect) {
+  effect.SetDuration(values.Duration);
+  effect.ZoomX = values.ZoomX;
+  effect.ZoomY = values.ZoomY;
+  effect.CharacterOverlap = values.CharacterOverlap;
+  effect.Fade = values.Fade ? 1 : 0;
+  effect.RandomOrder = values.RandomOrder ? 1 : 0;
+  effect.Move = values.Move ? 1 : 0;
+  effect.MoveKind = values.MoveKind;
+  effect.Relative = values.Relative ? 1 : 0;
+  effect.MoveXPercent = values.MoveXPercent;
+  effect.MoveYPercent = values.MoveYPercent;
+  effect.PathPointCount = values.PathPointCount;
+  for (TClass shape : PathShapeClasses())
+    if (shape->ClassName() == values.PathShape) effect.PathShape = shape;
+  effect.Rotations = values.Rotations;
+  effect.Pivot = values.Pivot;
+  effect.TurnWithDirection = values.TurnWithDirection ? 1 : 0;
+}
+
+bool CommitTextObjectEffect(TTextSlideShowObject& obj, bool outEffect,
+                            const std::function<void(TVectorTextEffect& effect)>& edit) {
+  const TComplexVectorTextEffect* pair = obj.GetTextEffect();
+  if (!pair) return false;
+  std::unique_ptr<TComplexVectorTextEffect> copy = pair->Clone();
+  TVectorTextEffect* effect = outEffect ? copy->GetOutEffect() : copy->GetInEffect();
+  if (!effect) return false;
+  edit(*effect);
+  if (StoredForm(*copy) == StoredForm(*pair)) return false;
+  RecordUndoStep(obj, kTextEffectUndoCaption);
+  obj.SetTextEffect(copy.get());
+  return true;
+}
+
+}  // namespace ost

@@ -1,0 +1,101 @@
+// What the property frames of text objects and of vector-text effects do, without the toolkit: the
+// values a frame shows, their checks, and how confirmed values reach the object. The frames
+// (TextPropertyFrames.h) only move these values between their controls and these functions, so
+// everything that decides is tested without a display.
+//
+// A text object inside a document records one undo step ("Text" or "Texteffekt") before a confirmed
+// change; values that equal the object's change nothing and record nothing.
+//
+// Threads: the thread that owns the object (the main thread for frames).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/FontTypes.h"
+#include "platform/Types.h"
+
+namespace ost {
+
+class TBaseSimpleTextSlideShowObject;
+class TTextSlideShowObject;
+class TVectorTextEffect;
+class TSimpleZoomVectorTextEffect;
+
+// The undo captions of the two frames.
+inline constexpr const char* kTextUndoCaption = "Text";
+inline constexpr const char* kTextEffectUndoCaption = "Texteffekt";
+
+// The longest effect the frames accept: one hour in milliseconds.
+inline constexpr std::int32_t kMaxTextEffectDuration = 3600000;
+// The largest character overlap (9999 makes every character animate together).
+inline constexpr std::int32_t kMaxCharacterOverlap = 9999;
+inline constexpr float kMinZoom = 0.01f, kMaxZoom = 100.0f;
+inline constexpr std::int32_t kMinPathPoints = 2, kMaxPathPoints = 100;
+inline constexpr std::int32_t kMaxRotations = 100;
+
+// ---- the text object's frame
+
+struct TTextObjectValues {
+  std::string Text;
+  std::string FontName;
+  std::int32_t FontSize = 26;  // points
+  TFontStyles FontStyle = 0;   // bold, italic, underline
+  std::uint32_t TextColor = 0xFFFFFFFF;
+  std::uint32_t OutlineColor = 0xFF000000;
+  std::uint8_t DrawStyle = 1;  // 0 fill, 1 fill and outline, 2 embossed, 3 shadowed
+  std::uint8_t Alignment = 0;  // 0 left, 1 right, 2 centre
+  std::uint8_t Placement = 3;  // 0 whole target, 1 centred, 2 bottom, 3 free, 4 below the picture
+  bool Antialiased = true;
+  friend bool operator==(const TTextObjectValues&, const TTextObjectValues&) = default;
+};
+
+TTextObjectValues ReadTextObjectValues(TBaseSimpleTextSlideShowObject& obj);
+// '' when the values may be confirmed, else the message that says what is wrong.
+std::string CheckTextObjectValues(const TTextObjectValues& values);
+// Writes the values that differ from the object's through its setters, after one undo step of the
+// object's document (when it belongs to one). False, with nothing written, when the values do not
+// pass the check or equal the object's.
+bool CommitTextObjectValues(TBaseSimpleTextSlideShowObject& obj, const TTextObjectValues& values);
+
+// ---- the effects' frames
+
+// The base frame edits the duration only; the zoom effect's frame all of these.
+struct TZoomEffectValues {
+  std::int32_t Duration = 2000;  // ms
+  float ZoomX = 5, ZoomY = 5;
+  std::int32_t CharacterOverlap = 8;
+  bool Fade = true;
+  bool RandomOrder = false;
+  bool Move = false;
+  std::uint8_t MoveKind = 4;  // 0..12
+  bool Relative = false;
+  float MoveXPercent = 0, MoveYPercent = 0;
+  std::int32_t PathPointCount = 5;
+  std::string PathShape;  // class name of the path shape of move kind 12, '' for none
+  std::int32_t Rotations = 0;
+  std::uint8_t Pivot = 0;  // 0..8
+  bool TurnWithDirection = false;
+  friend bool operator==(const TZoomEffectValues&, const TZoomEffectValues&) = default;
+};
+
+// The duration of any effect; the other fields from a zoom effect (the defaults for other effects).
+TZoomEffectValues ReadZoomEffectValues(TVectorTextEffect& effect);
+// '' when the duration may be confirmed (an effect of 0 ms would show no animation at all).
+std::string CheckEffectDuration(std::int32_t duration);
+// '' when every value may be confirmed (an overlap of 0 would leave the characters no window to
+// move in).
+std::string CheckZoomEffectValues(const TZoomEffectValues& values);
+// Sets the duration of Effect.
+void ApplyEffectDuration(std::int32_t duration, TVectorTextEffect& effect);
+// Sets every value of a zoom effect (an unknown path shape name keeps the effect's shape).
+void ApplyZoomEffectValues(const TZoomEffectValues& values, TSimpleZoomVectorTextEffect& effect);
+
+// Edits the appearing (OutEffect false) or disappearing effect of a text object: Edit works on a copy
+// of the object's effect pair, which the object takes back (SetTextEffect) after one undo step when
+// the copy's stored form differs. False when the object has no such effect or nothing changed.
+bool CommitTextObjectEffect(TTextSlideShowObject& obj, bool outEffect,
+                            const std::function<void(TVectorTextEffect& effect)>& edit);
+
+}  // namespace ost
