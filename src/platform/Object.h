@@ -9,6 +9,7 @@
 // class redefines the statics it changes; the metaclass of each class then dispatches to them.
 #pragma once
 
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -61,12 +62,28 @@ class TClassOf final : public T::template ClassFunctions<T> {
   }
 };
 
+// Storage for a class's metaclass object that is never destroyed. Objects are still freed while the
+// process's statics are destroyed (the interface factory's singletons, for one) and ask their class
+// for its name then; a metaclass that had already been destroyed would answer from freed memory.
+template <class Info>
+class TLastingClassInfo {
+ public:
+  explicit TLastingClassInfo(std::string_view name) : info_(::new (storage_) Info(name)) {}
+  TLastingClassInfo(const TLastingClassInfo&) = delete;
+  TLastingClassInfo& operator=(const TLastingClassInfo&) = delete;
+  TClass Get() const { return info_; }
+
+ private:
+  alignas(Info) unsigned char storage_[sizeof(Info)];
+  const Info* info_;
+};
+
 #define OST_CLASS(Self, Parent)                                          \
  public:                                                                 \
   using Inherited = Parent;                                              \
   static ::ost::TClass StaticClass() {                                   \
-    static const ::ost::TClassOf<Self> info(#Self);                      \
-    return &info;                                                        \
+    static const ::ost::TLastingClassInfo<::ost::TClassOf<Self>> info(#Self); \
+    return info.Get();                                                   \
   }                                                                      \
   ::ost::TClass ClassType() const override { return StaticClass(); }     \
                                                                          \
@@ -84,8 +101,8 @@ class TObject {
   virtual ~TObject() = default;
 
   static TClass StaticClass() {
-    static const TClassOf<TObject> info("TObject");
-    return &info;
+    static const TLastingClassInfo<TClassOf<TObject>> info("TObject");
+    return info.Get();
   }
   virtual TClass ClassType() const { return StaticClass(); }
   const std::string& ClassName() const { return ClassType()->ClassName(); }
