@@ -11,11 +11,15 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <exception>
 #include <memory>
 
+#include "editing/FormPlacement.h"
 #include "editing/VisualDesignHelperManualTypeIn.h"
 #include "editing/ui/ControlTools.h"
 #include "editing/ui/WexoSpinEditWidget.h"
@@ -280,9 +284,41 @@ class TManualTypeInWindow : public QWidget {
     ShowState();
   }
 
+  ~TManualTypeInWindow() override {
+    if (!placementRestored_) return;
+    const QRect r = geometry();
+    try {
+      WriteFormPlacement(kFormName, {r.left(), r.top(), r.width(), r.height()});
+    } catch (const std::exception&) {
+      // A place that cannot be kept costs the user nothing but the next window's position.
+    }
+  }
+
   void Attach(IRectItemVisualDesignHelper* editor) { model_.Attach(editor); }
 
+ protected:
+  // The first showing puts the window where the user left it, when that lies on a screen.
+  void showEvent(QShowEvent* event) override {
+    QWidget::showEvent(event);
+    if (placementRestored_) return;
+    placementRestored_ = true;
+    TFormPlacement placement;
+    try {
+      if (!ReadFormPlacement(kFormName, placement)) return;
+    } catch (const std::exception&) {
+      return;
+    }
+    const QRect stored(placement.Left, placement.Top, placement.Width, placement.Height);
+    for (const QScreen* screen : QGuiApplication::screens()) {
+      if (!screen->availableGeometry().intersects(stored)) continue;
+      setGeometry(stored);
+      return;
+    }
+  }
+
  private:
+  static constexpr const char* kFormName = "VisualDesignHelperManualTypeIn";
+
   QGroupBox* Group(const char* name, const char* title) {
     auto* group = new QGroupBox(Text(title), this);
     group->setObjectName(Text(name));
@@ -343,6 +379,7 @@ class TManualTypeInWindow : public QWidget {
   QCheckBox* accuracy_ = nullptr;
   QWidget* edits_[TModel::kEditCount] = {};
   std::vector<QGroupBox*> groups_;
+  bool placementRestored_ = false;
 };
 
 QPointer<TManualTypeInWindow>& ManualTypeInWindow() {

@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "editing/EditingTestTools.h"
-#include "editing/MoveRectVisualDesignHelper.h"
+#include "editing/MovePanVisualDesignHelper.h"
 #include "editing/ui/UiTestApp.h"
 #include "editing/ui/VisualDesignHelperDialogWidgets.h"
 
@@ -170,6 +170,24 @@ TEST_F(ManualTypeInWidgetTest, FixedPointsKeepTheirTimes) {
   EXPECT_FALSE(Find("TimeEditLabel")->isEnabled());
   EXPECT_TRUE(Find("XEdit")->isEnabled());
   EXPECT_TRUE(Find("grBx_Rotation")->isVisibleTo(VisualDesignManualTypeInWindow()));
+}
+
+TEST_F(ManualTypeInWidgetTest, PanModeHidesTheRotation) {
+  TOwned<TMovementPath> pan(New<TMovementPath>());
+  test::AddKey(*pan, {0, 0.5, 0.5, 0.5, 0.5, 0});
+  TOwned<TMovePanVisualDesignHelper> editor(New<TMovePanVisualDesignHelper>());
+  editor->SetPaths(path.get(), pan.get());
+  ShowVisualDesignManualTypeIn(nullptr, editor.get());
+  Settle();
+  QWidget* window = VisualDesignManualTypeInWindow();
+  const int tall = window->height();
+  EXPECT_TRUE(Find("grBx_Rotation")->isVisibleTo(window));
+  editor->SetPanMode(true);
+  const std::int32_t first[] = {0};
+  editor->SetSelection(first);  // a change the window hears of
+  Settle();
+  EXPECT_FALSE(Find("grBx_Rotation")->isVisibleTo(window));
+  EXPECT_LT(window->height(), tall) << "the window shrinks by the group";
 }
 
 }  // namespace
