@@ -1,6 +1,8 @@
 // The rectangle editor's numeric size setters as the manual entry uses them.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "editing/EditingTestTools.h"
 #include "editing/MoveRectVisualDesignHelper.h"
 
@@ -36,6 +38,23 @@ TEST(MoveRectSizeSetters, RelativeChangesSkipMarkersAndNoSizeReachesZero) {
   editor->SetPointWidth(false, kSizeOfPreviousKey);  // the marker itself still goes to later keys
   EXPECT_EQ(path->GetKey(3)->GetWidth(), kSizeOfPreviousKey);
   EXPECT_GT(path->GetKey(0)->GetWidth(), 0);
+}
+
+TEST(MoveRectDuration, FactorsThatWouldLoseTheTimesAreRefused) {
+  test::TEditingServices services;
+  TOwned<TMovementPath> path(New<TMovementPath>());
+  test::AddKey(*path, {0, 0.5, 0.5, 0.4, 0.3, 0});
+  test::AddKey(*path, {1000, 0.5, 0.5, 0.4, 0.3, 0});
+  TOwned<TMoveRectVisualDesignHelper> editor(New<TMoveRectVisualDesignHelper>());
+  editor->SetPath(path.get());
+  // What a dialog over a path without duration would compute: 1000 / 0, 0 / 0, 0.
+  for (const float factor : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), 0.0f,
+                             -2.0f}) {
+    editor->ScalePathDuration(factor);
+    EXPECT_EQ(path->GetKey(1)->GetTime(), 1000) << factor;
+  }
+  editor->ScalePathDuration(1.5f);
+  EXPECT_EQ(path->GetKey(1)->GetTime(), 1500);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "editing/ImageListInt.h"
 #include "editing/ui/VisualDesignHelperDialogWidgets.h"
 #include "framework/InterfaceFactoryInt.h"
+#include "imaging/Bitmap32Tools.h"
 
 namespace ost {
 namespace {
@@ -23,9 +24,20 @@ QIcon MenuIcon(std::int32_t imageIndex) {
     return {};
   const Ref<IBaseImageList> images = GetInterfaceFactory()->TryGet<IBaseImageList>();
   if (!images) return {};
+  const std::string name = kVisualDesignMenuImageNames[imageIndex];
   Ref<IInterface> image;
-  images->GetImageByName(kVisualDesignMenuImageNames[imageIndex], image);
-  const Ref<IBitmap32> bitmap = QueryAs<IBitmap32>(image.get());
+  images->GetImageByName(name, image);
+  Ref<IBitmap32> bitmap = QueryAs<IBitmap32>(image.get());
+  if (!image) {
+    // As the overlay's icons: a name the service lacks comes from the program's PNG resource of
+    // that name and is kept in the service.
+    try {
+      bitmap = LoadBitmap32FromResource(HInstance(), name, "PNG", dmBlend);
+    } catch (const Exception&) {
+      bitmap = nullptr;  // a resource that does not decode is a missing image
+    }
+    if (bitmap) images->Add(bitmap.As<IInterface>(), name);
+  }
   if (!bitmap || bitmap->GetWidth() <= 0 || bitmap->GetHeight() <= 0) return {};
   // Our pixels are 32-bit ARGB words, not premultiplied: the toolkit's ARGB32 format.
   const QImage view(reinterpret_cast<const uchar*>(bitmap->GetBits()), bitmap->GetWidth(), bitmap->GetHeight(),
