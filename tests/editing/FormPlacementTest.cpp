@@ -3,34 +3,12 @@
 
 #include "editing/EditingTestTools.h"
 #include "editing/FormPlacement.h"
-#include "framework/ApplicationInfoInt.h"
+#include "editing/KeyOnlyApplicationInfo.h"
 #include "platform/Registry.h"
 #include "support/TempHome.h"
 
 namespace ost {
 namespace {
-
-// Answers only the settings key.
-class TKeyOnlyInfo : public Implements<TInterfacedObject, IApplicationInfo> {
-  OST_CLASS(TKeyOnlyInfo, TInterfacedObject)
- public:
-  std::string GetCompanyName() override { return {}; }
-  std::string GetProductName() override { return {}; }
-  std::string GetCopyright() override { return {}; }
-  std::string GetHomepageURL() override { return {}; }
-  std::string GetHomepageHost() override { return {}; }
-  std::string GetMajorVersion() override { return {}; }
-  std::string GetShortVersion() override { return {}; }
-  std::string GetReleaseSuffix() override { return {}; }
-  std::string GetVersion() override { return {}; }
-  std::string GetRegistryKey() override { return "\\Software\\Test\\Program\\1.x\\"; }
-  std::string GetDataSubFolder() override { return {}; }
-  std::string GetHelpFileName() override { return {}; }
-  std::string GetLogoFileName() override { return {}; }
-  std::string GetInternalName() override { return {}; }
-  std::string GetSupportEMail() override { return {}; }
-  std::string GetPluginFolder() override { return {}; }
-};
 
 TEST(FormPlacement, StoredBelowTheProgramsKeyAndCheckedOnReading) {
   test::TTempHome home;
@@ -40,7 +18,7 @@ TEST(FormPlacement, StoredBelowTheProgramsKeyAndCheckedOnReading) {
   WriteFormPlacement("Form", {1, 2, 3, 4});
   EXPECT_FALSE(ReadFormPlacement("Form", placement));
 
-  RegisterSingletonInterface<IApplicationInfo>(Make<TKeyOnlyInfo>().As<IInterface>());
+  RegisterSingletonInterface<IApplicationInfo>(Make<test::TKeyOnlyInfo>().As<IInterface>());
   EXPECT_EQ(GetFormStorageKey(), "\\Software\\Test\\Program\\1.x\\FormStorage");
   EXPECT_FALSE(ReadFormPlacement("Form", placement));
   WriteFormPlacement("Form", {-20, 30, 318, 333});

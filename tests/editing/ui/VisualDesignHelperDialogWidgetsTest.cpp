@@ -15,9 +15,11 @@
 #include <memory>
 
 #include "editing/EditingTestTools.h"
+#include "editing/KeyOnlyApplicationInfo.h"
 #include "editing/MovePanVisualDesignHelper.h"
 #include "editing/ui/UiTestApp.h"
 #include "editing/ui/VisualDesignHelperDialogWidgets.h"
+#include "support/TempHome.h"
 
 namespace ost {
 namespace {
@@ -170,6 +172,25 @@ TEST_F(ManualTypeInWidgetTest, FixedPointsKeepTheirTimes) {
   EXPECT_FALSE(Find("TimeEditLabel")->isEnabled());
   EXPECT_TRUE(Find("XEdit")->isEnabled());
   EXPECT_TRUE(Find("grBx_Rotation")->isVisibleTo(VisualDesignManualTypeInWindow()));
+}
+
+TEST_F(ManualTypeInWidgetTest, ReopensWhereItWasLeft) {
+  test::TTempHome home;
+  RegisterSingletonInterface<IApplicationInfo>(Make<test::TKeyOnlyInfo>().As<IInterface>());
+  TOwned<TMoveRectVisualDesignHelper> editor(New<TMoveRectVisualDesignHelper>());
+  editor->SetPath(path.get());
+  ShowVisualDesignManualTypeIn(nullptr, editor.get());
+  Settle();
+  VisualDesignManualTypeInWindow()->setGeometry(40, 50, 330, 500);
+  Settle();
+  const QRect left = VisualDesignManualTypeInWindow()->geometry();
+  VisualDesignManualTypeInWindow()->close();  // frees the window
+  Settle();
+  ASSERT_EQ(VisualDesignManualTypeInWindow(), nullptr);
+  ShowVisualDesignManualTypeIn(nullptr, editor.get());
+  Settle();
+  EXPECT_EQ(VisualDesignManualTypeInWindow()->geometry(), left);
+  FreeVisualDesignManualTypeIn();  // saves while this test's settings are still there
 }
 
 TEST_F(ManualTypeInWidgetTest, PanModeHidesTheRotation) {
