@@ -10,6 +10,9 @@
 namespace ost {
 namespace {
 
+// The smallest width or height the size setters leave: a size at or below 0 is no rectangle.
+constexpr double kMinKeySize = 1e-10;
+
 // The value components of a rectangle key's width and height.
 constexpr int kWidthComponent = 3;
 constexpr int kHeightComponent = 4;
@@ -293,9 +296,16 @@ void TMoveRectVisualDesignHelper::SetPointAngle(bool relative, float value) {
 void TMoveRectVisualDesignHelper::SetPointSize(int component, bool relative, double value) {
   if (SizeInherited && focusedIndex_ != 0) return;
   ChangeSelectedKeys(vdcPosition | vdcSize, [&](std::int32_t index, TTimeRect& key) {
-    const double size = relative ? key.GetValue(component) + value : value;
-    if (index == 0 && (size == kSizeOfPreviousKey || size == kSizeOfFirstKey)) return;
-    key.SetValue(component, size);
+    const bool marker = value == kSizeOfPreviousKey || value == kSizeOfFirstKey;
+    if (relative) {
+      // A key that takes its size elsewhere has no size to add to (-1 + 0.1 would be no size at all).
+      if (key.GetWidth() < 0 || key.GetHeight() < 0) return;
+      key.SetValue(component, std::max(key.GetValue(component) + value, kMinKeySize));
+    } else if (marker) {
+      if (index != 0) key.SetValue(component, value);
+    } else {
+      key.SetValue(component, std::max(value, kMinKeySize));
+    }
   });
 }
 

@@ -35,7 +35,8 @@ class TMoveRectVisualDesignHelper : public Implements<TMoveableVisualDesignHelpe
   void SetPointRight(bool relative, double value) override;
   void SetPointBottom(bool relative, double value) override;
   // Nothing for a focused key other than the first while sizes are inherited; the markers -1 and -2
-  // are never written into the first key.
+  // are never written into the first key. Relative changes skip keys whose size is a marker, and no
+  // size goes to 0 or below.
   void SetPointWidth(bool relative, double value) override;
   void SetPointHeight(bool relative, double value) override;
   void SetPointAngle(bool relative, float value) override;

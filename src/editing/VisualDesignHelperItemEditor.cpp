@@ -488,7 +488,8 @@ void TVisualDesignHelperItemEditorBase::MoveFocusedPointTime(bool relative, doub
 }
 
 void TVisualDesignHelperItemEditorBase::ScalePathDuration(float factor) {
-  if (!path_) return;
+  // A factor of 0, below 0 or not finite would put every key at one time or none.
+  if (!path_ || !(factor > 0) || !std::isfinite(factor)) return;
   BeginEndUpdate([&] {
     path_->ScaleTimes(factor);
     NotifyPathChange(vdcPoints, false, 0);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <numbers>
 
+#include "editing/NumberText.h"
 #include "platform/SysUtils.h"
 
 namespace ost {
@@ -80,26 +81,12 @@ std::string GetPointGripImageName(std::uint8_t edgeType, bool selected, bool foc
   return name;
 }
 
-namespace {
-
-// Value with Decimals digits, halves rounded away from 0 (printf alone rounds halves to even).
-std::string FixedText(double value, int decimals) {
-  const double scale = decimals == 0 ? 1 : std::pow(10.0, decimals);
-  double rounded = std::round(value * scale) / scale;
-  if (rounded == 0) rounded = 0;  // no "-0"
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, rounded);
-  return text;
-}
-
-}  // namespace
-
-std::string FormatPointTimeLabel(double milliseconds) { return FixedText(milliseconds / 1000, 1) + " s"; }
+std::string FormatPointTimeLabel(double milliseconds) { return FormatFixedNumber(milliseconds / 1000, 1) + " s"; }
 
 std::string FormatAngleLabel(double degrees) {
   if (degrees == 0) return {};
-  std::string label = FixedText(degrees, 0) + "\xC2\xB0";  // the degree sign
-  if (std::fabs(degrees) >= 360) label += " (" + FixedText(degrees / 360, 1) + ")";
+  std::string label = FormatFixedNumber(degrees, 0) + "\xC2\xB0";  // the degree sign
+  if (std::fabs(degrees) >= 360) label += " (" + FormatFixedNumber(degrees / 360, 1) + ")";
   return label;
 }
 

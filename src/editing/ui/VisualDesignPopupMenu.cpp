@@ -1,0 +1,121 @@
+#include "editing/ui/VisualDesignPopupMenu.h"
+
+#include <QActionGroup>
+#include <QIcon>
+#include <QImage>
+#include <QMenu>
+#include <QPixmap>
+#include <QPointer>
+
+#include "editing/ImageListInt.h"
+#include "editing/ui/VisualDesignHelperDialogWidgets.h"
+#include "framework/InterfaceFactoryInt.h"
+#include "imaging/Bitmap32Tools.h"
+
+namespace ost {
+namespace {
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+// The named image as an icon; none when the service or the image is missing.
+QIcon MenuIcon(std::int32_t imageIndex) {
+  if (imageIndex < 0 || imageIndex >= static_cast<std::int32_t>(std::size(kVisualDesignMenuImageNames)) ||
+      !InterfaceFactoryAssigned())
+    return {};
+  const Ref<IBaseImageList> images = GetInterfaceFactory()->TryGet<IBaseImageList>();
+  if (!images) return {};
+  const std::string name = kVisualDesignMenuImageNames[imageIndex];
+  Ref<IInterface> image;
+  images->GetImageByName(name, image);
+  Ref<IBitmap32> bitmap = QueryAs<IBitmap32>(image.get());
+  if (!image) {
+    // As the overlay's icons: a name the service lacks comes from the program's PNG resource of
+    // that name and is kept in the service.
+    try {
+      bitmap = LoadBitmap32FromResource(HInstance(), name, "PNG", dmBlend);
+    } catch (const Exception&) {
+      bitmap = nullptr;  // a resource that does not decode is a missing image
+    }
+    if (bitmap) images->Add(bitmap.As<IInterface>(), name);
+  }
+  if (!bitmap || bitmap->GetWidth() <= 0 || bitmap->GetHeight() <= 0) return {};
+  // Our pixels are 32-bit ARGB words, not premultiplied: the toolkit's ARGB32 format.
+  const QImage view(reinterpret_cast<const uchar*>(bitmap->GetBits()), bitmap->GetWidth(), bitmap->GetHeight(),
+                    bitmap->GetWidth() * 4, QImage::Format_ARGB32);
+  return QIcon(QPixmap::fromImage(view.copy()));
+}
+
+void AddItems(QMenu* menu, const std::vector<TDesignMenuItem>& items, TDesignMenuCommand* chosen) {
+  QActionGroup* group = nullptr;
+  for (const TDesignMenuItem& item : items) {
+    if (!item.Visible) continue;
+    if (item.Separator) {
+      menu->addSeparator();
+      continue;
+    }
+    QAction* action = nullptr;
+    if (!item.Items.empty()) {
+      QMenu* sub = menu->addMenu(Text(item.Caption));
+      sub->setObjectName(Text(item.Name));
+      AddItems(sub, item.Items, chosen);
+      action = sub->menuAction();
+    } else {
+      action = menu->addAction(Text(item.Caption));
+      const TDesignMenuCommand command = item.Command;
+      QObject::connect(action, &QAction::triggered, menu, [chosen, command] { *chosen = command; });
+    }
+    action->setObjectName(Text(item.Name));
+    action->setEnabled(item.Enabled);
+    if (!item.Hint.empty()) {
+      action->setToolTip(Text(item.Hint));
+      action->setStatusTip(Text(item.Hint));
+    }
+    if (item.ImageIndex >= 0) action->setIcon(MenuIcon(item.ImageIndex));
+    if (item.Checkable) {
+      action->setCheckable(true);
+      action->setChecked(item.Checked);
+      if (item.GroupIndex > 0) {
+        if (!group) group = new QActionGroup(menu);
+        group->addAction(action);
+      }
+    }
+  }
+  menu->setToolTipsVisible(true);
+}
+
+}  // namespace
+
+void BuildVisualDesignMenu(QMenu* menu, const TVisualDesignHelperDummyForm& form, TDesignMenuCommand* chosen) {
+  AddItems(menu, form.GetItems(), chosen);
+}
+
+void ConnectVisualDesignDialogs(TVisualDesignHelperDummyForm& form, QWidget* parent) {
+  const QPointer<QWidget> owner(parent);
+  form.OnRunRotationDialog = [owner](TRotateMovePathModel& model) {
+    return ExecuteRotateMovePathDialog(owner.data(), model);
+  };
+  form.OnRunDurationDialog = [owner](TScaleMovementPathModel& model) {
+    return ExecuteScaleMovementPathDialog(owner.data(), model);
+  };
+  form.OnShowManualEntry = [owner](IRectItemVisualDesignHelper* editor) {
+    ShowVisualDesignManualTypeIn(owner.data(), editor);
+  };
+}
+
+void ShowVisualDesignPopupMenu(IVisualDesignHelper* designer, const QPoint& globalPos, QWidget* parent) {
+  if (!designer) return;
+  TVisualDesignHelperDummyForm& form = GetVisualDesignDummyForm();
+  form.Attach(designer);
+  ConnectVisualDesignDialogs(form, parent);
+  form.UpdateMenu();
+  TDesignMenuCommand chosen = TDesignMenuCommand::None;
+  {
+    QMenu menu(parent);
+    menu.setObjectName(QStringLiteral("MoveablePopupMenu"));
+    BuildVisualDesignMenu(&menu, form, &chosen);
+    menu.exec(globalPos);
+  }
+  if (chosen != TDesignMenuCommand::None) form.Execute(chosen);
+}
+
+}  // namespace ost

@@ -1,0 +1,32 @@
+// The layout designer's right-click menu on the toolkit: the program's one menu form
+// (GetVisualDesignDummyForm) shown as a context menu, with the duration, rotation and manual entry
+// dialogs of editing/ui behind its commands.
+//
+// A host window calls ShowVisualDesignPopupMenu with the overlay under the mouse and the global
+// position of the click: the overlay is attached to the form, the states are updated, the menu runs
+// and the chosen command is carried out after the menu has closed (so a dialog it opens is not
+// stacked over the menu).
+//
+// Threads: main thread only.
+#pragma once
+
+#include "editing/VisualDesignHelperDummyForm.h"
+
+class QMenu;
+class QPoint;
+class QWidget;
+
+namespace ost {
+
+// Shows the menu for Designer at GlobalPos (screen pixels); Parent owns the menu and the dialogs.
+void ShowVisualDesignPopupMenu(IVisualDesignHelper* designer, const QPoint& globalPos, QWidget* parent);
+
+// Fills Menu with the form's visible items, as they stand; a triggered item stores its command in
+// Chosen. Items are named after the form's items (their object names), images come from the named
+// image service when it has them.
+void BuildVisualDesignMenu(QMenu* menu, const TVisualDesignHelperDummyForm& form, TDesignMenuCommand* chosen);
+
+// Gives Form the toolkit's dialogs, owned by Parent (ShowVisualDesignPopupMenu does it).
+void ConnectVisualDesignDialogs(TVisualDesignHelperDummyForm& form, QWidget* parent);
+
+}  // namespace ost
