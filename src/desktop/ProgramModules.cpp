@@ -30,6 +30,7 @@
 #include "slideshow/DummySlideShowObject.h"
 #include "slideshow/MergeSlideShowObject.h"
 #include "slideshow/ParticleSlideShowObject.h"
+#include "slideshow/PictureSlideShowObject.h"
 #include "slideshow/ObjectTextVariables.h"
 #include "slideshow/PicSlideShowObject.h"
 #include "slideshow/PlayableSlideShowObject.h"
@@ -91,9 +92,11 @@ void InitDocumentModules() {
   RegisterSoundSlideShowObjectClasses();
   RegisterMergeSlideShowObject();
   RegisterParticleSlideShowObject();
+  RegisterPictureSlideShowObject();
 }
 
 void FinalizeDocumentModules() {
+  UnregisterPictureSlideShowObject();
   UnregisterParticleSlideShowObject();
   UnregisterMergeSlideShowObject();
   UnregisterSoundSlideShowObjectClasses();

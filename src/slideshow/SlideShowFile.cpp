@@ -5,6 +5,7 @@
 #include "platform/StringUtils.h"
 #include "slideshow/BaseBitmapSlideShowObjectPropertiesInt.h"
 #include "slideshow/PicSlideShowObject.h"
+#include "slideshow/PictureSlideShowObject.h"
 #include "slideshow/PlayableSlideShowObject.h"
 #include "slideshow/SlideShow.h"
 #include "slideshow/StreamConverter.h"
@@ -172,6 +173,7 @@ std::uint32_t TSlideShow::ReadFromStream(TZirpStream& stream) {
       } else {
         // The picture objects of a picture list are made from their class names.
         RegisterPicSlideShowObjectClasses();
+        RegisterPictureSlideShowObject();
         if (FormatVersion > kSlideShowVersion) {
           flags |= kShowReadNewer;
           // The objects read the newest layout this program knows.
