@@ -294,6 +294,24 @@ TEST_F(PictureSlideShowObjectTest, PartChangesReachTheDocumentThroughTheObject) 
   EXPECT_EQ(show->Changes.back().Sender, picture);
 }
 
+// Parts are objects of the tree walk; a switched-off caption must not be taken from its picture when
+// the show drops what is switched off.
+TEST_F(PictureSlideShowObjectTest, DroppingSwitchedOffObjectsLeavesThePartsWithTheirPicture) {
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  TPictureSlideShowObject* kept = AddPicture(*show, "a.jpg", "Am Strand", "");
+  kept->TextPart()->SetEnabled(false);
+  TPictureSlideShowObject* off = AddPicture(*show, "b.jpg", "Weg", "");
+  off->SetEnabled(false);
+  show->RemoveDisabledObjects();
+  ASSERT_EQ(show->Items()->GetCount(), 1);
+  EXPECT_EQ(show->Items()->Item(0), kept);
+  ASSERT_EQ(kept->GetPartCount(), 3);
+  EXPECT_EQ(kept->GetPart(1), kept->TextPart());
+  EXPECT_EQ(kept->TextPart()->GetText(), "Am Strand");
+  EXPECT_TRUE(kept->GetExpansion()) << "the caption is switched off: the picture expands alone";
+  EXPECT_EQ(ExpandedChapter(*kept)->GetItems()->GetCount(), 1);
+}
+
 TEST_F(PictureSlideShowObjectTest, TheRecordSavesLoadsAndSavesTheSameBytes) {
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
   TPictureSlideShowObject* picture = AddPicture(*show, "a.jpg", "Am Strand", "a.mp3");
