@@ -30,6 +30,7 @@
 #include "slideshow/DummySlideShowObject.h"
 #include "slideshow/MergeSlideShowObject.h"
 #include "slideshow/ParticleSlideShowObject.h"
+#include "slideshow/PicTextSoundCompositeSlideShowObject.h"
 #include "slideshow/PictureSlideShowObject.h"
 #include "slideshow/ObjectTextVariables.h"
 #include "slideshow/PicSlideShowObject.h"
@@ -93,9 +94,11 @@ void InitDocumentModules() {
   RegisterMergeSlideShowObject();
   RegisterParticleSlideShowObject();
   RegisterPictureSlideShowObject();
+  RegisterPicTextSoundComposite();
 }
 
 void FinalizeDocumentModules() {
+  UnregisterPicTextSoundComposite();
   UnregisterPictureSlideShowObject();
   UnregisterParticleSlideShowObject();
   UnregisterMergeSlideShowObject();

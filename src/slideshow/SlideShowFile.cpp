@@ -5,6 +5,7 @@
 #include "platform/StringUtils.h"
 #include "slideshow/BaseBitmapSlideShowObjectPropertiesInt.h"
 #include "slideshow/PicSlideShowObject.h"
+#include "slideshow/PicTextSoundCompositeSlideShowObject.h"
 #include "slideshow/PictureSlideShowObject.h"
 #include "slideshow/PlayableSlideShowObject.h"
 #include "slideshow/SlideShow.h"
@@ -174,6 +175,7 @@ std::uint32_t TSlideShow::ReadFromStream(TZirpStream& stream) {
         // The picture objects of a picture list are made from their class names.
         RegisterPicSlideShowObjectClasses();
         RegisterPictureSlideShowObject();
+        RegisterPicTextSoundComposite();
         if (FormatVersion > kSlideShowVersion) {
           flags |= kShowReadNewer;
           // The objects read the newest layout this program knows.
