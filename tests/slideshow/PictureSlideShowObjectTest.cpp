@@ -11,9 +11,15 @@
 #include "persistence/FileAccessImp.h"
 #include "persistence/FileAccessTools.h"
 #include "persistence/metadata/MetaDataRegister.h"
+#include "slideshow/DataContainerSlideShowObject.h"
+#include "slideshow/DummySlideShowObject.h"
 #include "slideshow/MergeSlideShowObject.h"
+#include "slideshow/MusicPlayList.h"
 #include "slideshow/MusicProperties.h"
+#include "slideshow/ParticleSlideShowObject.h"
+#include "slideshow/PicTextSoundCompositeSlideShowObject.h"
 #include "slideshow/SlideShow.h"
+#include "slideshow/Watermark.h"
 
 namespace ost {
 namespace {
@@ -31,8 +37,16 @@ class PictureSlideShowObjectTest : public test::TServicesTest {
     RegisterSoundSlideShowObjectClasses();
     RegisterMergeSlideShowObject();
     RegisterPictureSlideShowObject();
+    RegisterPicTextSoundComposite();
+    RegisterParticleSlideShowObject();
+    RegisterDummySlideShowObject();
+    RegisterSlideShowObjectClass(TDataContainerSlideShowObject::StaticClass());
   }
   void TearDown() override {
+    UnregisterSlideShowObjectClass(TDataContainerSlideShowObject::StaticClass());
+    UnregisterDummySlideShowObject();
+    UnregisterParticleSlideShowObject();
+    UnregisterPicTextSoundComposite();
     UnregisterPictureSlideShowObject();
     UnregisterMergeSlideShowObject();
     UnregisterSoundSlideShowObjectClasses();
@@ -338,6 +352,72 @@ TEST_F(PictureSlideShowObjectTest, TheRecordSavesLoadsAndSavesTheSameBytes) {
   EXPECT_EQ(loaded->SoundPart()->GetVolume(), 99);
   EXPECT_EQ(loaded->TextPart()->GetCompositeOwner(), loaded);
   EXPECT_EQ(loaded->GetDuration(), picture->GetDuration());
+  TMemoryStream second;
+  ASSERT_TRUE(read->SaveToStream(second));
+  EXPECT_EQ(test::Hex(second), test::Hex(first));
+}
+
+// A picture list holding an object of every class a document can hold, with a watermark and music,
+// reads back whole and writes the same bytes again.
+TEST_F(PictureSlideShowObjectTest, AListOfEveryObjectClassSavesLoadsAndSavesTheSameBytes) {
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  TSlideShowObjectList& root = *show->Items();
+  TPictureSlideShowObject* picture = AddPicture(*show, "a.jpg", "Am Strand", "a.wav");
+  picture->SetCombined(true);
+  auto* composite = New<TPicTextSoundCompositeSlideShowObject>();
+  root.AddObject(composite);
+  composite->SetFileName("b.jpg");
+  composite->SetTextString("Alt");
+  auto* plain = New<TPicSlideShowObject>();
+  root.AddObject(plain);
+  plain->SetFileName("c.jpg");
+  auto* extended = New<TExtPicSlideShowObject>();
+  root.AddObject(extended);
+  extended->SetFileName("d.jpg");
+  auto* text = New<TTextSlideShowObject>();
+  text->SetWideText("Titel");
+  text->SetTrack(1);
+  root.AddObject(text);
+  auto* sound = New<TSoundSlideShowObject>();
+  root.AddObject(sound);
+  sound->SetSoundFile("e.mp3");
+  sound->SetTrack(2);
+  auto* chapter = New<TParallelSlideShowObject>();
+  root.AddObject(chapter);
+  chapter->SetTitle("Kapitel");
+  AddPicture(*show, "f.jpg", "", "");  // then moved into the chapter by a copy
+  chapter->CreateItems()->AddObject(root.Item(root.GetCount() - 1)->Clone());
+  root.DeleteItem(root.GetCount() - 1, true);
+  auto* collage = New<TMergeSlideShowObject>();
+  root.AddObject(collage);
+  for (const char* file : {"g.jpg", "h.jpg"}) {
+    auto* child = New<TExtPicSlideShowObject>();
+    collage->CreateItems()->AddObject(child);
+    child->SetFileName(file);
+  }
+  auto* particles = New<TParticleSlideShowObject>();
+  root.AddObject(particles);
+  particles->AddFileName("flocke.png");
+  auto* placeholder = New<TDummySlideShowObject>();
+  root.AddObject(placeholder);
+  root.AddObject(New<TDataContainerSlideShowObject>());
+  show->WatermarkProperties()->Add("logo.png");
+  show->WatermarkProperties()->WatermarksOn = true;
+  show->MusicProperties()->PlayList()->Add("musik.mp3");
+
+  TMemoryStream first;
+  ASSERT_TRUE(show->SaveToStream(first));
+  first.SetPosition(0);
+  TOwned<TSlideShow> read = MakeOwned<TSlideShow>();
+  ASSERT_EQ(read->LoadFromStream(first), kShowReadDocument) << "every object read";
+  std::vector<TSlideShowObject*> before, after;
+  show->CollectObjects(before);
+  read->CollectObjects(after);
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    EXPECT_EQ(after[i]->ClassName(), before[i]->ClassName()) << i;
+    EXPECT_EQ(after[i]->GetItemGUID(), before[i]->GetItemGUID()) << i;
+  }
   TMemoryStream second;
   ASSERT_TRUE(read->SaveToStream(second));
   EXPECT_EQ(test::Hex(second), test::Hex(first));
