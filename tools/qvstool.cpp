@@ -33,7 +33,9 @@
 //       Sound objects add " sound length L offset O fadetime G endmode E volume V fromsound 0|1
 //       fademusic 0|1" (times in ms). Picture objects ("Bild") add " combined 0|1", their picture
 //       part's placement, " caption" with their caption part as a text object's, and, when their sound
-//       part has a file, " soundfile F" (marked as picture files are) with the sound object's fields. Objects of classes this program does not know are left out
+//       part has a file, " soundfile F" (marked as picture files are) with the sound object's fields.
+//       Picture-text-sound composites add " caption \"TEXT\" placement P show 0|1" and, with a sound,
+//       " soundfile F length L volume V fadetime G". Objects of classes this program does not know are left out
 //       (the read flags say so). When the background music holds files, the listing goes on with
 //         music on 0|1 allowed 0|1 loop 0|1 volume V fadeout MS objectfade MS objectvolume V items N
 //           item FILE volume V in MS out MS fadein MS fadeout MS gap MS delay MS length MS
@@ -75,6 +77,7 @@
 #include "slideshow/DummySlideShowObject.h"
 #include "slideshow/FMODSound.h"
 #include "slideshow/PicSlideShowObject.h"
+#include "slideshow/PicTextSoundCompositeSlideShowObject.h"
 #include "slideshow/PictureSlideShowObject.h"
 #include "slideshow/SlideShow.h"
 #include "slideshow/SlideShowFile.h"
@@ -225,13 +228,30 @@ std::string PictureObjectText(TSlideShowObject* obj) {
   return text;
 }
 
+// The caption and sound of the older picture-text-sound composite, "" for other objects.
+std::string CompositeText(TSlideShowObject* obj) {
+  auto* composite = dynamic_cast<TPicTextSoundCompositeSlideShowObject*>(obj);
+  if (!composite) return {};
+  std::string text = " caption \"" + composite->GetCaptionText() + "\" placement " +
+                     std::to_string(composite->GetCaptionPlacement()) + " show " +
+                     (composite->GetShowCaption() ? "1" : "0");
+  if (composite->HasSoundFile()) {
+    std::string located;
+    composite->FindFile(composite->GetStoredSoundFileName(), located);
+    text += " soundfile " + FileText(composite->GetStoredSoundFileName(), located) + " length " +
+            std::to_string(composite->GetSoundLength()) + " volume " + std::to_string(composite->GetVolume()) +
+            " fadetime " + std::to_string(composite->GetFadeTime());
+  }
+  return text;
+}
+
 std::string ObjectLine(TSlideShowObject* obj) {
   std::string file = "-";
   if (Ref<IFileReferences> refs = QueryAs<IFileReferences>(obj)) file = FileText(refs->GetStoredFileName(), refs->GetFileName());
   return std::string(static_cast<std::size_t>(obj->GetLevel()) * 2, ' ') + obj->ClassName() + " " +
          obj->GetItemGUID().ToString() + " track " + std::to_string(obj->GetTrack()) + " duration " +
          std::to_string(obj->GetDuration()) + " file " + file + PlacementText(obj) + TextObjectText(obj) +
-         SoundObjectText(obj) + PictureObjectText(obj);
+         SoundObjectText(obj) + PictureObjectText(obj) + CompositeText(obj);
 }
 
 int Dump(const std::string& fileName) {

@@ -613,5 +613,37 @@ TEST_F(QvsToolTest, PicturesAreCheckedByContentAndMarkedWhenMissing) {
   EXPECT_LT(bytes.find("3.6.07"), product);
 }
 
+// Picture objects and the older composites, put together from the stored layout by the seed
+// script of the document fuzz target, in the current layout and in the old ones, are listed with
+// their captions and sounds.
+TEST_F(QvsToolTest, DumpListsPictureObjectsAndCompositesOfEveryStoredVersion) {
+  const fs::path corpus = fs::path(OST_TEST_DATA_DIR) / ".." / ".." / "fuzz" / "corpus" / "SlideShowDocumentFuzz";
+  struct TCase {
+    const char* seed;
+    std::vector<std::string> lines;  // each found in the listing
+  } cases[] = {
+      {"pictures",
+       {"objects 3\n",
+        " duration 5600 file a.jpg (not found) combined 1 fit 0 align 0 rect 0 0 1 1 caption text \"Am Strand\" "
+        "placement 3 in - out - soundfile a.wav (not found) sound length -1",
+        " duration 5000 file b.jpg (not found) combined 0 fit 0",
+        "{00000000-0000-0000-0000-000000000009} track 0 duration 5000 file - combined 0"}},
+      {"composite",
+       {"objects 2\n",
+        " caption \"Am Strand\" placement 3 show 1 soundfile a.wav (not found) length 2500 volume 200 fadetime 1500\n",
+        " file b.jpg (not found) fit 0 align 0 rect 0 0 1 1 caption \"\" placement 3 show 1\n"}},
+      {"composite769", {"objects 1\n", " caption \"Alt\" placement 3 show 1 soundfile alt.wav (not found) "
+                                        "length 2500 volume 200 fadetime 1000\n"}},
+      {"composite900", {"objects 1\n", " caption \"Alt\" placement 3 show 1 soundfile alt.wav (not found) "
+                                        "length 2500 volume 200 fadetime 1500\n"}},
+  };
+  for (const TCase& c : cases) {
+    const TToolRun run = Dump((corpus / c.seed).string());
+    ASSERT_EQ(run.Status, 0) << c.seed << ": " << run.Err;
+    EXPECT_NE(run.Out.find("read 1\n"), std::string::npos) << c.seed << ": every object read\n" << run.Out;
+    for (const std::string& line : c.lines) EXPECT_NE(run.Out.find(line), std::string::npos) << c.seed << ": " << line << "\n" << run.Out;
+  }
+}
+
 }  // namespace
 }  // namespace ost
