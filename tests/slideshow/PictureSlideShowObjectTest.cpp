@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "../framework/ServicesFixture.h"
+#include "../platform/codecs/CodecTestSupport.h"
+#include "GoldenFrame.h"
 #include "SlideShowTestTools.h"
+#include "imaging/Bitmap32Imp.h"
 #include "imaging/FakeGlyphSource.h"
 #include "imaging/effects/BitmapFXImp.h"
 #include "persistence/FileAccessImp.h"
@@ -447,6 +450,70 @@ TEST_F(PictureSlideShowObjectTest, ARecordOfTheFirstVersionLoadsWithDefaultParts
   EXPECT_EQ(read->PicturePart()->GetStoredFileName(), "");
   EXPECT_EQ(read->TextPart()->GetPlacement(), kPlacementFree);
   EXPECT_EQ(m.GetPosition(), m.GetSize());
+}
+
+// A picture object that fades in over the first second and out over the last, drawn by its expanded
+// picture, as a player draws it, at 500 ms (half faded in), 2000 ms (whole) and 3500 ms (half faded
+// out), side by side.
+TEST_F(PictureSlideShowObjectTest, AFadingPictureObjectMatchesItsCheckedFrames) {
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  TPictureSlideShowObject* picture = AddPicture(*show, ost::testing::CodecFixture("jpeg_baseline.jpg"), "", "");
+  TExtPicSlideShowObjectComponent* part = picture->PicturePart();
+  part->SetFitMode(kFitStretch);
+  part->SetPositionRect({0.25, 0.25, 0.75, 0.75});
+  part->FreeTransition();
+  for (const auto& [time, alpha] : {std::pair{0, 0}, std::pair{1000, 255}, std::pair{3000, 255}, std::pair{4000, 0}}) {
+    TTimeInteger* key = part->CreateTransparencyCurve()->AddKey();
+    key->SetTime(time);
+    key->SetValue(0, alpha);
+  }
+  ASSERT_EQ(picture->GetDuration(), 4000);
+  TParallelSlideShowObject* chapter = ExpandedChapter(*picture);
+  ASSERT_TRUE(chapter);
+  auto* expanded = dynamic_cast<TExtPicSlideShowObject*>(chapter->GetItems()->Item(0));
+  ASSERT_TRUE(expanded);
+  expanded->SetShowStartTime(0);
+  Ref<IBitmap32> target = Make<TBitmap32Imp>();
+  target->SetSize(160, 120);
+  expanded->PrepareInitList(nullptr, kInitAllLevels);
+  std::vector<std::int32_t> steps;
+  for (int i = 0; i < expanded->GetInitList()->Count(); ++i) steps.push_back(expanded->GetInitList()->GetItem(i).Id);
+  for (std::int32_t step : steps) ASSERT_TRUE(expanded->InitializeStep(target, nullptr, step)) << step;
+
+  TBitmap32 frames;
+  frames.SetSize(480, 120);
+  frames.Clear(0xFF000000);
+  const std::int32_t times[] = {500, 2000, 3500};
+  for (int i = 0; i < 3; ++i) {
+    TBitmap32 frame;
+    frame.SetSize(160, 120);
+    frame.Clear(0xFF000000);
+    expanded->PlayFrame(frame, nullptr, times[i], false);
+    frame.SetDrawMode(dmOpaque);
+    frames.Draw(160 * i, 0, frame);
+  }
+
+  // Independently of the drawing: the picture fills (40, 30)-(120, 90) of each frame with the mean
+  // colour of the fixture's reference decode, times the fade's opacity over black; the rest stays
+  // black.
+  const TPixelBuffer reference = ost::testing::ReadPam(ost::testing::CodecFixture("jpeg_baseline.pam"));
+  for (int shift : {0, 8, 16}) {
+    double stored = 0;
+    for (int y = 0; y < reference.Height(); ++y)
+      for (int x = 0; x < reference.Width(); ++x) stored += (reference.Pixel(x, y) >> shift) & 255;
+    stored /= reference.Width() * reference.Height();
+    const double opacity[] = {0.5, 1, 0.5};
+    for (int i = 0; i < 3; ++i) {
+      double drawn = 0;
+      for (int y = 32; y < 88; ++y)
+        for (int x = 160 * i + 42; x < 160 * i + 118; ++x) drawn += (frames.GetPixel(x, y) >> shift) & 255;
+      drawn /= 56 * 76;
+      EXPECT_NEAR(drawn, stored * opacity[i], 14) << "frame " << i << " channel at bit " << shift;
+      EXPECT_EQ(frames.GetPixel(160 * i + 20, 15) & 0xFFFFFF, 0u) << "outside the picture";
+      EXPECT_EQ(frames.GetPixel(160 * i + 140, 105) & 0xFFFFFF, 0u) << "outside the picture";
+    }
+  }
+  test::ExpectGoldenFrame(frames, "PictureObjectFadeFrames.png", 40, 300);
 }
 
 }  // namespace
