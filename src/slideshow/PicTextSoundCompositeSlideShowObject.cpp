@@ -14,6 +14,7 @@
 #include "imaging/bitmap/Resamplers.h"
 #include "platform/SysUtils.h"
 #include "slideshow/BaseSimpleTextSlideShowObject.h"
+#include "slideshow/Benchmark.h"
 #include "slideshow/MusicProperties.h"
 #include "slideshow/ObjectTextVariables.h"
 #include "slideshow/SlideShow.h"
@@ -244,6 +245,77 @@ void TPicTextSoundCompositeSlideShowObject::InvalidateLayoutFor(const Ref<IBitma
 void TPicTextSoundCompositeSlideShowObject::SetPositionRect(const TDoubleRect& r) {
   text_->InvalidateLayout();
   Implements::SetPositionRect(r);
+}
+
+// ---- transition
+
+namespace {
+
+constexpr std::int32_t kStepTransition = 20;
+
+}  // namespace
+
+bool TPicTextSoundCompositeSlideShowObject::PrepareTransition(std::int32_t width, std::int32_t height) {
+  if (!transition_) return true;
+  TSlideShowBase* show = GetSlideShow();
+  const Ref<ISlideShowProperties> properties = show ? show->GetSlideShowProperties() : nullptr;
+  const bool smooth = !properties || properties->GetQualityPreset() != 0;
+  TBitmap32* bitmap = Bitmap();
+  const TRect dest = bitmap ? CalcBitmapDestRect(bitmap->Width(), bitmap->Height(), GetCurrentRect(),
+                                                 TRect{0, 0, width, height}, GetAlignment(), GetScaleToArea(),
+                                                 GetFitMode())
+                            : TRect{0, 0, width, height};
+  if (auto* random = dynamic_cast<TRandomTransitionPlugin*>(transition_.get())) {
+    const bool prepared = random->Prepare(dest, bitmap, smooth);
+    // A random transition with nothing to pick from is dropped, so no frame waits for it.
+    if (!random->GetChosen()) transition_.reset();
+    return prepared || !transition_;
+  }
+  return transition_->Prepare(dest, bitmap, smooth);
+}
+
+void TPicTextSoundCompositeSlideShowObject::AddInitSteps(TObject* player, std::int32_t level) {
+  Implements::AddInitSteps(player, level);
+  TSlideShowObjectInitializationList* list = GetInitList();
+  if (!list) return;
+  TSlideShowBase* show = GetSlideShow();
+  const Ref<ISlideShowProperties> properties = show ? show->GetSlideShowProperties() : nullptr;
+  if (properties && properties->GetNoTransitions()) {
+    FreeTransition();
+    return;
+  }
+  if (level == kStepTransition || (level == kInitAllLevels && list->GetLevel() < kStepTransition))
+    list->Add({kStepTransition, kStepTransition,
+               GetGlobalBenchmark().EstimateTime(kBenchTransition, TIntegerBenchmarkValue::Create(0), 20)});
+}
+
+bool TPicTextSoundCompositeSlideShowObject::InitializeStep(const Ref<IBitmap32>& target, TObject* player,
+                                                          std::int32_t level) {
+  if (level != kStepTransition) return Implements::InitializeStep(target, player, level);
+  if (!target) return true;
+  const bool ok = PrepareTransition(target->GetWidth(), target->GetHeight());
+  if (ok && transition_) transition_->Start();
+  return ok;
+}
+
+std::int32_t TPicTextSoundCompositeSlideShowObject::PlayFrame(TBitmap32& backBuffer, TBitmap32* frontBuffer,
+                                                             std::int32_t playerTime, bool finalCall) {
+  TBitmap32* bitmap = Bitmap();
+  const std::int64_t t = std::int64_t{playerTime} - GetShowStartTime();
+  if (transition_ && bitmap && !finalCall && t <= std::numeric_limits<std::int32_t>::max() &&
+      !transition_->IsFinishedAt(static_cast<std::int32_t>(t))) {
+    Play();
+    ClearUpdateRects();
+    const TRect dest = CalcBitmapDestRect(bitmap->Width(), bitmap->Height(), GetCurrentRect(),
+                                          backBuffer.BoundsRect(), GetAlignment(), GetScaleToArea(), GetFitMode());
+    TRect update{};
+    if (transition_->DrawFrame(backBuffer, *bitmap, bitmap->BoundsRect(), dest, static_cast<std::int32_t>(t), 255,
+                               update)) {
+      AddUpdateRect(update);
+      return -1;
+    }
+  }
+  return Implements::PlayFrame(backBuffer, frontBuffer, playerTime, finalCall);
 }
 
 // ---- sound

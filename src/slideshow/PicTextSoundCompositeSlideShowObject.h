@@ -112,6 +112,17 @@ class TPicTextSoundCompositeSlideShowObject
   // Takes Transition; the previous one is freed.
   void SetTransition(TOwned<TTransitionPlugin> transition) { transition_ = std::move(transition); }
   virtual void FreeTransition() { transition_.reset(); }
+  // Prepares the transition for the picture's place in a Width x Height output; True without one. A
+  // random transition that picks none is freed.
+  virtual bool PrepareTransition(std::int32_t width, std::int32_t height);
+  // Besides the picture's steps, level 20 prepares the transition ("iTransition", 20 ms by default);
+  // a show without transitions frees it instead.
+  void AddInitSteps(TObject* player, std::int32_t level) override;
+  bool InitializeStep(const Ref<IBitmap32>& target, TObject* player, std::int32_t level) override;
+  // While the transition runs (not on the final call) it draws the prepared picture and the answer is
+  // -1 (call again next frame); otherwise the picture is drawn at its place.
+  std::int32_t PlayFrame(TBitmap32& backBuffer, TBitmap32* frontBuffer, std::int32_t playerTime,
+                         bool finalCall) override;
 
   // ---- expansion: one sound object when a sound file is set
   TSlideShowObjectList* GetExpansion() override;

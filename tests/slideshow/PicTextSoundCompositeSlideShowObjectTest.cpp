@@ -266,6 +266,49 @@ TEST_F(PicTextSoundCompositeTest, OldRecordsReadTheirCaptionAndSoundByVersion) {
   }
 }
 
+// A transition that fills its destination with yellow while it runs.
+class TYellowTransition : public TTransitionPlugin {
+  OST_CLASS(TYellowTransition, TTransitionPlugin)
+
+ public:
+  bool DrawFrame(TBitmap32& target, TBitmap32&, const TRect&, const TRect& dest, std::int32_t, std::uint8_t,
+                 TRect& update) override {
+    target.FillRectS(dest.Left, dest.Top, dest.Right, dest.Bottom, 0xFFFFFF00);
+    update = dest;
+    return true;
+  }
+};
+
+TEST_F(PicTextSoundCompositeTest, ItsOwnTransitionDrawsThePictureWhileItRuns) {
+  TOwned<TPicTextSoundCompositeSlideShowObject> obj(New<TPicTextSoundCompositeSlideShowObject>());
+  obj->SetPrescaleMode(0);
+  obj->SetFitMode(kFitStretch);
+  obj->SetPositionRect({0.25, 0.25, 0.75, 0.75});
+  obj->SetDuration(4000);
+  obj->SetShowStartTime(0);
+  TOwned<TTransitionPlugin> transition(New<TYellowTransition>());
+  transition->SetDuration(1000);
+  obj->SetTransition(std::move(transition));
+  auto picture = std::make_unique<TBitmap32>();
+  picture->SetSize(40, 30);
+  picture->Clear(0xFF0000FF);
+  ASSERT_TRUE(obj->ScaleBitmap({0, 0, 200, 100}, 0, picture, false, true));
+  obj->SetBitmap(std::move(picture));
+
+  TBitmap32 back;
+  back.SetSize(200, 100);
+  back.Clear(0xFF000000);
+  EXPECT_EQ(obj->PlayFrame(back, nullptr, 500, false), -1) << "every frame while the transition runs";
+  EXPECT_EQ(back.GetPixel(100, 50), 0xFFFFFF00u);
+  EXPECT_EQ(back.GetPixel(10, 10), 0xFF000000u);
+  back.Clear(0xFF000000);
+  EXPECT_EQ(obj->PlayFrame(back, nullptr, 1500, false), 2500) << "then the time left";
+  EXPECT_EQ(back.GetPixel(100, 50), 0xFF0000FFu);
+  back.Clear(0xFF000000);
+  obj->PlayFrame(back, nullptr, 500, true);
+  EXPECT_EQ(back.GetPixel(100, 50), 0xFF0000FFu) << "the final call draws the picture itself";
+}
+
 TEST_F(PicTextSoundCompositeTest, ANewTransitionReplacesAndFreesTheOldOne) {
   TOwned<TPicTextSoundCompositeSlideShowObject> obj(New<TPicTextSoundCompositeSlideShowObject>());
   ASSERT_TRUE(obj->GetTransition());

@@ -360,6 +360,22 @@ TEST_F(PictureSlideShowObjectTest, TheRecordSavesLoadsAndSavesTheSameBytes) {
   EXPECT_EQ(test::Hex(second), test::Hex(first));
 }
 
+// With the picture object's class known, a watermark shows its picture through one, set up through
+// the picture part's faces.
+TEST_F(PictureSlideShowObjectTest, AWatermarkIsAPictureObjectOnceTheClassIsKnown) {
+  TWatermark w;
+  w.FileName = "logo.png";
+  w.Corner = kCornerBottomLeft;
+  TOwned<TSlideShowObject> obj(CreateWatermarkObject(w, 60000));
+  auto* picture = dynamic_cast<TPictureSlideShowObject*>(obj.get());
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->PicturePart()->GetStoredFileName(), "logo.png");
+  EXPECT_EQ(picture->PicturePart()->GetAlignment(), kCornerBottomLeft + 1);
+  EXPECT_EQ(picture->PicturePart()->GetTransition(), nullptr);
+  ASSERT_TRUE(picture->PicturePart()->GetTransparencyCurve());
+  EXPECT_EQ(picture->PicturePart()->GetTransparencyCurve()->GetKeyCount(), 4);
+}
+
 // A picture list holding an object of every class a document can hold, with a watermark and music,
 // reads back whole and writes the same bytes again.
 TEST_F(PictureSlideShowObjectTest, AListOfEveryObjectClassSavesLoadsAndSavesTheSameBytes) {
