@@ -4,10 +4,11 @@
 The documents are put together here by hand from the stored layout, independently of the C++ writer:
 property sets, object lists with child lists, object records of the old and the current layout,
 the extra-data area, the marker and unknown chunks, the watermark set, collages and particle
-objects. Only the extended picture's own default data (stay visible, picture settings, motion,
-transition, transparency and the switched-off effect data with its two empty effect trees) is a
-constant taken from a record the program wrote, as the effect trees' layout is that of another
-subsystem.
+objects, picture objects with their three parts and the older picture-text-sound composite. Only the
+extended picture's own default data (stay visible, picture settings, motion, transition,
+transparency and the switched-off effect data with its two empty effect trees) and a caption's
+default motion path are constants taken from records the program wrote, as the effect trees' and
+the paths' layouts are those of another subsystem.
 """
 import os
 import struct
@@ -92,6 +93,69 @@ def particles(n, names, count=20, clip=1):
     return record("TParticleSlideShowObject", n, version=2, extra=EXT_DEFAULT + sub(own))
 
 
+# A caption's motion path with its one default key, as the program writes it (a sub-chunk).
+TEXT_MOTION = bytes.fromhex(
+    "550000000100000003000000efbbbf08000000000000000d0000000000000000000000002c000000000000000000e03fcccccccc"
+    "ccccec3f00000000000000009a9999999999e93f989999999999b93f0500000001")
+
+
+def part_base(n, track=0):
+    return sub(NO_METADATA + b"\x01" + i32(track) + guid(n)) + playable()
+
+
+def double(*values):
+    return struct.pack("<" + "d" * len(values), *values)
+
+
+def caption_part(n, text, placement=3):
+    fields = (wide(text) + i32(-1) + i32(-1, -16777216) + bytes([1, 2, 1, placement])
+              + double(0.1, 0.85, 0.9, 0.95))
+    return part_base(n) + sub(b"\x01") + sub(fields) + sub(b"\x01\x00") + sub(b"") + TEXT_MOTION + sub(b"")
+
+
+def sound_fields(name, length=-1, volume=255, end_mode=1, fade_time=1000):
+    return string(name) + i32(length) + b"\x01\x01" + i32(volume) + bytes([end_mode]) + i32(fade_time)
+
+
+def picture_object(n, name, text="", sound="", combined=0, version=2):
+    if version < 2:
+        return record("TPictureSlideShowObject", n, version=version, extra=sub(b"\x01"))
+    parts = (part_base(n + 1) + EXT_DEFAULT + sub(string(name)) + caption_part(n + 2, text)
+             + part_base(n + 3) + sub(sound_fields(sound) + i32(0) + sub(b"")))
+    return record("TPictureSlideShowObject", n, version=2, extra=sub(b"\x01") + sub(bytes([combined]) + parts))
+
+
+# The plain picture's data: stay visible and the picture settings of the extended picture's default.
+PIC_DEFAULT = EXT_DEFAULT[:50]
+
+
+def composite_tail(text, sound, transition=b"", old_version=0):
+    if old_version:
+        first = sub(i32(0))
+        caption = wide(text) if old_version > 777 else string(text)
+        fade = i32(1500) if old_version >= 770 else b""
+    else:
+        first = sub(transition if transition else string(""))
+        caption = wide(text)
+        fade = i32(1500)
+    fields = caption + i32(-1) + i32(-1, -16777216) + bytes([1, 2, 1, 3]) + double(0, 0, 0, 0) + b"\x01"
+    return first + sub(fields) + sub(string(sound) + i32(2500) + b"\x00\x01" + i32(200) + b"\x02" + fade)
+
+
+def composite(n, name, text, sound, transition=b""):
+    return record("TPicTextSoundCompositeSlideShowObject", n, version=2,
+                  extra=PIC_DEFAULT + sub(string(name)) + composite_tail(text, sound, transition))
+
+
+def old_composite(version, n, name, text, sound):
+    body = old_record(version, "TPicTextSoundCompositeSlideShowObject", n)[12:]  # the record without its chunk head
+    bitmap = b"\x01\x00" + double(0, 0, 1, 1) + b"\x00\x00" + bytes.fromhex("000000FF") + b"\x00"
+    visible = sub(b"\x01") if version > 773 else b""
+    flag = b"\x00" if version <= 775 else b""
+    return chunk(1025, body + visible + bitmap + string(name) + flag
+                 + composite_tail(text, sound, old_version=version))
+
+
 def old_record(version, cls, n, duration=-1, offset=0):
     body = string(cls)
     if version >= 776:
@@ -135,6 +199,13 @@ SEEDS = {
                                head(2), ext_picture("a.jpg", 2), ext_picture("b.png", 3, track=1), extra([]), APP]),
     "particles": document(1281, [head(2), particles(1, ["flocke.png", "stern.png"]), particles(2, [], count=0, clip=0),
                                  extra([]), APP]),
+    "pictures": document(1281, [head(3), picture_object(1, "a.jpg", "Am Strand", "a.wav", combined=1),
+                                picture_object(5, "b.jpg"), picture_object(9, "c.jpg", version=1), extra([]), APP]),
+    "composite": document(1281, [head(2), composite(1, "a.jpg", "Am Strand", "a.wav"),
+                                 composite(2, "b.jpg", "", "", transition=string("TNobodyKnows") + b"\x07"),
+                                 extra([]), APP]),
+    "composite769": document(769, [head(1), old_composite(769, 1, "alt.jpg", "Alt", "alt.wav")]),
+    "composite900": document(900, [head(1), old_composite(900, 1, "alt.jpg", "Alt", "alt.wav")]),
 }
 
 

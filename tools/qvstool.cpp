@@ -1,11 +1,12 @@
 // qvstool: makes and looks into slide-show documents.
 //
 //   qvstool create [--caption TEXT] [--music FILE]... [--watermark PIC] OUT PICTURE...
-//       Writes a picture list: one picture object ("Bild mit Effekten") per picture, in the given
-//       order, each with the default settings. Each --music FILE adds a sound file to the list's
+//       Writes a picture list: one picture object ("Bild", a picture with its caption and sound
+//       parts) per picture, in the given order, each with the default settings. Each --music FILE adds a sound file to the list's
 //       background music, in the given order, with the default timing; it must open as sound and is
-//       stored as a picture is (relative to OUT's folder when inside it). With --caption every picture gets a text object
-//       ("Text") holding TEXT, after it on track 1, at the bottom of the output (placement 2). A picture inside OUT's folder (or below it) is stored
+//       stored as a picture is (relative to OUT's folder when inside it). With --caption every picture object's caption part
+//       holds TEXT, at the bottom of the output (placement 2), so a page that shows the picture's
+//       caption finds it. A picture inside OUT's folder (or below it) is stored
 //       by its name relative to that folder, so the list and its pictures move together; any other
 //       picture by its absolute name. Every picture must be a readable file whose content is a
 //       picture format the program knows (the extension alone does not make a picture). The list
@@ -23,13 +24,18 @@
 //         read FLAGS                          the reader's result flags
 //         objects COUNT
 //         CLASS GUID track T duration D file F   one line per object in pre-order, two blanks per level
+//                                             (the parts of a picture object are on its line)
 //       Picture objects add their placement: " fit M align A rect L T R B" (fit mode, alignment and the
 //       relative rectangle of the start position). Text objects add " text \"TEXT\" placement P in
 //       EFFECT out EFFECT", each effect as its class name and duration in ms ("CLASS/D") or "-". A picture file that is not found (names relative to
 //       the list are looked for beside FILE) is followed by " (not found)"; package entries ("|...")
 //       are not looked for, as the package the list travels in is not at hand.
 //       Sound objects add " sound length L offset O fadetime G endmode E volume V fromsound 0|1
-//       fademusic 0|1" (times in ms). Objects of classes this program does not know are left out
+//       fademusic 0|1" (times in ms). Picture objects ("Bild") add " combined 0|1", their picture
+//       part's placement, " caption" with their caption part as a text object's, and, when their sound
+//       part has a file, " soundfile F" (marked as picture files are) with the sound object's fields.
+//       Picture-text-sound composites add " caption \"TEXT\" placement P show 0|1" and, with a sound,
+//       " soundfile F length L volume V fadetime G". Objects of classes this program does not know are left out
 //       (the read flags say so). When the background music holds files, the listing goes on with
 //         music on 0|1 allowed 0|1 loop 0|1 volume V fadeout MS objectfade MS objectvolume V items N
 //           item FILE volume V in MS out MS fadein MS fadeout MS gap MS delay MS length MS
@@ -71,6 +77,8 @@
 #include "slideshow/DummySlideShowObject.h"
 #include "slideshow/FMODSound.h"
 #include "slideshow/PicSlideShowObject.h"
+#include "slideshow/PicTextSoundCompositeSlideShowObject.h"
+#include "slideshow/PictureSlideShowObject.h"
 #include "slideshow/SlideShow.h"
 #include "slideshow/SlideShowFile.h"
 #include "slideshow/SoundSlideShowObject.h"
@@ -205,13 +213,45 @@ std::string FileText(const std::string& stored, const std::string& located) {
   return stored;
 }
 
+// The parts of a picture object, "" for other objects.
+std::string PictureObjectText(TSlideShowObject* obj) {
+  auto* picture = dynamic_cast<TPictureSlideShowObject*>(obj);
+  if (!picture) return {};
+  std::string text = std::string(" combined ") + (picture->GetCombined() ? "1" : "0") +
+                     PlacementText(picture->PicturePart()) + " caption" + TextObjectText(picture->TextPart());
+  TSoundSlideShowObjectComponent* sound = picture->SoundPart();
+  if (sound->HasSoundFile()) {
+    std::string located;
+    if (TSlideShowBase* show = picture->GetSlideShow()) show->FindFile(sound->GetStoredFileName(), located);
+    text += " soundfile " + FileText(sound->GetStoredFileName(), located) + SoundObjectText(sound);
+  }
+  return text;
+}
+
+// The caption and sound of the older picture-text-sound composite, "" for other objects.
+std::string CompositeText(TSlideShowObject* obj) {
+  auto* composite = dynamic_cast<TPicTextSoundCompositeSlideShowObject*>(obj);
+  if (!composite) return {};
+  std::string text = " caption \"" + composite->GetCaptionText() + "\" placement " +
+                     std::to_string(composite->GetCaptionPlacement()) + " show " +
+                     (composite->GetShowCaption() ? "1" : "0");
+  if (composite->HasSoundFile()) {
+    std::string located;
+    composite->FindFile(composite->GetStoredSoundFileName(), located);
+    text += " soundfile " + FileText(composite->GetStoredSoundFileName(), located) + " length " +
+            std::to_string(composite->GetSoundLength()) + " volume " + std::to_string(composite->GetVolume()) +
+            " fadetime " + std::to_string(composite->GetFadeTime());
+  }
+  return text;
+}
+
 std::string ObjectLine(TSlideShowObject* obj) {
   std::string file = "-";
   if (Ref<IFileReferences> refs = QueryAs<IFileReferences>(obj)) file = FileText(refs->GetStoredFileName(), refs->GetFileName());
   return std::string(static_cast<std::size_t>(obj->GetLevel()) * 2, ' ') + obj->ClassName() + " " +
          obj->GetItemGUID().ToString() + " track " + std::to_string(obj->GetTrack()) + " duration " +
          std::to_string(obj->GetDuration()) + " file " + file + PlacementText(obj) + TextObjectText(obj) +
-         SoundObjectText(obj);
+         SoundObjectText(obj) + PictureObjectText(obj) + CompositeText(obj);
 }
 
 int Dump(const std::string& fileName) {
@@ -230,6 +270,8 @@ int Dump(const std::string& fileName) {
   std::printf("read %u\n", flags);
   std::vector<TSlideShowObject*> all;
   show->CollectObjects(all);
+  // The parts of a picture object are listed on its line.
+  std::erase_if(all, [](TSlideShowObject* obj) { return QueryAs<IObjectComponent>(obj) != nullptr; });
   std::printf("objects %zu\n", all.size());
   for (TSlideShowObject* obj : all) tools::PrintLine(ObjectLine(obj));
   for (const std::string& line : MusicLines(*show)) tools::PrintLine(line);
@@ -325,15 +367,12 @@ int Create(const std::string& out, const std::vector<std::string>& pictures, con
   SetProductDocumentWriterInfo();
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
   for (const std::string& picture : pictures) {
-    auto* obj = New<TExtPicSlideShowObject>();
-    obj->SetFileName(picture.rfind('|', 0) == 0 ? picture : StoredPictureName(picture, out));
+    auto* obj = New<TPictureSlideShowObject>();
     show->Items()->AddObject(obj);
+    obj->SetFileName(picture.rfind('|', 0) == 0 ? picture : StoredPictureName(picture, out));
     if (caption) {
-      auto* text = New<TTextSlideShowObject>();
-      text->SetWideText(*caption);
-      text->SetTrack(1);
-      text->SetPlacement(kPlacementBottom);
-      show->Items()->AddObject(text);
+      obj->TextPart()->SetWideText(*caption);
+      obj->TextPart()->SetPlacement(kPlacementBottom);
     }
   }
   for (const std::string& file : music) show->MusicProperties()->PlayList()->Add(StoredPictureName(file, out));

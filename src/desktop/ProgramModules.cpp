@@ -30,6 +30,8 @@
 #include "slideshow/DummySlideShowObject.h"
 #include "slideshow/MergeSlideShowObject.h"
 #include "slideshow/ParticleSlideShowObject.h"
+#include "slideshow/PicTextSoundCompositeSlideShowObject.h"
+#include "slideshow/PictureSlideShowObject.h"
 #include "slideshow/ObjectTextVariables.h"
 #include "slideshow/PicSlideShowObject.h"
 #include "slideshow/PluginTask.h"
@@ -92,11 +94,15 @@ void InitDocumentModules() {
   RegisterSoundSlideShowObjectClasses();
   RegisterMergeSlideShowObject();
   RegisterParticleSlideShowObject();
+  RegisterPictureSlideShowObject();
+  RegisterPicTextSoundComposite();
   // Once every kind is registered: their glyphs into the image list.
   InitObjectGlyphsModule();
 }
 
 void FinalizeDocumentModules() {
+  UnregisterPicTextSoundComposite();
+  UnregisterPictureSlideShowObject();
   UnregisterParticleSlideShowObject();
   UnregisterMergeSlideShowObject();
   UnregisterSoundSlideShowObjectClasses();

@@ -55,8 +55,11 @@ Ref<ITree> CreatePictureListTree(TSlideShow& document) {
   std::vector<Ref<ITreeItemList>> levels{tree->GetItems()};
   std::vector<Ref<ITreeItem>> parents;
   for (TSlideShowObject* object : objects) {
-    // Captions and other text objects stand beside the pictures; they are no pictures of the list.
-    if (QueryAs<ITextObject>(object)) continue;
+    // Captions and other text objects stand beside the pictures; they are no pictures of the list. A
+    // picture object answers its caption's text interfaces too, but it has a file of its own; its
+    // parts are shown by it.
+    if (QueryAs<ITextObject>(object) && !QueryAs<IFileReferences>(object)) continue;
+    if (QueryAs<IObjectComponent>(object)) continue;
     const std::size_t level = static_cast<std::size_t>(std::max(0, object->GetLevel()));
     while (levels.size() > level + 1) {
       levels.pop_back();

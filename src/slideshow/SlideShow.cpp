@@ -287,7 +287,8 @@ void TSlideShow::RemoveDisabledObjects() {
   CollectObjects(all);
   std::unordered_set<TSlideShowObject*> gone;
   for (TSlideShowObject* obj : all) {
-    if (gone.count(obj) || obj->GetEnabled()) continue;
+    // A switched-off part of a composite stays with its composite, which holds on to it.
+    if (gone.count(obj) || obj->GetEnabled() || QueryAs<IObjectComponent>(obj)) continue;
     std::vector<TSlideShowObject*> subtree;
     obj->CollectChildObjects(subtree);
     gone.insert(subtree.begin(), subtree.end());

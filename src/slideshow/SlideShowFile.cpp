@@ -5,6 +5,8 @@
 #include "platform/StringUtils.h"
 #include "slideshow/BaseBitmapSlideShowObjectPropertiesInt.h"
 #include "slideshow/PicSlideShowObject.h"
+#include "slideshow/PicTextSoundCompositeSlideShowObject.h"
+#include "slideshow/PictureSlideShowObject.h"
 #include "slideshow/PlayableSlideShowObject.h"
 #include "slideshow/SlideShow.h"
 #include "slideshow/StreamConverter.h"
@@ -172,6 +174,8 @@ std::uint32_t TSlideShow::ReadFromStream(TZirpStream& stream) {
       } else {
         // The picture objects of a picture list are made from their class names.
         RegisterPicSlideShowObjectClasses();
+        RegisterPictureSlideShowObject();
+        RegisterPicTextSoundComposite();
         if (FormatVersion > kSlideShowVersion) {
           flags |= kShowReadNewer;
           // The objects read the newest layout this program knows.

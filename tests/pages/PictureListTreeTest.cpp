@@ -10,6 +10,7 @@
 #include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/ObjectTextVariables.h"
 #include "slideshow/PicSlideShowObject.h"
+#include "slideshow/PictureSlideShowObject.h"
 #include "slideshow/TextSlideShowObject.h"
 
 namespace ost {
@@ -67,6 +68,24 @@ TEST_F(PictureListTreeTest, CaptionsBesideThePicturesTakeNoPlaceAmongThem) {
   const Ref<IInterfaceList> context = Make<TInterfaceList>();
   context->Add(Ref<IInterface>(second.get()));
   EXPECT_EQ(Make<TTreeItemPathVariable>()->GetValue("position", context), "2");
+}
+
+// A picture object answers its caption's text interfaces and holds its parts as objects of the
+// tree: it is one picture of the list all the same, and its parts are none.
+TEST_F(PictureListTreeTest, APictureObjectWithItsCaptionIsOnePicture) {
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  TSlideShowObjectList& root = *show->Items();
+  AddPicture(root, "a.jpg");
+  for (const char* file : {"b.jpg", "c.jpg"}) {
+    auto* picture = New<TPictureSlideShowObject>();
+    root.AddObject(picture);
+    picture->SetFileName(file);
+    picture->TextPart()->SetWideText("Bildunterschrift");
+    picture->SoundPart()->SetSoundFile("ton.wav");
+  }
+  AddPicture(root, "d.jpg");
+  const Ref<ITree> tree = CreatePictureListTree(*show);
+  EXPECT_EQ(Files(tree->GetItems()), "a.jpg b.jpg c.jpg d.jpg");
 }
 
 }  // namespace

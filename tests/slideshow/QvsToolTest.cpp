@@ -16,6 +16,7 @@
 #include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/DummySlideShowObject.h"
 #include "slideshow/PicSlideShowObject.h"
+#include "slideshow/PictureSlideShowObject.h"
 #include "slideshow/SlideShow.h"
 #include "slideshow/SoundSlideShowObject.h"
 #include "slideshow/TextSlideShowObject.h"
@@ -179,14 +180,17 @@ TEST_F(QvsToolTest, CreateWritesOnePictureObjectPerPictureThatTheDocumentReadsBa
   ASSERT_EQ(show->Items()->GetCount(), 3);
   TOwned<TExtPicSlideShowObject> fresh = MakeOwned<TExtPicSlideShowObject>();
   for (int i = 0; i < 3; ++i) {
-    auto* picture = dynamic_cast<TExtPicSlideShowObject*>(show->Items()->Item(i));
-    ASSERT_NE(picture, nullptr) << i;
+    auto* object = dynamic_cast<TPictureSlideShowObject*>(show->Items()->Item(i));
+    ASSERT_NE(object, nullptr) << i;
+    TExtPicSlideShowObjectComponent* picture = object->PicturePart();
     EXPECT_EQ(picture->GetStoredFileName(), names[static_cast<std::size_t>(i)]);
     EXPECT_TRUE(fs::exists(picture->GetFileName())) << picture->GetFileName();
     EXPECT_EQ(picture->GetFitMode(), fresh->GetFitMode());
     EXPECT_EQ(picture->GetAlignment(), fresh->GetAlignment());
     EXPECT_EQ(picture->GetPrescaleMode(), fresh->GetPrescaleMode());
-    EXPECT_EQ(picture->GetDuration(), show->GetDefaultObjectDuration());
+    EXPECT_EQ(object->GetDuration(), show->GetDefaultObjectDuration());
+    EXPECT_EQ(object->TextPart()->GetText(), "") << "no caption asked for";
+    EXPECT_FALSE(object->SoundPart()->HasSoundFile());
   }
 
   // Saved again by a writer of the same name and version, the document keeps every byte.
@@ -210,15 +214,16 @@ TEST_F(QvsToolTest, CreateWritesOnePictureObjectPerPictureThatTheDocumentReadsBa
   EXPECT_EQ(lines[4], "watermarks 0 on 0");
   for (int i = 0; i < 3; ++i) {
     const std::string& line = lines[static_cast<std::size_t>(i) + 1];
-    EXPECT_EQ(line.rfind("TExtPicSlideShowObject {", 0), 0u) << line;
-    EXPECT_NE(line.find(" duration 5000 file " + names[static_cast<std::size_t>(i)] + " fit 0 align 0 rect 0 0 1 1"),
+    EXPECT_EQ(line.rfind("TPictureSlideShowObject {", 0), 0u) << line;
+    EXPECT_NE(line.find(" duration 5000 file " + names[static_cast<std::size_t>(i)] +
+                        " combined 0 fit 0 align 0 rect 0 0 1 1 caption text \"\" placement 3"),
               std::string::npos)
         << line;
   }
 }
 
-// Captions become text objects beside their pictures, which the listing shows and the list reads back.
-TEST_F(QvsToolTest, CreateGivesEveryPictureACaptionObject) {
+// Captions go into the picture objects' caption parts, which the listing shows and the list reads back.
+TEST_F(QvsToolTest, CreateGivesEveryPictureACaption) {
   const TToolRun run =
       RunTool(dir, std::string(OST_QVSTOOL) + " create --caption 'Am Meer' liste.qvs '|Strand.jpg' '|Berg.png'");
   ASSERT_EQ(run.Status, 0) << run.Err;
@@ -227,22 +232,23 @@ TEST_F(QvsToolTest, CreateGivesEveryPictureACaptionObject) {
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
   const std::string out = (dir / "liste.qvs").string();
   ASSERT_EQ(show->LoadFromFile(out), kShowReadDocument);
-  ASSERT_EQ(show->Items()->GetCount(), 4);
-  for (int i = 0; i < 4; i += 2) {
-    EXPECT_TRUE(dynamic_cast<TExtPicSlideShowObject*>(show->Items()->Item(i))) << i;
-    auto* text = dynamic_cast<TTextSlideShowObject*>(show->Items()->Item(i + 1));
-    ASSERT_TRUE(text) << i;
-    EXPECT_EQ(text->GetWideText(), "Am Meer");
-    EXPECT_EQ(text->GetTrack(), 1);
-    EXPECT_EQ(text->GetPlacement(), kPlacementBottom);
+  ASSERT_EQ(show->Items()->GetCount(), 2);
+  for (int i = 0; i < 2; ++i) {
+    auto* picture = dynamic_cast<TPictureSlideShowObject*>(show->Items()->Item(i));
+    ASSERT_TRUE(picture) << i;
+    EXPECT_EQ(picture->TextPart()->GetWideText(), "Am Meer");
+    EXPECT_EQ(picture->TextPart()->GetPlacement(), kPlacementBottom);
+    // The text a page shows as the picture's caption.
+    EXPECT_EQ(GetDisplayText(Ref<IInterface>(picture->ObjectInterface())), "Am Meer");
   }
   const TToolRun dump = Dump(out);
   ASSERT_EQ(dump.Status, 0) << dump.Err;
   std::size_t texts = 0;
-  for (std::size_t at = dump.Out.find("TTextSlideShowObject {"); at != std::string::npos;
-       at = dump.Out.find("TTextSlideShowObject {", at + 1)) {
+  for (std::size_t at = dump.Out.find("TPictureSlideShowObject {"); at != std::string::npos;
+       at = dump.Out.find("TPictureSlideShowObject {", at + 1)) {
     const std::string line = dump.Out.substr(at, dump.Out.find('\n', at) - at);
-    EXPECT_NE(line.find(" track 1 duration 5000 file - text \"Am Meer\" placement 2 in - out -"), std::string::npos)
+    EXPECT_NE(line.find(" caption text \"Am Meer\" placement 2 in TSimpleZoomVectorTextEffect/2000 out -"),
+              std::string::npos)
         << line;
     ++texts;
   }
@@ -276,7 +282,7 @@ TEST_F(QvsToolTest, CreateFillsTheBackgroundMusicAndDumpShowsMusicAndSoundObject
   const std::string out = (dir / "liste.qvs").string();
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
   ASSERT_EQ(show->LoadFromFile(out), kShowReadDocument);
-  EXPECT_EQ(show->Items()->GetCount(), 2);
+  EXPECT_EQ(show->Items()->GetCount(), 1);
   TMusicPlayList* list = show->MusicProperties()->PlayList();
   ASSERT_EQ(list->Count(), 2);
   EXPECT_EQ(list->Item(0)->FileName, "musik/eins.wav");
@@ -336,7 +342,7 @@ TEST_F(QvsToolTest, CreateAddsAWatermarkThatDumpLists) {
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
   const std::string out = (dir / "liste.qvs").string();
   ASSERT_EQ(show->LoadFromFile(out), kShowReadDocument);
-  ASSERT_EQ(show->Items()->GetCount(), 2) << "the picture and its caption";
+  ASSERT_EQ(show->Items()->GetCount(), 1) << "the picture object with its caption";
   TWatermarkProperties* watermarks = show->WatermarkProperties();
   ASSERT_EQ(watermarks->GetCount(), 1);
   EXPECT_TRUE(watermarks->WatermarksOn);
@@ -385,7 +391,7 @@ TEST_F(QvsToolTest, CreateStoresPackageEntriesAsTheyStand) {
   ASSERT_EQ(show->Items()->GetCount(), 2);
   const char* names[] = {"|Strand.jpg", "|Berg im Schnee.png"};
   for (int i = 0; i < 2; ++i) {
-    auto* picture = dynamic_cast<TExtPicSlideShowObject*>(show->Items()->Item(i));
+    auto* picture = dynamic_cast<TPictureSlideShowObject*>(show->Items()->Item(i));
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->GetStoredFileName(), names[i]);
   }
@@ -595,9 +601,9 @@ TEST_F(QvsToolTest, PicturesAreCheckedByContentAndMarkedWhenMissing) {
   fs::create_directories(dir / "anderswo");
   const TToolRun run = RunTool(dir / "anderswo", std::string(OST_QVSTOOL) + " dump ../liste.qvs");
   ASSERT_EQ(run.Status, 0) << run.Err;
-  EXPECT_NE(run.Out.find(" file bilder/Strand.jpg fit"), std::string::npos) << run.Out;
-  EXPECT_NE(run.Out.find(" file bilder/Fels.jpg (not found) fit"), std::string::npos) << run.Out;
-  EXPECT_NE(run.Out.find(" file |Berg.png fit"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find(" file bilder/Strand.jpg combined 0 fit"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find(" file bilder/Fels.jpg (not found) combined 0 fit"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find(" file |Berg.png combined 0 fit"), std::string::npos) << run.Out;
 
   // The list names the program that wrote it.
   const std::string bytes = ReadFileText(dir / "liste.qvs");
@@ -605,6 +611,38 @@ TEST_F(QvsToolTest, PicturesAreCheckedByContentAndMarkedWhenMissing) {
   ASSERT_NE(product, std::string::npos);
   EXPECT_NE(bytes.find("Ostrevan", product), std::string::npos);
   EXPECT_LT(bytes.find("3.6.07"), product);
+}
+
+// Picture objects and the older composites, put together from the stored layout by the seed
+// script of the document fuzz target, in the current layout and in the old ones, are listed with
+// their captions and sounds.
+TEST_F(QvsToolTest, DumpListsPictureObjectsAndCompositesOfEveryStoredVersion) {
+  const fs::path corpus = fs::path(OST_TEST_DATA_DIR) / ".." / ".." / "fuzz" / "corpus" / "SlideShowDocumentFuzz";
+  struct TCase {
+    const char* seed;
+    std::vector<std::string> lines;  // each found in the listing
+  } cases[] = {
+      {"pictures",
+       {"objects 3\n",
+        " duration 5600 file a.jpg (not found) combined 1 fit 0 align 0 rect 0 0 1 1 caption text \"Am Strand\" "
+        "placement 3 in - out - soundfile a.wav (not found) sound length -1",
+        " duration 5000 file b.jpg (not found) combined 0 fit 0",
+        "{00000000-0000-0000-0000-000000000009} track 0 duration 5000 file - combined 0"}},
+      {"composite",
+       {"objects 2\n",
+        " caption \"Am Strand\" placement 3 show 1 soundfile a.wav (not found) length 2500 volume 200 fadetime 1500\n",
+        " file b.jpg (not found) fit 0 align 0 rect 0 0 1 1 caption \"\" placement 3 show 1\n"}},
+      {"composite769", {"objects 1\n", " caption \"Alt\" placement 3 show 1 soundfile alt.wav (not found) "
+                                        "length 2500 volume 200 fadetime 1000\n"}},
+      {"composite900", {"objects 1\n", " caption \"Alt\" placement 3 show 1 soundfile alt.wav (not found) "
+                                        "length 2500 volume 200 fadetime 1500\n"}},
+  };
+  for (const TCase& c : cases) {
+    const TToolRun run = Dump((corpus / c.seed).string());
+    ASSERT_EQ(run.Status, 0) << c.seed << ": " << run.Err;
+    EXPECT_NE(run.Out.find("read 1\n"), std::string::npos) << c.seed << ": every object read\n" << run.Out;
+    for (const std::string& line : c.lines) EXPECT_NE(run.Out.find(line), std::string::npos) << c.seed << ": " << line << "\n" << run.Out;
+  }
 }
 
 }  // namespace

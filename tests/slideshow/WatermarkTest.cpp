@@ -173,7 +173,8 @@ TEST_F(WatermarkTest, EachCornerPlacesTheRectangleInsideItsMargins) {
     EXPECT_NEAR(r.Top, c.top, 1e-6) << int(c.corner);
     EXPECT_NEAR(r.Right - r.Left, 0.2, 1e-6) << int(c.corner);
     EXPECT_NEAR(r.Bottom - r.Top, 0.3, 1e-6) << int(c.corner);
-    auto* display = dynamic_cast<TBaseBitmapSlideShowObject*>(obj.get());
+    // Through the interface: the watermark is a picture object once that class is registered.
+    const Ref<IBaseBitmapSlideShowObjectProperties> display = QueryAs<IBaseBitmapSlideShowObjectProperties>(obj.get());
     ASSERT_TRUE(display);
     EXPECT_EQ(display->GetAlignment(), c.corner + 1);
     EXPECT_EQ(display->GetFitMode(), 0);

@@ -1,0 +1,187 @@
+// The older picture-text-sound composite ("Bild, Text, Sound"): one plain picture that carries a
+// caption drawn with its own vector text into the picture's prepared bitmap, a sound file and a
+// transition of its own. Documents made before the picture object hold it; it is known to the
+// readers by its class name only (no plug-in offers it for new objects). For playing it expands
+// into one sound object, when it has a sound file.
+//
+// Setting the first picture file attaches the file beside it with the same base name and the
+// extension ".wav" as its sound, when that exists.
+//
+// Record, after the plain picture's data, three sub-chunks: (1) the transition's class name (empty
+// for none) and its data; (2) caption (wide string), font, fill colour, outline colour (int32), draw
+// style, alignment, antialiasing, placement (bytes), the free caption rectangle (four doubles) and
+// the show-caption byte; (3) sound file (string), sound length (int32), duration from sound, fade
+// background music (bytes), volume (int32), end mode (byte), fade time (int32). Documents below
+// version 1024: sub-chunk (1) starts with an int32 that is 0 when no transition follows; up to
+// version 777 the caption is a string; below version 770 there is no fade time.
+//
+// Threads: the thread that owns the show.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "imaging/VectorTextExt.h"
+#include "slideshow/CollectionSlideShowObject.h"
+#include "slideshow/PicSlideShowObject.h"
+#include "slideshow/PictureSlideShowObject.h"
+#include "slideshow/SoundSlideShowObject.h"
+#include "slideshow/TextSlideShowObjectInt.h"
+
+namespace ost {
+
+class TPicTextSoundCompositeSlideShowObject
+    : public Implements<TPicSlideShowObject, ITextObject, ISoundObject, IDefaultText, IStringText, IExpandable> {
+  OST_CLASS(TPicTextSoundCompositeSlideShowObject, TPicSlideShowObject)
+
+ public:
+  static std::string GetCaption() { return "Bild, Text, Sound"; }
+  static std::string GetDescription() { return "Objekt das ein Bild, einen Text und einen Sound vereint"; }
+
+  TPicTextSoundCompositeSlideShowObject();
+  ~TPicTextSoundCompositeSlideShowObject() override;
+  void BeforeDestruction() override;
+
+  TSlideShowObject* GetObject() override { return this; }
+  TSlideShowBase* GetSlideShow() override { return TSlideShowObject::GetSlideShow(); }
+  std::string GetName() override { return TPicSlideShowObject::GetName(); }
+  std::string GetHint() override { return TPicSlideShowObject::GetHint(); }
+  std::string GetPropertyFrameClassName() override { return "TPicTextSoundCompositeSlideShowObjectPropertyFrame"; }
+  std::int32_t GetMaxInitLevel() override { return 20; }
+
+  // ---- caption
+  const std::string& GetCaptionText() const { return caption_; }
+  std::string GetDefaultText() override { return "Bildbeschriftung"; }
+  bool HasText() override { return !caption_.empty(); }
+  TFont& GetFont() override { return text_->GetFont(); }
+  std::string GetTextString() override { return caption_; }
+  // Stores and signals change kind 0x1000 when it differs.
+  void SetTextString(const std::string& text);
+  // The setters below store and signal change kind 8; antialiasing without a signal.
+  void SetCaptionFont(const TFont& font);
+  void SetCaptionColor(TColor32 value);
+  void SetCaptionOutlineColor(TColor32 value);
+  void SetCaptionDrawStyle(std::uint8_t value);
+  void SetCaptionAlignment(std::uint8_t value);
+  void SetCaptionAntialiased(bool value) { text_->Antialiased = value; }
+  TVectorTextExt& CaptionText() const { return *text_; }
+  std::uint8_t GetCaptionPlacement() const { return placement_; }
+  // Stores and signals kind 8 only on a real change.
+  void SetCaptionPlacement(std::uint8_t value);
+  const TDoubleRect& GetCaptionRect() const { return captionRect_; }
+  void SetCaptionRect(const TDoubleRect& r) { captionRect_ = r; }
+  bool GetShowCaption() const { return showCaption_; }
+  void SetShowCaption(bool value) { showCaption_ = value; }
+  const TFloatRect& GetCaptionBounds() const { return captionBounds_; }
+
+  // max(W / 1024, H / 768) x 96 / the screen's pixels per inch.
+  virtual float GetScaleFactor(std::int32_t width, std::int32_t height);
+  // The caption block for a picture in P inside area A (placements of the text objects; 4 is the
+  // strip below the picture).
+  virtual TFloatRect CalcCaptionRect(const TRect& picture, const TRect& area, const TFloatRect& bounds);
+  // Lays the caption out for a picture in P inside A (its variables expanded); True also when there
+  // is nothing to lay out.
+  bool LayoutCaption(const TRect& picture, const TRect& area);
+
+  // ---- sound
+  const std::string& GetStoredSoundFileName() const { return soundFile_; }
+  // The located sound file, else the stored name.
+  std::string GetSoundFileName() override;
+  bool HasSoundFile() override { return !soundFile_.empty(); }
+  // A new name is stored, its length learnt from the sound system when it opens, and kind 8
+  // signalled.
+  void SetSoundFile(const std::string& fileName) override;
+  TSlideShowSound* GetSound() override;
+  TOwned<TSlideShowSound> CreateSound() override;
+  void StartFade(ISoundPlayer* player, std::int32_t volume, std::int32_t duration) override;
+  std::int32_t GetSoundLength() const { return soundLength_; }
+  bool GetDurationFromSound() const { return durationFromSound_; }
+  void SetDurationFromSound(bool value) { durationFromSound_ = value; }
+  bool GetFadeBackgroundMusic() const { return fadeBackgroundMusic_; }
+  void SetFadeBackgroundMusic(bool value) { fadeBackgroundMusic_ = value; }
+  std::int32_t GetVolume() const { return volume_; }
+  void SetVolume(std::int32_t value) { volume_ = value; }
+  std::uint8_t GetEndMode() const { return endMode_; }
+  void SetEndMode(std::uint8_t value) { endMode_ = value; }
+  std::int32_t GetFadeTime() const { return fadeTime_; }
+  void SetFadeTime(std::int32_t value) { fadeTime_ = value; }
+
+  // ---- transition (owned)
+  TTransitionPlugin* GetTransition() const { return transition_.get(); }
+  // Takes Transition; the previous one is freed.
+  void SetTransition(TOwned<TTransitionPlugin> transition) { transition_ = std::move(transition); }
+  virtual void FreeTransition() { transition_.reset(); }
+  // Prepares the transition for the picture's place in a Width x Height output; True without one. A
+  // random transition that picks none is freed.
+  virtual bool PrepareTransition(std::int32_t width, std::int32_t height);
+  // Besides the picture's steps, level 20 prepares the transition ("iTransition", 20 ms by default);
+  // a show without transitions frees it instead.
+  void AddInitSteps(TObject* player, std::int32_t level) override;
+  bool InitializeStep(const Ref<IBitmap32>& target, TObject* player, std::int32_t level) override;
+  // While the transition runs (not on the final call) it draws the prepared picture and the answer is
+  // -1 (call again next frame); otherwise the picture is drawn at its place.
+  std::int32_t PlayFrame(TBitmap32& backBuffer, TBitmap32* frontBuffer, std::int32_t playerTime,
+                         bool finalCall) override;
+
+  // ---- expansion: one sound object when a sound file is set
+  TSlideShowObjectList* GetExpansion() override;
+  virtual void FreeExpansion() { expansion_.reset(); }
+
+  // ---- file references: the picture's, then the sound file
+  // On a new object the ".wav" beside the picture becomes the sound; then the inherited setter.
+  void SetFileName(const std::string& name) override;
+  Ref<IStringList> GetFileNames() override;
+  Ref<IStringList> GetStoredFileNames() override;
+  // Also the sound file when Old is its stored or located name.
+  void ReplaceFileName(const std::string& oldName, const std::string& newName) override;
+
+  // With the duration taken from a known sound, its length; twice the music fade added while the
+  // sound turns the music down.
+  std::int32_t GetDuration() override;
+
+  // ---- drawing: the caption goes into the prepared bitmap
+  bool ScaleBitmap(const TRect& area, std::uint8_t resampler, std::unique_ptr<TBitmap32>& bitmap, bool skip,
+                   bool toArea) override;
+  void Reset() override;
+  void ReleaseResources() override;
+  void Unprepare() override;
+  void InvalidateLayout() override;
+  void InvalidateLayoutFor(const Ref<IBitmap32>& target) override;
+  void SetPositionRect(const TDoubleRect& r) override;
+
+  void AssignSettings(TSlideShowObject* source) override;
+  bool WriteToStream(IZirpStream& stream) override;
+  bool ReadFromStream(IZirpStream& stream, TPropertyHeader& header) override;
+  bool ReadFromOldStream(IZirpStream& stream) override;
+
+ private:
+  bool ReadComposite(IZirpStream& stream, bool old);
+  bool HasCaptionToDraw() { return showCaption_ && !caption_.empty(); }
+  // The caption drawn into Target with its block at R.
+  void DrawCaption(TBitmap32& target, const TFloatRect& r);
+  std::int32_t MusicFade();
+  std::string ExpandedCaption();
+
+  std::string caption_;
+  std::uint8_t placement_ = kPlacementBottom;
+  std::unique_ptr<TVectorTextExt> text_;
+  TFloatRect captionBounds_{0, 0, 1, 1};
+  TDoubleRect captionRect_{0.25, 0.25, 0.75, 0.75};
+  bool showCaption_ = true;
+  std::string soundFile_;
+  std::int32_t soundLength_ = -1;
+  bool durationFromSound_ = true;
+  bool fadeBackgroundMusic_ = true;
+  std::int32_t volume_ = 255;
+  std::uint8_t endMode_ = kSoundEndStop;
+  std::int32_t fadeTime_ = 1000;
+  TOwned<TTransitionPlugin> transition_;
+  TOwned<TSlideShowObjectList> expansion_;
+};
+
+// Known to the readers by class name only.
+void RegisterPicTextSoundComposite();
+void UnregisterPicTextSoundComposite();
+
+}  // namespace ost

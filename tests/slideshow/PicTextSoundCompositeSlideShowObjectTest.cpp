@@ -1,0 +1,324 @@
+// The older picture-text-sound composite: the ".wav" beside its picture, the caption drawn into the
+// prepared bitmap, its expansion to a sound object, and its records, the old ones included.
+#include "slideshow/PicTextSoundCompositeSlideShowObject.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "../framework/ServicesFixture.h"
+#include "../support/TempHome.h"
+#include "DocumentBytes.h"
+#include "SlideShowTestTools.h"
+#include "imaging/FakeGlyphSource.h"
+#include "imaging/effects/BitmapFXImp.h"
+#include "persistence/FileAccessImp.h"
+#include "persistence/FileAccessTools.h"
+#include "persistence/metadata/MetaDataRegister.h"
+#include "slideshow/SlideShow.h"
+
+namespace ost {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Bytes;
+using test::I32;
+using test::Put;
+using test::S;
+using test::Sub;
+using test::TDocBytes;
+
+class PicTextSoundCompositeTest : public test::TServicesTest {
+ protected:
+  void SetUp() override {
+    TServicesTest::SetUp();
+    SetTextGlyphSourceFactory([](const TFontDescription&) { return std::make_unique<test::TFakeGlyphSource>(); });
+    RegisterMetaData();
+    RegisterOnDemandInterface<IBitmapFXTree>(Ref<ICreator>(Make<TBitmapFXTreeCreator>()));
+    RegisterFileAccess(Make<TFileAccess>().As<IFileAccess>());
+    RegisterPicSlideShowObjectClasses();
+    RegisterPicTextSoundComposite();
+  }
+  void TearDown() override {
+    UnregisterPicTextSoundComposite();
+    UnregisterPicSlideShowObjectClasses();
+    SetTextGlyphSourceFactory(nullptr);
+    TServicesTest::TearDown();
+  }
+
+  test::TTempHome home;
+};
+
+// A wide string: u32 count of UTF-16 code units, the units (ASCII here).
+TDocBytes W(const std::string& s) {
+  TDocBytes b = I32(static_cast<std::int32_t>(s.size()));
+  for (char c : s) Put(b, {static_cast<std::uint8_t>(c), 0});
+  return b;
+}
+
+TDocBytes Doubles(std::initializer_list<double> values) {
+  TDocBytes b;
+  for (double v : values) {
+    TDocBytes d(8);
+    std::memcpy(d.data(), &v, 8);
+    Put(b, d);
+  }
+  return b;
+}
+
+TOwned<TSlideShowObject> ReadRecord(const TDocBytes& content, std::int32_t version, bool* consumed) {
+  const TDocBytes bytes = test::ChunkOf(kObjectChunkID, content);
+  TMemoryStream m;
+  m.WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+  m.SetPosition(0);
+  TZirpStreamWinTypes z(&m, zmNoHeader);
+  z.SetFormatType(kSlideShowFormat);
+  z.SetFormatVersion(version);
+  TZirpChunkHeader header;
+  z.BeginReadChunk(header);
+  TOwned<TSlideShowObject> obj(ReadObjectFromStream(z));
+  z.EndReadChunk();
+  *consumed = m.GetPosition() == m.GetSize();
+  return obj;
+}
+
+TEST_F(PicTextSoundCompositeTest, TheFirstPictureBringsTheSoundBesideIt) {
+  const fs::path folder = fs::path(home.Temp()) / "bilder";
+  fs::create_directories(folder);
+  std::ofstream(folder / "strand.wav") << "RIFF";
+  TOwned<TPicTextSoundCompositeSlideShowObject> obj(New<TPicTextSoundCompositeSlideShowObject>());
+  EXPECT_FALSE(obj->HasSoundFile());
+  obj->SetFileName((folder / "strand.jpg").string());
+  EXPECT_EQ(obj->GetStoredSoundFileName(), (folder / "strand.wav").string());
+  EXPECT_EQ(obj->GetStoredFileNames()->GetText(),
+            (folder / "strand.jpg").string() + "\r\n" + (folder / "strand.wav").string() + "\r\n");
+
+  // An object that already has a picture takes no sound from the next one.
+  std::ofstream(folder / "berg.wav") << "RIFF";
+  TOwned<TPicTextSoundCompositeSlideShowObject> other(New<TPicTextSoundCompositeSlideShowObject>());
+  other->SetFileName((folder / "ohne.jpg").string());
+  EXPECT_FALSE(other->HasSoundFile()) << "no ohne.wav";
+  other->SetFileName((folder / "berg.jpg").string());
+  EXPECT_FALSE(other->HasSoundFile());
+
+  // A rename moves the sound file too, and only the names that match.
+  obj->ReplaceFileName((folder / "strand.wav").string(), "neu.wav");
+  EXPECT_EQ(obj->GetStoredSoundFileName(), "neu.wav");
+  EXPECT_EQ(obj->GetStoredFileName(), (folder / "strand.jpg").string());
+}
+
+TEST_F(PicTextSoundCompositeTest, ItExpandsToOneSoundObjectOnlyWithASoundFile) {
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  show->MusicProperties()->ObjectSoundFade = 250;
+  auto* obj = New<TPicTextSoundCompositeSlideShowObject>();
+  show->Items()->AddObject(obj);
+  obj->SetDuration(4000);
+  ASSERT_TRUE(obj->GetExpansion());
+  EXPECT_EQ(obj->GetExpansion()->GetCount(), 0);
+  EXPECT_EQ(obj->GetDuration(), 4000);
+
+  obj->SetSoundFile("ton.wav");  // no sound system here: the length stays unknown
+  obj->SetVolume(120);
+  EXPECT_EQ(obj->GetDuration(), 4500) << "twice the music fade while the music is turned down";
+  TSlideShowObjectList* expansion = obj->GetExpansion();
+  ASSERT_EQ(expansion->GetCount(), 1);
+  auto* sound = dynamic_cast<TSoundSlideShowObject*>(expansion->Item(0));
+  ASSERT_TRUE(sound);
+  EXPECT_EQ(sound->GetStoredFileName(), "ton.wav");
+  EXPECT_EQ(sound->GetVolume(), 120);
+  EXPECT_EQ(sound->GetDuration(), 4500);
+}
+
+TEST_F(PicTextSoundCompositeTest, ACaptionReachingOutsideThePictureWidensThePreparedBitmapAndBlends) {
+  TOwned<TPicTextSoundCompositeSlideShowObject> obj(New<TPicTextSoundCompositeSlideShowObject>());
+  obj->SetPrescaleMode(0);
+  obj->SetFitMode(kFitStretch);
+  obj->SetPositionRect({0.25, 0.25, 0.75, 0.5});
+  obj->SetTextString("Am Strand");
+  obj->SetCaptionPlacement(kPlacementBelowPicture);
+  ASSERT_EQ(obj->GetStoredBlendMode(), 0);
+  auto picture = std::make_unique<TBitmap32>();
+  picture->SetSize(40, 20);
+  picture->Clear(0xFF0000FF);
+  const TRect area{0, 0, 400, 300};
+  ASSERT_TRUE(obj->ScaleBitmap(area, 0, picture, false, true));
+  // The picture fills (100, 75)-(300, 150); the caption lies below it.
+  EXPECT_EQ(obj->GetStoredBlendMode(), 1);
+  EXPECT_EQ(picture->Width(), 200);
+  EXPECT_GT(picture->Height(), 75);
+  EXPECT_EQ(picture->GetPixelS(100, 30), 0xFF0000FFu) << "the picture at the top of the union";
+  const TDoubleRect r = obj->GetCurrentRect();
+  EXPECT_DOUBLE_EQ(r.Left, 0.25);
+  EXPECT_DOUBLE_EQ(r.Top, 0.25);
+  EXPECT_GT(r.Bottom, 0.5);
+
+  // Without a caption the bitmap is the picture's size.
+  TOwned<TPicTextSoundCompositeSlideShowObject> plain(New<TPicTextSoundCompositeSlideShowObject>());
+  plain->SetPrescaleMode(0);
+  plain->SetFitMode(kFitStretch);
+  plain->SetPositionRect({0.25, 0.25, 0.75, 0.5});
+  auto second = std::make_unique<TBitmap32>();
+  second->SetSize(40, 20);
+  ASSERT_TRUE(plain->ScaleBitmap(area, 0, second, false, true));
+  EXPECT_EQ(second->Width(), 200);
+  EXPECT_EQ(second->Height(), 75);
+  EXPECT_EQ(plain->GetStoredBlendMode(), 0);
+}
+
+TEST_F(PicTextSoundCompositeTest, TheRecordSavesLoadsAndSavesTheSameBytes) {
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  auto* obj = New<TPicTextSoundCompositeSlideShowObject>();
+  show->Items()->AddObject(obj);
+  obj->SetFileName("a.jpg");
+  obj->SetTextString("Am Strand");
+  obj->SetCaptionPlacement(kPlacementFree);
+  obj->SetCaptionRect({0.1, 0.2, 0.9, 0.3});
+  obj->SetSoundFile("a.wav");
+  obj->SetVolume(99);
+  obj->SetFadeTime(1500);
+  obj->SetEndMode(kSoundEndPlayOn);
+  auto* bare = New<TPicTextSoundCompositeSlideShowObject>();
+  show->Items()->AddObject(bare);
+  bare->FreeTransition();
+
+  TMemoryStream first;
+  ASSERT_TRUE(show->SaveToStream(first));
+  first.SetPosition(0);
+  TOwned<TSlideShow> read = MakeOwned<TSlideShow>();
+  ASSERT_EQ(read->LoadFromStream(first) & kShowReadDocument, kShowReadDocument);
+  ASSERT_EQ(read->Items()->GetCount(), 2);
+  auto* loaded = dynamic_cast<TPicTextSoundCompositeSlideShowObject*>(read->Items()->Item(0));
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->GetCaptionText(), "Am Strand");
+  EXPECT_EQ(loaded->GetCaptionPlacement(), kPlacementFree);
+  EXPECT_DOUBLE_EQ(loaded->GetCaptionRect().Top, 0.2);
+  EXPECT_EQ(loaded->GetStoredSoundFileName(), "a.wav");
+  EXPECT_EQ(loaded->GetVolume(), 99);
+  EXPECT_EQ(loaded->GetFadeTime(), 1500);
+  EXPECT_EQ(loaded->GetEndMode(), kSoundEndPlayOn);
+  EXPECT_TRUE(loaded->GetTransition()) << "the random transition of a new object";
+  auto* loadedBare = dynamic_cast<TPicTextSoundCompositeSlideShowObject*>(read->Items()->Item(1));
+  ASSERT_TRUE(loadedBare);
+  EXPECT_FALSE(loadedBare->GetTransition());
+  TMemoryStream second;
+  ASSERT_TRUE(read->SaveToStream(second));
+  EXPECT_EQ(test::Hex(second), test::Hex(first));
+}
+
+TEST_F(PicTextSoundCompositeTest, OldRecordsReadTheirCaptionAndSoundByVersion) {
+  const TDocBytes playable = Bytes("E8030000 FFFFFFFF 00000000 03000000EFBBBF 00000000");
+  const TDocBytes bitmap = Bytes("01 00"
+                                 "0000000000000000 0000000000000000 000000000000F03F 000000000000F03F"
+                                 "00 00 000000FF 00");
+  struct TCase {
+    const char* why;
+    std::int32_t version;
+    std::int32_t fadeTime;  // what the object has after reading
+  } cases[] = {
+      {"769: a string caption and no fade time", 769, 1000},
+      {"778: a wide caption and the fade time", 778, 1500},
+  };
+  for (const TCase& c : cases) {
+    TDocBytes record = S("TPicTextSoundCompositeSlideShowObject");
+    if (c.version >= 776) Put(record, test::NoMetaData());
+    if (c.version > 776) Put(record, Sub(test::GuidBytes(3)));
+    record.push_back(1);  // enabled
+    Put(record, playable);
+    if (c.version > 773) Put(record, Sub(Bytes("01")));  // stays visible
+    Put(record, bitmap);
+    Put(record, S("/bilder/alt.jpg"));
+    if (c.version <= 775) Put(record, Bytes("00"));  // no legacy metadata block
+    Put(record, Sub(I32(0)));                         // no transition
+    TDocBytes caption = c.version > 777 ? W("Unterschrift") : S("Unterschrift");
+    Put(caption, I32(-1));  // no font: the default stays
+    Put(caption, I32(static_cast<std::int32_t>(0xFFFFFF00)));
+    Put(caption, I32(static_cast<std::int32_t>(0xFF000000)));
+    Put(caption, Bytes("01 02 01 03"));  // draw style, alignment, antialiasing, placement
+    Put(caption, Doubles({0, 0, 0, 0}));
+    Put(caption, Bytes("01"));
+    Put(record, Sub(caption));
+    TDocBytes sound = S("ton.wav");
+    Put(sound, I32(1234));
+    Put(sound, Bytes("00 01"));
+    Put(sound, I32(200));
+    Put(sound, Bytes("02"));
+    if (c.version >= 770) Put(sound, I32(1500));
+    Put(record, Sub(sound));
+
+    bool consumed = false;
+    TOwned<TSlideShowObject> read = ReadRecord(record, c.version, &consumed);
+    auto* obj = dynamic_cast<TPicTextSoundCompositeSlideShowObject*>(read.get());
+    ASSERT_TRUE(obj) << c.why;
+    EXPECT_TRUE(consumed) << c.why;
+    EXPECT_EQ(obj->GetStoredFileName(), "/bilder/alt.jpg") << c.why;
+    EXPECT_EQ(obj->GetCaptionText(), "Unterschrift") << c.why;
+    EXPECT_EQ(obj->CaptionText().FillColor, 0xFFFFFF00u) << c.why;
+    EXPECT_EQ(obj->GetCaptionPlacement(), kPlacementFree) << c.why;
+    EXPECT_DOUBLE_EQ(obj->GetCaptionRect().Right, 1) << c.why << ": an empty rectangle becomes the whole area";
+    EXPECT_FALSE(obj->GetTransition()) << c.why;
+    EXPECT_EQ(obj->GetStoredSoundFileName(), "ton.wav") << c.why;
+    EXPECT_EQ(obj->GetSoundLength(), 1234) << c.why;
+    EXPECT_FALSE(obj->GetDurationFromSound()) << c.why;
+    EXPECT_EQ(obj->GetVolume(), 200) << c.why;
+    EXPECT_EQ(obj->GetEndMode(), 2) << c.why;
+    EXPECT_EQ(obj->GetFadeTime(), c.fadeTime) << c.why;
+  }
+}
+
+// A transition that fills its destination with yellow while it runs.
+class TYellowTransition : public TTransitionPlugin {
+  OST_CLASS(TYellowTransition, TTransitionPlugin)
+
+ public:
+  bool DrawFrame(TBitmap32& target, TBitmap32&, const TRect&, const TRect& dest, std::int32_t, std::uint8_t,
+                 TRect& update) override {
+    target.FillRectS(dest.Left, dest.Top, dest.Right, dest.Bottom, 0xFFFFFF00);
+    update = dest;
+    return true;
+  }
+};
+
+TEST_F(PicTextSoundCompositeTest, ItsOwnTransitionDrawsThePictureWhileItRuns) {
+  TOwned<TPicTextSoundCompositeSlideShowObject> obj(New<TPicTextSoundCompositeSlideShowObject>());
+  obj->SetPrescaleMode(0);
+  obj->SetFitMode(kFitStretch);
+  obj->SetPositionRect({0.25, 0.25, 0.75, 0.75});
+  obj->SetDuration(4000);
+  obj->SetShowStartTime(0);
+  TOwned<TTransitionPlugin> transition(New<TYellowTransition>());
+  transition->SetDuration(1000);
+  obj->SetTransition(std::move(transition));
+  auto picture = std::make_unique<TBitmap32>();
+  picture->SetSize(40, 30);
+  picture->Clear(0xFF0000FF);
+  ASSERT_TRUE(obj->ScaleBitmap({0, 0, 200, 100}, 0, picture, false, true));
+  obj->SetBitmap(std::move(picture));
+
+  TBitmap32 back;
+  back.SetSize(200, 100);
+  back.Clear(0xFF000000);
+  EXPECT_EQ(obj->PlayFrame(back, nullptr, 500, false), -1) << "every frame while the transition runs";
+  EXPECT_EQ(back.GetPixel(100, 50), 0xFFFFFF00u);
+  EXPECT_EQ(back.GetPixel(10, 10), 0xFF000000u);
+  back.Clear(0xFF000000);
+  EXPECT_EQ(obj->PlayFrame(back, nullptr, 1500, false), 2500) << "then the time left";
+  EXPECT_EQ(back.GetPixel(100, 50), 0xFF0000FFu);
+  back.Clear(0xFF000000);
+  obj->PlayFrame(back, nullptr, 500, true);
+  EXPECT_EQ(back.GetPixel(100, 50), 0xFF0000FFu) << "the final call draws the picture itself";
+}
+
+TEST_F(PicTextSoundCompositeTest, ANewTransitionReplacesAndFreesTheOldOne) {
+  TOwned<TPicTextSoundCompositeSlideShowObject> obj(New<TPicTextSoundCompositeSlideShowObject>());
+  ASSERT_TRUE(obj->GetTransition());
+  obj->SetTransition(TOwned<TTransitionPlugin>(New<TRandomTransitionPlugin>()));
+  EXPECT_TRUE(obj->GetTransition());
+  TOwned<TPicTextSoundCompositeSlideShowObject> copy(New<TPicTextSoundCompositeSlideShowObject>());
+  copy->AssignSettings(obj.get());
+  EXPECT_NE(copy->GetTransition(), obj->GetTransition()) << "a copy of its own";
+  // Leak-free under the sanitizers: the replaced transitions are gone with their objects.
+}
+
+}  // namespace
+}  // namespace ost
