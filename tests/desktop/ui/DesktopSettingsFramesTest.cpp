@@ -23,11 +23,13 @@
 #include <functional>
 #include <memory>
 
+#include "desktop/IPropertyToTPropertiesWrapper.h"
 #include "desktop/LanguagePropertiesUnit.h"
 #include "desktop/SettingsDialogInt.h"
 #include "desktop/TessalyProperties.h"
 #include "desktop/ui/DesktopSettingsFrames.h"
 #include "desktop/DesktopTestTools.h"
+#include "support/StreamingServices.h"
 
 namespace ost {
 namespace {
@@ -174,6 +176,71 @@ TEST_F(DesktopSettingsFramesTest, LanguagePageWhenTheLanguageCanBeChosen) {
     EXPECT_EQ(language->LanguageID, test::kEnglishUS);
   }
   EXPECT_EQ(titles.front(), "Aktualisierung");
+}
+
+// Opens the names page of the dialog and waits until its sheet is embedded.
+QWidget* ShowNamesPage(QWidget* dialog) {
+  auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("Pages"));
+  for (int i = 0; i < tabs->count(); ++i)
+    if (tabs->tabText(i) == QString::fromUtf8(SAlbumLanguageNamesCaption)) tabs->setCurrentIndex(i);
+  QWidget* sheet = nullptr;
+  for (int waited = 0; !sheet && waited < 600; ++waited) {
+    QApplication::processEvents();
+    sheet = dialog->findChild<QWidget*>(QStringLiteral("AlbumLanguageNamesSheet"));
+    if (!sheet) QTest::qWait(100);
+  }
+  return sheet;
+}
+
+TEST_F(DesktopSettingsFramesTest, NamesPageTypesNamesThatOkKeepsAndCancelDrops) {
+  // The property objects' services, and the page registered with them.
+  test::RegisterStreamingServices();
+  FinalizeDesktopUi();
+  InitDesktopUi();
+  struct TFree {
+    ~TFree() { FreeInterfaceFactories(); }
+  } freeFactories;
+  TOwned<TTessalyProperties> refresh = MakeOwned<TTessalyProperties>();
+  TOwned<TAlbumLanguageProperties> names = MakeOwned<TAlbumLanguageProperties>();
+  names->Names.SetValue("january", "Jänner");
+  TOwned<TAlbumLanguagePropertiesWrapper> wrapper = MakeOwned<TAlbumLanguagePropertiesWrapper>();
+  wrapper->SetWrapped(Ref<IProperty>(names.get()));
+  std::vector<std::string> titles;
+  QString january, placeholder;
+  EXPECT_TRUE(Edit({{refresh.get(), {}}, {wrapper.get(), {}}}, [&](QWidget* dialog) {
+    auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("Pages"));
+    for (int i = 0; i < tabs->count(); ++i) titles.push_back(tabs->tabText(i).toStdString());
+    QWidget* sheet = ShowNamesPage(dialog);
+    ASSERT_TRUE(sheet);
+    january = sheet->findChild<QLineEdit*>(QStringLiteral("january"))->text();
+    placeholder = sheet->findChild<QLineEdit*>(QStringLiteral("mondayshort"))->placeholderText();
+    auto* monday = sheet->findChild<QLineEdit*>(QStringLiteral("mondayshort"));
+    monday->setFocus();
+    QTest::keyClicks(monday, QStringLiteral("Mon"));
+    auto* jan = sheet->findChild<QLineEdit*>(QStringLiteral("january"));
+    jan->selectAll();
+    QTest::keyClick(jan, Qt::Key_Delete);
+    Press(dialog, "OkBtn");
+  }));
+  ASSERT_EQ(titles.size(), 2u);
+  EXPECT_EQ(titles[1], SAlbumLanguageNamesCaption);
+  EXPECT_EQ(january, QStringLiteral("Jänner"));
+  EXPECT_EQ(placeholder, QStringLiteral("Mo")) << "an empty field shows the built-in name";
+  EXPECT_EQ(names->Names.GetValue("mondayshort"), "Mon");
+  EXPECT_EQ(names->Names.GetValue("january"), "") << "a cleared field gives the built-in name back";
+  EXPECT_EQ(wrapper->GetNames(), names.get());
+
+  EXPECT_FALSE(Edit({{wrapper.get(), {}}}, [&](QWidget* dialog) {
+    QWidget* sheet = ShowNamesPage(dialog);
+    ASSERT_TRUE(sheet);
+    auto* sunday = sheet->findChild<QLineEdit*>(QStringLiteral("sunday"));
+    sunday->setFocus();
+    QTest::keyClicks(sunday, QStringLiteral("Sunday"));
+    Press(dialog, "CancelBtn");
+  }));
+  EXPECT_EQ(names->Names.GetValue("sunday"), "");
+  EXPECT_EQ(names->Names.GetValue("mondayshort"), "Mon");
+  wrapper->SetWrapped(nullptr);
 }
 
 // The dialog's pictures against the golden images kept beside the tests (looked at once by eye); a
