@@ -30,6 +30,8 @@ class TPropertyViewWidget : public QWidget, public IPropertyViewHost {
   void FitEmbeddedControl(TWindowHandle control) override {
     auto* widget = static_cast<QWidget*>(control);
     if (!widget) return;
+    // The view asks for the room the sheet would like, so the dialog around it grows to show it.
+    setMinimumSize(widget->sizeHint().expandedTo(minimumSize()));
     widget->setGeometry(rect());
     // The parent's background shows through.
     widget->setAutoFillBackground(false);

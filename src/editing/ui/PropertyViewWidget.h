@@ -1,5 +1,6 @@
 // The property view as a widget: a plain widget that is the view's window. Sheets embed their
-// controls into it, sized to the whole widget with its background; resizing resizes the sheet, and
+// controls into it, sized to the whole widget with its background (the widget grows to the size the
+// sheet would like); resizing resizes the sheet, and
 // queued rebuilds are dropped when the widget goes first.
 //
 // Threads: main thread only.

@@ -29,6 +29,7 @@
 #include "desktop/TessalyProperties.h"
 #include "desktop/ui/DesktopSettingsFrames.h"
 #include "desktop/DesktopTestTools.h"
+#include "support/FakeLanguageAccess.h"
 #include "support/StreamingServices.h"
 
 namespace ost {
@@ -266,16 +267,41 @@ std::string CompareWithGolden(const QImage& shot, const std::string& name) {
   return {};
 }
 
+// A language access that can switch, so that the language page is offered.
+class TSwitchingLanguageAccess : public test::TFakeLanguageAccess {
+ public:
+  TSwitchingLanguageAccess() : TFakeLanguageAccess("") {}
+  bool CanSwitchLanguage() override { return true; }
+};
+
 TEST_F(DesktopSettingsFramesTest, EachPageLooksAsItsGoldenImageAndTheButtonsFlankTheMiddle) {
+  test::RegisterStreamingServices();
+  FinalizeDesktopUi();
+  InitDesktopUi();
+  struct TFree {
+    ~TFree() {
+      SetLanguageAccess(nullptr);
+      SetLocalizer(nullptr);
+      FreeInterfaceFactories();
+    }
+  } freeFactories;
   SetLocalizer(Make<test::TFakeLocalizer>(std::vector<std::int32_t>{kLanguageGerman, test::kEnglishUS}));
+  SetLanguageAccess(Make<TSwitchingLanguageAccess>());
   TOwned<TTessalyProperties> refresh = MakeOwned<TTessalyProperties>();
   TOwned<TLanguageProperties> language = MakeOwned<TLanguageProperties>();
+  TOwned<TAlbumLanguagePropertiesWrapper> names = MakeOwned<TAlbumLanguagePropertiesWrapper>();
+  names->GetNames()->Names.SetValue("mondayshort", "Mon");
   std::vector<QImage> shots;
+  QString mondayShort;
   int okRight = 0, cancelLeft = 0, middle = 0;
-  EXPECT_FALSE(Edit({{refresh.get(), {}}, {language.get(), {}}}, [&](QWidget* dialog) {
+  EXPECT_FALSE(Edit({{refresh.get(), {}}, {language.get(), {}}, {names.get(), {}}}, [&](QWidget* dialog) {
     auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("Pages"));
     for (int i = 0; i < tabs->count(); ++i) {
       tabs->setCurrentIndex(i);
+      if (i == 2) {
+        QWidget* sheet = ShowNamesPage(dialog);
+        if (sheet) mondayShort = sheet->findChild<QLineEdit*>(QStringLiteral("mondayshort"))->text();
+      }
       QApplication::processEvents();
       shots.push_back(dialog->grab().toImage());
     }
@@ -287,15 +313,15 @@ TEST_F(DesktopSettingsFramesTest, EachPageLooksAsItsGoldenImageAndTheButtonsFlan
     cancelLeft = cancel->mapTo(bottom, QPoint(0, 0)).x();
     Press(dialog, "CancelBtn");
   }));
-  SetLocalizer(nullptr);
   EXPECT_NEAR(okRight, middle - 5, 1);
   EXPECT_NEAR(cancelLeft, middle + 5, 1);
-  // The language page shows only where the language can be switched; the refresh page always.
-  const char* names[] = {"settings-refresh.png", "settings-language.png"};
-  ASSERT_GE(shots.size(), 1u);
-  for (std::size_t i = 0; i < shots.size() && i < 2; ++i) {
-    const std::string fault = CompareWithGolden(shots[i], names[i]);
-    EXPECT_TRUE(fault.empty()) << names[i] << ": " << fault;
+  // What the pictures must show, checked apart from them: the names page holds the object's names.
+  EXPECT_EQ(mondayShort, QStringLiteral("Mon"));
+  const char* files[] = {"settings-refresh.png", "settings-language.png", "settings-names.png"};
+  ASSERT_EQ(shots.size(), 3u);
+  for (std::size_t i = 0; i < shots.size(); ++i) {
+    const std::string fault = CompareWithGolden(shots[i], files[i]);
+    EXPECT_TRUE(fault.empty()) << files[i] << ": " << fault;
   }
 }
 
