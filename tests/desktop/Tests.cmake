@@ -11,3 +11,8 @@ ost_embed_logos(${name})
 # The settings frames' tests open them on the toolkit's offscreen screen and type into them.
 find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
 target_link_libraries(${name} PRIVATE Qt6::Widgets Qt6::Test)
+# A plug-in library that takes the command line, for the start-up's hand-over of switch "p".
+if(TARGET ost_test_plugin_full)
+  add_dependencies(${name} ost_test_plugin_full)
+  target_compile_definitions(${name} PRIVATE OST_TEST_PLUGIN_DIR="${CMAKE_CURRENT_BINARY_DIR}/test_plugins")
+endif()
