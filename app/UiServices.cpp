@@ -11,6 +11,7 @@
 #include "desktop/SingleInstance.h"
 #include "desktop/StartLanguageSelectionFormUnit.h"
 #include "desktop/ui/DesktopSettingsFrames.h"
+#include "desktop/ui/WaitWindowDialogs.h"
 #include "framework/BalloonInt.h"
 #include "framework/InterfaceFactoryInt.h"
 #include "platform/ui/BalloonWindow.h"
@@ -165,7 +166,8 @@ void InstallUiForms() {
   SetAboutWindow(Make<TUiAboutWindow>());
   SetLanguageDialog(Make<TStartLanguageSelectionDialog>(Make<TUiLanguageSelectionView>()));
   SetLogoWindow(Make<TUiLogoWindow>());
-  SetUserDialogs(CreateUiUserDialogs());
+  // The wait window is the editing layer's animated one.
+  SetUserDialogs(WithWorkingWindow(CreateUiUserDialogs()));
   // The settings frames and the settings dialog of the tray menu's "Einstellungen".
   InitDesktopUi();
 }

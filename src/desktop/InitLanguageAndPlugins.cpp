@@ -5,6 +5,10 @@
 #include <charconv>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <algorithm>
 #include <functional>
 #include <mutex>
 
@@ -234,7 +238,50 @@ bool TAppStart::Execute() {
   // Runs once: the list is freed, so a later run finds nothing queued before it.
   GetAfterInitialization()->RunList(true);
   LoadProgProperties();
+  if (Options.LoadPlugins && HandCommandLineToPlugin()) return false;
   return true;
+}
+
+namespace {
+
+// Whether two names are the same file: the same path, or the same time stamp and contents.
+bool SamePluginFile(const std::string& a, const std::string& b) {
+  std::error_code error;
+  if (std::filesystem::equivalent(a, b, error)) return true;
+  const std::int64_t age = FileAge(a);
+  if (age == -1 || age != FileAge(b)) return false;
+  std::ifstream first(a, std::ios::binary), second(b, std::ios::binary);
+  if (!first || !second) return false;
+  const std::istreambuf_iterator<char> end;
+  return std::equal(std::istreambuf_iterator<char>(first), end, std::istreambuf_iterator<char>(second), end);
+}
+
+// Words joined by blanks again; a word holding a blank is quoted.
+std::string JoinCommandLine(const std::vector<std::string>& words, std::size_t first) {
+  std::string line;
+  for (std::size_t i = first; i < words.size(); ++i) {
+    if (!line.empty()) line += ' ';
+    line += words[i].find(' ') == std::string::npos ? words[i] : "\"" + words[i] + "\"";
+  }
+  return line;
+}
+
+}  // namespace
+
+bool TAppStart::HandCommandLineToPlugin() {
+  if (!PluginManager || !parameters_.HasSwitch('p')) return false;
+  const std::vector<std::string> words = TParameterParser::Split(parameters_.SwitchValue('p'));
+  if (words.empty() || words.front().empty()) return false;
+  TPluginPackageList& list = PluginManager->PackageList();
+  for (int i = 0; i < list.GetCount(); ++i) {
+    TPluginPackageListItem* item = list.GetItem(i);
+    if (!item || !item->IsLoaded() || !item->ProcessCommandLine()) continue;
+    if (!SamePluginFile(item->FileName(), words.front())) continue;
+    PluginManager->CommandLinePlugin = i;
+    item->CommandLine = JoinCommandLine(words, 1);
+    return true;
+  }
+  return false;
 }
 
 void StartApplication(const TAppStartOptions& options) {

@@ -1,7 +1,8 @@
 // The program's start-up sequence after the modules' start-up routines (ProgramModules.h): the
 // program settings read from the settings store (machine-wide, then the user's, so the user's values
 // win), the user-interface language set up, external plug-ins loaded when asked, the
-// after-initialization queue run once, and the settings read again for what the queue added.
+// after-initialization queue run once, the settings read again for what the queue added, and the
+// command line handed to a loaded plug-in that switch "p" names.
 //
 //   InitProgramModules();
 //   StartApplication({.LoadPlugins = false});
@@ -51,9 +52,13 @@ class TAppStart : public Implements<TInterfacedObject, IAppStart> {
   explicit TAppStart(TParameterParser parameters);
 
   TAppStart* GetStartObject() override { return this; }
-  // The sequence; False only when a plug-in took the command line (never here: plug-ins that take
-  // it are not offered it).
+  // The sequence; False when a plug-in took the command line (HandCommandLineToPlugin).
   bool Execute() override;
+  // With plug-ins loaded and switch "p" given: its value split like a command line, the first word
+  // a file; the loaded plug-in whose file is that one (the same path, or the same time stamp and
+  // contents) and that exports ProcessCommandLine becomes the manager's command-line plug-in and
+  // gets the other words as its command line. True when a plug-in took it.
+  virtual bool HandCommandLineToPlugin();
 
   // The program's folder + "Plugins/".
   virtual std::string GetPluginFolder();

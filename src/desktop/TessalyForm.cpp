@@ -101,6 +101,10 @@ TTessalyForm::TTessalyForm(Ref<ITrayView> view)
 
 TTessalyForm::~TTessalyForm() {
   if (Changer) Changer->Stop();
+  // The wrapper leaves the list before the names it wraps go.
+  if (languageWrapper_) PropertyList->RemoveKey(TAlbumLanguagePropertiesWrapper::StaticClass());
+  languageWrapper_ = nullptr;
+  LanguageProperties.reset();
   Engine = nullptr;
   Changer.reset();
   ObjectTree = nullptr;
@@ -112,6 +116,11 @@ void TTessalyForm::CreateSettings() {
   Settings = PropertyList->AddClass(TTessalyProperties::StaticClass(), TTessalyProperties::StaticClass(), true, {});
   calendarSources_ = static_cast<TCalendarDynamicEventTreeProperties*>(PropertyList->AddClass(
       TCalendarDynamicEventTreeProperties::StaticClass(), TCalendarDynamicEventTreeProperties::StaticClass(), true, {}));
+  LanguageProperties = MakeOwned<TAlbumLanguageProperties>();
+  TOwned<TAlbumLanguagePropertiesWrapper> wrapper = MakeOwned<TAlbumLanguagePropertiesWrapper>();
+  wrapper->SetWrapped(Ref<IProperty>(LanguageProperties.get()));
+  languageWrapper_ = wrapper.get();
+  PropertyList->Add(TAlbumLanguagePropertiesWrapper::StaticClass(), wrapper.detach(), true, {});
 }
 
 bool TTessalyForm::OpenProgramKey(TRegistry& registry, bool create) {
@@ -133,6 +142,7 @@ void TTessalyForm::LoadFromRegistry() {
   Settings->LoadFromRegistry(registry, section, 0, 0);
   if (registry.ValueExists(kCalendarSourcesValue))
     calendarSources_->LoadFromRegistry(registry, kCalendarSourcesValue, 0, 0);
+  if (registry.ValueExists(kLanguageNamesValue)) languageWrapper_->LoadFromRegistry(registry, kLanguageNamesValue, 0, 0);
 }
 
 bool TTessalyForm::SaveToRegistry() {
@@ -144,7 +154,8 @@ bool TTessalyForm::SaveToRegistry() {
     TRegistry registry;
     registry.SetRootKey(HKEY_CURRENT_USER);
     if (!registry.OpenKey(info->GetRegistryKey(), true) || !Settings->SaveToRegistry(registry, section, 0, 0) ||
-        !calendarSources_->SaveToRegistry(registry, kCalendarSourcesValue, 0, 0)) {
+        !calendarSources_->SaveToRegistry(registry, kCalendarSourcesValue, 0, 0) ||
+        !languageWrapper_->SaveToRegistry(registry, kLanguageNamesValue, 0, 0)) {
       ReportSaveFailure(info->GetRegistryKey());
       return false;
     }
@@ -326,6 +337,7 @@ bool TTessalyForm::Initialize() {
   // reads them before each rendering, and a store that is missing leaves the tree empty.
   AddUserCalendars(Project->Settings().CalendarEventTrees, *calendarSources_);
   SetCalendarYears();
+  ApplyLanguageNames();
 
   if (ErrorCounter->HasCriticalErrors()) return true;
   Changer->PageIndex = TessalySettings().PageIndex;
@@ -379,6 +391,7 @@ void TTessalyForm::ApplyDefaults() {
   } else {
     Settings->ResetToDefaults();
     calendarSources_->ResetToDefaults();
+    languageWrapper_->ResetToDefaults();
   }
   ApplySettings();
 }
@@ -423,6 +436,7 @@ void TTessalyForm::EditSettings() {
 std::vector<TSettingsDialogPage> TTessalyForm::SettingsPages() {
   std::vector<TSettingsDialogPage> pages{{Settings, {}}};
   if (TLanguageProperties* language = GetLanguageProperties()) pages.push_back({language, {}});
+  pages.push_back({languageWrapper_, {}});
   return pages;
 }
 
@@ -436,11 +450,31 @@ void TTessalyForm::EditSettingsInDialog(ISettingsDialog& dialog, const std::stri
   ApplySettings();
   // Kept at once: an end that runs no closing (a lost display) keeps the user's choice.
   SaveToRegistry();
+  // New names show at once: the render under way ends first, as the render thread reads them.
+  if (Changer && Project) {
+    Changer->Stop();
+    if (ApplyLanguageNames()) Changer->Change(0);
+  }
   if (language) {
     if (Ref<IApplicationInfo> info = FindApplicationInfo())
       language->SaveToRegistryKey(HKEY_CURRENT_USER, info->GetRegistryKey() + "ProgProperties", 0, 0);
     if (language->LanguageID != languageBefore) language->ApplyLanguage();
   }
+}
+
+bool TTessalyForm::ApplyLanguageNames() {
+  if (!Project || !Project->Settings().LanguageNames || !LanguageProperties) return false;
+  TStringList& target = Project->Settings().LanguageNames->Names;
+  if (!projectNames_) projectNames_ = target.GetText();
+  TStringList names;
+  names.SetText(*projectNames_);
+  for (const std::string& key : AlbumLanguageNameKeys()) {
+    const std::string chosen = LanguageProperties->Names.GetValue(key);
+    if (!chosen.empty()) names.SetValue(key, chosen);
+  }
+  if (names.GetText() == target.GetText()) return false;
+  target.SetText(names.GetText());
+  return true;
 }
 
 void TTessalyForm::LoadDefaultSettings(TTessalyProperties& target) { LoadDefaultTessalySettings(target); }

@@ -14,9 +14,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "desktop/IPropertyToTPropertiesWrapper.h"
 #include "desktop/SettingsDialogInt.h"
 #include "desktop/TessalyProperties.h"
 #include "desktop/TrayIconForm.h"
@@ -40,6 +42,8 @@ inline constexpr const char* SSettingsNotSaved = "Die Einstellungen konnten nich
 inline constexpr const char* kAutoRunOffValue = "AutostartAus";
 // The value under the program's registry key that holds the user's own calendars to show.
 inline constexpr const char* kCalendarSourcesValue = "TCalendarDynamicEventTreeProperties";
+// The registry value of the month and weekday names set in the settings dialog.
+inline constexpr const char* kLanguageNamesValue = "TAlbumLanguagePropertiesWrapper";
 
 // The calendar range made to hold Today. Start is taken at 00:00, End at 23:59:59.999. When Today
 // (its day) lies outside, both move by whole multiples of the span (the range's length in months,
@@ -75,8 +79,8 @@ class TTessalyForm : public TPhotoAlbumTrayIcon {
   // The settings dialog (one page per settings object) when the program installed one, else the
   // view's refresh-settings dialog; confirmed, the settings are taken over, applied and saved.
   void EditSettings() override;
-  // The settings objects the settings dialog shows, a page each: the refresh settings, then the
-  // language.
+  // The settings objects the settings dialog shows, a page each: the refresh settings, the
+  // language, then the month and weekday names.
   virtual std::vector<TSettingsDialogPage> SettingsPages();
   // Whether the dialog offers "Nicht automatisch wechseln".
   virtual bool OffersNoAutoChange() { return true; }
@@ -84,7 +88,7 @@ class TTessalyForm : public TPhotoAlbumTrayIcon {
   // defaults.
   void LoadDefaultSettings(TTessalyProperties& target);
   // The settings dialog over SettingsPages; confirmed: the interval kept at the least one, the
-  // settings applied and saved, a new language saved and switched to.
+  // settings applied and saved, a new language saved and switched to, changed names rendered.
   void EditSettingsInDialog(ISettingsDialog& dialog, const std::string& caption);
   void StartTimer() override;
   void GetAutoRunParameters(std::string& text) override;
@@ -107,6 +111,10 @@ class TTessalyForm : public TPhotoAlbumTrayIcon {
   // the property list, so that the package's settings file gives their defaults, and stored beside
   // the refresh settings.
   TCalendarDynamicEventTreeProperties& CalendarSources() const { return *calendarSources_; }
+
+  // The month and weekday names offered in the settings (in the property list through a wrapper);
+  // a name set there wins over the project's own name of the same key.
+  TOwned<TAlbumLanguageProperties> LanguageProperties;
 
   bool Packaged = false;
   std::string PictureListFile;
@@ -144,8 +152,14 @@ class TTessalyForm : public TPhotoAlbumTrayIcon {
   // The project's dynamic event trees read the years of the laid-out range (and the days of the
   // neighbouring months its grids show). Called while no render runs: the render thread reads them.
   void SetCalendarYears();
+  // The project's names: its own names as it was loaded, with every name set in LanguageProperties
+  // over them. True when they changed. Called while no render runs: the render thread reads them.
+  bool ApplyLanguageNames();
 
  private:
+  TAlbumLanguagePropertiesWrapper* languageWrapper_ = nullptr;
+  // The project's own names, taken before the first ApplyLanguageNames.
+  std::optional<std::string> projectNames_;
   TCalendarDynamicEventTreeProperties* calendarSources_ = nullptr;
   bool saveFailureReported_ = false;
   std::int32_t savedPageIndex_ = -1;

@@ -33,6 +33,21 @@ static_assert(std::size(kDefaultNames) == 38);
 
 }  // namespace
 
+const std::vector<std::string>& AlbumLanguageNameKeys() {
+  static const std::vector<std::string> keys = [] {
+    std::vector<std::string> list;
+    for (const TDefaultName& name : kDefaultNames) list.emplace_back(name.Key);
+    return list;
+  }();
+  return keys;
+}
+
+Ref<IGUIDList> TAlbumLanguageProperties::GetDependencies() {
+  Ref<IGUIDList> list = TObjectProperty::GetDependencies();
+  if (list) list->Add(kAlbumLanguageNamesPage);
+  return list;
+}
+
 TAlbumLanguageProperties::TAlbumLanguageProperties() { AddDefaultNames(Defaults); }
 
 void TAlbumLanguageProperties::AddDefaultNames(TStringList& list) {

@@ -11,11 +11,20 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "framework/GUIDListInt.h"
 #include "persistence/PropertyImp.h"
 #include "platform/StringList.h"
 
 namespace ost {
+
+// The property page that edits the names (the user interface registers it).
+inline constexpr TGUID kAlbumLanguageNamesPage{"{5B0E2C47-91D3-4A6E-8F25-3C7D19A4E0B6}"};
+
+// The keys of the names, in the order AddDefaultNames appends them: seven weekdays, their short
+// forms, twelve months, their short forms.
+const std::vector<std::string>& AlbumLanguageNameKeys();
 
 class TAlbumLanguageProperties : public TObjectProperty {
   OST_CLASS(TAlbumLanguageProperties, TObjectProperty)
@@ -34,6 +43,8 @@ class TAlbumLanguageProperties : public TObjectProperty {
   // GetName, or Default when it found nothing.
   void GetNameOrDefault(const std::string& key, const std::string& defaultText, std::string& text);
 
+  // The names page, so that a property view finds the page that edits the names.
+  Ref<IGUIDList> GetDependencies() override;
   std::int32_t GetVersion() const override { return 2; }
   TGUID GetItemGUID() override { return kItemGUID; }
   bool LoadData(IZirpStream& stream, TPropertyHeader& header) override;

@@ -328,12 +328,11 @@ std::string TPrintPageElementCalendarGrid::GetWeekdayName(int isoDay) {
                                       "fridayshort",   "saturdayshort", "sundayshort"};
   const char* key = kKeys[std::clamp(isoDay, 1, 7) - 1];
   std::string name;
-  if (TPageTemplateProject* project = GetProject()) {
-    for (int i = 0; i < project->Properties().GetCount(); ++i) {
-      if (auto* language = dynamic_cast<TAlbumLanguageProperties*>(project->Properties().GetProperties(i))) {
-        language->GetName(key, name);
-        return name;
-      }
+  // The names of the print-wizard project's settings (the template's own names and the program's).
+  if (TPrintWizardPageTemplateProject* project = GetProject()) {
+    if (project->Settings().LanguageNames) {
+      project->Settings().LanguageNames->GetName(key, name);
+      return name;
     }
   }
   TOwned<TAlbumLanguageProperties> defaults(MakeOwned<TAlbumLanguageProperties>());

@@ -286,6 +286,8 @@ class TFolderAppStart : public TAppStart {
 
  public:
   explicit TFolderAppStart(std::string folder) : folder_(std::move(folder)) {}
+  TFolderAppStart(std::string folder, TParameterParser parameters)
+      : TAppStart(std::move(parameters)), folder_(std::move(folder)) {}
   std::string GetProgramFolder() override { return folder_; }
 
  private:
@@ -333,6 +335,52 @@ TEST_F(AppStartTest, PluginsLoadPastTheSkipListWhichGoesBackToTheSettings) {
   ASSERT_TRUE(stored->LoadFromRegistry(registry, "TExternalPluginProperties", 0, 0));
   EXPECT_EQ(stored->SkipList.GetText(), unchanged + "\r\n");
 }
+
+#ifdef OST_TEST_PLUGIN_DIR
+TEST_F(AppStartTest, APluginNamedBySwitchPTakesTheRestOfItsValue) {
+  const std::string folder = home_.Root() + "/program/";
+  fs::create_directories(folder + "Plugins");
+  const std::string built = std::string(OST_TEST_PLUGIN_DIR) + "/full.plg";
+  const std::string plugin = folder + "Plugins/full.plg";
+  fs::copy_file(built, plugin);
+  // A copy elsewhere with the same time stamp and contents counts as the same file.
+  const std::string copy = home_.Root() + "/copy.plg";
+  fs::copy_file(built, copy);
+  fs::last_write_time(plugin, fs::last_write_time(built));
+  fs::last_write_time(copy, fs::last_write_time(built));
+  struct TCase {
+    std::vector<std::string> Args;
+    bool LoadPlugins;
+    bool Taken;
+    std::string CommandLine;
+  };
+  const TCase cases[] = {
+      {{"plenwick", "-p" + plugin + " eins \"zwei drei\""}, true, true, "eins \"zwei drei\""},
+      {{"plenwick", "-p\"" + copy + "\""}, true, true, ""},
+      {{"plenwick", "-p" + folder + "bilder.qvs"}, true, false, ""},
+      {{"plenwick"}, true, false, ""},
+      {{"plenwick", "-p" + plugin + " eins"}, false, false, ""},
+  };
+  for (const TCase& c : cases) {
+    Ref<TAppStart> start = Make<TFolderAppStart>(folder, TParameterParser(c.Args));
+    start->Options = {.LoadPlugins = c.LoadPlugins, .ShowLogo = false};
+    const bool executed = start->Execute();
+    TExternalPluginManager* manager = GetExternalPluginManager();
+    SCOPED_TRACE(c.Args.back());
+    EXPECT_EQ(executed, !c.Taken);
+    if (c.LoadPlugins) {
+      ASSERT_EQ(manager->PackageList().GetCount(), 1);
+      ASSERT_TRUE(manager->PackageList().GetItem(0)->IsLoaded());
+    }
+    EXPECT_EQ(manager->CommandLinePlugin, c.Taken ? 0 : -1);
+    if (c.Taken) {
+      EXPECT_EQ(manager->PackageList().GetItem(0)->CommandLine, c.CommandLine);
+    }
+    manager->UnloadAll();
+    manager->CommandLinePlugin = -1;
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace ost

@@ -706,6 +706,73 @@ TEST_F(TessalyFormTest, SettingsDialogPagesAreAppliedSavedAndCancelChangesNothin
   EXPECT_FALSE(view_->TimerEnabled);
 }
 
+// A settings dialog that types names into the names page.
+class TNamesSettingsDialog : public Implements<TInterfacedObject, ISettingsDialog> {
+  OST_CLASS(TNamesSettingsDialog, TInterfacedObject)
+
+ public:
+  bool EditSettings(const std::vector<TSettingsDialogPage>& pages, const std::string&) override {
+    NamesPages = 0;
+    for (const TSettingsDialogPage& page : pages)
+      if (auto* wrapper = dynamic_cast<TAlbumLanguagePropertiesWrapper*>(page.Properties)) {
+        ++NamesPages;
+        if (Confirm)
+          for (const auto& [key, value] : Names) wrapper->GetNames()->Names.SetValue(key, value);
+      }
+    return Confirm;
+  }
+  std::vector<std::pair<std::string, std::string>> Names;
+  bool Confirm = true;
+  int NamesPages = 0;
+};
+
+TEST_F(TessalyFormTest, NamesSetInTheSettingsReachTheRenderedPageAndAreStored) {
+  std::ofstream(ProgramFile()) << "kein Paket";
+  TPlenwickForm& form = StartForm(DocumentArgs());
+  Ref<TNamesSettingsDialog> dialog = Make<TNamesSettingsDialog>();
+  SetSettingsDialog(dialog.As<ISettingsDialog>());
+  struct TReset {
+    ~TReset() { SetSettingsDialog(nullptr); }
+  } reset;
+  TAlbumLanguageProperties& rendered = *form.Project->Settings().LanguageNames;
+  const auto name = [&rendered](const char* key) {
+    std::string text;
+    rendered.GetName(key, text);
+    return text;
+  };
+  const std::size_t before = Installed();
+
+  dialog->Names = {{"mondayshort", "Mon"}, {"march", "March"}};
+  form.ExecuteCommand(TTrayCommand::Settings);
+  form.Changer->WaitForRender();
+  EXPECT_EQ(dialog->NamesPages, 1);
+  EXPECT_EQ(name("mondayshort"), "Mon");
+  EXPECT_EQ(name("march"), "March");
+  EXPECT_EQ(name("tuesdayshort"), "Di");
+  EXPECT_EQ(Installed(), before + 1) << "the page is rendered again with the new names";
+  {
+    TOwned<TPlenwickForm> stored(New<TPlenwickForm>(Make<TFakeTrayView>()));
+    stored->LoadFromRegistry();
+    EXPECT_EQ(stored->LanguageProperties->Names.GetValue("mondayshort"), "Mon") << "saved at once";
+  }
+
+  // Cancel changes nothing and renders nothing.
+  dialog->Confirm = false;
+  dialog->Names = {{"mondayshort", "Xx"}};
+  form.ExecuteCommand(TTrayCommand::Settings);
+  form.Changer->WaitForRender();
+  EXPECT_EQ(name("mondayshort"), "Mon");
+  EXPECT_EQ(Installed(), before + 1);
+
+  // A name cleared again gives the project's own name back.
+  dialog->Confirm = true;
+  dialog->Names = {{"mondayshort", ""}};
+  form.ExecuteCommand(TTrayCommand::Settings);
+  form.Changer->WaitForRender();
+  EXPECT_EQ(name("mondayshort"), "Mo");
+  EXPECT_EQ(name("march"), "March");
+}
+
 TEST_F(TessalyFormTest, SwitchesAAndBInAPackagedProgram) {
   std::ofstream(ProgramFile()) << "ausführbare Datei";
   {

@@ -13,3 +13,8 @@ find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
 target_link_libraries(${name} PRIVATE Qt6::Widgets Qt6::Test)
 # The object kinds' glyphs, as the program carries them.
 ost_embed_object_glyphs(${name})
+# A plug-in library that takes the command line, for the start-up's hand-over of switch "p".
+if(TARGET ost_test_plugin_full)
+  add_dependencies(${name} ost_test_plugin_full)
+  target_compile_definitions(${name} PRIVATE OST_TEST_PLUGIN_DIR="${CMAKE_CURRENT_BINARY_DIR}/test_plugins")
+endif()

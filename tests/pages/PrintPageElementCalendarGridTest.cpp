@@ -13,6 +13,7 @@
 #include "pages/CalendarEventTools.h"
 #include "pages/CalendarEventTree.h"
 #include "pages/PagesTestTools.h"
+#include "pages/RenderTestTools.h"
 #include "persistence/PluginStreaming.h"
 #include "persistence/ZirpStreamWinTypes.h"
 
@@ -405,6 +406,21 @@ TEST_F(PrintPageElementCalendarGridTest, DrawsDayNumbersNamesAndEventTexts) {
   for (int y = 50; y < 100; ++y)
     for (int x = 0; x < 100; ++x) dark += GreenComponent(page->GetPixel(x, y)) < 128;
   EXPECT_GT(dark, 10);
+}
+
+TEST_F(PrintPageElementCalendarGridTest, WeekdayNamesComeFromTheProjectsNames) {
+  TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
+  TPrintWizardPageTemplate* page = test::AddPrintPage(*project, "Seite", 1);
+  auto* grid = test::AddElementOf<TTestCalendarGrid>(*page);
+  EXPECT_EQ(grid->GetMondayName(), "Mo");
+  project->Settings().LanguageNames->Names.SetValue("mondayshort", "Mon");
+  project->Settings().LanguageNames->Names.SetValue("sunday", "Sunday");
+  EXPECT_EQ(grid->GetMondayName(), "Mon");
+  EXPECT_EQ(grid->GetSundayName(), "So") << "the short name, not the long one";
+  EXPECT_EQ(grid->GetTuesdayName(), "Di");
+  // Without a project the built-in names.
+  TOwned<TTestCalendarGrid> alone = January();
+  EXPECT_EQ(alone->GetMondayName(), "Mo");
 }
 
 }  // namespace

@@ -12,11 +12,14 @@
 
 #include <algorithm>
 
+#include "desktop/IPropertyToTPropertiesWrapper.h"
 #include "desktop/LanguagePropertiesUnit.h"
 #include "desktop/SettingsDialogInt.h"
 #include "desktop/StartLanguageSelectionFormUnit.h"
 #include "desktop/TessalyProperties.h"
+#include "desktop/ui/AlbumLanguageNamesSheet.h"
 #include "desktop/ui/ShortcutTexts.h"
+#include "editing/ui/PropertyViewWidget.h"
 #include "editing/ui/WexoSpinEditWidget.h"
 #include "editing/ui/WorkingWindow.h"
 #include "platform/Localizer.h"
@@ -241,6 +244,41 @@ class TLanguagePropertyEditorFrame : public TPropertyEditorFrame {
   QCheckBox* askAtStart_ = nullptr;
 };
 
+// The page of a wrapped property object: a property view over the whole frame that shows the
+// wrapped object of the edited settings object. The object's own change reports count as the
+// frame's changes.
+class TIPropertySheetWrapper : public TPropertyEditorFrame {
+  OST_CLASS(TIPropertySheetWrapper, TPropertyEditorFrame)
+
+ public:
+  QWidget* CreateWidget(QWidget* parent) override {
+    auto* widget = new QWidget(parent);
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    view_ = CreatePropertyViewWidget(widget, "PropertyView");
+    layout->addWidget(view_);
+    PropertyViewOf(view_)->OnPropertiesChanged = [this] { DoChange(); };
+    return widget;
+  }
+
+  void SetProperties(TProperties* properties) override {
+    const bool changed = properties != GetProperties();
+    TPropertyEditorFrame::SetProperties(properties);
+    if (!changed) return;
+    GetWidget();
+    auto* wrapper = dynamic_cast<TIPropertyWrapper*>(properties);
+    const Ref<IProperty> wrapped = wrapper ? wrapper->GetWrapped() : nullptr;
+    TIPropertyView* view = PropertyViewOf(view_);
+    if (wrapped)
+      view->SetProperties(Ref<IInterface>(wrapped));
+    else
+      view->ClearProperties();
+  }
+
+ private:
+  QWidget* view_ = nullptr;
+};
+
 namespace {
 
 class TDesktopSettingsDialog : public Implements<TInterfacedObject, ISettingsDialog> {
@@ -255,7 +293,7 @@ class TDesktopSettingsDialog : public Implements<TInterfacedObject, ISettingsDia
 };
 
 const TClass kFrameClasses[] = {TTessalyPropertyEditorFrame::StaticClass(), TPlenwickPropertyEditorFrame::StaticClass(),
-                                TLanguagePropertyEditorFrame::StaticClass()};
+                                TLanguagePropertyEditorFrame::StaticClass(), TIPropertySheetWrapper::StaticClass()};
 
 }  // namespace
 
@@ -265,12 +303,14 @@ void InitDesktopUi() {
   for (TClass cls : kFrameClasses) RegisterClass(cls);
   // The frames of text objects and their effects, by the names the objects answer.
   RegisterTextPropertyFrames();
+  RegisterAlbumLanguageNamesSheet();
   SetSettingsDialog(Make<TDesktopSettingsDialog>().As<ISettingsDialog>());
 }
 
 void FinalizeDesktopUi() {
   SetSettingsDialog(nullptr);
   UnregisterTextPropertyFrames();
+  UnregisterAlbumLanguageNamesSheet();
   for (TClass cls : kFrameClasses) UnRegisterClass(cls);
   RemoveWorkingWindows();
   RemoveShortcutTexts();

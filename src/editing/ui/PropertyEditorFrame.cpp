@@ -187,6 +187,8 @@ bool ShowSettingsDialog(const std::vector<TSettingsPage>& pages, const std::stri
     if (!made.Frame) continue;
     std::string title = page.Title;
     if (title.empty()) title = page.Properties->GetEditorFrameCaption(classes.front());
+    // A frame without a caption of its own (a wrapped object's page) takes the object's caption.
+    if (title.empty()) title = page.Properties->GetEditorCaption();
     if (title.empty()) title = kSettingsCaption;
     made.Frame->SetEditorParam(0);
     tabs->addTab(made.Frame->GetWidget(tabs), QString::fromStdString(title));

@@ -57,6 +57,8 @@ class TQtWorkingWindow : public IWorkingWindow {
     caption_->setText(QString::fromStdString(text));
     caption_->setVisible(!text.empty());
     window_.adjustSize();
+    // A placed window keeps its place for its new size (centred stays centred).
+    if (placed_) Place(placeRect_, placement_);
   }
 
   void Place(const TRect& rect, std::uint8_t placement) override {
@@ -71,6 +73,9 @@ class TQtWorkingWindow : public IWorkingWindow {
       bounds = PlaceControl({area.left(), area.top(), area.right() + 1, area.bottom() + 1}, 1, bounds);
     }
     window_.move(bounds.Left, bounds.Top);
+    placed_ = true;
+    placeRect_ = rect;
+    placement_ = placement;
   }
 
   void Show() override {
@@ -102,6 +107,9 @@ class TQtWorkingWindow : public IWorkingWindow {
   QLabel* caption_ = nullptr;
   std::unique_ptr<QMovie> movie_;
   QTimer timer_;
+  bool placed_ = false;
+  TRect placeRect_;
+  std::uint8_t placement_ = 0;
 };
 
 }  // namespace

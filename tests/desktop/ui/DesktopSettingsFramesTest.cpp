@@ -23,11 +23,14 @@
 #include <functional>
 #include <memory>
 
+#include "desktop/IPropertyToTPropertiesWrapper.h"
 #include "desktop/LanguagePropertiesUnit.h"
 #include "desktop/SettingsDialogInt.h"
 #include "desktop/TessalyProperties.h"
 #include "desktop/ui/DesktopSettingsFrames.h"
 #include "desktop/DesktopTestTools.h"
+#include "support/FakeLanguageAccess.h"
+#include "support/StreamingServices.h"
 
 namespace ost {
 namespace {
@@ -176,6 +179,71 @@ TEST_F(DesktopSettingsFramesTest, LanguagePageWhenTheLanguageCanBeChosen) {
   EXPECT_EQ(titles.front(), "Aktualisierung");
 }
 
+// Opens the names page of the dialog and waits until its sheet is embedded.
+QWidget* ShowNamesPage(QWidget* dialog) {
+  auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("Pages"));
+  for (int i = 0; i < tabs->count(); ++i)
+    if (tabs->tabText(i) == QString::fromUtf8(SAlbumLanguageNamesCaption)) tabs->setCurrentIndex(i);
+  QWidget* sheet = nullptr;
+  for (int waited = 0; !sheet && waited < 600; ++waited) {
+    QApplication::processEvents();
+    sheet = dialog->findChild<QWidget*>(QStringLiteral("AlbumLanguageNamesSheet"));
+    if (!sheet) QTest::qWait(100);
+  }
+  return sheet;
+}
+
+TEST_F(DesktopSettingsFramesTest, NamesPageTypesNamesThatOkKeepsAndCancelDrops) {
+  // The property objects' services, and the page registered with them.
+  test::RegisterStreamingServices();
+  FinalizeDesktopUi();
+  InitDesktopUi();
+  struct TFree {
+    ~TFree() { FreeInterfaceFactories(); }
+  } freeFactories;
+  TOwned<TTessalyProperties> refresh = MakeOwned<TTessalyProperties>();
+  TOwned<TAlbumLanguageProperties> names = MakeOwned<TAlbumLanguageProperties>();
+  names->Names.SetValue("january", "Jänner");
+  TOwned<TAlbumLanguagePropertiesWrapper> wrapper = MakeOwned<TAlbumLanguagePropertiesWrapper>();
+  wrapper->SetWrapped(Ref<IProperty>(names.get()));
+  std::vector<std::string> titles;
+  QString january, placeholder;
+  EXPECT_TRUE(Edit({{refresh.get(), {}}, {wrapper.get(), {}}}, [&](QWidget* dialog) {
+    auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("Pages"));
+    for (int i = 0; i < tabs->count(); ++i) titles.push_back(tabs->tabText(i).toStdString());
+    QWidget* sheet = ShowNamesPage(dialog);
+    ASSERT_TRUE(sheet);
+    january = sheet->findChild<QLineEdit*>(QStringLiteral("january"))->text();
+    placeholder = sheet->findChild<QLineEdit*>(QStringLiteral("mondayshort"))->placeholderText();
+    auto* monday = sheet->findChild<QLineEdit*>(QStringLiteral("mondayshort"));
+    monday->setFocus();
+    QTest::keyClicks(monday, QStringLiteral("Mon"));
+    auto* jan = sheet->findChild<QLineEdit*>(QStringLiteral("january"));
+    jan->selectAll();
+    QTest::keyClick(jan, Qt::Key_Delete);
+    Press(dialog, "OkBtn");
+  }));
+  ASSERT_EQ(titles.size(), 2u);
+  EXPECT_EQ(titles[1], SAlbumLanguageNamesCaption);
+  EXPECT_EQ(january, QStringLiteral("Jänner"));
+  EXPECT_EQ(placeholder, QStringLiteral("Mo")) << "an empty field shows the built-in name";
+  EXPECT_EQ(names->Names.GetValue("mondayshort"), "Mon");
+  EXPECT_EQ(names->Names.GetValue("january"), "") << "a cleared field gives the built-in name back";
+  EXPECT_EQ(wrapper->GetNames(), names.get());
+
+  EXPECT_FALSE(Edit({{wrapper.get(), {}}}, [&](QWidget* dialog) {
+    QWidget* sheet = ShowNamesPage(dialog);
+    ASSERT_TRUE(sheet);
+    auto* sunday = sheet->findChild<QLineEdit*>(QStringLiteral("sunday"));
+    sunday->setFocus();
+    QTest::keyClicks(sunday, QStringLiteral("Sunday"));
+    Press(dialog, "CancelBtn");
+  }));
+  EXPECT_EQ(names->Names.GetValue("sunday"), "");
+  EXPECT_EQ(names->Names.GetValue("mondayshort"), "Mon");
+  wrapper->SetWrapped(nullptr);
+}
+
 // The dialog's pictures against the golden images kept beside the tests (looked at once by eye); a
 // few pixels may differ with the font rasterizer. OST_UPDATE_GOLDEN=1 writes them anew.
 std::string CompareWithGolden(const QImage& shot, const std::string& name) {
@@ -199,16 +267,41 @@ std::string CompareWithGolden(const QImage& shot, const std::string& name) {
   return {};
 }
 
+// A language access that can switch, so that the language page is offered.
+class TSwitchingLanguageAccess : public test::TFakeLanguageAccess {
+ public:
+  TSwitchingLanguageAccess() : TFakeLanguageAccess("") {}
+  bool CanSwitchLanguage() override { return true; }
+};
+
 TEST_F(DesktopSettingsFramesTest, EachPageLooksAsItsGoldenImageAndTheButtonsFlankTheMiddle) {
+  test::RegisterStreamingServices();
+  FinalizeDesktopUi();
+  InitDesktopUi();
+  struct TFree {
+    ~TFree() {
+      SetLanguageAccess(nullptr);
+      SetLocalizer(nullptr);
+      FreeInterfaceFactories();
+    }
+  } freeFactories;
   SetLocalizer(Make<test::TFakeLocalizer>(std::vector<std::int32_t>{kLanguageGerman, test::kEnglishUS}));
+  SetLanguageAccess(Make<TSwitchingLanguageAccess>());
   TOwned<TTessalyProperties> refresh = MakeOwned<TTessalyProperties>();
   TOwned<TLanguageProperties> language = MakeOwned<TLanguageProperties>();
+  TOwned<TAlbumLanguagePropertiesWrapper> names = MakeOwned<TAlbumLanguagePropertiesWrapper>();
+  names->GetNames()->Names.SetValue("mondayshort", "Mon");
   std::vector<QImage> shots;
+  QString mondayShort;
   int okRight = 0, cancelLeft = 0, middle = 0;
-  EXPECT_FALSE(Edit({{refresh.get(), {}}, {language.get(), {}}}, [&](QWidget* dialog) {
+  EXPECT_FALSE(Edit({{refresh.get(), {}}, {language.get(), {}}, {names.get(), {}}}, [&](QWidget* dialog) {
     auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("Pages"));
     for (int i = 0; i < tabs->count(); ++i) {
       tabs->setCurrentIndex(i);
+      if (i == 2) {
+        QWidget* sheet = ShowNamesPage(dialog);
+        if (sheet) mondayShort = sheet->findChild<QLineEdit*>(QStringLiteral("mondayshort"))->text();
+      }
       QApplication::processEvents();
       shots.push_back(dialog->grab().toImage());
     }
@@ -220,15 +313,15 @@ TEST_F(DesktopSettingsFramesTest, EachPageLooksAsItsGoldenImageAndTheButtonsFlan
     cancelLeft = cancel->mapTo(bottom, QPoint(0, 0)).x();
     Press(dialog, "CancelBtn");
   }));
-  SetLocalizer(nullptr);
   EXPECT_NEAR(okRight, middle - 5, 1);
   EXPECT_NEAR(cancelLeft, middle + 5, 1);
-  // The language page shows only where the language can be switched; the refresh page always.
-  const char* names[] = {"settings-refresh.png", "settings-language.png"};
-  ASSERT_GE(shots.size(), 1u);
-  for (std::size_t i = 0; i < shots.size() && i < 2; ++i) {
-    const std::string fault = CompareWithGolden(shots[i], names[i]);
-    EXPECT_TRUE(fault.empty()) << names[i] << ": " << fault;
+  // What the pictures must show, checked apart from them: the names page holds the object's names.
+  EXPECT_EQ(mondayShort, QStringLiteral("Mon"));
+  const char* files[] = {"settings-refresh.png", "settings-language.png", "settings-names.png"};
+  ASSERT_EQ(shots.size(), 3u);
+  for (std::size_t i = 0; i < shots.size(); ++i) {
+    const std::string fault = CompareWithGolden(shots[i], files[i]);
+    EXPECT_TRUE(fault.empty()) << files[i] << ": " << fault;
   }
 }
 
