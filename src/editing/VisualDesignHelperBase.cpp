@@ -1,5 +1,7 @@
 #include "editing/VisualDesignHelperBase.h"
 
+#include <utility>
+
 #include "editing/ImageListInt.h"
 #include "framework/InterfaceFactoryInt.h"
 #include "imaging/Bitmap32Tools.h"
@@ -8,10 +10,14 @@
 namespace ost {
 
 TVisualDesignHelperBase::TVisualDesignHelperBase()
-    : changeNotifier_(GetService<IChangeNotifier>()), freeNotifier_(GetService<IChangeNotifier>()) {}
+    : sceneGraph_(Make<TSceneGraph>()),
+      changeNotifier_(GetService<IChangeNotifier>()),
+      freeNotifier_(GetService<IChangeNotifier>()) {}
 
 void TVisualDesignHelperBase::BeforeDestruction() {
   TSwitchableReference::BeforeDestruction();
+  if (TVisualDesignHelperDummyForm* form = std::exchange(dummyForm_, nullptr))
+    if (form->GetOverlay() == this) form->Detach();
   // The listeners get the overlay as sender; the owner's unit keeps their passing references from
   // freeing it a second time while it is being freed.
   if (TRefCounted* counter = GetRefCounter()) counter->TakeOwnerUnit();
@@ -67,6 +73,26 @@ void TVisualDesignHelperBase::PaintContent(TVisualDesignView& /*view*/) {}
 void TVisualDesignHelperBase::SetViewSize(std::int32_t width, std::int32_t height) {
   viewWidth_ = width;
   viewHeight_ = height;
+}
+
+TVisualDesignHelperDummyForm* TVisualDesignHelperBase::GetDummyForm() {
+  if (!dummyForm_) {
+    dummyForm_ = GetVisualDesignDummyForm();
+    AttachDummyForm();
+  }
+  return dummyForm_;
+}
+
+void TVisualDesignHelperBase::AttachDummyForm() {
+  if (dummyForm_) dummyForm_->Attach(this);
+}
+
+void TVisualDesignHelperBase::DummyFormDestroyed(TVisualDesignHelperDummyForm* form) {
+  if (dummyForm_ == form) dummyForm_ = nullptr;
+}
+
+void TVisualDesignHelperBase::UpdatePopupMenu() {
+  if (TVisualDesignHelperDummyForm* form = GetDummyForm()) form->UpdateMenu();
 }
 
 void TVisualDesignHelperBase::HandleSinglePoint() {

@@ -139,5 +139,45 @@ TEST_F(VisualDesignHelperBaseTest, PaintIconsSkipsMissingNamesWithoutGap) {
   EXPECT_EQ(target->GetPixel(18, 7), Color32(0, 0, 255));  // no gap for the missing names
 }
 
+// A form with a menu, as the menu's module installs it.
+class TMenuForm : public TVisualDesignHelperDummyForm {
+  OST_CLASS(TMenuForm, TVisualDesignHelperDummyForm)
+ public:
+  class TMenu : public Implements<TInterfacedObject, IVisualDesignPopupMenu> {
+    OST_CLASS(TMenu, TInterfacedObject)
+   public:
+    void Popup(std::int32_t, std::int32_t) override {}
+  };
+  void UpdateMenu() override { UpdatedFor.push_back(GetOverlay()); }
+  Ref<IVisualDesignPopupMenu> GetPopupProxy() override { return menu; }
+  std::vector<TVisualDesignHelperBase*> UpdatedFor;
+  Ref<IVisualDesignPopupMenu> menu = Make<TMenu>();
+};
+
+TEST(VisualDesignDummyForm, SharedFormServesTheLastOverlayAndNobodyKeepsAFreedOne) {
+  test::TEditingServices services;
+  SetVisualDesignDummyFormFactory([] { return static_cast<TVisualDesignHelperDummyForm*>(New<TMenuForm>()); });
+  TOwned<TProbe> a(New<TProbe>()), b(New<TProbe>());
+  EXPECT_EQ(a->GetPopupMenu(), nullptr) << "the base overlay offers no menu";
+  a->UpdatePopupMenu();
+  auto* form = dynamic_cast<TMenuForm*>(GetVisualDesignDummyForm());
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->GetOverlay(), a.get());
+  b->UpdatePopupMenu();
+  EXPECT_EQ(form->GetOverlay(), b.get()) << "one form for all, serving the last";
+  EXPECT_EQ(form->UpdatedFor, (std::vector<TVisualDesignHelperBase*>{a.get(), b.get()}));
+  b = nullptr;  // an overlay that goes detaches the form
+  EXPECT_EQ(form->GetOverlay(), nullptr);
+  a->UpdatePopupMenu();
+  EXPECT_EQ(form->GetOverlay(), a.get()) << "a detached overlay attaches again";
+  FreeVisualDesignDummyForm();  // the overlay forgets the freed form and gets a new one
+  a->UpdatePopupMenu();
+  EXPECT_NE(GetVisualDesignDummyForm(), nullptr);
+  EXPECT_EQ(GetVisualDesignDummyForm()->GetOverlay(), a.get());
+  a = nullptr;
+  FreeVisualDesignDummyForm();
+  SetVisualDesignDummyFormFactory(nullptr);
+}
+
 }  // namespace
 }  // namespace ost
