@@ -26,7 +26,8 @@
 //         CLASS GUID track T duration D file F   one line per object in pre-order, two blanks per level
 //                                             (the parts of a picture object are on its line)
 //       Picture objects add their placement: " fit M align A rect L T R B" (fit mode, alignment and the
-//       relative rectangle of the start position). Text objects add " text \"TEXT\" placement P in
+//       relative rectangle of the start position); pictures with a pan-zoom path then add
+//       " panzoom N" and each key as " T:X,Y,W,H,A" (time in ms, centre, size, angle). Text objects add " text \"TEXT\" placement P in
 //       EFFECT out EFFECT", each effect as its class name and duration in ms ("CLASS/D") or "-". A picture file that is not found (names relative to
 //       the list are looked for beside FILE) is followed by " (not found)"; package entries ("|...")
 //       are not looked for, as the package the list travels in is not at hand.
@@ -46,6 +47,13 @@
 //       Stored names reach the listing with their control characters escaped ("\xNN").
 //       A document whose header disagrees with the file (no chunks, another size), whose chunks or
 //       object lists are cut short, or that holds bytes its chunks do not account for is damaged.
+//
+//   qvstool edit FILE INDEX
+//       Opens the layout designer of the object at INDEX (its place in the dump's object listing,
+//       counting from 0) in a window: drag its points and rectangles, Tab switches a picture between
+//       its movement and its pan-zoom path, Ctrl+Z undoes, Ctrl+S saves FILE (written to a temporary
+//       file beside it and renamed when complete), Escape or closing the window asks before dropping
+//       changes. An object without a layout designer is an error.
 //
 //   qvstool sound FILE...
 //       Prints one line per sound file, as the sound system opens it:
@@ -72,6 +80,7 @@
 #include "platform/Streams.h"
 #include "imaging/effects/BitmapFXRegister.h"
 #include "platform/codecs/PictureFormats.h"
+#include "slideshow/BaseExtBitmapSlideShowObject.h"
 #include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/DataContainerSlideShowObject.h"
 #include "slideshow/DummySlideShowObject.h"
@@ -85,6 +94,7 @@
 #include "slideshow/SoundSystem.h"
 #include "slideshow/TextSlideShowObject.h"
 #include "slideshow/VisibleSlideShowObject.h"
+#include "slideshow/ui/PreviewEditorWindow.h"
 
 namespace {
 
@@ -94,7 +104,7 @@ int Fail(const std::string& message) { return tools::FailLine("qvstool", message
 
 int Usage() {
   return Fail(
-      "usage: qvstool dump FILE | qvstool create [--caption TEXT] [--music FILE]... [--watermark PIC] OUT PICTURE... | qvstool sound "
+      "usage: qvstool dump FILE | qvstool edit FILE INDEX | qvstool create [--caption TEXT] [--music FILE]... [--watermark PIC] OUT PICTURE... | qvstool sound "
       "FILE...");
 }
 
@@ -153,6 +163,15 @@ std::string PlacementText(TSlideShowObject* obj) {
   std::ostringstream text;
   text << " fit " << int(picture->GetFitMode()) << " align " << int(picture->GetAlignment()) << " rect " << r.Left
        << " " << r.Top << " " << r.Right << " " << r.Bottom;
+  if (auto* ext = dynamic_cast<TBaseExtBitmapSlideShowObject*>(obj)) {
+    const TPanZoomPath& path = ext->GetPanZoomPath();
+    text << " panzoom " << path.GetKeyCount();
+    for (int i = 0; i < path.GetKeyCount(); ++i) {
+      const TTimeRect& k = *path.GetKey(i);
+      text << " " << k.GetTime() << ":" << k.GetX() << "," << k.GetY() << "," << k.GetWidth() << "," << k.GetHeight()
+           << "," << k.GetAngle();
+    }
+  }
   return text.str();
 }
 
@@ -252,6 +271,28 @@ std::string ObjectLine(TSlideShowObject* obj) {
          obj->GetItemGUID().ToString() + " track " + std::to_string(obj->GetTrack()) + " duration " +
          std::to_string(obj->GetDuration()) + " file " + file + PlacementText(obj) + TextObjectText(obj) +
          SoundObjectText(obj) + PictureObjectText(obj) + CompositeText(obj);
+}
+
+int Edit(const std::string& fileName, const std::string& indexText) {
+  std::size_t index = 0;
+  if (indexText.empty() || indexText.size() > 9 || indexText.find_first_not_of("0123456789") != std::string::npos)
+    return Fail(fileName + ": no object index: " + indexText);
+  index = std::stoul(indexText);
+  // Pictures are opened through the file access and drawn as bitmaps: the page set holds them.
+  const TProgramModulesScope modules(TProgramModules::Pages);
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  show->SetFileName(std::filesystem::absolute(fileName).lexically_normal().generic_string());
+  const std::uint32_t flags = show->LoadFromFile(fileName);
+  if (!(flags & kShowReadDocument))
+    return Fail(fileName + ": damaged: " + (show->ReadError.empty() ? "the chunks cannot be read" : show->ReadError));
+  std::vector<TSlideShowObject*> all;
+  show->CollectObjects(all);
+  if (index >= all.size())
+    return Fail(fileName + ": no object " + indexText + " (" + std::to_string(all.size()) + " objects)");
+  std::string error;
+  if (RunPreviewEditorWindow(*show, all[index], fileName, 960, 540, error) != 0)
+    return Fail(fileName + ": object " + indexText + ": " + (error.empty() ? "the window failed" : error));
+  return 0;
 }
 
 int Dump(const std::string& fileName) {
@@ -419,6 +460,7 @@ int Sound(const std::vector<std::string>& files) {
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 2 && args[0] == "dump") return Dump(args[1]);
+  if (args.size() == 3 && args[0] == "edit") return Edit(args[1], args[2]);
   if (args.size() >= 2 && args[0] == "sound") return Sound({args.begin() + 1, args.end()});
   if (args.size() >= 3 && args[0] == "create") {
     // The options come before OUT, in any order; --caption and --watermark once, --music as often as

@@ -70,7 +70,7 @@ Ref<IEditorItem> TMoveRectVisualDesignHelper::CreateEditorItem(std::int32_t inde
     grip->Shape = {editorItem.Node, -key.GetAngle(), bounds};
     return grip.As<IGrip>();
   };
-  if (!AddGripToScene(editorItem.Grips, index, makeGrip(gkMove, 0, gsBoundsRect, frame))) return item;
+  if (!AddGripToScene(editorItem, index, makeGrip(gkMove, 0, gsBoundsRect, frame))) return item;
   const double half = GripSize / 2.0 + 0.5;
   if (CanResize() && key.GetWidth() > 0) {
     const struct {
@@ -86,12 +86,12 @@ Ref<IEditorItem> TMoveRectVisualDesignHelper::CreateEditorItem(std::int32_t inde
                  {gkBottom, 0, frame.Bottom}};
     const double reach = half + kSizeGripHitMargin;
     for (const auto& g : grips)
-      AddGripToScene(editorItem.Grips, index,
+      AddGripToScene(editorItem, index,
                      makeGrip(g.kind, 10, gsSizeGrip, {g.x - reach, g.y - reach, g.x + reach, g.y + reach}));
   }
   if (CanRotate()) {
     const double y = frame.Top - kRotationGripDistance;
-    AddGripToScene(editorItem.Grips, index, makeGrip(gkRotate, 10, gsRotation, {-half, y - half, half, y + half}));
+    AddGripToScene(editorItem, index, makeGrip(gkRotate, 10, gsRotation, {-half, y - half, half, y + half}));
   }
   return item;
 }

@@ -94,7 +94,7 @@ Ref<IEditorItem> TMoveableVisualDesignHelper::CreateEditorItem(std::int32_t inde
     grip->Shape.Origin = editorItem.Node;
     grip->Shape.Bounds = {-static_cast<double>(GripSize), -static_cast<double>(GripSize), static_cast<double>(GripSize),
                           static_cast<double>(GripSize)};
-    AddGripToScene(editorItem.Grips, index, grip.As<IGrip>());
+    AddGripToScene(editorItem, index, grip.As<IGrip>());
   }
   return item;
 }
@@ -103,6 +103,11 @@ void TMoveableVisualDesignHelper::PaintPoint(TVisualDesignView& view, const Ref<
                                              bool focused, bool selected, std::int32_t index, TTimeRect& key) {
   if (IsPointVisible(index))
     TVisualDesignHelperItemEditorBase::PaintPoint(view, bitmap, offset, focused, selected, index, key);
+}
+
+Ref<IVisualDesignPopupMenu> TMoveableVisualDesignHelper::GetPopupMenu() {
+  TVisualDesignHelperDummyForm* form = GetDummyForm();
+  return form ? form->GetPopupProxy() : nullptr;
 }
 
 void TMoveableVisualDesignHelper::PaintOverlay(TVisualDesignView& view, std::uint8_t layer) {

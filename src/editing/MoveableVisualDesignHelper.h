@@ -13,6 +13,8 @@ class TMoveableVisualDesignHelper : public Implements<TVisualDesignHelperItemEdi
  public:
   void PaintOverlay(TVisualDesignView& view, std::uint8_t layer) override;
   std::int32_t GetMinPointCount() override { return 1; }
+  // The shared form's menu.
+  Ref<IVisualDesignPopupMenu> GetPopupMenu() override;
 
   // --- IPathClipboard ---
   void CopyPath() override;

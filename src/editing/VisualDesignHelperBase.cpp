@@ -1,5 +1,7 @@
 #include "editing/VisualDesignHelperBase.h"
 
+#include <utility>
+
 #include "editing/ImageListInt.h"
 #include "framework/InterfaceFactoryInt.h"
 #include "imaging/Bitmap32Tools.h"
@@ -8,7 +10,9 @@
 namespace ost {
 
 TVisualDesignHelperBase::TVisualDesignHelperBase()
-    : changeNotifier_(GetService<IChangeNotifier>()), freeNotifier_(GetService<IChangeNotifier>()) {}
+    : sceneGraph_(Make<TSceneGraph>()),
+      changeNotifier_(GetService<IChangeNotifier>()),
+      freeNotifier_(GetService<IChangeNotifier>()) {}
 
 void TVisualDesignHelperBase::BeforeDestruction() {
   TSwitchableReference::BeforeDestruction();
@@ -67,6 +71,16 @@ void TVisualDesignHelperBase::PaintContent(TVisualDesignView& /*view*/) {}
 void TVisualDesignHelperBase::SetViewSize(std::int32_t width, std::int32_t height) {
   viewWidth_ = width;
   viewHeight_ = height;
+}
+
+TVisualDesignHelperDummyForm* TVisualDesignHelperBase::GetDummyForm() {
+  TVisualDesignHelperDummyForm& form = GetVisualDesignDummyForm();
+  if (form.GetOverlay() != this) form.Attach(this);
+  return &form;
+}
+
+void TVisualDesignHelperBase::UpdatePopupMenu() {
+  if (TVisualDesignHelperDummyForm* form = GetDummyForm()) form->UpdateMenu();
 }
 
 void TVisualDesignHelperBase::HandleSinglePoint() {

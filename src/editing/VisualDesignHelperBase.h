@@ -10,8 +10,10 @@
 #include <span>
 #include <string>
 
+#include "editing/VisualDesignHelperDummyForm.h"
 #include "editing/VisualDesignHelperInt.h"
 #include "framework/InterfaceImp.h"
+#include "imaging/SceneGraph.h"
 
 namespace ost {
 
@@ -40,6 +42,10 @@ class TVisualDesignHelperBase : public Implements<TSwitchableReference, IVisualD
   void SetEditedObject(IInterface* object) override { editedObject_ = object; }
   IInterface* GetEditedObject() override { return editedObject_; }
   void SetViewSize(std::int32_t width, std::int32_t height) override;
+  // None in the base; the path editors answer the shared form's menu.
+  Ref<IVisualDesignPopupMenu> GetPopupMenu() override { return nullptr; }
+  // The shared form's UpdateMenu for this overlay.
+  void UpdatePopupMenu() override;
   std::int32_t GetStateFlags() override { return StateFlags; }
   void ClearSelection() override {}
   bool SyncObjectDuration() override { return false; }
@@ -78,6 +84,13 @@ class TVisualDesignHelperBase : public Implements<TSwitchableReference, IVisualD
   void NotifyMouseChange(const TVisualDesignView& view, std::uint16_t kind, bool significant, std::uint16_t detail);
   void NotifyKindChange(std::uint16_t kind, bool significant, std::uint16_t detail);
 
+  // The program's one form carrying the popup menu (made on first use), attached to this overlay.
+  // Not kept: the form may be freed, and it lets go of an overlay that is freed (free notifier).
+  virtual TVisualDesignHelperDummyForm* GetDummyForm();
+
+  // The scene on which the point editors place their grips (view pixels).
+  const Ref<ISceneGraph>& GetSceneGraph() const { return sceneGraph_; }
+
   // Read by the host through GetStateFlags; the overlay never writes it.
   std::int32_t StateFlags = 0;
 
@@ -112,6 +125,7 @@ class TVisualDesignHelperBase : public Implements<TSwitchableReference, IVisualD
   TItemVisualDesignNotifyEvent onAddPointRequest_;
   TVisualDesignPointChangingEvent onPointChanging_;
   TVisualDesignSinglePointEvent onSinglePoint_;
+  Ref<ISceneGraph> sceneGraph_;
 
  private:
   Ref<IChangeNotifier> changeNotifier_;

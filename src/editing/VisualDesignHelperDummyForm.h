@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editing/VisualDesignHelperDialogs.h"
@@ -96,6 +97,11 @@ class TVisualDesignHelperDummyForm {
   // commands need only the overlay).
   void Execute(TDesignMenuCommand command);
 
+  // The menu a host shows on a right click (IVisualDesignHelper::GetPopupMenu), set by the widget
+  // layer (editing/ui/VisualDesignPopupMenu); nil while none is installed.
+  Ref<IVisualDesignPopupMenu> GetPopupProxy() const { return popupProxy_; }
+  void SetPopupProxy(Ref<IVisualDesignPopupMenu> proxy) { popupProxy_ = std::move(proxy); }
+
   // The dialogs, supplied by the widget layer. Each answers whether the user confirmed.
   // The rotation dialog, preset with Model; it leaves the entered values there.
   std::function<bool(TRotateMovePathModel& model)> OnRunRotationDialog;
@@ -116,6 +122,7 @@ class TVisualDesignHelperDummyForm {
   IVisualDesignHelper* overlay_ = nullptr;
   IRectItemVisualDesignHelper* rectEditor_ = nullptr;
   Ref<IChangeNotifier> freeNotifier_;
+  Ref<IVisualDesignPopupMenu> popupProxy_;
 };
 
 // The one form of the program, made on first use; FreeVisualDesignDummyForm ends it (at exit).

@@ -101,6 +101,12 @@ inline constexpr const char* kLayoutDesignerUndoCaption = "Bearbeiten im Layout-
 class IVisualDesignHelper;
 class IItemVisualDesignHelper;
 
+// The designer's popup menu as a host shows it on a right click, at (X, Y) in view pixels.
+class IVisualDesignPopupMenu : public IInterface {
+  OST_INTERFACE(IInterface, "{6E0F1C84-3B2D-4E7A-9C51-0A8D2F7B4C13}")
+  virtual void Popup(std::int32_t x, std::int32_t y) = 0;
+};
+
 using TVisualDesignChangeEvent = TMethod<void(const Ref<IVisualDesignHelper>& sender, std::int32_t kind)>;
 using TVisualDesignNotifyEvent = TMethod<void(const Ref<IVisualDesignHelper>& sender)>;
 using TItemVisualDesignNotifyEvent = TMethod<void(const Ref<IItemVisualDesignHelper>& sender)>;
@@ -133,6 +139,9 @@ class IVisualDesignHelper : public IInterface {
   virtual void SetEditedObject(IInterface* object) = 0;
   virtual IInterface* GetEditedObject() = 0;
   virtual void SetViewSize(std::int32_t width, std::int32_t height) = 0;
+  // The menu a right click shows (nil: none); UpdatePopupMenu first brings it up to this overlay.
+  virtual Ref<IVisualDesignPopupMenu> GetPopupMenu() = 0;
+  virtual void UpdatePopupMenu() = 0;
   virtual std::int32_t GetStateFlags() = 0;
   virtual void ClearSelection() = 0;
   // Adapts the edited object's duration to the path; True when it changed it.

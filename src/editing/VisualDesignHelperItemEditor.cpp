@@ -320,6 +320,7 @@ void TVisualDesignHelperItemEditorBase::SetViewSize(std::int32_t width, std::int
 
 void TVisualDesignHelperItemEditorBase::RebuildItems() {
   items_.clear();
+  sceneGraph_->GetScene()->GetItems()->Clear();
   if (!path_) return;
   for (std::int32_t i = 0; i < path_->GetKeyCount(); ++i) items_.push_back(CreateEditorItem(i, *path_->GetKey(i)));
 }
@@ -330,12 +331,69 @@ Ref<IEditorItem> TVisualDesignHelperItemEditorBase::CreateEditorItem(std::int32_
   return item.As<IEditorItem>();
 }
 
-bool TVisualDesignHelperItemEditorBase::AddGripToScene(std::vector<Ref<IGrip>>& grips, std::int32_t index,
-                                                       const Ref<IGrip>& grip) {
+bool TVisualDesignHelperItemEditorBase::AddGripToScene(TEditorItem& item, std::int32_t index, const Ref<IGrip>& grip) {
   bool allow = true;
   AllowGrip(index, grip, allow);
-  if (allow) grips.push_back(grip);
-  return allow;
+  if (!allow) return false;
+  item.Grips.push_back(grip);
+  TGrip& g = *grip->GetGrip();
+  if (!item.SceneNode) {
+    item.SceneNode = AddSceneObject(sceneGraph_, nullptr, Make<TSceneObject_Transformation>()).As<ISceneObject>();
+    item.SceneNode->Translate(static_cast<float>(item.Node.X), static_cast<float>(item.Node.Y));
+  }
+  g.SceneObject = CreateGripSceneObject(index, g);
+  if (g.SceneObject) {
+    // The grip's own frame relative to the node: turned as the shape, then placed at its origin.
+    g.SceneObject->Rotate(0, 0, static_cast<float>(-g.Shape.Rotation));
+    g.SceneObject->Translate(static_cast<float>(g.Shape.Origin.X - item.Node.X),
+                             static_cast<float>(g.Shape.Origin.Y - item.Node.Y));
+    const Ref<ITreeItem> node = QueryAs<ITreeItem>(item.SceneNode.get());
+    node->GetChildren()->Add(QueryAs<ITreeItem>(g.SceneObject.get()));
+  }
+  return true;
+}
+
+Ref<ISceneObject> TVisualDesignHelperItemEditorBase::CreateGripSceneObject(std::int32_t index, TGrip& grip) {
+  const TTimeRect* key = path_ && index >= 0 && index < path_->GetKeyCount() ? path_->GetKey(index) : nullptr;
+  const TDoubleRect& b = grip.Shape.Bounds;
+  auto bounds = [](double l, double t, double r, double bo) {
+    return TFloatRect{static_cast<float>(l), static_cast<float>(t), static_cast<float>(r), static_cast<float>(bo)};
+  };
+  switch (grip.Style) {
+    case gsPoint: {
+      Ref<TSceneObject_MovePoint> point = Make<TSceneObject_MovePoint>();
+      point->SetBounds(bounds(b.Left, b.Top, b.Right, b.Bottom));
+      point->Point = key;
+      point->Path = path_;
+      return point.As<ISceneObject>();
+    }
+    case gsBoundsRect: {
+      Ref<TSceneObject_BoundsRect> frame = Make<TSceneObject_BoundsRect>();
+      frame->SetBounds(bounds(b.Left, b.Top, b.Right, b.Bottom));
+      return frame.As<ISceneObject>();
+    }
+    case gsSizeGrip: {
+      // The drawn square lies inside the hit area by its margin.
+      const double m = kSizeGripHitMargin;
+      Ref<TSceneObject_SizeGrip> square = Make<TSceneObject_SizeGrip>();
+      square->SetBounds(bounds(b.Left + m, b.Top + m, b.Right - m, b.Bottom - m));
+      return square.As<ISceneObject>();
+    }
+    case gsRotation: {
+      Ref<TSceneObject_RotationPoint> rotation = Make<TSceneObject_RotationPoint>();
+      rotation->SetBounds(bounds(b.Left, b.Top, b.Right, b.Bottom));
+      rotation->Point = key;
+      // The line from the middle of the top edge up to the grip, drawn before the grip's image.
+      const TDoublePoint c = grip.Shape.Centre();
+      Ref<TSceneObject_Line> line = Make<TSceneObject_Line>();
+      line->LineColor = 0xFF000000;
+      line->SetBounds(bounds(c.X, c.Y + kRotationGripDistance, c.X, c.Y));
+      const Ref<ITreeItem> item = QueryAs<ITreeItem>(rotation.get());
+      item->GetChildren()->Add(QueryAs<ITreeItem>(line.get()));
+      return rotation.As<ISceneObject>();
+    }
+  }
+  return nullptr;
 }
 
 // ---- path operations
@@ -367,7 +425,8 @@ void TVisualDesignHelperItemEditorBase::AddPoint() {
     TOwned<TTimeRect> made;
     if (focusedIndex_ < 0 || focusedIndex_ >= count - 1) {
       made = CreateNextPoint();
-      made->SetTime(path_->GetLastKeyTime() + 2000);
+      // The first key of an empty path starts the path.
+      made->SetTime(count == 0 ? 0 : path_->GetLastKeyTime() + 2000);
     } else {
       const double time = path_->GetKey(focusedIndex_)->GetTime() + 2000;
       ShiftPointTimes(focusedIndex_ + 1, 2000);
@@ -534,118 +593,28 @@ void TVisualDesignHelperItemEditorBase::PaintPoints(TVisualDesignView& view, con
     }
   }
   for (const Ref<IEditorItem>& item : items_)
-    for (const Ref<IGrip>& grip : item->GetEditorItem()->Grips)
-      if (grip->GetGrip()->Visible) PaintGrip(bitmap, offset, *grip->GetGrip());
+    for (const Ref<IGrip>& grip : item->GetEditorItem()->Grips) {
+      TGrip& g = *grip->GetGrip();
+      if (!g.SceneObject) continue;
+      g.SceneObject->SetVisible(g.Visible);
+      if (const Ref<IMovePointState> state = QueryAs<IMovePointState>(g.SceneObject.get())) {
+        state->SetSelected(g.Selected);
+        state->SetFocused(g.Focused);
+      }
+      if (auto* point = dynamic_cast<TSceneObject_MovePoint*>(g.SceneObject.get())) point->ShowTime = g.ShowTime;
+    }
+  // The scene is in view pixels; the camera moves it by the layer's offset.
+  const Ref<ICamera> camera = sceneGraph_->GetCamera();
+  camera->ResetMatrix();
+  camera->Translate(static_cast<float>(-offset.X), static_cast<float>(-offset.Y));
+  sceneGraph_->Render(bitmap.get());
 }
-
-namespace {
-
-// The image of Name from the image service, loaded once from the program's resources when the
-// service lacks it; nil when neither has it.
-Ref<IBitmap32> FindGripImage(const std::string& name) {
-  const Ref<IBaseImageList> images = GetInterfaceFactory()->TryGet<IBaseImageList>();
-  if (!images) return nullptr;
-  Ref<IInterface> image;
-  images->GetImageByName(name, image);
-  return image ? image.As<IBitmap32>() : nullptr;
-}
-
-void PolygonOutline(const Ref<IBitmap32>& bitmap, const TDoublePoint (&corners)[4], TColor32 color, bool stippled) {
-  for (int i = 0; i < 4; ++i) {
-    const TDoublePoint& a = corners[i];
-    const TDoublePoint& b = corners[(i + 1) % 4];
-    if (stippled)
-      bitmap->LineFSP(static_cast<float>(a.X), static_cast<float>(a.Y), static_cast<float>(b.X),
-                      static_cast<float>(b.Y), false);
-    else
-      bitmap->LineFS(static_cast<float>(a.X), static_cast<float>(a.Y), static_cast<float>(b.X), static_cast<float>(b.Y),
-                     color, false);
-  }
-}
-
-}  // namespace
 
 std::int32_t TVisualDesignHelperItemEditorBase::IndexOfGrip(const TGrip& grip) const {
   for (std::size_t i = 0; i < items_.size(); ++i)
     for (const Ref<IGrip>& g : items_[i]->GetEditorItem()->Grips)
       if (g->GetGrip() == &grip) return static_cast<std::int32_t>(i);
   return -1;
-}
-
-namespace {
-
-// Arial 8 in white over a black shadow one pixel right and below.
-void PaintGripLabel(const Ref<IBitmap32>& bitmap, std::int32_t x, std::int32_t y, const std::string& text) {
-  if (text.empty()) return;
-  Ref<IFont> font;
-  bitmap->GetFont(font);
-  if (font) {
-    font->SetName("Arial");
-    font->SetSize(8);
-  }
-  Bitmap32TextOut(bitmap, x + 1, y + 1, Color32(0, 0, 0), 0, text);
-  Bitmap32TextOut(bitmap, x, y, Color32(255, 255, 255), 0, text);
-}
-
-}  // namespace
-
-void TVisualDesignHelperItemEditorBase::PaintGrip(const Ref<IBitmap32>& bitmap, TPoint offset, TGrip& grip) {
-  const TGripShape& s = grip.Shape;
-  auto at = [&](double x, double y) {
-    const TDoublePoint v = s.ToView({x, y});
-    return TDoublePoint{v.X + offset.X, v.Y + offset.Y};
-  };
-  const TDoublePoint corners[4] = {at(s.Bounds.Left, s.Bounds.Top), at(s.Bounds.Right, s.Bounds.Top),
-                                   at(s.Bounds.Right, s.Bounds.Bottom), at(s.Bounds.Left, s.Bounds.Bottom)};
-  const TDoublePoint centre = at(s.Centre().X, s.Centre().Y);
-  const TRect c = RoundRect({centre.X, centre.Y, centre.X, centre.Y});
-  const std::int32_t px = c.Left, py = c.Top;
-  const std::int32_t index = IndexOfGrip(grip);
-  const TTimeRect* key = path_ && index >= 0 && index < path_->GetKeyCount() ? path_->GetKey(index) : nullptr;
-  switch (grip.Style) {
-    case gsPoint: {
-      if (!key || path_->GetKeyCount() <= 1) return;
-      const TRect size = RoundRect({0, 0, s.Bounds.Right - s.Bounds.Left, s.Bounds.Bottom - s.Bounds.Top});
-      TRect r{px - size.Right / 2 - 1, py - size.Bottom / 2 - 1, 0, 0};
-      r.Right = r.Left + size.Right + 2;
-      r.Bottom = r.Top + size.Bottom + 2;
-      if (const Ref<IBitmap32> image =
-              FindGripImage(GetPointGripImageName(key->GetEdgeType(), grip.Selected, grip.Focused)))
-        bitmap->Draw(r.Left, r.Top, image);
-      if (grip.ShowTime) PaintGripLabel(bitmap, r.Right + 1, r.Top - 1, FormatPointTimeLabel(key->GetTime()));
-      break;
-    }
-    case gsBoundsRect:
-      bitmap->SetStipple({0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000, 0xFF000000, 0xFF000000});
-      PolygonOutline(bitmap, corners, 0, true);
-      break;
-    case gsSizeGrip: {
-      // The drawn square lies inside the hit area by its margin.
-      const TDoubleRect& b = s.Bounds;
-      const double m = kSizeGripHitMargin;
-      const TDoublePoint inner[4] = {at(b.Left + m, b.Top + m), at(b.Right - m, b.Top + m),
-                                     at(b.Right - m, b.Bottom - m), at(b.Left + m, b.Bottom - m)};
-      const TRect box = RoundRect({std::min({inner[0].X, inner[1].X, inner[2].X, inner[3].X}),
-                                   std::min({inner[0].Y, inner[1].Y, inner[2].Y, inner[3].Y}),
-                                   std::max({inner[0].X, inner[1].X, inner[2].X, inner[3].X}),
-                                   std::max({inner[0].Y, inner[1].Y, inner[2].Y, inner[3].Y})});
-      bitmap->FillRectS(box, 0xFFFFFFFF);
-      PolygonOutline(bitmap, inner, 0xFF000000, false);
-      break;
-    }
-    case gsRotation: {
-      // The line from the middle of the top edge up to the grip.
-      const TDoublePoint from = at(s.Centre().X, s.Centre().Y + kRotationGripDistance);
-      bitmap->LineFS(static_cast<float>(from.X), static_cast<float>(from.Y), static_cast<float>(centre.X),
-                     static_cast<float>(centre.Y), 0xFF000000, false);
-      const Ref<IBitmap32> image = FindGripImage("RotationGrip");
-      const std::int32_t iw = image ? image->GetWidth() : kGripImageSide,
-                         ih = image ? image->GetHeight() : kGripImageSide;
-      if (image) bitmap->Draw(px - iw / 2, py - ih / 2, image);
-      if (key) PaintGripLabel(bitmap, px + iw / 2 + 2, py - ih / 2, FormatAngleLabel(key->GetAngle()));
-      break;
-    }
-  }
 }
 
 }  // namespace ost

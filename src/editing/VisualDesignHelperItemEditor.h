@@ -14,6 +14,7 @@
 
 #include "editing/Raster.h"
 #include "editing/VisualDesignHelperBase.h"
+#include "editing/VisualDesignSceneObjects.h"
 #include "editing/VisualDesignTools.h"
 
 namespace ost {
@@ -40,6 +41,8 @@ class TGrip : public Implements<TInterfacedObject, IGrip> {
   bool Selected = false;
   bool Focused = false;
   bool ShowTime = true;
+  // What draws the grip: a scene object under its item's node, made when the grip is added.
+  Ref<ISceneObject> SceneObject;
 };
 
 class TEditorItem : public Implements<TInterfacedObject, IEditorItem> {
@@ -49,6 +52,8 @@ class TEditorItem : public Implements<TInterfacedObject, IEditorItem> {
   TTimeRect* Point = nullptr;  // the key (owned by the path)
   std::vector<Ref<IGrip>> Grips;
   TDoublePoint Node;  // where the key's shapes hang, in view pixels
+  // The scene node at Node under which the item's grips hang; made with the first grip.
+  Ref<ISceneObject> SceneNode;
 };
 
 // A drag from its start: the deltas in relative units and degrees, and how a resize keeps its shape.
@@ -166,10 +171,11 @@ class TVisualDesignHelperItemEditorBase : public Implements<TVisualDesignHelperB
                                  TVisualDesignView& /*view*/) {}
   virtual void UpdateGrip(std::int32_t /*index*/, const Ref<IGrip>& /*grip*/) {}
   virtual void AllowGrip(std::int32_t /*index*/, const Ref<IGrip>& /*grip*/, bool& /*allow*/) {}
-  // Adds Grip to Grips unless AllowGrip refuses it; answers whether it was added.
-  bool AddGripToScene(std::vector<Ref<IGrip>>& grips, std::int32_t index, const Ref<IGrip>& grip);
-  // Draws one grip's shape at Offset.
-  virtual void PaintGrip(const Ref<IBitmap32>& bitmap, TPoint offset, TGrip& grip);
+  // Adds Grip to the item's grips, and its scene object to the item's scene node, unless AllowGrip
+  // refuses it; answers whether it was added.
+  bool AddGripToScene(TEditorItem& item, std::int32_t index, const Ref<IGrip>& grip);
+  // The scene object that draws Grip of the key at Index (by the grip's style).
+  virtual Ref<ISceneObject> CreateGripSceneObject(std::int32_t index, TGrip& grip);
   // The index of the item holding Grip; -1 when none does.
   std::int32_t IndexOfGrip(const TGrip& grip) const;
 

@@ -15,6 +15,8 @@
 #include "platform/codecs/PictureFormats.h"
 #include "platform/StringUtils.h"
 #include "slideshow/BaseBitmapSlideShowObjectPropertiesImp.h"
+#include "slideshow/BaseExtBitmapSlideShowObject.h"
+#include "slideshow/BitmapPreviewEditor.h"
 #include "slideshow/Benchmark.h"
 #include "slideshow/EncodedFileName.h"
 #include "slideshow/SlideShowInt.h"
@@ -387,34 +389,6 @@ bool TBaseBitmapSlideShowObject::GetPropertyInfo(const TGUID&, std::int32_t kind
   return true;
 }
 
-namespace {
-
-// The preview editor of a bitmap object: the position track in the layout designer.
-class TBaseBitmapPreviewEditor : public TMoveRectVisualDesignHelper {
-  OST_CLASS(TBaseBitmapPreviewEditor, TMoveRectVisualDesignHelper)
-
- public:
-  TBaseBitmapSlideShowObject* Object = nullptr;
-
-  // With a prescaled picture its background is blended over the whole content.
-  void PaintBackground(TVisualDesignView& view) override {
-    TMoveRectVisualDesignHelper::PaintBackground(view);
-    if (Object && Object->UsesPrescaledBitmap() && view.ContentLayer)
-      view.ContentLayer->FillRectTS(0, 0, view.ContentLayer->GetWidth(), view.ContentLayer->GetHeight(),
-                                    Object->GetBackgroundColor());
-  }
-
-  // Lengthens the object to the time of the path's last key.
-  bool SyncObjectDuration() override { return SyncDurationToPath(this, Object); }
-
-  // One key left: the object's position goes back to the default.
-  void HandleSinglePoint() override {
-    if (Object && Object->PositionTrack().GetKeyCount() == 1) Object->ResetPosition();
-  }
-};
-
-}  // namespace
-
 bool SyncDurationToPath(TVisualDesignHelperBase* editor, TBaseBitmapSlideShowObject* object) {
   if (!object || object->PositionTrack().GetKeyCount() == 0) return false;
   TPositionTrack& track = object->PositionTrack();
@@ -437,6 +411,8 @@ void TBaseBitmapSlideShowObject::AttachPreviewEditor(TVisualDesignHelperBase* ed
   Implements::AttachPreviewEditor(editor);
   if (auto* item = dynamic_cast<TVisualDesignHelperItemEditorBase*>(editor)) item->SetPath(positionTrack_.get());
   if (auto* own = dynamic_cast<TBaseBitmapPreviewEditor*>(editor)) own->Object = this;
+  if (auto* ext = dynamic_cast<TBaseExtBitmapPreviewEditor*>(editor))
+    ext->Object = dynamic_cast<TBaseExtBitmapSlideShowObject*>(this);
   if (editor) editor->GetChangeNotifier()->AddListener(0, AdaptListener());
 }
 
@@ -444,6 +420,7 @@ void TBaseBitmapSlideShowObject::ClosePreviewEditor() {
   if (TVisualDesignHelperBase* editor = PreviewEditor()) {
     editor->GetChangeNotifier()->RemoveListener(AdaptListener());
     if (auto* own = dynamic_cast<TBaseBitmapPreviewEditor*>(editor)) own->Object = nullptr;
+    if (auto* ext = dynamic_cast<TBaseExtBitmapPreviewEditor*>(editor)) ext->Object = nullptr;
   }
   Implements::ClosePreviewEditor();
 }

@@ -8,6 +8,7 @@
 #include "imaging/Bitmap32Imp.h"
 #include "imaging/RectTools.h"
 #include "imaging/bitmap/Resamplers.h"
+#include "slideshow/BitmapPreviewEditor.h"
 #include "imaging/bitmap/Transforms.h"
 #include "persistence/PluginStreaming.h"
 #include "slideshow/BaseBitmapSlideShowObjectPropertiesImp.h"
@@ -1181,6 +1182,15 @@ bool TBaseExtBitmapSlideShowObject::ReadFromOldStream(IZirpStream& stream) {
   } catch (const std::exception&) {
     return false;
   }
+}
+
+TVisualDesignHelperBase* TBaseExtBitmapSlideShowObject::CreatePreviewEditor() {
+  return New<TBaseExtBitmapPreviewEditor>();
+}
+
+void TBaseExtBitmapSlideShowObject::AttachPreviewEditor(TVisualDesignHelperBase* editor) {
+  TBaseBitmapSlideShowObject::AttachPreviewEditor(editor);
+  if (auto* pan = dynamic_cast<TMovePanVisualDesignHelper*>(editor)) pan->SetPaths(&PositionTrack(), panZoomPath_.get());
 }
 
 }  // namespace ost

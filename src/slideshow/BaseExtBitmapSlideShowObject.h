@@ -172,6 +172,10 @@ class TBaseExtBitmapSlideShowObject
   void AddInitSteps(TObject* player, std::int32_t level) override;
   bool InitializeStep(const Ref<IBitmap32>& target, TObject* player, std::int32_t level) override;
 
+  // The layout designer: a TBaseExtBitmapPreviewEditor over the movement and the pan-zoom path.
+  TVisualDesignHelperBase* CreatePreviewEditor() override;
+  void AttachPreviewEditor(TVisualDesignHelperBase* editor) override;
+
   std::string GetPropertyFrameClassName() override { return "TBaseExtBitmapSlideShowObjectPropertyFrame"; }
   Ref<IGUIDList> GetSupportedProperties() override;
   void AddPropertySources(const TGUID& pageGUID, Ref<IInterfaceList>& list) override;

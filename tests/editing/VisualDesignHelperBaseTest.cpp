@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editing/EditingTestTools.h"
+#include "editing/MoveableVisualDesignHelper.h"
 #include "editing/VisualDesignHelperBase.h"
 #include "imaging/Bitmap32Imp.h"
 
@@ -137,6 +138,47 @@ TEST_F(VisualDesignHelperBaseTest, PaintIconsSkipsMissingNamesWithoutGap) {
   EXPECT_EQ(target->GetPixel(15, 9), Color32(255, 0, 0));
   EXPECT_EQ(target->GetPixel(17, 7), Color32(0, 0, 0));    // 2 pixels apart
   EXPECT_EQ(target->GetPixel(18, 7), Color32(0, 0, 255));  // no gap for the missing names
+}
+
+// The popup proxy the widget layer installs on the form.
+class TMenuProbe : public Implements<TInterfacedObject, IVisualDesignPopupMenu> {
+  OST_CLASS(TMenuProbe, TInterfacedObject)
+ public:
+  void Popup(std::int32_t, std::int32_t) override {}
+};
+
+TEST(VisualDesignDummyForm, SharedFormServesTheLastOverlayAndNobodyKeepsAFreedOne) {
+  test::TEditingServices services;
+  TOwned<TProbe> a(New<TProbe>()), b(New<TProbe>());
+  EXPECT_EQ(a->GetPopupMenu(), nullptr) << "the base overlay offers no menu";
+  a->UpdatePopupMenu();
+  TVisualDesignHelperDummyForm* form = &GetVisualDesignDummyForm();
+  EXPECT_EQ(form->GetOverlay(), static_cast<IVisualDesignHelper*>(a.get()));
+  b->UpdatePopupMenu();
+  EXPECT_EQ(form->GetOverlay(), static_cast<IVisualDesignHelper*>(b.get())) << "one form for all, serving the last";
+  b = nullptr;  // an overlay that goes detaches the form
+  EXPECT_EQ(form->GetOverlay(), nullptr);
+  a->UpdatePopupMenu();
+  EXPECT_EQ(form->GetOverlay(), static_cast<IVisualDesignHelper*>(a.get())) << "a detached overlay attaches again";
+  FreeVisualDesignDummyForm();  // the overlay keeps no pointer to the freed form: a new one serves it
+  a->UpdatePopupMenu();
+  EXPECT_EQ(GetVisualDesignDummyForm().GetOverlay(), static_cast<IVisualDesignHelper*>(a.get()));
+  a = nullptr;
+  EXPECT_EQ(GetVisualDesignDummyForm().GetOverlay(), nullptr);
+  FreeVisualDesignDummyForm();
+}
+
+// A path overlay's popup hook answers the proxy the widget layer installed, serving that overlay.
+TEST(VisualDesignDummyForm, APathOverlaysMenuIsTheInstalledProxy) {
+  test::TEditingServices services;
+  TOwned<TMoveableVisualDesignHelper> overlay(New<TMoveableVisualDesignHelper>());
+  EXPECT_EQ(overlay->GetPopupMenu(), nullptr) << "no menu before the widget layer installs one";
+  const Ref<IVisualDesignPopupMenu> proxy = Make<TMenuProbe>();
+  GetVisualDesignDummyForm().SetPopupProxy(proxy);
+  EXPECT_EQ(overlay->GetPopupMenu(), proxy);
+  EXPECT_EQ(GetVisualDesignDummyForm().GetOverlay(), static_cast<IVisualDesignHelper*>(overlay.get()));
+  overlay = nullptr;
+  FreeVisualDesignDummyForm();
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST_F(MovePathTest, AddPointPlacesAndTimesTheNewKey) {
   Load({});
   editor->AddPoint();
   ASSERT_EQ(path->GetKeyCount(), 1);
-  EXPECT_EQ(Key(0).GetTime(), 2000);
+  EXPECT_EQ(Key(0).GetTime(), 0) << "the first key starts the path";
   EXPECT_EQ(Key(0).GetX(), 0.5);
   EXPECT_EQ(Key(0).GetY(), 0.5);
   ASSERT_EQ(changes.size(), 1u);
@@ -92,7 +92,7 @@ TEST_F(MovePathTest, AddPointPlacesAndTimesTheNewKey) {
 
   editor->AddPoint();  // after the last, focused key: 2000 ms later, 0.1 beyond
   ASSERT_EQ(path->GetKeyCount(), 2);
-  EXPECT_EQ(Key(1).GetTime(), 4000);
+  EXPECT_EQ(Key(1).GetTime(), 2000);
   EXPECT_DOUBLE_EQ(Key(1).GetX(), 0.6);
   EXPECT_EQ(editor->GetFocusedIndex(), 1);
 }

@@ -1,6 +1,7 @@
 #include "editing/ui/VisualDesignPopupMenu.h"
 
 #include <QActionGroup>
+#include <QCursor>
 #include <QIcon>
 #include <QImage>
 #include <QMenu>
@@ -116,6 +117,31 @@ void ShowVisualDesignPopupMenu(IVisualDesignHelper* designer, const QPoint& glob
     menu.exec(globalPos);
   }
   if (chosen != TDesignMenuCommand::None) form.Execute(chosen);
+}
+
+namespace {
+
+// The overlays' popup hook on the toolkit: shows the menu for the overlay the form serves.
+class TQtVisualDesignPopupMenu : public Implements<TInterfacedObject, IVisualDesignPopupMenu> {
+  OST_CLASS(TQtVisualDesignPopupMenu, TInterfacedObject)
+
+ public:
+  void SetParent(QWidget* parent) { parent_ = parent; }
+  // View coordinates are the host's business: the menu opens where the mouse is.
+  void Popup(std::int32_t /*x*/, std::int32_t /*y*/) override {
+    ShowVisualDesignPopupMenu(GetVisualDesignDummyForm().GetOverlay(), QCursor::pos(), parent_.data());
+  }
+
+ private:
+  QPointer<QWidget> parent_;
+};
+
+}  // namespace
+
+void InstallVisualDesignPopupMenu(QWidget* parent) {
+  Ref<TQtVisualDesignPopupMenu> proxy = Make<TQtVisualDesignPopupMenu>();
+  proxy->SetParent(parent);
+  GetVisualDesignDummyForm().SetPopupProxy(proxy);
 }
 
 }  // namespace ost

@@ -21,6 +21,12 @@ namespace ost {
 // Shows the menu for Designer at GlobalPos (screen pixels); Parent owns the menu and the dialogs.
 void ShowVisualDesignPopupMenu(IVisualDesignHelper* designer, const QPoint& globalPos, QWidget* parent);
 
+// Installs on the program's menu form a popup proxy (IVisualDesignHelper::GetPopupMenu) that shows
+// this menu for the overlay the form serves, at the mouse's position, with Parent owning menu and
+// dialogs. A host that uses the overlays' own popup hook calls it once; a parent that goes leaves
+// the menu without an owner, nothing more.
+void InstallVisualDesignPopupMenu(QWidget* parent);
+
 // Fills Menu with the form's visible items, as they stand; a triggered item stores its command in
 // Chosen. Items are named after the form's items (their object names), images come from the named
 // image service when it has them.

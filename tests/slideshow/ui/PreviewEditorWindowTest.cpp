@@ -1,0 +1,235 @@
+// The layout designer's window as a user meets it through `qvstool edit` on a virtual display (Xvfb):
+// a picture list made by `qvstool create`, the picture's pan-zoom key dragged with the mouse
+// (xdotool), then saved with Ctrl+S or dropped with Escape and "Verwerfen".
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "support/TempHome.h"
+#include "support/ToolRun.h"
+
+namespace ost {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kScreenWidth = 1280, kScreenHeight = 800;
+
+bool OnPath(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+class TVirtualDisplay {
+ public:
+  TVirtualDisplay() {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", nullptr);
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string number;
+    char c;
+    while (pid_ > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(fds[0]);
+    if (!number.empty()) name_ = ":" + number;
+  }
+  ~TVirtualDisplay() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& Name() const { return name_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+// The pan-zoom keys of the first object line of a dump, and that line without them.
+struct TDumpedPicture {
+  std::string Rest;
+  std::string PanZoom;
+};
+
+TDumpedPicture PictureOf(const std::string& dump) {
+  std::istringstream lines(dump);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const std::size_t at = line.find(" panzoom ");
+    if (at == std::string::npos) continue;
+    return {line.substr(0, at), line.substr(at + 9)};
+  }
+  return {};
+}
+
+class PreviewEditorWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("xwd") || !OnPath("convert"))
+      GTEST_SKIP() << "Xvfb, xdotool, xwd or convert is not installed";
+    display = std::make_unique<TVirtualDisplay>();
+    if (display->Name().empty()) GTEST_SKIP() << "no Xvfb";
+    const char* previous = std::getenv("DISPLAY");
+    previousDisplay = previous ? previous : "";
+    ::setenv("DISPLAY", display->Name().c_str(), 1);
+    dir = home.Temp();
+    // A 320 x 180 picture, blue with a red right half, made by an independent tool.
+    ASSERT_EQ(Run("convert -size 160x180 xc:'#0000FF' -size 160x180 xc:'#FF0000' +append bild.png").Status, 0);
+    const test::TToolRun made = Run(std::string(OST_QVSTOOL) + " create liste.qvs bild.png");
+    ASSERT_EQ(made.Status, 0) << made.Err;
+  }
+  void TearDown() override {
+    if (editorPid > 0) {
+      ::kill(editorPid, SIGTERM);
+      Run("sleep 1");
+    }
+    if (display) {
+      if (previousDisplay.empty())
+        ::unsetenv("DISPLAY");
+      else
+        ::setenv("DISPLAY", previousDisplay.c_str(), 1);
+    }
+  }
+
+  test::TToolRun Run(const std::string& command) { return test::RunTool(dir, command); }
+  // Commands on the virtual display (DISPLAY points there during the test), through a shell of their
+  // own: xdotool run straight under the time limit's wrapper finds no windows.
+  test::TToolRun X(const std::string& command) { return Run("sh -c '" + command + "'"); }
+
+  // Starts the editor of object 0 and answers its window.
+  std::string StartEditor() {
+    const test::TToolRun started =
+        X("env QT_QPA_PLATFORM=xcb " + std::string(OST_QVSTOOL) + " edit liste.qvs 0 >edit.out 2>edit.err & echo $!");
+    editorPid = std::atoi(started.Out.c_str());
+    std::string window;
+    for (int i = 0; i < 300 && window.empty(); ++i) {
+      const test::TToolRun found = X("xdotool search --onlyvisible --name Layout-Designer | head -1");
+      window = found.Out.substr(0, found.Out.find('\n'));
+      if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    // The toolkit maps the window before it draws the first frame.
+    Run("sleep 1");
+    return window;
+  }
+  // Whether the editor process has gone, waiting up to a minute.
+  bool EditorEnded() {
+    for (int i = 0; i < 600; ++i) {
+      if (::kill(editorPid, 0) != 0) {
+        editorPid = -1;
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+  // A left-button drag in the window, in small steps as a hand moves.
+  void Drag(const std::string& window, int x0, int y0, int x1, int y1) {
+    std::string steps = "xdotool mousemove --window " + window + " " + std::to_string(x0) + " " + std::to_string(y0) +
+                        " sleep 0.2 mousedown 1 sleep 0.2";
+    for (int i = 1; i <= 10; ++i)
+      steps += " mousemove --window " + window + " " + std::to_string(x0 + (x1 - x0) * i / 10) + " " +
+               std::to_string(y0 + (y1 - y0) * i / 10) + " sleep 0.05";
+    steps += " sleep 0.2 mouseup 1 sleep 0.3";
+    ASSERT_EQ(X(steps).Status, 0);
+  }
+  void Keys(const std::string& window, const std::string& keys) {
+    ASSERT_EQ(X("xdotool windowfocus --sync " + window + " sleep 0.2 key --window " + window + " " + keys +
+                " sleep 0.5").Status,
+              0);
+  }
+  // The colour at (X, Y) of a screenshot (R, G, B); -1 each when it cannot be read.
+  std::array<int, 3> ScreenPixel(const std::string& shot, int x, int y) {
+    const test::TToolRun p = X("convert " + shot + " -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
+                               " -depth 8 txt:- | tail -1");
+    std::array<int, 3> c{-1, -1, -1};
+    std::sscanf(p.Out.c_str(), "%*d,%*d: (%d,%d,%d", &c[0], &c[1], &c[2]);
+    return c;
+  }
+
+  test::TTempHome home;
+  std::unique_ptr<TVirtualDisplay> display;
+  fs::path dir;
+  pid_t editorPid = -1;
+  std::string previousDisplay;
+};
+
+// The picture fills the window's 960 x 540 view at 540 / 180 = 3 times its size; its pan-zoom key
+// shows the whole picture, its point grip in the middle (480, 270).
+TEST_F(PreviewEditorWindowTest, ADragOfThePanZoomKeySavedWithCtrlSChangesOnlyThatKey) {
+  const std::string before = Run(std::string(OST_QVSTOOL) + " dump liste.qvs").Out;
+  const TDumpedPicture original = PictureOf(before);
+  ASSERT_EQ(original.PanZoom, "1 0:0.5,0.5,1,1,0") << before;
+
+  const std::string window = StartEditor();
+  ASSERT_FALSE(window.empty()) << test::ReadFileText(dir / "edit.err");
+  Keys(window, "Tab");  // to the pan-zoom path
+  Drag(window, 480, 270, 576, 324);  // a tenth of the width right, a tenth of the height down
+
+  // The overlay as the user sees it: the key's rectangle moved right and down, everything it no
+  // longer shows veiled in white.
+  ASSERT_EQ(X("xwd -root -silent | convert xwd:- shot.png").Status, 0);
+  // The shown halves keep their hue; what the rectangle no longer shows is veiled: white at alpha 100
+  // blended over the picture.
+  const std::array<int, 3> blue = ScreenPixel("shot.png", 200, 200), red = ScreenPixel("shot.png", 700, 300);
+  EXPECT_TRUE(blue[0] == 0 && blue[1] == 0 && blue[2] > 150) << blue[2];
+  EXPECT_TRUE(red[0] > 150 && red[1] == 0 && red[2] == 0) << red[0];
+  auto veiled = [](std::array<int, 3> c) {
+    for (int& v : c) v = (v * 155 + 255 * 100 + 127) / 255;
+    return c;
+  };
+  auto near = [](std::array<int, 3> a, std::array<int, 3> b) {
+    for (int i = 0; i < 3; ++i)
+      if (std::abs(a[i] - b[i]) > 3) return false;
+    return true;
+  };
+  EXPECT_TRUE(near(ScreenPixel("shot.png", 40, 300), veiled(blue))) << "left of the rectangle: veiled blue";
+  EXPECT_TRUE(near(ScreenPixel("shot.png", 700, 30), veiled(red))) << "above the rectangle: veiled red";
+  EXPECT_TRUE(near(ScreenPixel("shot.png", 1100, 300), {0, 0, 0})) << "outside the window";
+  // Against the image checked by eye once (a regression guard), with a tolerance for the rendering.
+  const fs::path golden = fs::path(OST_TEST_DATA_DIR) / "slideshow" / "preview_editor_pan.png";
+  ASSERT_TRUE(fs::exists(golden)) << golden;
+  const test::TToolRun diff = X("convert shot.png -crop 960x540+0+0 +repage shot_view.png && compare -metric AE "
+                                  "-fuzz 10% shot_view.png " + golden.string() + " null: 2>&1");
+  ASSERT_FALSE(diff.Out.empty() || diff.Out[0] < '0' || diff.Out[0] > '9') << "no comparison: " << diff.Out;
+  EXPECT_LT(std::atoi(diff.Out.c_str()), 960 * 540 / 100) << diff.Out;
+
+  Keys(window, "ctrl+s");
+  Keys(window, "Escape");  // saved: no question
+  ASSERT_TRUE(EditorEnded()) << test::ReadFileText(dir / "edit.err");
+
+  const TDumpedPicture saved = PictureOf(Run(std::string(OST_QVSTOOL) + " dump liste.qvs").Out);
+  EXPECT_EQ(saved.Rest, original.Rest) << "nothing else changed";
+  EXPECT_EQ(saved.PanZoom, "1 0:0.6,0.6,1,1,0");
+}
+
+TEST_F(PreviewEditorWindowTest, EscapeAfterADragAndVerwerfenLeavesTheFile) {
+  const std::string bytes = test::ReadFileText(dir / "liste.qvs");
+  const std::string window = StartEditor();
+  ASSERT_FALSE(window.empty()) << test::ReadFileText(dir / "edit.err");
+  Keys(window, "Tab");
+  Drag(window, 480, 270, 400, 200);
+  Keys(window, "Escape");
+  // The question: drop the changes.
+  ASSERT_EQ(X("sleep 1; xdotool key alt+v").Status, 0);
+  ASSERT_TRUE(EditorEnded());
+  EXPECT_EQ(test::ReadFileText(dir / "liste.qvs"), bytes);
+}
+
+}  // namespace
+}  // namespace ost
