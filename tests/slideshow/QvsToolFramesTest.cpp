@@ -113,9 +113,15 @@ TEST_F(QvsToolFramesTest, PlayShowsTheFramesInAWindowAndEndsOnEscape) {
   {
     std::ofstream out(dir / "check.sh");
     out << script;
+    // Under ThreadSanitizer the toolkit's and the sound output's libraries are not instrumented: races
+    // inside them are theirs (as in the toolkit tests); the tool's own code stays checked.
+    std::ofstream supp(dir / "tsan.supp");
+    supp << "race:libQt6Core.so\nrace:libQt6Gui.so\nrace:libQt6DBus.so\nrace:libQt6XcbQpa.so\nrace:libglib-2.0.so\n"
+            "race:libdbus-1.so\nrace:libxcb.so\nrace:libSDL2\nrace:libasound.so\nrace:libpulse\n";
   }
   // The sound and session libraries keep their own memory to the end: leak reports of theirs are not ours.
-  const TToolRun run = RunTool(dir, "env ASAN_OPTIONS=detect_leaks=0 xvfb-run -a sh check.sh");
+  const TToolRun run = RunTool(dir, "env ASAN_OPTIONS=detect_leaks=0 TSAN_OPTIONS=suppressions=" + (dir / "tsan.supp").string() +
+                                        " xvfb-run -a sh check.sh");
   EXPECT_NE(run.Out.find("changed"), std::string::npos) << run.Out << run.Err;
   EXPECT_NE(run.Out.find("exit=0"), std::string::npos) << run.Out << run.Err;
 }
