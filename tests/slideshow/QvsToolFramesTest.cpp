@@ -90,14 +90,17 @@ TEST_F(QvsToolFramesTest, RefusesBadArgumentsWithOneLineAndWritesNothing) {
     EXPECT_NE(entry.path().filename().string().rfind("f-", 0), 0u) << entry.path();
 }
 
-// The window player on a virtual X display: the window shows the show's frames, the right arrow
-// jumps to the next picture (the window's content changes), and Escape ends the tool with status 0.
+// The window player on a virtual X display: the window's content changes as frames come (from the
+// empty window to the first picture, or on to the next), the right arrow jumps to the next picture
+// (the content changes again), and Escape ends the tool with status 0. Every wait polls, up to a
+// minute, so that a slow machine only takes longer.
 TEST_F(QvsToolFramesTest, PlayShowsTheFramesInAWindowAndEndsOnEscape) {
   if (std::system("command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v xwd >/dev/null") != 0)
     GTEST_SKIP() << "xvfb-run, xdotool or xwd is missing";
   WritePicture("rot.png", 0xFFE01010);
   WritePicture("gruen.png", 0xFF10E010);
-  ASSERT_EQ(Run("create spiel.qvs rot.png gruen.png").Status, 0);
+  WritePicture("blau.png", 0xFF1010E0);
+  ASSERT_EQ(Run("create spiel.qvs rot.png gruen.png blau.png").Status, 0);
   const std::string script =
       "Q=" + std::string(OST_QVSTOOL) +
       "\n"
@@ -105,9 +108,14 @@ TEST_F(QvsToolFramesTest, PlayShowsTheFramesInAWindowAndEndsOnEscape) {
       "for i in $(seq 1 300); do wid=$(xdotool search --name spiel.qvs 2>/dev/null | head -1); "
       "[ -n \"$wid\" ] && break; sleep 0.2; done\n"
       "[ -n \"$wid\" ] || { echo nowindow; kill $pid; exit 3; }\n"
-      "sleep 3; xwd -id $wid -silent > a.xwd\n"
-      "xdotool key --window $wid Right; sleep 1; xwd -id $wid -silent > b.xwd\n"
-      "cmp -s a.xwd b.xwd && echo same || echo changed\n"
+      // Waits until the window's content differs from the file $1; answers 1 after a minute.
+      "changes() { for i in $(seq 1 60); do sleep 1; xwd -id $wid -silent > cur.xwd; "
+      "cmp -s \"$1\" cur.xwd || return 0; done; return 1; }\n"
+      "xwd -id $wid -silent > a.xwd\n"
+      "changes a.xwd && echo shown || echo notshown\n"
+      "xwd -id $wid -silent > b.xwd\n"
+      "xdotool key --window $wid Right\n"
+      "changes b.xwd && echo jumped || echo notjumped\n"
       "xdotool key --window $wid Escape\n"
       "wait $pid; echo exit=$?\n";
   {
@@ -122,7 +130,10 @@ TEST_F(QvsToolFramesTest, PlayShowsTheFramesInAWindowAndEndsOnEscape) {
   // The sound and session libraries keep their own memory to the end: leak reports of theirs are not ours.
   const TToolRun run = RunTool(dir, "env ASAN_OPTIONS=detect_leaks=0 TSAN_OPTIONS=suppressions=" + (dir / "tsan.supp").string() +
                                         " xvfb-run -a sh check.sh");
-  EXPECT_NE(run.Out.find("changed"), std::string::npos) << run.Out << run.Err;
+  EXPECT_NE(run.Out.find("shown"), std::string::npos) << run.Out << run.Err;
+  EXPECT_EQ(run.Out.find("notshown"), std::string::npos) << run.Out << run.Err;
+  EXPECT_NE(run.Out.find("jumped"), std::string::npos) << run.Out << run.Err;
+  EXPECT_EQ(run.Out.find("notjumped"), std::string::npos) << run.Out << run.Err;
   EXPECT_NE(run.Out.find("exit=0"), std::string::npos) << run.Out << run.Err;
 }
 
