@@ -92,9 +92,14 @@ TEST_F(QvsToolFramesTest, RefusesBadArgumentsWithOneLineAndWritesNothing) {
 
 // The window player on a virtual X display: the window's content changes as frames come (from the
 // empty window to the first picture, or on to the next), the right arrow jumps to the next picture
-// (the content changes again), and Escape ends the tool with status 0. Every wait polls, up to a
-// minute, so that a slow machine only takes longer.
+// (the content changes again), and Escape ends the tool with status 0. Every wait polls, so that a
+// slow machine only takes longer.
 TEST_F(QvsToolFramesTest, PlayShowsTheFramesInAWindowAndEndsOnEscape) {
+#if defined(__SANITIZE_THREAD__)
+  // The tool built with ThreadSanitizer prepares the pictures too slowly for the minute the tool
+  // runner allows a run on two cores; its threads are checked by the player tests in this program.
+  GTEST_SKIP() << "too slow under ThreadSanitizer for the tool runner's limit";
+#endif
   if (std::system("command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v xwd >/dev/null") != 0)
     GTEST_SKIP() << "xvfb-run, xdotool or xwd is missing";
   WritePicture("rot.png", 0xFFE01010);
@@ -104,12 +109,15 @@ TEST_F(QvsToolFramesTest, PlayShowsTheFramesInAWindowAndEndsOnEscape) {
   const std::string script =
       "Q=" + std::string(OST_QVSTOOL) +
       "\n"
+      // The window goes to the virtual display, whatever platform the tests run the toolkit on.
+      "unset QT_QPA_PLATFORM\n"
       "\"$Q\" play spiel.qvs 2>play.err & pid=$!\n"
-      "for i in $(seq 1 300); do wid=$(xdotool search --name spiel.qvs 2>/dev/null | head -1); "
+      "for i in $(seq 1 100); do wid=$(xdotool search --name spiel.qvs 2>/dev/null | head -1); "
       "[ -n \"$wid\" ] && break; sleep 0.2; done\n"
       "[ -n \"$wid\" ] || { echo nowindow; kill $pid; exit 3; }\n"
-      // Waits until the window's content differs from the file $1; answers 1 after a minute.
-      "changes() { for i in $(seq 1 60); do sleep 1; xwd -id $wid -silent > cur.xwd; "
+      // Waits until the window's content differs from the file $1; answers 1 after 17 s (the whole run
+      // must end within the minute the tool runner allows).
+      "changes() { for i in $(seq 1 17); do sleep 1; xwd -id $wid -silent > cur.xwd; "
       "cmp -s \"$1\" cur.xwd || return 0; done; return 1; }\n"
       "xwd -id $wid -silent > a.xwd\n"
       "changes a.xwd && echo shown || echo notshown\n"
