@@ -62,6 +62,18 @@
 //       its order, each with its kind (ID3v1, ID3v2, Vorbis, APE, MP4, RIFF), separated by " | ".
 //       A file that cannot be opened as sound ends the run with its message.
 //
+//   qvstool frames LIST.qvs WxH T1,T2,... OUTPREFIX
+//       Plays the list without a screen at W x H pixels and writes the frame at each time Tn (ms of
+//       show time) as the PNG file OUTPREFIX + Tn + ".png" ("out-" and 1500 give "out-1500.png"). The
+//       show runs as a screen shows it, one frame every 40 ms from the start up to each time asked
+//       for; the times may come in any order. Sounds are not played. Each file is written to a
+//       temporary file beside it and renamed when complete.
+//
+//   qvstool play LIST.qvs
+//       Shows the list in a window with its sound: Space pauses and resumes, the right and left arrows
+//       jump to the next and the previous picture, Escape ends (so does closing the window or the
+//       show's end).
+//
 // Exit status 0 on success, 1 with a one-line message on standard error, "qvstool: FILE: what is
 // wrong", when FILE cannot be read as a slide-show document, or when create is given a PICTURE it
 // cannot take or cannot write OUT.
@@ -85,6 +97,7 @@
 #include "slideshow/DataContainerSlideShowObject.h"
 #include "slideshow/DummySlideShowObject.h"
 #include "slideshow/FMODSound.h"
+#include "slideshow/HeadlessSlideShowPlayer.h"
 #include "slideshow/PicSlideShowObject.h"
 #include "slideshow/PicTextSoundCompositeSlideShowObject.h"
 #include "slideshow/PictureSlideShowObject.h"
@@ -95,6 +108,7 @@
 #include "slideshow/TextSlideShowObject.h"
 #include "slideshow/VisibleSlideShowObject.h"
 #include "slideshow/ui/PreviewEditorWindow.h"
+#include "slideshow/ui/QtSlideShowPlayer.h"
 
 namespace {
 
@@ -105,7 +119,7 @@ int Fail(const std::string& message) { return tools::FailLine("qvstool", message
 int Usage() {
   return Fail(
       "usage: qvstool dump FILE | qvstool edit FILE INDEX | qvstool create [--caption TEXT] [--music FILE]... [--watermark PIC] OUT PICTURE... | qvstool sound "
-      "FILE...");
+      "FILE... | qvstool frames LIST WxH T1,T2,... OUTPREFIX | qvstool play LIST");
 }
 
 // The top-level chunk lines; Problem tells why the file is no readable document.
@@ -455,6 +469,90 @@ int Sound(const std::vector<std::string>& files) {
   return 0;
 }
 
+// A whole number in [Low, High]; False for anything else.
+bool ParseNumber(const std::string& text, std::int32_t low, std::int32_t high, std::int32_t& value) {
+  if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  value = std::stoi(text);
+  return value >= low && value <= high;
+}
+
+// The list read for playing, its pictures found beside it; nullptr with the message when it cannot
+// be read.
+TOwned<TSlideShow> LoadForPlaying(const std::string& fileName, std::string& problem) {
+  std::string head;
+  ChunkLines(fileName, head, problem);
+  if (!problem.empty()) {
+    problem = fileName + ": " + problem;
+    return nullptr;
+  }
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  show->SetFileName(std::filesystem::absolute(fileName).lexically_normal().generic_string());
+  const std::uint32_t flags = show->LoadFromFile(fileName);
+  if (!(flags & kShowReadDocument)) {
+    problem = fileName + ": damaged: " + (show->ReadError.empty() ? "the chunks cannot be read" : show->ReadError);
+    return nullptr;
+  }
+  return show;
+}
+
+int Play(const std::string& fileName) {
+  // Playing loads the pictures: file access and bitmaps come with the larger set.
+  const TProgramModulesScope modules(TProgramModules::Pages);
+  std::string problem;
+  TOwned<TSlideShow> show = LoadForPlaying(fileName, problem);
+  if (!show) return Fail(problem);
+  if (PlaySlideShowInWindow(show.get(), std::filesystem::path(fileName).filename().string(), problem) != 0)
+    return Fail(fileName + ": " + problem);
+  return 0;
+}
+
+int Frames(const std::string& fileName, const std::string& size, const std::string& timeList, const std::string& prefix) {
+  const std::size_t x = size.find('x');
+  std::int32_t width = 0, height = 0;
+  if (x == std::string::npos || !ParseNumber(size.substr(0, x), 1, 16384, width) ||
+      !ParseNumber(size.substr(x + 1), 1, 16384, height))
+    return Fail(size + ": not a size WxH of 1 to 16384 pixels each");
+  std::vector<std::int32_t> times;
+  std::stringstream list(timeList);
+  for (std::string item; std::getline(list, item, ',');) {
+    std::int32_t t = 0;
+    if (!ParseNumber(item, 0, 24 * 3600 * 1000, t)) return Fail(timeList + ": not a list of times in ms");
+    times.push_back(t);
+  }
+  if (times.empty() || timeList.back() == ',') return Fail(timeList + ": not a list of times in ms");
+  // Playing loads the pictures: file access and bitmaps come with the larger set.
+  const TProgramModulesScope modules(TProgramModules::Pages);
+  std::string problem;
+  TOwned<TSlideShow> show = LoadForPlaying(fileName, problem);
+  if (!show) return Fail(problem);
+  // The frames are taken in time order; each file is named after its time.
+  std::vector<std::int32_t> order = times;
+  std::sort(order.begin(), order.end());
+  order.erase(std::unique(order.begin(), order.end()), order.end());
+  TOwned<THeadlessSlideShowPlayer> player = MakeOwned<THeadlessSlideShowPlayer>();
+  player->SetOutputSize(width, height);
+  // A show that ends is held at its last frame instead of starting again.
+  show->ShowProperties()->SetEndAction(1);
+  player->Start(show.get());
+  TGraphicPtr png = CreateGraphicByExtension("png");
+  std::int32_t now = 0;
+  for (std::int32_t t : order) {
+    for (; now < t; now += 40) player->RenderAt(now);
+    player->RenderAt(t);
+    now = t + 40;
+    const TBitmap32& frame = *player->GetFrontBuffer();
+    const std::string out = prefix + std::to_string(t) + ".png";
+    try {
+      png->SaveToFile(out, {frame.Bits(), frame.Width(), frame.Height()});
+    } catch (const std::exception& e) {
+      return Fail(out + ": cannot be written: " + e.what());
+    }
+  }
+  player->Stop();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -462,6 +560,20 @@ int main(int argc, char** argv) {
   if (args.size() == 2 && args[0] == "dump") return Dump(args[1]);
   if (args.size() == 3 && args[0] == "edit") return Edit(args[1], args[2]);
   if (args.size() >= 2 && args[0] == "sound") return Sound({args.begin() + 1, args.end()});
+  if (args.size() == 2 && args[0] == "play") {
+    try {
+      return Play(args[1]);
+    } catch (const std::exception& e) {
+      return Fail(args[1] + ": " + e.what());
+    }
+  }
+  if (args.size() == 5 && args[0] == "frames") {
+    try {
+      return Frames(args[1], args[2], args[3], args[4]);
+    } catch (const std::exception& e) {
+      return Fail(args[1] + ": " + e.what());
+    }
+  }
   if (args.size() >= 3 && args[0] == "create") {
     // The options come before OUT, in any order; --caption and --watermark once, --music as often as
     // wanted.

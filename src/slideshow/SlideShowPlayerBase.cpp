@@ -1,5 +1,24 @@
 #include "slideshow/SlideShowPlayerBase.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <limits>
+#include <thread>
+
+#include "imaging/Bitmap32Imp.h"
+#include "platform/InterfaceList.h"
+#include "slideshow/BaseBitmapSlideShowObject.h"
+#include "slideshow/BaseSimpleTextSlideShowObject.h"
+#include "slideshow/DummySlideShowObject.h"
+#include "slideshow/MusicPlayList.h"
+#include "slideshow/MusicProperties.h"
+#include "slideshow/SlideShow.h"
+#include "slideshow/SlideShowObjectEvents.h"
+#include "slideshow/SoundSlideShowObject.h"
+#include "slideshow/SoundSystem.h"
+#include "slideshow/ThreadedInitialization.h"
+
 namespace ost {
 
 namespace {
@@ -7,6 +26,39 @@ namespace {
 const TSlideShowPlayerClassInfo* AsPlayerClass(TClass cls) {
   if (!cls || !cls->InheritsFrom(TBaseSlideShowPlayer::StaticClass())) return nullptr;
   return dynamic_cast<const TSlideShowPlayerClassInfo*>(cls);
+}
+
+// Run ids are unique in the process: a new run of an object never looks like an old one.
+std::atomic<std::int32_t> gRunID{0};
+
+Ref<IPlayable> PlayableOf(TSlideShowObject* obj) { return QueryAs<IPlayable>(obj); }
+
+std::int32_t DurationOf(TSlideShowObject* obj) {
+  Ref<IDuration> duration = QueryAs<IDuration>(obj);
+  return duration ? duration->GetDuration() : 0;
+}
+
+std::int32_t Clamp32(std::int64_t v) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+// The objects that Obj's dependants are (objects that need Obj).
+std::vector<TSlideShowObject*> DependantsOf(TSlideShowObject* obj, bool recursive) {
+  std::vector<TSlideShowObject*> result;
+  Ref<IInterfaceList> list = CollectDependencies(obj, recursive, true);
+  for (int i = 0; list && i < list->GetCount(); ++i) {
+    Ref<ISlideShowObjectDependency> dep = list->Get(i).As<ISlideShowObjectDependency>();
+    if (TSlideShowObject* target = dep ? dep->GetObject() : nullptr; target && target != obj) result.push_back(target);
+  }
+  return result;
+}
+
+void Erase(std::vector<TSlideShowObject*>& list, TSlideShowObject* obj) {
+  list.erase(std::remove(list.begin(), list.end(), obj), list.end());
+}
+
+bool Contains(const std::vector<TSlideShowObject*>& list, TSlideShowObject* obj) {
+  return std::find(list.begin(), list.end(), obj) != list.end();
 }
 
 }  // namespace
@@ -27,5 +79,860 @@ TClass FindRegisteredPlayerClass(const TPlugins* registry, std::string_view clas
   if (!registry || className.empty()) return nullptr;
   return AsPlayerClass(registry->FindPluginClass(className));
 }
+
+// ---- life
+
+TBaseSlideShowPlayer::TBaseSlideShowPlayer() : properties_(MakeOwned<TSlideShowPlayerProperties>()) {}
+
+TBaseSlideShowPlayer::~TBaseSlideShowPlayer() {
+  // A concrete player ends its run in its own destructor, while its clocks and buffers still exist;
+  // what is left here is only freed.
+  try {
+    highPriority_.Clear();
+    workers_.reset();
+  } catch (...) {
+  }
+}
+
+int TBaseSlideShowPlayer::WorkerCountFor(unsigned processors) {
+  return processors > 1 ? static_cast<int>(processors / 2) : 1;
+}
+
+std::int32_t TBaseSlideShowPlayer::GetMusicTime() {
+  TMusicProperties* music = show_ ? show_->MusicProperties() : nullptr;
+  return music && music->FollowShow ? GetTime() : GetRealTime();
+}
+
+void TBaseSlideShowPlayer::WaitFrameInterval(std::int32_t ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(std::max(ms, 0)));
+}
+
+void TBaseSlideShowPlayer::PresentRects(TRectList& presented, const TRectList& rects) {
+  for (const TRect& r : rects) PresentRect(presented, r);
+}
+
+void TBaseSlideShowPlayer::InitSoundSystem() { soundSystem_ = MakeSoundSystem(); }
+
+void TBaseSlideShowPlayer::SetPlayerProperties(TProperties* source) {
+  if (!source || !source->InheritsFrom(TSlideShowPlayerProperties::StaticClass())) return;
+  TOwned<TSlideShowPlayerProperties> properties = MakeOwned<TSlideShowPlayerProperties>();
+  properties->Assign(source);
+  properties_ = std::move(properties);
+}
+
+// ---- the show and the run
+
+void TBaseSlideShowPlayer::SetSlideShow(TSlideShow* show, bool makeCopy) {
+  ownedShow_.reset();
+  show_ = nullptr;
+  if (makeCopy && show) {
+    ownedShow_ = MakeOwned<TSlideShow>();
+    ownedShow_->Assign(show);
+    show_ = ownedShow_.get();
+  } else {
+    show_ = show;
+  }
+}
+
+void TBaseSlideShowPlayer::InitSlideShow(std::int32_t startTime, TSlideShowObject* startObject) {
+  Log(std::string(ClassName()) + ".InitSlideShow");
+  presented_ = std::make_unique<TRectList>();
+  nextFrameDue_ = 0;
+  InitSoundSystem();
+  if (initialized_ || !show_) return;
+  initialized_ = true;
+  finished_ = false;
+  renderRequested_ = false;
+  workers_ = std::make_unique<TThreadedInitialization>(WorkerCountFor(std::thread::hardware_concurrency()),
+                                                       [this] { return GetTime(); });
+  dirty_.Clear();
+  if (TBitmap32* front = GetFrontBuffer()) dirty_.Add(front->BoundsRect());
+  StopClock();
+  StopOutput();
+  initializing_.clear();
+  active_.clear();
+  ClearHighPriorityEvents();
+  PrepareMusic();
+  PrepareRun();
+  showDuration_ = show_->GetDuration();
+  timeList_.Clear();
+  timeList_.LoadFromSlideShow(show_);
+  fullRepaint_ = true;
+  if (startTime == 0 && startObject) {
+    for (TSlideShowObject* obj = startObject; obj; obj = show_->GetNextObject(obj)) {
+      if (Ref<IPlayable> playable = PlayableOf(obj)) {
+        startTime = playable->GetShowStartTime();
+        break;
+      }
+    }
+  }
+  initialUpdate_ = true;
+  SetTime(startTime);
+  SetRealTime(startTime);
+  Log("Pre init slideshow time: " + std::to_string(startTime) + " ms");
+  UpdateObjectLists(properties_->CurrentOnly, false);
+  InitializeObjects(-1);
+  workers_->EnableIdleInitialization();
+  workers_->WaitForAllJobs();
+  workers_->DisableIdleInitialization();
+  // What the workers finished joins the active list before the first frame.
+  UpdateObjectLists(properties_->CurrentOnly, true);
+  Log("Post init slideshow time: " + std::to_string(GetTime()) + " ms");
+  if (startTime != 0) SyncActiveObjects();
+  if (StartPaused) {
+    paused_ = true;
+    JumpNext(true, false);
+  }
+  if (TMusicProperties* music = show_->MusicProperties(); music && music->IsActive()) {
+    auto event = std::make_unique<TBackgroundMusicHighPriorityEvent>(this, show_);
+    event->PrepareItems();
+    highPriority_.Add(std::move(event));
+  }
+  if (soundSystem_) {
+    try {
+      Ref<ISoundListLock> lock = soundSystem_->LockSoundLists();
+      lock->GetSoundList()->SetVolume(255);
+      lock->GetMusicList()->SetVolume(255);
+      if (TSoundListTree* tree = lock->GetSoundListTree()) tree->SetVolume(MasterVolume);
+    } catch (...) {
+    }
+  }
+  startPosition_ = startTime;
+}
+
+void TBaseSlideShowPlayer::PrepareMusic() {
+  TMusicProperties* music = show_->MusicProperties();
+  if (!music) return;
+  music->PlayList()->Reset();
+  if (music->MusicOn && soundSystem_) {
+    music->PlayList()->CurrentItem = -1;
+    Ref<ISoundListLock> lock = soundSystem_->LockSoundLists();
+    lock->GetMusicList()->SetVolume(music->MusicVolume);
+  }
+  if (!music->IsActive()) return;
+  // The placeholder runs after the last object for the end fade-out and fades every sound out.
+  auto* placeholder = New<TDummySlideShowObject>();
+  placeholder->SetDuration(music->EndFadeOut);
+  TSlideShowObjectEvent* started = New<TSlideShowObjectEventObjectStarted>();
+  placeholder->CreateEvents()->Add(started);
+  auto* action = New<TFadeSoundAction>();
+  action->FadeSettings()->Volume = 0;
+  action->FadeSettings()->Duration = music->EndFadeOut;
+  action->FadeSettings()->Mode = kFadeBothLists;
+  started->CreateActions()->Add(action);
+  show_->Items()->AddObject(placeholder);
+  musicPlaceholder_ = placeholder;
+}
+
+void TBaseSlideShowPlayer::RemoveMusicPlaceholder() {
+  if (!musicPlaceholder_ || !show_) return;
+  Erase(active_, musicPlaceholder_);
+  Erase(initializing_, musicPlaceholder_);
+  timeList_.Remove(musicPlaceholder_);
+  show_->Items()->RemoveObject(musicPlaceholder_, true);
+  musicPlaceholder_ = nullptr;
+}
+
+void TBaseSlideShowPlayer::PrepareRun() {
+  std::vector<TSlideShowObject*> all;
+  show_->CollectObjects(all);
+  for (TSlideShowObject* obj : all) {
+    if (Ref<IPlayable> playable = PlayableOf(obj)) {
+      playable->Reset();
+      playable->SetRunID(++gRunID);
+    }
+  }
+  if (!show_->PreparedForPlaying) {
+    for (TSlideShowObject* obj : all) obj->PreparePlayback();
+    show_->PreparedForPlaying = true;
+  }
+  ComputeShowStartTimes();
+}
+
+void TBaseSlideShowPlayer::ComputeShowStartTimes() {
+  enum class TMode { Sequential, Chapter, Collage };
+  struct TWalk {
+    static void Run(TSlideShowObjectList* list, std::int64_t base, TMode mode) {
+      if (!list) return;
+      for (int i = 0; i < list->GetCount(); ++i) {
+        TSlideShowObject* obj = list->Item(i);
+        Ref<IPlayable> playable = PlayableOf(obj);
+        if (!playable || !obj->GetEnabled()) continue;
+        std::int64_t start = base;
+        if (mode == TMode::Chapter) start = base + playable->GetStartTime();
+        playable->SetShowStartTime(Clamp32(start));
+        if (Ref<ICollection> collection = QueryAs<ICollection>(obj)) {
+          TMode inner = TMode::Sequential;
+          if (Supports<IChapter>(obj)) inner = TMode::Chapter;
+          if (Supports<ICollage>(obj) || mode == TMode::Collage) inner = TMode::Collage;
+          Run(collection->GetItems(), start, inner);
+        }
+        if (mode == TMode::Sequential) base += DurationOf(obj);
+      }
+    }
+  };
+  TWalk::Run(show_->Items(), 0, TMode::Sequential);
+}
+
+void TBaseSlideShowPlayer::StartPlayback() {
+  StartClock(startPosition_);
+  StartOutput(startPosition_);
+  ResumeEvents();
+}
+
+void TBaseSlideShowPlayer::DoneSlideShow() {
+  if (!initialized_) return;
+  initialized_ = false;
+  DoResume(false);
+  SuspendEvents();
+  StopClock();
+  StopOutput();
+  if (workers_) workers_->CancelAllJobs();
+  initializing_.clear();
+  active_.clear();
+  // The background music closes its items' sounds and takes its fades out as it goes.
+  ClearHighPriorityEvents();
+  if (show_) {
+    if (TMusicProperties* music = show_->MusicProperties())
+      for (int i = 0; i < music->PlayList()->Count(); ++i) music->PlayList()->Item(i)->CloseSound();
+    std::vector<TSlideShowObject*> all;
+    show_->CollectObjects(all);
+    for (TSlideShowObject* obj : all) ResetObject(obj);
+  }
+  RemoveMusicPlaceholder();
+  if (soundSystem_) {
+    try {
+      Ref<ISoundListLock> lock = soundSystem_->LockSoundLists();
+      lock->GetMusicList()->ReleaseAll(false);
+      lock->GetSoundList()->ReleaseAll(false);
+    } catch (...) {
+    }
+  }
+  DoneSoundSystem();
+  presented_.reset();
+  workers_.reset();
+  timeList_.Clear();
+}
+
+void TBaseSlideShowPlayer::ResetObject(TSlideShowObject* obj) {
+  Ref<IPlayable> playable = PlayableOf(obj);
+  if (!playable) return;
+  playable->Reset();
+  if (auto* p = dynamic_cast<TPlayableSlideShowObject*>(obj)) p->ReleaseResources();
+}
+
+void TBaseSlideShowPlayer::Restart() {
+  DoneSlideShow();
+  if (OnRestart)
+    if (TSlideShow* next = OnRestart()) SetSlideShow(next, false);
+  InitSlideShow(0, nullptr);
+  StartPlayback();
+}
+
+std::uint8_t TBaseSlideShowPlayer::HandleShowEnd(bool flag) {
+  if (finished_) return kShowEndFinish;
+  TSlideShowProperties* props = show_ ? show_->ShowProperties() : nullptr;
+  if (flag && props && !props->GetEndOption()) {
+    SetFinished();
+    return kShowEndFinish;
+  }
+  const std::uint8_t action = props ? props->GetEndAction() : 1;
+  std::uint8_t result;
+  if (action == 2 || action == 3) {
+    const std::uint8_t answer = QueryEndOfShow();
+    if (answer == 0)
+      result = flag ? kShowEndRestartAsked : kShowEndRestart;
+    else if (answer == 2)
+      result = kShowEndRestart;
+    else
+      result = kShowEndFinish;
+  } else {
+    result = flag ? static_cast<std::uint8_t>(kShowEndFinish) : action;
+  }
+  if (result == kShowEndRestart || result == kShowEndRestartAsked)
+    Restart();
+  else if (result == kShowEndFinish)
+    SetFinished();
+  return result;
+}
+
+// ---- frames
+
+void TBaseSlideShowPlayer::DoFrame() {
+  const std::int32_t previous = frameStart_;
+  frameStart_ = GetTime();
+  std::int32_t wait = 0;
+  ProcessTick(wait);
+  if (OnFrame) OnFrame(previous, frameStart_);
+  AfterFrame();
+  frameEnd_ = GetTime();
+  if (initialized_) PreInitialize(wait);
+}
+
+bool TBaseSlideShowPlayer::ProcessTick(std::int32_t& waitTime) {
+  bool result;
+  if (paused_ && !pauseAtPosition_ && std::string_view(ClassName()) != "TDXSlideShowPlayer") {
+    waitTime = 0;
+    result = true;
+  } else {
+    if (pauseAtPosition_ && GetTime() >= pausePosition_) {
+      PauseNow();
+      SetTime(pausePosition_);
+    }
+    if (FrameClockEnabled && std::int64_t{nextFrameDue_} - GetFrameInterval() - GetTime() > 0) {
+      WaitFrameInterval(GetFrameInterval());
+      if (ForceRender || renderRequested_ || lastWait_ < 0) {
+        waitTime = RenderFrame();
+        renderRequested_ = false;
+      } else {
+        waitTime = nextFrameDue_ - GetTime();
+      }
+      result = false;
+    } else {
+      waitTime = RenderFrame();
+      result = true;
+    }
+    nextFrameDue_ = Clamp32(std::int64_t{GetTime()} + std::max(waitTime, 0));
+    lastWait_ = waitTime;
+    waitTime = initialUpdate_ ? -1 : std::max(waitTime, 0);
+  }
+  if (workers_) {
+    if (waitTime > 0)
+      workers_->EnableIdleInitialization();
+    else
+      workers_->DisableIdleInitialization();
+  }
+  return result;
+}
+
+void TBaseSlideShowPlayer::CopyRectToFront(const TRect* rect) {
+  TBitmap32* front = GetFrontBuffer();
+  TBitmap32* back = GetBackBuffer();
+  if (!front || !back) return;
+  const TDrawMode mode = back->DrawMode();
+  back->SetDrawMode(dmOpaque);
+  if (rect)
+    front->Draw(rect->Left, rect->Top, *rect, *back);
+  else
+    front->Draw(0, 0, *back);
+  back->SetDrawMode(mode);
+}
+
+std::int32_t TBaseSlideShowPlayer::PlayObject(TSlideShowObject* obj, bool finalCall) {
+  TBitmap32* front = GetFrontBuffer();
+  const std::int32_t now = GetTime();
+  if (front) {
+    if (auto* bitmap = dynamic_cast<TBaseBitmapSlideShowObject*>(obj))
+      return bitmap->PlayFrame(*front, GetBackBuffer(), now, finalCall);
+    if (auto* text = dynamic_cast<TBaseSimpleTextSlideShowObject*>(obj))
+      return text->PlayFrame(*front, GetBackBuffer(), now, finalCall);
+    if (Ref<IPlayerFrame> frame = QueryAs<IPlayerFrame>(obj))
+      return frame->PlayFrame(*front, GetBackBuffer(), now, finalCall);
+  }
+  if (auto* sound = dynamic_cast<TSoundSlideShowObject*>(obj)) return sound->PlayWith(this);
+  if (auto* placeholder = dynamic_cast<TDummySlideShowObject*>(obj)) return placeholder->PlayAt(now);
+  Ref<IPlayable> playable = PlayableOf(obj);
+  return playable ? playable->Play() : -1;
+}
+
+void TBaseSlideShowPlayer::FireEvent(TSlideShowObject* obj, TClass eventClass) {
+  auto* playable = dynamic_cast<TPlayableSlideShowObject*>(obj);
+  TSlideShowObjectEventList* events = playable ? playable->GetEvents() : nullptr;
+  if (!events) return;
+  if (TSlideShowObjectEvent* event = events->FindByClass(eventClass)) playable->ExecuteEventActions(this, event);
+}
+
+void TBaseSlideShowPlayer::FireStartEvents(TSlideShowObject* obj) {
+  auto* playable = dynamic_cast<TPlayableSlideShowObject*>(obj);
+  TSlideShowObjectEventList* events = playable ? playable->GetEvents() : nullptr;
+  if (!events || eventsSuspended_) return;
+  // The started event fires before the object's first frame.
+  if (playable->GetState() == kPlayIdle || playable->GetState() == kPlayInitializing)
+    FireEvent(obj, TSlideShowObjectEventObjectStarted::StaticClass());
+  const std::int64_t since = std::int64_t{GetTime()} - playable->GetShowStartTime();
+  for (int i = 0; i < events->GetCount(); ++i) {
+    auto* timer = dynamic_cast<TSlideShowObjectEventTimer*>(events->GetItem(i));
+    if (!timer || timer->Fired || timer->Time < 0 || since < timer->Time) continue;
+    timer->Fired = true;
+    playable->ExecuteEventActions(this, timer);
+  }
+}
+
+std::int32_t TBaseSlideShowPlayer::RenderFrame() {
+  ProcessHighPriorityEvents();
+  std::int32_t result = -1;
+  TBitmap32* front = GetFrontBuffer();
+  if (active_.empty()) {
+    if (fullRepaint_) {
+      fullRepaint_ = false;
+      CopyRectToFront(nullptr);
+      if (presented_ && front) {
+        presented_->Clear();
+        presented_->Add(front->BoundsRect());
+        PresentFrame(*presented_);
+      }
+    }
+    if (!initialUpdate_ && showDuration_ < GetTime()) HandleShowEnd(false);
+    return result;
+  }
+  fullRepaint_ = true;
+  if (presented_) presented_->Clear();
+  TRectMerger merger;
+  const TRect bounds = front ? front->BoundsRect() : TRect{};
+  merger.Reset(bounds);
+  merger.AddRects(&dirty_);
+  merger.MergeBands();
+  {
+    TRectList restore;
+    merger.GetRects(restore, true);
+    for (const TRect& r : restore) CopyRectToFront(&r);
+  }
+  dirty_.Clear();
+  const std::int32_t now = GetTime();
+  for (std::size_t i = 0; i < active_.size();) {
+    TSlideShowObject* obj = active_[i];
+    Ref<IPlayable> playable = PlayableOf(obj);
+    if (!playable) {
+      ++i;
+      continue;
+    }
+    const std::int32_t start = playable->GetShowStartTime();
+    if (paused_ && pauseAtPosition_ && start >= pausePosition_) {
+      ++i;
+      continue;
+    }
+    Ref<IVisible> visible = QueryAs<IVisible>(obj);
+    if (!playable->IsFinished() && std::int64_t{start} + DurationOf(obj) >= now) {
+      FireStartEvents(obj);
+      const std::int32_t wait = PlayObject(obj, false);
+      if (wait >= 0) result = result < 0 ? wait : std::min(result, wait);
+      if (visible) dirty_.AddList(visible->GetUpdateRects());
+      ++i;
+      continue;
+    }
+    if (playable->GetState() != kPlayFinishedKept) {
+      PlayObject(obj, true);
+      renderRequested_ = true;
+      if (visible) dirty_.AddList(visible->GetUpdateRects());
+      if (!eventsSuspended_) FireEvent(obj, TSlideShowObjectEventObjectFinished::StaticClass());
+    }
+    bool kept = false;
+    for (TSlideShowObject* dependant : DependantsOf(obj, false)) {
+      Ref<IPlayable> d = PlayableOf(dependant);
+      if (d && (d->GetState() == kPlayInitializing || d->GetState() == kPlayPlaying)) kept = true;
+    }
+    if (kept) {
+      playable->MarkFinished();
+      ++i;
+    } else {
+      playable->Reset();
+      active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+  merger.Reset(bounds);
+  merger.AddRects(&dirty_);
+  merger.MergeBands();
+  TRectList merged;
+  merger.GetRects(merged, true);
+  if (merged.Count() > 0 && presented_) {
+    presented_->AddList(&merged);
+    PresentRects(*presented_, merged);
+  }
+  return result;
+}
+
+// ---- pause and jumps
+
+void TBaseSlideShowPlayer::SetPaused(bool value) {
+  if (value == paused_) return;
+  if (value)
+    Pause();
+  else
+    Resume();
+}
+
+void TBaseSlideShowPlayer::Pause() {
+  if (!paused_) DoPause(false);
+}
+
+void TBaseSlideShowPlayer::Resume() {
+  if (paused_) DoResume(false);
+}
+
+void TBaseSlideShowPlayer::PauseNow() {
+  pauseAtPosition_ = false;
+  DoPause(true);
+}
+
+void TBaseSlideShowPlayer::DoPause(bool force) {
+  if (paused_ && !force) return;
+  paused_ = true;
+  StopClock();
+  if (soundSystem_) {
+    Ref<ISoundListLock> lock = soundSystem_->LockSoundLists();
+    TMusicProperties* music = show_ ? show_->MusicProperties() : nullptr;
+    if (music && music->FollowShow) {
+      lock->GetMusicList()->SetPaused(true);
+      SuspendEvents();
+    }
+    lock->GetSoundList()->SetPaused(true);
+  }
+  if (OnPauseChanged) OnPauseChanged(true);
+}
+
+void TBaseSlideShowPlayer::DoResume(bool pauseAtPosition) {
+  if (!paused_) return;
+  if (soundSystem_) {
+    Ref<ISoundListLock> lock = soundSystem_->LockSoundLists();
+    TMusicProperties* music = show_ ? show_->MusicProperties() : nullptr;
+    if (music && music->FollowShow) {
+      lock->GetMusicList()->SetPaused(false);
+      ResumeEvents();
+    }
+    lock->GetSoundList()->SetPaused(false);
+  }
+  pauseAtPosition_ = pauseAtPosition;
+  RestartClock();
+  if (!pauseAtPosition_) paused_ = false;
+  if (OnPauseChanged) OnPauseChanged(paused_);
+}
+
+void TBaseSlideShowPlayer::DoJumpTo(std::int32_t time, bool fullInit) {
+  StopClock();
+  for (std::size_t i = active_.size(); i-- > 0;) {
+    TSlideShowObject* obj = active_[i];
+    const TTimeListItem* item = timeList_.FindItem(obj);
+    if (!PlayableOf(obj) || !item || item->Begin > time || time > item->End) {
+      ResetObject(obj);
+      active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+  SetTime(time);
+  ReleaseStaleObjects();
+  UpdateObjectLists(false, false);
+  InitializeObjects(fullInit ? -1 : 0);
+  if (workers_ && fullInit) workers_->WaitForAllJobs();
+  UpdateObjectLists(false, true);
+  SyncActiveObjects();
+  // Everything is drawn again at the new time.
+  if (TBitmap32* front = GetFrontBuffer()) dirty_.Add(front->BoundsRect());
+  renderRequested_ = true;
+  RestartClock();
+}
+
+void TBaseSlideShowPlayer::JumpTo(std::int32_t time, bool fullInit) {
+  DoJumpTo(time, fullInit);
+  if (paused_) {
+    pausePosition_ = time;
+    pauseAtPosition_ = true;
+  }
+}
+
+void TBaseSlideShowPlayer::JumpNext(bool prepareStartPaused, bool fullInit) {
+  std::int32_t begin = -1;
+  std::int32_t end = -1;
+  if (prepareStartPaused) {
+    if (!timeList_.FindNextEnd(GetTime(), begin, end)) return;
+  } else if (paused_ && GetTime() == pausePosition_) {
+    if (!timeList_.FindNextStart(GetTime(), false, begin, end)) return;
+  } else if (!timeList_.FindNextStart(GetTime() + 1, true, begin, end)) {
+    return;
+  }
+  CopyAllToFront();
+  if (!prepareStartPaused) DoJumpTo(begin, fullInit);
+  if (paused_) {
+    pausePosition_ = end;
+    if (prepareStartPaused)
+      pauseAtPosition_ = true;
+    else
+      DoResume(true);
+  }
+}
+
+void TBaseSlideShowPlayer::JumpPrevious(bool fullInit) {
+  std::int32_t begin = -1;
+  std::int32_t end = -1;
+  if (!timeList_.FindPreviousRange(GetTime(), begin, end)) return;
+  CopyAllToFront();
+  DoJumpTo(begin, fullInit);
+  if (paused_) {
+    pausePosition_ = end;
+    DoResume(true);
+  }
+}
+
+void TBaseSlideShowPlayer::JumpToObject(TSlideShowObject* obj, bool fullInit) {
+  if (Ref<IPlayable> playable = PlayableOf(obj)) DoJumpTo(playable->GetShowStartTime(), fullInit);
+}
+
+// ---- the lost device
+
+void TBaseSlideShowPlayer::HandleDeviceLost() {
+  Log("HandleDeviceLost");
+  if (workers_) workers_->NotifyDeviceLost();
+  pausedBeforeDeviceLoss_ = paused_;
+  SetPaused(true);
+}
+
+void TBaseSlideShowPlayer::HandleDeviceRestore(const std::function<void()>& callback) {
+  if (workers_) workers_->NotifyDeviceRestored();
+  if (callback) callback();
+  SetPaused(pausedBeforeDeviceLoss_);
+}
+
+// ---- sound
+
+void TBaseSlideShowPlayer::ClearHighPriorityEvents() {
+  highPriority_.Clear();
+  soundFade_.reset();
+  musicFade_.reset();
+}
+
+void TBaseSlideShowPlayer::ProcessHighPriorityEvents() {
+  if (eventsSuspended_) return;
+  highPriority_.Process();
+  if (!soundSystem_) return;
+  Ref<ISoundListLock> lock = soundSystem_->LockSoundLists();
+  lock->GetMusicList()->UpdateVolumes(GetMusicTime());
+  lock->GetSoundList()->UpdateVolumes(GetTime());
+}
+
+void TBaseSlideShowPlayer::FadeSounds(std::int32_t volume, std::int32_t duration) {
+  if (soundFade_) highPriority_.Remove(soundFade_.get());
+  soundFade_ = std::make_unique<TFadeBackgroundMusicHighPriorityEvent>(this, kFadeModeSoundList, nullptr, volume, duration);
+  highPriority_.Add(soundFade_.get());
+}
+
+void TBaseSlideShowPlayer::FadeMusic(std::int32_t volume, std::int32_t duration) {
+  if (musicFade_) highPriority_.Remove(musicFade_.get());
+  musicFade_ = std::make_unique<TFadeBackgroundMusicHighPriorityEvent>(this, kFadeModeMusicList, nullptr, volume, duration);
+  highPriority_.Add(musicFade_.get());
+}
+
+void TBaseSlideShowPlayer::FadeAllSounds(std::int32_t volume, std::int32_t duration) {
+  if (soundFade_) highPriority_.Remove(soundFade_.get());
+  if (musicFade_) highPriority_.Remove(musicFade_.get());
+  musicFade_.reset();
+  soundFade_ = std::make_unique<TFadeBackgroundMusicHighPriorityEvent>(this, kFadeModeBothLists, nullptr, volume, duration);
+  highPriority_.Add(soundFade_.get());
+}
+
+// ---- look-ahead and object lists
+
+void TBaseSlideShowPlayer::PreInitialize(std::int32_t availableTime) {
+  InitializeObjects(availableTime);
+  UpdateObjectLists(false, true);
+}
+
+bool TBaseSlideShowPlayer::IsDone(TSlideShowObject* obj) {
+  if (Ref<IInitializable> init = QueryAs<IInitializable>(obj))
+    return init->GetInitState() == kInitDone && init->IsReady();
+  auto* playable = dynamic_cast<TPlayableSlideShowObject*>(obj);
+  return playable && playable->IsInitialized();
+}
+
+void TBaseSlideShowPlayer::AddForPreparation(TSlideShowObject* obj, std::int32_t begin,
+                                             std::vector<TSlideShowObject*>& added) {
+  Ref<IInterfaceList> deps = CollectDependencies(obj, true, false);
+  for (int i = 0; deps && i < deps->GetCount(); ++i) {
+    Ref<ISlideShowObjectDependency> dep = deps->Get(i).As<ISlideShowObjectDependency>();
+    TSlideShowObject* target = dep ? dep->GetObject() : nullptr;
+    if (!target || target == obj || !PlayableOf(target)) continue;
+    const TTimeListItem* item = timeList_.FindItem(target);
+    AddForPreparation(target, item ? item->Begin : begin, added);
+  }
+  if (Ref<IInitializable> init = QueryAs<IInitializable>(obj)) {
+    if (init->GetInitState() == kInitNone && !Contains(initializing_, obj)) {
+      init->SetNewWorker(false);
+      initializing_.push_back(obj);
+      added.push_back(obj);
+    }
+    return;
+  }
+  auto* playable = dynamic_cast<TPlayableSlideShowObject*>(obj);
+  if (!playable || playable->IsInitialized() || Contains(initializing_, obj)) return;
+  // Objects prepared on the frame thread are touched only within the look-ahead.
+  if (std::int64_t{GetTime()} + properties_->LookAhead < begin) return;
+  playable->MarkInitializing();
+  initializing_.push_back(obj);
+  added.push_back(obj);
+}
+
+void TBaseSlideShowPlayer::UpdateObjectLists(bool currentOnly, bool initDueObjects) {
+  if (!show_) return;
+  initializing_.clear();
+  const std::int32_t now = GetTime();
+  std::unique_ptr<TTimeList> candidates =
+      currentOnly ? timeList_.CopyItemsAt(now)
+                  : timeList_.CopyItemsInRange(
+                        now, Clamp32(std::int64_t{now} + std::max(properties_->LookAhead, properties_->WorkerLookAhead)),
+                        true);
+  for (int i = 0; i < candidates->GetCount(); ++i) {
+    const TTimeListItem& item = candidates->GetItem(i);
+    std::vector<TSlideShowObject*> added;
+    AddForPreparation(item.Object, item.Begin, added);
+    if (!added.empty())
+      if (Ref<IInitializable> first = QueryAs<IInitializable>(added.front())) first->SetNewWorker(true);
+  }
+  for (std::size_t i = initializing_.size(); i-- > 0;) {
+    TSlideShowObject* obj = initializing_[i];
+    Ref<IPlayable> playable = PlayableOf(obj);
+    if (IsDone(obj) && playable && playable->GetShowStartTime() <= now) {
+      if (!Contains(active_, obj)) {
+        active_.push_back(obj);
+        renderRequested_ = true;
+      }
+      initializing_.erase(initializing_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+  TOwned<TSlideShowObjectList> current = timeList_.GetObjectsAt(now);
+  std::vector<TSlideShowObject*> due;
+  for (int i = 0; current && i < current->GetCount(); ++i) due.push_back(current->Item(i));
+  for (TSlideShowObject* obj : due) {
+    if (IsDone(obj)) {
+      if (!Contains(active_, obj)) {
+        active_.push_back(obj);
+        renderRequested_ = true;
+      }
+      continue;
+    }
+    if (!initDueObjects) continue;
+    Ref<IInitializable> init = QueryAs<IInitializable>(obj);
+    const std::int32_t state = init ? init->GetInitState() : kInitNone;
+    if (init && (state == kInitQueued || state == kInitRunning || state == kInitIdle)) {
+      // The object is due: the frame thread waits for its worker (and lets the workers use the time).
+      if (workers_) workers_->EnableIdleInitialization();
+      init->WaitUntilReady();
+      if (workers_) workers_->DisableIdleInitialization();
+    } else if (!init || state == kInitNone) {
+      Ref<IInterfaceList> deps = CollectDependencies(obj, true, false);
+      Ref<IBitmap32> target = MakeTarget();
+      for (int i = 0; deps && i < deps->GetCount(); ++i) {
+        Ref<ISlideShowObjectDependency> dep = deps->Get(i).As<ISlideShowObjectDependency>();
+        auto* target0 = dep ? dynamic_cast<TPlayableSlideShowObject*>(dep->GetObject()) : nullptr;
+        if (target0 && !target0->IsInitialized()) {
+          target0->MarkInitializing();
+          if (!target0->InitializeNow(target, this)) target0->SetInitState(kInitFailed);
+        }
+      }
+      if (auto* playable = dynamic_cast<TPlayableSlideShowObject*>(obj)) {
+        playable->MarkInitializing();
+        const bool ok = playable->InitializeNow(target, this);
+        playable->SetInitState(ok ? kInitDone : kInitFailed);
+        playable->SignalReady();
+      }
+    }
+    const std::int32_t after = init ? init->GetInitState() : kInitNone;
+    if (!IsDone(obj) || after == kInitFailed) {
+      Log("Fehler bei der Initialisierung von " + obj->GetName() + ". Objekt und Abhängigkeiten werden entfernt.");
+      RemoveFailed(obj);
+    } else if (!Contains(active_, obj)) {
+      active_.push_back(obj);
+      renderRequested_ = true;
+    }
+  }
+  SortLists();
+  initialUpdate_ = false;
+}
+
+void TBaseSlideShowPlayer::RemoveFailed(TSlideShowObject* obj) {
+  for (TSlideShowObject* dependant : DependantsOf(obj, true)) {
+    Log("Entferne abhängendes Objekt " + dependant->GetName());
+    timeList_.Remove(dependant);
+    Erase(initializing_, dependant);
+    if (Contains(active_, dependant)) {
+      ResetObject(dependant);
+      Erase(active_, dependant);
+    }
+  }
+  timeList_.Remove(obj);
+  Erase(initializing_, obj);
+  Erase(active_, obj);
+}
+
+void TBaseSlideShowPlayer::SortLists() {
+  const auto order = [](TSlideShowObject* a, TSlideShowObject* b) {
+    Ref<IPlayable> pa = PlayableOf(a);
+    Ref<IPlayable> pb = PlayableOf(b);
+    const std::int32_t ra = pa ? pa->GetRunID() : 0;
+    const std::int32_t rb = pb ? pb->GetRunID() : 0;
+    if (ra != rb) return ra < rb;
+    const std::int32_t sa = pa ? pa->GetShowStartTime() : 0;
+    const std::int32_t sb = pb ? pb->GetShowStartTime() : 0;
+    if (sa != sb) return sa < sb;
+    if (a->OwnerList() && a->OwnerList() == b->OwnerList()) return a->OwnerList()->IndexOf(a) < b->OwnerList()->IndexOf(b);
+    return false;
+  };
+  std::stable_sort(initializing_.begin(), initializing_.end(), order);
+  std::stable_sort(active_.begin(), active_.end(), order);
+}
+
+void TBaseSlideShowPlayer::QueueForWorkers() {
+  if (!workers_) return;
+  Ref<IInterfaceList> list = Make<TInterfaceList>();
+  for (TSlideShowObject* obj : initializing_)
+    if (Ref<IInitializable> init = QueryAs<IInitializable>(obj); init && init->GetInitState() == kInitNone)
+      list->Add(Ref<IInterface>(init));
+  if (list->GetCount() == 0) return;
+  workers_->QueueObjects(*list, MakeTarget(), this);
+}
+
+Ref<IBitmap32> TBaseSlideShowPlayer::MakeTarget() {
+  // Objects prepare for the output's size; they get a bitmap of that size of their own, so that no
+  // worker touches the output the frame thread paints.
+  Ref<IBitmap32> target;
+  if (TBitmap32* front = GetFrontBuffer()) {
+    target = Make<TBitmap32Imp>();
+    target->SetSize(front->Width(), front->Height());
+  }
+  return target;
+}
+
+void TBaseSlideShowPlayer::InitializeObjects(std::int32_t availableTime) {
+  QueueForWorkers();
+  // Objects without a worker hand-over are prepared on the frame thread when they are due; every
+  // object kind of the engine is prepared by the workers.
+  (void)availableTime;
+}
+
+void TBaseSlideShowPlayer::ReleaseStaleObjects() {
+  const std::int32_t now = GetTime();
+  for (std::size_t i = initializing_.size(); i-- > 0;) {
+    TSlideShowObject* obj = initializing_[i];
+    Ref<IPlayable> playable = PlayableOf(obj);
+    if (playable && (playable->GetShowStartTime() < now ||
+                     std::int64_t{playable->GetShowStartTime()} > std::int64_t{now} + properties_->LookAhead))
+      playable->Reset();
+  }
+  initializing_.clear();
+  for (std::size_t i = active_.size(); i-- > 0;) {
+    TSlideShowObject* obj = active_[i];
+    Ref<IPlayable> playable = PlayableOf(obj);
+    if (!playable) continue;
+    const std::int64_t start = playable->GetShowStartTime();
+    if (start <= now && now - 1 < start + DurationOf(obj)) {
+      if (auto* sound = dynamic_cast<TSoundSlideShowObject*>(obj)) sound->SeekTo(now);
+    } else {
+      ResetObject(obj);
+      active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+  TMusicProperties* music = show_ ? show_->MusicProperties() : nullptr;
+  if (music && music->FollowShow) {
+    // The sound-list lock before the playlist's, as the background music takes them.
+    Ref<ISoundListLock> lock = soundSystem_ ? soundSystem_->LockSoundLists() : nullptr;
+    music->PlayList()->Lock();
+    if (lock) lock->GetMusicList()->StopAll();
+    music->PlayList()->CurrentItem = -1;
+    music->PlayList()->Unlock();
+  }
+}
+
+void TBaseSlideShowPlayer::SyncActiveObjects() {
+  for (TSlideShowObject* obj : active_)
+    if (auto* sound = dynamic_cast<TSoundSlideShowObject*>(obj)) sound->SeekTo(GetTime());
+}
+
+bool TBaseSlideShowPlayer::IsActive(TSlideShowObject* obj) const { return Contains(active_, obj); }
 
 }  // namespace ost

@@ -1,19 +1,74 @@
-// The base class of slide-show players, as far as the show settings need it: a player is a plug-in
-// class registered with the program's plug-in class registry (GetExternalPluginClasses), and the
-// show settings name the class that plays the show. The program itself registers no player; the
-// frame loop, clock and output of a player extend this class later.
+// The base class of slide-show players. A player is a plug-in class registered with the program's
+// plug-in class registry (GetExternalPluginClasses); the show settings name the class that plays the
+// show. TBaseSlideShowPlayer keeps the show clock's state, decides which objects are active, lets
+// them paint into the output bitmap frame by frame, repaints only what changed, prepares objects
+// ahead of time on worker threads, runs fades and the background music, and handles pause, jumps,
+// the show's end and a lost output device. A concrete player supplies the clocks, the two bitmaps,
+// the presentation of finished frames and the loop that calls DoFrame.
+//
+// The two bitmaps: the output (GetFrontBuffer) is what the objects paint into and what is presented;
+// the restore buffer (GetBackBuffer) holds what lies under the objects, from which the changed areas
+// of the output are restored before the objects paint again. An object that stays visible burns its
+// last frame into the restore buffer.
+//
+// Threads and ownership:
+// - The frame thread is the thread that calls SetSlideShow, InitSlideShow, StartPlayback, DoFrame,
+//   the jumps, pause and resume and DoneSlideShow (the concrete player's loop). It alone owns the
+//   show while a run lasts, the time list, the initializing and active lists, the dirty and presented
+//   rectangles, the clock state and the flags. The lists hold borrowed pointers to objects of the
+//   show; an object leaves them before it is reset or freed.
+// - The initialization workers (TThreadedInitialization) touch an object only through IInitializable
+//   between its queuing and its ready signal; the frame thread reads an object's prepared state only
+//   after IsReady answered True or WaitUntilReady returned, and cancels every job before the objects
+//   are reset at the end of a run.
+// - The high-priority list has its own lock and may be added to and removed from on any thread; its
+//   events run on the frame thread (RenderFrame). The player's two fade slots are the frame thread's.
+// - A GUI thread that shows the frames never waits for the frame thread: it gets finished frames
+//   through the concrete player's hand-over (PresentFrame / PresentRects copy them out).
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 #include "framework/Plugins.h"
+#include "imaging/bitmap/Bitmap32.h"
+#include "imaging/RectTools.h"
+#include "slideshow/SlideShowPlayerProperties.h"
+#include "slideshow/SoundHighPriorityEvents.h"
+#include "slideshow/TimeList.h"
 
 namespace ost {
+
+class TDummySlideShowObject;
+class TSlideShow;
+class TThreadedInitialization;
+class TFadeBackgroundMusicHighPriorityEvent;
 
 // Answered by player classes that ask to be chosen before the other registered players when a show
 // names no player of its own.
 class IPreferredSlideShowPlayer : public IInterface {
   OST_INTERFACE(IInterface, "{9EFDA2D7-E2ED-4605-B73D-ABD85DB7E3C8}")
+};
+
+// Switches the watermark of the shows a player plays.
+class IPlayerWatermark : public IInterface {
+  OST_INTERFACE(IInterface, "{6093AE68-24EB-4CEE-B854-795104E43EBE}")
+  virtual void SetWatermarkEnabled(bool value) = 0;
+  virtual bool GetWatermarkEnabled() = 0;
+};
+
+// An object that draws one frame of the running show itself: into Output at the show time Time, and,
+// on the final call of an object that stays visible, into Restore as well. Answers the milliseconds
+// until it wants the next frame, -1 for none. The object kinds of the engine are played through their
+// own frame operations; other kinds answer this interface.
+class IPlayerFrame : public IInterface {
+  OST_INTERFACE(IInterface, "{2B0C6A3E-8D4F-4F5B-9A61-3C7E5D2F9B14}")
+  virtual std::int32_t PlayFrame(TBitmap32& output, TBitmap32* restore, std::int32_t time, bool finalCall) = 0;
 };
 
 // The metaclass of player classes: whether the class implements IPreferredSlideShowPlayer, known
@@ -31,12 +86,195 @@ class TSlideShowPlayerMeta : public TPluginMeta<T, TSlideShowPlayerClassInfo> {
   bool IsPreferredPlayerClass() const override { return std::is_base_of_v<IPreferredSlideShowPlayer, T>; }
 };
 
-class TBaseSlideShowPlayer : public TInterfacedPlugin {
+// What HandleShowEnd decided: 0 and 4 restart the show, 1 finishes the player.
+enum : std::uint8_t { kShowEndRestart = 0, kShowEndFinish = 1, kShowEndRestartAsked = 4 };
+
+class TBaseSlideShowPlayer : public Implements<TInterfacedPlugin, ISoundPlayer, IPlayerWatermark> {
   OST_CLASS(TBaseSlideShowPlayer, TInterfacedPlugin)
 
  public:
   template <class T>
   using ClassFunctions = TSlideShowPlayerMeta<T>;
+
+  TBaseSlideShowPlayer();
+  // Ends a run still set up and frees what the player owns; never raises.
+  ~TBaseSlideShowPlayer() override;
+
+  // ---- the clocks and buffers a concrete player supplies
+  virtual void SetTime(std::int32_t time) = 0;
+  std::int32_t GetTime() override = 0;
+  virtual void SetRealTime(std::int32_t time) = 0;
+  virtual std::int32_t GetRealTime() = 0;
+  // The show clock when the show's music follows the show, else the real-time clock.
+  std::int32_t GetMusicTime() override;
+  virtual TBitmap32* GetFrontBuffer() = 0;
+  virtual TBitmap32* GetBackBuffer() = 0;
+  // Hooks; empty in the base.
+  virtual void StartClock(std::int32_t /*position*/) {}
+  virtual void StopClock() {}
+  virtual void RestartClock() { SetTime(GetTime()); }
+  virtual void StartOutput(std::int32_t /*position*/) {}
+  virtual void StopOutput() {}
+  virtual void PresentFrame(TRectList& /*presented*/) {}
+  virtual void PresentRect(TRectList& /*presented*/, const TRect& /*rect*/) {}
+  virtual void PresentRects(TRectList& presented, const TRectList& rects);
+  virtual void AfterFrame() {}
+  // Waits Ms between two frames when no frame is due; the base sleeps.
+  virtual void WaitFrameInterval(std::int32_t ms);
+  // A line for the log; the base drops it.
+  virtual void Log(const std::string& /*line*/) {}
+  virtual std::int32_t GetFrameInterval() { return 33; }
+  virtual bool IsReady() { return true; }
+  // The answer to the question at the show's end (end actions 2 and 3); the base answers 1.
+  virtual std::uint8_t QueryEndOfShow() { return 1; }
+  virtual bool NeedsShowCopy() { return false; }
+
+  // ---- sound
+  // Takes the sound system the concrete player offers (MakeSoundSystem); none is fine.
+  virtual void InitSoundSystem();
+  virtual void DoneSoundSystem() { soundSystem_ = nullptr; }
+  // The sound system of a run; the base has none. A player with sound makes and initializes one.
+  virtual Ref<ISoundSystem> MakeSoundSystem() { return nullptr; }
+  Ref<ISoundSystem> GetSoundSystem() override { return soundSystem_; }
+  void AddHighPriorityEvent(THighPriorityEvent* event) override { highPriority_.Add(event); }
+  void RemoveHighPriorityEvent(THighPriorityEvent* event) override { highPriority_.Remove(event); }
+  void FadeSounds(std::int32_t volume, std::int32_t duration) override;
+  void FadeMusic(std::int32_t volume, std::int32_t duration) override;
+  void FadeAllSounds(std::int32_t volume, std::int32_t duration) override;
+  THighPriorityEventList& HighPriorityEvents() { return highPriority_; }
+  void ClearHighPriorityEvents();
+  void ProcessHighPriorityEvents();
+  std::int32_t MasterVolume = 255;
+
+  // ---- the show and the run
+  // Takes Show (a copy the player owns with MakeCopy) and the player settings the show keeps.
+  void SetSlideShow(TSlideShow* show, bool makeCopy);
+  TSlideShow* GetSlideShow() const { return show_; }
+  virtual void InitSlideShow(std::int32_t startTime, TSlideShowObject* startObject);
+  virtual void DoneSlideShow();
+  void StartPlayback();
+  // One frame: the tick, the frame listeners, AfterFrame and the preparation in the time left.
+  void DoFrame();
+  virtual bool ProcessTick(std::int32_t& waitTime);
+  // The milliseconds until an object wants the next frame, -1 for none.
+  virtual std::int32_t RenderFrame();
+  virtual std::uint8_t HandleShowEnd(bool flag);
+  virtual void Restart();
+  virtual void SetFinished() { finished_ = true; }
+  bool IsFinished() const { return finished_; }
+  bool IsInitialized() const { return initialized_; }
+  // Called with (previous frame time, this frame time) after every frame.
+  std::function<void(std::int32_t, std::int32_t)> OnFrame;
+  // Called when the player pauses or resumes.
+  std::function<void(bool paused)> OnPauseChanged;
+  // Asked by Restart for the show to play next (nullptr keeps the current one).
+  std::function<TSlideShow*()> OnRestart;
+
+  // ---- pause and jumps
+  void SetPaused(bool value);
+  bool IsPaused() const { return paused_; }
+  void Pause();
+  void Resume();
+  virtual void PauseNow();
+  virtual void DoPause(bool force);
+  virtual void DoResume(bool pauseAtPosition);
+  bool IsPausePositionPending() const { return pauseAtPosition_; }
+  std::int32_t GetPausePosition() const { return pausePosition_; }
+  void SuspendEvents() { eventsSuspended_ = true; }
+  void ResumeEvents() { eventsSuspended_ = false; }
+  bool StartPaused = false;
+  virtual void DoJumpTo(std::int32_t time, bool fullInit);
+  void JumpTo(std::int32_t time, bool fullInit);
+  void JumpNext(bool prepareStartPaused, bool fullInit);
+  void JumpPrevious(bool fullInit);
+  void JumpToObject(TSlideShowObject* obj, bool fullInit);
+
+  // ---- the lost output device
+  void HandleDeviceLost();
+  void HandleDeviceRestore(const std::function<void()>& callback);
+
+  // ---- look-ahead and object lists
+  TSlideShowPlayerProperties* PlayerProperties() const { return properties_.get(); }
+  void SetPlayerProperties(TProperties* source);
+  void PreInitialize(std::int32_t availableTime);
+  void UpdateObjectLists(bool currentOnly, bool initDueObjects);
+  // Available -1: no limit.
+  void InitializeObjects(std::int32_t availableTime);
+  void ReleaseStaleObjects();
+  void SyncActiveObjects();
+  const std::vector<TSlideShowObject*>& ActiveObjects() const { return active_; }
+  const std::vector<TSlideShowObject*>& InitializingObjects() const { return initializing_; }
+  TTimeList& TimeList() { return timeList_; }
+  // The number of initialization workers of a run: half the processors, at least one.
+  static int WorkerCountFor(unsigned processors);
+  TThreadedInitialization* Workers() const { return workers_.get(); }
+
+  // ---- IPlayerWatermark
+  void SetWatermarkEnabled(bool value) override { watermarkAllowed_ = value; }
+  bool GetWatermarkEnabled() override { return watermarkAllowed_; }
+
+  bool FrameClockEnabled = true;
+  bool ForceRender = false;
+
+ protected:
+  // Draws Obj's frame at the current time (FinalCall: its last one); the milliseconds until it wants
+  // the next frame, -1 for none.
+  virtual std::int32_t PlayObject(TSlideShowObject* obj, bool finalCall);
+  void CopyRectToFront(const TRect* rect);
+  void CopyAllToFront() { CopyRectToFront(nullptr); }
+  // Whether the active list or the initializing list holds Obj.
+  bool IsActive(TSlideShowObject* obj) const;
+
+ private:
+  // Run ids, expansion and show start times before a run.
+  void PrepareRun();
+  void ComputeShowStartTimes();
+  void PrepareMusic();
+  void RemoveMusicPlaceholder();
+  void FireStartEvents(TSlideShowObject* obj);
+  void FireEvent(TSlideShowObject* obj, TClass eventClass);
+  bool IsDone(TSlideShowObject* obj);
+  void AddForPreparation(TSlideShowObject* obj, std::int32_t begin, std::vector<TSlideShowObject*>& added);
+  // Removes Obj and every object that depends on it from the run.
+  void RemoveFailed(TSlideShowObject* obj);
+  void ResetObject(TSlideShowObject* obj);
+  void SortLists();
+  void QueueForWorkers();
+  // A bitmap of the output's size for preparing objects; nullptr without an output.
+  Ref<IBitmap32> MakeTarget();
+
+  TSlideShow* show_ = nullptr;
+  TOwned<TSlideShow> ownedShow_;
+  TOwned<TSlideShowPlayerProperties> properties_;
+  Ref<ISoundSystem> soundSystem_;
+  TTimeList timeList_;
+  std::vector<TSlideShowObject*> initializing_;
+  std::vector<TSlideShowObject*> active_;
+  THighPriorityEventList highPriority_;
+  std::unique_ptr<TFadeBackgroundMusicHighPriorityEvent> soundFade_;
+  std::unique_ptr<TFadeBackgroundMusicHighPriorityEvent> musicFade_;
+  TDummySlideShowObject* musicPlaceholder_ = nullptr;  // in the show's root list while a run lasts
+  std::unique_ptr<TThreadedInitialization> workers_;
+  TRectList dirty_;
+  std::unique_ptr<TRectList> presented_;
+
+  std::int32_t startPosition_ = 0;
+  std::int32_t showDuration_ = 0;
+  std::int32_t nextFrameDue_ = 0;
+  std::int32_t lastWait_ = 0;
+  std::int32_t frameStart_ = 0;
+  std::int32_t frameEnd_ = 0;
+  std::int32_t pausePosition_ = 0;
+  bool initialized_ = false;
+  bool paused_ = false;
+  bool pauseAtPosition_ = false;
+  bool finished_ = false;
+  bool eventsSuspended_ = true;
+  bool fullRepaint_ = false;
+  bool initialUpdate_ = false;
+  bool renderRequested_ = false;
+  bool watermarkAllowed_ = true;
+  bool pausedBeforeDeviceLoss_ = false;
 };
 
 // The player class a show gets when it names none: among the classes of Registry that derive from

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -643,42 +644,107 @@ TEST_F(SoundSlideShowObjectTest, FadeEventsInterpolateOnTheShowClock) {
 }
 
 // The frame thread runs the list while the show's thread adds and cancels fades: an event runs only
-// while it is in the list, the list frees exactly the events it owns, and nothing is lost.
+// while it is in the list, the list frees exactly the events it owns, and nothing is lost. The frame
+// thread yields between rounds as a real one waits for its next frame, so that the other thread gets
+// the lock.
 TEST_F(SoundSlideShowObjectTest, TheHighPriorityListServesTwoThreads) {
   struct TCountingEvent : THighPriorityEvent {
-    TCountingEvent(std::atomic<int>& runs, int steps, bool owned) : THighPriorityEvent(nullptr), runs_(runs), left_(steps) {
-      OwnedByList = owned;
-    }
+    TCountingEvent(std::atomic<int>& runs, std::atomic<int>& freed, int steps)
+        : THighPriorityEvent(nullptr), runs_(runs), freed_(freed), left_(steps) {}
+    ~TCountingEvent() override { ++freed_; }
     bool Execute() override {
       ++runs_;
       return --left_ <= 0;
     }
     std::atomic<int>& runs_;
+    std::atomic<int>& freed_;
     int left_;
   };
   std::atomic<int> runs{0};
+  std::atomic<int> freedOwned{0};
+  std::atomic<int> freedBorrowed{0};
   std::atomic<bool> done{false};
-  THighPriorityEventList list;
-  std::thread frames([&] {
-    while (!done.load()) list.Process();
-  });
   std::vector<std::unique_ptr<TCountingEvent>> own;
-  for (int i = 0; i < 2000; ++i) {
-    list.Add(new TCountingEvent(runs, 3, true));  // the list frees it
-    own.push_back(std::make_unique<TCountingEvent>(runs, 1000000, false));
-    list.Add(own.back().get());
-    list.Add(own.back().get());  // a duplicate is not added
-    if (i % 2 == 0) list.Remove(own.back().get());
+  {
+    THighPriorityEventList list;
+    std::thread frames([&] {
+      while (!done.load()) {
+        list.Process();
+        std::this_thread::yield();
+      }
+    });
+    for (int i = 0; i < 2000; ++i) {
+      list.Add(std::make_unique<TCountingEvent>(runs, freedOwned, 3));  // the list frees it
+      own.push_back(std::make_unique<TCountingEvent>(runs, freedBorrowed, 1000000));
+      list.Add(own.back().get());
+      list.Add(own.back().get());  // a duplicate is not added
+      if (i % 2 == 0) list.Remove(own.back().get());
+    }
+    // The frame thread has run the list at least once before it stops (waiting generously).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (runs.load() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    done.store(true);
+    frames.join();
+    int mine = 0;
+    for (const auto& event : own) mine += list.Contains(event.get()) ? 1 : 0;
+    EXPECT_EQ(mine, 1000);  // the odd ones stay in until they are cancelled
+    EXPECT_EQ(freedBorrowed.load(), 0);
+    for (const auto& event : own) list.Remove(event.get());
+    EXPECT_EQ(list.Count(), 2000 - freedOwned.load());  // the owned events that have not finished
+    list.Clear();                                        // frees them
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(freedOwned.load(), 2000);
   }
-  done.store(true);
-  frames.join();
-  int mine = 0;
-  for (const auto& event : own) mine += list.Contains(event.get()) ? 1 : 0;
-  EXPECT_EQ(mine, 1000);  // the odd ones stay in until they are cancelled
-  for (const auto& event : own) list.Remove(event.get());
-  list.Clear();  // frees the owned events that had not finished yet
-  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(freedBorrowed.load(), 0);
   EXPECT_GT(runs.load(), 0);
+}
+
+// Events may change the list while it runs: an event that removes an owned one before it ran keeps
+// it from running and frees it, one that adds an event sees it run from the next round on, and the
+// list's destructor frees what it still owns.
+TEST_F(SoundSlideShowObjectTest, EventsMayChangeTheListWhileItRuns) {
+  struct TStep : THighPriorityEvent {
+    TStep(std::vector<std::string>& log, std::string name, std::function<bool()> step, int* freed = nullptr)
+        : THighPriorityEvent(nullptr), log_(log), name_(std::move(name)), step_(std::move(step)), freed_(freed) {}
+    ~TStep() override {
+      if (freed_) ++*freed_;
+    }
+    bool Execute() override {
+      log_.push_back(name_);
+      return step_();
+    }
+    std::vector<std::string>& log_;
+    std::string name_;
+    std::function<bool()> step_;
+    int* freed_;
+  };
+  std::vector<std::string> log;
+  int freed = 0;
+  {
+    THighPriorityEventList list;
+    THighPriorityEvent* victim = list.Add(std::make_unique<TStep>(log, "victim", [] { return false; }, &freed));
+    TStep late(log, "late", [] { return true; });
+    bool addedLate = false;
+    TStep remover(log, "remover", [&] {
+      list.Remove(victim);
+      if (!addedLate) list.Add(&late);
+      addedLate = true;
+      return false;
+    });
+    list.Add(&remover);
+    list.Add(std::make_unique<TStep>(log, "kept", [] { return false; }, &freed));
+    list.Process();  // kept, remover (removes victim, adds late)
+    EXPECT_EQ(log, (std::vector<std::string>{"kept", "remover"}));
+    EXPECT_EQ(freed, 1);
+    EXPECT_FALSE(list.Contains(victim));
+    log.clear();
+    list.Process();  // late finishes; the borrowed one is forgotten, not freed
+    EXPECT_EQ(log, (std::vector<std::string>{"late", "kept", "remover"}));
+    EXPECT_FALSE(list.Contains(&late));
+    list.Remove(&remover);
+    EXPECT_EQ(list.Count(), 1);
+  }
+  EXPECT_EQ(freed, 2);  // the destructor freed "kept"
 }
 
 TEST_F(SoundSlideShowObjectTest, FadeSettingsStoreTheVolumeAsOneByteInOldStreams) {

@@ -1,0 +1,149 @@
+// Runs the built qvstool's frame export over picture lists it made itself.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../framework/ServicesFixture.h"
+#include "platform/codecs/PictureFormats.h"
+#include "support/ToolRun.h"
+
+namespace ost {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace test;
+
+class QvsToolFramesTest : public TServicesTest {
+ protected:
+  void SetUp() override {
+    TServicesTest::SetUp();
+    dir = fs::temp_directory_path() / ("qvsframes-" + CreateGUID().ToString());
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    fs::remove_all(dir);
+    TServicesTest::TearDown();
+  }
+  // A picture of one colour.
+  void WritePicture(const std::string& name, TColor32 color, int width = 160, int height = 120) {
+    std::vector<TColor32> pixels(static_cast<std::size_t>(width) * height, color);
+    CreateGraphicByExtension(name)->SaveToFile((dir / name).string(), {pixels.data(), width, height});
+  }
+  TPixelBuffer Read(const std::string& name) {
+    TPixelBuffer pixels;
+    LoadGraphicByExtension(TPictureSource::FromFile((dir / name).string()), name, pixels);
+    return pixels;
+  }
+  TToolRun Run(const std::string& args) { return RunTool(dir, std::string(OST_QVSTOOL) + " " + args); }
+
+  fs::path dir;
+};
+
+bool Near(TColor32 a, TColor32 b, int tolerance) {
+  for (int shift : {0, 8, 16}) {
+    const int ca = static_cast<int>((a >> shift) & 0xFF);
+    const int cb = static_cast<int>((b >> shift) & 0xFF);
+    if (std::abs(ca - cb) > tolerance) return false;
+  }
+  return true;
+}
+
+// Three pictures of five seconds each, one after the other: in the middle of each one's time the
+// frame shows that picture's colour in its centre.
+TEST_F(QvsToolFramesTest, WritesTheFramesOfTheGivenTimes) {
+  WritePicture("rot.png", 0xFFE01010);
+  WritePicture("gruen.png", 0xFF10E010);
+  WritePicture("blau.png", 0xFF1010E0);
+  const TToolRun created = Run("create liste.qvs rot.png gruen.png blau.png");
+  ASSERT_EQ(created.Status, 0) << created.Err;
+  const TToolRun run = Run("frames liste.qvs 64x48 7500,2500,12500 bild-");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const std::pair<const char*, TColor32> expected[] = {
+      {"bild-2500.png", 0xFFE01010}, {"bild-7500.png", 0xFF10E010}, {"bild-12500.png", 0xFF1010E0}};
+  for (const auto& [name, color] : expected) {
+    const TPixelBuffer frame = Read(name);
+    ASSERT_EQ(frame.Width(), 64) << name;
+    ASSERT_EQ(frame.Height(), 48) << name;
+    EXPECT_TRUE(Near(frame.Pixel(32, 24), color, 24)) << name << " " << std::hex << frame.Pixel(32, 24);
+  }
+}
+
+TEST_F(QvsToolFramesTest, RefusesBadArgumentsWithOneLineAndWritesNothing) {
+  WritePicture("rot.png", 0xFFE01010);
+  ASSERT_EQ(Run("create liste.qvs rot.png").Status, 0);
+  const char* cases[] = {
+      "frames liste.qvs 64 100 f-",          "frames liste.qvs 0x48 100 f-",   "frames liste.qvs 64x48 -5 f-",
+      "frames liste.qvs 64x48 1,,2 f-",      "frames liste.qvs 64x48 1, f-",   "frames fehlt.qvs 64x48 100 f-",
+      "frames rot.png 64x48 100 f-",         "frames liste.qvs 64x48 abc f-",  "frames liste.qvs 64x48 100 nicht/da/f-",
+  };
+  for (const char* args : cases) {
+    const TToolRun run = Run(args);
+    EXPECT_EQ(run.Status, 1) << args;
+    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << args << ": " << run.Err;
+  }
+  for (const auto& entry : fs::directory_iterator(dir))
+    EXPECT_NE(entry.path().filename().string().rfind("f-", 0), 0u) << entry.path();
+}
+
+// The window player on a virtual X display: the window's content changes as frames come (from the
+// empty window to the first picture, or on to the next), the right arrow jumps to the next picture
+// (the content changes again), and Escape ends the tool with status 0. Every wait polls, so that a
+// slow machine only takes longer.
+TEST_F(QvsToolFramesTest, PlayShowsTheFramesInAWindowAndEndsOnEscape) {
+#if defined(__SANITIZE_THREAD__)
+  // The tool built with ThreadSanitizer prepares the pictures too slowly for the minute the tool
+  // runner allows a run on two cores; its threads are checked by the player tests in this program.
+  GTEST_SKIP() << "too slow under ThreadSanitizer for the tool runner's limit";
+#endif
+  if (std::system("command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v xwd >/dev/null") != 0)
+    GTEST_SKIP() << "xvfb-run, xdotool or xwd is missing";
+  WritePicture("rot.png", 0xFFE01010);
+  WritePicture("gruen.png", 0xFF10E010);
+  WritePicture("blau.png", 0xFF1010E0);
+  ASSERT_EQ(Run("create spiel.qvs rot.png gruen.png blau.png").Status, 0);
+  const std::string script =
+      "Q=" + std::string(OST_QVSTOOL) +
+      "\n"
+      // The window goes to the virtual display, whatever platform the tests run the toolkit on.
+      "unset QT_QPA_PLATFORM\n"
+      "\"$Q\" play spiel.qvs 2>play.err & pid=$!\n"
+      "for i in $(seq 1 100); do wid=$(xdotool search --name spiel.qvs 2>/dev/null | head -1); "
+      "[ -n \"$wid\" ] && break; sleep 0.2; done\n"
+      "[ -n \"$wid\" ] || { echo nowindow; kill $pid; exit 3; }\n"
+      // Waits until the window's content differs from the file $1; answers 1 after 17 s (the whole run
+      // must end within the minute the tool runner allows).
+      "changes() { for i in $(seq 1 17); do sleep 1; xwd -id $wid -silent > cur.xwd; "
+      "cmp -s \"$1\" cur.xwd || return 0; done; return 1; }\n"
+      "xwd -id $wid -silent > a.xwd\n"
+      "changes a.xwd && echo shown || echo notshown\n"
+      "xwd -id $wid -silent > b.xwd\n"
+      "xdotool key --window $wid Right\n"
+      "changes b.xwd && echo jumped || echo notjumped\n"
+      "xdotool key --window $wid Escape\n"
+      "wait $pid; echo exit=$?\n";
+  {
+    std::ofstream out(dir / "check.sh");
+    out << script;
+    // Under ThreadSanitizer the toolkit's and the sound output's libraries are not instrumented: races
+    // inside them are theirs (as in the toolkit tests); the tool's own code stays checked.
+    std::ofstream supp(dir / "tsan.supp");
+    supp << "race:libQt6Core.so\nrace:libQt6Gui.so\nrace:libQt6DBus.so\nrace:libQt6XcbQpa.so\nrace:libglib-2.0.so\n"
+            "race:libdbus-1.so\nrace:libxcb.so\nrace:libSDL2\nrace:libasound.so\nrace:libpulse\n";
+  }
+  // The sound and session libraries keep their own memory to the end: leak reports of theirs are not ours.
+  const TToolRun run = RunTool(dir, "env ASAN_OPTIONS=detect_leaks=0 TSAN_OPTIONS=suppressions=" + (dir / "tsan.supp").string() +
+                                        " xvfb-run -a sh check.sh");
+  EXPECT_NE(run.Out.find("shown"), std::string::npos) << run.Out << run.Err;
+  EXPECT_EQ(run.Out.find("notshown"), std::string::npos) << run.Out << run.Err;
+  EXPECT_NE(run.Out.find("jumped"), std::string::npos) << run.Out << run.Err;
+  EXPECT_EQ(run.Out.find("notjumped"), std::string::npos) << run.Out << run.Err;
+  EXPECT_NE(run.Out.find("exit=0"), std::string::npos) << run.Out << run.Err;
+}
+
+}  // namespace
+}  // namespace ost

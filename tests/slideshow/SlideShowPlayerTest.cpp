@@ -1,0 +1,593 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../framework/ServicesFixture.h"
+#include "SlideShowTestTools.h"
+#include "persistence/PluginStreaming.h"
+#include "platform/Streams.h"
+#include "slideshow/HeadlessSlideShowPlayer.h"
+#include "slideshow/MusicPlayList.h"
+#include "slideshow/MusicProperties.h"
+#include "slideshow/SlideShow.h"
+#include "slideshow/SoundSystem.h"
+#include "slideshow/ThreadedInitialization.h"
+#include "slideshow/VisibleSlideShowObject.h"
+#include "support/SoundFixtures.h"
+#include "support/TempHome.h"
+
+namespace ost {
+namespace {
+
+constexpr TColor32 kBlack = 0xFF000000;
+constexpr TColor32 kRed = 0xFFFF0000;
+constexpr TColor32 kGreen = 0xFF00FF00;
+constexpr TColor32 kBlue = 0xFF0000FF;
+
+// An object that fills its area with its colour in every frame and records the times it was drawn.
+class TTestPainter : public Implements<TVisibleSlideShowObject, IPlayerFrame> {
+  OST_CLASS(TTestPainter, TVisibleSlideShowObject)
+
+ public:
+  TTestPainter() { SetStayVisible(false); }
+  std::int32_t PlayFrame(TBitmap32& output, TBitmap32* restore, std::int32_t time, bool finalCall) override {
+    SetPlayState(kPlayPlaying);
+    ClearUpdateRects();
+    output.FillRectS(Area, Color);
+    AddUpdateRect(Area);
+    if (finalCall && restore && GetStayVisible()) restore->FillRectS(Area, Color);
+    Frames.push_back(time);
+    if (finalCall) ++FinalCalls;
+    return GetDuration() - (time - GetShowStartTime());
+  }
+
+  TRect Area{0, 0, 10, 10};
+  TColor32 Color = kRed;
+  std::vector<std::int32_t> Frames;
+  int FinalCalls = 0;
+};
+
+class TAskingPlayer : public THeadlessSlideShowPlayer {
+  OST_CLASS(TAskingPlayer, THeadlessSlideShowPlayer)
+
+ public:
+  std::uint8_t QueryEndOfShow() override {
+    ++Asked;
+    return Answer;
+  }
+  std::uint8_t Answer = 1;
+  int Asked = 0;
+};
+
+class SlideShowPlayerTest : public test::TServicesTest {
+ protected:
+  // Adds a painter of Duration ms in Color over Area to List.
+  static TTestPainter* AddPainter(TSlideShowObjectList* list, std::int32_t duration, TColor32 color,
+                                  TRect area = {0, 0, 40, 30}) {
+    auto* obj = New<TTestPainter>();
+    obj->SetDuration(duration);
+    obj->Color = color;
+    obj->Area = area;
+    list->AddObject(obj);
+    return obj;
+  }
+  static TOwned<TSlideShow> NewShow(std::uint8_t endAction = 1) {
+    TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+    show->ShowProperties()->SetEndAction(endAction);
+    return show;
+  }
+};
+
+TEST_F(SlideShowPlayerTest, UsesHalfTheProcessorsAsWorkersButAtLeastOne) {
+  const std::pair<unsigned, int> cases[] = {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 2}, {7, 3}, {16, 8}};
+  for (const auto& [processors, workers] : cases)
+    EXPECT_EQ(TBaseSlideShowPlayer::WorkerCountFor(processors), workers) << processors;
+}
+
+TEST_F(SlideShowPlayerTest, PlayerPropertiesRoundTripAndOlderDataKeepsTheWorkerLookAhead) {
+  TOwned<TSlideShowPlayerProperties> written = MakeOwned<TSlideShowPlayerProperties>();
+  written->LookAhead = 1234;
+  written->CurrentOnly = true;
+  written->WorkerLookAhead = 4321;
+  TMemoryStream memory;
+  ASSERT_TRUE(written->SaveToStream(memory, 0, 0));
+  memory.SetPosition(0);
+  TOwned<TSlideShowPlayerProperties> read = MakeOwned<TSlideShowPlayerProperties>();
+  ASSERT_TRUE(read->LoadFromStream(memory, 0, 0));
+  EXPECT_EQ(read->LookAhead, 1234);
+  EXPECT_TRUE(read->CurrentOnly);
+  EXPECT_EQ(read->WorkerLookAhead, 4321);
+
+  // Older data: the sub-chunk ends after the first two fields.
+  struct TOldProperties : TSlideShowPlayerProperties {
+    bool SaveToZirpStream(TZirpStream& stream) override {
+      if (!TProperties::SaveToZirpStream(stream)) return false;
+      TWriteSubChunkScope chunk(stream);
+      stream.WriteInteger(777);
+      stream.WriteBoolean(false);
+      chunk.Close();
+      return true;
+    }
+  };
+  TOldProperties old;
+  TMemoryStream oldMemory;
+  ASSERT_TRUE(old.SaveToStream(oldMemory, 0, 0));
+  oldMemory.SetPosition(0);
+  TOwned<TSlideShowPlayerProperties> fromOld = MakeOwned<TSlideShowPlayerProperties>();
+  ASSERT_TRUE(fromOld->LoadFromStream(oldMemory, 0, 0));
+  EXPECT_EQ(fromOld->LookAhead, 777);
+  EXPECT_FALSE(fromOld->CurrentOnly);
+  EXPECT_EQ(fromOld->WorkerLookAhead, 30000);
+
+  // Truncated data is refused and changes nothing.
+  TMemoryStream cut;
+  cut.WriteBuffer(memory.GetMemory(), static_cast<std::int32_t>(memory.GetSize()) - 3);
+  cut.SetPosition(0);
+  TOwned<TSlideShowPlayerProperties> untouched = MakeOwned<TSlideShowPlayerProperties>();
+  EXPECT_FALSE(untouched->LoadFromStream(cut, 0, 0));
+  EXPECT_EQ(untouched->LookAhead, 10000);
+  EXPECT_EQ(untouched->WorkerLookAhead, 30000);
+}
+
+// Frames at given times show the objects of that time: colours at known pixels, worked out from the
+// objects' areas and durations, not from the player.
+TEST_F(SlideShowPlayerTest, FramesShowTheObjectsOfTheirTime) {
+  TOwned<TSlideShow> show = NewShow();
+  TTestPainter* red = AddPainter(show->Items(), 2000, kRed, {0, 0, 40, 30});
+  AddPainter(show->Items(), 2000, kGreen, {40, 30, 80, 60});
+  AddPainter(show->Items(), 1000, kBlue, {10, 10, 70, 50});
+  THeadlessSlideShowPlayer player;
+  player.SetOutputSize(80, 60);
+  player.Start(show.get());
+  struct TCase {
+    std::int32_t time;
+    TColor32 at5x5, at60x45, at20x20;
+  };
+  const TCase cases[] = {
+      {0, kRed, kBlack, kRed},       {1000, kRed, kBlack, kRed},     {2500, kBlack, kGreen, kBlack},
+      {3999, kBlack, kGreen, kBlack}, {4200, kBlack, kBlue, kBlue},  {4900, kBlack, kBlue, kBlue},
+  };
+  // The show runs frame by frame, 40 ms apart, through the times checked.
+  std::int32_t time = 0;
+  for (const TCase& c : cases) {
+    for (; time < c.time; time += 40) player.RenderAt(time);
+    player.RenderAt(c.time);
+    const TBitmap32& out = *player.GetFrontBuffer();
+    EXPECT_EQ(out.GetPixel(5, 5), c.at5x5) << c.time;
+    EXPECT_EQ(out.GetPixel(60, 45), c.at60x45) << c.time;
+    EXPECT_EQ(out.GetPixel(20, 20), c.at20x20) << c.time;
+  }
+  EXPECT_EQ(red->FinalCalls, 1);
+  EXPECT_FALSE(player.IsFinished());
+  player.RenderAt(5001);  // past the end: end action 1 finishes the player
+  player.RenderAt(5002);
+  EXPECT_TRUE(player.IsFinished());
+}
+
+TEST_F(SlideShowPlayerTest, OnlyChangedRectanglesArePresented) {
+  TOwned<TSlideShow> show = NewShow();
+  AddPainter(show->Items(), 2000, kRed, {10, 10, 20, 20});
+  THeadlessSlideShowPlayer player;
+  player.SetOutputSize(100, 100);
+  player.Start(show.get());
+  player.RenderAt(0);  // the first frame restores the whole output
+  player.RenderAt(40);
+  ASSERT_FALSE(player.LastPresented().empty());
+  for (const TRect& r : player.LastPresented()) {
+    EXPECT_GE(r.Left, 10);
+    EXPECT_GE(r.Top, 10);
+    EXPECT_LE(r.Right, 20);
+    EXPECT_LE(r.Bottom, 20);
+  }
+}
+
+TEST_F(SlideShowPlayerTest, AnEmptyListRepaintsOnceAndThenPresentsNothing) {
+  TOwned<TSlideShow> show = NewShow();
+  TAskingPlayer player;
+  player.Background = kBlue;
+  player.SetOutputSize(30, 20);
+  player.GetFrontBuffer()->Clear(kRed);
+  player.Start(show.get());
+  player.GetFrontBuffer()->Clear(kRed);
+  player.RenderAt(0);
+  EXPECT_EQ(player.FramesPresented(), 1);
+  ASSERT_EQ(player.LastPresented().size(), 1u);
+  EXPECT_EQ(player.LastPresented()[0], (TRect{0, 0, 30, 20}));
+  EXPECT_EQ(player.GetFrontBuffer()->GetPixel(29, 19), kBlue);  // restored from the restore buffer
+  player.RenderAt(0);
+  player.RenderAt(0);
+  EXPECT_EQ(player.FramesPresented(), 1);
+  EXPECT_FALSE(player.IsFinished());
+}
+
+TEST_F(SlideShowPlayerTest, HandleShowEndFollowsTheEndActionAndTheAnswer) {
+  struct TCase {
+    const char* why;
+    std::uint8_t action;
+    bool option;
+    bool flag;
+    std::uint8_t answer;
+    std::uint8_t result;
+    bool finished;
+    int asked;
+  };
+  const TCase cases[] = {
+      {"restart after the end", 0, true, false, 1, kShowEndRestart, false, 0},
+      {"finish", 1, true, false, 1, kShowEndFinish, true, 0},
+      {"ask: the base answer finishes", 2, true, false, 1, kShowEndFinish, true, 1},
+      {"ask: answer 0 restarts", 2, true, false, 0, kShowEndRestart, false, 1},
+      {"ask: answer 0 with the flag restarts as asked", 3, true, true, 0, kShowEndRestartAsked, false, 1},
+      {"ask: answer 2 restarts", 3, true, false, 2, kShowEndRestart, false, 1},
+      {"the flag with the second option off finishes at once", 0, false, true, 0, kShowEndFinish, true, 0},
+      {"the flag finishes a restarting show", 0, true, true, 0, kShowEndFinish, true, 0},
+  };
+  for (const TCase& c : cases) {
+    TOwned<TSlideShow> show = NewShow(c.action);
+    show->ShowProperties()->SetEndOption(c.option);
+    AddPainter(show->Items(), 1000, kRed);
+    TAskingPlayer player;
+    player.Answer = c.answer;
+    player.Start(show.get());
+    EXPECT_EQ(player.HandleShowEnd(c.flag), c.result) << c.why;
+    EXPECT_EQ(player.IsFinished(), c.finished) << c.why;
+    EXPECT_EQ(player.Asked, c.asked) << c.why;
+    EXPECT_TRUE(player.IsInitialized()) << c.why;  // a restart sets the run up again
+    if (c.finished) {
+      EXPECT_EQ(player.HandleShowEnd(false), kShowEndFinish) << c.why;
+    }
+  }
+}
+
+TEST_F(SlideShowPlayerTest, APausedPlayerDrawsNothingUntilItResumes) {
+  TOwned<TSlideShow> show = NewShow();
+  TTestPainter* painter = AddPainter(show->Items(), 5000, kRed);
+  THeadlessSlideShowPlayer player;
+  std::vector<bool> changes;
+  player.OnPauseChanged = [&](bool paused) { changes.push_back(paused); };
+  player.Start(show.get());
+  player.RenderAt(100);
+  const std::size_t drawn = painter->Frames.size();
+  player.Pause();
+  EXPECT_TRUE(player.IsPaused());
+  player.RenderAt(200);
+  player.RenderAt(300);
+  EXPECT_EQ(painter->Frames.size(), drawn);
+  player.Resume();
+  player.RenderAt(400);
+  EXPECT_EQ(painter->Frames.size(), drawn + 1);
+  EXPECT_EQ(changes, (std::vector<bool>{true, false}));
+}
+
+TEST_F(SlideShowPlayerTest, JumpsMoveToTheNeighbouringStarts) {
+  TOwned<TSlideShow> show = NewShow();
+  TTestPainter* a = AddPainter(show->Items(), 2000, kRed);
+  TTestPainter* b = AddPainter(show->Items(), 3000, kGreen);
+  TTestPainter* c = AddPainter(show->Items(), 1000, kBlue);
+  THeadlessSlideShowPlayer player;
+  player.Start(show.get());
+  player.RenderAt(500);
+  // An object ending at the time jumped to still gets its last frame; then only the next plays.
+  player.JumpNext(false, true);
+  EXPECT_EQ(player.GetTime(), 2000);
+  player.RenderAt(2040);
+  EXPECT_EQ(player.ActiveObjects(), (std::vector<TSlideShowObject*>{b}));
+  EXPECT_EQ(player.GetFrontBuffer()->GetPixel(1, 1), kGreen);
+  player.JumpNext(false, true);
+  EXPECT_EQ(player.GetTime(), 5000);
+  player.RenderAt(5040);
+  EXPECT_EQ(player.ActiveObjects(), (std::vector<TSlideShowObject*>{c}));
+  EXPECT_EQ(player.GetFrontBuffer()->GetPixel(1, 1), kBlue);
+  player.JumpPrevious(true);
+  EXPECT_EQ(player.GetTime(), 2000);
+  player.RenderAt(2040);
+  EXPECT_EQ(player.ActiveObjects(), (std::vector<TSlideShowObject*>{b}));
+  player.JumpToObject(a, true);
+  EXPECT_EQ(player.GetTime(), 0);
+  EXPECT_EQ(player.ActiveObjects(), (std::vector<TSlideShowObject*>{a}));
+  player.RenderAt(10);
+  EXPECT_EQ(player.GetFrontBuffer()->GetPixel(1, 1), kRed);
+}
+
+// Paused, a jump to the next start plays until the end of the shortest object starting there and
+// pauses again.
+TEST_F(SlideShowPlayerTest, StepModePlaysOneRangeAndPausesAgain) {
+  TOwned<TSlideShow> show = NewShow();
+  AddPainter(show->Items(), 2000, kRed);
+  TTestPainter* b = AddPainter(show->Items(), 3000, kGreen);
+  AddPainter(show->Items(), 1000, kBlue);
+  THeadlessSlideShowPlayer player;
+  player.Start(show.get());
+  player.RenderAt(500);
+  player.Pause();
+  player.JumpNext(false, true);
+  EXPECT_EQ(player.GetTime(), 2000);
+  EXPECT_TRUE(player.IsPaused());
+  EXPECT_TRUE(player.IsPausePositionPending());
+  EXPECT_EQ(player.GetPausePosition(), 5000);
+  player.RenderAt(3000);
+  EXPECT_EQ(b->Frames.back(), 3000);  // it plays on to the pause position
+  player.RenderAt(5040);
+  EXPECT_TRUE(player.IsPaused());
+  EXPECT_FALSE(player.IsPausePositionPending());
+  EXPECT_EQ(player.GetTime(), 5000);
+}
+
+TEST_F(SlideShowPlayerTest, LookAheadQueuesOnlyObjectsWithinTheWorkerHorizon) {
+  struct TCase {
+    std::int32_t lookAhead, workerLookAhead, begin;
+    bool touched;
+  };
+  const TCase cases[] = {
+      {10000, 30000, 25000, true},   // queued for the workers
+      {10000, 30000, 35000, false},  // beyond every horizon
+      {10000, 10000, 15000, false},  // beyond both horizons
+      {20000, 10000, 15000, true},   // the larger horizon counts
+  };
+  for (const TCase& c : cases) {
+    TOwned<TSlideShow> show = NewShow();
+    TTestPainter* first = AddPainter(show->Items(), c.begin, kRed);
+    TTestPainter* later = AddPainter(show->Items(), 1000, kGreen);
+    THeadlessSlideShowPlayer player;
+    player.PlayerProperties()->LookAhead = c.lookAhead;
+    player.PlayerProperties()->WorkerLookAhead = c.workerLookAhead;
+    player.Start(show.get());
+    player.Workers()->WaitForAllJobs();
+    EXPECT_EQ(first->GetInitState(), kInitDone) << c.begin;
+    EXPECT_EQ(later->GetInitState() != kInitNone, c.touched) << c.begin;
+    EXPECT_EQ(player.ActiveObjects(), (std::vector<TSlideShowObject*>{first})) << c.begin;
+    // Once due, it plays whether it was prepared ahead or not.
+    player.RenderAt(c.begin + 10);
+    player.RenderAt(c.begin + 20);
+    EXPECT_EQ(player.ActiveObjects(), (std::vector<TSlideShowObject*>{later})) << c.begin;
+    EXPECT_FALSE(later->Frames.empty()) << c.begin;
+  }
+}
+
+TEST_F(SlideShowPlayerTest, StartTimesFollowSequenceChaptersAndCollages) {
+  TOwned<TSlideShow> show = NewShow();
+  auto add = [](TSlideShowObjectList* list, auto* obj, std::int32_t duration, std::int32_t track = 0) {
+    obj->SetDuration(duration);
+    list->AddObject(obj);
+    obj->SetTrack(track);
+    return obj;
+  };
+  auto* a = add(show->Items(), New<test::TTestPlayable>(), 1000);
+  auto* chapter = add(show->Items(), New<test::TTestChapter>(), 3000);
+  auto* x = add(chapter->CreateItems(), New<test::TTestPlayable>(), 2000, 0);
+  auto* y = add(chapter->CreateItems(), New<test::TTestPlayable>(), 1000, 1);
+  y->SetOffset(500);
+  auto* collage = add(show->Items(), New<test::TTestCollage>(), 2000);
+  auto* p = add(collage->CreateItems(), New<test::TTestPlayable>(), 700);
+  auto* q = add(collage->CreateItems(), New<test::TTestPlayable>(), 900);
+  auto* b = add(show->Items(), New<test::TTestPlayable>(), 100);
+  THeadlessSlideShowPlayer player;
+  player.Start(show.get());
+  const std::pair<TPlayableSlideShowObject*, std::int32_t> expected[] = {
+      {a, 0}, {chapter, 1000}, {x, 1000}, {y, 1500}, {collage, 4000}, {p, 4000}, {q, 4000}, {b, 6000}};
+  for (const auto& [obj, start] : expected) EXPECT_EQ(obj->GetShowStartTime(), start) << obj->GetName();
+  // Every run gives every object a new run id.
+  const std::int32_t firstRun = a->GetRunID();
+  player.Stop();
+  player.Start(show.get());
+  EXPECT_NE(a->GetRunID(), firstRun);
+  EXPECT_NE(a->GetRunID(), b->GetRunID());
+}
+
+TEST_F(SlideShowPlayerTest, AnObjectThatCannotBePreparedLeavesTheRunAndTheShowGoesOn) {
+  struct TFailing : TTestPainter {
+    std::int32_t GetMaxInitLevel() override { return 0; }
+    void AddInitSteps(TObject* player, std::int32_t level) override {
+      TTestPainter::AddInitSteps(player, level);
+      if (GetInitList()) GetInitList()->Add({0, 0, 1});
+    }
+    bool InitializeStep(const Ref<IBitmap32>&, TObject*, std::int32_t) override { return false; }
+  };
+  TOwned<TSlideShow> show = NewShow();
+  auto* broken = New<TFailing>();
+  broken->SetDuration(1000);
+  show->Items()->AddObject(broken);
+  TTestPainter* next = AddPainter(show->Items(), 1000, kGreen);
+  THeadlessSlideShowPlayer player;
+  player.Start(show.get());
+  EXPECT_EQ(player.TimeList().FindItem(broken), nullptr);
+  player.RenderAt(500);
+  EXPECT_TRUE(broken->Frames.empty());
+  player.RenderAt(1500);
+  EXPECT_FALSE(next->Frames.empty());
+  EXPECT_EQ(player.GetFrontBuffer()->GetPixel(1, 1), kGreen);
+}
+
+TEST_F(SlideShowPlayerTest, ALostDeviceKeepsThePauseStateItFound) {
+  TOwned<TSlideShow> show = NewShow();
+  AddPainter(show->Items(), 1000, kRed);
+  for (bool pausedBefore : {false, true}) {
+    THeadlessSlideShowPlayer player;
+    player.Start(show.get());
+    player.SetPaused(pausedBefore);
+    player.HandleDeviceLost();
+    EXPECT_TRUE(player.IsPaused());
+    bool called = false;
+    player.HandleDeviceRestore([&] { called = true; });
+    EXPECT_TRUE(called);
+    EXPECT_EQ(player.IsPaused(), pausedBefore);
+    player.Stop();
+  }
+}
+
+// ---- fades and the background music
+
+// A player reduced to what events need: a clock the test sets and the sound system.
+class TClockPlayer : public Implements<TInterfacedObject, ISoundPlayer> {
+  OST_CLASS(TClockPlayer, TInterfacedObject)
+
+ public:
+  std::int32_t GetTime() override { return Time; }
+  std::int32_t GetMusicTime() override { return Time; }
+  Ref<ISoundSystem> GetSoundSystem() override { return System; }
+  void AddHighPriorityEvent(THighPriorityEvent* event) override { Events.Add(event); }
+  void RemoveHighPriorityEvent(THighPriorityEvent* event) override { Events.Remove(event); }
+  void FadeSounds(std::int32_t, std::int32_t) override {}
+  void FadeMusic(std::int32_t, std::int32_t) override {}
+  void FadeAllSounds(std::int32_t, std::int32_t) override {}
+
+  std::int32_t Time = 0;
+  Ref<ISoundSystem> System;
+  THighPriorityEventList Events;
+};
+
+class BackgroundMusicTest : public SlideShowPlayerTest {
+ protected:
+  void SetUp() override {
+    SlideShowPlayerTest::SetUp();
+    system_ = Make<TSoundSystem>(std::string(), false);
+    ASSERT_TRUE(system_->Initialize(false, 5, 48000, 0, 0, 0, 1, 0, 0) == 0 || system_->IsInitialized());
+    player_ = Make<TClockPlayer>();
+    player_->System = Ref<ISoundSystem>(static_cast<ISoundSystem*>(system_.get()));
+  }
+  std::string Sine(const std::string& name, double seconds) {
+    const std::string path = (std::filesystem::path(home_.Root()) / name).string();
+    test::WriteSineWav(path, 440, seconds, 8000);
+    return path;
+  }
+  int MusicSounds() {
+    Ref<ISoundListLock> lock = system_->LockSoundLists();
+    return lock->GetMusicList()->GetCount();
+  }
+  std::int32_t MusicVolume() {
+    Ref<ISoundListLock> lock = system_->LockSoundLists();
+    return lock->GetMusicList()->GetVolume();
+  }
+
+  test::TTempHome home_;
+  Ref<TSoundSystem> system_;
+  Ref<TClockPlayer> player_;
+};
+
+TEST_F(BackgroundMusicTest, FadesRunAlongTheMusicClock) {
+  struct TCase {
+    const char* why;
+    std::int32_t duration, endTime;
+    std::vector<std::pair<std::int32_t, std::int32_t>> steps;  // time, volume after the step
+    std::int32_t finishedAt;
+  };
+  const TCase cases[] = {
+      {"a 0 ms fade runs as 1 ms and finishes at once", 0, -1, {{5000, 0}}, 5000},
+      {"linear over its duration", 2000, -1, {{1000, 200}, {2000, 100}, {3000, 0}}, 3000},
+      {"a late fade still ends at its end time", 2000, 2000, {{1000, 100}, {1500, 50}, {2000, 0}}, 2000},
+  };
+  for (const TCase& c : cases) {
+    {
+      Ref<ISoundListLock> lock = system_->LockSoundLists();
+      lock->GetMusicList()->SetVolume(200);
+    }
+    TFadeBackgroundMusicHighPriorityEvent fade(player_.get(), c.endTime, kFadeModeMusicList, nullptr, 0, c.duration);
+    for (const auto& [time, volume] : c.steps) {
+      player_->Time = time;
+      const bool finished = fade.Execute();
+      EXPECT_EQ(MusicVolume(), volume) << c.why << " at " << time;
+      EXPECT_EQ(finished, time >= c.finishedAt) << c.why << " at " << time;
+    }
+  }
+}
+
+TEST_F(BackgroundMusicTest, APlaylistPlaysItsItemsInRoundsAndStopsWithoutTheLoop) {
+  for (bool loop : {true, false}) {
+    TOwned<TSlideShow> show = NewShow();
+    TMusicProperties* music = show->MusicProperties();
+    music->Loop = loop;
+    TMusicPlayListItem* first = music->PlayList()->Add(Sine("a.wav", 10));
+    TMusicPlayListItem* second = music->PlayList()->Add(Sine("b.wav", 10));
+    first->GapAfter = 1000;
+    second->GapAfter = 1000;
+    TBackgroundMusicHighPriorityEvent event(player_.get(), show.get());
+    event.PrepareItems();
+    EXPECT_EQ(event.Data(0).StartTime, 0);
+    EXPECT_EQ(event.Data(1).StartTime, 11000);
+    struct TStep {
+      std::int32_t time;
+      bool first, second;
+    };
+    for (const TStep& s : {TStep{0, true, false}, TStep{10500, false, false}, TStep{11000, false, true},
+                           TStep{20900, false, true}}) {
+      player_->Time = s.time;
+      EXPECT_FALSE(event.Execute()) << s.time;
+      EXPECT_EQ(event.IsPlaying(0), s.first) << s.time;
+      EXPECT_EQ(event.IsPlaying(1), s.second) << s.time;
+      EXPECT_EQ(MusicSounds(), (s.first ? 1 : 0) + (s.second ? 1 : 0)) << s.time;
+    }
+    // 21 s make a round: at 21.5 s the second round begins, or the music ends.
+    player_->Time = 21500;
+    EXPECT_EQ(event.Execute(), !loop) << loop;
+    EXPECT_EQ(event.Rounds(), 1);
+    EXPECT_EQ(event.IsPlaying(0), loop);
+    EXPECT_EQ(MusicSounds(), loop ? 1 : 0);
+  }
+}
+
+// An item whose length cannot be known (its file is missing) ends where it really ends; the items
+// after it play one after the other from there, never together.
+TEST_F(BackgroundMusicTest, ItemsAfterOneOfUnknownLengthPlayOneAfterTheOther) {
+  TOwned<TSlideShow> show = NewShow();
+  TMusicProperties* music = show->MusicProperties();
+  music->Loop = false;
+  TMusicPlayListItem* missing = music->PlayList()->Add((std::filesystem::path(home_.Root()) / "gone.wav").string());
+  TMusicPlayListItem* a = music->PlayList()->Add(Sine("a.wav", 2));
+  TMusicPlayListItem* b = music->PlayList()->Add(Sine("b.wav", 2));
+  for (TMusicPlayListItem* item : {missing, a, b}) item->GapAfter = 0;
+  TBackgroundMusicHighPriorityEvent event(player_.get(), show.get());
+  event.PrepareItems();
+  EXPECT_EQ(event.Data(0).StartTime, 0);
+  EXPECT_EQ(event.Data(1).StartTime, -1);
+  EXPECT_EQ(event.Data(2).StartTime, -1);
+  struct TStep {
+    std::int32_t time;
+    bool a, b;
+  };
+  for (const TStep& s : {TStep{0, false, false}, TStep{40, true, false}, TStep{1000, true, false},
+                         TStep{2100, false, true}, TStep{3000, false, true}}) {
+    player_->Time = s.time;
+    event.Execute();
+    EXPECT_EQ(event.IsPlaying(1), s.a) << s.time;
+    EXPECT_EQ(event.IsPlaying(2), s.b) << s.time;
+    EXPECT_LE(MusicSounds(), 1) << s.time;
+  }
+  EXPECT_EQ(event.Data(1).StartTime, 0);
+  EXPECT_EQ(event.Data(2).StartTime, 2000);
+}
+
+TEST_F(BackgroundMusicTest, AnItemWithFadeInStartsSilentAndGetsAFade) {
+  TOwned<TSlideShow> show = NewShow();
+  TMusicProperties* music = show->MusicProperties();
+  TMusicPlayListItem* item = music->PlayList()->Add(Sine("a.wav", 5));
+  item->FadeIn = 2000;
+  item->FadeOut = 1000;
+  music->Loop = false;
+  TBackgroundMusicHighPriorityEvent event(player_.get(), show.get());
+  event.PrepareItems();
+  player_->Time = 0;
+  event.Execute();
+  ASSERT_TRUE(event.IsPlaying(0));
+  EXPECT_TRUE(event.Data(0).FadingIn);
+  ASSERT_NE(event.Data(0).Fade, nullptr);
+  EXPECT_TRUE(player_->Events.Contains(event.Data(0).Fade.get()));
+  EXPECT_EQ(item->Sound()->GetVolume(), 0);
+  // The fade-out that follows replaces the fade-in and ends at the item's end.
+  player_->Time = 4200;
+  event.Execute();
+  EXPECT_EQ(event.Data(0).PlayLength, 5000);
+  EXPECT_TRUE(event.Data(0).FadingOut);
+  ASSERT_NE(event.Data(0).Fade, nullptr);
+  EXPECT_EQ(event.Data(0).Fade->EndTime, 5000);
+  EXPECT_EQ(player_->Events.Count(), 1);
+  player_->Time = 5000;
+  EXPECT_TRUE(event.Execute());  // the round has ended, and there is no loop
+  EXPECT_FALSE(event.IsPlaying(0));
+  EXPECT_EQ(player_->Events.Count(), 0);
+}
+
+}  // namespace
+}  // namespace ost
