@@ -284,6 +284,9 @@ class TBaseBitmapSlideShowObject
   // Runs Work timed; when it succeeds the time goes into the benchmark under Key, against the amount
   // Measure then makes.
   bool TimedStep(const char* key, const std::function<BenchmarkValuePtr()>& measure, const std::function<bool()>& work);
+  // Puts the object in the failed state: it paints its placeholder and counts as prepared, so the
+  // player does not retry it.
+  void SetLoadFailed() { loadState_ = kLoadStateFailed; }
   // TimedStep for a picture of Width x Height.
   bool TimedPictureStep(const char* key, std::int32_t width, std::int32_t height, const std::function<bool()>& work);
 

@@ -17,7 +17,9 @@
 #include "slideshow/Benchmark.h"
 #include "slideshow/MusicProperties.h"
 #include "slideshow/ObjectTextVariables.h"
+#include "editing/VisualDesignHelperItemEditor.h"
 #include "slideshow/SlideShow.h"
+#include "slideshow/SlideShowProperties.h"
 #include "slideshow/SlideShowPropertiesInt.h"
 
 namespace ost {
@@ -266,7 +268,17 @@ bool TPicTextSoundCompositeSlideShowObject::PrepareTransition(std::int32_t width
                                                  GetFitMode())
                             : TRect{0, 0, width, height};
   if (auto* random = dynamic_cast<TRandomTransitionPlugin*>(transition_.get())) {
-    const bool prepared = random->Prepare(dest, bitmap, smooth);
+    // The choice leaves out the classes the show's properties exclude; the list is only lent for it.
+    const auto* limits = dynamic_cast<const TSlideShowProperties*>(properties.get());
+    random->Exclusions = limits ? &limits->GetTransitionExclusions() : nullptr;
+    bool prepared = false;
+    try {
+      prepared = random->Prepare(dest, bitmap, smooth);
+    } catch (...) {
+      random->Exclusions = nullptr;
+      throw;
+    }
+    random->Exclusions = nullptr;
     // A random transition with nothing to pick from is dropped, so no frame waits for it.
     if (!random->GetChosen()) transition_.reset();
     return prepared || !transition_;
@@ -293,9 +305,15 @@ bool TPicTextSoundCompositeSlideShowObject::InitializeStep(const Ref<IBitmap32>&
                                                           std::int32_t level) {
   if (level != kStepTransition) return Implements::InitializeStep(target, player, level);
   if (!target) return true;
-  const bool ok = PrepareTransition(target->GetWidth(), target->GetHeight());
-  if (ok && transition_) transition_->Start();
-  return ok;
+  const std::int32_t width = target->GetWidth(), height = target->GetHeight();
+  const bool ok = TimedStep(kBenchTransition, [] { return TIntegerBenchmarkValue::Create(0); },
+                            [&] { return PrepareTransition(width, height); });
+  if (!ok) {
+    SetLoadFailed();
+    return false;
+  }
+  if (transition_) transition_->Start();
+  return true;
 }
 
 std::int32_t TPicTextSoundCompositeSlideShowObject::PlayFrame(TBitmap32& backBuffer, TBitmap32* frontBuffer,
@@ -316,6 +334,32 @@ std::int32_t TPicTextSoundCompositeSlideShowObject::PlayFrame(TBitmap32& backBuf
     }
   }
   return Implements::PlayFrame(backBuffer, frontBuffer, playerTime, finalCall);
+}
+
+// ---- preview editor
+
+void TPicTextSoundCompositeSlideShowObject::AdaptToOutputSize(const Ref<IInterface>& sender, void* /*param*/,
+                                                              std::int32_t /*userData*/) {
+  // The editor that reports the change; without one the object's own editor.
+  Ref<IInterface> source = sender;
+  if (!source && PreviewEditor()) source = Ref<IInterface>(static_cast<IVisualDesignHelper*>(PreviewEditor()));
+  if (!source) return;
+  const Ref<IItemVisualDesignHelper> items = source.As<IItemVisualDesignHelper>();
+  TMovementPath* path = items ? items->GetPath() : nullptr;
+  if (path && path != &PositionTrack() && path->GetKeyCount() > 0) {
+    const auto rectOf = [](const TTimeRect& key) {
+      return TDoubleRect{key.GetLeft(), key.GetTop(), key.GetRight(), key.GetBottom()};
+    };
+    SetPositionRect(rectOf(*path->GetKey(0)));
+    if (path->GetKeyCount() > 1) captionRect_ = rectOf(*path->GetKey(1));
+  }
+  const Ref<IVisualDesignHelper> editor = source.As<IVisualDesignHelper>();
+  if (!editor || Bitmap() || GetStoredFileName().empty()) return;
+  std::int32_t width = 0, height = 0;
+  editor->GetContentSize(width, height);
+  if (width <= 0 || height <= 0 || !LoadFile(width, height)) return;
+  const std::int32_t resampler = std::max(ShowResampler(true), 0);
+  ScaleBitmap(TRect{0, 0, width, height}, static_cast<std::uint8_t>(resampler), BitmapSlot(), false, true);
 }
 
 // ---- sound

@@ -113,16 +113,24 @@ class TPicTextSoundCompositeSlideShowObject
   void SetTransition(TOwned<TTransitionPlugin> transition) { transition_ = std::move(transition); }
   virtual void FreeTransition() { transition_.reset(); }
   // Prepares the transition for the picture's place in a Width x Height output; True without one. A
-  // random transition that picks none is freed.
+  // random transition chooses among the classes the show allows; one that picks none is freed.
   virtual bool PrepareTransition(std::int32_t width, std::int32_t height);
-  // Besides the picture's steps, level 20 prepares the transition ("iTransition", 20 ms by default);
-  // a show without transitions frees it instead.
+  // Besides the picture's steps, level 20 prepares the transition, timed into the benchmark series
+  // "iTransition" (20 ms until it knows better); a failed preparation puts the object in the failed
+  // state. A show without transitions frees the transition instead.
   void AddInitSteps(TObject* player, std::int32_t level) override;
   bool InitializeStep(const Ref<IBitmap32>& target, TObject* player, std::int32_t level) override;
   // While the transition runs (not on the final call) it draws the prepared picture and the answer is
   // -1 (call again next frame); otherwise the picture is drawn at its place.
   std::int32_t PlayFrame(TBitmap32& backBuffer, TBitmap32* frontBuffer, std::int32_t playerTime,
                          bool finalCall) override;
+
+  // The preview editor's change handler: the picture's position rectangle follows the editor's
+  // first key and the free caption rectangle its second (an editor showing the object's own position
+  // track has no caption key). When the picture file is set but nothing is prepared yet and the
+  // editor knows its output size, the picture is loaded for that size and scaled with the show's
+  // prepare resampler.
+  void AdaptToOutputSize(const Ref<IInterface>& sender, void* param, std::int32_t userData) override;
 
   // ---- expansion: one sound object when a sound file is set
   TSlideShowObjectList* GetExpansion() override;

@@ -11,12 +11,16 @@
 #include "../support/TempHome.h"
 #include "DocumentBytes.h"
 #include "SlideShowTestTools.h"
+#include "editing/MoveRectVisualDesignHelper.h"
+#include "imaging/Bitmap32Imp.h"
 #include "imaging/FakeGlyphSource.h"
 #include "imaging/effects/BitmapFXImp.h"
 #include "persistence/FileAccessImp.h"
 #include "persistence/FileAccessTools.h"
 #include "persistence/metadata/MetaDataRegister.h"
+#include "slideshow/Benchmark.h"
 #include "slideshow/SlideShow.h"
+#include "slideshow/SlideShowProperties.h"
 
 namespace ost {
 namespace {
@@ -307,6 +311,120 @@ TEST_F(PicTextSoundCompositeTest, ItsOwnTransitionDrawsThePictureWhileItRuns) {
   back.Clear(0xFF000000);
   obj->PlayFrame(back, nullptr, 500, true);
   EXPECT_EQ(back.GetPixel(100, 50), 0xFF0000FFu) << "the final call draws the picture itself";
+}
+
+// Transitions for the preparation step: one whose preparation fails, one that prepares.
+class TStubbornTransition : public TTransitionPlugin {
+  OST_CLASS(TStubbornTransition, TTransitionPlugin)
+
+ public:
+  bool Prepare(const TRect&, TBitmap32*, bool) override { return false; }
+};
+
+class TCyanTransition : public TTransitionPlugin {
+  OST_CLASS(TCyanTransition, TTransitionPlugin)
+
+ public:
+  bool Prepare(const TRect&, TBitmap32*, bool) override { return true; }
+};
+
+TEST_F(PicTextSoundCompositeTest, PreparingTheTransitionIsTimedAndItsFailureMarksTheObjectFailed) {
+  Ref<IBitmap32> target = Make<TBitmap32Imp>();
+  target->SetSize(200, 100);
+  struct Case {
+    const char* why;
+    TClass transition;
+    bool prepared;
+  };
+  for (const Case& c : {Case{"a transition that prepares", TCyanTransition::StaticClass(), true},
+                        Case{"a transition that fails", TStubbornTransition::StaticClass(), false}}) {
+    GetGlobalBenchmark().Clear();
+    TOwned<TPicTextSoundCompositeSlideShowObject> obj(New<TPicTextSoundCompositeSlideShowObject>());
+    obj->SetTransition(CreateOwnedAs<TTransitionPlugin>(c.transition));
+    ASSERT_TRUE(obj->GetTransition()) << c.why;
+    EXPECT_EQ(obj->InitializeStep(target, nullptr, 20), c.prepared) << c.why;
+    EXPECT_EQ(obj->GetLoadState(), c.prepared ? kLoadStateOk : kLoadStateFailed) << c.why;
+    if (!c.prepared) {
+      EXPECT_TRUE(obj->IsPrepared()) << c.why << ": a failed object is not tried again";
+    }
+    const TBenchmarkValueList* series = GetGlobalBenchmark().FindSeries("iTransition");
+    EXPECT_EQ(series ? series->GetCount() : 0, c.prepared ? 1 : 0) << c.why << ": only a success is timed";
+  }
+  GetGlobalBenchmark().Clear();
+}
+
+TEST_F(PicTextSoundCompositeTest, ItsRandomTransitionChoosesOnlyAmongTheClassesTheShowAllows) {
+  TOwned<TPlugins> registry = MakeOwned<TPlugins>();
+  registry->RegisterPlugin(TYellowTransition::StaticClass());
+  registry->RegisterPlugin(TCyanTransition::StaticClass());
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  auto* obj = New<TPicTextSoundCompositeSlideShowObject>();
+  show->Items()->AddObject(obj);
+  struct Case {
+    const char* why;
+    std::vector<TClass> excluded;
+    std::vector<std::string> possible;
+  };
+  for (const Case& c : {Case{"nothing excluded", {}, {"TCyanTransition", "TYellowTransition"}},
+                        Case{"yellow excluded", {TYellowTransition::StaticClass()}, {"TCyanTransition"}}}) {
+    show->ShowProperties()->SetTransitionExclusions(c.excluded);
+    std::vector<std::string> picked;
+    // Every draw, so that each candidate shows up.
+    for (std::int32_t draw = 0; draw < 2; ++draw) {
+      auto random = MakeOwned<TRandomTransitionPlugin>();
+      random->Registry = registry.get();
+      random->Random = [draw](std::int32_t count) { return std::min(draw, count - 1); };
+      TRandomTransitionPlugin* kept = random.get();
+      obj->SetTransition(std::move(random));
+      ASSERT_TRUE(obj->PrepareTransition(200, 100)) << c.why;
+      ASSERT_EQ(obj->GetTransition(), kept) << c.why;
+      ASSERT_TRUE(kept->GetChosen()) << c.why;
+      EXPECT_EQ(kept->Exclusions, nullptr) << c.why << ": the show's list is only lent for the choice";
+      const std::string name = kept->GetChosen()->ClassName();
+      if (std::find(picked.begin(), picked.end(), name) == picked.end()) picked.push_back(name);
+    }
+    std::sort(picked.begin(), picked.end());
+    EXPECT_EQ(picked, c.possible) << c.why;
+  }
+}
+
+TEST_F(PicTextSoundCompositeTest, TheEditorsKeysPlaceThePictureAndTheFreeCaption) {
+  TOwned<TPicTextSoundCompositeSlideShowObject> obj(New<TPicTextSoundCompositeSlideShowObject>());
+  TOwned<TMoveRectVisualDesignHelper> editor(New<TMoveRectVisualDesignHelper>());
+  TMovementPath path;
+  const auto place = [](TTimeRect& k, double time, double l, double t, double r, double b) {
+    k.SetTime(time);
+    k.SetX((l + r) / 2);
+    k.SetY((t + b) / 2);
+    k.SetWidth(r - l);
+    k.SetHeight(b - t);
+  };
+  const auto key = [&](double time, double l, double t, double r, double b) {
+    place(*path.AddKey(), time, l, t, r, b);
+  };
+  key(0, 0.1, 0.2, 0.6, 0.7);
+  key(1, 0.05, 0.75, 0.95, 0.95);
+  editor->SetPath(&path);
+  // The editor names itself as the sender of its changes.
+  const Ref<IInterface> self(static_cast<IVisualDesignHelper*>(editor.get()));
+  obj->AdaptToOutputSize(self, nullptr, 0);
+  const TDoubleRect picture = obj->GetStartRect();
+  EXPECT_NEAR(picture.Left, 0.1, 1e-9);
+  EXPECT_NEAR(picture.Top, 0.2, 1e-9);
+  EXPECT_NEAR(picture.Right, 0.6, 1e-9);
+  EXPECT_NEAR(picture.Bottom, 0.7, 1e-9);
+  EXPECT_NEAR(obj->GetCaptionRect().Left, 0.05, 1e-9);
+  EXPECT_NEAR(obj->GetCaptionRect().Top, 0.75, 1e-9);
+  EXPECT_NEAR(obj->GetCaptionRect().Right, 0.95, 1e-9);
+  EXPECT_NEAR(obj->GetCaptionRect().Bottom, 0.95, 1e-9);
+
+  // An editor of the object's own position track: its second key is a motion key, not the caption.
+  editor->SetPath(&obj->PositionTrack());
+  place(*obj->PositionTrack().AddKey(), 2000, 0, 0, 1, 1);
+  obj->AdaptToOutputSize(self, nullptr, 0);
+  EXPECT_NEAR(obj->GetCaptionRect().Left, 0.05, 1e-9);
+  EXPECT_NEAR(obj->GetStartRect().Left, 0.1, 1e-9);
+  editor->SetPath(nullptr);
 }
 
 TEST_F(PicTextSoundCompositeTest, ANewTransitionReplacesAndFreesTheOldOne) {

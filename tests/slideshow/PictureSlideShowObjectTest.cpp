@@ -283,6 +283,43 @@ TEST_F(PictureSlideShowObjectTest, FileReferencesCoverPictureAndSoundAndARenameM
   EXPECT_EQ(show->GetUsedFiles()->IndexOf("a.jpg"), -1);
 }
 
+TEST_F(PictureSlideShowObjectTest, ACaptionBelowThePictureFollowsItsOwnPicturePart) {
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  TPictureSlideShowObject* picture = AddPicture(*show, "", "Am Strand");
+  picture->TextPart()->SetPlacement(kPlacementBelowPicture);
+  TExtPicSlideShowObjectComponent* part = picture->PicturePart();
+  part->SetFitMode(kFitStretch);
+  part->SetPositionRect({0.25, 0.1, 0.75, 0.5});
+  auto bitmap = std::make_unique<TBitmap32>();
+  bitmap->SetSize(100, 40);
+  part->SetBitmap(std::move(bitmap));
+  // The strip below the picture's place in a 200 x 100 area, while the caption is not measured.
+  const TFloatRect below = picture->TextPart()->CalcTextRect({0, 0, 200, 100}, {});
+  EXPECT_FLOAT_EQ(below.Left, 50);
+  EXPECT_FLOAT_EQ(below.Top, 50);
+  EXPECT_FLOAT_EQ(below.Right, 150);
+  EXPECT_FLOAT_EQ(below.Bottom, 100);
+
+  // A copy and a loaded object place their caption below their own picture part, never below the
+  // part of the object they came from.
+  auto* copy = New<TPictureSlideShowObject>();
+  show->Items()->AddObject(copy);
+  copy->AssignSettings(picture);
+  EXPECT_EQ(copy->TextPart()->GetBitmapDependency(), copy->PicturePart());
+  TMemoryStream stored;
+  ASSERT_TRUE(show->SaveToStream(stored));
+  stored.SetPosition(0);
+  TOwned<TSlideShow> read = MakeOwned<TSlideShow>();
+  ASSERT_EQ(read->LoadFromStream(stored) & kShowReadDocument, kShowReadDocument);
+  ASSERT_EQ(read->Items()->GetCount(), 2);
+  for (int i = 0; i < 2; ++i) {
+    auto* loaded = dynamic_cast<TPictureSlideShowObject*>(read->Items()->Item(i));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->TextPart()->GetPlacement(), kPlacementBelowPicture);
+    EXPECT_EQ(loaded->TextPart()->GetBitmapDependency(), loaded->PicturePart()) << i;
+  }
+}
+
 TEST_F(PictureSlideShowObjectTest, ACombinedObjectNeverReportsTheTextEffectBit) {
   TOwned<TPictureSlideShowObject> picture(New<TPictureSlideShowObject>());
   picture->TextPart()->SetWideText("Am Strand");
