@@ -15,8 +15,16 @@
 #include <cstdlib>
 #include <memory>
 
+#include "framework/Plugins.h"
+#include "support/StreamingServices.h"
+
 namespace ost {
 namespace {
+
+// Stands in for a date function's own frame: the add function names a frame of this name.
+class TCalendarDateFunctionAddDatePropertyEditorFrame : public TPropertyEditorFrame {
+  OST_CLASS(TCalendarDateFunctionAddDatePropertyEditorFrame, TPropertyEditorFrame)
+};
 
 TEST(CalendarDateFrameListsTest, KindListHoldsTheAllowedKindsSortedByCaption) {
   struct TCase {
@@ -90,6 +98,13 @@ class CalendarDateFramesTest : public testing::Test {
   }
   QComboBox* Combo(const char* name) {
     return frame->GetWidget()->findChild<QComboBox*>(QString::fromLatin1(name));
+  }
+  // What a user's choice does: the entry shows, and the list reports it as chosen.
+  static void Choose(QComboBox* combo, const QString& text) {
+    const int index = combo->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
   }
   static QStringList Items(QComboBox* combo) {
     QStringList items;
@@ -198,10 +213,68 @@ TEST_F(CalendarDateFramesTest, ChoosingNoneRemovesTheFunction) {
   EXPECT_EQ(Items(functions), QStringList{"Keine"});
   EXPECT_EQ(frame->GetFunctionEditor(), nullptr);
   EXPECT_TRUE(date.Function);
-  // The user picks "Keine".
-  emit functions->activated(0);
+  // The user picks "Keine", the entry shown already.
+  Choose(functions, QStringLiteral("Keine"));
   EXPECT_FALSE(date.Function);
   EXPECT_EQ(changes, 1);
+}
+
+TEST_F(CalendarDateFramesTest, RegisteredFunctionsAreOfferedAndTheChosenOneGetsItsFrame) {
+  // The date functions as the program registers them: object plug-ins.
+  static const TClass kFunctions[] = {
+      TCalendarDateFunctionAddDate::StaticClass(),   TCalendarDateFunctionMonthBegin::StaticClass(),
+      TCalendarDateFunctionMonthEnd::StaticClass(),  TCalendarDateFunctionYearBegin::StaticClass(),
+      TCalendarDateFunctionYearEnd::StaticClass(),   TCalendarDateFunctionWeekBegin::StaticClass(),
+      TCalendarDateFunctionWeekEnd::StaticClass()};
+  test::RegisterStreamingServices();
+  for (TClass cls : kFunctions) ASSERT_TRUE(RegisterObjectPluginClass(cls));
+  RegisterClass(TCalendarDateFunctionAddDatePropertyEditorFrame::StaticClass());
+  struct TCleanUp {
+    ~TCleanUp() {
+      UnRegisterClass(TCalendarDateFunctionAddDatePropertyEditorFrame::StaticClass());
+      for (TClass cls : kFunctions) UnregisterObjectPlugin(cls, true);
+      FreeInterfaceFactories();
+    }
+  } cleanUp;
+  TCalendarDate date;
+  Open(date);
+  QComboBox* functions = Combo("FunctionComboBox");
+  EXPECT_EQ(Items(functions), (QStringList{"Keine", "Datum addieren", "Jahresanfang", "Jahresende", "Monatsanfang",
+                                           "Monatsende", "Wochenanfang", "Wochenende"}));
+  EXPECT_EQ(functions->currentText(), QStringLiteral("Keine"));
+
+  // A function without a frame of its own.
+  Choose(functions, QStringLiteral("Monatsende"));
+  ASSERT_TRUE(date.Function);
+  EXPECT_EQ(date.Function->ClassType(), TCalendarDateFunctionMonthEnd::StaticClass());
+  EXPECT_EQ(frame->GetFunctionEditor(), nullptr);
+  EXPECT_EQ(changes, 1);
+
+  // Another function replaces it and brings its frame, editing it, inside the function panel.
+  Choose(functions, QStringLiteral("Datum addieren"));
+  ASSERT_TRUE(date.Function);
+  EXPECT_EQ(date.Function->ClassType(), TCalendarDateFunctionAddDate::StaticClass());
+  TPropertyEditorFrame* editor = frame->GetFunctionEditor();
+  ASSERT_TRUE(editor);
+  EXPECT_EQ(editor->GetProperties(), date.Function.get());
+  EXPECT_EQ(editor->GetWidget()->parentWidget()->objectName(), QStringLiteral("FunctionPropertiesPanel"));
+  // The function frame's edits are the date frame's.
+  editor->DoChange();
+  EXPECT_EQ(changes, 3);
+
+  // Choosing the shown function again keeps it and its frame.
+  TCalendarDateFunction* kept = date.Function.get();
+  Choose(functions, QStringLiteral("Datum addieren"));
+  EXPECT_EQ(date.Function.get(), kept);
+  EXPECT_EQ(frame->GetFunctionEditor(), editor);
+
+  // A date shown anew selects its function.
+  frame->UpdateControls();
+  EXPECT_EQ(functions->currentText(), QStringLiteral("Datum addieren"));
+
+  Choose(functions, QStringLiteral("Keine"));
+  EXPECT_FALSE(date.Function);
+  EXPECT_EQ(frame->GetFunctionEditor(), nullptr);
 }
 
 }  // namespace
