@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFont>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -275,6 +277,31 @@ TEST_F(CalendarDateFramesTest, RegisteredFunctionsAreOfferedAndTheChosenOneGetsI
   Choose(functions, QStringLiteral("Keine"));
   EXPECT_FALSE(date.Function);
   EXPECT_EQ(frame->GetFunctionEditor(), nullptr);
+}
+
+TEST_F(CalendarDateFramesTest, LargerDesktopFontLaysOutWithoutClippedTexts) {
+  // The desktop's font at twice its size, as a 192-dpi desktop gives it.
+  QFont font = QApplication::font();
+  font.setPointSizeF(font.pointSizeF() * 2);
+  QApplication::setFont(font);
+  TCalendarDate date;
+  date.Value->Kind = kCalendarValueDateVariable;
+  date.Value->DateVariable = "%Start%";
+  Open(date);
+  QWidget* widget = frame->GetWidget();
+  widget->adjustSize();
+  QApplication::processEvents();
+  auto* label = widget->findChild<QLabel*>(QStringLiteral("Label1"));
+  ASSERT_TRUE(label);
+  EXPECT_GE(label->width(), label->sizeHint().width());
+  EXPECT_GE(label->height(), label->sizeHint().height());
+  for (QComboBox* combo : widget->findChildren<QComboBox*>()) {
+    EXPECT_GE(combo->width(), combo->minimumSizeHint().width()) << combo->objectName().toStdString();
+    EXPECT_GE(combo->height(), combo->minimumSizeHint().height()) << combo->objectName().toStdString();
+  }
+  QWidget* edit = frame->GetValueFrame().GetEditControl();
+  ASSERT_TRUE(edit);
+  EXPECT_GE(edit->height(), edit->minimumSizeHint().height());
 }
 
 }  // namespace
