@@ -138,7 +138,9 @@ QWidget* TCalendarValuePropertyEditorFrame::CreateWidget(QWidget* parent) {
   // The edit panel and the kind list share the width about equally, the list a little narrower.
   layout->addWidget(controls_->EditPanel, 105);
   layout->addWidget(controls_->FormatComboBox, 94);
-  QObject::connect(controls_->FormatComboBox, &QComboBox::currentIndexChanged, widget,
+  // The user's choice, also of the entry shown already: a kind the list does not offer shows the
+  // first entry, and choosing that entry must still take it.
+  QObject::connect(controls_->FormatComboBox, &QComboBox::activated, widget,
                    [this](int index) { FormatComboBoxChange(index); });
   return widget;
 }
@@ -180,7 +182,9 @@ void TCalendarValuePropertyEditorFrame::UpdateControls() {
 void TCalendarValuePropertyEditorFrame::FormatComboBoxChange(int index) {
   TCalendarValue* value = GetValue();
   if (!value || index < 0) return;
-  value->Kind = static_cast<std::uint8_t>(controls_->FormatComboBox->itemData(index).toInt());
+  const auto kind = static_cast<std::uint8_t>(controls_->FormatComboBox->itemData(index).toInt());
+  if (kind == value->Kind) return;
+  value->Kind = kind;
   UpdateControls();
   DoChange();
 }

@@ -135,7 +135,10 @@ TEST_F(CalendarDateFramesTest, SwitchingFromYearsToDateReplacesTheSpinEditByADat
   EXPECT_EQ(frame->GetValueFrame().GetEditKind(), TCalendarValueEditKind::SpinEdit);
   EXPECT_EQ(changes, 0);
 
-  kinds->setCurrentIndex(0);
+  // Choosing the shown kind again changes nothing.
+  Choose(kinds, QStringLiteral("Jahre"));
+  EXPECT_EQ(changes, 0);
+  Choose(kinds, QStringLiteral("Datum"));
   EXPECT_EQ(date.Value->Kind, kCalendarValueDate);
   EXPECT_EQ(changes, 1);
   auto* dateEdit = qobject_cast<QDateEdit*>(frame->GetValueFrame().GetEditControl());
@@ -204,6 +207,11 @@ TEST_F(CalendarDateFramesTest, AKindTheListDoesNotOfferShowsTheFirstKindAndNoEdi
   EXPECT_EQ(frame->GetValueFrame().GetEditControl(), nullptr);
   EXPECT_EQ(date.Value->Kind, kCalendarValueWeeks);
   EXPECT_EQ(changes, 0);
+  // Choosing the kind the list shows takes it.
+  Choose(Combo("FormatComboBox"), QStringLiteral("Datum"));
+  EXPECT_EQ(date.Value->Kind, kCalendarValueDate);
+  EXPECT_TRUE(qobject_cast<QDateEdit*>(frame->GetValueFrame().GetEditControl()));
+  EXPECT_EQ(changes, 1);
 }
 
 TEST_F(CalendarDateFramesTest, ChoosingNoneRemovesTheFunction) {
