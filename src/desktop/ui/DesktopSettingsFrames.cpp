@@ -18,6 +18,7 @@
 #include "desktop/StartLanguageSelectionFormUnit.h"
 #include "desktop/TessalyProperties.h"
 #include "desktop/ui/AlbumLanguageNamesSheet.h"
+#include "desktop/ui/CalendarDateFrames.h"
 #include "desktop/ui/ShortcutTexts.h"
 #include "editing/ui/PropertyViewWidget.h"
 #include "editing/ui/WexoSpinEditWidget.h"
@@ -304,6 +305,7 @@ void InitDesktopUi() {
   // The frames of text objects and their effects, by the names the objects answer.
   RegisterTextPropertyFrames();
   RegisterAlbumLanguageNamesSheet();
+  RegisterCalendarDateFrames();
   SetSettingsDialog(Make<TDesktopSettingsDialog>().As<ISettingsDialog>());
 }
 
@@ -311,6 +313,7 @@ void FinalizeDesktopUi() {
   SetSettingsDialog(nullptr);
   UnregisterTextPropertyFrames();
   UnregisterAlbumLanguageNamesSheet();
+  UnregisterCalendarDateFrames();
   for (TClass cls : kFrameClasses) UnRegisterClass(cls);
   RemoveWorkingWindows();
   RemoveShortcutTexts();

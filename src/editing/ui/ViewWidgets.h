@@ -1,0 +1,25 @@
+// The dock panel that hosts one tool view, as a toolkit dock widget: the view's widget fills it, and
+// while the panel floats the small floating controls show above the view: "Dockbar" pins the panel
+// (its caption becomes "Fixiert", the button stays down and the panel docks nowhere) and a second
+// click releases it; "Schließen" closes the panel. Docking hides the controls again, and the view
+// hears each change of the floating state (TView::FloatingChanged).
+//
+// Threads: main thread only.
+#pragma once
+
+#include "editing/ViewTools.h"
+
+class QDockWidget;
+class QWidget;
+
+namespace ost {
+
+// A new dock panel under Parent, named ObjectName, hosting ViewWidget (taken over; may be nullptr)
+// for View (may be nullptr; not owned, must outlive the panel).
+QDockWidget* CreateViewDockPanel(QWidget* parent, const char* objectName, TView* view, QWidget* viewWidget);
+// The state and the floating controls behind a panel made by CreateViewDockPanel; nullptr for other
+// widgets.
+TViewDockPanel* ViewDockPanelOf(QWidget* dockPanel);
+TFloatingViewControls* FloatingViewControlsOf(QWidget* dockPanel);
+
+}  // namespace ost
