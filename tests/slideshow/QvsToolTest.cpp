@@ -522,6 +522,9 @@ TEST_F(QvsToolTest, MutantsOfItsOwnDocumentsAreWholeOrRefused) {
   RegisterPicSlideShowObjectClasses();
   RegisterOnDemandInterface<IBitmapFXTree>(Ref<ICreator>(Make<TBitmapFXTreeCreator>()));
   std::size_t whole = 0;
+  // Every mutant is read in-process; about 25 of them, spread over the kinds, also go through the
+  // tool (each run starts a process, which is what takes the time here).
+  const std::size_t sampleStep = std::max<std::size_t>(1, mutants.size() / 25);
   std::vector<std::size_t> sample;
   for (std::size_t i = 0; i < mutants.size(); ++i) {
     TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
@@ -535,7 +538,7 @@ TEST_F(QvsToolTest, MutantsOfItsOwnDocumentsAreWholeOrRefused) {
                       std::equal(original.begin(), original.begin() + 4, mutants[i].begin());
     EXPECT_EQ(read, same) << "mutant " << i;
     if (read) ++whole;
-    if (i % 100 == 0 || (read && whole <= 2)) sample.push_back(i);
+    if (i % sampleStep == 0 || (read && whole <= 2)) sample.push_back(i);
   }
   EXPECT_GE(whole, 1u) << "the unchanged header word is among the mutants";
 
