@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <limits>
 #include <thread>
 
 #include "imaging/Bitmap32Imp.h"
 #include "platform/InterfaceList.h"
+#include "platform/fonts/FontLookup.h"
 #include "slideshow/BaseBitmapSlideShowObject.h"
 #include "slideshow/BaseSimpleTextSlideShowObject.h"
 #include "slideshow/CollectionSlideShowObject.h"
@@ -101,8 +103,31 @@ TBaseSlideShowPlayer::~TBaseSlideShowPlayer() {
   try {
     highPriority_.Clear();
     workers_.reset();
+    RemoveShowFonts();
   } catch (...) {
   }
+}
+
+void TBaseSlideShowPlayer::InstallShowFonts() {
+  RemoveShowFonts();
+  if (show_->GetFileName().empty()) return;
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(show_->GetFileName()).parent_path() / "Fonts";
+  std::error_code error;
+  if (!fs::is_directory(folder, error)) return;
+  std::vector<std::string> files;
+  for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error), end;
+       !error && it != end; it.increment(error))
+    if (it->is_regular_file(error)) files.push_back(it->path().string());
+  std::sort(files.begin(), files.end());
+  // Files that are no fonts are passed over; the show plays with the fonts there are.
+  for (const std::string& file : files)
+    if (AddApplicationFont(file)) showFonts_.push_back(file);
+}
+
+void TBaseSlideShowPlayer::RemoveShowFonts() {
+  for (const std::string& file : showFonts_) RemoveApplicationFont(file);
+  showFonts_.clear();
 }
 
 int TBaseSlideShowPlayer::WorkerCountFor(unsigned processors) {
@@ -160,9 +185,11 @@ void TBaseSlideShowPlayer::InitSlideShow(std::int32_t startTime, TSlideShowObjec
   if (TBitmap32* front = GetFrontBuffer()) dirty_.Add(front->BoundsRect());
   StopClock();
   StopOutput();
+  if (RandomOrder) ShuffleSlideShow(show_, Random);
   initializing_.clear();
   active_.clear();
   ClearHighPriorityEvents();
+  InstallShowFonts();
   PrepareMusic();
   PrepareRun();
   showDuration_ = show_->GetDuration();

@@ -204,6 +204,15 @@ class TBaseSlideShowPlayer : public Implements<TInterfacedPlugin, ISoundPlayer, 
   // Asked by Restart for the show to play next (nullptr keeps the current one).
   std::function<TSlideShow*()> OnRestart;
 
+  // The font files of the show's folder "Fonts" (subfolders included) that the run installed for this
+  // process; they are removed again by the next run, RemoveShowFonts and the player's end.
+  const std::vector<std::string>& ShowFonts() const { return showFonts_; }
+  void RemoveShowFonts();
+  // Puts the show's objects into random order (ShuffleSlideShow with Random) before each run. The
+  // show's settings store no such choice: the host that plays a show sets it.
+  bool RandomOrder = false;
+  std::function<std::int32_t(std::int32_t count)> Random;
+
   // ---- pause and jumps
   void SetPaused(bool value);
   bool IsPaused() const { return paused_; }
@@ -270,6 +279,7 @@ class TBaseSlideShowPlayer : public Implements<TInterfacedPlugin, ISoundPlayer, 
  private:
   // Run ids, expansion and show start times before a run.
   void PrepareRun();
+  void InstallShowFonts();
   // Before a show's first run: the watermark chapters and the expansion of composite objects.
   void ExpandShow();
   void ExpandList(TSlideShowObjectList* list, int from);
@@ -304,6 +314,7 @@ class TBaseSlideShowPlayer : public Implements<TInterfacedPlugin, ISoundPlayer, 
   TDummySlideShowObject* musicPlaceholder_ = nullptr;  // in the show's root list while a run lasts
   std::unique_ptr<TThreadedInitialization> workers_;
   TRectList dirty_;
+  std::vector<std::string> showFonts_;
   std::unique_ptr<TRectList> presented_;
 
   std::int32_t startPosition_ = 0;

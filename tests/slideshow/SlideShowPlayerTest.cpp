@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "imaging/effects/BitmapFXImp.h"
 #include "persistence/PluginStreaming.h"
 #include "platform/Streams.h"
+#include "platform/fonts/FontLookup.h"
 #include "slideshow/HeadlessSlideShowPlayer.h"
 #include "slideshow/MusicPlayList.h"
 #include "slideshow/MusicProperties.h"
@@ -592,6 +595,60 @@ TEST_F(SlideShowPlayerTest, ExpandingObjectsBecomeChaptersAndWatermarksWrapTheSh
     EXPECT_EQ(Supports<IChapter>(marked->Items()->Item(0)), allowed);
     watermarking.Stop();
   }
+}
+
+// The fonts in the folder "Fonts" beside the show (subfolders included) are installed for the run
+// and removed again at the next run and at the player's end; a file that is no font is passed over.
+TEST_F(SlideShowPlayerTest, AShowsOwnFontsAreInstalledForItsRuns) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("playerfonts-" + CreateGUID().ToString());
+  fs::create_directories(dir / "Fonts" / "Fett");
+  const std::string system = FindFontFile("DejaVu Sans", false, false).Path;
+  ASSERT_FALSE(system.empty());
+  const std::string font = (dir / "Fonts" / "Fett" / "Eigene.ttf").string();
+  fs::copy_file(system, font);
+  std::ofstream(dir / "Fonts" / "liesmich.txt") << "keine Schrift";
+  const auto installed = [&] {
+    const std::vector<std::string> files = ApplicationFontFiles();
+    return std::count(files.begin(), files.end(), font);
+  };
+  TOwned<TSlideShow> show = NewShow();
+  show->SetFileName((dir / "liste.qvs").string());
+  AddPainter(show->Items(), 1000, kRed);
+  {
+    THeadlessSlideShowPlayer player;
+    player.Start(show.get());
+    EXPECT_EQ(player.ShowFonts(), (std::vector<std::string>{font}));
+    EXPECT_EQ(installed(), 1);
+    player.Stop();
+    // A second run installs them once again, not twice.
+    player.Start(show.get());
+    EXPECT_EQ(installed(), 1);
+    player.Stop();
+  }
+  EXPECT_EQ(installed(), 0);
+  fs::remove_all(dir);
+}
+
+TEST_F(SlideShowPlayerTest, RandomOrderShufflesTheShowBeforeTheRun) {
+  TOwned<TSlideShow> show = NewShow();
+  TTestPainter* a = AddPainter(show->Items(), 1000, kRed);
+  TTestPainter* b = AddPainter(show->Items(), 1000, kGreen);
+  TTestPainter* c = AddPainter(show->Items(), 1000, kBlue);
+  THeadlessSlideShowPlayer player;
+  player.RandomOrder = true;
+  // Always the first entry left: each pick moves to the front, so the order turns round.
+  player.Random = [](std::int32_t) { return 0; };
+  player.Start(show.get());
+  EXPECT_EQ(show->Items()->Item(0), c);
+  EXPECT_EQ(show->Items()->Item(1), b);
+  EXPECT_EQ(show->Items()->Item(2), a);
+  // The run plays the new order.
+  player.RenderAt(500);
+  EXPECT_EQ(player.GetFrontBuffer()->GetPixel(1, 1), kBlue);
+  player.RenderAt(2500);
+  EXPECT_EQ(player.GetFrontBuffer()->GetPixel(1, 1), kRed);
+  player.Stop();
 }
 
 // ---- fades and the background music
