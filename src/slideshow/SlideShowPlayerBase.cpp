@@ -3,21 +3,26 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <limits>
 #include <thread>
 
 #include "imaging/Bitmap32Imp.h"
 #include "platform/InterfaceList.h"
+#include "platform/fonts/FontLookup.h"
 #include "slideshow/BaseBitmapSlideShowObject.h"
 #include "slideshow/BaseSimpleTextSlideShowObject.h"
+#include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/DummySlideShowObject.h"
 #include "slideshow/MusicPlayList.h"
 #include "slideshow/MusicProperties.h"
+#include "slideshow/PictureSlideShowObject.h"
 #include "slideshow/SlideShow.h"
 #include "slideshow/SlideShowObjectEvents.h"
 #include "slideshow/SoundSlideShowObject.h"
 #include "slideshow/SoundSystem.h"
 #include "slideshow/ThreadedInitialization.h"
+#include "slideshow/Watermark.h"
 
 namespace ost {
 
@@ -51,6 +56,14 @@ std::vector<TSlideShowObject*> DependantsOf(TSlideShowObject* obj, bool recursiv
     if (TSlideShowObject* target = dep ? dep->GetObject() : nullptr; target && target != obj) result.push_back(target);
   }
   return result;
+}
+
+// An expandable composite plays through its expansion; it draws frames of its own only while it
+// says it is ready to.
+bool PlaysItself(TSlideShowObject* obj) {
+  if (!Supports<IExpandable>(obj)) return true;
+  Ref<IExpandedReady> ready = QueryAs<IExpandedReady>(obj);
+  return ready && ready->IsExpandedReady();
 }
 
 void Erase(std::vector<TSlideShowObject*>& list, TSlideShowObject* obj) {
@@ -90,8 +103,31 @@ TBaseSlideShowPlayer::~TBaseSlideShowPlayer() {
   try {
     highPriority_.Clear();
     workers_.reset();
+    RemoveShowFonts();
   } catch (...) {
   }
+}
+
+void TBaseSlideShowPlayer::InstallShowFonts() {
+  RemoveShowFonts();
+  if (show_->GetFileName().empty()) return;
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(show_->GetFileName()).parent_path() / "Fonts";
+  std::error_code error;
+  if (!fs::is_directory(folder, error)) return;
+  std::vector<std::string> files;
+  for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error), end;
+       !error && it != end; it.increment(error))
+    if (it->is_regular_file(error)) files.push_back(it->path().string());
+  std::sort(files.begin(), files.end());
+  // Files that are no fonts are passed over; the show plays with the fonts there are.
+  for (const std::string& file : files)
+    if (AddApplicationFont(file)) showFonts_.push_back(file);
+}
+
+void TBaseSlideShowPlayer::RemoveShowFonts() {
+  for (const std::string& file : showFonts_) RemoveApplicationFont(file);
+  showFonts_.clear();
 }
 
 int TBaseSlideShowPlayer::WorkerCountFor(unsigned processors) {
@@ -149,9 +185,11 @@ void TBaseSlideShowPlayer::InitSlideShow(std::int32_t startTime, TSlideShowObjec
   if (TBitmap32* front = GetFrontBuffer()) dirty_.Add(front->BoundsRect());
   StopClock();
   StopOutput();
+  if (RandomOrder) ShuffleSlideShow(show_, Random);
   initializing_.clear();
   active_.clear();
   ClearHighPriorityEvents();
+  InstallShowFonts();
   PrepareMusic();
   PrepareRun();
   showDuration_ = show_->GetDuration();
@@ -234,6 +272,12 @@ void TBaseSlideShowPlayer::RemoveMusicPlaceholder() {
 }
 
 void TBaseSlideShowPlayer::PrepareRun() {
+  objectsToPlay_ = show_->Items();
+  if (!show_->PreparedForPlaying) {
+    ExpandShow();
+    show_->PreparedForPlaying = true;
+  }
+  // Run ids after the expansion, so that the chapters it made sort with their objects.
   std::vector<TSlideShowObject*> all;
   show_->CollectObjects(all);
   for (TSlideShowObject* obj : all) {
@@ -242,11 +286,56 @@ void TBaseSlideShowPlayer::PrepareRun() {
       playable->SetRunID(++gRunID);
     }
   }
-  if (!show_->PreparedForPlaying) {
-    for (TSlideShowObject* obj : all) obj->PreparePlayback();
-    show_->PreparedForPlaying = true;
-  }
   ComputeShowStartTimes();
+}
+
+void TBaseSlideShowPlayer::ExpandShow() {
+  TWatermarkProperties* watermarks = show_->WatermarkProperties();
+  if (watermarkAllowed_ && watermarks && watermarks->WatermarksOn) BuildWatermarkChapters(*show_, objectsToPlay_);
+  std::vector<TSlideShowObject*> all;
+  show_->CollectObjects(all);
+  for (TSlideShowObject* obj : all) {
+    obj->PreparePlayback();
+    if (obj->GetEnabled() && PlayableOf(obj) && GetAttributeFlag(obj)) show_->PlayAttributes[0] = 1;
+  }
+  ExpandList(show_->Items(), 0);
+}
+
+void TBaseSlideShowPlayer::ExpandList(TSlideShowObjectList* list, int from) {
+  for (int i = from; list && i < list->GetCount(); ++i) {
+    TSlideShowObject* obj = list->Item(i);
+    Ref<IExpandable> expandable = QueryAs<IExpandable>(obj);
+    Ref<IExpandToList> toList = expandable ? nullptr : QueryAs<IExpandToList>(obj);
+    if (!expandable && !toList) {
+      ExpandList(obj->GetChildObjectList(), 0);
+      continue;
+    }
+    Ref<IPlayable> playable = PlayableOf(obj);
+    const std::int32_t track = obj->GetTrack();
+    // The object keeps its place in a chapter of its own; the chapter plays where it played, and the
+    // objects it expands to play beside it on their own tracks.
+    TOwned<TParallelSlideShowObject> chapter(New<TParallelSlideShowObject>());
+    if (playable) {
+      chapter->SetOffset(playable->GetOffset());
+      playable->SetOffset(0);
+      playable->InvalidateStartTime();
+    }
+    chapter->SetDuration(obj->GetDuration());
+    TSlideShowObjectList* children = chapter->CreateItems();
+    TSlideShowObjectList* expansion = expandable ? expandable->GetExpansion() : toList->ExpandToList(this);
+    list->RemoveObject(obj, false);
+    children->AddObject(obj);
+    while (expansion && expansion->GetCount() > 0) {
+      TSlideShowObject* part = expansion->Item(0);
+      expansion->RemoveObject(part, false);
+      children->AddObject(part);
+    }
+    for (int k = 0; k < children->GetCount(); ++k) children->Item(k)->SetTrack(k);
+    TParallelSlideShowObject* placed = chapter.get();
+    list->InsertObject(i, chapter.detach());
+    placed->SetTrack(track);
+    ExpandList(placed->GetChildObjectList(), 1);
+  }
 }
 
 void TBaseSlideShowPlayer::ComputeShowStartTimes() {
@@ -290,6 +379,7 @@ void TBaseSlideShowPlayer::DoneSlideShow() {
   if (workers_) workers_->CancelAllJobs();
   initializing_.clear();
   active_.clear();
+  queuedEvents_.Clear();
   // The background music closes its items' sounds and takes its fades out as it goes.
   ClearHighPriorityEvents();
   if (show_) {
@@ -451,11 +541,28 @@ void TBaseSlideShowPlayer::FireStartEvents(TSlideShowObject* obj) {
     FireEvent(obj, TSlideShowObjectEventObjectStarted::StaticClass());
   const std::int64_t since = std::int64_t{GetTime()} - playable->GetShowStartTime();
   for (int i = 0; i < events->GetCount(); ++i) {
-    auto* timer = dynamic_cast<TSlideShowObjectEventTimer*>(events->GetItem(i));
-    if (!timer || timer->Fired || timer->Time < 0 || since < timer->Time) continue;
-    timer->Fired = true;
-    playable->ExecuteEventActions(this, timer);
+    TSlideShowObjectEvent* event = events->GetItem(i);
+    if (auto* timer = dynamic_cast<TSlideShowObjectEventTimer*>(event)) {
+      if (timer->Fired || timer->Time < 0 || since < timer->Time) continue;
+      timer->Fired = true;
+      playable->ExecuteEventActions(this, timer);
+      continue;
+    }
+    if (dynamic_cast<TSlideShowObjectEventObjectStarted*>(event) ||
+        dynamic_cast<TSlideShowObjectEventObjectFinished*>(event))
+      continue;
+    // Other kinds fire once for each event of their class raised for this frame.
+    for (int q = 0; q < queuedEvents_.GetCount(); ++q) {
+      TSlideShowObjectEvent* queued = queuedEvents_.GetItem(q);
+      if (queued->ClassType() != event->ClassType()) continue;
+      event->AssignData(queued);
+      playable->ExecuteEventActions(this, event);
+    }
   }
+}
+
+void TBaseSlideShowPlayer::QueueObjectEvent(TSlideShowObjectEvent* event) {
+  if (event) queuedEvents_.Add(event);
 }
 
 std::int32_t TBaseSlideShowPlayer::RenderFrame() {
@@ -492,7 +599,7 @@ std::int32_t TBaseSlideShowPlayer::RenderFrame() {
   for (std::size_t i = 0; i < active_.size();) {
     TSlideShowObject* obj = active_[i];
     Ref<IPlayable> playable = PlayableOf(obj);
-    if (!playable) {
+    if (!playable || !PlaysItself(obj)) {
       ++i;
       continue;
     }
@@ -529,6 +636,7 @@ std::int32_t TBaseSlideShowPlayer::RenderFrame() {
       active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(i));
     }
   }
+  queuedEvents_.Clear();
   merger.Reset(bounds);
   merger.AddRects(&dirty_);
   merger.MergeBands();
@@ -610,6 +718,10 @@ void TBaseSlideShowPlayer::DoJumpTo(std::int32_t time, bool fullInit) {
   SetTime(time);
   ReleaseStaleObjects();
   UpdateObjectLists(false, false);
+  // A copy: a listener may not change the list it is told from.
+  const std::vector<TSlideShowObject*> told = active_;
+  for (TSlideShowObject* obj : told)
+    if (Ref<IJumpListener> listener = QueryAs<IJumpListener>(obj)) listener->PlayerJumped(this, 2, time);
   InitializeObjects(fullInit ? -1 : 0);
   if (workers_ && fullInit) workers_->WaitForAllJobs();
   UpdateObjectLists(false, true);
@@ -670,11 +782,36 @@ void TBaseSlideShowPlayer::JumpToObject(TSlideShowObject* obj, bool fullInit) {
 void TBaseSlideShowPlayer::HandleDeviceLost() {
   Log("HandleDeviceLost");
   if (workers_) workers_->NotifyDeviceLost();
+  if (show_) {
+    std::vector<TSlideShowObject*> all;
+    show_->CollectObjects(all);
+    for (TSlideShowObject* obj : all) {
+      Ref<IDeviceLossListener> listener = QueryAs<IDeviceLossListener>(obj);
+      Ref<IInitializable> init = QueryAs<IInitializable>(obj);
+      if (!listener || !init || !PlayableOf(obj)) continue;
+      // Only objects whose preparation has ended hold device resources; workers still preparing an
+      // object were paused above.
+      const std::int32_t state = init->GetInitState();
+      if (state != kInitDone && state != kInitFailed) continue;
+      Log("benachrichtige Objekt \"" + obj->GetName() + "\" (State = " + std::to_string(state) + ")");
+      listener->DeviceLossChanged(this, true);
+    }
+  }
   pausedBeforeDeviceLoss_ = paused_;
   SetPaused(true);
 }
 
 void TBaseSlideShowPlayer::HandleDeviceRestore(const std::function<void()>& callback) {
+  if (show_) {
+    std::vector<TSlideShowObject*> all;
+    show_->CollectObjects(all);
+    for (TSlideShowObject* obj : all) {
+      Ref<IDeviceLossListener> listener = QueryAs<IDeviceLossListener>(obj);
+      if (!listener || !PlayableOf(obj)) continue;
+      Log("benachrichtige Objekt \"" + obj->GetName() + "\"");
+      listener->DeviceLossChanged(this, false);
+    }
+  }
   if (workers_) workers_->NotifyDeviceRestored();
   if (callback) callback();
   SetPaused(pausedBeforeDeviceLoss_);

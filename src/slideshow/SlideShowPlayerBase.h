@@ -21,6 +21,8 @@
 //   between its queuing and its ready signal; the frame thread reads an object's prepared state only
 //   after IsReady answered True or WaitUntilReady returned, and cancels every job before the objects
 //   are reset at the end of a run.
+// - The queue of object events raised for a frame is the frame thread's; the listener interfaces
+//   (IJumpListener, IDeviceLossListener, IExpandedReady) are called on the frame thread.
 // - The high-priority list has its own lock and may be added to and removed from on any thread; its
 //   events run on the frame thread (RenderFrame). The player's two fade slots are the frame thread's.
 // - A GUI thread that shows the frames never waits for the frame thread: it gets finished frames
@@ -38,14 +40,17 @@
 #include "framework/Plugins.h"
 #include "imaging/bitmap/Bitmap32.h"
 #include "imaging/RectTools.h"
+#include "slideshow/SlideShowObjectEvents.h"
 #include "slideshow/SlideShowPlayerProperties.h"
 #include "slideshow/SoundHighPriorityEvents.h"
 #include "slideshow/TimeList.h"
 
 namespace ost {
 
+class TBaseSlideShowPlayer;
 class TDummySlideShowObject;
 class TSlideShow;
+class TSlideShowObjectList;
 class TThreadedInitialization;
 class TFadeBackgroundMusicHighPriorityEvent;
 
@@ -69,6 +74,33 @@ class IPlayerWatermark : public IInterface {
 class IPlayerFrame : public IInterface {
   OST_INTERFACE(IInterface, "{2B0C6A3E-8D4F-4F5B-9A61-3C7E5D2F9B14}")
   virtual std::int32_t PlayFrame(TBitmap32& output, TBitmap32* restore, std::int32_t time, bool finalCall) = 0;
+};
+
+// An object that the player replaces, before a show's first run, by a chapter holding the object and
+// the objects it answers. The player moves the answered list's objects into the chapter; the list
+// stays the object's. No object of the engine answers this; expandable composites use IExpandable.
+class IExpandToList : public IInterface {
+  OST_INTERFACE(IInterface, "{C78E2F13-5024-4CB9-A54E-1F28CE2B9622}")
+  virtual TSlideShowObjectList* ExpandToList(TBaseSlideShowPlayer* player) = 0;
+};
+
+// An expandable composite that wants its own frames played beside its expansion while it answers
+// True. Without this interface the player passes expandable composites over.
+class IExpandedReady : public IInterface {
+  OST_INTERFACE(IInterface, "{ED5015CE-AD75-4B3E-B5A1-23705E85518D}")
+  virtual bool IsExpandedReady() = 0;
+};
+
+// An active object told about a jump: Kind 2 (a jump to Time), after the lists were updated.
+class IJumpListener : public IInterface {
+  OST_INTERFACE(IInterface, "{6E3BE952-80AF-447E-A325-D85C4139F439}")
+  virtual void PlayerJumped(TBaseSlideShowPlayer* player, std::int32_t kind, std::int32_t time) = 0;
+};
+
+// A playable object told when the output device is lost (Lost True) and restored again (False).
+class IDeviceLossListener : public IInterface {
+  OST_INTERFACE(IInterface, "{C68FD9D2-3129-4175-AE8A-E4CB5368C1C9}")
+  virtual void DeviceLossChanged(TBaseSlideShowPlayer* player, bool lost) = 0;
 };
 
 // The metaclass of player classes: whether the class implements IPreferredSlideShowPlayer, known
@@ -150,6 +182,8 @@ class TBaseSlideShowPlayer : public Implements<TInterfacedPlugin, ISoundPlayer, 
   // Takes Show (a copy the player owns with MakeCopy) and the player settings the show keeps.
   void SetSlideShow(TSlideShow* show, bool makeCopy);
   TSlideShow* GetSlideShow() const { return show_; }
+  // The list the run plays (the show's objects inside the watermark chapters); nullptr without a run.
+  TSlideShowObjectList* ObjectsToPlay() const { return objectsToPlay_; }
   virtual void InitSlideShow(std::int32_t startTime, TSlideShowObject* startObject);
   virtual void DoneSlideShow();
   void StartPlayback();
@@ -170,6 +204,15 @@ class TBaseSlideShowPlayer : public Implements<TInterfacedPlugin, ISoundPlayer, 
   // Asked by Restart for the show to play next (nullptr keeps the current one).
   std::function<TSlideShow*()> OnRestart;
 
+  // The font files of the show's folder "Fonts" (subfolders included) that the run installed for this
+  // process; they are removed again by the next run, RemoveShowFonts and the player's end.
+  const std::vector<std::string>& ShowFonts() const { return showFonts_; }
+  void RemoveShowFonts();
+  // Puts the show's objects into random order (ShuffleSlideShow with Random) before each run. The
+  // show's settings store no such choice: the host that plays a show sets it.
+  bool RandomOrder = false;
+  std::function<std::int32_t(std::int32_t count)> Random;
+
   // ---- pause and jumps
   void SetPaused(bool value);
   bool IsPaused() const { return paused_; }
@@ -180,6 +223,11 @@ class TBaseSlideShowPlayer : public Implements<TInterfacedPlugin, ISoundPlayer, 
   virtual void DoResume(bool pauseAtPosition);
   bool IsPausePositionPending() const { return pauseAtPosition_; }
   std::int32_t GetPausePosition() const { return pausePosition_; }
+  // Queues an event raised for the current frame (frame thread only; the player owns it). In the
+  // frame, every active object that has an event of the same class runs that event's actions, with
+  // the queued event's data assigned to it first; the queue is emptied after the frame.
+  void QueueObjectEvent(TSlideShowObjectEvent* event);
+  const TSlideShowObjectEventList& QueuedObjectEvents() const { return queuedEvents_; }
   void SuspendEvents() { eventsSuspended_ = true; }
   void ResumeEvents() { eventsSuspended_ = false; }
   bool StartPaused = false;
@@ -190,6 +238,9 @@ class TBaseSlideShowPlayer : public Implements<TInterfacedPlugin, ISoundPlayer, 
   void JumpToObject(TSlideShowObject* obj, bool fullInit);
 
   // ---- the lost output device
+  // Pauses the workers' device use and the player and tells the prepared (or failed) objects that
+  // listen; restoring tells every listening object, resumes the workers, calls Callback and brings
+  // the pause state back.
   void HandleDeviceLost();
   void HandleDeviceRestore(const std::function<void()>& callback);
 
@@ -228,6 +279,10 @@ class TBaseSlideShowPlayer : public Implements<TInterfacedPlugin, ISoundPlayer, 
  private:
   // Run ids, expansion and show start times before a run.
   void PrepareRun();
+  void InstallShowFonts();
+  // Before a show's first run: the watermark chapters and the expansion of composite objects.
+  void ExpandShow();
+  void ExpandList(TSlideShowObjectList* list, int from);
   void ComputeShowStartTimes();
   void PrepareMusic();
   void RemoveMusicPlaceholder();
@@ -244,6 +299,8 @@ class TBaseSlideShowPlayer : public Implements<TInterfacedPlugin, ISoundPlayer, 
   Ref<IBitmap32> MakeTarget();
 
   TSlideShow* show_ = nullptr;
+  // The list the run plays: the show's root list, or the first watermark chapter's list.
+  TSlideShowObjectList* objectsToPlay_ = nullptr;
   TOwned<TSlideShow> ownedShow_;
   TOwned<TSlideShowPlayerProperties> properties_;
   Ref<ISoundSystem> soundSystem_;
@@ -251,11 +308,13 @@ class TBaseSlideShowPlayer : public Implements<TInterfacedPlugin, ISoundPlayer, 
   std::vector<TSlideShowObject*> initializing_;
   std::vector<TSlideShowObject*> active_;
   THighPriorityEventList highPriority_;
+  TSlideShowObjectEventList queuedEvents_{true};
   std::unique_ptr<TFadeBackgroundMusicHighPriorityEvent> soundFade_;
   std::unique_ptr<TFadeBackgroundMusicHighPriorityEvent> musicFade_;
   TDummySlideShowObject* musicPlaceholder_ = nullptr;  // in the show's root list while a run lasts
   std::unique_ptr<TThreadedInitialization> workers_;
   TRectList dirty_;
+  std::vector<std::string> showFonts_;
   std::unique_ptr<TRectList> presented_;
 
   std::int32_t startPosition_ = 0;

@@ -73,6 +73,46 @@ TEST_F(QvsToolFramesTest, WritesTheFramesOfTheGivenTimes) {
   }
 }
 
+// A list with a caption and a watermark: the player expands each picture into its picture and
+// caption and lays the watermark over the show. The watermark's place and blend come from its
+// settings (top right, 5 % margins, 15 % of the output): its rectangle shows blue while the picture
+// beside it stays red. The caption shows
+// as pixels that differ from the picture outside the watermark, which a list without a caption has
+// none of.
+TEST_F(QvsToolFramesTest, FramesShowTheCaptionAndTheWatermark) {
+  WritePicture("rot.png", 0xFFE01010);
+  WritePicture("blau.png", 0xFF1010E0);
+  ASSERT_EQ(Run("create --caption \"MMMM WWWW\" --watermark blau.png mit.qvs rot.png").Status, 0);
+  ASSERT_EQ(Run("create --watermark blau.png ohne.qvs rot.png").Status, 0);
+  const TToolRun with = Run("frames mit.qvs 320x240 2500 mit-");
+  ASSERT_EQ(with.Status, 0) << with.Err;
+  const TToolRun without = Run("frames ohne.qvs 320x240 2500 ohne-");
+  ASSERT_EQ(without.Status, 0) << without.Err;
+
+  const auto channel = [](TColor32 c, int shift) { return static_cast<int>((c >> shift) & 0xFF); };
+  // The watermark's rectangle: x 256 to 304, y 12 to 48.
+  const auto inWatermark = [](int x, int y) { return x >= 254 && x < 306 && y >= 10 && y < 50; };
+  int captionPixels[2] = {0, 0};
+  int index = 0;
+  for (const char* name : {"mit-2500.png", "ohne-2500.png"}) {
+    const TPixelBuffer frame = Read(name);
+    ASSERT_EQ(frame.Width(), 320) << name;
+    const TColor32 under = frame.Pixel(250, 30);
+    EXPECT_GT(channel(under, 16), channel(under, 0) + 16) << name << " the picture is red";
+    // Inside the rectangle the blue picture dominates; its exact blend is the picture object's own.
+    const TColor32 mark = frame.Pixel(280, 30);
+    EXPECT_GT(channel(mark, 0), 150) << name << " " << std::hex << mark;
+    EXPECT_GT(channel(mark, 0), channel(mark, 16) + 100) << name << " " << std::hex << mark;
+    EXPECT_TRUE(Near(frame.Pixel(250, 30), frame.Pixel(160, 200), 8)) << name;
+    for (int y = 0; y < frame.Height(); ++y)
+      for (int x = 0; x < frame.Width(); ++x)
+        if (!inWatermark(x, y) && !Near(frame.Pixel(x, y), under, 24)) ++captionPixels[index];
+    ++index;
+  }
+  EXPECT_GT(captionPixels[0], 100);
+  EXPECT_EQ(captionPixels[1], 0);
+}
+
 TEST_F(QvsToolFramesTest, RefusesBadArgumentsWithOneLineAndWritesNothing) {
   WritePicture("rot.png", 0xFFE01010);
   ASSERT_EQ(Run("create liste.qvs rot.png").Status, 0);

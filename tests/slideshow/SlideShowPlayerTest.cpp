@@ -1,18 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../framework/ServicesFixture.h"
 #include "SlideShowTestTools.h"
+#include "imaging/effects/BitmapFXImp.h"
 #include "persistence/PluginStreaming.h"
 #include "platform/Streams.h"
+#include "platform/fonts/FontLookup.h"
 #include "slideshow/HeadlessSlideShowPlayer.h"
 #include "slideshow/MusicPlayList.h"
 #include "slideshow/MusicProperties.h"
+#include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/SlideShow.h"
 #include "slideshow/SoundSystem.h"
 #include "slideshow/ThreadedInitialization.h"
@@ -49,6 +54,54 @@ class TTestPainter : public Implements<TVisibleSlideShowObject, IPlayerFrame> {
   TColor32 Color = kRed;
   std::vector<std::int32_t> Frames;
   int FinalCalls = 0;
+};
+
+// A painter that records what the player tells it about jumps and the output device.
+class TListeningPainter : public Implements<TTestPainter, IJumpListener, IDeviceLossListener> {
+  OST_CLASS(TListeningPainter, TTestPainter)
+
+ public:
+  void PlayerJumped(TBaseSlideShowPlayer*, std::int32_t kind, std::int32_t time) override {
+    Jumps.push_back({kind, time});
+  }
+  void DeviceLossChanged(TBaseSlideShowPlayer*, bool lost) override { DeviceLost.push_back(lost); }
+
+  std::vector<std::pair<std::int32_t, std::int32_t>> Jumps;
+  std::vector<bool> DeviceLost;
+};
+
+// A painter that expands to the painters in its list (taken out by the player).
+class TExpandingPainter : public Implements<TTestPainter, IExpandToList> {
+  OST_CLASS(TExpandingPainter, TTestPainter)
+
+ public:
+  TSlideShowObjectList* ExpandToList(TBaseSlideShowPlayer*) override { return &Expansion; }
+  TSlideShowObjectList Expansion{nullptr, true};
+};
+
+// An event kind of the tests carrying a number, and an action recording the number its event carries.
+class TNumberEvent : public TSlideShowObjectEvent {
+  OST_CLASS(TNumberEvent, TSlideShowObjectEvent)
+
+ public:
+  void AssignData(TSlideShowObjectEvent* source) override {
+    if (auto* other = dynamic_cast<TNumberEvent*>(source)) Number = other->Number;
+  }
+  int Number = 0;
+};
+
+class TOtherNumberEvent : public TNumberEvent {
+  OST_CLASS(TOtherNumberEvent, TNumberEvent)
+};
+
+class TRecordingAction : public TSlideShowObjectEventAction {
+  OST_CLASS(TRecordingAction, TSlideShowObjectEventAction)
+
+ public:
+  void Execute(TObject*, TSlideShowObject* obj, TSlideShowObjectEvent* event) override {
+    if (Seen) Seen->push_back({obj, static_cast<TNumberEvent*>(event)->Number});
+  }
+  std::vector<std::pair<TSlideShowObject*, int>>* Seen = nullptr;
 };
 
 class TAskingPlayer : public THeadlessSlideShowPlayer {
@@ -416,6 +469,186 @@ TEST_F(SlideShowPlayerTest, ALostDeviceKeepsThePauseStateItFound) {
     EXPECT_EQ(player.IsPaused(), pausedBefore);
     player.Stop();
   }
+}
+
+TEST_F(SlideShowPlayerTest, JumpAndDeviceListenersAreTold) {
+  TOwned<TSlideShow> show = NewShow();
+  const auto add = [&](std::int32_t duration) {
+    auto* obj = New<TListeningPainter>();
+    obj->SetDuration(duration);
+    show->Items()->AddObject(obj);
+    return obj;
+  };
+  TListeningPainter* a = add(2000);
+  TListeningPainter* b = add(3000);
+  // Starts beyond every look-ahead: never prepared in this test.
+  add(60000);
+  TListeningPainter* late = add(1000);
+  THeadlessSlideShowPlayer player;
+  player.Start(show.get());
+  player.RenderAt(100);
+  player.JumpTo(2500, true);
+  // Only what is active after the jump hears of it.
+  EXPECT_TRUE(a->Jumps.empty());
+  EXPECT_EQ(b->Jumps, (std::vector<std::pair<std::int32_t, std::int32_t>>{{2, 2500}}));
+  EXPECT_TRUE(late->Jumps.empty());
+
+  // A lost device is told to the objects whose preparation has ended; its restore to every listener.
+  player.HandleDeviceLost();
+  EXPECT_TRUE(a->DeviceLost.empty());
+  EXPECT_EQ(b->DeviceLost, (std::vector<bool>{true}));
+  EXPECT_TRUE(late->DeviceLost.empty());
+  player.HandleDeviceRestore({});
+  EXPECT_EQ(a->DeviceLost, (std::vector<bool>{false}));
+  EXPECT_EQ(b->DeviceLost, (std::vector<bool>{true, false}));
+  EXPECT_EQ(late->DeviceLost, (std::vector<bool>{false}));
+  player.Stop();
+}
+
+// Events raised for a frame run the actions of the active objects' events of the same class, each
+// with the raised event's data, once; the next frame has an empty queue.
+TEST_F(SlideShowPlayerTest, QueuedEventsFireOnTheActiveObjectsOfTheirFrame) {
+  TOwned<TSlideShow> show = NewShow();
+  std::vector<std::pair<TSlideShowObject*, int>> seen;
+  const auto listen = [&](TTestPainter* obj, TSlideShowObjectEvent* event) {
+    auto* action = New<TRecordingAction>();
+    action->Seen = &seen;
+    event->CreateActions()->Add(action);
+    if (!obj->GetEvents()) obj->CreateEvents();
+    obj->GetEvents()->Add(event);
+  };
+  TTestPainter* a = AddPainter(show->Items(), 2000, kRed);
+  TTestPainter* b = AddPainter(show->Items(), 2000, kGreen);
+  listen(a, New<TNumberEvent>());
+  listen(b, New<TNumberEvent>());
+  THeadlessSlideShowPlayer player;
+  player.Start(show.get());
+  player.RenderAt(100);
+  for (int number : {1, 2}) {
+    auto* event = New<TNumberEvent>();
+    event->Number = number;
+    player.QueueObjectEvent(event);
+  }
+  auto* other = New<TOtherNumberEvent>();
+  other->Number = 9;
+  player.QueueObjectEvent(other);
+  player.RenderAt(140);
+  EXPECT_EQ(seen, (std::vector<std::pair<TSlideShowObject*, int>>{{a, 1}, {a, 2}}));
+  EXPECT_EQ(player.QueuedObjectEvents().GetCount(), 0);
+  player.RenderAt(180);
+  EXPECT_EQ(seen.size(), 2u);
+  player.Stop();
+}
+
+// Before the first run an object that expands is put into a chapter of its own at its place, with
+// the objects it expands to on the following tracks; they play at the object's time. A watermark
+// wraps the show in a chapter unless the player's watermark is switched off.
+TEST_F(SlideShowPlayerTest, ExpandingObjectsBecomeChaptersAndWatermarksWrapTheShow) {
+  TOwned<TSlideShow> show = NewShow();
+  TTestPainter* first = AddPainter(show->Items(), 1000, kRed);
+  auto* expanding = New<TExpandingPainter>();
+  expanding->SetDuration(2000);
+  expanding->Color = kGreen;
+  show->Items()->AddObject(expanding);
+  auto* part = New<TTestPainter>();
+  part->SetDuration(2000);
+  part->Color = kBlue;
+  part->Area = {50, 0, 60, 10};
+  expanding->Expansion.AddObject(part);
+
+  THeadlessSlideShowPlayer player;
+  player.SetOutputSize(80, 40);
+  player.Start(show.get());
+  ASSERT_EQ(show->Items()->GetCount(), 2);
+  EXPECT_EQ(show->Items()->Item(0), first);
+  auto* chapter = dynamic_cast<TParallelSlideShowObject*>(show->Items()->Item(1));
+  ASSERT_NE(chapter, nullptr);
+  TSlideShowObjectList* children = chapter->GetChildObjectList();
+  ASSERT_EQ(children->GetCount(), 2);
+  EXPECT_EQ(children->Item(0), expanding);
+  EXPECT_EQ(children->Item(1), part);
+  EXPECT_EQ(expanding->GetTrack(), 0);
+  EXPECT_EQ(part->GetTrack(), 1);
+  EXPECT_EQ(expanding->Expansion.GetCount(), 0);
+  player.RenderAt(1500);
+  EXPECT_EQ(player.GetFrontBuffer()->GetPixel(1, 1), kGreen);
+  EXPECT_EQ(player.GetFrontBuffer()->GetPixel(55, 5), kBlue);
+  EXPECT_EQ(part->GetShowStartTime(), 1000);
+  player.Stop();
+  // A second run plays the prepared show as it is.
+  player.Start(show.get());
+  EXPECT_EQ(show->Items()->GetCount(), 2);
+  player.Stop();
+
+  // The watermark's picture applies its effects through the effect tree.
+  RegisterOnDemandInterface<IBitmapFXTree>(Ref<ICreator>(Make<TBitmapFXTreeCreator>()));
+  for (bool allowed : {true, false}) {
+    TOwned<TSlideShow> marked = NewShow();
+    AddPainter(marked->Items(), 1000, kRed);
+    marked->WatermarkProperties()->Add("zeichen.png");
+    marked->WatermarkProperties()->WatermarksOn = true;
+    THeadlessSlideShowPlayer watermarking;
+    watermarking.SetWatermarkEnabled(allowed);
+    watermarking.Start(marked.get());
+    EXPECT_EQ(watermarking.ObjectsToPlay() != marked->Items(), allowed);
+    EXPECT_EQ(marked->Items()->GetCount(), 1);
+    EXPECT_EQ(Supports<IChapter>(marked->Items()->Item(0)), allowed);
+    watermarking.Stop();
+  }
+}
+
+// The fonts in the folder "Fonts" beside the show (subfolders included) are installed for the run
+// and removed again at the next run and at the player's end; a file that is no font is passed over.
+TEST_F(SlideShowPlayerTest, AShowsOwnFontsAreInstalledForItsRuns) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("playerfonts-" + CreateGUID().ToString());
+  fs::create_directories(dir / "Fonts" / "Fett");
+  const std::string system = FindFontFile("DejaVu Sans", false, false).Path;
+  ASSERT_FALSE(system.empty());
+  const std::string font = (dir / "Fonts" / "Fett" / "Eigene.ttf").string();
+  fs::copy_file(system, font);
+  std::ofstream(dir / "Fonts" / "liesmich.txt") << "keine Schrift";
+  const auto installed = [&] {
+    const std::vector<std::string> files = ApplicationFontFiles();
+    return std::count(files.begin(), files.end(), font);
+  };
+  TOwned<TSlideShow> show = NewShow();
+  show->SetFileName((dir / "liste.qvs").string());
+  AddPainter(show->Items(), 1000, kRed);
+  {
+    THeadlessSlideShowPlayer player;
+    player.Start(show.get());
+    EXPECT_EQ(player.ShowFonts(), (std::vector<std::string>{font}));
+    EXPECT_EQ(installed(), 1);
+    player.Stop();
+    // A second run installs them once again, not twice.
+    player.Start(show.get());
+    EXPECT_EQ(installed(), 1);
+    player.Stop();
+  }
+  EXPECT_EQ(installed(), 0);
+  fs::remove_all(dir);
+}
+
+TEST_F(SlideShowPlayerTest, RandomOrderShufflesTheShowBeforeTheRun) {
+  TOwned<TSlideShow> show = NewShow();
+  TTestPainter* a = AddPainter(show->Items(), 1000, kRed);
+  TTestPainter* b = AddPainter(show->Items(), 1000, kGreen);
+  TTestPainter* c = AddPainter(show->Items(), 1000, kBlue);
+  THeadlessSlideShowPlayer player;
+  player.RandomOrder = true;
+  // Always the first entry left: each pick moves to the front, so the order turns round.
+  player.Random = [](std::int32_t) { return 0; };
+  player.Start(show.get());
+  EXPECT_EQ(show->Items()->Item(0), c);
+  EXPECT_EQ(show->Items()->Item(1), b);
+  EXPECT_EQ(show->Items()->Item(2), a);
+  // The run plays the new order.
+  player.RenderAt(500);
+  EXPECT_EQ(player.GetFrontBuffer()->GetPixel(1, 1), kBlue);
+  player.RenderAt(2500);
+  EXPECT_EQ(player.GetFrontBuffer()->GetPixel(1, 1), kRed);
+  player.Stop();
 }
 
 // ---- fades and the background music

@@ -57,12 +57,67 @@ TFontFile Lookup(const std::string& family, bool bold, bool italic) {
   throw Exception(Format("Schriftart \"%s\" nicht gefunden.", {family}));
 }
 
+// The lookup cache and the process's own font files, under one lock: adding or removing a font
+// changes what a lookup finds.
+struct TFontState {
+  std::mutex lock;
+  std::map<std::tuple<std::string, bool, bool>, TFontFile> cache;
+  std::map<std::string, int> appFonts;
+};
+
+TFontState& State() {
+  static TFontState state;
+  return state;
+}
+
 }  // namespace
 
+bool AddApplicationFont(const std::string& path) {
+  TFontState& state = State();
+  std::lock_guard guard(state.lock);
+  if (int& count = state.appFonts[path]; count > 0) {
+    ++count;
+    return true;
+  }
+  if (!FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str()))) {
+    state.appFonts.erase(path);
+    return false;
+  }
+  state.appFonts[path] = 1;
+  state.cache.clear();
+  return true;
+}
+
+void RemoveApplicationFont(const std::string& path) {
+  TFontState& state = State();
+  std::lock_guard guard(state.lock);
+  auto it = state.appFonts.find(path);
+  if (it == state.appFonts.end()) return;
+  if (--it->second > 0) return;
+  state.appFonts.erase(it);
+  // Fontconfig drops application fonts only all at once: the others are added again.
+  FcConfigAppFontClear(nullptr);
+  for (const auto& [file, count] : state.appFonts) {
+    (void)count;
+    FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file.c_str()));
+  }
+  state.cache.clear();
+}
+
+std::vector<std::string> ApplicationFontFiles() {
+  TFontState& state = State();
+  std::lock_guard guard(state.lock);
+  std::vector<std::string> files;
+  if (FcFontSet* fonts = FcConfigGetFonts(nullptr, FcSetApplication))
+    for (int i = 0; i < fonts->nfont; ++i)
+      if (std::string file = GetString(fonts->fonts[i], FC_FILE); !file.empty()) files.push_back(file);
+  return files;
+}
+
 TFontFile FindFontFile(const std::string& family, bool bold, bool italic) {
-  static std::mutex lock;
-  static std::map<std::tuple<std::string, bool, bool>, TFontFile> cache;
-  std::lock_guard guard(lock);
+  TFontState& state = State();
+  auto& cache = state.cache;
+  std::lock_guard guard(state.lock);
   // Fontconfig keeps its configuration until it is finalised; do that when the program ends.
   static const bool finaliseAtExit = std::atexit([] { FcFini(); }) == 0;
   (void)finaliseAtExit;

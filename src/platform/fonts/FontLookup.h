@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace ost {
 
@@ -17,5 +18,14 @@ struct TFontFile {
 // The best TrueType match for the family and style; raises an Exception when there is none. Results
 // are cached; safe to call from several threads.
 TFontFile FindFontFile(const std::string& family, bool bold, bool italic);
+
+// Makes a font file usable for this process only (a document's own fonts), counted per file: the
+// file stays until RemoveApplicationFont was called as often. False when fontconfig refuses the file
+// (not a font, unreadable). Lookups made before see the new fonts from then on. Safe to call from
+// several threads.
+bool AddApplicationFont(const std::string& path);
+void RemoveApplicationFont(const std::string& path);
+// The files of the process's own fonts as fontconfig holds them.
+std::vector<std::string> ApplicationFontFiles();
 
 }  // namespace ost
