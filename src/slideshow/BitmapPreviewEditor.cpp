@@ -1,9 +1,15 @@
 #include "slideshow/BitmapPreviewEditor.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "imaging/Bitmap32Imp.h"
 #include "imaging/Bitmap32Int.h"
+#include "persistence/metadata/MetaDataInt.h"
 #include "slideshow/BaseExtBitmapSlideShowObject.h"
+#include "slideshow/PicSlideShowObject.h"
+#include "slideshow/SlideShowInt.h"
+#include "slideshow/SlideShowPropertiesInt.h"
 #include "slideshow/UndoListInt.h"
 
 namespace ost {
@@ -25,6 +31,37 @@ void BlendBackground(TBaseBitmapSlideShowObject* object, TVisualDesignView& view
 TBitmap32* PixelsOf(const Ref<IBitmap32>& bitmap) {
   const Ref<IGetTBitmap32> get = bitmap ? QueryAs<IGetTBitmap32>(bitmap.get()) : nullptr;
   return get ? get->GetTBitmap32() : nullptr;
+}
+
+// The picture's size from the object's file information, upright: turned by a quarter (correction 1
+// or 3) it swaps width and height. False while the information holds no size.
+bool PictureSizeOf(TBaseBitmapSlideShowObject* object, std::int32_t& width, std::int32_t& height) {
+  Ref<IInterface> found;
+  Ref<IMetaDataContainerLock> lock;
+  if (!object->FindLockedMetaDataContainer(IImageSizeInfo::IID, found, lock)) return false;
+  const Ref<IImageSizeInfo> info = QueryAs<IImageSizeInfo>(found.get());
+  if (!info || !info->GetHasSize() || info->GetWidth() <= 0 || info->GetHeight() <= 0) return false;
+  const std::int32_t w = info->GetWidth(), h = info->GetHeight();
+  lock = nullptr;
+  const std::int32_t correction = object->GetOrientationCorrection();
+  const bool turned = correction == 1 || correction == 3;
+  width = turned ? h : w;
+  height = turned ? w : h;
+  return true;
+}
+
+// The largest size of the show's proportions inside the view, at least 1 x 1; 1 x 1 when the show
+// has no proportions.
+TPoint PreparationSize(TSlideShowObject* object, std::int32_t viewWidth, std::int32_t viewHeight) {
+  TSlideShowBase* show = object->GetSlideShow();
+  const Ref<ISlideShowProperties> settings = show ? show->GetSlideShowProperties() : nullptr;
+  const std::int32_t aspectW = settings ? settings->GetAspectWidth() : 0;
+  const std::int32_t aspectH = settings ? settings->GetAspectHeight() : 0;
+  if (aspectW <= 0 || aspectH <= 0) return {1, 1};
+  const double scale = std::min(static_cast<double>(std::max(viewWidth, 1)) / aspectW,
+                                static_cast<double>(std::max(viewHeight, 1)) / aspectH);
+  return {std::max(static_cast<std::int32_t>(std::lround(aspectW * scale)), 1),
+          std::max(static_cast<std::int32_t>(std::lround(aspectH * scale)), 1)};
 }
 
 }  // namespace
@@ -101,12 +138,30 @@ void TBaseExtBitmapPreviewEditor::PaintOverlay(TVisualDesignView& view, std::uin
 }
 
 void TBaseExtBitmapPreviewEditor::GetContentSize(std::int32_t& width, std::int32_t& height) {
-  if (GetPanMode() && Object && Object->Bitmap()) {
+  if (!GetPanMode() || !Object) {
+    TMovePanVisualDesignHelper::GetContentSize(width, height);
+    return;
+  }
+  if (Object->Bitmap()) {
     width = Object->Bitmap()->Width();
     height = Object->Bitmap()->Height();
     return;
   }
-  TMovePanVisualDesignHelper::GetContentSize(width, height);
+  if (PictureSizeOf(Object, width, height)) return;
+  // Collages and picture files know their size only once made: prepared once for the show's
+  // proportions fitted into the view, measured, and let go again.
+  if (!QueryAs<ICollage>(Object) && !dynamic_cast<TExtPicSlideShowObject*>(Object)) return;
+  const TPoint size = PreparationSize(Object, viewWidth_, viewHeight_);
+  const Ref<IBitmap32> target = NewBitmap32();
+  target->SetSize(size.X, size.Y);
+  Object->PrepareBitmap(target);
+  if (Object->Bitmap()) {
+    width = Object->Bitmap()->Width();
+    height = Object->Bitmap()->Height();
+  } else {
+    PictureSizeOf(Object, width, height);
+  }
+  Object->Unprepare();
 }
 
 bool TBaseExtBitmapPreviewEditor::SyncObjectDuration() { return SyncDurationToPath(this, Object); }

@@ -50,7 +50,9 @@ class TBaseExtBitmapPreviewEditor : public TMovePanVisualDesignHelper {
   void PaintContent(TVisualDesignView& view) override;
   // In pan mode, the frame of the picture part each shown key displays.
   void PaintOverlay(TVisualDesignView& view, std::uint8_t layer) override;
-  // In pan mode the prepared picture's size; else, without a prepared picture, unchanged.
+  // In pan mode the prepared picture's size; without one the upright size the picture's file
+  // information gives; without that, for a collage or a picture file, the size it takes when prepared
+  // once for the view. In movement mode the base's answer.
   void GetContentSize(std::int32_t& width, std::int32_t& height) override;
   bool SyncObjectDuration() override;
 

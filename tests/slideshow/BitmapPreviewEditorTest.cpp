@@ -2,12 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "../editing/EditingTestTools.h"
 #include "../imaging/effects/BitmapFXTestEffects.h"
+#include "../persistence/metadata/ExifTestTools.h"
+#include "../support/TempHome.h"
 #include "SlideShowTestTools.h"
 #include "../persistence/ZirpTestTools.h"
+#include "imaging/Bitmap32Imp.h"
+#include "persistence/FileAccessImp.h"
+#include "persistence/FileAccessTools.h"
+#include "persistence/metadata/MetaDataRegister.h"
 #include "platform/Streams.h"
 #include "slideshow/BaseExtBitmapSlideShowObject.h"
+#include "slideshow/CollectionSlideShowObject.h"
+#include "slideshow/MergeSlideShowObject.h"
+#include "slideshow/PicSlideShowObject.h"
+#include "slideshow/SlideShowPropertiesInt.h"
 #include "slideshow/SlideShow.h"
 #include "slideshow/UndoList.h"
 
@@ -146,6 +158,198 @@ TEST_F(ExtBitmapPreviewEditorTest, AClickOpensNoUndoStep) {
   view.Shift = 0;
   editor->MouseUp(view);
   EXPECT_EQ(undo.GetStepCount(), steps);
+}
+
+// In movement mode each selected key shows the picture where that key puts it: the focused key at
+// alpha 200, the other selected ones at 100, unselected keys nothing.
+TEST_F(ExtBitmapPreviewEditorTest, MovementModeDrawsThePictureAtEachSelectedKey) {
+  auto red = std::make_unique<TBitmap32>();
+  red->SetSize(40, 30);
+  red->Clear(0xFFFF0000);
+  obj->SetPrescaleMode(0);
+  obj->SetFitMode(kFitStretch);
+  obj->SetBitmap(std::move(red));
+  TPositionTrack& moves = obj->GetMotionPath();
+  moves.DeleteAllKeys();
+  // Three squares of 200 x 200 pixels, apart from each other: left, right, below.
+  for (const TKeySpec& k : {TKeySpec{0, 0.2, 0.2, 0.2, 0.2, 0}, TKeySpec{1000, 0.8, 0.2, 0.2, 0.2, 0},
+                            TKeySpec{2000, 0.5, 0.8, 0.2, 0.2, 0}})
+    test::AddKey(moves, k);
+  pan->SetPanMode(false);
+  ASSERT_EQ(items->GetPath(), &moves);
+  const std::int32_t selected[] = {1, 0};  // key 1 focused
+  items->SetSelection(selected);
+
+  TVisualDesignView view = test::ViewAt(0, 0);
+  view.Bitmap = NewBitmap32();
+  view.Bitmap->SetSize(1000, 1000);
+  view.Bitmap->Clear(0xFF000000);
+  view.ContentLayer = view.Bitmap;
+  editor->PaintOverlay(view, 1);
+
+  // Inside each square, off its edges, its grips and the path's line between the keys' centres.
+  const struct {
+    int x, y;
+    int red;
+    const char* why;
+  } probes[] = {
+      {130, 250, 100, "key 0, selected"},       {170, 130, 100, "key 0, selected"},
+      {870, 250, 200, "key 1, focused"},        {730, 130, 200, "key 1, focused"},
+      {570, 870, 0, "key 2, not selected"},     {430, 730, 0, "key 2, not selected"},
+      {500, 500, 0, "outside every key"},       {50, 50, 0, "outside every key"},
+  };
+  for (const auto& p : probes) {
+    const TColor32 c = view.Bitmap->GetPixel(p.x, p.y);
+    EXPECT_NEAR(static_cast<int>(RedComponent(c)), p.red, 2) << p.why << " at " << p.x << "," << p.y;
+    EXPECT_EQ(GreenComponent(c), 0) << p.why;
+    EXPECT_EQ(BlueComponent(c), 0) << p.why;
+  }
+}
+
+// The content size the pan-zoom view is laid out for, when no picture is prepared.
+class ExtBitmapContentSizeTest : public test::TEffectsTest {
+ protected:
+  void SetUp() override {
+    test::TEffectsTest::SetUp();
+    RegisterMetaData();
+    RegisterFileAccess(Make<TFileAccess>().As<IFileAccess>());
+    RegisterCollectionClasses();
+    RegisterPicSlideShowObjectClasses();
+    RegisterMergeSlideShowObject();
+    show = MakeOwned<TSlideShow>();
+  }
+  void TearDown() override {
+    show = nullptr;
+    UnregisterMergeSlideShowObject();
+    UnregisterPicSlideShowObjectClasses();
+    UnregisterCollectionClasses();
+    test::TEffectsTest::TearDown();
+  }
+
+  // A copy of a 38 x 26 JPEG whose EXIF orientation (6) turns it upright to 26 x 38.
+  std::string TurnedJpeg() {
+    const std::string path = home.Temp() + "/hoch.jpg";
+    std::ofstream(path, std::ios::binary) << test::ReadTestFile(test::MetadataFixture());
+    return path;
+  }
+
+  // The size the editor of Object answers in pan-zoom mode (and movement mode) over a view of
+  // ViewW x ViewH; -7 x -7 stays when it answers nothing.
+  struct TSizes {
+    std::int32_t panW = -7, panH = -7, moveW = -7, moveH = -7;
+  };
+  TSizes ContentSizes(TBaseExtBitmapSlideShowObject* object, std::int32_t viewW, std::int32_t viewH) {
+    TSizes sizes;
+    const Ref<IVisualDesignHelper> editor = object->GetPreviewEditor();
+    EXPECT_TRUE(dynamic_cast<TBaseExtBitmapPreviewEditor*>(object->PreviewEditor()));
+    const Ref<IPanZoomHelper> pan = QueryAs<IPanZoomHelper>(editor.get());
+    if (!editor || !pan) return sizes;
+    editor->SetViewSize(viewW, viewH);
+    pan->SetPanMode(false);
+    editor->GetContentSize(sizes.moveW, sizes.moveH);
+    pan->SetPanMode(true);
+    editor->GetContentSize(sizes.panW, sizes.panH);
+    object->ClosePreviewEditor();
+    return sizes;
+  }
+
+  // Gives the picture's file information a size, as a picture reports it.
+  static void ReportPictureSize(TSlideShowObject* object, int width, int height) {
+    Ref<IInterface> found;
+    Ref<IMetaDataContainerLock> lock;
+    ASSERT_TRUE(object->FindLockedMetaDataContainer(IImageSizeInfo::IID, found, lock));
+    const Ref<IImageSizeInfo> info = QueryAs<IImageSizeInfo>(found.get());
+    ASSERT_TRUE(info);
+    info->SetWidth(width);
+    info->SetHeight(height);
+    info->SetHasSize(true);
+  }
+
+  test::TTestClasses classes;
+  test::TTempHome home;
+  TOwned<TSlideShow> show;
+};
+
+TEST_F(ExtBitmapContentSizeTest, APreparedPictureGivesItsSizeInPanModeOnly) {
+  auto* obj = New<TBaseExtBitmapSlideShowObject>();
+  show->Items()->AddObject(obj);
+  auto picture = std::make_unique<TBitmap32>();
+  picture->SetSize(300, 200);
+  obj->SetBitmap(std::move(picture));
+  const TSizes s = ContentSizes(obj, 800, 600);
+  EXPECT_EQ(s.panW, 300);
+  EXPECT_EQ(s.panH, 200);
+  EXPECT_EQ(s.moveW, -7) << "movement mode leaves the size to the view";
+  EXPECT_EQ(s.moveH, -7);
+
+  // Neither a picture nor a file: nothing to measure.
+  auto* empty = New<TBaseExtBitmapSlideShowObject>();
+  show->Items()->AddObject(empty);
+  const TSizes none = ContentSizes(empty, 800, 600);
+  EXPECT_EQ(none.panW, -7);
+  EXPECT_EQ(none.panH, -7);
+}
+
+// The file information's size wins over loading the file (the reported size differs from the
+// file's own here), turned by a quarter when the orientation correction says so.
+TEST_F(ExtBitmapContentSizeTest, TheReportedPictureSizeIsTakenUpright) {
+  const std::string file = TurnedJpeg();
+  const struct {
+    std::uint8_t storedOrientation;
+    std::int32_t width, height;
+    const char* why;
+  } cases[] = {
+      {0, 260, 380, "the file's orientation 6 is a quarter turn: width and height swap"},
+      {1, 380, 260, "stored as already turned: no correction"},
+      {3, 380, 260, "a half turn keeps the proportions"},
+      {2, 260, 380, "three quarters: swap"},
+  };
+  for (const auto& c : cases) {
+    auto* obj = New<TExtPicSlideShowObject>();
+    show->Items()->AddObject(obj);
+    obj->SetFileName(file);
+    obj->SetStoredOrientation(c.storedOrientation);
+    ReportPictureSize(obj, 380, 260);
+    const TSizes s = ContentSizes(obj, 800, 600);
+    EXPECT_EQ(s.panW, c.width) << c.why;
+    EXPECT_EQ(s.panH, c.height) << c.why;
+    EXPECT_EQ(obj->Bitmap(), nullptr) << "nothing is prepared for it";
+  }
+}
+
+// Without a reported size, a picture file and a collage are prepared once for the show's proportions
+// in the view, measured, and let go again.
+TEST_F(ExtBitmapContentSizeTest, PictureFilesAndCollagesArePreparedOnceToBeMeasured) {
+  auto* picture = New<TExtPicSlideShowObject>();
+  show->Items()->AddObject(picture);
+  picture->SetFileName(TurnedJpeg());
+  const TSizes p = ContentSizes(picture, 800, 600);
+  EXPECT_EQ(p.panW, 26) << "the file upright, never enlarged";
+  EXPECT_EQ(p.panH, 38);
+  EXPECT_EQ(picture->Bitmap(), nullptr);
+
+  // An empty collage merges into a picture of the size it is prepared for: the show's proportions
+  // fitted into the view, or 1 x 1 when the show has none.
+  const struct {
+    std::int32_t aspectW, aspectH, viewW, viewH, width, height;
+  } cases[] = {
+      {16, 9, 800, 600, 800, 450},
+      {4, 3, 1000, 300, 400, 300},
+      {0, 3, 800, 600, 1, 1},
+  };
+  for (const auto& c : cases) {
+    const Ref<ISlideShowProperties> settings = show->GetSlideShowProperties();
+    ASSERT_TRUE(settings);
+    settings->SetAspectWidth(c.aspectW);
+    settings->SetAspectHeight(c.aspectH);
+    auto* collage = New<TMergeSlideShowObject>();
+    show->Items()->AddObject(collage);
+    collage->CreateItems();
+    const TSizes s = ContentSizes(collage, c.viewW, c.viewH);
+    EXPECT_EQ(s.panW, c.width) << c.aspectW << ":" << c.aspectH;
+    EXPECT_EQ(s.panH, c.height) << c.aspectW << ":" << c.aspectH;
+    EXPECT_EQ(collage->Bitmap(), nullptr) << "unprepared again";
+  }
 }
 
 }  // namespace
