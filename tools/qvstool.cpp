@@ -53,7 +53,8 @@
 //       counting from 0) in a window: drag its points and rectangles, Tab switches a picture between
 //       its movement and its pan-zoom path, Ctrl+Z undoes, Ctrl+S saves FILE (written to a temporary
 //       file beside it and renamed when complete), Escape or closing the window asks before dropping
-//       changes. An object without a layout designer is an error.
+//       changes. A picture object opens the designer of its picture part. An object without a
+//       layout designer is an error.
 //
 //   qvstool sound FILE...
 //       Prints one line per sound file, as the sound system opens it:
@@ -301,10 +302,16 @@ int Edit(const std::string& fileName, const std::string& indexText) {
     return Fail(fileName + ": damaged: " + (show->ReadError.empty() ? "the chunks cannot be read" : show->ReadError));
   std::vector<TSlideShowObject*> all;
   show->CollectObjects(all);
+  // Counted as the dump lists them: the parts of a picture object stand on its line.
+  std::erase_if(all, [](TSlideShowObject* obj) { return QueryAs<IObjectComponent>(obj) != nullptr; });
   if (index >= all.size())
     return Fail(fileName + ": no object " + indexText + " (" + std::to_string(all.size()) + " objects)");
+  // A picture object is laid out through its picture part.
+  TSlideShowObject* edited = all[index];
+  if (auto* picture = dynamic_cast<TPictureSlideShowObject*>(edited); picture && picture->PicturePart())
+    edited = picture->PicturePart();
   std::string error;
-  if (RunPreviewEditorWindow(*show, all[index], fileName, 960, 540, error) != 0)
+  if (RunPreviewEditorWindow(*show, edited, fileName, 960, 540, error) != 0)
     return Fail(fileName + ": object " + indexText + ": " + (error.empty() ? "the window failed" : error));
   return 0;
 }

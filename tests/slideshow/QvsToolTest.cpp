@@ -216,7 +216,7 @@ TEST_F(QvsToolTest, CreateWritesOnePictureObjectPerPictureThatTheDocumentReadsBa
     const std::string& line = lines[static_cast<std::size_t>(i) + 1];
     EXPECT_EQ(line.rfind("TPictureSlideShowObject {", 0), 0u) << line;
     EXPECT_NE(line.find(" duration 5000 file " + names[static_cast<std::size_t>(i)] +
-                        " combined 0 fit 0 align 0 rect 0 0 1 1 caption text \"\" placement 3"),
+                        " combined 0 fit 0 align 0 rect 0 0 1 1 panzoom 1 0:0.5,0.5,1,1,0 caption text \"\" placement 3"),
               std::string::npos)
         << line;
   }
@@ -627,7 +627,8 @@ TEST_F(QvsToolTest, DumpListsPictureObjectsAndCompositesOfEveryStoredVersion) {
   } cases[] = {
       {"pictures",
        {"objects 3\n",
-        " duration 5600 file a.jpg (not found) combined 1 fit 0 align 0 rect 0 0 1 1 caption text \"Am Strand\" "
+        " duration 5600 file a.jpg (not found) combined 1 fit 0 align 0 rect 0 0 1 1 panzoom 1 0:0.5,0.5,1,1,0 "
+        "caption text \"Am Strand\" "
         "placement 3 in - out - soundfile a.wav (not found) sound length -1",
         " duration 5000 file b.jpg (not found) combined 0 fit 0",
         "{00000000-0000-0000-0000-000000000009} track 0 duration 5000 file - combined 0"}},

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +19,7 @@
 
 #include "support/TempHome.h"
 #include "support/ToolRun.h"
+#include "support/VirtualDisplay.h"
 
 namespace ost {
 namespace {
@@ -28,40 +30,10 @@ constexpr int kScreenWidth = 1280, kScreenHeight = 800;
 
 bool OnPath(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
-class TVirtualDisplay {
- public:
-  TVirtualDisplay() {
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", nullptr);
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    std::string number;
-    char c;
-    while (pid_ > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(fds[0]);
-    if (!number.empty()) name_ = ":" + number;
-  }
-  ~TVirtualDisplay() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& Name() const { return name_; }
+using test::TVirtualDisplay;
 
- private:
-  pid_t pid_ = -1;
-  std::string name_;
-};
-
-// The pan-zoom keys of the first object line of a dump, and that line without them.
+// The pan-zoom keys of the first object line of a dump ("panzoom COUNT KEY..." up to the caption
+// fields of a picture object), and that line without them.
 struct TDumpedPicture {
   std::string Rest;
   std::string PanZoom;
@@ -73,7 +45,8 @@ TDumpedPicture PictureOf(const std::string& dump) {
   while (std::getline(lines, line)) {
     const std::size_t at = line.find(" panzoom ");
     if (at == std::string::npos) continue;
-    return {line.substr(0, at), line.substr(at + 9)};
+    const std::size_t end = std::min(line.find(" caption ", at), line.size());
+    return {line.substr(0, at) + line.substr(end), line.substr(at + 9, end - at - 9)};
   }
   return {};
 }
@@ -83,7 +56,7 @@ class PreviewEditorWindowTest : public testing::Test {
   void SetUp() override {
     if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("xwd") || !OnPath("convert"))
       GTEST_SKIP() << "Xvfb, xdotool, xwd or convert is not installed";
-    display = std::make_unique<TVirtualDisplay>();
+    display = std::make_unique<TVirtualDisplay>(kScreenWidth, kScreenHeight);
     if (display->Name().empty()) GTEST_SKIP() << "no Xvfb";
     const char* previous = std::getenv("DISPLAY");
     previousDisplay = previous ? previous : "";
@@ -149,9 +122,9 @@ class PreviewEditorWindowTest : public testing::Test {
     ASSERT_EQ(X(steps).Status, 0);
   }
   void Keys(const std::string& window, const std::string& keys) {
-    ASSERT_EQ(X("xdotool windowfocus --sync " + window + " sleep 0.2 key --window " + window + " " + keys +
-                " sleep 0.5").Status,
-              0);
+    const test::TToolRun sent =
+        X("xdotool windowfocus --sync " + window + " sleep 0.2 key --window " + window + " " + keys + " sleep 0.5");
+    ASSERT_EQ(sent.Status, 0) << keys << ": " << sent.Out << sent.Err << test::ReadFileText(dir / "edit.err");
   }
   // The colour at (X, Y) of a screenshot (R, G, B); -1 each when it cannot be read.
   std::array<int, 3> ScreenPixel(const std::string& shot, int x, int y) {
@@ -210,7 +183,9 @@ TEST_F(PreviewEditorWindowTest, ADragOfThePanZoomKeySavedWithCtrlSChangesOnlyTha
   EXPECT_LT(std::atoi(diff.Out.c_str()), 960 * 540 / 100) << diff.Out;
 
   Keys(window, "ctrl+s");
-  Keys(window, "Escape");  // saved: no question
+  // Saved: no question, the window closes at once, maybe before xdotool has released the key (which
+  // it then reports as an error); whether the editor ended is what counts.
+  X("xdotool windowfocus --sync " + window + " sleep 0.2 key --window " + window + " Escape");
   ASSERT_TRUE(EditorEnded()) << test::ReadFileText(dir / "edit.err");
 
   const TDumpedPicture saved = PictureOf(Run(std::string(OST_QVSTOOL) + " dump liste.qvs").Out);
