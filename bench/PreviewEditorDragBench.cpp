@@ -16,6 +16,7 @@
 
 #include "desktop/ProgramModules.h"
 #include "editing/VisualDesignHelperInt.h"
+#include "editing/VisualDesignTools.h"
 #include "imaging/Bitmap32Imp.h"
 #include "imaging/Bitmap32Int.h"
 #include "slideshow/BaseExtBitmapSlideShowObject.h"
@@ -69,16 +70,8 @@ TOwned<TBaseExtBitmapSlideShowObject> MovingPicture() {
 class TDragFrame {
  public:
   explicit TDragFrame(const Ref<IVisualDesignHelper>& editor) : editor_(editor) {
-    int w = kViewWidth, h = kViewHeight;
-    if (editor_->IsPanZoomView()) {
-      std::int32_t cw = 0, ch = 0;
-      editor_->GetContentSize(cw, ch);
-      if (cw > 0 && ch > 0) {
-        const double scale = std::min(static_cast<double>(kViewWidth) / cw, static_cast<double>(kViewHeight) / ch);
-        w = std::max(1, static_cast<int>(cw * scale + 0.5));
-        h = std::max(1, static_cast<int>(ch * scale + 0.5));
-      }
-    }
+    const TPoint size = FittedDesignViewSize(*editor_, kViewWidth, kViewHeight);
+    const int w = size.X, h = size.Y;
     view_.Bitmap = NewBitmap32();
     view_.Bitmap->SetSize(w, h);
     view_.ContentLayer = view_.Bitmap;

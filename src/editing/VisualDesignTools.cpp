@@ -1,10 +1,12 @@
 #include "editing/VisualDesignTools.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
 
 #include "editing/NumberText.h"
+#include "editing/VisualDesignHelperInt.h"
 #include "platform/SysUtils.h"
 
 namespace ost {
@@ -105,6 +107,18 @@ bool TGripShape::Hit(TDoublePoint p, TDoublePoint& local) const {
   const TDoublePoint c = Centre();
   local = {q.X - c.X, q.Y - c.Y};
   return true;
+}
+
+TPoint FittedDesignViewSize(IVisualDesignHelper& editor, int width, int height) {
+  TPoint size{width, height};
+  if (!editor.IsPanZoomView()) return size;
+  std::int32_t cw = 0, ch = 0;
+  editor.GetContentSize(cw, ch);
+  if (cw <= 0 || ch <= 0) return size;
+  const double scale = std::min(static_cast<double>(width) / cw, static_cast<double>(height) / ch);
+  size.X = std::max(1, static_cast<int>(cw * scale + 0.5));
+  size.Y = std::max(1, static_cast<int>(ch * scale + 0.5));
+  return size;
 }
 
 }  // namespace ost

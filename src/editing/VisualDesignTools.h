@@ -58,4 +58,10 @@ struct TGripShape {
   bool Hit(TDoublePoint p, TDoublePoint& local) const;
 };
 
+class IVisualDesignHelper;
+
+// The size of the view a host gives Editor in a window of Width x Height: the pan-zoom view shows
+// the whole content fitted into it (aspect kept, at least 1 x 1); every other view fills it.
+TPoint FittedDesignViewSize(IVisualDesignHelper& editor, int width, int height);
+
 }  // namespace ost

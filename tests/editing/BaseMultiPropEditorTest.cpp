@@ -7,23 +7,13 @@
 #include "editing/BaseMultiPropEditor.h"
 #include "editing/BaseMultiPropEditorSrcListImp.h"
 #include "editing/EditingTestTools.h"
+#include "editing/GuidProperty.h"
 #include "persistence/PropertyImp.h"
 
 namespace ost {
 namespace {
 
-class TGUIDProperty : public TCustomProperty {
-  OST_CLASS(TGUIDProperty, TCustomProperty)
- public:
-  TGUID Guid;
-  TGUID GetItemGUID() override { return Guid; }
-};
-
-Ref<IInterface> ObjectWith(const char* guid) {
-  Ref<TGUIDProperty> p = Make<TGUIDProperty>();
-  p->Guid = TGUID(std::string_view(guid));
-  return p.As<IInterface>();
-}
+using test::ObjectWith;
 
 constexpr const char* kA = "{7D0E9A10-0000-4000-8000-00000000000A}";
 constexpr const char* kB = "{7D0E9A10-0000-4000-8000-00000000000B}";

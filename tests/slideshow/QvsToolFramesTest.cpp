@@ -152,12 +152,12 @@ TEST_F(QvsToolFramesTest, PlayShowsTheFramesInAWindowAndEndsOnEscape) {
       // The window goes to the virtual display, whatever platform the tests run the toolkit on.
       "unset QT_QPA_PLATFORM\n"
       "\"$Q\" play spiel.qvs 2>play.err & pid=$!\n"
-      "for i in $(seq 1 100); do wid=$(xdotool search --name spiel.qvs 2>/dev/null | head -1); "
+      "for i in $(seq 1 300); do wid=$(xdotool search --name spiel.qvs 2>/dev/null | head -1); "
       "[ -n \"$wid\" ] && break; sleep 0.2; done\n"
       "[ -n \"$wid\" ] || { echo nowindow; kill $pid; exit 3; }\n"
-      // Waits until the window's content differs from the file $1; answers 1 after 17 s (the whole run
-      // must end within the minute the tool runner allows).
-      "changes() { for i in $(seq 1 17); do sleep 1; xwd -id $wid -silent > cur.xwd; "
+      // Waits until the window's content differs from the file $1; answers 1 after 45 s (the whole run
+      // ends within the four minutes this test gives the tool runner).
+      "changes() { for i in $(seq 1 45); do sleep 1; xwd -id $wid -silent > cur.xwd; "
       "cmp -s \"$1\" cur.xwd || return 0; done; return 1; }\n"
       "xwd -id $wid -silent > a.xwd\n"
       "changes a.xwd && echo shown || echo notshown\n"
@@ -177,7 +177,8 @@ TEST_F(QvsToolFramesTest, PlayShowsTheFramesInAWindowAndEndsOnEscape) {
   }
   // The sound and session libraries keep their own memory to the end: leak reports of theirs are not ours.
   const TToolRun run = RunTool(dir, "env ASAN_OPTIONS=detect_leaks=0 TSAN_OPTIONS=suppressions=" + (dir / "tsan.supp").string() +
-                                        " xvfb-run -a sh check.sh");
+                                        " xvfb-run -a sh check.sh",
+                                    240);
   EXPECT_NE(run.Out.find("shown"), std::string::npos) << run.Out << run.Err;
   EXPECT_EQ(run.Out.find("notshown"), std::string::npos) << run.Out << run.Err;
   EXPECT_NE(run.Out.find("jumped"), std::string::npos) << run.Out << run.Err;

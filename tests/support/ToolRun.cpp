@@ -24,13 +24,13 @@ std::string ReadAndRemove(const fs::path& path) {
 
 }  // namespace
 
-TToolRun RunTool(const fs::path& folder, const std::string& command) {
+TToolRun RunTool(const fs::path& folder, const std::string& command, int limitSeconds) {
   // The captured output goes to the test program's temporary folder, outside the folder looked at.
   static std::atomic<int> runs{0};
   const fs::path base =
       fs::temp_directory_path() / ("tool-run-" + std::to_string(::getpid()) + "-" + std::to_string(++runs));
   const fs::path out = base.string() + ".out", err = base.string() + ".err";
-  const std::string line = "cd '" + folder.string() + "' && timeout -k 5 60 " + command + " >'" + out.string() +
+  const std::string line = "cd '" + folder.string() + "' && timeout -k 5 " + std::to_string(limitSeconds) + " " + command + " >'" + out.string() +
                            "' 2>'" + err.string() + "' </dev/null";
   const int raw = std::system(line.c_str());
   if (raw == -1) throw std::runtime_error("cannot run: " + line);

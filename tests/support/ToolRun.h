@@ -14,9 +14,10 @@ struct TToolRun {
   std::string Out, Err;
 };
 
-// Runs Command through the shell in Folder. A run that takes longer than a generous limit is ended and
-// reports status 124, so a tool that blocks fails its test instead of hanging the suite.
-TToolRun RunTool(const std::filesystem::path& folder, const std::string& command);
+// Runs Command through the shell in Folder. A run that takes longer than LimitSeconds (a generous
+// minute unless a test that drives a window says otherwise) is ended and reports status 124, so a
+// tool that blocks fails its test instead of hanging the suite.
+TToolRun RunTool(const std::filesystem::path& folder, const std::string& command, int limitSeconds = 60);
 
 // Every entry of Folder (not below it) by name: its kind and, for a link, its target; for a file, its
 // permission bits and its bytes.

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "editing/VisualDesignHelperInt.h"
+#include "editing/VisualDesignTools.h"
 #include "editing/ui/VisualDesignPopupMenu.h"
 #include "imaging/Bitmap32Imp.h"
 #include "platform/Streams.h"
@@ -71,16 +72,8 @@ class TPreviewEditorWidget : public QWidget {
 
   void Render() {
     // The pan-zoom view shows the whole picture fitted into the window; else the area fills it.
-    int w = width_, h = height_;
-    if (editor_->IsPanZoomView()) {
-      std::int32_t cw = 0, ch = 0;
-      editor_->GetContentSize(cw, ch);
-      if (cw > 0 && ch > 0) {
-        const double scale = std::min(static_cast<double>(width_) / cw, static_cast<double>(height_) / ch);
-        w = std::max(1, static_cast<int>(cw * scale + 0.5));
-        h = std::max(1, static_cast<int>(ch * scale + 0.5));
-      }
-    }
+    const TPoint size = FittedDesignViewSize(*editor_, width_, height_);
+    const int w = size.X, h = size.Y;
     const Ref<IBitmap32>& bitmap = view_.Bitmap;
     bitmap->SetSize(w, h);
     bitmap->Clear(kViewBackground);

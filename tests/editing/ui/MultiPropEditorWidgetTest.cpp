@@ -8,6 +8,7 @@
 
 #include "editing/BaseMultiPropEditorSrcListImp.h"
 #include "editing/EditingTestTools.h"
+#include "editing/GuidProperty.h"
 #include "editing/ui/MultiPropEditorWidget.h"
 #include "editing/ui/UiTestApp.h"
 #include "persistence/PropertyImp.h"
@@ -15,18 +16,7 @@
 namespace ost {
 namespace {
 
-class TGUIDProperty : public TCustomProperty {
-  OST_CLASS(TGUIDProperty, TCustomProperty)
- public:
-  TGUID Guid;
-  TGUID GetItemGUID() override { return Guid; }
-};
-
-Ref<IInterface> ObjectWith(const char* guid) {
-  Ref<TGUIDProperty> p = Make<TGUIDProperty>();
-  p->Guid = TGUID(std::string_view(guid));
-  return p.As<IInterface>();
-}
+using test::ObjectWith;
 
 constexpr const char* kA = "{7D0E9A10-0000-4000-8000-00000000000A}";
 constexpr const char* kB = "{7D0E9A10-0000-4000-8000-00000000000B}";
