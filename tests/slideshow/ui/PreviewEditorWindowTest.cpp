@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -62,6 +63,10 @@ class PreviewEditorWindowTest : public testing::Test {
     previousDisplay = previous ? previous : "";
     ::setenv("DISPLAY", display->Name().c_str(), 1);
     dir = home.Temp();
+    // Under ThreadSanitizer the toolkit's libraries are not instrumented: races inside them are theirs
+    // (as in the other toolkit tests); the editor's own code stays checked.
+    std::ofstream(dir / "tsan.supp") << "race:libQt6Core.so\nrace:libQt6Gui.so\nrace:libQt6DBus.so\n"
+                                        "race:libQt6XcbQpa.so\nrace:libglib-2.0.so\nrace:libdbus-1.so\nrace:libxcb.so\n";
     // A 320 x 180 picture, blue with a red right half, made by an independent tool.
     ASSERT_EQ(Run("convert -size 160x180 xc:'#0000FF' -size 160x180 xc:'#FF0000' +append bild.png").Status, 0);
     const test::TToolRun made = Run(std::string(OST_QVSTOOL) + " create liste.qvs bild.png");
@@ -88,7 +93,8 @@ class PreviewEditorWindowTest : public testing::Test {
   // Starts the editor of object 0 and answers its window.
   std::string StartEditor() {
     const test::TToolRun started =
-        X("env QT_QPA_PLATFORM=xcb " + std::string(OST_QVSTOOL) + " edit liste.qvs 0 >edit.out 2>edit.err & echo $!");
+        X("env QT_QPA_PLATFORM=xcb TSAN_OPTIONS=\"$TSAN_OPTIONS:suppressions=" + (dir / "tsan.supp").string() + "\" " +
+          std::string(OST_QVSTOOL) + " edit liste.qvs 0 >edit.out 2>edit.err & echo $!");
     editorPid = std::atoi(started.Out.c_str());
     std::string window;
     for (int i = 0; i < 300 && window.empty(); ++i) {
