@@ -16,6 +16,7 @@
 #include "framework/ServicesFixture.h"
 #include "persistence/ZirpStreamWinTypes.h"
 #include "persistence/ZirpTestTools.h"
+#include "support/HelperProcess.h"
 #include "support/TempHome.h"
 
 namespace ost {
@@ -318,29 +319,47 @@ TEST_F(PropertiesListTest, DamagedFilesGiveErrorsNotCrashes) {
   }
 }
 
+// The child of the killing test: says it has started on the descriptor Ready, then saves a large
+// value to File over and over, alternately filled with 'A' and 'B' bytes, together with its
+// generation.
+class PropertiesListHelper : public test::TServicesTest {};
+
+TEST_F(PropertiesListHelper, SaveForever) {
+  if (!test::IsHelper("PropertiesListHelper.SaveForever")) GTEST_SKIP() << test::kOnlyAsHelper;
+  constexpr std::size_t kSize = 512 * 1024;
+  const std::string file = test::HelperArgument("File");
+  TPropertiesList writer;
+  auto* blob = AddSettings<TBlobSettings>(writer);
+  if (write(std::stoi(test::HelperArgument("Ready")), "x", 1) != 1) _exit(3);
+  for (std::int32_t n = 0;; ++n) {
+    blob->Generation = n;
+    blob->Data.assign(kSize, n % 2 ? 'B' : 'A');
+    if (!writer.SaveToFile(file)) _exit(1);
+  }
+}
+
 TEST_F(PropertiesListTest, KillingASaveLeavesTheOldOrTheNewFile) {
-  // A child saves a large value over and over, alternately filled with 'A' and 'B' bytes, together
-  // with its generation; it is killed at random moments. The file must always load and hold one
-  // whole generation.
+  // The saving child is killed at random moments. The file must always load and hold one whole
+  // generation.
   constexpr std::size_t kSize = 512 * 1024;
   const std::string file = File("blob.dat");
   std::mt19937 random(4711);
   int kills = 0;
   for (int round = 0; round < 12; ++round) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      TPropertiesList writer;
-      auto* blob = AddSettings<TBlobSettings>(writer);
-      for (std::int32_t n = 0;; ++n) {
-        blob->Generation = n;
-        blob->Data.assign(kSize, n % 2 ? 'B' : 'A');
-        if (!writer.SaveToFile(file)) _exit(1);
-      }
-    }
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t pid =
+        test::StartHelper("PropertiesListHelper.SaveForever", {{"File", file}, {"Ready", std::to_string(ready[1])}});
+    ASSERT_GT(pid, 0);
+    close(ready[1]);
+    char c;
+    const bool started = read(ready[0], &c, 1) == 1;
+    close(ready[0]);
+    ASSERT_TRUE(started) << "round " << round << ": the child ended at its start, wait status "
+                         << test::WaitForHelper(pid);
     std::this_thread::sleep_for(std::chrono::microseconds(5000 + random() % 60000));
     kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const int status = test::WaitForHelper(pid);
     if (WIFSIGNALED(status)) ++kills;
     if (!fs::exists(file)) continue;  // killed before the first save was complete
     TPropertiesList reader;

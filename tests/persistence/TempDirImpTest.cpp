@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/HelperProcess.h"
+
 namespace ost {
 namespace {
 
@@ -137,6 +139,19 @@ TEST_F(TempDirTest, NoTempRootLeavesFolderUnderCurrentDirectoryAlone) {
   fs::current_path(before);
 }
 
+// The second instance of the test below, a program of its own: starts on the managed root while the
+// first runs, finds the first's folder still there, says so on ToParent and ends when ToChild says.
+TEST(TempDirHelper, SecondInstance) {
+  if (!test::IsHelper("TempDirHelper.SecondInstance")) GTEST_SKIP() << test::kOnlyAsHelper;
+  {
+    Ref<ITempDir> second(New<TTempDir>(false, test::HelperArgument("Root")));
+    EXPECT_TRUE(fs::exists(test::HelperArgument("Managed") + "inuse"));
+    char go = 0;
+    ASSERT_EQ(::write(std::stoi(test::HelperArgument("ToParent")), "r", 1), 1);
+    ASSERT_EQ(::read(std::stoi(test::HelperArgument("ToChild")), &go, 1), 1);
+  }
+}
+
 // Two processes share the managed root: the first instance empties it at start, a second leaves it
 // alone at start and at its end while the first runs, and the last to end empties it.
 TEST_F(TempDirTest, OnlyFirstAndLastInstanceEmptyTheManagedRoot) {
@@ -149,36 +164,23 @@ TEST_F(TempDirTest, OnlyFirstAndLastInstanceEmptyTheManagedRoot) {
   int toParent[2], toChild[2];
   ASSERT_EQ(::pipe(toParent), 0);
   ASSERT_EQ(::pipe(toChild), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // A forked child shares the parent's open lock files (and so their locks); a program started on
-    // its own has none of them, so the child closes those it inherited.
-    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
-      std::error_code ec;
-      const std::string target = fs::read_symlink(entry.path(), ec).string();
-      if (!ec && target.rfind(scratch_ + "/run/", 0) == 0) ::close(std::stoi(entry.path().filename().string()));
-    }
-    int code = 0;
-    {
-      Ref<ITempDir> second(New<TTempDir>(false, root_));
-      if (!fs::exists(Managed() + "inuse")) code = 1;
-      char go = 0;
-      if (::write(toParent[1], "r", 1) != 1 || ::read(toChild[0], &go, 1) != 1) code = 2;
-    }
-    ::_exit(code);
-  }
+  const pid_t child = test::StartHelper("TempDirHelper.SecondInstance", {{"Root", root_},
+                                                                         {"Managed", Managed()},
+                                                                         {"ToParent", std::to_string(toParent[1])},
+                                                                         {"ToChild", std::to_string(toChild[0])}});
+  ASSERT_GT(child, 0);
+  ::close(toParent[1]);
+  ::close(toChild[0]);
   char ready = 0;
-  ASSERT_EQ(::read(toParent[0], &ready, 1), 1);
+  ASSERT_EQ(::read(toParent[0], &ready, 1), 1) << "the second instance ended at its start";
   first.reset();
   EXPECT_TRUE(fs::exists(Managed() + "inuse")) << "the second instance still runs";
   ASSERT_EQ(::write(toChild[1], "g", 1), 1);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the second instance emptied the root at its start";
+  const int status = test::WaitForHelper(child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the second instance emptied the root at its start";
   EXPECT_FALSE(fs::exists(Managed() + "inuse")) << "the last instance empties the root";
-  for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) ::close(fd);
+  for (int fd : {toParent[0], toChild[1]}) ::close(fd);
 }
 
 }  // namespace

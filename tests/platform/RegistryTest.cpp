@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/HelperProcess.h"
 #include "support/TempHome.h"
 
 namespace ost {
@@ -334,23 +335,19 @@ TEST_F(RegistryTest, ADamagedHiveFoundWhileSavingIsKeptAsideAndTheSaveFails) {
   EXPECT_FALSE(reg.HasOpenKey());
 }
 
-// Runs Check in a child process without root rights (when the tests run as root), so that folders
-// without write permission are read-only for it; answers whether Check returned true.
-template <class F>
-bool RunUnprivileged(F check) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
-    bool ok = false;
-    try {
-      ok = check();
-    } catch (...) {
-    }
-    _exit(ok ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+// The child of the machine-hive test, without root rights (when the tests run as root), so that
+// folders without write permission are read-only for it: it may read the machine hive's value and
+// neither open it for writing nor add a key.
+TEST(RegistryHelper, ReadMachineHiveUnprivileged) {
+  if (!test::IsHelper("RegistryHelper.ReadMachineHiveUnprivileged")) GTEST_SKIP() << test::kOnlyAsHelper;
+  ASSERT_FALSE(geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0));
+  const char* key = "\\SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
+  TRegistry reg;
+  reg.SetRootKey(HKEY_LOCAL_MACHINE);
+  EXPECT_FALSE(reg.OpenKey(key, false)) << "all access asked for: refused";
+  EXPECT_FALSE(reg.OpenKey("\\New", true));
+  ASSERT_TRUE(reg.OpenKeyReadOnly(key));
+  EXPECT_EQ(reg.ReadString("NUMBER_OF_PROCESSORS"), "8");
 }
 
 TEST_F(RegistryTest, MachineHiveIsReadOnlyForAUser) {
@@ -366,18 +363,10 @@ TEST_F(RegistryTest, MachineHiveIsReadOnlyForAUser) {
   fs::permissions(home_.SystemConfig(), fs::perms(0555));
   fs::permissions(fs::path(machineHive).parent_path(), fs::perms(0555));
   fs::permissions(machineHive, fs::perms(0444));
-  const bool ok = RunUnprivileged([] {
-    const char* key = "\\SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
-    TRegistry reg;
-    reg.SetRootKey(HKEY_LOCAL_MACHINE);
-    if (reg.OpenKey(key, false)) return false;  // all access asked for: refused
-    if (reg.OpenKey("\\New", true)) return false;
-    if (!reg.OpenKeyReadOnly(key)) return false;
-    return reg.ReadString("NUMBER_OF_PROCESSORS") == "8";
-  });
+  const int status = test::WaitForHelper(test::StartHelper("RegistryHelper.ReadMachineHiveUnprivileged"));
   fs::permissions(fs::path(machineHive).parent_path(), fs::perms(0755));
   fs::permissions(home_.SystemConfig(), fs::perms(0755));
-  EXPECT_TRUE(ok);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST_F(RegistryTest, ClassesRootIsAnEmptyReadOnlyHive) {
@@ -388,27 +377,25 @@ TEST_F(RegistryTest, ClassesRootIsAnEmptyReadOnlyHive) {
   EXPECT_TRUE(reg.GetKeyNames().empty());
 }
 
+// A child of the concurrency test: writes Count values named "p<Process>v<i>".
+TEST(RegistryHelper, WriteValues) {
+  if (!test::IsHelper("RegistryHelper.WriteValues")) GTEST_SKIP() << test::kOnlyAsHelper;
+  const std::string process = test::HelperArgument("Process");
+  const int count = std::stoi(test::HelperArgument("Count"));
+  for (int i = 0; i < count; ++i) {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("\\Shared", true));
+    reg.WriteInteger("p" + process + "v" + std::to_string(i), i);
+    reg.CloseKey();
+  }
+}
+
 TEST_F(RegistryTest, ConcurrentProcessesLoseNoValues) {
   constexpr int kProcesses = 4, kValuesEach = 20;
   std::vector<pid_t> children;
-  for (int p = 0; p < kProcesses; ++p) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      bool ok = true;
-      try {
-        for (int i = 0; i < kValuesEach; ++i) {
-          TRegistry reg;
-          ok = ok && reg.OpenKey("\\Shared", true);
-          reg.WriteInteger("p" + std::to_string(p) + "v" + std::to_string(i), i);
-          reg.CloseKey();
-        }
-      } catch (...) {
-        ok = false;
-      }
-      _exit(ok ? 0 : 1);
-    }
-    children.push_back(pid);
-  }
+  for (int p = 0; p < kProcesses; ++p)
+    children.push_back(test::StartHelper("RegistryHelper.WriteValues",
+                                         {{"Process", std::to_string(p)}, {"Count", std::to_string(kValuesEach)}}));
   // Threads of this process write at the same time.
   std::vector<std::thread> threads;
   for (int t = 0; t < 2; ++t)
@@ -420,39 +407,51 @@ TEST_F(RegistryTest, ConcurrentProcessesLoseNoValues) {
     });
   for (std::thread& t : threads) t.join();
   for (pid_t pid : children) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const int status = test::WaitForHelper(pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
   TRegistry reg(KEY_READ);
   ASSERT_TRUE(reg.OpenKey("\\Shared", false));
   EXPECT_EQ(reg.GetValueNames().size(), static_cast<std::size_t>((kProcesses + 2) * kValuesEach));
 }
 
+// The child of the killing test: says it has started on the descriptor Ready, then saves a large
+// value over and over, alternately filled with 'A' and 'B' bytes, together with a counter.
+TEST(RegistryHelper, SaveForever) {
+  if (!test::IsHelper("RegistryHelper.SaveForever")) GTEST_SKIP() << test::kOnlyAsHelper;
+  constexpr int kSize = 64 * 1024;
+  if (write(std::stoi(test::HelperArgument("Ready")), "x", 1) != 1) _exit(3);
+  std::vector<std::uint8_t> data(kSize);
+  for (std::uint32_t n = 0;; ++n) {
+    std::fill(data.begin(), data.end(), n % 2 ? 'B' : 'A');
+    TRegistry reg;
+    if (!reg.OpenKey("\\Big", true)) _exit(1);
+    reg.WriteBinaryData("Data", data.data(), kSize);
+    reg.WriteInteger("Generation", static_cast<std::int32_t>(n));
+    reg.CloseKey();
+  }
+}
+
 TEST_F(RegistryTest, KillingASaveLeavesTheOldOrTheNewSettings) {
-  // A child saves a large value over and over, alternately filled with 'A' and 'B' bytes, together
-  // with a counter; it is killed at random moments. Each time the hive must parse and hold one whole
+  // The saving child is killed at random moments. Each time the hive must parse and hold one whole
   // generation.
   constexpr int kSize = 64 * 1024;
   std::mt19937 random(12345);
   int kills = 0;
   for (int round = 0; round < 20; ++round) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      std::vector<std::uint8_t> data(kSize);
-      for (std::uint32_t n = 0;; ++n) {
-        std::fill(data.begin(), data.end(), n % 2 ? 'B' : 'A');
-        TRegistry reg;
-        if (!reg.OpenKey("\\Big", true)) _exit(1);
-        reg.WriteBinaryData("Data", data.data(), kSize);
-        reg.WriteInteger("Generation", static_cast<std::int32_t>(n));
-        reg.CloseKey();
-      }
-    }
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t pid = test::StartHelper("RegistryHelper.SaveForever", {{"Ready", std::to_string(ready[1])}});
+    ASSERT_GT(pid, 0);
+    close(ready[1]);
+    char c;
+    const bool started = read(ready[0], &c, 1) == 1;
+    close(ready[0]);
+    ASSERT_TRUE(started) << "round " << round << ": the child ended at its start, wait status "
+                         << test::WaitForHelper(pid);
     std::this_thread::sleep_for(std::chrono::microseconds(5000 + random() % 100000));
     kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const int status = test::WaitForHelper(pid);
     if (WIFSIGNALED(status)) ++kills;
     if (!fs::exists(userHive_)) continue;  // killed before the first save
     TRegistry reg(KEY_READ);

@@ -13,10 +13,12 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <thread>
 #include <vector>
 
+#include "support/HelperProcess.h"
 #include "support/ToolRun.h"
 
 namespace ost {
@@ -66,6 +68,17 @@ TEST_F(TStreamsTest, InputsThatAreNoRegularFilesAreRefusedWithoutBlocking) {
   EXPECT_EQ(Names(dir), std::set<std::string>{"fifo"}) << "no temporary file is left";
 }
 
+// The child of the signal test: starts a safe write of Target, says so on the descriptor Ready and
+// waits for its signal.
+TEST(StreamsHelper, WriteUntilSignalled) {
+  if (!test::IsHelper("StreamsHelper.WriteUntilSignalled")) GTEST_SKIP() << test::kOnlyAsHelper;
+  RemoveTemporaryFilesOnSignals();
+  auto stream = std::make_unique<TSafeFileStream>(test::HelperArgument("Target"), false);
+  stream->WriteBuffer("partial", 7);
+  if (write(std::stoi(test::HelperArgument("Ready")), "x", 1) != 1) _exit(3);
+  for (;;) pause();
+}
+
 // SIGINT and SIGTERM delete the temporary file of a write in progress and still end the process by
 // the signal; SIGKILL cannot be caught, and leaves a temporary file that is recognisable by its name
 // and disturbs no later write.
@@ -76,22 +89,20 @@ TEST_F(TStreamsTest, SignalsRemoveTheTemporaryFileOfAnUnfinishedWrite) {
     SCOPED_TRACE(signal);
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      RemoveTemporaryFilesOnSignals();
-      auto* stream = new TSafeFileStream(target.string(), false);
-      stream->WriteBuffer("partial", 7);
-      if (write(ready[1], "x", 1) != 1) _exit(3);
-      for (;;) pause();
-    }
-    char c;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
-    close(ready[0]);
+    const pid_t pid = test::StartHelper("StreamsHelper.WriteUntilSignalled",
+                                        {{"Target", target.string()}, {"Ready", std::to_string(ready[1])}});
+    ASSERT_GT(pid, 0);
+    // Only the child keeps the writing end: a child that ends without a word ends the read.
     close(ready[1]);
+    char c;
+    const bool started = read(ready[0], &c, 1) == 1;
+    close(ready[0]);
+    if (!started) {
+      ADD_FAILURE() << "the child ended before its write, wait status " << test::WaitForHelper(pid);
+      continue;
+    }
     kill(pid, signal);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    const int status = test::WaitForHelper(pid);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
     EXPECT_EQ(test::ReadFileText(target), "old");
     std::set<std::string> names = Names(dir);

@@ -47,10 +47,13 @@ TTempHome::~TTempHome() {
 
 namespace {
 
-// The whole test program runs with temporary HOME and XDG folders.
+// The whole test program runs with temporary HOME and XDG folders; a helper process (see
+// HelperProcess.h) stays in those of the test that started it.
 class TTempHomeEnvironment : public testing::Environment {
  public:
-  void SetUp() override { home_ = std::make_unique<TTempHome>(); }
+  void SetUp() override {
+    if (!std::getenv("OST_TEST_HELPER")) home_ = std::make_unique<TTempHome>();
+  }
   void TearDown() override { home_.reset(); }
 
  private:

@@ -2,7 +2,8 @@
 // XDG_CONFIG_DIRS, XDG_DATA_HOME, XDG_DATA_DIRS, XDG_CACHE_HOME and TMPDIR point below a fresh
 // temporary folder, so no test reads or writes the developer's own settings. The destructor restores
 // the variables and removes the folder. Every test program also runs inside one of these (see
-// TempHome.cpp); a test that needs a clean hive of its own makes another.
+// TempHome.cpp; a helper process stays in the one of the test that started it); a test that needs a
+// clean hive of its own makes another.
 #pragma once
 
 #include <string>
