@@ -573,7 +573,8 @@ TEST_F(PlenwickProgramTest, TheTrayMenusSettingsEntryEditsTheIntervalWithTypedKe
 
 // The names page of the settings dialog in the running program: Ctrl+Shift+Tab turns from the first
 // page to the last, the month and weekday names; a name typed into its first field and Enter (OK)
-// are in the settings store at once, as a newly made form reads them back.
+// are saved while the program runs, as a newly made form reads them back, and stay there after the
+// program's end.
 TEST_F(PlenwickProgramTest, TheSettingsDialogsNamesPageStoresATypedName) {
   if (!OnPath("trayer")) GTEST_SKIP() << "trayer is not installed";
   TChild tray({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "100"},
@@ -598,8 +599,10 @@ TEST_F(PlenwickProgramTest, TheSettingsDialogsNamesPageStoresATypedName) {
   });
   ASSERT_FALSE(dialog.empty()) << "the settings dialog did not open\n" << ReadFile(Path("plenwick.log"));
   ASSERT_EQ(std::system(("xdotool windowfocus --sync " + dialog).c_str()), 0);
-  // (The page's sheet is embedded on the event loop's first turn, before the dialog takes keys.)
+  // (The page's sheet is embedded on the event loop's first turn, before the dialog takes keys.) The
+  // focus goes to the page's scrolled area; Tab leads into its first field, Monday's name.
   ASSERT_EQ(std::system("xdotool key ctrl+shift+Tab"), 0);
+  ASSERT_EQ(std::system("xdotool key Tab"), 0);
   ASSERT_EQ(std::system("xdotool type Mondi"), 0);
   ASSERT_EQ(std::system("xdotool key Return"), 0);
   ASSERT_TRUE(WaitUntil([] { return VisibleProgramWindows().size() == 1; })) << "OK did not close the dialog";
@@ -608,8 +611,12 @@ TEST_F(PlenwickProgramTest, TheSettingsDialogsNamesPageStoresATypedName) {
     form->LoadFromRegistry();
     return form->LanguageProperties->Names.GetValue(key);
   };
+  // The program saves once it has taken the dialog's copies over, which may be just after the window
+  // has gone.
+  WaitUntil([&] { return storedName("monday") == "Mondi"; });
   EXPECT_EQ(storedName("monday"), "Mondi");
   EXPECT_EQ(storedName("mondayshort"), "");
+  EXPECT_FALSE(program.Exited());
 
   ::kill(program.Pid(), SIGTERM);
   EXPECT_EQ(program.Wait(kRenderWait), std::optional<int>(0)) << ReadFile(Path("plenwick.log"));
