@@ -10,7 +10,8 @@ TBarPopupMenu::~TBarPopupMenu() {
 
 void TBarPopupMenu::Popup(std::int32_t x, std::int32_t y) {
   if (OnPopup) OnPopup();
-  if (OnShow) OnShow(x, y);
+  // Shown from a copy: a menu may go while it is open (its owner closes), and its handler with it.
+  if (const std::function<void(std::int32_t, std::int32_t)> show = OnShow) show(x, y);
 }
 
 void TPopupProxy::SetProxyMenu(TBarPopupMenu* menu) {

@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -162,6 +163,7 @@ void InstallVisualDesignPopupMenu(QWidget* parent) {
   auto chosen = std::make_shared<TDesignMenuCommand>(TDesignMenuCommand::None);
   bar->OnPopup = [menu, owner, chosen] {
     TVisualDesignHelperDummyForm& form = GetVisualDesignDummyForm();
+    if (!form.GetOverlay()) return;
     ConnectVisualDesignDialogs(form, owner.data());
     form.UpdateMenu();
     ClearMenu(menu);
@@ -170,10 +172,14 @@ void InstallVisualDesignPopupMenu(QWidget* parent) {
   };
   // The chosen command runs once the menu has closed, so that a dialog it opens is not stacked over
   // the menu; without an overlay nothing shows.
+  // (What the command needs is held in locals: a host that goes while its menu is open takes this
+  // handler with it.)
   bar->OnShow = [show = bar->OnShow, chosen](std::int32_t x, std::int32_t y) {
     if (!GetVisualDesignDummyForm().GetOverlay()) return;
-    show(x, y);
-    const TDesignMenuCommand command = std::exchange(*chosen, TDesignMenuCommand::None);
+    const std::function<void(std::int32_t, std::int32_t)> run = show;
+    const std::shared_ptr<TDesignMenuCommand> choice = chosen;
+    run(x, y);
+    const TDesignMenuCommand command = std::exchange(*choice, TDesignMenuCommand::None);
     if (command != TDesignMenuCommand::None) GetVisualDesignDummyForm().Execute(command);
   };
   Ref<TQtVisualDesignPopupMenu> proxy = Make<TQtVisualDesignPopupMenu>();

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QTimer>
 
 #include "editing/EditingTestTools.h"
@@ -122,6 +123,31 @@ TEST_F(VisualDesignPopupMenuTest, InstalledProxyOpensTheMenuAndRunsTheChoiceUnti
   host.reset();
   hook->Popup(10, 10);
   EXPECT_EQ(opened, 2) << "the menu went with its host";
+  GetVisualDesignDummyForm().SetPopupProxy(nullptr);
+}
+
+TEST_F(VisualDesignPopupMenuTest, AHostThatGoesWhileItsMenuIsOpenTakesTheMenuAlong) {
+  QPointer<QWidget> host = new QWidget;
+  host->resize(200, 200);
+  host->show();
+  InstallVisualDesignPopupMenu(host);
+  const Ref<IVisualDesignPopupMenu> hook = editor->GetPopupMenu();
+  ASSERT_TRUE(hook);
+  bool opened = false;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu || !host) return;
+    opened = true;
+    delete host.data();
+  });
+  timer.start(10);
+  hook->Popup(10, 10);  // returns once the menu has gone with its host
+  timer.stop();
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(host.isNull());
+  EXPECT_NEAR(path->GetKey(0)->GetX(), 1, 1e-6) << "nothing chosen, nothing done";
+  hook->Popup(10, 10);
   GetVisualDesignDummyForm().SetPopupProxy(nullptr);
 }
 
