@@ -47,11 +47,12 @@ class MultiPropEditorSheetTest : public testing::Test {
   // A top panel for Top and, when given, the rest of the editor for Rest.
   static Ref<IInterfaceList> Sources(TAlbumLanguageProperties* top, TAlbumLanguageProperties* rest) {
     Ref<IInterfaceList> list = Make<TIBaseMultiPropEditorSrcList>().As<IInterfaceList>();
-    list->Add(CreateMultiPropEditorSrcItemForObject(Ref<IInterface>(Ref<IProperty>(top)), alTop, false, 0, 400, false, true)
-                  .As<IInterface>());
-    if (rest)
-      list->Add(CreateMultiPropEditorSrcItemForObject(Ref<IInterface>(Ref<IProperty>(rest)), alClient, false, 0, 0, false, false)
-                    .As<IInterface>());
+    const auto item = [](TAlbumLanguageProperties* names, TAlign align, std::int32_t height, bool splitter) {
+      const Ref<IInterface> object{Ref<IProperty>(names)};
+      return CreateMultiPropEditorSrcItemForObject(object, align, false, 0, height, false, splitter).As<IInterface>();
+    };
+    list->Add(item(top, alTop, 400, true));
+    if (rest) list->Add(item(rest, alClient, 0, false));
     return list;
   }
   // The embedded sheets in panel order, once Count of them show (the views embed them when the event
@@ -62,7 +63,8 @@ class MultiPropEditorSheetTest : public testing::Test {
       QApplication::processEvents();
       sheets.clear();
       for (QWidget* panel : widget->findChildren<QWidget*>(QStringLiteral("PropertyView")))
-        if (auto* sheet = panel->findChild<QWidget*>(QStringLiteral("AlbumLanguageNamesSheet")); sheet && sheet->isVisible())
+        if (auto* sheet = panel->findChild<QWidget*>(QStringLiteral("AlbumLanguageNamesSheet"));
+            sheet && sheet->isVisible())
           sheets << sheet;
       if (sheets.size() == count) break;
       QTest::qWait(100);
