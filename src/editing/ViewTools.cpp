@@ -39,6 +39,16 @@ void UpdateFloatingControls(TViewDockPanel& panel, TFloatingViewControls* contro
   if (panel.View) panel.View->FloatingChanged();
 }
 
+bool ForwardMouseWheel(TViewDockPanel& panel, std::uint16_t shift, std::int32_t delta, TPoint mousePos) {
+  return panel.View && panel.View->DoMouseWheel(shift, delta, mousePos);
+}
+
+TPoint FloatPosition(const std::optional<TPoint>& floatingFormTopLeft, const std::optional<TPoint>& panelScreenPos) {
+  if (floatingFormTopLeft) return *floatingFormTopLeft;
+  if (panelScreenPos) return *panelScreenPos;
+  return {0, 0};
+}
+
 void SetControlEnabledRecursive(IEnableable& control, bool enabled) {
   for (IEnableable* child : control.Children())
     if (child) SetControlEnabledRecursive(*child, enabled);

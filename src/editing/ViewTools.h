@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ class TView {
   virtual void GetCaption(std::string& caption) { caption.clear(); }
   virtual void FloatingChanged() {}
   virtual TRect GetViewClientRect(TSize clientSize) { return {0, 0, clientSize.cx, clientSize.cy}; }
+  // The wheel turned over the view's dock panel by Delta (120 a notch, positive away from the user)
+  // at the screen position MousePos with the keys Shift held (ssShift, ssCtrl, ... of the designer);
+  // true when the view used it.
+  virtual bool DoMouseWheel(std::uint16_t /*shift*/, std::int32_t /*delta*/, TPoint /*mousePos*/) { return false; }
   // Tells OnCaptionChanged.
   void CaptionChanged() {
     std::string caption;
@@ -53,6 +58,15 @@ struct TViewDockPanel {
   TFloatingBorder FloatingBorder = TFloatingBorder::SizeableToolWindow;
   TView* View = nullptr;
 };
+
+// The wheel turned over a dock panel: its view's handler when it has a view. True when the view used
+// the turn; else the panel leaves it to its own handling.
+bool ForwardMouseWheel(TViewDockPanel& panel, std::uint16_t shift, std::int32_t delta, TPoint mousePos);
+
+// Where a panel made to float goes: the top-left corner of its floating window when it has one (it
+// floated before), else its own place on the screen when its window exists, else the screen's
+// origin.
+TPoint FloatPosition(const std::optional<TPoint>& floatingFormTopLeft, const std::optional<TPoint>& panelScreenPos);
 
 // The small frame on a floating panel: pins or releases the panel and closes it.
 class TFloatingViewControls {

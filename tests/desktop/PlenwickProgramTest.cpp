@@ -571,6 +571,59 @@ TEST_F(PlenwickProgramTest, TheTrayMenusSettingsEntryEditsTheIntervalWithTypedKe
   EXPECT_EQ(storedInterval(), 7 * 60000);
 }
 
+// The names page of the settings dialog in the running program: Ctrl+Shift+Tab turns from the first
+// page to the last, the month and weekday names; a name typed into its first field and Enter (OK)
+// are saved while the program runs, as a newly made form reads them back, and stay there after the
+// program's end.
+TEST_F(PlenwickProgramTest, TheSettingsDialogsNamesPageStoresATypedName) {
+  if (!OnPath("trayer")) GTEST_SKIP() << "trayer is not installed";
+  TChild tray({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "100"},
+              Path("trayer.log"));
+  ASSERT_TRUE(WaitUntil(TrayOwned)) << ReadFile(Path("trayer.log"));
+  WriteDocuments();
+  TChild program = StartProgram();
+  ASSERT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + kRenderWait))
+      << ReadFile(Path("plenwick.log"));
+  std::vector<std::string> windows;
+  WaitUntil([&] { return (windows = VisibleProgramWindows()).size() == 1; });
+  ASSERT_EQ(windows.size(), 1u) << "no icon\n" << ReadFile(Path("plenwick.log"));
+  const std::string icon = windows.front();
+  // The menu's first entry is "Einstellungen".
+  ASSERT_TRUE(ClickIconUntilAWindowOpens(icon, 3)) << "the menu did not open";
+  ASSERT_EQ(std::system("xdotool key Down Return"), 0);
+  std::string dialog;
+  WaitUntil([&] {
+    for (const std::string& window : VisibleProgramWindows())
+      if (window != icon && CommandOutput("xdotool getwindowname " + window).find("Einstellungen") != std::string::npos)
+        dialog = window;
+    return !dialog.empty();
+  });
+  ASSERT_FALSE(dialog.empty()) << "the settings dialog did not open\n" << ReadFile(Path("plenwick.log"));
+  ASSERT_EQ(std::system(("xdotool windowfocus --sync " + dialog).c_str()), 0);
+  // (The page's sheet is embedded on the event loop's first turn, before the dialog takes keys.) The
+  // focus goes to the page's scrolled area; Tab leads into its first field, Monday's name.
+  ASSERT_EQ(std::system("xdotool key ctrl+shift+Tab"), 0);
+  ASSERT_EQ(std::system("xdotool key Tab"), 0);
+  ASSERT_EQ(std::system("xdotool type Mondi"), 0);
+  ASSERT_EQ(std::system("xdotool key Return"), 0);
+  ASSERT_TRUE(WaitUntil([] { return VisibleProgramWindows().size() == 1; })) << "OK did not close the dialog";
+  const auto storedName = [](const char* key) {
+    TOwned<TPlenwickForm> form(New<TPlenwickForm>(nullptr));
+    form->LoadFromRegistry();
+    return form->LanguageProperties->Names.GetValue(key);
+  };
+  // The program saves once it has taken the dialog's copies over, which may be just after the window
+  // has gone.
+  WaitUntil([&] { return storedName("monday") == "Mondi"; });
+  EXPECT_EQ(storedName("monday"), "Mondi");
+  EXPECT_EQ(storedName("mondayshort"), "");
+  EXPECT_FALSE(program.Exited());
+
+  ::kill(program.Pid(), SIGTERM);
+  EXPECT_EQ(program.Wait(kRenderWait), std::optional<int>(0)) << ReadFile(Path("plenwick.log"));
+  EXPECT_EQ(storedName("monday"), "Mondi");
+}
+
 void WriteSampleWithoutPictures(const fs::path& folder) {
 #if defined(OST_PWTTOOL) && defined(OST_QVSTOOL)
   const char* const pictures[] = {"sommer.ppm", "herbst.ppm", "winter.ppm"};

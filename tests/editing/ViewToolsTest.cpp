@@ -1,6 +1,7 @@
 // The docking toggle of floating view panels, the silent setters and enabling a tree of controls.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -60,6 +61,47 @@ TEST(FloatingViewControlsTest, FrameShowsOnlyWhileFloatingAndTheViewHearsIt) {
   controls.CloseButtonClick();
   controls.CloseButtonClick();
   EXPECT_EQ(closed, 1) << "the link is forgotten once used";
+}
+
+TEST(ViewDockPanelTest, TheWheelGoesToTheViewWhenThePanelHasOne) {
+  struct TWheelView : TView {
+    bool Uses = true;
+    std::int32_t Delta = 0;
+    std::uint16_t Shift = 0;
+    TPoint At;
+    bool DoMouseWheel(std::uint16_t shift, std::int32_t delta, TPoint at) override {
+      Shift = shift, Delta = delta, At = at;
+      return Uses;
+    }
+  } view;
+  TViewDockPanel panel;
+  EXPECT_FALSE(ForwardMouseWheel(panel, 0, 120, {1, 2})) << "no view: the panel keeps the turn";
+  panel.View = &view;
+  EXPECT_TRUE(ForwardMouseWheel(panel, 4, -240, {30, 40}));
+  EXPECT_EQ(view.Delta, -240);
+  EXPECT_EQ(view.Shift, 4);
+  EXPECT_EQ(view.At, (TPoint{30, 40}));
+  view.Uses = false;
+  EXPECT_FALSE(ForwardMouseWheel(panel, 0, 120, {0, 0})) << "a turn the view leaves goes on";
+  TView neutral;
+  panel.View = &neutral;
+  EXPECT_FALSE(ForwardMouseWheel(panel, 0, 120, {0, 0}));
+}
+
+TEST(ViewDockPanelTest, FloatPositionPrefersTheFloatingWindowThenThePanelsPlace) {
+  struct TCase {
+    const char* Why;
+    std::optional<TPoint> FloatingForm, Panel;
+    TPoint Expected;
+  };
+  const TCase cases[] = {
+      {"floated before: back where its window was", TPoint{300, 200}, TPoint{10, 20}, {300, 200}},
+      {"floating window at the origin still counts", TPoint{0, 0}, TPoint{10, 20}, {0, 0}},
+      {"first float: where the panel lies", std::nullopt, TPoint{10, 20}, {10, 20}},
+      {"no window yet: the origin", std::nullopt, std::nullopt, {0, 0}},
+      {"negative places of other screens stay", TPoint{-1280, 5}, std::nullopt, {-1280, 5}},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(FloatPosition(c.FloatingForm, c.Panel), c.Expected) << c.Why;
 }
 
 TEST(SilentSetterTest, SetsWithoutTheEventAndRestoresItAfterAFailure) {

@@ -1,15 +1,31 @@
 #include "editing/ui/ViewWidgets.h"
 
+#include <QApplication>
 #include <QDockWidget>
 #include <QHBoxLayout>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
+#include "editing/VisualDesignHelperInt.h"
 #include "editing/ui/WexoBitBtnWidget.h"
 
 namespace ost {
 
 namespace {
+
+// The keys and buttons of a toolkit event as the designer's shift bits.
+std::uint16_t ShiftOf(Qt::KeyboardModifiers keys, Qt::MouseButtons buttons) {
+  std::uint16_t shift = 0;
+  if (keys & Qt::ShiftModifier) shift |= ssShift;
+  if (keys & Qt::AltModifier) shift |= ssAlt;
+  if (keys & Qt::ControlModifier) shift |= ssCtrl;
+  if (buttons & Qt::LeftButton) shift |= ssLeft;
+  if (buttons & Qt::RightButton) shift |= ssRight;
+  if (buttons & Qt::MiddleButton) shift |= ssMiddle;
+  return shift;
+}
 
 class TViewDockPanelWidget : public QDockWidget {
  public:
@@ -52,11 +68,37 @@ class TViewDockPanelWidget : public QDockWidget {
   TViewDockPanel& Panel() { return panel_; }
   TFloatingViewControls& Controls() { return controls_; }
 
+  void Float() {
+    if (isFloating()) return;
+    std::optional<TPoint> panelPos;
+    if (testAttribute(Qt::WA_WState_Created) && isVisible()) {
+      const QPoint global = mapToGlobal(QPoint(0, 0));
+      panelPos = TPoint{global.x(), global.y()};
+    }
+    const TPoint at = FloatPosition(floatingTopLeft_, panelPos);
+    setFloating(true);
+    move(at.X, at.Y);
+  }
+
  protected:
   void showEvent(QShowEvent* event) override {
     QDockWidget::showEvent(event);
     // A panel shown again can be closed again.
     ArmCloseLink();
+  }
+
+  void moveEvent(QMoveEvent* event) override {
+    QDockWidget::moveEvent(event);
+    if (isFloating()) floatingTopLeft_ = TPoint{pos().x(), pos().y()};
+  }
+
+  void wheelEvent(QWheelEvent* event) override {
+    const QPoint at = event->globalPosition().toPoint();
+    if (ForwardMouseWheel(panel_, ShiftOf(event->modifiers(), event->buttons()), event->angleDelta().y(),
+                          TPoint{at.x(), at.y()}))
+      event->accept();
+    else
+      QDockWidget::wheelEvent(event);
   }
 
  private:
@@ -68,14 +110,28 @@ class TViewDockPanelWidget : public QDockWidget {
   void Apply() {
     setAllowedAreas(panel_.AllowedDockingKinds != 0 ? Qt::AllDockWidgetAreas : Qt::NoDockWidgetArea);
     floatingControls_->setVisible(panel_.Floating);
+    ApplyBorder();
     TWexoBitBtn* button = WexoBitBtnOf(dockButton_);
     button->Caption = controls_.AllowDockButton.Caption;
     button->SetDown(controls_.AllowDockButton.GetDown());
     dockButton_->update();
   }
 
+  // A floating panel that may dock is a tool window; pinned, it is an ordinary sizeable window.
+  void ApplyBorder() {
+    if (!isFloating()) return;
+    const Qt::WindowType wanted = panel_.FloatingBorder == TFloatingBorder::Sizeable ? Qt::Window : Qt::Tool;
+    if (windowType() == wanted) return;
+    const bool shown = isVisible();
+    const QPoint at = pos();
+    setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | wanted);
+    move(at);
+    if (shown) show();
+  }
+
   TViewDockPanel panel_;
   TFloatingViewControls controls_;
+  std::optional<TPoint> floatingTopLeft_;
   QWidget* floatingControls_ = nullptr;
   QWidget* dockButton_ = nullptr;
 };
@@ -86,6 +142,10 @@ QDockWidget* CreateViewDockPanel(QWidget* parent, const char* objectName, TView*
   auto* panel = new TViewDockPanelWidget(parent, view, viewWidget);
   panel->setObjectName(QString::fromLatin1(objectName));
   return panel;
+}
+
+void FloatViewDockPanel(QWidget* dockPanel) {
+  if (auto* panel = dynamic_cast<TViewDockPanelWidget*>(dockPanel)) panel->Float();
 }
 
 TViewDockPanel* ViewDockPanelOf(QWidget* dockPanel) {

@@ -8,7 +8,12 @@
 #include <QPixmap>
 #include <QPointer>
 
+#include <functional>
+#include <memory>
+#include <utility>
+
 #include "editing/ImageListInt.h"
+#include "editing/ui/BarPopupMenu.h"
 #include "editing/ui/VisualDesignHelperDialogWidgets.h"
 #include "framework/InterfaceFactoryInt.h"
 #include "imaging/Bitmap32Tools.h"
@@ -121,26 +126,65 @@ void ShowVisualDesignPopupMenu(IVisualDesignHelper* designer, const QPoint& glob
 
 namespace {
 
-// The overlays' popup hook on the toolkit: shows the menu for the overlay the form serves.
+// Drops what an earlier popup built into Menu: its items, submenus and item groups.
+void ClearMenu(QMenu* menu) {
+  menu->clear();
+  qDeleteAll(menu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly));
+  qDeleteAll(menu->findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly));
+}
+
+// The overlays' popup hook on the toolkit: a popup proxy over the bar menu "MoveablePopupMenu",
+// which shows the menu for the overlay the form serves.
 class TQtVisualDesignPopupMenu : public Implements<TInterfacedObject, IVisualDesignPopupMenu> {
   OST_CLASS(TQtVisualDesignPopupMenu, TInterfacedObject)
 
  public:
-  void SetParent(QWidget* parent) { parent_ = parent; }
+  TPopupProxy& Proxy() { return proxy_; }
+  // Keeps a menu that has no parent to own it.
+  void Own(QMenu* menu) { ownMenu_.reset(menu); }
   // View coordinates are the host's business: the menu opens where the mouse is.
   void Popup(std::int32_t /*x*/, std::int32_t /*y*/) override {
-    ShowVisualDesignPopupMenu(GetVisualDesignDummyForm().GetOverlay(), QCursor::pos(), parent_.data());
+    const QPoint at = QCursor::pos();
+    proxy_.Popup(at.x(), at.y());
   }
 
  private:
-  QPointer<QWidget> parent_;
+  // Declared before the proxy, so that the proxy lets go of the menu first.
+  std::unique_ptr<QMenu> ownMenu_;
+  TPopupProxy proxy_;
 };
 
 }  // namespace
 
 void InstallVisualDesignPopupMenu(QWidget* parent) {
+  QMenu* menu = CreateBarPopupMenu(parent, "MoveablePopupMenu");
+  TBarPopupMenu* bar = BarPopupMenuOf(menu);
+  const QPointer<QWidget> owner(parent);
+  auto chosen = std::make_shared<TDesignMenuCommand>(TDesignMenuCommand::None);
+  bar->OnPopup = [menu, owner, chosen] {
+    TVisualDesignHelperDummyForm& form = GetVisualDesignDummyForm();
+    if (!form.GetOverlay()) return;
+    ConnectVisualDesignDialogs(form, owner.data());
+    form.UpdateMenu();
+    ClearMenu(menu);
+    *chosen = TDesignMenuCommand::None;
+    BuildVisualDesignMenu(menu, form, chosen.get());
+  };
+  // The chosen command runs once the menu has closed, so that a dialog it opens is not stacked over
+  // the menu; without an overlay nothing shows.
+  // (What the command needs is held in locals: a host that goes while its menu is open takes this
+  // handler with it.)
+  bar->OnShow = [show = bar->OnShow, chosen](std::int32_t x, std::int32_t y) {
+    if (!GetVisualDesignDummyForm().GetOverlay()) return;
+    const std::function<void(std::int32_t, std::int32_t)> run = show;
+    const std::shared_ptr<TDesignMenuCommand> choice = chosen;
+    run(x, y);
+    const TDesignMenuCommand command = std::exchange(*choice, TDesignMenuCommand::None);
+    if (command != TDesignMenuCommand::None) GetVisualDesignDummyForm().Execute(command);
+  };
   Ref<TQtVisualDesignPopupMenu> proxy = Make<TQtVisualDesignPopupMenu>();
-  proxy->SetParent(parent);
+  if (!parent) proxy->Own(menu);
+  proxy->Proxy().SetProxyMenu(bar);
   GetVisualDesignDummyForm().SetPopupProxy(proxy);
 }
 

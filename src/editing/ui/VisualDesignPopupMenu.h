@@ -21,10 +21,11 @@ namespace ost {
 // Shows the menu for Designer at GlobalPos (screen pixels); Parent owns the menu and the dialogs.
 void ShowVisualDesignPopupMenu(IVisualDesignHelper* designer, const QPoint& globalPos, QWidget* parent);
 
-// Installs on the program's menu form a popup proxy (IVisualDesignHelper::GetPopupMenu) that shows
-// this menu for the overlay the form serves, at the mouse's position, with Parent owning menu and
-// dialogs. A host that uses the overlays' own popup hook calls it once; a parent that goes leaves
-// the menu without an owner, nothing more.
+// Installs on the program's menu form a popup proxy (IVisualDesignHelper::GetPopupMenu) over a bar
+// popup menu "MoveablePopupMenu" under Parent (editing/ui/BarPopupMenu), which shows this menu for the
+// overlay the form serves, at the mouse's position, with Parent owning menu and dialogs. A host that
+// uses the overlays' own popup hook calls it once; when Parent goes, its menu goes with it and the
+// proxy shows nothing until a host installs it again.
 void InstallVisualDesignPopupMenu(QWidget* parent);
 
 // Fills Menu with the form's visible items, as they stand; a triggered item stores its command in

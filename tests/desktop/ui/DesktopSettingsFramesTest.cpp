@@ -1,7 +1,7 @@
 // The desktop program's settings frames in the settings dialog on the offscreen screen: minutes and
 // seconds of the interval typed like a user, OK and Cancel, the calendar program's choice of modes,
-// "Standardwerte" without a package, the language page, and a layout at 192 dpi without clipped
-// captions.
+// "Standardwerte" without a package, the language page, and layouts at 192 dpi (the desktop's font
+// doubled, or the toolkit's scale factor 2) without clipped captions or controls outside their page.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTest>
 
@@ -42,14 +43,20 @@ class DesktopSettingsFramesTest : public testing::Test {
     SetSettingsDialogShownHook(nullptr);
     FinalizeDesktopUi();
     app.reset();
+    ::unsetenv("QT_SCALE_FACTOR");
   }
   // The toolkit on the offscreen screen; with Doubled the desktop's font at twice its size, as a
-  // 192-dpi desktop gives it (the offscreen screen keeps 96 dpi itself).
-  void StartApp(bool doubled) {
+  // 192-dpi desktop gives it (the offscreen screen keeps 96 dpi itself); with Scaled the toolkit's
+  // scale factor 2, as it scales a 192-dpi screen (two device pixels to a layout pixel).
+  void StartApp(bool doubled, bool scaled = false) {
     SetSettingsDialogShownHook(nullptr);
     if (app) FinalizeDesktopUi();
     app.reset();
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (scaled)
+      ::setenv("QT_SCALE_FACTOR", "2", 1);
+    else
+      ::unsetenv("QT_SCALE_FACTOR");
     app = std::make_unique<QApplication>(argc, argv);
     if (doubled) {
       QFont font = QApplication::font();
@@ -364,6 +371,112 @@ TEST_F(DesktopSettingsFramesTest, At192DpiNoCaptionIsClipped) {
   const int doubled = measure(clipped);
   EXPECT_TRUE(clipped.empty()) << clipped.front();
   EXPECT_GT(doubled, normal * 5 / 4) << "the layout grows with the font";
+}
+
+// What of Page is cut off: a caption narrower or lower than it asks for, an edit or list narrower
+// than its smallest size, or a control that does not lie inside the page. Controls in a scrolled
+// area lie inside its content, which must fit the area's width (it scrolls only up and down), and the
+// area inside the page.
+// Checked counts the controls looked at.
+std::vector<std::string> CutOffOnPage(QWidget* page, int& checked) {
+  std::vector<std::string> cut;
+  const QRect pageRect = page->rect();
+  for (QWidget* widget : page->findChildren<QWidget*>()) {
+    if (!widget->isVisibleTo(page)) continue;
+    auto* label = qobject_cast<QLabel*>(widget);
+    auto* button = qobject_cast<QAbstractButton*>(widget);
+    auto* edit = qobject_cast<QLineEdit*>(widget);
+    auto* combo = qobject_cast<QComboBox*>(widget);
+    if (!label && !button && !edit && !combo) continue;
+    ++checked;
+    const std::string what = widget->metaObject()->className() + std::string(" ") +
+                             (label ? label->text() : button ? button->text() : widget->objectName()).toStdString();
+    if (label || button) {
+      const QSize hint = widget->sizeHint();
+      if (widget->width() < hint.width() || widget->height() < hint.height()) cut.push_back("clipped: " + what);
+    } else {
+      const QSize least = widget->minimumSizeHint();
+      if (widget->width() < least.width() || widget->height() < least.height()) cut.push_back("squeezed: " + what);
+    }
+    QWidget* area = nullptr;
+    for (QWidget* up = widget->parentWidget(); up && up != page; up = up->parentWidget())
+      if (qobject_cast<QScrollArea*>(up)) area = up;
+    if (area) {
+      auto* scroll = static_cast<QScrollArea*>(area);
+      const QRect content = scroll->widget()->rect();
+      const QRect at(widget->mapTo(scroll->widget(), QPoint(0, 0)), widget->size());
+      if (!content.contains(at)) cut.push_back("outside its scrolled area: " + what);
+      if (content.width() > scroll->viewport()->width()) cut.push_back("scrolled area too narrow for " + what);
+      if (!pageRect.contains(QRect(area->mapTo(page, QPoint(0, 0)), area->size())))
+        cut.push_back("scrolled area outside the page: " + what);
+    } else if (!pageRect.contains(QRect(widget->mapTo(page, QPoint(0, 0)), widget->size()))) {
+      cut.push_back("outside the page: " + what);
+    }
+  }
+  return cut;
+}
+
+TEST_F(DesktopSettingsFramesTest, LanguageAndNamesPagesAt192DpiKeepEveryControlWholeInsideThePage) {
+  struct TFree {
+    ~TFree() {
+      SetLanguageAccess(nullptr);
+      SetLocalizer(nullptr);
+      FreeInterfaceFactories();
+    }
+  } freeFactories;
+  struct TMode {
+    const char* Name;
+    bool Doubled, Scaled;
+  };
+  std::vector<int> fieldHeights;
+  for (const TMode mode : {TMode{"96 dpi", false, false}, TMode{"the desktop's font doubled", true, false},
+                           TMode{"scale factor 2", false, true}}) {
+    SCOPED_TRACE(mode.Name);
+    FreeInterfaceFactories();
+    test::RegisterStreamingServices();
+    StartApp(mode.Doubled, mode.Scaled);
+    SetLocalizer(Make<test::TFakeLocalizer>(std::vector<std::int32_t>{kLanguageGerman, test::kEnglishUS}));
+    SetLanguageAccess(Make<TSwitchingLanguageAccess>());
+    TOwned<TTessalyProperties> refresh = MakeOwned<TTessalyProperties>();
+    TOwned<TLanguageProperties> language = MakeOwned<TLanguageProperties>();
+    TOwned<TAlbumLanguagePropertiesWrapper> names = MakeOwned<TAlbumLanguagePropertiesWrapper>();
+    std::vector<std::string> titles, cut;
+    qreal ratio = 0;
+    int namesFieldHeight = 0;
+    EXPECT_FALSE(Edit({{refresh.get(), {}}, {language.get(), {}}, {names.get(), {}}}, [&](QWidget* dialog) {
+      auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("Pages"));
+      ASSERT_EQ(tabs->count(), 3);
+      for (int i = 1; i < 3; ++i) {
+        tabs->setCurrentIndex(i);
+        titles.push_back(tabs->tabText(i).toStdString());
+        if (i == 2) {
+          QWidget* sheet = ShowNamesPage(dialog);
+          ASSERT_TRUE(sheet);
+          namesFieldHeight = sheet->findChild<QLineEdit*>(QStringLiteral("january"))->height();
+        } else {
+          EXPECT_TRUE(tabs->currentWidget()->findChild<QComboBox*>(QStringLiteral("LanguageComboBox")));
+        }
+        QApplication::processEvents();
+        int checked = 0;
+        for (const std::string& fault : CutOffOnPage(tabs->currentWidget(), checked))
+          cut.push_back(titles.back() + ": " + fault);
+        // The language page's caption and list; the names page's 38 fields and their labels.
+        EXPECT_GE(checked, i == 1 ? 2 : 38 + 19) << titles.back();
+      }
+      ratio = dialog->grab().devicePixelRatio();
+      Press(dialog, "CancelBtn");
+    }));
+    EXPECT_EQ(titles, (std::vector<std::string>{"Sprache", SAlbumLanguageNamesCaption}));
+    EXPECT_TRUE(cut.empty()) << cut.size() << " faults, the first: " << cut.front();
+    EXPECT_EQ(ratio, mode.Scaled ? 2.0 : 1.0) << "the pictures are drawn at the screen's scale";
+    fieldHeights.push_back(namesFieldHeight);
+    SetLanguageAccess(nullptr);
+    SetLocalizer(nullptr);
+  }
+  // The fields grow with the font; a scale factor leaves the layout's pixels as they are at 96 dpi.
+  ASSERT_EQ(fieldHeights.size(), 3u);
+  EXPECT_GT(fieldHeights[1], fieldHeights[0] * 3 / 2);
+  EXPECT_EQ(fieldHeights[2], fieldHeights[0]);
 }
 
 }  // namespace

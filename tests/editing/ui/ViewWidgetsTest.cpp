@@ -1,14 +1,18 @@
 // The view dock panel on the offscreen screen: the floating controls show exactly while the panel
 // floats and the view hears each change, "Dockbar" clicked with the mouse pins the floating panel
 // ("Fixiert", button down, no docking area) and a second click releases it, and "Schließen" closes
-// the panel, also after it was shown again.
+// the panel, also after it was shown again; a floating panel is a tool window until it is pinned, a
+// panel made to float goes back where it floated before, and the wheel over the panel reaches the
+// view.
 #include <gtest/gtest.h>
 
 #include <QDockWidget>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
+#include <QWheelEvent>
 
+#include "editing/VisualDesignHelperInt.h"
 #include "editing/ui/UiTestApp.h"
 #include "editing/ui/ViewWidgets.h"
 #include "editing/ui/WexoBitBtnWidget.h"
@@ -19,7 +23,18 @@ namespace {
 class TCountingView : public TView {
  public:
   void FloatingChanged() override { ++Changes; }
+  bool DoMouseWheel(std::uint16_t shift, std::int32_t delta, TPoint at) override {
+    Wheel.push_back({shift, delta, at});
+    return UsesWheel;
+  }
   int Changes = 0;
+  struct TTurn {
+    std::uint16_t Shift;
+    std::int32_t Delta;
+    TPoint At;
+  };
+  std::vector<TTurn> Wheel;
+  bool UsesWheel = true;
 };
 
 class ViewWidgetsTest : public testing::Test {
@@ -103,6 +118,85 @@ TEST_F(ViewWidgetsTest, CloseButtonClosesThePanelAlsoAfterItWasShownAgain) {
     QApplication::processEvents();
     EXPECT_FALSE(dock->isVisible()) << round;
   }
+}
+
+TEST_F(ViewWidgetsTest, PinnedPanelFloatsAsASizeableWindowAndDocksAgainWhenReleased) {
+  dock->setFloating(true);
+  QApplication::processEvents();
+  EXPECT_EQ(dock->windowType(), Qt::Tool);
+  QWidget* button = DockButton();
+  ASSERT_TRUE(button);
+  QTest::mouseClick(button, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(ViewDockPanelOf(dock)->FloatingBorder, TFloatingBorder::Sizeable);
+  EXPECT_EQ(dock->windowType(), Qt::Window);
+  EXPECT_TRUE(dock->isFloating());
+  EXPECT_TRUE(dock->isVisible());
+  EXPECT_TRUE(Controls()->isVisible());
+
+  QTest::mouseClick(DockButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(dock->windowType(), Qt::Tool);
+  dock->setFloating(false);
+  QApplication::processEvents();
+  EXPECT_FALSE(dock->isWindow());
+  EXPECT_FALSE(Controls()->isVisible());
+  EXPECT_EQ(window->dockWidgetArea(dock), Qt::LeftDockWidgetArea);
+}
+
+TEST_F(ViewWidgetsTest, MadeToFloatThePanelStaysWhereItLayThenReturnsWhereItFloated) {
+  const QPoint docked = dock->mapToGlobal(QPoint(0, 0));
+  FloatViewDockPanel(dock);
+  QApplication::processEvents();
+  ASSERT_TRUE(dock->isFloating());
+  EXPECT_EQ(dock->pos(), docked);
+
+  dock->move(250, 180);
+  QApplication::processEvents();
+  dock->setFloating(false);
+  QApplication::processEvents();
+  ASSERT_FALSE(dock->isFloating());
+  FloatViewDockPanel(dock);
+  QApplication::processEvents();
+  EXPECT_TRUE(dock->isFloating());
+  EXPECT_EQ(dock->pos(), QPoint(250, 180));
+  FloatViewDockPanel(dock);  // floats already: stays
+  EXPECT_EQ(dock->pos(), QPoint(250, 180));
+}
+
+TEST_F(ViewWidgetsTest, APanelThatNeverShowedFloatsAtTheOrigin) {
+  QDockWidget* hidden = CreateViewDockPanel(window.get(), "HiddenPanel", nullptr, nullptr);
+  window->addDockWidget(Qt::RightDockWidgetArea, hidden);
+  hidden->hide();
+  FloatViewDockPanel(hidden);
+  EXPECT_TRUE(hidden->isFloating());
+  EXPECT_EQ(hidden->pos(), QPoint(0, 0));
+}
+
+TEST_F(ViewWidgetsTest, TheWheelOverThePanelReachesTheViewAndWhatItLeavesGoesOn) {
+  const QPointF local(5, 5);
+  const QPointF global = dock->mapToGlobal(local);
+  auto turn = [&](QWidget* panel, int delta) {
+    QWheelEvent event(local, global, QPoint(), QPoint(0, delta), Qt::LeftButton, Qt::ControlModifier,
+                      Qt::NoScrollPhase, false);
+    event.setAccepted(false);
+    QApplication::sendEvent(panel, &event);
+    return event.isAccepted();
+  };
+  EXPECT_TRUE(turn(dock, -120));
+  ASSERT_EQ(view.Wheel.size(), 1u);
+  EXPECT_EQ(view.Wheel[0].Delta, -120);
+  EXPECT_EQ(view.Wheel[0].Shift, ssCtrl | ssLeft);
+  EXPECT_EQ(view.Wheel[0].At, (TPoint{global.toPoint().x(), global.toPoint().y()}));
+
+  view.UsesWheel = false;
+  EXPECT_FALSE(turn(dock, 120)) << "a turn the view leaves is not taken by the panel";
+  EXPECT_EQ(view.Wheel.size(), 2u);
+
+  QDockWidget* empty = CreateViewDockPanel(window.get(), "EmptyPanel", nullptr, nullptr);
+  window->addDockWidget(Qt::RightDockWidgetArea, empty);
+  EXPECT_FALSE(turn(empty, 120));
+  EXPECT_EQ(view.Wheel.size(), 2u);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The designer's popup menu on the offscreen screen: the menu shows the form's states, and a chosen
-// item runs its command on the overlay once the menu has closed.
+// item runs its command on the overlay once the menu has closed, also when the overlay's own popup hook
+// (the installed proxy) opens it; the hook shows nothing once its host has gone.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QTimer>
 
 #include "editing/EditingTestTools.h"
@@ -84,6 +86,69 @@ TEST_F(VisualDesignPopupMenuTest, ChosenItemRunsAfterTheMenuCloses) {
   EXPECT_EQ(GetVisualDesignDummyForm().GetOverlay(), editor.get());
   editor.reset();
   EXPECT_EQ(GetVisualDesignDummyForm().GetOverlay(), nullptr);
+}
+
+TEST_F(VisualDesignPopupMenuTest, InstalledProxyOpensTheMenuAndRunsTheChoiceUntilItsHostGoes) {
+  auto host = std::make_unique<QWidget>();
+  host->resize(200, 200);
+  host->show();
+  InstallVisualDesignPopupMenu(host.get());
+  const Ref<IVisualDesignPopupMenu> hook = editor->GetPopupMenu();
+  ASSERT_TRUE(hook);
+  int opened = 0;
+  qsizetype items = -1;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu || menu->objectName() != QStringLiteral("MoveablePopupMenu")) return;
+    QAction* action = menu->findChild<QAction*>(QStringLiteral("Rotate180MenuItem"));
+    if (!action) return;
+    ++opened;
+    // Each popup builds the items afresh; none are left over from the one before.
+    if (items < 0) items = menu->actions().size();
+    EXPECT_EQ(menu->actions().size(), items);
+    action->trigger();
+    menu->close();
+  });
+  timer.start(10);
+  hook->Popup(10, 10);
+  EXPECT_EQ(opened, 1);
+  EXPECT_NEAR(path->GetKey(0)->GetX(), 0, 1e-6);
+  EXPECT_NEAR(path->GetKey(0)->GetY(), 0.5, 1e-6);
+  hook->Popup(10, 10);  // turned back
+  EXPECT_EQ(opened, 2);
+  EXPECT_NEAR(path->GetKey(0)->GetX(), 1, 1e-6);
+  EXPECT_NEAR(path->GetKey(0)->GetY(), 0.5, 1e-6);
+
+  host.reset();
+  hook->Popup(10, 10);
+  EXPECT_EQ(opened, 2) << "the menu went with its host";
+  GetVisualDesignDummyForm().SetPopupProxy(nullptr);
+}
+
+TEST_F(VisualDesignPopupMenuTest, AHostThatGoesWhileItsMenuIsOpenTakesTheMenuAlong) {
+  QPointer<QWidget> host = new QWidget;
+  host->resize(200, 200);
+  host->show();
+  InstallVisualDesignPopupMenu(host);
+  const Ref<IVisualDesignPopupMenu> hook = editor->GetPopupMenu();
+  ASSERT_TRUE(hook);
+  bool opened = false;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu || !host) return;
+    opened = true;
+    delete host.data();
+  });
+  timer.start(10);
+  hook->Popup(10, 10);  // returns once the menu has gone with its host
+  timer.stop();
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(host.isNull());
+  EXPECT_NEAR(path->GetKey(0)->GetX(), 1, 1e-6) << "nothing chosen, nothing done";
+  hook->Popup(10, 10);
+  GetVisualDesignDummyForm().SetPopupProxy(nullptr);
 }
 
 }  // namespace
