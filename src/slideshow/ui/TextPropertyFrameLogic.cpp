@@ -10,6 +10,7 @@
 #include "slideshow/BaseBitmapSlideShowObjectPropertiesInt.h"
 #include "slideshow/PathTextEffectPlugin.h"
 #include "slideshow/SlideShowObjectInt.h"
+#include "slideshow/TextSlideShowObjectProperties.h"
 #include "slideshow/TextSlideShowObject.h"
 #include "slideshow/UndoListInt.h"
 #include "slideshow/VectorTextEffect.h"
@@ -264,6 +265,13 @@ bool CommitTransparencyValues(TSlideShowObject& obj, const TTransparencyValues& 
   }
   obj.NotifyChanged(kChangeDisplay, nullptr);
   return true;
+}
+
+TSlideShowObject* TransparencyPropertyObject(const Ref<IProperty>& property) {
+  auto* own = dynamic_cast<TSlideShowObjectTransparencyProperty*>(property.get());
+  IInterface* controller = own ? own->Controller() : nullptr;
+  const Ref<ISlideShowObject> owner = controller ? QueryAs<ISlideShowObject>(controller) : nullptr;
+  return owner ? owner->GetObject() : nullptr;
 }
 
 // ---- effect-pair files

@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "persistence/PropertyInt.h"
 #include "platform/FontTypes.h"
+#include "platform/Interface.h"
 #include "platform/Types.h"
 #include "slideshow/VectorTextEffect.h"
 
@@ -152,6 +154,9 @@ std::string CheckTransparencyValues(const TTransparencyValues& values);
 // nothing written, for an object without ITransparency, values that do not pass the check or that
 // equal the object's.
 bool CommitTransparencyValues(TSlideShowObject& obj, const TTransparencyValues& values);
+// The object a transparency property (TSlideShowObjectTransparencyProperty, as the transparency
+// page's sources hold it) edits: its controller's object; nullptr for any other property.
+TSlideShowObject* TransparencyPropertyObject(const Ref<IProperty>& property);
 
 // ---- effect-pair files in the text frame
 

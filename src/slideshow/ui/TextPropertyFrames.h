@@ -123,6 +123,8 @@ class TSlideShowObjectTransparencyPropertyFrame : public TSlideShowObjectPropert
   ~TSlideShowObjectTransparencyPropertyFrame() override;
 
   const TTransparencyValues& GetValues() const { return values_; }
+  // SetObject with the object a transparency property edits (none for any other property).
+  void SetTransparencyProperty(const Ref<IProperty>& property) { SetObject(TransparencyPropertyObject(property)); }
   bool Commit() override;
   std::string GetValidationMessage() override { return CheckTransparencyValues(values_); }
   void UpdateControls() override;

@@ -360,6 +360,10 @@ TEST_F(TextPropertyFrameLogicTest, RefusedTransparencyValuesLeaveTheCurveAlone) 
   }
   EXPECT_EQ(Undo().GetStepCount(), 1);
 
+  // The transparency page reaches the object through its transparency property.
+  EXPECT_EQ(TransparencyPropertyObject(text_->GetTransparencyProperty()), text_);
+  EXPECT_EQ(TransparencyPropertyObject(nullptr), nullptr);
+
   // An object without a transparency takes nothing.
   TOwned<TDummySlideShowObject> plain = MakeOwned<TDummySlideShowObject>();
   EXPECT_EQ(ReadTransparencyValues(*plain), TTransparencyValues{});

@@ -284,10 +284,12 @@ TEST_F(TextPropertyFramesTest, TheTransparencyFrameBuildsACurveKeyByKey) {
   EXPECT_EQ(show_->GetUndoList()->GetStepCount(), 1);
 
   // Another frame over the object shows the curve; switched off, the curve goes.
+  // (reached as the transparency page reaches it: through the object's transparency property)
   TOwned<TSlideShowObjectTransparencyPropertyFrame> second =
       MakeFrame<TSlideShowObjectTransparencyPropertyFrame>(kTransparencyPropertyFrame);
   ASSERT_TRUE(second);
-  second->SetObject(text_);
+  second->SetTransparencyProperty(text_->GetTransparencyProperty());
+  ASSERT_EQ(second->GetObject(), text_);
   auto* shown = Find<QTableWidget>(*second, "KeyTable");
   ASSERT_TRUE(shown);
   ASSERT_EQ(shown->rowCount(), 2);
