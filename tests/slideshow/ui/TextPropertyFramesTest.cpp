@@ -25,6 +25,7 @@
 #include "persistence/ZirpStreamWinTypes.h"
 #include "slideshow/BaseBitmapSlideShowObject.h"
 #include "slideshow/ComplexVectorTextEffect.h"
+#include "slideshow/PathTextEffectPlugin.h"
 #include "slideshow/PicSlideShowObject.h"
 #include "slideshow/SlideShow.h"
 #include "slideshow/TextSlideShowObject.h"
@@ -324,6 +325,50 @@ TEST_F(TextPropertyFramesTest, TheZoomFrameEditsTheOscillations) {
   EXPECT_EQ(effect->Oscillations[3], (TTextOscillation{0, 4, 5, 6})) << "switched off, its values kept";
   EXPECT_EQ(effect->Oscillations[0], TTextOscillation{});
   EXPECT_EQ(show_->GetUndoList()->GetStepCount(), 1);
+}
+
+TEST_F(TextPropertyFramesTest, EveryStoredSettingOfAZoomEffectRoundTripsThroughTheFrame) {
+  // Values finer than the controls show, a stored oscillation kind other than 1, and a shape.
+  TOwned<TSimpleZoomVectorTextEffect> effect = MakeOwned<TSimpleZoomVectorTextEffect>();
+  effect->SetDuration(2345);
+  effect->ZoomX = 1.23456f;
+  effect->ZoomY = 0.0151f;
+  effect->CharacterOverlap = 17;
+  effect->Fade = 0;
+  effect->RandomOrder = 1;
+  effect->Move = 1;
+  effect->MoveKind = 12;
+  effect->Relative = 1;
+  effect->MoveXPercent = 33.333f;
+  effect->MoveYPercent = 66.667f;
+  effect->PathPointCount = 7;
+  effect->PathShape = TWavePathTextEffectPlugin::StaticClass();
+  effect->Rotations = -2;
+  effect->Pivot = 6;
+  effect->TurnWithDirection = 1;
+  effect->Oscillations[0] = {1, 0.123456f, 0.654321f, 1.5f};
+  effect->Oscillations[2] = {5, 2, 3, 4};
+  const TZoomEffectValues stored = ReadZoomEffectValues(*effect);
+
+  TOwned<TExtZoomVectorTextEffectPropertyFrame> frame =
+      MakeFrame<TExtZoomVectorTextEffectPropertyFrame>("TExtZoomVectorTextEffectPropertyFrame");
+  ASSERT_TRUE(frame);
+  frame->SetEffect(effect.get());
+  EXPECT_EQ(Find<QComboBox>(*frame, "PathShapeCombo")->currentData().toString().toStdString(),
+            TWavePathTextEffectPlugin::StaticClass()->ClassName());
+  EXPECT_EQ(Find<QComboBox>(*frame, "MoveKindCombo")->currentIndex(), 12);
+  EXPECT_TRUE(Find<QCheckBox>(*frame, "OscillationCheck0")->isChecked());
+  EXPECT_FALSE(Find<QCheckBox>(*frame, "OscillationCheck2")->isChecked());
+  EXPECT_EQ(frame->GetValues(), stored) << "showing the values changes none of them";
+  EXPECT_FALSE(frame->Commit()) << "nothing edited, nothing changed";
+
+  // One edit changes that value only: what the controls round stays as stored.
+  TypeIntoSpin(*frame, "DurationEdit", "3000");
+  ASSERT_TRUE(frame->Commit());
+  TZoomEffectValues expected = stored;
+  expected.Duration = 3000;
+  EXPECT_EQ(ReadZoomEffectValues(*effect), expected);
+  EXPECT_EQ(effect->Oscillations[2].Kind, 5);
 }
 
 TEST_F(TextPropertyFramesTest, TheTextFrameLoadsAPairFileThroughItsChooser) {
