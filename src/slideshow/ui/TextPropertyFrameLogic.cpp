@@ -210,6 +210,16 @@ bool CommitTextMotionValues(TTextSlideShowObject& obj, const TTextMotionValues& 
 
 // ---- transparency
 
+namespace {
+
+// Keys in time order; a time that is no number (a damaged document) sorts last.
+bool KeyTimeLess(const TTransparencyKey& a, const TTransparencyKey& b) {
+  if (std::isnan(a.Time) || std::isnan(b.Time)) return !std::isnan(a.Time) && std::isnan(b.Time);
+  return a.Time < b.Time;
+}
+
+}  // namespace
+
 TTransparencyValues ReadTransparencyValues(TSlideShowObject& obj) {
   TTransparencyValues values;
   const Ref<ITransparency> transparency = QueryAs<ITransparency>(&obj);
@@ -218,11 +228,14 @@ TTransparencyValues ReadTransparencyValues(TSlideShowObject& obj) {
   values.Animated = true;
   for (int i = 0; i < curve->GetKeyCount(); ++i) {
     const TTimeInteger* key = curve->GetKey(i);
-    values.Keys.push_back({key->GetTime(), static_cast<std::int32_t>(std::lround(key->GetValue(0))),
-                           key->GetEdgeType() == etHardEdge});
+    // A stored value may be anything: one outside 0..255 shows as just outside, so the check
+    // names it instead of the frame quietly changing it.
+    const double alpha = key->GetValue(0);
+    const std::int32_t shown =
+        std::isfinite(alpha) ? static_cast<std::int32_t>(std::lround(std::clamp(alpha, -1.0, 256.0))) : -1;
+    values.Keys.push_back({key->GetTime(), shown, key->GetEdgeType() == etHardEdge});
   }
-  std::stable_sort(values.Keys.begin(), values.Keys.end(),
-                   [](const TTransparencyKey& a, const TTransparencyKey& b) { return a.Time < b.Time; });
+  std::stable_sort(values.Keys.begin(), values.Keys.end(), KeyTimeLess);
   return values;
 }
 
@@ -247,8 +260,7 @@ bool CommitTransparencyValues(TSlideShowObject& obj, const TTransparencyValues& 
   if (!transparency || !CheckTransparencyValues(values).empty()) return false;
   TTransparencyValues wanted = values;
   if (!wanted.Animated) wanted.Keys.clear();
-  std::stable_sort(wanted.Keys.begin(), wanted.Keys.end(),
-                   [](const TTransparencyKey& a, const TTransparencyKey& b) { return a.Time < b.Time; });
+  std::stable_sort(wanted.Keys.begin(), wanted.Keys.end(), KeyTimeLess);
   if (ReadTransparencyValues(obj) == wanted) return false;
   RecordUndoStep(obj, kTransparencyUndoCaption);
   if (!wanted.Animated) {

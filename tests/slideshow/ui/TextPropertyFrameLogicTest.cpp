@@ -360,6 +360,19 @@ TEST_F(TextPropertyFrameLogicTest, RefusedTransparencyValuesLeaveTheCurveAlone) 
   }
   EXPECT_EQ(Undo().GetStepCount(), 1);
 
+  // Stored keys beyond what the frame accepts (a damaged document) show as refused values, never
+  // as quietly changed ones.
+  TTransparencyCurve* curve = text_->GetTransparencyCurve();
+  curve->GetKey(0)->SetValue(0, 1e300);
+  curve->GetKey(1)->SetValue(0, std::nan(""));
+  curve->AddKey()->SetTime(std::nan(""));
+  const TTransparencyValues damaged = ReadTransparencyValues(*text_);
+  ASSERT_EQ(damaged.Keys.size(), 3u);
+  EXPECT_EQ(damaged.Keys[0].Alpha, 256);
+  EXPECT_EQ(damaged.Keys[1].Alpha, -1);
+  EXPECT_TRUE(std::isnan(damaged.Keys[2].Time)) << "sorts last";
+  EXPECT_FALSE(CheckTransparencyValues(damaged).empty());
+
   // The transparency page reaches the object through its transparency property.
   EXPECT_EQ(TransparencyPropertyObject(text_->GetTransparencyProperty()), text_);
   EXPECT_EQ(TransparencyPropertyObject(nullptr), nullptr);
