@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include "platform/Streams.h"
+#include "slideshow/BaseBitmapSlideShowObjectPropertiesInt.h"
 #include "slideshow/BaseSimpleTextSlideShowObject.h"
 #include "slideshow/ComplexVectorTextEffect.h"
-#include "slideshow/BaseBitmapSlideShowObjectPropertiesInt.h"
 #include "slideshow/PathTextEffectPlugin.h"
 #include "slideshow/SlideShowObjectInt.h"
-#include "slideshow/TextSlideShowObjectProperties.h"
 #include "slideshow/TextSlideShowObject.h"
+#include "slideshow/TextSlideShowObjectProperties.h"
 #include "slideshow/UndoListInt.h"
 #include "slideshow/VectorTextEffect.h"
 

@@ -1,10 +1,12 @@
-// What the property frames of text objects and of vector-text effects do, without the toolkit: the
-// values a frame shows, their checks, and how confirmed values reach the object. The frames
-// (TextPropertyFrames.h) only move these values between their controls and these functions, so
-// everything that decides is tested without a display.
+// What the property frames of text objects (text, motion, transparency) and of vector-text effects
+// do, without the toolkit: the values a frame shows, their checks, how confirmed values reach the
+// object, and loading an effect-pair file. The frames (TextPropertyFrames.h) only move these values
+// between their controls and these functions, so everything that decides is tested without a
+// display.
 //
-// A text object inside a document records one undo step ("Text" or "Texteffekt") before a confirmed
-// change; values that equal the object's change nothing and record nothing.
+// An object inside a document records one undo step ("Text", "Texteffekt", "Bewegung" or
+// "Transparenz") before a confirmed change; values that equal the object's change nothing and
+// record nothing.
 //
 // Threads: the thread that owns the object (the main thread for frames).
 #pragma once
