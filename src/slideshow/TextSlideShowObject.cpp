@@ -296,6 +296,13 @@ void TTextSlideShowObject::ClosePreviewEditor() {
   Implements::ClosePreviewEditor();
 }
 
+std::string TTextSlideShowObject::GetPageFrameClassName(const TGUID& page) {
+  if (page == kTextMotionPropertyPage) return kTextMotionPropertyFrame;
+  if (page == kTextTransparencyPropertyPage) return kTransparencyPropertyFrame;
+  if (page == kTextPropertyPage) return GetPropertyFrameClassName();
+  return {};
+}
+
 Ref<IGUIDList> TTextSlideShowObject::GetSupportedProperties() {
   Ref<IGUIDList> list = Implements::GetSupportedProperties();
   list->Add(kTextMotionPropertyPage);

@@ -29,6 +29,9 @@ namespace ost {
 inline constexpr const char* kBenchTextEffects = "etxt";
 inline constexpr TGUID kTextMotionPropertyPage{"{BC1843C5-84F7-4C6B-9076-EEADB7EA36D3}"};
 inline constexpr TGUID kTextTransparencyPropertyPage{"{ADAE18FF-8116-4375-BD98-34DEA2F30706}"};
+// The frame classes, by name, of the motion page and of the transparency page.
+inline constexpr const char* kTextMotionPropertyFrame = "TTextMotionPropertyFrame";
+inline constexpr const char* kTransparencyPropertyFrame = "TSlideShowObjectTransparencyPropertyFrame";
 
 class TTextSlideShowObject : public Implements<TBaseSimpleTextSlideShowObject, ITransparency, IMovable, ITextEffect> {
   OST_CLASS(TTextSlideShowObject, TBaseSimpleTextSlideShowObject)
@@ -49,6 +52,9 @@ class TTextSlideShowObject : public Implements<TBaseSimpleTextSlideShowObject, I
   std::int32_t GetObjectKind() override { return 1; }
   std::uint32_t GetCapabilities() override { return Implements::GetCapabilities() | 0x82000; }
   std::string GetPropertyFrameClassName() { return "TTextSlideShowObjectPropertyFrame"; }
+  // The frame class, by name, that edits Page: the motion page's and the transparency page's
+  // frames, the object's own frame for the text page, '' for others.
+  std::string GetPageFrameClassName(const TGUID& page);
   std::int32_t GetMaxInitLevel() override { return 2; }
 
   // ---- motion path (never empty after construction)

@@ -1,13 +1,17 @@
 #include "slideshow/ui/TextPropertyFrameLogic.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "platform/Streams.h"
+#include "slideshow/BaseBitmapSlideShowObjectPropertiesInt.h"
 #include "slideshow/BaseSimpleTextSlideShowObject.h"
 #include "slideshow/ComplexVectorTextEffect.h"
 #include "slideshow/PathTextEffectPlugin.h"
+#include "slideshow/SlideShowObjectInt.h"
 #include "slideshow/TextSlideShowObject.h"
+#include "slideshow/TextSlideShowObjectProperties.h"
 #include "slideshow/UndoListInt.h"
 #include "slideshow/VectorTextEffect.h"
 
@@ -102,6 +106,7 @@ TZoomEffectValues ReadZoomEffectValues(TVectorTextEffect& effect) {
   values.Rotations = zoom->Rotations;
   values.Pivot = zoom->Pivot;
   values.TurnWithDirection = zoom->TurnWithDirection != 0;
+  for (std::size_t i = 0; i < values.Oscillations.size(); ++i) values.Oscillations[i] = zoom->Oscillations[i];
   return values;
 }
 
@@ -127,6 +132,11 @@ std::string CheckZoomEffectValues(const TZoomEffectValues& values) {
     return "Die Anzahl der Drehungen muss zwischen -" + std::to_string(kMaxRotations) + " und " +
            std::to_string(kMaxRotations) + " liegen.";
   if (values.Pivot > 8) return "Unbekannter Drehpunkt.";
+  for (const TTextOscillation& o : values.Oscillations)
+    if (!FiniteIn(o.Frequency, -kMaxOscillationFrequency, kMaxOscillationFrequency) ||
+        !FiniteIn(o.Amplitude, -kMaxOscillationAmplitude, kMaxOscillationAmplitude) ||
+        !FiniteIn(o.Phase, -kMaxOscillationPhase, kMaxOscillationPhase))
+      return "Die Werte der Schwingungen liegen außerhalb des erlaubten Bereichs.";
   return {};
 }
 
@@ -150,6 +160,7 @@ void ApplyZoomEffectValues(const TZoomEffectValues& values, TSimpleZoomVectorTex
   effect.Rotations = values.Rotations;
   effect.Pivot = values.Pivot;
   effect.TurnWithDirection = values.TurnWithDirection ? 1 : 0;
+  for (std::size_t i = 0; i < values.Oscillations.size(); ++i) effect.Oscillations[i] = values.Oscillations[i];
 }
 
 bool CommitTextObjectEffect(TTextSlideShowObject& obj, bool outEffect,
@@ -163,6 +174,135 @@ bool CommitTextObjectEffect(TTextSlideShowObject& obj, bool outEffect,
   if (StoredForm(*copy) == StoredForm(*pair)) return false;
   RecordUndoStep(obj, kTextEffectUndoCaption);
   obj.SetTextEffect(copy.get());
+  return true;
+}
+
+// ---- motion
+
+TTextMotionValues ReadTextMotionValues(TTextSlideShowObject& obj) {
+  TTextMotionValues values;
+  values.PathMode = obj.GetPathMode();
+  values.PathTransformMode = obj.GetPathTransformMode();
+  values.KeyCount = obj.GetMotionPath().GetKeyCount();
+  return values;
+}
+
+std::string CheckTextMotionValues(const TTextMotionValues& values) {
+  if (values.PathMode > 3) return "Unbekannte Pfadart.";
+  return {};
+}
+
+bool CommitTextMotionValues(TTextSlideShowObject& obj, const TTextMotionValues& values) {
+  if (!CheckTextMotionValues(values).empty()) return false;
+  const TTextMotionValues old = ReadTextMotionValues(obj);
+  const bool modeChanged = values.PathMode != old.PathMode;
+  const bool transformChanged = values.PathTransformMode != old.PathTransformMode;
+  if (!modeChanged && !transformChanged && !values.ResetPath) return false;
+  RecordUndoStep(obj, kTextMotionUndoCaption);
+  if (values.ResetPath) {
+    obj.ResetMotionPath();
+    obj.NotifyChanged(kChangePosition, nullptr);
+  }
+  if (modeChanged) obj.SetPathMode(values.PathMode);
+  if (transformChanged) obj.SetPathTransformMode(values.PathTransformMode);
+  return true;
+}
+
+// ---- transparency
+
+namespace {
+
+// Keys in time order; a time that is no number (a damaged document) sorts last.
+bool KeyTimeLess(const TTransparencyKey& a, const TTransparencyKey& b) {
+  if (std::isnan(a.Time) || std::isnan(b.Time)) return !std::isnan(a.Time) && std::isnan(b.Time);
+  return a.Time < b.Time;
+}
+
+}  // namespace
+
+TTransparencyValues ReadTransparencyValues(TSlideShowObject& obj) {
+  TTransparencyValues values;
+  const Ref<ITransparency> transparency = QueryAs<ITransparency>(&obj);
+  TTransparencyCurve* curve = transparency ? transparency->GetTransparencyCurve() : nullptr;
+  if (!curve) return values;
+  values.Animated = true;
+  for (int i = 0; i < curve->GetKeyCount(); ++i) {
+    const TTimeInteger* key = curve->GetKey(i);
+    // A stored value may be anything: one outside 0..255 shows as just outside, so the check
+    // names it instead of the frame quietly changing it.
+    const double alpha = key->GetValue(0);
+    const std::int32_t shown =
+        std::isfinite(alpha) ? static_cast<std::int32_t>(std::lround(std::clamp(alpha, -1.0, 256.0))) : -1;
+    values.Keys.push_back({key->GetTime(), shown, key->GetEdgeType() == etHardEdge});
+  }
+  std::stable_sort(values.Keys.begin(), values.Keys.end(), KeyTimeLess);
+  return values;
+}
+
+std::string CheckTransparencyValues(const TTransparencyValues& values) {
+  if (!values.Animated) return {};
+  if (values.Keys.empty()) return "Bitte legen Sie mindestens einen Zeitpunkt an.";
+  std::vector<double> times;
+  for (const TTransparencyKey& key : values.Keys) {
+    if (!std::isfinite(key.Time) || key.Time < 0 || key.Time > kMaxTransparencyKeyTime)
+      return "Die Zeitpunkte müssen zwischen 0 und " + std::to_string(kMaxTransparencyKeyTime) + " ms liegen.";
+    if (key.Alpha < 0 || key.Alpha > 255) return "Die Deckkraft muss zwischen 0 und 255 liegen.";
+    times.push_back(key.Time);
+  }
+  std::sort(times.begin(), times.end());
+  if (std::adjacent_find(times.begin(), times.end()) != times.end())
+    return "Zwei Zeitpunkte dürfen nicht gleich sein.";
+  return {};
+}
+
+bool CommitTransparencyValues(TSlideShowObject& obj, const TTransparencyValues& values) {
+  const Ref<ITransparency> transparency = QueryAs<ITransparency>(&obj);
+  if (!transparency || !CheckTransparencyValues(values).empty()) return false;
+  TTransparencyValues wanted = values;
+  if (!wanted.Animated) wanted.Keys.clear();
+  std::stable_sort(wanted.Keys.begin(), wanted.Keys.end(), KeyTimeLess);
+  if (ReadTransparencyValues(obj) == wanted) return false;
+  RecordUndoStep(obj, kTransparencyUndoCaption);
+  if (!wanted.Animated) {
+    transparency->FreeTransparencyCurve();
+  } else {
+    TTransparencyCurve* curve = transparency->CreateTransparencyCurve();
+    curve->DeleteAllKeys();
+    for (const TTransparencyKey& key : wanted.Keys) {
+      TTimeInteger* added = curve->AddKey();
+      added->SetTime(key.Time);
+      added->SetValue(0, key.Alpha);
+      added->SetEdgeType(key.HardEdge ? etHardEdge : etSmooth);
+    }
+  }
+  obj.NotifyChanged(kChangeDisplay, nullptr);
+  return true;
+}
+
+TSlideShowObject* TransparencyPropertyObject(const Ref<IProperty>& property) {
+  auto* own = dynamic_cast<TSlideShowObjectTransparencyProperty*>(property.get());
+  IInterface* controller = own ? own->Controller() : nullptr;
+  const Ref<ISlideShowObject> owner = controller ? QueryAs<ISlideShowObject>(controller) : nullptr;
+  return owner ? owner->GetObject() : nullptr;
+}
+
+// ---- effect-pair files
+
+bool LoadTextObjectEffectFile(TTextSlideShowObject& obj, const std::string& fileName, std::string& message) {
+  message.clear();
+  TComplexVectorTextEffect loaded;
+  if (!loaded.LoadFromFile(fileName)) {
+    message = "Die Datei \"" + fileName + "\" ist keine gültige Texteffekt-Datei.";
+    return false;
+  }
+  if (!loaded.GetInEffect() && !loaded.GetOutEffect()) {
+    message = "Die Datei \"" + fileName + "\" enthält keinen bekannten Texteffekt.";
+    return false;
+  }
+  if (const TComplexVectorTextEffect* own = obj.GetTextEffect(); own && StoredForm(*own) == StoredForm(loaded))
+    return true;
+  RecordUndoStep(obj, kTextEffectUndoCaption);
+  obj.SetTextEffect(&loaded);
   return true;
 }
 

@@ -1,20 +1,27 @@
-// What the property frames of text objects and of vector-text effects do, without the toolkit: the
-// values a frame shows, their checks, and how confirmed values reach the object. The frames
-// (TextPropertyFrames.h) only move these values between their controls and these functions, so
-// everything that decides is tested without a display.
+// What the property frames of text objects (text, motion, transparency) and of vector-text effects
+// do, without the toolkit: the values a frame shows, their checks, how confirmed values reach the
+// object, and loading an effect-pair file. The frames (TextPropertyFrames.h) only move these values
+// between their controls and these functions, so everything that decides is tested without a
+// display.
 //
-// A text object inside a document records one undo step ("Text" or "Texteffekt") before a confirmed
-// change; values that equal the object's change nothing and record nothing.
+// An object inside a document records one undo step ("Text", "Texteffekt", "Bewegung" or
+// "Transparenz") before a confirmed change; values that equal the object's change nothing and
+// record nothing.
 //
 // Threads: the thread that owns the object (the main thread for frames).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "persistence/PropertyInt.h"
 #include "platform/FontTypes.h"
+#include "platform/Interface.h"
 #include "platform/Types.h"
+#include "slideshow/VectorTextEffect.h"
 
 namespace ost {
 
@@ -22,10 +29,13 @@ class TBaseSimpleTextSlideShowObject;
 class TTextSlideShowObject;
 class TVectorTextEffect;
 class TSimpleZoomVectorTextEffect;
+class TSlideShowObject;
 
-// The undo captions of the two frames.
+// The undo captions of the frames.
 inline constexpr const char* kTextUndoCaption = "Text";
 inline constexpr const char* kTextEffectUndoCaption = "Texteffekt";
+inline constexpr const char* kTextMotionUndoCaption = "Bewegung";
+inline constexpr const char* kTransparencyUndoCaption = "Transparenz";
 
 // The longest effect the frames accept: one hour in milliseconds.
 inline constexpr std::int32_t kMaxTextEffectDuration = 3600000;
@@ -34,6 +44,11 @@ inline constexpr std::int32_t kMaxCharacterOverlap = 9999;
 inline constexpr float kMinZoom = 0.01f, kMaxZoom = 100.0f;
 inline constexpr std::int32_t kMinPathPoints = 2, kMaxPathPoints = 100;
 inline constexpr std::int32_t kMaxRotations = 100;
+// The latest time of a transparency key: one day in milliseconds.
+inline constexpr std::int32_t kMaxTransparencyKeyTime = 86400000;
+// The limits of an oscillation's frequency, amplitude and phase.
+inline constexpr float kMaxOscillationFrequency = 1000, kMaxOscillationAmplitude = 10000,
+                       kMaxOscillationPhase = 10000;
 
 // ---- the text object's frame
 
@@ -77,6 +92,9 @@ struct TZoomEffectValues {
   std::int32_t Rotations = 0;
   std::uint8_t Pivot = 0;  // 0..8
   bool TurnWithDirection = false;
+  // Horizontal scale, vertical scale, horizontal offset, vertical offset; a kind other than 1 is off
+  // and stays as stored until the frame switches it.
+  std::array<TTextOscillation, 4> Oscillations{};
   friend bool operator==(const TZoomEffectValues&, const TZoomEffectValues&) = default;
 };
 
@@ -97,5 +115,57 @@ void ApplyZoomEffectValues(const TZoomEffectValues& values, TSimpleZoomVectorTex
 // the copy's stored form differs. False when the object has no such effect or nothing changed.
 bool CommitTextObjectEffect(TTextSlideShowObject& obj, bool outEffect,
                             const std::function<void(TVectorTextEffect& effect)>& edit);
+
+// ---- the motion page of a text object
+
+struct TTextMotionValues {
+  std::uint8_t PathMode = 0;           // 0 block, 1 characters along the path (2 and 3 as kept)
+  std::uint8_t PathTransformMode = 1;  // kept with the object as it stands
+  std::int32_t KeyCount = 1;           // shown only: the keys of the motion path
+  bool ResetPath = false;              // on commit the path goes back to its one default key
+  friend bool operator==(const TTextMotionValues&, const TTextMotionValues&) = default;
+};
+
+TTextMotionValues ReadTextMotionValues(TTextSlideShowObject& obj);
+std::string CheckTextMotionValues(const TTextMotionValues& values);
+// Writes what differs after one undo step ("Bewegung"); False, with nothing written, when the
+// values do not pass the check or change nothing.
+bool CommitTextMotionValues(TTextSlideShowObject& obj, const TTextMotionValues& values);
+
+// ---- the transparency page of any object with a transparency (ITransparency)
+
+struct TTransparencyKey {
+  double Time = 0;           // ms from the object's start
+  std::int32_t Alpha = 255;  // 0 invisible .. 255 opaque
+  bool HardEdge = false;
+  friend bool operator==(const TTransparencyKey&, const TTransparencyKey&) = default;
+};
+
+struct TTransparencyValues {
+  bool Animated = false;  // the object has a transparency curve
+  std::vector<TTransparencyKey> Keys;
+  friend bool operator==(const TTransparencyValues&, const TTransparencyValues&) = default;
+};
+
+// The object's curve, its keys in time order; not animated for an object without ITransparency.
+TTransparencyValues ReadTransparencyValues(TSlideShowObject& obj);
+// '' when the values may be confirmed: an animated curve needs a key (a curve without keys would
+// hide the object), keys at distinct times from 0 on with alphas of 0..255.
+std::string CheckTransparencyValues(const TTransparencyValues& values);
+// Replaces the object's curve (or frees it) after one undo step ("Transparenz"); False, with
+// nothing written, for an object without ITransparency, values that do not pass the check or that
+// equal the object's.
+bool CommitTransparencyValues(TSlideShowObject& obj, const TTransparencyValues& values);
+// The object a transparency property (TSlideShowObjectTransparencyProperty, as the transparency
+// page's sources hold it) edits: its controller's object; nullptr for any other property.
+TSlideShowObject* TransparencyPropertyObject(const Ref<IProperty>& property);
+
+// ---- effect-pair files in the text frame
+
+// Loads the pair file FileName into a copy and gives it to the object after one undo step
+// ("Texteffekt"). A file that cannot be read, is of another format or version, or holds no effect
+// this program knows leaves the object as it was: False, with Message saying why. Loading the pair
+// the object already holds changes nothing and answers True.
+bool LoadTextObjectEffectFile(TTextSlideShowObject& obj, const std::string& fileName, std::string& message);
 
 }  // namespace ost

@@ -3,16 +3,22 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "editing/ui/WexoSpinEditWidget.h"
@@ -34,6 +40,8 @@ constexpr const char* kMoveKindNames[] = {"Von oben",         "Von unten",      
                                           "Von links oben",   "Von rechts oben",   "Von links unten",
                                           "Von rechts unten", "Zufälliger Pfad (eckig)", "Zufälliger Pfad (weich)",
                                           "Pfadform"};
+constexpr const char* kPathModeNames[] = {"Text als Block bewegen", "Zeichen entlang des Pfades"};
+constexpr const char* kOscillationNames[] = {"Breite", "Höhe", "Horizontal", "Vertikal"};
 constexpr const char* kPivotNames[] = {"Mitte",      "Links",       "Rechts",      "Oben",        "Unten",
                                        "Links oben", "Rechts oben", "Links unten", "Rechts unten"};
 
@@ -84,6 +92,13 @@ void ShowColor(QPushButton* button, std::uint32_t color) {
   button->setProperty("argb", QVariant::fromValue(color));
 }
 
+// The file dialog that picks an effect-pair file.
+std::string ChooseEffectFile(QWidget* parent) {
+  return QFileDialog::getOpenFileName(parent, QStringLiteral("Texteffekt laden"), QString(),
+                                      QStringLiteral("Alle Dateien (*)"))
+      .toStdString();
+}
+
 }  // namespace
 
 // ---- TSlideShowObjectPropertyFrame
@@ -109,12 +124,15 @@ struct TTextSlideShowObjectPropertyFrame::TControls {
   QComboBox* Alignment = nullptr;
   QComboBox* Placement = nullptr;
   QCheckBox* Antialiased = nullptr;
+  QLabel* EffectName = nullptr;
+  QPushButton* LoadEffect = nullptr;
 };
 
 TTextSlideShowObjectPropertyFrame::TTextSlideShowObjectPropertyFrame() : controls_(std::make_unique<TControls>()) {}
 TTextSlideShowObjectPropertyFrame::~TTextSlideShowObjectPropertyFrame() = default;
 
 void TTextSlideShowObjectPropertyFrame::ReadObject() {
+  effectFileMessage_.clear();
   if (auto* text = dynamic_cast<TBaseSimpleTextSlideShowObject*>(GetObject())) values_ = ReadTextObjectValues(*text);
 }
 
@@ -173,7 +191,19 @@ QWidget* TTextSlideShowObjectPropertyFrame::CreateWidget(QWidget* parent) {
   c.Antialiased = NamedCheck(look, "AntialiasedCheck", "Kantenglättung");
   lookLayout->addRow(c.Antialiased);
   layout->addWidget(look);
+
+  auto* effect = new QGroupBox(QStringLiteral(" Effekt: "), widget);
+  auto* effectLayout = new QHBoxLayout(effect);
+  c.EffectName = new QLabel(effect);
+  c.EffectName->setObjectName(QStringLiteral("EffectNameLabel"));
+  c.EffectName->setWordWrap(true);
+  c.LoadEffect = new QPushButton(QStringLiteral("Effekt laden..."), effect);
+  c.LoadEffect->setObjectName(QStringLiteral("LoadEffectButton"));
+  effectLayout->addWidget(c.EffectName, 1);
+  effectLayout->addWidget(c.LoadEffect);
+  layout->addWidget(effect);
   widget->setFocusProxy(c.Text);
+  QObject::connect(c.LoadEffect, &QPushButton::clicked, widget, [this] { LoadEffectFile(); });
 
   QObject::connect(c.Text, &QPlainTextEdit::textChanged, widget, [this] {
     values_.Text = controls_->Text->toPlainText().toStdString();
@@ -241,6 +271,27 @@ void TTextSlideShowObjectPropertyFrame::UpdateControls() {
   c.Alignment->setCurrentIndex(values.Alignment < c.Alignment->count() ? values.Alignment : -1);
   c.Placement->setCurrentIndex(values.Placement < c.Placement->count() ? values.Placement : -1);
   c.Antialiased->setChecked(values.Antialiased);
+  // The effect pair: only an animated text object has one.
+  auto* animated = dynamic_cast<TTextSlideShowObject*>(GetObject());
+  c.LoadEffect->setEnabled(animated != nullptr);
+  std::string shown = effectFileMessage_;
+  if (shown.empty() && animated) {
+    const TComplexVectorTextEffect* pair = animated->GetTextEffect();
+    shown = pair ? "Effekt: " + pair->Name : std::string("Kein Effekt");
+  }
+  c.EffectName->setText(Q(shown));
+}
+
+bool TTextSlideShowObjectPropertyFrame::LoadEffectFile() {
+  auto* text = dynamic_cast<TTextSlideShowObject*>(GetObject());
+  if (!text) return false;
+  QWidget* widget = GetWidget();
+  const std::string file = chooser_ ? chooser_(widget) : ChooseEffectFile(widget);
+  if (file.empty()) return false;
+  const bool loaded = LoadTextObjectEffectFile(*text, file, effectFileMessage_);
+  UpdateControls();
+  if (loaded) DoChange();
+  return loaded;
 }
 
 // ---- TVectorTexteffectPropertyFrame
@@ -328,6 +379,10 @@ struct TExtZoomVectorTextEffectPropertyFrame::TControls {
   QWidget* Rotations = nullptr;
   QComboBox* Pivot = nullptr;
   QCheckBox* TurnWithDirection = nullptr;
+  QCheckBox* OscillationOn[4] = {};
+  QWidget* Frequency[4] = {};
+  QWidget* Amplitude[4] = {};
+  QWidget* Phase[4] = {};
 };
 
 TExtZoomVectorTextEffectPropertyFrame::TExtZoomVectorTextEffectPropertyFrame()
@@ -396,6 +451,35 @@ void TExtZoomVectorTextEffectPropertyFrame::AddControls(QWidget* widget) {
   form->addRow(c.TurnWithDirection);
   static_cast<QVBoxLayout*>(widget->layout())->addLayout(form);
 
+  // The oscillations: one row each, switched on by its check box.
+  auto* wobble = new QGroupBox(QStringLiteral(" Schwingungen: "), widget);
+  auto* grid = new QGridLayout(wobble);
+  grid->addWidget(new QLabel(QStringLiteral("Frequenz"), wobble), 0, 1);
+  grid->addWidget(new QLabel(QStringLiteral("Amplitude"), wobble), 0, 2);
+  grid->addWidget(new QLabel(QStringLiteral("Phase"), wobble), 0, 3);
+  for (int i = 0; i < 4; ++i) {
+    const std::string n = std::to_string(i);
+    c.OscillationOn[i] = NamedCheck(wobble, ("OscillationCheck" + n).c_str(), kOscillationNames[i]);
+    QObject::connect(c.OscillationOn[i], &QCheckBox::toggled, wobble, [this, i](bool on) {
+      values_.Oscillations[static_cast<std::size_t>(i)].Kind = on ? 1 : 0;
+      DoChange();
+    });
+    auto oscSpin = [this, wobble, i](const std::string& name, float limit, float TTextOscillation::*field) {
+      return NamedSpin(wobble, name.c_str(), TSpinValueType::vtFloat, -limit, limit, [this, i, field](double v) {
+        values_.Oscillations[static_cast<std::size_t>(i)].*field = static_cast<float>(v);
+        DoChange();
+      });
+    };
+    c.Frequency[i] = oscSpin("OscillationFrequencyEdit" + n, kMaxOscillationFrequency, &TTextOscillation::Frequency);
+    c.Amplitude[i] = oscSpin("OscillationAmplitudeEdit" + n, kMaxOscillationAmplitude, &TTextOscillation::Amplitude);
+    c.Phase[i] = oscSpin("OscillationPhaseEdit" + n, kMaxOscillationPhase, &TTextOscillation::Phase);
+    grid->addWidget(c.OscillationOn[i], i + 1, 0);
+    grid->addWidget(c.Frequency[i], i + 1, 1);
+    grid->addWidget(c.Amplitude[i], i + 1, 2);
+    grid->addWidget(c.Phase[i], i + 1, 3);
+  }
+  static_cast<QVBoxLayout*>(widget->layout())->addWidget(wobble);
+
   QObject::connect(c.MoveKind, &QComboBox::currentIndexChanged, widget, [this](int index) {
     if (index < 0) return;
     values_.MoveKind = static_cast<std::uint8_t>(index);
@@ -433,6 +517,14 @@ void TExtZoomVectorTextEffectPropertyFrame::ShowValues() {
   ShowSpin(c.Rotations, v.Rotations);
   c.Pivot->setCurrentIndex(v.Pivot < c.Pivot->count() ? v.Pivot : -1);
   c.TurnWithDirection->setChecked(v.TurnWithDirection);
+  for (std::size_t i = 0; i < v.Oscillations.size(); ++i) {
+    const TTextOscillation& o = v.Oscillations[i];
+    const QSignalBlocker block(c.OscillationOn[i]);
+    c.OscillationOn[i]->setChecked(o.Kind == 1);
+    ShowSpin(c.Frequency[i], o.Frequency);
+    ShowSpin(c.Amplitude[i], o.Amplitude);
+    ShowSpin(c.Phase[i], o.Phase);
+  }
 }
 
 void TExtZoomVectorTextEffectPropertyFrame::Apply(TVectorTextEffect& effect) {
@@ -442,13 +534,225 @@ void TExtZoomVectorTextEffectPropertyFrame::Apply(TVectorTextEffect& effect) {
     TVectorTexteffectPropertyFrame::Apply(effect);
 }
 
+// ---- TTextMotionPropertyFrame
+
+struct TTextMotionPropertyFrame::TControls {
+  QComboBox* PathMode = nullptr;
+  QWidget* PathTransformMode = nullptr;
+  QLabel* KeyCount = nullptr;
+  QCheckBox* ResetPath = nullptr;
+};
+
+TTextMotionPropertyFrame::TTextMotionPropertyFrame() : controls_(std::make_unique<TControls>()) {}
+TTextMotionPropertyFrame::~TTextMotionPropertyFrame() = default;
+
+void TTextMotionPropertyFrame::ReadObject() {
+  if (auto* text = dynamic_cast<TTextSlideShowObject*>(GetObject())) values_ = ReadTextMotionValues(*text);
+}
+
+bool TTextMotionPropertyFrame::Commit() {
+  auto* text = dynamic_cast<TTextSlideShowObject*>(GetObject());
+  if (!text || !CommitTextMotionValues(*text, values_)) return false;
+  // What the object now holds: a reset is done, the key count new.
+  values_ = ReadTextMotionValues(*text);
+  UpdateControls();
+  return true;
+}
+
+QWidget* TTextMotionPropertyFrame::CreateWidget(QWidget* parent) {
+  TControls& c = *controls_;
+  auto* widget = new QWidget(parent);
+  auto* layout = new QVBoxLayout(widget);
+  auto* form = new QFormLayout;
+  c.PathMode = NamedCombo(widget, "PathModeCombo", kPathModeNames);
+  form->addRow(QStringLiteral("Pfadart:"), c.PathMode);
+  c.PathTransformMode = NamedSpin(widget, "PathTransformModeEdit", TSpinValueType::vtInteger, 0, 255, [this](double v) {
+    values_.PathTransformMode = static_cast<std::uint8_t>(std::clamp<long>(std::lround(v), 0, 255));
+    DoChange();
+  });
+  form->addRow(QStringLiteral("Pfadtransformation:"), c.PathTransformMode);
+  c.KeyCount = new QLabel(widget);
+  c.KeyCount->setObjectName(QStringLiteral("KeyCountLabel"));
+  form->addRow(QStringLiteral("Wegpunkte:"), c.KeyCount);
+  c.ResetPath = NamedCheck(widget, "ResetPathCheck", "Bewegungspfad zurücksetzen");
+  form->addRow(c.ResetPath);
+  layout->addLayout(form);
+  layout->addStretch(1);
+  widget->setFocusProxy(c.PathMode);
+
+  QObject::connect(c.PathMode, &QComboBox::currentIndexChanged, widget, [this](int index) {
+    if (index < 0) return;
+    values_.PathMode = static_cast<std::uint8_t>(index);
+    DoChange();
+  });
+  QObject::connect(c.ResetPath, &QCheckBox::toggled, widget, [this](bool on) {
+    values_.ResetPath = on;
+    DoChange();
+  });
+  return widget;
+}
+
+void TTextMotionPropertyFrame::UpdateControls() {
+  TSlideShowObjectPropertyFrame::UpdateControls();
+  GetWidget();
+  TControls& c = *controls_;
+  const TTextMotionValues v = values_;
+  const QSignalBlocker b1(c.PathMode), b2(c.ResetPath);
+  // Modes 2 and 3 (kept from elsewhere) select nothing and stay as they are.
+  c.PathMode->setCurrentIndex(v.PathMode < c.PathMode->count() ? v.PathMode : -1);
+  ShowSpin(c.PathTransformMode, v.PathTransformMode);
+  c.KeyCount->setText(QString::number(v.KeyCount));
+  c.ResetPath->setChecked(v.ResetPath);
+  c.PathMode->setEnabled(GetObject() != nullptr);
+  c.ResetPath->setEnabled(GetObject() != nullptr);
+}
+
+// ---- TSlideShowObjectTransparencyPropertyFrame
+
+struct TSlideShowObjectTransparencyPropertyFrame::TControls {
+  QCheckBox* Animated = nullptr;
+  QTableWidget* Keys = nullptr;
+  QPushButton* Add = nullptr;
+  QPushButton* Remove = nullptr;
+};
+
+namespace {
+
+enum { kTimeColumn = 0, kAlphaColumn = 1, kEdgeColumn = 2 };
+
+// A number typed into a cell; not a number when the text is none.
+double CellNumber(const QTableWidgetItem* item) {
+  bool ok = false;
+  const double value = item ? QLocale::c().toDouble(item->text().trimmed(), &ok) : 0;
+  return ok ? value : std::nan("");
+}
+
+}  // namespace
+
+TSlideShowObjectTransparencyPropertyFrame::TSlideShowObjectTransparencyPropertyFrame()
+    : controls_(std::make_unique<TControls>()) {}
+TSlideShowObjectTransparencyPropertyFrame::~TSlideShowObjectTransparencyPropertyFrame() = default;
+
+void TSlideShowObjectTransparencyPropertyFrame::ReadObject() {
+  values_ = GetObject() ? ReadTransparencyValues(*GetObject()) : TTransparencyValues{};
+}
+
+bool TSlideShowObjectTransparencyPropertyFrame::Commit() {
+  if (!GetObject() || !CommitTransparencyValues(*GetObject(), values_)) return false;
+  values_ = ReadTransparencyValues(*GetObject());
+  UpdateControls();
+  return true;
+}
+
+QWidget* TSlideShowObjectTransparencyPropertyFrame::CreateWidget(QWidget* parent) {
+  TControls& c = *controls_;
+  auto* widget = new QWidget(parent);
+  auto* layout = new QVBoxLayout(widget);
+  c.Animated = NamedCheck(widget, "AnimatedCheck", "Transparenz animieren");
+  layout->addWidget(c.Animated);
+  c.Keys = new QTableWidget(0, 3, widget);
+  c.Keys->setObjectName(QStringLiteral("KeyTable"));
+  c.Keys->setHorizontalHeaderLabels(
+      {QStringLiteral("Zeit (ms)"), QStringLiteral("Deckkraft (0-255)"), QStringLiteral("Harte Kante")});
+  c.Keys->horizontalHeader()->setStretchLastSection(true);
+  c.Keys->verticalHeader()->setVisible(false);
+  c.Keys->setSelectionBehavior(QAbstractItemView::SelectRows);
+  c.Keys->setSelectionMode(QAbstractItemView::SingleSelection);
+  layout->addWidget(c.Keys, 1);
+  auto* buttons = new QHBoxLayout;
+  c.Add = new QPushButton(QStringLiteral("Hinzufügen"), widget);
+  c.Add->setObjectName(QStringLiteral("AddKeyButton"));
+  c.Remove = new QPushButton(QStringLiteral("Entfernen"), widget);
+  c.Remove->setObjectName(QStringLiteral("RemoveKeyButton"));
+  buttons->addWidget(c.Add);
+  buttons->addWidget(c.Remove);
+  buttons->addStretch(1);
+  layout->addLayout(buttons);
+  widget->setFocusProxy(c.Animated);
+
+  QObject::connect(c.Animated, &QCheckBox::toggled, widget, [this](bool on) {
+    values_.Animated = on;
+    // A curve switched on starts opaque, so the object does not vanish.
+    if (on && values_.Keys.empty()) values_.Keys.push_back({});
+    UpdateControls();
+    DoChange();
+  });
+  QObject::connect(c.Keys, &QTableWidget::itemChanged, widget, [this](QTableWidgetItem* item) {
+    const auto row = static_cast<std::size_t>(item->row());
+    if (row >= values_.Keys.size()) return;
+    TTransparencyKey& key = values_.Keys[row];
+    switch (item->column()) {
+      case kTimeColumn:
+        key.Time = CellNumber(item);
+        break;
+      case kAlphaColumn: {
+        // A value that is no whole number in range is kept out of range, so the check refuses it.
+        const double alpha = CellNumber(item);
+        key.Alpha = std::isfinite(alpha) && alpha == std::floor(alpha) && std::abs(alpha) < 1e6
+                        ? static_cast<std::int32_t>(alpha)
+                        : -1;
+        break;
+      }
+      case kEdgeColumn:
+        key.HardEdge = item->checkState() == Qt::Checked;
+        break;
+      default:
+        return;
+    }
+    DoChange();
+  });
+  QObject::connect(c.Add, &QPushButton::clicked, widget, [this] {
+    TTransparencyKey key;
+    for (const TTransparencyKey& k : values_.Keys)
+      if (std::isfinite(k.Time)) key.Time = std::max(key.Time, k.Time + 1000);
+    values_.Animated = true;
+    values_.Keys.push_back(key);
+    UpdateControls();
+    controls_->Keys->setCurrentCell(static_cast<int>(values_.Keys.size()) - 1, kTimeColumn);
+    DoChange();
+  });
+  QObject::connect(c.Remove, &QPushButton::clicked, widget, [this] {
+    const int row = controls_->Keys->currentRow();
+    if (row < 0 || static_cast<std::size_t>(row) >= values_.Keys.size()) return;
+    values_.Keys.erase(values_.Keys.begin() + row);
+    UpdateControls();
+    DoChange();
+  });
+  return widget;
+}
+
+void TSlideShowObjectTransparencyPropertyFrame::UpdateControls() {
+  TSlideShowObjectPropertyFrame::UpdateControls();
+  GetWidget();
+  TControls& c = *controls_;
+  const QSignalBlocker b1(c.Animated), b2(c.Keys);
+  c.Animated->setChecked(values_.Animated);
+  c.Keys->setRowCount(static_cast<int>(values_.Keys.size()));
+  for (std::size_t i = 0; i < values_.Keys.size(); ++i) {
+    const TTransparencyKey& key = values_.Keys[i];
+    const int row = static_cast<int>(i);
+    c.Keys->setItem(row, kTimeColumn, new QTableWidgetItem(QLocale::c().toString(key.Time, 'g', 12)));
+    c.Keys->setItem(row, kAlphaColumn, new QTableWidgetItem(QString::number(key.Alpha)));
+    auto* edge = new QTableWidgetItem;
+    edge->setFlags((edge->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
+    edge->setCheckState(key.HardEdge ? Qt::Checked : Qt::Unchecked);
+    c.Keys->setItem(row, kEdgeColumn, edge);
+  }
+  c.Keys->setEnabled(values_.Animated);
+  c.Remove->setEnabled(values_.Animated && !values_.Keys.empty());
+  c.Animated->setEnabled(GetObject() != nullptr);
+  c.Add->setEnabled(GetObject() != nullptr);
+}
+
 // ---- registration
 
 namespace {
 
 const TClass kTextFrameClasses[] = {TTextSlideShowObjectPropertyFrame::StaticClass(),
                                     TVectorTexteffectPropertyFrame::StaticClass(),
-                                    TExtZoomVectorTextEffectPropertyFrame::StaticClass()};
+                                    TExtZoomVectorTextEffectPropertyFrame::StaticClass(),
+                                    TTextMotionPropertyFrame::StaticClass(),
+                                    TSlideShowObjectTransparencyPropertyFrame::StaticClass()};
 
 }  // namespace
 

@@ -3,7 +3,11 @@
 //
 //   TTextSlideShowObjectPropertyFrame       text, font, colours, draw style, alignment, placement
 //   TVectorTexteffectPropertyFrame          an effect's duration ("Dauer:"), 350 x 240
-//   TExtZoomVectorTextEffectPropertyFrame   every setting of the zoom effect
+//   TExtZoomVectorTextEffectPropertyFrame   every setting of the zoom effect, its oscillations too
+//   TTextMotionPropertyFrame                the text object's motion page: path mode, path
+//                                           transform mode, resetting the path
+//   TSlideShowObjectTransparencyPropertyFrame  the transparency page of any object with a
+//                                           transparency: its curve's keys
 //
 // A frame shows what its object holds when it is given the object; the controls change only the
 // frame's values; Commit checks them and writes them into the object (TextPropertyFrameLogic.h),
@@ -12,6 +16,7 @@
 // Threads: main thread only, after the toolkit's application object exists.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -45,6 +50,11 @@ class TSlideShowObjectPropertyFrame : public TPropertyEditorFrame {
   TSlideShowObject* object_ = nullptr;
 };
 
+// Answers the effect-pair file the user picked, '' when the choice was cancelled.
+using TEffectFileChooser = std::function<std::string(QWidget* parent)>;
+
+// The text frame. Of an animated text object it also shows the effect pair's name and loads a pair
+// file ("Effekt laden..."): the loaded pair goes into the object at once, with its own undo step.
 class TTextSlideShowObjectPropertyFrame : public TSlideShowObjectPropertyFrame {
   OST_CLASS(TTextSlideShowObjectPropertyFrame, TSlideShowObjectPropertyFrame)
 
@@ -59,6 +69,14 @@ class TTextSlideShowObjectPropertyFrame : public TSlideShowObjectPropertyFrame {
   std::string GetValidationMessage() override { return CheckTextObjectValues(values_); }
   void UpdateControls() override;
 
+  // Replaces the file dialog that picks a pair file (nullptr restores the dialog).
+  void SetEffectFileChooser(TEffectFileChooser chooser) { chooser_ = std::move(chooser); }
+  // Lets the user pick a pair file and loads it into the object: True when the object took it.
+  // A cancelled choice answers False and says nothing; a file that could not be loaded leaves the
+  // object as it was and shows why (GetEffectFileMessage).
+  bool LoadEffectFile();
+  const std::string& GetEffectFileMessage() const { return effectFileMessage_; }
+
  protected:
   QWidget* CreateWidget(QWidget* parent) override;
   void ReadObject() override;
@@ -67,6 +85,58 @@ class TTextSlideShowObjectPropertyFrame : public TSlideShowObjectPropertyFrame {
   struct TControls;  // the controls, owned by the widget
   std::unique_ptr<TControls> controls_;
   TTextObjectValues values_;
+  TEffectFileChooser chooser_;
+  std::string effectFileMessage_;
+};
+
+class TTextMotionPropertyFrame : public TSlideShowObjectPropertyFrame {
+  OST_CLASS(TTextMotionPropertyFrame, TSlideShowObjectPropertyFrame)
+
+ public:
+  static std::string EditorCaption() { return "Bewegung"; }
+
+  TTextMotionPropertyFrame();
+  ~TTextMotionPropertyFrame() override;
+
+  const TTextMotionValues& GetValues() const { return values_; }
+  bool Commit() override;
+  std::string GetValidationMessage() override { return CheckTextMotionValues(values_); }
+  void UpdateControls() override;
+
+ protected:
+  QWidget* CreateWidget(QWidget* parent) override;
+  void ReadObject() override;
+
+ private:
+  struct TControls;  // the controls, owned by the widget
+  std::unique_ptr<TControls> controls_;
+  TTextMotionValues values_;
+};
+
+class TSlideShowObjectTransparencyPropertyFrame : public TSlideShowObjectPropertyFrame {
+  OST_CLASS(TSlideShowObjectTransparencyPropertyFrame, TSlideShowObjectPropertyFrame)
+
+ public:
+  static std::string EditorCaption() { return "Transparenz"; }
+
+  TSlideShowObjectTransparencyPropertyFrame();
+  ~TSlideShowObjectTransparencyPropertyFrame() override;
+
+  const TTransparencyValues& GetValues() const { return values_; }
+  // SetObject with the object a transparency property edits (none for any other property).
+  void SetTransparencyProperty(const Ref<IProperty>& property) { SetObject(TransparencyPropertyObject(property)); }
+  bool Commit() override;
+  std::string GetValidationMessage() override { return CheckTransparencyValues(values_); }
+  void UpdateControls() override;
+
+ protected:
+  QWidget* CreateWidget(QWidget* parent) override;
+  void ReadObject() override;
+
+ private:
+  struct TControls;  // the controls, owned by the widget
+  std::unique_ptr<TControls> controls_;
+  TTransparencyValues values_;
 };
 
 // The frame of every effect: its duration. An effect is edited in place (SetEffect) or as the
@@ -134,7 +204,7 @@ class TExtZoomVectorTextEffectPropertyFrame : public TVectorTexteffectPropertyFr
   std::unique_ptr<TControls> controls_;
 };
 
-// Registers the three frame classes by name, and takes them back.
+// Registers the frame classes by name, and takes them back.
 void RegisterTextPropertyFrames();
 void UnregisterTextPropertyFrames();
 
