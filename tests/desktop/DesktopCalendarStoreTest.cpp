@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -219,7 +220,21 @@ class DesktopCalendarStoreTest : public testing::Test {
     // Ending its command ends the session and its bus.
     const std::string pid = test::ReadFileText(folder_ / "session.pid");
     if (!pid.empty()) ::kill(std::atoi(pid.c_str()), SIGTERM);
+    // The session ends its bus once it sees its command end; ended itself first, it would leave the
+    // bus daemon running.
+    for (int i = 0; i < 600 && !pid.empty() && !session_->Exited(); ++i) std::this_thread::sleep_for(100ms);
     session_.reset();
+    // A bus daemon that outlived its session all the same (seen on a loaded machine) is ended by the
+    // configuration file only this test's bus was started with.
+    const std::string config = (folder_ / "bus.conf").string();
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+      const std::string name = entry.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::string command = test::ReadFileText(entry.path() / "cmdline");
+      std::replace(command.begin(), command.end(), '\0', ' ');
+      if (command.find("dbus-daemon") != std::string::npos && command.find(config) != std::string::npos)
+        ::kill(std::stoi(name), SIGTERM);
+    }
   }
 
   // The store's three programs on the session bus, each waited for until it owns its name.

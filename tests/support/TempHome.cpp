@@ -32,6 +32,15 @@ TTempHome::TTempHome() {
     std::filesystem::create_directories(value);
     setenv(name, value.c_str(), 1);
   }
+  // A session bus that is not there: the toolkit and the calendar store find out at once. Without an
+  // address the bus library starts a bus for the display in a forked child, which under the
+  // sanitizers can hang in that child before it execs and then spins on long after its test; with the
+  // developer's own address, tests would talk to the user's real session. Tests that need a bus start
+  // one of their own and name it.
+  const char* bus = "DBUS_SESSION_BUS_ADDRESS";
+  const char* oldBus = std::getenv(bus);
+  saved_.push_back({bus, {oldBus != nullptr, oldBus ? oldBus : ""}});
+  setenv(bus, ("unix:path=" + root_ + "/no-session-bus").c_str(), 1);
 }
 
 TTempHome::~TTempHome() {

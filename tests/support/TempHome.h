@@ -1,6 +1,7 @@
 // Gives a test its own HOME and XDG folders: while a TTempHome lives, HOME, XDG_CONFIG_HOME,
 // XDG_CONFIG_DIRS, XDG_DATA_HOME, XDG_DATA_DIRS, XDG_CACHE_HOME and TMPDIR point below a fresh
-// temporary folder, so no test reads or writes the developer's own settings. The destructor restores
+// temporary folder, so no test reads or writes the developer's own settings, and
+// DBUS_SESSION_BUS_ADDRESS names a session bus that is not there. The destructor restores
 // the variables and removes the folder. Every test program also runs inside one of these (see
 // TempHome.cpp; a helper process stays in the one of the test that started it); a test that needs a
 // clean hive of its own makes another.
