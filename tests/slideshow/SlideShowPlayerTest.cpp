@@ -1098,5 +1098,68 @@ TEST_F(BackgroundMusicTest, AnItemWithFadeInStartsSilentAndGetsAFade) {
   EXPECT_EQ(player_->Events.Count(), 0);
 }
 
+// The headless player plays a show of 6 s with background music into the sound system's wave writer,
+// one frame per mix buffer. The music is one 2 s sine with a fade-in and a fade-out of 500 ms each;
+// a round lasts as long as its items (the gap after the last one is not part of it), so rounds start
+// at 0, 2, 4 and 6 s. After the last object the end fade-out of 1000 ms takes every sound down to
+// silence. The RMS of the written samples, as a share of the level of the sine at full volume,
+// follows that schedule; every round's fade-out runs its whole length.
+TEST_F(BackgroundMusicTest, TheWrittenMusicRisesAndFallsInItsRoundsAndFadesOutAtTheEnd) {
+  const std::string out = (std::filesystem::path(home_.Root()) / "mix.wav").string();
+  {
+    Ref<TSoundSystem> system = Make<TSoundSystem>(std::string(), false);
+    system->SoundProperties()->WaveWriterFile = out;
+    system->Initialize(false, 5, 48000, 0, 0, 0, 1, 0, 0);
+    ASSERT_TRUE(system->IsInitialized());
+    TOwned<TSlideShow> show = NewShow();
+    AddPainter(show->Items(), 6000, kRed);
+    TMusicProperties* music = show->MusicProperties();
+    music->Loop = true;
+    music->EndFadeOut = 1000;
+    TMusicPlayListItem* item = music->PlayList()->Add(Sine("sine.wav", 2));
+    item->FadeIn = 500;
+    item->FadeOut = 500;
+    item->GapAfter = 500;
+    THeadlessSlideShowPlayer player;
+    player.SoundSystem = Ref<ISoundSystem>(static_cast<ISoundSystem*>(system.get()));
+    player.Start(show.get());
+    for (double clock = 0; clock < 7600; clock += system->GetMixBufferTime()) {
+      player.RenderAt(static_cast<std::int32_t>(clock));
+      system->Update();
+    }
+    player.Stop();
+    player.SoundSystem = nullptr;
+  }
+  const test::TWavData wav = test::ReadWav(out);
+  const double full = 0.5 / std::sqrt(2.0);
+  const auto level = [&](int fromMs, int toMs) { return test::Rms(wav, 0, fromMs * 48, toMs * 48) / full; };
+  struct TSpan {
+    const char* what;
+    int from, to;
+    double expected, tolerance;
+  };
+  // A linear ramp from a to b has the RMS sqrt((a² + ab + b²) / 3).
+  const auto ramp = [](double a, double b) { return std::sqrt((a * a + a * b + b * b) / 3); };
+  const TSpan spans[] = {
+      {"round 1 fades in", 100, 200, ramp(0.2, 0.4), 0.1},
+      {"round 1 fades in", 300, 400, ramp(0.6, 0.8), 0.1},
+      {"round 1 at full volume", 600, 1400, 1.0, 0.05},
+      {"round 1 fades out", 1600, 1700, ramp(0.8, 0.6), 0.1},
+      {"round 1 fades out", 1800, 1900, ramp(0.4, 0.2), 0.1},
+      {"round 2 fades in", 2100, 2200, ramp(0.2, 0.4), 0.1},
+      {"round 2 at full volume", 2600, 3400, 1.0, 0.05},
+      {"round 2 fades out", 3600, 3700, ramp(0.8, 0.6), 0.1},
+      {"round 2 fades out", 3800, 3900, ramp(0.4, 0.2), 0.1},
+      {"round 3 fades in", 4300, 4400, ramp(0.6, 0.8), 0.1},
+      {"round 3 at full volume", 4600, 5400, 1.0, 0.05},
+      {"round 3 fades out", 5800, 5900, ramp(0.4, 0.2), 0.1},
+      {"round 4 fades in under the end fade-out", 6300, 6400, ramp(0.6 * 0.7, 0.8 * 0.6), 0.1},
+      {"the end fade-out", 6800, 6900, ramp(0.2, 0.1), 0.08},
+      {"after the end", 7100, 7900, 0.0, 0.02},
+  };
+  for (const TSpan& span : spans)
+    EXPECT_NEAR(level(span.from, span.to), span.expected, span.tolerance) << span.what << " " << span.from;
+}
+
 }  // namespace
 }  // namespace ost
