@@ -227,11 +227,6 @@ TEST_F(QvsToolFramesTest, RefusesBadArgumentsWithOneLineAndWritesNothing) {
 // (the content changes again), and Escape ends the tool with status 0. Every wait polls, so that a
 // slow machine only takes longer.
 TEST_F(QvsToolFramesTest, PlayShowsTheFramesInAWindowAndEndsOnEscape) {
-#if defined(__SANITIZE_THREAD__)
-  // The tool built with ThreadSanitizer prepares the pictures too slowly for the minute the tool
-  // runner allows a run on two cores; its threads are checked by the player tests in this program.
-  GTEST_SKIP() << "too slow under ThreadSanitizer for the tool runner's limit";
-#endif
   if (std::system("command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v xwd >/dev/null") != 0)
     GTEST_SKIP() << "xvfb-run, xdotool or xwd is missing";
   WritePicture("rot.png", 0xFFE01010);
