@@ -6,6 +6,8 @@ THeadlessSlideShowPlayer::THeadlessSlideShowPlayer() {
   // Every call of RenderAt draws: the frame clock paces nothing here.
   FrameClockEnabled = false;
   SetOutputSize(320, 240);
+  // Here, not in the base's constructor: the benchmark's stop watch reads this player's clock.
+  RunCPUBenchmark();
 }
 
 THeadlessSlideShowPlayer::~THeadlessSlideShowPlayer() {

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <thread>
 
 #include "imaging/Bitmap32Imp.h"
+#include "imaging/Bitmap32Text.h"
+#include "imaging/Bitmap32Tools.h"
 #include "platform/InterfaceList.h"
 #include "platform/fonts/FontLookup.h"
 #include "slideshow/BaseBitmapSlideShowObject.h"
@@ -76,6 +79,30 @@ bool Contains(const std::vector<TSlideShowObject*>& list, TSlideShowObject* obj)
 
 }  // namespace
 
+// ---- stop watches
+
+TRealTimeSlideShowPlayerStopWatch::TRealTimeSlideShowPlayerStopWatch(TBaseSlideShowPlayer* player)
+    : player_(player) {
+  // The base constructor started on the base clock; start again on the player's.
+  Restart(0);
+}
+
+std::uint32_t TRealTimeSlideShowPlayerStopWatch::Now() { return static_cast<std::uint32_t>(player_->GetRealTime()); }
+
+TSlideShowPlayerStopWatch::TSlideShowPlayerStopWatch(TBaseSlideShowPlayer* player)
+    : TRealTimeSlideShowPlayerStopWatch(player) {
+  Restart(0);
+}
+
+std::uint32_t TSlideShowPlayerStopWatch::Now() { return static_cast<std::uint32_t>(Player()->GetTime()); }
+
+std::string FormatFrameRate(std::int64_t frames, std::int64_t elapsedUs) {
+  if (elapsedUs <= 0) return "? fps";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f fps", static_cast<double>(frames) * 1e6 / static_cast<double>(elapsedUs));
+  return text;
+}
+
 TClass FindDefaultPlayerClass(const TPlugins* registry) {
   if (!registry) return nullptr;
   TClass first = nullptr;
@@ -106,6 +133,33 @@ TBaseSlideShowPlayer::~TBaseSlideShowPlayer() {
     RemoveShowFonts();
   } catch (...) {
   }
+}
+
+std::unique_ptr<TStopWatch> TBaseSlideShowPlayer::MakeStopWatch() {
+  return std::make_unique<TSlideShowPlayerStopWatch>(this);
+}
+
+std::unique_ptr<TStopWatch> TBaseSlideShowPlayer::MakeBenchmarkStopWatch() {
+  return std::make_unique<TSlideShowPlayerStopWatch>(this);
+}
+
+void TBaseSlideShowPlayer::RunCPUBenchmark() {
+  constexpr std::int32_t kIterations = 1000000;
+  std::unique_ptr<TStopWatch> watch = MakeBenchmarkStopWatch();
+  watch->Restart(0);
+  // Volatile keeps the loop from being folded away.
+  volatile double value = 1.0;
+  for (std::int32_t i = 0; i < kIterations; ++i) value = value * 1.0000001 + 0.5 / (i + 1.0);
+  std::int32_t elapsed = watch->Stop();
+  if (elapsed <= 0) elapsed = 1;
+  BenchmarkValuePtr measured = TIntegerBenchmarkValue::Create(kIterations);
+  measured->SetTime(elapsed);
+  benchmark_.AddValue("CPU", std::move(measured));
+}
+
+std::int64_t TBaseSlideShowPlayer::ProcessClockMicroseconds() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 void TBaseSlideShowPlayer::InstallShowFonts() {
@@ -216,6 +270,8 @@ void TBaseSlideShowPlayer::InitSlideShow(std::int32_t startTime, TSlideShowObjec
   // What the workers finished joins the active list before the first frame.
   UpdateObjectLists(properties_->CurrentOnly, true);
   Log("Post init slideshow time: " + std::to_string(GetTime()) + " ms");
+  framesCounted_ = 0;
+  frameRateStart_ = ProcessClockMicroseconds();
   if (startTime != 0) SyncActiveObjects();
   if (StartPaused) {
     paused_ = true;
@@ -512,8 +568,15 @@ std::int32_t TBaseSlideShowPlayer::PlayObject(TSlideShowObject* obj, bool finalC
   TBitmap32* front = GetFrontBuffer();
   const std::int32_t now = GetTime();
   if (front) {
-    if (auto* bitmap = dynamic_cast<TBaseBitmapSlideShowObject*>(obj))
-      return bitmap->PlayFrame(*front, GetBackBuffer(), now, finalCall);
+    if (auto* bitmap = dynamic_cast<TBaseBitmapSlideShowObject*>(obj)) {
+      const std::int32_t wait = bitmap->PlayFrame(*front, GetBackBuffer(), now, finalCall);
+      if (!finalCall && !bitmap->Bitmap() && bitmap->GetLoadState() == kLoadStateFailed) {
+        // The picture could not be loaded: its placeholder fills the output for its time.
+        bitmap->PaintPlaceholderRect(*front, front->BoundsRect());
+        dirty_.Add(front->BoundsRect());
+      }
+      return wait;
+    }
     if (auto* text = dynamic_cast<TBaseSimpleTextSlideShowObject*>(obj))
       return text->PlayFrame(*front, GetBackBuffer(), now, finalCall);
     if (Ref<IPlayerFrame> frame = QueryAs<IPlayerFrame>(obj))
@@ -646,7 +709,32 @@ std::int32_t TBaseSlideShowPlayer::RenderFrame() {
     presented_->AddList(&merged);
     PresentRects(*presented_, merged);
   }
+  if (ShowFrameRate) DrawFrameRate();
   return result;
+}
+
+void TBaseSlideShowPlayer::DrawFrameRate() {
+  // The overlay is a help for the eye: whatever goes wrong in it leaves the frame as it is.
+  try {
+    ++framesCounted_;
+    const std::int64_t now = ProcessClockMicroseconds();
+    TBitmap32* front = GetFrontBuffer();
+    if (front) {
+      const TFont font;
+      const std::int32_t height = MeasureText(font, "Wg", kDTSingleLine).cy;
+      const TRect area{0, 0, 100, height};
+      front->FillRectS(area, 0xFFFFFFFF);
+      DrawTextOnBitmap32(*front, font, area, FormatFrameRate(framesCounted_, now - frameRateStart_), 0xFF000000,
+                         kDTLeft | kDTSingleLine);
+      if (presented_) {
+        presented_->Add(area);
+        PresentRect(*presented_, area);
+      }
+    }
+    framesCounted_ = 0;
+    frameRateStart_ = now;
+  } catch (...) {
+  }
 }
 
 // ---- pause and jumps
@@ -960,7 +1048,7 @@ void TBaseSlideShowPlayer::UpdateObjectLists(bool currentOnly, bool initDueObjec
       }
     }
     const std::int32_t after = init ? init->GetInitState() : kInitNone;
-    if (!IsDone(obj) || after == kInitFailed) {
+    if ((!IsDone(obj) || after == kInitFailed) && !KeepWithPlaceholder(obj)) {
       Log("Fehler bei der Initialisierung von " + obj->GetName() + ". Objekt und Abhängigkeiten werden entfernt.");
       RemoveFailed(obj);
     } else if (!Contains(active_, obj)) {
@@ -970,6 +1058,25 @@ void TBaseSlideShowPlayer::UpdateObjectLists(bool currentOnly, bool initDueObjec
   }
   SortLists();
   initialUpdate_ = false;
+}
+
+bool TBaseSlideShowPlayer::KeepWithPlaceholder(TSlideShowObject* obj) {
+  auto* picture = dynamic_cast<TBaseBitmapSlideShowObject*>(obj);
+  if (!picture || picture->GetLoadState() != kLoadStateFailed) return false;
+  // The picture's later steps need the picture it could not load: they are left out, and the object
+  // paints its placeholder for its time. What depends on it cannot be prepared from it.
+  for (TSlideShowObject* dependant : DependantsOf(obj, true)) {
+    Log("Entferne abhängendes Objekt " + dependant->GetName());
+    timeList_.Remove(dependant);
+    Erase(initializing_, dependant);
+    if (Contains(active_, dependant)) {
+      ResetObject(dependant);
+      Erase(active_, dependant);
+    }
+  }
+  picture->SetInitState(kInitDone);
+  picture->SignalReady();
+  return true;
 }
 
 void TBaseSlideShowPlayer::RemoveFailed(TSlideShowObject* obj) {
@@ -1027,9 +1134,100 @@ Ref<IBitmap32> TBaseSlideShowPlayer::MakeTarget() {
 
 void TBaseSlideShowPlayer::InitializeObjects(std::int32_t availableTime) {
   QueueForWorkers();
-  // Objects without a worker hand-over are prepared on the frame thread when they are due; every
-  // object kind of the engine is prepared by the workers.
-  (void)availableTime;
+  if (initializing_.empty()) return;
+  const bool limit = availableTime != -1 && !(paused_ && !pauseAtPosition_);
+  std::unique_ptr<TStopWatch> watch = MakeStopWatch();
+  watch->Restart(0);
+  if (limit) availableTime = std::max(availableTime - 50, 0);
+  Ref<IBitmap32> target;
+  std::vector<TPreparationStep> steps;
+  bool anyDue = false;
+  while (!initializing_.empty()) {
+    const int collected = CollectSteps(steps, std::int64_t{availableTime} - watch->GetTime(), limit, anyDue, anyDue);
+    if (collected != 1 && !(collected == 2 && anyDue)) break;
+    // A round that finds no step makes no progress: what is left waits for the next call (with a
+    // clock that stands still, as a caller-turned clock may, waiting here would never end).
+    if (steps.empty()) break;
+    // Nothing ran when the first step did not fit; the rest waits for the next call rather than
+    // spinning here until the time is up.
+    if (!RunSteps(steps, limit, availableTime, *watch, target)) break;
+    if (paused_ && watch->GetTime() > 200) break;
+  }
+}
+
+int TBaseSlideShowPlayer::CollectSteps(std::vector<TPreparationStep>& steps, std::int64_t remaining, bool limit,
+                                       bool dueOnly, bool& anyDue) {
+  if (limit && remaining < 0) return 0;
+  int result = 0;
+  const std::int32_t now = GetTime();
+  for (TSlideShowObject* obj : initializing_) {
+    auto* playable = dynamic_cast<TPlayableSlideShowObject*>(obj);
+    // Objects that answer IInitializable are the workers'.
+    if (!playable || QueryAs<IInitializable>(obj) || playable->IsInitialized()) continue;
+    const std::int32_t due = playable->GetShowStartTime();
+    if (dueOnly && limit && due > now) continue;
+    const bool isDue = due <= now;
+    if (isDue) anyDue = true;
+    if (!playable->GetInitList()) playable->PrepareInitList(this, 0);
+    while (playable->GetInitList()->Count() == 0 && !playable->NextInitLevel())
+      playable->PrepareInitList(this, playable->GetInitList()->GetLevel());
+    result = std::max(result, 1);
+    if (playable->GetInitList()->GetLevel() == kInitLevelDone || !AreDependenciesInitialized(obj, true, false))
+      continue;
+    const TSlideShowObjectInitializationList& list = *playable->GetInitList();
+    for (int i = 0; i < list.Count(); ++i) {
+      const TSlideShowObjectInitialization& step = list.GetItem(i);
+      if (limit && step.Cost > remaining && !isDue) {
+        result = 2;
+        continue;
+      }
+      steps.push_back({playable, step.Cost, step.Id, due});
+      remaining -= step.Cost;
+    }
+  }
+  if (result == 2 && !steps.empty()) result = 1;
+  return result;
+}
+
+bool TBaseSlideShowPlayer::RunSteps(std::vector<TPreparationStep>& steps, bool limit, std::int32_t available,
+                                    TStopWatch& watch, Ref<IBitmap32>& target) {
+  std::stable_sort(steps.begin(), steps.end(), [](const TPreparationStep& a, const TPreparationStep& b) {
+    return a.Due != b.Due ? a.Due < b.Due : a.Cost < b.Cost;
+  });
+  bool ran = false;
+  std::size_t next = 0;
+  while (next < steps.size()) {
+    const TPreparationStep step = steps[next];
+    if (limit && std::int64_t{step.Cost} >= std::int64_t{available} - watch.GetTime() && step.Due > GetTime()) break;
+    if (!target) target = MakeTarget();
+    const std::int32_t started = GetTime();
+    const std::int32_t level = step.Object->GetInitList() ? step.Object->GetInitList()->GetLevel() : 0;
+    ran = true;
+    if (!step.Object->InitializeStep(target, this, step.Id)) {
+      Log("Initialisierung von " + step.Object->GetName() + ", Level " + std::to_string(level) +
+          " nicht erfolgreich");
+      if (!KeepWithPlaceholder(step.Object)) {
+        // Its other steps go with it; what depends on it cannot be prepared any more either.
+        RemoveFailed(step.Object);
+        ResetObject(step.Object);
+      }
+      steps.erase(std::remove_if(steps.begin() + static_cast<std::ptrdiff_t>(next), steps.end(),
+                                 [&](const TPreparationStep& s) { return s.Object == step.Object; }),
+                  steps.end());
+      continue;
+    }
+    Log("Initialisierung von " + step.Object->GetName() + " abgeschlossen (Start " + std::to_string(started) +
+        " ms, Zeit " + std::to_string(GetTime()) + " ms, verfügbar " + std::to_string(available) + " ms, Schritt " +
+        std::to_string(step.Id) + ", Level " + std::to_string(level) + ")");
+    Log("Initialisierung von " + step.Object->GetName() + ", Level " + std::to_string(level) + " abgeschlossen");
+    TSlideShowObjectInitializationList* list = step.Object->GetInitList();
+    if (list) list->DeleteById(step.Id);
+    // The level is done: the next round collects the next level's steps.
+    if (list && list->Count() == 0 && !step.Object->IsInitialized()) break;
+    ++next;
+  }
+  steps.clear();
+  return ran;
 }
 
 void TBaseSlideShowPlayer::ReleaseStaleObjects() {

@@ -16,7 +16,10 @@
 //   the jumps, pause and resume and DoneSlideShow (the concrete player's loop). It alone owns the
 //   show while a run lasts, the time list, the initializing and active lists, the dirty and presented
 //   rectangles, the clock state and the flags. The lists hold borrowed pointers to objects of the
-//   show; an object leaves them before it is reset or freed.
+//   show; an object leaves them before it is reset or freed. Playable objects that do not answer
+//   IInitializable are prepared step by step on this thread only (InitializeObjects), so their
+//   initialization lists are the frame thread's too. The frame-rate counters and the stop watches
+//   (which read the clocks) are the frame thread's; the benchmark has a lock of its own.
 // - The initialization workers (TThreadedInitialization) touch an object only through IInitializable
 //   between its queuing and its ready signal; the frame thread reads an object's prepared state only
 //   after IsReady answered True or WaitUntilReady returned, and cancels every job before the objects
@@ -40,6 +43,7 @@
 #include "framework/Plugins.h"
 #include "imaging/bitmap/Bitmap32.h"
 #include "imaging/RectTools.h"
+#include "slideshow/Benchmark.h"
 #include "slideshow/SlideShowObjectEvents.h"
 #include "slideshow/SlideShowPlayerProperties.h"
 #include "slideshow/SoundHighPriorityEvents.h"
@@ -49,6 +53,7 @@ namespace ost {
 
 class TBaseSlideShowPlayer;
 class TDummySlideShowObject;
+class TPlayableSlideShowObject;
 class TSlideShow;
 class TSlideShowObjectList;
 class TThreadedInitialization;
@@ -118,6 +123,34 @@ class TSlideShowPlayerMeta : public TPluginMeta<T, TSlideShowPlayerClassInfo> {
   bool IsPreferredPlayerClass() const override { return std::is_base_of_v<IPreferredSlideShowPlayer, T>; }
 };
 
+// A stop watch on the player's real-time clock (GetRealTime). It keeps the player, which must outlive
+// it; it belongs to the frame thread like the clock it reads.
+class TRealTimeSlideShowPlayerStopWatch : public TStopWatch {
+ public:
+  explicit TRealTimeSlideShowPlayerStopWatch(TBaseSlideShowPlayer* player);
+
+ protected:
+  std::uint32_t Now() override;
+  TBaseSlideShowPlayer* Player() const { return player_; }
+
+ private:
+  TBaseSlideShowPlayer* player_;
+};
+
+// A stop watch on the player's show clock (GetTime): it stands still while the show clock does, and
+// a player whose clock its caller turns measures in the caller's time.
+class TSlideShowPlayerStopWatch : public TRealTimeSlideShowPlayerStopWatch {
+ public:
+  explicit TSlideShowPlayerStopWatch(TBaseSlideShowPlayer* player);
+
+ protected:
+  std::uint32_t Now() override;
+};
+
+// The text of the frame-rate overlay: "%.2f fps" of Frames over ElapsedUs microseconds, "? fps" when
+// no time has passed.
+std::string FormatFrameRate(std::int64_t frames, std::int64_t elapsedUs);
+
 // What HandleShowEnd decided: 0 and 4 restart the show, 1 finishes the player.
 enum : std::uint8_t { kShowEndRestart = 0, kShowEndFinish = 1, kShowEndRestartAsked = 4 };
 
@@ -160,6 +193,22 @@ class TBaseSlideShowPlayer : public Implements<TInterfacedPlugin, ISoundPlayer, 
   // The answer to the question at the show's end (end actions 2 and 3); the base answers 1.
   virtual std::uint8_t QueryEndOfShow() { return 1; }
   virtual bool NeedsShowCopy() { return false; }
+
+  // ---- time measurement
+  // The stop watch of the preparation budget (InitializeObjects) and the one of the CPU benchmark;
+  // both run on the show clock.
+  virtual std::unique_ptr<TStopWatch> MakeStopWatch();
+  virtual std::unique_ptr<TStopWatch> MakeBenchmarkStopWatch();
+  // Times a fixed loop of 1,000,000 floating-point iterations with the benchmark stop watch and adds
+  // the time (at least 1 ms) to the player's benchmark under "CPU" with the amount 1,000,000. A
+  // concrete player runs it at the end of its constructor, once its clocks exist.
+  virtual void RunCPUBenchmark();
+  // The player's own benchmark (the object kinds use the program-wide one).
+  TBenchmark& Benchmark() { return benchmark_; }
+  // Microseconds of the process clock (monotonic), for the frame-rate overlay.
+  virtual std::int64_t ProcessClockMicroseconds();
+  // Draws the frame rate (frames per second since the previous frame) at the output's top left.
+  bool ShowFrameRate = false;
 
   // ---- sound
   // Takes the sound system the concrete player offers (MakeSoundSystem); none is fine.
@@ -249,7 +298,11 @@ class TBaseSlideShowPlayer : public Implements<TInterfacedPlugin, ISoundPlayer, 
   void SetPlayerProperties(TProperties* source);
   void PreInitialize(std::int32_t availableTime);
   void UpdateObjectLists(bool currentOnly, bool initDueObjects);
-  // Available -1: no limit.
+  // Prepares the objects of the initializing list: hands the objects the workers prepare to them and
+  // runs the steps of the other playable objects on the frame thread, cheapest due step first, within
+  // AvailableTime less 50 ms as the show clock measures it (-1: no limit; no limit either while paused
+  // without a pause position). A step that does not fit stays for a later call, unless its object is
+  // due; a failing step takes its object (and what depends on it) out of the run.
   void InitializeObjects(std::int32_t availableTime);
   void ReleaseStaleObjects();
   void SyncActiveObjects();
@@ -277,6 +330,23 @@ class TBaseSlideShowPlayer : public Implements<TInterfacedPlugin, ISoundPlayer, 
   bool IsActive(TSlideShowObject* obj) const;
 
  private:
+  // One preparation step chosen for the frame thread.
+  struct TPreparationStep {
+    TPlayableSlideShowObject* Object = nullptr;
+    std::int32_t Cost = 0;
+    std::int32_t Id = 0;
+    std::int32_t Due = 0;
+  };
+  // 0 nothing, 1 steps or work pending, 2 steps exist but none fits (Remaining < 0 with a limit).
+  int CollectSteps(std::vector<TPreparationStep>& steps, std::int64_t remaining, bool limit, bool dueOnly,
+                   bool& anyDue);
+  // Whether a step ran.
+  bool RunSteps(std::vector<TPreparationStep>& steps, bool limit, std::int32_t available, TStopWatch& watch,
+                Ref<IBitmap32>& target);
+  // A picture that cannot be loaded stays in the run and shows its placeholder; only what depends on
+  // it leaves. True when Obj is such a picture (it then counts as prepared).
+  bool KeepWithPlaceholder(TSlideShowObject* obj);
+  void DrawFrameRate();
   // Run ids, expansion and show start times before a run.
   void PrepareRun();
   void InstallShowFonts();
@@ -316,6 +386,9 @@ class TBaseSlideShowPlayer : public Implements<TInterfacedPlugin, ISoundPlayer, 
   TRectList dirty_;
   std::vector<std::string> showFonts_;
   std::unique_ptr<TRectList> presented_;
+  TBenchmark benchmark_;
+  std::int64_t framesCounted_ = 0;
+  std::int64_t frameRateStart_ = 0;
 
   std::int32_t startPosition_ = 0;
   std::int32_t showDuration_ = 0;

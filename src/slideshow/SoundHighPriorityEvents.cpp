@@ -197,6 +197,7 @@ void TBackgroundMusicHighPriorityEvent::PrepareItems() {
   playing_.clear();
   total_ = -2;
   rounds_ = 0;
+  roundStart_ = 0;
   if (!list) return;
   data_.resize(static_cast<std::size_t>(list->Count()));
   std::int64_t total = 0;
@@ -342,7 +343,9 @@ void TBackgroundMusicHighPriorityEvent::FadeAndStopItems(std::int32_t t) {
       if (!d.Fade && t < e) {
         TSlideShowSound* sound = item->Sound();
         if (sound) {
-          d.Fade = std::make_unique<TFadeBackgroundMusicHighPriorityEvent>(Player(), e, kFadeModeSound, sound, 0,
+          // The fade ends with the item: its end within the round, on the music clock.
+          const auto end = static_cast<std::int32_t>(std::clamp<std::int64_t>(roundStart_ + e, 0, INT32_MAX));
+          d.Fade = std::make_unique<TFadeBackgroundMusicHighPriorityEvent>(Player(), end, kFadeModeSound, sound, 0,
                                                                           item->FadeOut);
           Player()->AddHighPriorityEvent(d.Fade.get());
           d.FadingOut = true;
@@ -391,6 +394,7 @@ bool TBackgroundMusicHighPriorityEvent::Execute() {
     } else if (!playing_.empty() && list->CurrentItem == -1) {
       StopAll();
     }
+    roundStart_ = t - t % total_;
     t %= total_;
   } else if (!playing_.empty() && list->CurrentItem == -1) {
     StopAll();

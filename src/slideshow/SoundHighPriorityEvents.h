@@ -188,6 +188,9 @@ class TBackgroundMusicHighPriorityEvent : public THighPriorityEvent {
   std::vector<int> playing_;
   std::int64_t total_ = -2;
   int rounds_ = 0;
+  // Where the current round began on the music clock: item times are taken within the round, fades
+  // run on the music clock.
+  std::int64_t roundStart_ = 0;
 };
 
 }  // namespace ost

@@ -9,7 +9,16 @@
 #include <vector>
 
 #include "../framework/ServicesFixture.h"
+#include "GoldenFrame.h"
+#include "imaging/effects/BitmapFXImp.h"
+#include "persistence/FileAccessImp.h"
+#include "persistence/FileAccessTools.h"
+#include "persistence/metadata/MetaDataRegister.h"
 #include "platform/codecs/PictureFormats.h"
+#include "slideshow/CollectionSlideShowObject.h"
+#include "slideshow/PicSlideShowObject.h"
+#include "slideshow/PictureSlideShowObject.h"
+#include "slideshow/SlideShow.h"
 #include "support/ToolRun.h"
 
 namespace ost {
@@ -113,6 +122,89 @@ TEST_F(QvsToolFramesTest, FramesShowTheCaptionAndTheWatermark) {
   EXPECT_EQ(captionPixels[1], 0);
 }
 
+// Three two-coloured pictures of five seconds each that fade in from black over their first second
+// and out over their last, written by the tool at five times: the middle of the first picture, half
+// way through the second's fade-in, the middle of the second, half way through its fade-out, and the
+// middle of the third. The strip of the five frames is compared with frames checked by eye once; beside
+// that, each frame shows its picture's two colours where they lie, at full strength in the middles
+// and at half strength over black half way through a fade.
+TEST_F(QvsToolFramesTest, FadingPicturesMatchTheirCheckedFrames) {
+  struct TPicture {
+    const char* name;
+    TColor32 first, second;  // left and right half, or top and bottom half
+    bool vertical;
+  };
+  const TPicture pictures[] = {{"links.png", 0xFFE01010, 0xFFF0F0F0, true},
+                               {"oben.png", 0xFF10E010, 0xFF101010, false},
+                               {"rechts.png", 0xFFF0F010, 0xFF1010E0, true}};
+  for (const TPicture& p : pictures) {
+    std::vector<TColor32> pixels(160 * 120);
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 160; ++x) pixels[static_cast<std::size_t>(y) * 160 + x] = (p.vertical ? x < 80 : y < 60) ? p.first : p.second;
+    CreateGraphicByExtension(p.name)->SaveToFile((dir / p.name).string(), {pixels.data(), 160, 120});
+  }
+  {
+    RegisterMetaData();
+    RegisterOnDemandInterface<IBitmapFXTree>(Ref<ICreator>(Make<TBitmapFXTreeCreator>()));
+    RegisterFileAccess(Make<TFileAccess>().As<IFileAccess>());
+    RegisterCollectionClasses();
+    RegisterPicSlideShowObjectClasses();
+    RegisterPictureSlideShowObject();
+    TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+    for (const TPicture& p : pictures) {
+      auto* picture = New<TPictureSlideShowObject>();
+      show->Items()->AddObject(picture);
+      picture->SetFileName((dir / p.name).string());
+      picture->SetDuration(5000);
+      TExtPicSlideShowObjectComponent* part = picture->PicturePart();
+      part->FreeTransition();
+      for (const auto& [time, alpha] : {std::pair{0, 0}, std::pair{1000, 255}, std::pair{4000, 255}, std::pair{5000, 0}}) {
+        TTimeInteger* key = part->CreateTransparencyCurve()->AddKey();
+        key->SetTime(time);
+        key->SetValue(0, alpha);
+      }
+    }
+    ASSERT_TRUE(show->SaveToFile((dir / "blende.qvs").string()));
+    show.reset();
+    UnregisterPictureSlideShowObject();
+    UnregisterPicSlideShowObjectClasses();
+    UnregisterCollectionClasses();
+  }
+  const TToolRun run = Run("frames blende.qvs 128x96 2500,5500,7500,9500,12500 b-");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  struct TFrame {
+    const char* name;
+    int picture;
+    double strength;
+  };
+  const TFrame frames[] = {{"b-2500.png", 0, 1.0},
+                           {"b-5500.png", 1, 0.5},
+                           {"b-7500.png", 1, 1.0},
+                           {"b-9500.png", 1, 0.5},
+                           {"b-12500.png", 2, 1.0}};
+  TBitmap32 strip;
+  strip.SetSize(128 * 5, 96);
+  const auto scaled = [](TColor32 c, double f) {
+    TColor32 out = 0xFF000000;
+    for (int shift : {0, 8, 16}) out |= static_cast<TColor32>(std::lround(((c >> shift) & 0xFF) * f)) << shift;
+    return out;
+  };
+  for (int i = 0; i < 5; ++i) {
+    const TPixelBuffer frame = Read(frames[i].name);
+    ASSERT_EQ(frame.Width(), 128) << frames[i].name;
+    ASSERT_EQ(frame.Height(), 96) << frames[i].name;
+    for (int y = 0; y < 96; ++y)
+      for (int x = 0; x < 128; ++x) strip.SetPixel(128 * i + x, y, frame.Pixel(x, y));
+    const TPicture& p = pictures[frames[i].picture];
+    // The picture fills the frame (same aspect): a point well inside each half.
+    const TColor32 first = frame.Pixel(p.vertical ? 30 : 64, p.vertical ? 48 : 20);
+    const TColor32 second = frame.Pixel(p.vertical ? 98 : 64, p.vertical ? 48 : 76);
+    EXPECT_TRUE(Near(first, scaled(p.first, frames[i].strength), 12)) << frames[i].name << " " << std::hex << first;
+    EXPECT_TRUE(Near(second, scaled(p.second, frames[i].strength), 12)) << frames[i].name << " " << std::hex << second;
+  }
+  ExpectGoldenFrame(strip, "QvsToolFadeFrames.png", 60, 300);
+}
+
 TEST_F(QvsToolFramesTest, RefusesBadArgumentsWithOneLineAndWritesNothing) {
   WritePicture("rot.png", 0xFFE01010);
   ASSERT_EQ(Run("create liste.qvs rot.png").Status, 0);
@@ -135,11 +227,6 @@ TEST_F(QvsToolFramesTest, RefusesBadArgumentsWithOneLineAndWritesNothing) {
 // (the content changes again), and Escape ends the tool with status 0. Every wait polls, so that a
 // slow machine only takes longer.
 TEST_F(QvsToolFramesTest, PlayShowsTheFramesInAWindowAndEndsOnEscape) {
-#if defined(__SANITIZE_THREAD__)
-  // The tool built with ThreadSanitizer prepares the pictures too slowly for the minute the tool
-  // runner allows a run on two cores; its threads are checked by the player tests in this program.
-  GTEST_SKIP() << "too slow under ThreadSanitizer for the tool runner's limit";
-#endif
   if (std::system("command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v xwd >/dev/null") != 0)
     GTEST_SKIP() << "xvfb-run, xdotool or xwd is missing";
   WritePicture("rot.png", 0xFFE01010);

@@ -11,11 +11,14 @@
 #include "../framework/ServicesFixture.h"
 #include "SlideShowTestTools.h"
 #include "imaging/effects/BitmapFXImp.h"
+#include "persistence/FileAccessImp.h"
+#include "persistence/FileAccessTools.h"
 #include "persistence/PluginStreaming.h"
 #include "platform/Streams.h"
 #include "platform/fonts/FontLookup.h"
 #include "slideshow/HeadlessSlideShowPlayer.h"
 #include "slideshow/MusicPlayList.h"
+#include "slideshow/PicSlideShowObject.h"
 #include "slideshow/MusicProperties.h"
 #include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/SlideShow.h"
@@ -454,6 +457,279 @@ TEST_F(SlideShowPlayerTest, AnObjectThatCannotBePreparedLeavesTheRunAndTheShowGo
   EXPECT_EQ(player.GetFrontBuffer()->GetPixel(1, 1), kGreen);
 }
 
+// A playable object the frame thread prepares (it does not answer IInitializable). Its steps are
+// given as (level, cost); a step moves the player's show clock on by its cost, as if it had taken
+// that long, so the budget is measured on a clock the test controls.
+class TSteppedObject : public TTestPainter {
+  OST_CLASS(TSteppedObject, TTestPainter)
+
+ public:
+  struct TStep {
+    std::int32_t Level, Cost;
+  };
+  HRESULT QueryInterface(const TGUID& iid, void** obj) noexcept override {
+    if (iid == IInitializable::IID) {
+      *obj = nullptr;
+      return E_NOINTERFACE;
+    }
+    return TTestPainter::QueryInterface(iid, obj);
+  }
+  std::int32_t GetMaxInitLevel() override {
+    std::int32_t level = -1;
+    for (const TStep& step : Steps) level = std::max(level, step.Level);
+    return level;
+  }
+  void AddInitSteps(TObject* player, std::int32_t level) override {
+    TTestPainter::AddInitSteps(player, level);
+    for (std::size_t i = 0; i < Steps.size(); ++i)
+      if (Steps[i].Level == level) GetInitList()->Add({static_cast<std::int32_t>(i), level, Steps[i].Cost});
+  }
+  bool InitializeStep(const Ref<IBitmap32>&, TObject* player, std::int32_t id) override {
+    Ran.push_back(id);
+    auto* headless = dynamic_cast<THeadlessSlideShowPlayer*>(player);
+    headless->SetTime(headless->GetTime() + Steps[static_cast<std::size_t>(id)].Cost);
+    return id != FailAt;
+  }
+
+  std::vector<TStep> Steps;
+  std::vector<std::int32_t> Ran;
+  std::int32_t FailAt = -1;
+};
+
+class FrameThreadStepsTest : public SlideShowPlayerTest {
+ protected:
+  // A painter from 0 to 5000 ms, then the stepped object for 1000 ms. The horizons are short, so the
+  // stepped object is taken up only from 4000 ms on and the start prepares nothing of it.
+  void SetUp() override {
+    SlideShowPlayerTest::SetUp();
+    show_ = NewShow();
+    AddPainter(show_->Items(), 5000, kRed);
+    stepped_ = New<TSteppedObject>();
+    stepped_->SetDuration(1000);
+    stepped_->Color = kGreen;
+    stepped_->Steps = {{0, 30}, {0, 20}, {1, 200}};
+    show_->Items()->AddObject(stepped_);
+    player_.PlayerProperties()->LookAhead = 1000;
+    player_.PlayerProperties()->WorkerLookAhead = 1000;
+    player_.Start(show_.get());
+  }
+  void TearDown() override {
+    player_.Stop();
+    SlideShowPlayerTest::TearDown();
+  }
+  // Sets the clock to Time and takes the stepped object into the initializing list.
+  void TakeUpAt(std::int32_t time) {
+    player_.SetTime(time);
+    player_.UpdateObjectLists(false, false);
+    ASSERT_EQ(player_.InitializingObjects(), (std::vector<TSlideShowObject*>{stepped_}));
+  }
+
+  TOwned<TSlideShow> show_;
+  TSteppedObject* stepped_ = nullptr;
+  THeadlessSlideShowPlayer player_;
+};
+
+// With 150 ms to the next frame the budget is 100 ms: the first level's two steps (cheaper first)
+// fit, the 200 ms step of the next level does not and waits, round after round, until its object is
+// due; then it runs whatever it costs. Every step runs exactly once.
+TEST_F(FrameThreadStepsTest, AStepOverTheBudgetWaitsForALaterRoundAndNoneIsLost) {
+  EXPECT_TRUE(stepped_->Ran.empty());
+  TakeUpAt(4200);
+  player_.InitializeObjects(150);
+  EXPECT_EQ(stepped_->Ran, (std::vector<std::int32_t>{1, 0}));
+  EXPECT_EQ(player_.GetTime(), 4250);
+  for (int round = 0; round < 3; ++round) {
+    player_.InitializeObjects(150);
+    EXPECT_EQ(stepped_->Ran, (std::vector<std::int32_t>{1, 0})) << round;
+  }
+  EXPECT_FALSE(stepped_->IsInitialized());
+  player_.SetTime(5000);
+  player_.InitializeObjects(150);
+  EXPECT_EQ(stepped_->Ran, (std::vector<std::int32_t>{1, 0, 2}));
+  // Prepared, it plays in its time, and nothing runs twice.
+  player_.RenderAt(5300);
+  EXPECT_EQ(stepped_->Ran, (std::vector<std::int32_t>{1, 0, 2}));
+  EXPECT_TRUE(stepped_->IsInitialized());
+  EXPECT_EQ(player_.ActiveObjects(), (std::vector<TSlideShowObject*>{stepped_}));
+  EXPECT_EQ(player_.GetFrontBuffer()->GetPixel(1, 1), kGreen);
+}
+
+// The budget is the time to the next frame less 50 ms; a paused player (without a pause position)
+// and a call without a limit prepare everything.
+TEST_F(FrameThreadStepsTest, TheBudgetLeavesFiftyMillisecondsAndPauseLiftsIt) {
+  struct TCase {
+    const char* why;
+    std::int32_t available;
+    bool paused;
+    std::vector<std::int32_t> ran;
+  };
+  const TCase cases[] = {
+      {"40 ms leave no time", 40, false, {}},
+      {"70 ms leave 20 ms: too little for the 20 ms step", 70, false, {}},
+      {"71 ms leave 21 ms: room for the 20 ms step only", 71, false, {1}},
+      {"while paused there is no limit", 40, true, {1, 0, 2}},
+      {"no limit", -1, false, {1, 0, 2}},
+  };
+  for (const TCase& c : cases) {
+    player_.Stop();
+    stepped_->Ran.clear();
+    player_.Start(show_.get());
+    if (c.paused) player_.Pause();
+    TakeUpAt(4200);
+    player_.InitializeObjects(c.available);
+    EXPECT_EQ(stepped_->Ran, c.ran) << c.why;
+  }
+}
+
+TEST_F(FrameThreadStepsTest, AFailingStepTakesItsObjectOutOfTheRun) {
+  stepped_->FailAt = 0;
+  TakeUpAt(4200);
+  player_.InitializeObjects(-1);
+  EXPECT_EQ(stepped_->Ran, (std::vector<std::int32_t>{1, 0}));
+  EXPECT_TRUE(player_.InitializingObjects().empty());
+  EXPECT_EQ(player_.TimeList().FindItem(stepped_), nullptr);
+  player_.RenderAt(5300);
+  EXPECT_TRUE(stepped_->Frames.empty());
+  EXPECT_EQ(stepped_->Ran, (std::vector<std::int32_t>{1, 0}));
+}
+
+// A picture whose file is missing shows the placeholder for its time (a white cross with black
+// edges in a white frame with a black inner edge, over the whole output), and the show goes on.
+TEST_F(SlideShowPlayerTest, APictureThatCannotBeLoadedShowsItsPlaceholderForItsTime) {
+  test::TTempHome home;
+  RegisterFileAccess(Make<TFileAccess>().As<IFileAccess>());
+  TOwned<TSlideShow> show = NewShow();
+  auto* picture = New<TPicSlideShowObject>();
+  picture->SetFileName(home.Temp() + "/fehlt.jpg");
+  picture->SetDuration(1000);
+  show->Items()->AddObject(picture);
+  TTestPainter* next = AddPainter(show->Items(), 1000, kGreen);
+  THeadlessSlideShowPlayer player;
+  constexpr TColor32 kGrey = 0xFF808080;
+  player.Background = kGrey;
+  player.SetOutputSize(320, 240);
+  player.Start(show.get());
+  ASSERT_NE(player.TimeList().FindItem(picture), nullptr);
+  player.RenderAt(500);
+  EXPECT_EQ(player.ActiveObjects(), (std::vector<TSlideShowObject*>{picture}));
+  const TBitmap32& frame = *player.GetFrontBuffer();
+  EXPECT_EQ(frame.GetPixel(160, 0), 0xFFFFFFFF) << "the white frame";
+  EXPECT_EQ(frame.GetPixel(160, 1), kBlack) << "its black inner edge";
+  EXPECT_EQ(frame.GetPixel(0, 120), 0xFFFFFFFF);
+  EXPECT_EQ(frame.GetPixel(1, 120), kBlack);
+  EXPECT_EQ(frame.GetPixel(40, 30), 0xFFFFFFFF) << "the cross";
+  EXPECT_EQ(frame.GetPixel(279, 30), 0xFFFFFFFF) << "the cross";
+  EXPECT_EQ(frame.GetPixel(5, 60), kGrey) << "the rest is not painted";
+  player.RenderAt(1500);
+  EXPECT_FALSE(next->Frames.empty());
+  EXPECT_EQ(player.GetFrontBuffer()->GetPixel(1, 1), kGreen);
+  EXPECT_EQ(player.GetFrontBuffer()->GetPixel(160, 120), kGrey) << "the placeholder has gone with its time";
+  player.Stop();
+}
+
+// A show clock that moves on by 7 ms at every reading once ticking.
+class TTickingPlayer : public THeadlessSlideShowPlayer {
+  OST_CLASS(TTickingPlayer, THeadlessSlideShowPlayer)
+
+ public:
+  std::int32_t GetTime() override { return Ticking ? (Ticks += 7) : THeadlessSlideShowPlayer::GetTime(); }
+  bool Ticking = false;
+  std::int32_t Ticks = 0;
+};
+
+// A process clock the test sets.
+class TClockedPlayer : public THeadlessSlideShowPlayer {
+  OST_CLASS(TClockedPlayer, THeadlessSlideShowPlayer)
+
+ public:
+  std::int64_t ProcessClockMicroseconds() override { return Us; }
+  std::int64_t Us = 0;
+};
+
+// The stop watches read the player's clocks: the show clock, or the real-time clock.
+TEST_F(SlideShowPlayerTest, StopWatchesRunOnThePlayersClocks) {
+  THeadlessSlideShowPlayer player;
+  player.SetTime(1000);
+  player.SetRealTime(50000);
+  TSlideShowPlayerStopWatch show(&player);
+  TRealTimeSlideShowPlayerStopWatch real(&player);
+  show.Restart(100);
+  player.SetTime(1500);
+  EXPECT_EQ(show.GetTime(), 600);
+  player.SetTime(1700);
+  EXPECT_EQ(show.Stop(), 800);
+  player.SetTime(2500);
+  EXPECT_EQ(show.GetTime(), 800) << "stopped";
+  show.Resume();
+  player.SetTime(2600);
+  EXPECT_EQ(show.GetTime(), 900);
+  show.SetTime(0);
+  player.SetTime(2700);
+  EXPECT_EQ(show.GetTime(), 100);
+  EXPECT_EQ(real.GetTime(), 0) << "the real-time clock has not moved";
+  player.SetRealTime(50250);
+  EXPECT_EQ(real.GetTime(), 250);
+}
+
+// The CPU benchmark is timed on the show clock; a clock that stands still gives 1 ms, not 0.
+TEST_F(SlideShowPlayerTest, TheCpuBenchmarkGoesIntoThePlayersBenchmark) {
+  TTickingPlayer player;
+  TBenchmarkValueList* cpu = player.Benchmark().FindSeries("cpu");
+  ASSERT_NE(cpu, nullptr);
+  ASSERT_EQ(cpu->GetCount(), 1);
+  EXPECT_EQ(cpu->GetItem(0).GetAmount(), 1000000);
+  EXPECT_EQ(cpu->GetItem(0).GetTime(), 1);
+  player.Ticking = true;
+  player.RunCPUBenchmark();
+  ASSERT_EQ(cpu->GetCount(), 1);
+  EXPECT_EQ(cpu->GetItem(0).GetTime(), 7);
+}
+
+TEST_F(SlideShowPlayerTest, TheFrameRateTextCountsFramesOverTheMeasuredTime) {
+  struct TCase {
+    std::int64_t frames, elapsedUs;
+    const char* text;
+  };
+  for (const TCase& c : {TCase{3, 0, "? fps"}, TCase{1, 1000000, "1.00 fps"}, TCase{30, 1000000, "30.00 fps"},
+                         TCase{1, 3000000, "0.33 fps"}, TCase{1, 33000, "30.30 fps"}})
+    EXPECT_EQ(FormatFrameRate(c.frames, c.elapsedUs), c.text) << c.frames << " " << c.elapsedUs;
+}
+
+// With the overlay on, every frame fills a 100-pixel box at the top left, writes the rate in it and
+// presents the box; the rest of the frame is the show's.
+TEST_F(SlideShowPlayerTest, TheFrameRateOverlaySitsAtTheTopLeftOfEveryFrame) {
+  TOwned<TSlideShow> show = NewShow();
+  AddPainter(show->Items(), 5000, kGreen, {0, 0, 320, 240});
+  TClockedPlayer player;
+  player.ShowFrameRate = true;
+  player.Start(show.get());
+  for (std::int32_t time : {100, 133}) {
+    player.Us += 33000;
+    player.RenderAt(time);
+    const std::vector<TRect>& presented = player.LastPresented();
+    ASSERT_FALSE(presented.empty());
+    const TRect box = presented.back();
+    EXPECT_EQ(box.Left, 0);
+    EXPECT_EQ(box.Top, 0);
+    EXPECT_EQ(box.Right, 100);
+    EXPECT_GT(box.Bottom, 5);
+    EXPECT_LT(box.Bottom, 60);
+    const TBitmap32& frame = *player.GetFrontBuffer();
+    int white = 0, dark = 0;
+    for (int y = 0; y < box.Bottom; ++y)
+      for (int x = 0; x < 100; ++x) {
+        const TColor32 c = frame.GetPixel(x, y);
+        white += c == 0xFFFFFFFF;
+        dark += (c & 0xFF) < 0x40 && ((c >> 8) & 0xFF) < 0x40;
+      }
+    EXPECT_GT(white, 100 * box.Bottom / 2) << time;
+    EXPECT_GT(dark, 20) << time << ": the text";
+    EXPECT_EQ(frame.GetPixel(150, 5), kGreen) << time;
+    EXPECT_EQ(frame.GetPixel(50, box.Bottom + 2), kGreen) << time;
+  }
+  player.Stop();
+}
+
 TEST_F(SlideShowPlayerTest, ALostDeviceKeepsThePauseStateItFound) {
   TOwned<TSlideShow> show = NewShow();
   AddPainter(show->Items(), 1000, kRed);
@@ -820,6 +1096,69 @@ TEST_F(BackgroundMusicTest, AnItemWithFadeInStartsSilentAndGetsAFade) {
   EXPECT_TRUE(event.Execute());  // the round has ended, and there is no loop
   EXPECT_FALSE(event.IsPlaying(0));
   EXPECT_EQ(player_->Events.Count(), 0);
+}
+
+// The headless player plays a show of 6 s with background music into the sound system's wave writer,
+// one frame per mix buffer. The music is one 2 s sine with a fade-in and a fade-out of 500 ms each;
+// a round lasts as long as its items (the gap after the last one is not part of it), so rounds start
+// at 0, 2, 4 and 6 s. After the last object the end fade-out of 1000 ms takes every sound down to
+// silence. The RMS of the written samples, as a share of the level of the sine at full volume,
+// follows that schedule; every round's fade-out runs its whole length.
+TEST_F(BackgroundMusicTest, TheWrittenMusicRisesAndFallsInItsRoundsAndFadesOutAtTheEnd) {
+  const std::string out = (std::filesystem::path(home_.Root()) / "mix.wav").string();
+  {
+    Ref<TSoundSystem> system = Make<TSoundSystem>(std::string(), false);
+    system->SoundProperties()->WaveWriterFile = out;
+    system->Initialize(false, 5, 48000, 0, 0, 0, 1, 0, 0);
+    ASSERT_TRUE(system->IsInitialized());
+    TOwned<TSlideShow> show = NewShow();
+    AddPainter(show->Items(), 6000, kRed);
+    TMusicProperties* music = show->MusicProperties();
+    music->Loop = true;
+    music->EndFadeOut = 1000;
+    TMusicPlayListItem* item = music->PlayList()->Add(Sine("sine.wav", 2));
+    item->FadeIn = 500;
+    item->FadeOut = 500;
+    item->GapAfter = 500;
+    THeadlessSlideShowPlayer player;
+    player.SoundSystem = Ref<ISoundSystem>(static_cast<ISoundSystem*>(system.get()));
+    player.Start(show.get());
+    for (double clock = 0; clock < 7600; clock += system->GetMixBufferTime()) {
+      player.RenderAt(static_cast<std::int32_t>(clock));
+      system->Update();
+    }
+    player.Stop();
+    player.SoundSystem = nullptr;
+  }
+  const test::TWavData wav = test::ReadWav(out);
+  const double full = 0.5 / std::sqrt(2.0);
+  const auto level = [&](int fromMs, int toMs) { return test::Rms(wav, 0, fromMs * 48, toMs * 48) / full; };
+  struct TSpan {
+    const char* what;
+    int from, to;
+    double expected, tolerance;
+  };
+  // A linear ramp from a to b has the RMS sqrt((a² + ab + b²) / 3).
+  const auto ramp = [](double a, double b) { return std::sqrt((a * a + a * b + b * b) / 3); };
+  const TSpan spans[] = {
+      {"round 1 fades in", 100, 200, ramp(0.2, 0.4), 0.1},
+      {"round 1 fades in", 300, 400, ramp(0.6, 0.8), 0.1},
+      {"round 1 at full volume", 600, 1400, 1.0, 0.05},
+      {"round 1 fades out", 1600, 1700, ramp(0.8, 0.6), 0.1},
+      {"round 1 fades out", 1800, 1900, ramp(0.4, 0.2), 0.1},
+      {"round 2 fades in", 2100, 2200, ramp(0.2, 0.4), 0.1},
+      {"round 2 at full volume", 2600, 3400, 1.0, 0.05},
+      {"round 2 fades out", 3600, 3700, ramp(0.8, 0.6), 0.1},
+      {"round 2 fades out", 3800, 3900, ramp(0.4, 0.2), 0.1},
+      {"round 3 fades in", 4300, 4400, ramp(0.6, 0.8), 0.1},
+      {"round 3 at full volume", 4600, 5400, 1.0, 0.05},
+      {"round 3 fades out", 5800, 5900, ramp(0.4, 0.2), 0.1},
+      {"round 4 fades in under the end fade-out", 6300, 6400, ramp(0.6 * 0.7, 0.8 * 0.6), 0.1},
+      {"the end fade-out", 6800, 6900, ramp(0.2, 0.1), 0.08},
+      {"after the end", 7100, 7900, 0.0, 0.02},
+  };
+  for (const TSpan& span : spans)
+    EXPECT_NEAR(level(span.from, span.to), span.expected, span.tolerance) << span.what << " " << span.from;
 }
 
 }  // namespace

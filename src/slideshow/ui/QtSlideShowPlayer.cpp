@@ -37,12 +37,14 @@ class TWindowFramePlayer : public TBaseSlideShowPlayer {
   OST_CLASS(TWindowFramePlayer, TBaseSlideShowPlayer)
 
  public:
-  TWindowFramePlayer() = default;
+  // The CPU benchmark runs once the clocks below exist.
+  TWindowFramePlayer() { RunCPUBenchmark(); }
   TWindowFramePlayer(TFrameSlot* slot, QPaintDeviceWindow* window, int width, int height) : slot_(slot), window_(window) {
     front_.SetSize(width, height);
     back_.SetSize(width, height);
     front_.Clear(0xFF000000);
     back_.Clear(0xFF000000);
+    RunCPUBenchmark();
   }
   ~TWindowFramePlayer() override {
     try {
