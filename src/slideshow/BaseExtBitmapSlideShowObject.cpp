@@ -522,7 +522,7 @@ bool TBaseExtBitmapSlideShowObject::ScaleBitmap(const TRect& area, std::uint8_t 
       } else {
         bitmap->SetDrawMode(dmOpaque);
       }
-      const TRect placed = DrawFrame(*prescaled, *bitmap, frame, GetAlignmentOffset(frame));
+      DrawFrame(*prescaled, *bitmap, frame, GetAlignmentOffset(frame));
       bitmap->SetDrawMode(mode);
       bitmap->SetCombineMode(combine);
       prescaled->SetDrawMode(mode);
@@ -531,8 +531,7 @@ bool TBaseExtBitmapSlideShowObject::ScaleBitmap(const TRect& area, std::uint8_t 
       TBaseBitmapPlayHelper* helper = CreatePlayHelper();
       helper->Prescaled = true;
       helper->SizeMatched = true;
-      // Where the picture itself lies; the rest of the bitmap is background.
-      helper->PrescaledDest = placed;
+      helper->PrescaledDest = frame.Dest;
     } else {
       TPoint size{requiredW, requiredH};
       if (GetFitMode() != kFitStretch)
@@ -737,26 +736,23 @@ bool TBaseExtBitmapSlideShowObject::PlayInto(TBitmap32& target, TPlayFrame& f, b
   frameBitmap.SetMasterAlpha(f.Alpha);
   if (f.Prescaled) {
     if (f.Alpha != 255) {
-      // A fading object blends only the picture's own pixels over what lies below: the background
-      // that fills the rest of the prescaled bitmap would otherwise veil the whole target with its
-      // colour (a fading watermark would darken the picture under it everywhere).
-      const TRect part = IntersectRect(PlayHelper() ? PlayHelper()->PrescaledDest : TRect{}, frameBitmap.BoundsRect());
-      if (RectHasArea(part)) {
-        // The prescaled bitmap covers the target; a target of another size gets the part scaled alike.
-        const double sx = static_cast<double>(RectWidth(bounds)) / frameBitmap.Width();
-        const double sy = static_cast<double>(RectHeight(bounds)) / frameBitmap.Height();
-        const TRect dest{static_cast<std::int32_t>(Round(part.Left * sx)), static_cast<std::int32_t>(Round(part.Top * sy)),
-                         static_cast<std::int32_t>(Round(part.Right * sx)),
-                         static_cast<std::int32_t>(Round(part.Bottom * sy))};
-        frameBitmap.SetDrawMode(dmBlend);
-        target.Draw(dest, part, frameBitmap);
-        AddUpdateRect(IntersectRect(dest, bounds));
+      // The picture and its background fade together.
+      if (!transitionBuffer_ || transitionBuffer_->Width() != bounds.Right || transitionBuffer_->Height() != bounds.Bottom) {
+        transitionBuffer_ = std::make_unique<TBitmap32>();
+        transitionBuffer_->SetSize(bounds.Right, bounds.Bottom);
       }
-      return true;
+      transitionBuffer_->Clear(GetBackgroundColor());
+      frameBitmap.SetMasterAlpha(255);
+      frameBitmap.SetDrawMode(f.Blend ? dmBlend : dmOpaque);
+      transitionBuffer_->Draw(transitionBuffer_->BoundsRect(), frameBitmap.BoundsRect(), frameBitmap);
+      transitionBuffer_->SetDrawMode(dmBlend);
+      transitionBuffer_->SetMasterAlpha(f.Alpha);
+      target.Draw(0, 0, *transitionBuffer_);
+    } else {
+      target.FillRectTS(bounds, GetBackgroundColor());
+      frameBitmap.SetDrawMode(f.Blend ? dmBlend : dmOpaque);
+      target.Draw(bounds, frameBitmap.BoundsRect(), frameBitmap);
     }
-    target.FillRectTS(bounds, GetBackgroundColor());
-    frameBitmap.SetDrawMode(f.Blend ? dmBlend : dmOpaque);
-    target.Draw(bounds, frameBitmap.BoundsRect(), frameBitmap);
     AddUpdateRect(bounds);
     return true;
   }

@@ -661,55 +661,5 @@ TEST_F(BaseExtBitmapSlideShowObjectTest, PanningWithoutZoomCopiesPixelsOneToOne)
   }
 }
 
-// A watermark prescaled to the output, fading over the picture below it: inside its place the
-// picture and the watermark mix by the fade; everywhere else the picture keeps its colours exactly,
-// whatever background the watermark's prescaled bitmap carries.
-TEST_F(BaseExtBitmapSlideShowObjectTest, AFadingPrescaledWatermarkLeavesThePictureAroundItAlone) {
-  constexpr TColor32 kLeft = 0xFF336699, kRight = 0xFFCC8844;  // the picture below: two halves
-  struct TCase {
-    const char* why;
-    TColor32 background;
-    std::int32_t opacity;
-  };
-  const TCase cases[] = {
-      {"opaque black background, half faded", 0xFF000000, 128},
-      {"opaque white background, nearly in", 0xFFFFFFFF, 250},
-      {"transparent background, half faded", 0x00000000, 128},
-      {"half-transparent background, a quarter in", 0x80FF00FF, 64},
-      {"opaque background, just starting", 0xFF000000, 1},
-  };
-  for (const TCase& c : cases) {
-    TOwned<TBaseExtBitmapSlideShowObject> obj = PlayedObject(kBlue);
-    obj->SetBitmap(Solid(20, 10, kBlue));
-    obj->SetPrescaleMode(1);
-    obj->SetBackgroundColor(c.background);
-    obj->SetPositionRect(TDoubleRect{0.5, 0.5, 1, 1});  // the bottom-right quarter: 40 x 30 at (40, 30)
-    ASSERT_TRUE(obj->ScalePreparedBitmap(TRect{0, 0, 80, 60}, 0)) << c.why;
-    ASSERT_TRUE(obj->PlayHelper() && obj->PlayHelper()->Prescaled) << c.why;
-    TTimeInteger* key = obj->CreateTransparencyCurve()->AddKey();
-    key->SetTime(0);
-    key->SetValue(0, c.opacity);
-    TBitmap32 back;
-    back.SetSize(80, 60);
-    back.FillRectS(0, 0, 40, 60, kLeft);
-    back.FillRectS(40, 0, 80, 60, kRight);
-    obj->PlayFrame(back, nullptr, 1500, false);
-    // The 20 x 10 picture fitted into the 40 x 30 key is 40 x 20, centred: (40, 35)-(80, 55).
-    int changed = 0;
-    for (int y = 0; y < 60; ++y)
-      for (int x = 0; x < 80; ++x) {
-        if (x >= 40 && y >= 35 && y < 55) continue;
-        if (back.GetPixel(x, y) != (x < 40 ? kLeft : kRight)) ++changed;
-      }
-    EXPECT_EQ(changed, 0) << c.why;
-    // Inside, the blue picture over the right half by the fade: each channel R + (B - R) * a / 255.
-    const TColor32 p = back.GetPixel(60, 45);
-    const auto mix = [&](int below, int above) { return below + (above - below) * c.opacity / 255.0; };
-    EXPECT_NEAR((p >> 16) & 0xFF, mix(0xCC, 0x00), 1.5) << c.why;
-    EXPECT_NEAR((p >> 8) & 0xFF, mix(0x88, 0x00), 1.5) << c.why;
-    EXPECT_NEAR(p & 0xFF, mix(0x44, 0xFF), 1.5) << c.why;
-  }
-}
-
 }  // namespace
 }  // namespace ost
