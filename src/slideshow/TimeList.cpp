@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "slideshow/PictureSlideShowObject.h"
 #include "slideshow/PlayableSlideShowObject.h"
 
 namespace ost {
@@ -12,6 +13,9 @@ bool TTimeList::IsTimelineObject(TSlideShowObject* obj) {
   for (TSlideShowObject* o = obj; o && depth <= kMaxObjectTreeDepth; o = o->GetParentObject(), ++depth)
     if (!o->GetEnabled()) return false;
   if (QueryAs<IChapter>(obj)) return false;
+  // The parts of a composite the player expands are played through the copies of the expansion;
+  // played themselves they would draw (or sound) a second time, on the composite's track.
+  if (TSlideShowObject* composite = GetCompositeOwner(obj); composite && Supports<IExpandable>(composite)) return false;
   return FindCollageAncestor(obj) == nullptr;
 }
 
