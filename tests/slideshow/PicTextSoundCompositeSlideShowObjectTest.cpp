@@ -21,6 +21,7 @@
 #include "persistence/metadata/MetaDataRegister.h"
 #include "slideshow/Benchmark.h"
 #include "slideshow/SlideShow.h"
+#include "slideshow/MergeSlideShowObject.h"
 #include "slideshow/PicTextSoundPreviewEditor.h"
 #include "slideshow/SlideShowProperties.h"
 #include "slideshow/UndoList.h"
@@ -555,6 +556,28 @@ TEST_F(PicTextSoundCompositeTest, PaintToMergesTheCaptionWithTheAlphaBelow) {
     else
       EXPECT_GT(offColour, 0);
   }
+}
+
+// A collage merging the captioned picture: the picture fills its place alone and the caption lies
+// below it, as the composite paints itself for the collage's size, instead of picture and caption
+// squeezed together into the picture's place.
+TEST_F(PicTextSoundCompositeTest, ACollagePaintsTheCaptionBelowThePictureNotInsideIt) {
+  TOwned<TMergeSlideShowObject> collage(New<TMergeSlideShowObject>());
+  collage->SetPrescaleMode(0);
+  collage->CreateItems()->AddObject(CaptionedPicture().detach());
+  const Ref<IBitmap32> target = Make<TBitmap32Imp>();
+  target->SetSize(400, 300);
+  ASSERT_TRUE(collage->PrepareBitmap(target));
+  ASSERT_TRUE(collage->Bitmap());
+  TBitmap32 shown;
+  shown.SetSize(400, 300);
+  shown.Clear(kGrey);
+  collage->Bitmap()->SetDrawMode(dmBlend);
+  shown.Draw(0, 0, *collage->Bitmap());
+  const TPainted merged = Inspect(shown, {100, 75, 300, 150});
+  EXPECT_EQ(merged.notBlue, 0) << "no caption inside the picture";
+  EXPECT_EQ(merged.outsideChanged, 0);
+  EXPECT_GT(merged.captionRows, 0) << "the caption below the picture";
 }
 
 // The composite's layout-designer editor inside a document: two fixed keys, the picture's place and
