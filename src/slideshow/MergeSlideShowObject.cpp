@@ -9,6 +9,7 @@
 #include "imaging/RectTools.h"
 #include "imaging/bitmap/Resamplers.h"
 #include "persistence/PluginStreaming.h"
+#include "slideshow/PicTextSoundCompositeSlideShowObject.h"
 #include "slideshow/SlideShowInt.h"
 #include "slideshow/SlideShowProperties.h"
 
@@ -130,6 +131,13 @@ bool AllInitialized(TSlideShowObjectList* list) {
 void PaintChild(TSlideShowObject* obj, const Ref<IBitmap32>& target) {
   TBitmap32* bitmap = GetTBitmap32(target);
   if (!bitmap) return;
+  // The picture-text-sound composite's prepared bitmap holds its caption beside the picture: painted
+  // as a plain picture, the caption would be squeezed into the picture's place. It draws the picture
+  // there and lays the caption out for the collage itself.
+  if (auto* composite = dynamic_cast<TPicTextSoundCompositeSlideShowObject*>(obj)) {
+    composite->PaintTo(*bitmap, true, true);
+    return;
+  }
   if (auto* picture = dynamic_cast<TBaseBitmapSlideShowObject*>(obj)) {
     picture->PaintAtTime(*bitmap, bitmap->BoundsRect(), 0, true, true, 255);
     return;

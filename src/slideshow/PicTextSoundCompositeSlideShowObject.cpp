@@ -10,6 +10,7 @@
 #include "framework/StringListImp.h"
 #include "framework/VariableInt.h"
 #include "persistence/ZirpStreamWinTypes.h"
+#include "imaging/Bitmap32Imp.h"
 #include "imaging/RectTools.h"
 #include "imaging/bitmap/Resamplers.h"
 #include "platform/SysUtils.h"
@@ -17,6 +18,7 @@
 #include "slideshow/Benchmark.h"
 #include "slideshow/MusicProperties.h"
 #include "slideshow/ObjectTextVariables.h"
+#include "slideshow/PicTextSoundPreviewEditor.h"
 #include "editing/VisualDesignHelperItemEditor.h"
 #include "slideshow/SlideShow.h"
 #include "slideshow/SlideShowProperties.h"
@@ -140,7 +142,10 @@ std::string TPicTextSoundCompositeSlideShowObject::ExpandedCaption() {
 
 bool TPicTextSoundCompositeSlideShowObject::LayoutCaption(const TRect& picture, const TRect& area) {
   if (!HasCaptionToDraw()) return true;
-  text_->SetScale(GetScaleFactor(area.Right - area.Left, area.Bottom - area.Top));
+  // The characters' outlines are made at the scale they were made for: another size needs new ones.
+  const float scale = GetScaleFactor(area.Right - area.Left, area.Bottom - area.Top);
+  if (scale != text_->GetScale()) text_->ClearChars();
+  text_->SetScale(scale);
   text_->SetText(ExpandedCaption());
   text_->InvalidateLayout();
   const TFloatRect r = CalcCaptionRect(picture, area, TFloatRect{});
@@ -161,6 +166,7 @@ void TPicTextSoundCompositeSlideShowObject::DrawCaption(TBitmap32& target, const
 bool TPicTextSoundCompositeSlideShowObject::ScaleBitmap(const TRect& area, std::uint8_t resampler,
                                                        std::unique_ptr<TBitmap32>& bitmap, bool skip, bool toArea) {
   if (!bitmap || skip) return true;
+  pictureInBitmap_ = {};
   if (!HasCaptionToDraw()) return Implements::ScaleBitmap(area, resampler, bitmap, skip, toArea);
   const TRect dest = CalcBitmapDestRect(bitmap->Width(), bitmap->Height(), GetCurrentRect(), area, GetAlignment(),
                                         GetScaleToArea(), GetFitMode());
@@ -181,6 +187,7 @@ bool TPicTextSoundCompositeSlideShowObject::ScaleBitmap(const TRect& area, std::
       DrawCaption(*scaled, {measured.Left - area.Left, measured.Top - area.Top, measured.Right - area.Left,
                             measured.Bottom - area.Top});
       bitmap = std::move(scaled);
+      pictureInBitmap_ = {dest.Left - area.Left, dest.Top - area.Top, dest.Right - area.Left, dest.Bottom - area.Top};
       return true;
     }
     // The caption's block in whole pixels, and the bitmap that holds picture and caption.
@@ -210,14 +217,70 @@ bool TPicTextSoundCompositeSlideShowObject::ScaleBitmap(const TRect& area, std::
     SetBitmap32ResamplerIndex(*merged, resampler);
     ApplyBlendMode(*merged, GetStoredBlendMode());
     bitmap = std::move(merged);
+    pictureInBitmap_ = {dest.Left - u.Left, dest.Top - u.Top, dest.Right - u.Left, dest.Bottom - u.Top};
     return true;
   } catch (const std::exception&) {
     return false;
   }
 }
 
+void TPicTextSoundCompositeSlideShowObject::DrawPrepared(TBitmap32& target, const TRect& dest, const TRect& part,
+                                                         bool usePrepareResampler, bool merge) {
+  TBitmap32& bitmap = *Bitmap();
+  const TDrawMode oldMode = bitmap.DrawMode();
+  if (GetBlendMode() == 1) {
+    bitmap.SetDrawMode(dmBlend);
+    if (merge) bitmap.SetCombineMode(cmMerge);
+  } else {
+    bitmap.SetDrawMode(dmOpaque);
+  }
+  if (const std::int32_t resampler = ShowResampler(usePrepareResampler); resampler >= 0)
+    SetBitmap32ResamplerIndex(bitmap, static_cast<std::uint8_t>(resampler));
+  bitmap.SetMasterAlpha(255);
+  target.Draw(dest, part, bitmap);
+  bitmap.SetCombineMode(cmBlend);
+  bitmap.SetDrawMode(oldMode);
+}
+
+bool TPicTextSoundCompositeSlideShowObject::PaintTo(TBitmap32& target, bool usePrepareResampler, bool merge) {
+  const TRect area = target.BoundsRect();
+  TBitmap32* bitmap = Bitmap();
+  if (!bitmap || GetLoadState() != kLoadStateOk || bitmap->Width() <= 0 || bitmap->Height() <= 0)
+    return PaintAtTime(target, area, 0, usePrepareResampler, merge, 255);
+  if (!usePrepareResampler) {
+    // The prepared bitmap is the frame as played: picture and caption where the player puts them.
+    DrawPrepared(target,
+                 CalcBitmapDestRect(bitmap->Width(), bitmap->Height(), GetCurrentRect(), area, GetAlignment(),
+                                    GetScaleToArea(), GetFitMode()),
+                 bitmap->BoundsRect(), false, merge);
+    return true;
+  }
+  // The picture alone: the part of the prepared bitmap that holds it when the caption was drawn in.
+  const TRect bounds = bitmap->BoundsRect();
+  const bool hasPart = RectHasArea(pictureInBitmap_) && IntersectRect(pictureInBitmap_, bounds) == pictureInBitmap_;
+  const TRect part = hasPart ? pictureInBitmap_ : bounds;
+  const TRect dest = CalcBitmapDestRect(RectWidth(part), RectHeight(part), StartRect(), area, GetAlignment(),
+                                        GetScaleToArea(), GetFitMode());
+  DrawPrepared(target, dest, part, true, merge);
+  if (!HasCaptionToDraw() || !RectHasArea(dest)) return true;
+  // The caption laid out for this target, below or over the picture as its placement says.
+  LayoutCaption(dest, area);
+  const TFloatRect block = CalcCaptionRect(
+      dest, area, {0, 0, captionBounds_.Right - captionBounds_.Left, captionBounds_.Bottom - captionBounds_.Top});
+  target.SetCombineMode(merge ? cmMerge : cmBlend);
+  DrawCaption(target, block);
+  target.SetCombineMode(cmBlend);
+  return true;
+}
+
+bool TPicTextSoundCompositeSlideShowObject::PaintTo(const Ref<IBitmap32>& target) {
+  TBitmap32* bitmap = GetTBitmap32(target);
+  return bitmap ? PaintTo(*bitmap, false, false) : false;
+}
+
 void TPicTextSoundCompositeSlideShowObject::Reset() {
   Implements::Reset();
+  pictureInBitmap_ = {};
   if (transition_) transition_->Finish();
   text_->ClearChars();
 }
@@ -337,6 +400,40 @@ std::int32_t TPicTextSoundCompositeSlideShowObject::PlayFrame(TBitmap32& backBuf
 }
 
 // ---- preview editor
+
+TVisualDesignHelperBase* TPicTextSoundCompositeSlideShowObject::CreatePreviewEditor() {
+  return New<TPicTextSoundPreviewEditor>();
+}
+
+void TPicTextSoundCompositeSlideShowObject::AttachPreviewEditor(TVisualDesignHelperBase* editor) {
+  Implements::AttachPreviewEditor(editor);
+  auto* own = dynamic_cast<TPicTextSoundPreviewEditor*>(editor);
+  if (!own) return;
+  own->Object = this;
+  editorPath_ = MakeOwned<TMovementPath>();
+  const auto addKey = [&](double time, const TDoubleRect& r) {
+    TTimeRect* key = editorPath_->AddKey();
+    key->SetTime(time);
+    key->SetX((r.Left + r.Right) / 2);
+    key->SetY((r.Top + r.Bottom) / 2);
+    key->SetWidth(r.Right - r.Left);
+    key->SetHeight(r.Bottom - r.Top);
+  };
+  addKey(0, StartRect());
+  addKey(1, captionRect_);
+  own->SetPath(editorPath_.get());
+}
+
+void TPicTextSoundCompositeSlideShowObject::FreePreviewEditor() {
+  if (auto* own = dynamic_cast<TPicTextSoundPreviewEditor*>(PreviewEditor())) own->SetPath(nullptr);
+  editorPath_.reset();
+  Implements::FreePreviewEditor();
+}
+
+void TPicTextSoundCompositeSlideShowObject::ClosePreviewEditor() {
+  if (auto* own = dynamic_cast<TPicTextSoundPreviewEditor*>(PreviewEditor())) own->Object = nullptr;
+  Implements::ClosePreviewEditor();
+}
 
 void TPicTextSoundCompositeSlideShowObject::AdaptToOutputSize(const Ref<IInterface>& sender, void* /*param*/,
                                                               std::int32_t /*userData*/) {

@@ -125,6 +125,16 @@ class TPicTextSoundCompositeSlideShowObject
   std::int32_t PlayFrame(TBitmap32& backBuffer, TBitmap32* frontBuffer, std::int32_t playerTime,
                          bool finalCall) override;
 
+  // ---- the layout designer: a TPicTextSoundPreviewEditor over a path of two keys, the picture's
+  // position rectangle (time 0) and the caption's free rectangle (time 1), owned by the object
+  // while the editor is attached
+  TVisualDesignHelperBase* CreatePreviewEditor() override;
+  void AttachPreviewEditor(TVisualDesignHelperBase* editor) override;
+  // Frees the two-key path first (the editor lets go of it), then the editor.
+  void FreePreviewEditor() override;
+  void ClosePreviewEditor() override;
+  TMovementPath* EditorPath() const { return editorPath_.get(); }
+
   // The preview editor's change handler: the picture's position rectangle follows the editor's
   // first key and the free caption rectangle its second (an editor showing the object's own position
   // track has no caption key). When the picture file is set but nothing is prepared yet and the
@@ -149,6 +159,15 @@ class TPicTextSoundCompositeSlideShowObject
   std::int32_t GetDuration() override;
 
   // ---- drawing: the caption goes into the prepared bitmap
+  // Draws the object as it stands at time 0 into the whole of Target. Without UsePrepareResampler the
+  // prepared bitmap, which already holds the caption, goes to the rectangle it is played in (with
+  // the show's draw resampler). With it the picture goes to its position (with the show's prepare
+  // resampler) and the caption, when shown, is laid out for Target and drawn into its block, so a
+  // caption prepared for another size is not scaled. Merge combines the alpha of what is drawn with
+  // what lies below instead of blending over it. A missing picture paints the placeholder. True.
+  bool PaintTo(TBitmap32& target, bool usePrepareResampler, bool merge);
+  // The object's current image: the prepared bitmap at its play rectangle.
+  bool PaintTo(const Ref<IBitmap32>& target) override;
   bool ScaleBitmap(const TRect& area, std::uint8_t resampler, std::unique_ptr<TBitmap32>& bitmap, bool skip,
                    bool toArea) override;
   void Reset() override;
@@ -169,6 +188,8 @@ class TPicTextSoundCompositeSlideShowObject
   // The caption drawn into Target with its block at R.
   void DrawCaption(TBitmap32& target, const TFloatRect& r);
   std::int32_t MusicFade();
+  // Draws Part of the prepared bitmap into Dest of Target with the blend mode and resampler asked for.
+  void DrawPrepared(TBitmap32& target, const TRect& dest, const TRect& part, bool usePrepareResampler, bool merge);
   std::string ExpandedCaption();
 
   std::string caption_;
@@ -186,6 +207,11 @@ class TPicTextSoundCompositeSlideShowObject
   std::int32_t fadeTime_ = 1000;
   TOwned<TTransitionPlugin> transition_;
   TOwned<TSlideShowObjectList> expansion_;
+  // The picture's part of the prepared bitmap while that bitmap also holds the caption; empty when
+  // the bitmap is the picture alone.
+  TRect pictureInBitmap_{};
+  // The preview editor's path while an editor is attached.
+  TOwned<TMovementPath> editorPath_;
 };
 
 // Known to the readers by class name only.

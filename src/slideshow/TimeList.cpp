@@ -2,9 +2,26 @@
 
 #include <algorithm>
 
+#include "slideshow/PictureSlideShowObject.h"
 #include "slideshow/PlayableSlideShowObject.h"
 
 namespace ost {
+
+namespace {
+
+// The parts of a composite the player expands are played through the copies of the expansion;
+// played themselves they would draw (or sound) a second time, on the composite's track. The copies
+// may name the composite as their owner too, but they are none of its parts.
+bool IsPartOfExpandedComposite(TSlideShowObject* obj) {
+  TSlideShowObject* composite = GetCompositeOwner(obj);
+  if (!composite || !Supports<IExpandable>(composite)) return false;
+  const Ref<IObjectParts> parts = QueryAs<IObjectParts>(composite);
+  for (std::int32_t i = 0; parts && i < parts->GetPartCount(); ++i)
+    if (parts->GetPart(i) == obj) return true;
+  return false;
+}
+
+}  // namespace
 
 bool TTimeList::IsTimelineObject(TSlideShowObject* obj) {
   if (!obj) return false;
@@ -12,6 +29,7 @@ bool TTimeList::IsTimelineObject(TSlideShowObject* obj) {
   for (TSlideShowObject* o = obj; o && depth <= kMaxObjectTreeDepth; o = o->GetParentObject(), ++depth)
     if (!o->GetEnabled()) return false;
   if (QueryAs<IChapter>(obj)) return false;
+  if (IsPartOfExpandedComposite(obj)) return false;
   return FindCollageAncestor(obj) == nullptr;
 }
 

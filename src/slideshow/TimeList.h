@@ -3,7 +3,8 @@
 // visible at a time, what starts or ends next, and what falls into its look-ahead window.
 //
 // An object enters when it and every ancestor are enabled, it is no chapter (a chapter's children
-// enter instead) and no collage lies above it (a collage draws its children itself).
+// enter instead), no collage lies above it (a collage draws its children itself) and it is no part
+// of a composite that the player expands (the expansion's copies play instead).
 //
 // Threads: a time list is used by one thread at a time (the player's); it reads the tree, so the
 // tree must not change meanwhile.

@@ -11,6 +11,7 @@
 #include "../support/TempHome.h"
 #include "DocumentBytes.h"
 #include "SlideShowTestTools.h"
+#include "../editing/EditingTestTools.h"
 #include "editing/MoveRectVisualDesignHelper.h"
 #include "imaging/Bitmap32Imp.h"
 #include "imaging/FakeGlyphSource.h"
@@ -20,7 +21,10 @@
 #include "persistence/metadata/MetaDataRegister.h"
 #include "slideshow/Benchmark.h"
 #include "slideshow/SlideShow.h"
+#include "slideshow/MergeSlideShowObject.h"
+#include "slideshow/PicTextSoundPreviewEditor.h"
 #include "slideshow/SlideShowProperties.h"
+#include "slideshow/UndoList.h"
 
 namespace ost {
 namespace {
@@ -436,6 +440,297 @@ TEST_F(PicTextSoundCompositeTest, ANewTransitionReplacesAndFreesTheOldOne) {
   copy->AssignSettings(obj.get());
   EXPECT_NE(copy->GetTransition(), obj->GetTransition()) << "a copy of its own";
   // Leak-free under the sanitizers: the replaced transitions are gone with their objects.
+}
+
+// A blue 40 x 20 picture stretched into (0.25, 0.25)-(0.75, 0.5) with a red caption below it,
+// prepared for a 400 x 300 output: the prepared bitmap holds picture and caption.
+TOwned<TPicTextSoundCompositeSlideShowObject> CaptionedPicture() {
+  TOwned<TPicTextSoundCompositeSlideShowObject> obj(New<TPicTextSoundCompositeSlideShowObject>());
+  obj->SetPrescaleMode(0);
+  obj->SetFitMode(kFitStretch);
+  obj->SetPositionRect({0.25, 0.25, 0.75, 0.5});
+  obj->SetTextString("Am Strand");
+  obj->SetCaptionPlacement(kPlacementBelowPicture);
+  obj->SetCaptionDrawStyle(0);
+  obj->SetCaptionColor(0xFFFF0000);
+  auto picture = std::make_unique<TBitmap32>();
+  picture->SetSize(40, 20);
+  picture->Clear(0xFF0000FF);
+  obj->SetBitmap(std::move(picture));
+  EXPECT_TRUE(obj->ScalePreparedBitmap({0, 0, 400, 300}, 0));
+  return obj;
+}
+
+constexpr TColor32 kGrey = 0xFF808080, kPictureBlue = 0xFF0000FF;
+
+// What PaintTo left on a grey target: pixels of the picture rectangle P that are not blue, pixels
+// outside P and the caption strip below it that are not grey, and the rows of the strip holding
+// caption pixels.
+struct TPainted {
+  int notBlue = 0, outsideChanged = 0, captionRows = 0;
+};
+
+TPainted Inspect(const TBitmap32& b, const TRect& p) {
+  TPainted r;
+  for (int y = 0; y < b.Height(); ++y) {
+    bool captionRow = false;
+    for (int x = 0; x < b.Width(); ++x) {
+      const TColor32 c = b.GetPixel(x, y);
+      const bool inColumns = x >= p.Left && x < p.Right;
+      if (inColumns && y >= p.Top && y < p.Bottom) {
+        if (c != kPictureBlue) ++r.notBlue;
+      } else if (inColumns && y >= p.Bottom) {
+        if (c != kGrey) captionRow = true;
+      } else if (c != kGrey) {
+        ++r.outsideChanged;
+      }
+    }
+    if (captionRow) ++r.captionRows;
+  }
+  return r;
+}
+
+TEST_F(PicTextSoundCompositeTest, PaintToDrawsThePlayedFrameOrThePictureWithACaptionForTheTarget) {
+  TOwned<TPicTextSoundCompositeSlideShowObject> obj = CaptionedPicture();
+  // As played: the prepared bitmap where the player puts it, the caption already inside.
+  TBitmap32 same;
+  same.SetSize(400, 300);
+  same.Clear(kGrey);
+  ASSERT_TRUE(obj->PaintTo(same, false, false));
+  const TPainted played = Inspect(same, {100, 75, 300, 150});
+  EXPECT_EQ(played.notBlue, 0);
+  EXPECT_EQ(played.outsideChanged, 0);
+  EXPECT_GT(played.captionRows, 0) << "the caption below the picture";
+
+  // With the prepare resampler into a target twice as large: the picture alone at its position,
+  // the caption laid out anew for the larger target (twice as tall), not stretched into the picture.
+  TBitmap32 large;
+  large.SetSize(800, 600);
+  large.Clear(kGrey);
+  ASSERT_TRUE(obj->PaintTo(large, true, false));
+  const TPainted fresh = Inspect(large, {200, 150, 600, 300});
+  EXPECT_EQ(fresh.notBlue, 0) << "no caption inside the picture";
+  EXPECT_EQ(fresh.outsideChanged, 0);
+  EXPECT_NEAR(fresh.captionRows, 2 * played.captionRows, 2);
+
+  // The interface's painting is the played frame.
+  const Ref<IBitmap32> shared = Make<TBitmap32Imp>();
+  shared->SetSize(400, 300);
+  shared->Clear(kGrey);
+  ASSERT_TRUE(obj->PaintTo(shared));
+  const TPainted viaInterface = Inspect(*GetTBitmap32(shared), {100, 75, 300, 150});
+  EXPECT_EQ(viaInterface.notBlue, 0);
+  EXPECT_EQ(viaInterface.captionRows, played.captionRows);
+
+  // Without a picture: the placeholder's white frame around the position, and True.
+  TOwned<TPicTextSoundCompositeSlideShowObject> empty(New<TPicTextSoundCompositeSlideShowObject>());
+  empty->SetPositionRect({0.25, 0.25, 0.75, 0.5});
+  same.Clear(kGrey);
+  EXPECT_TRUE(empty->PaintTo(same, true, false));
+  EXPECT_EQ(same.GetPixel(100, 75), 0xFFFFFFFFu);
+  EXPECT_EQ(same.GetPixel(50, 50), kGrey);
+}
+
+// Merged onto a transparent target, the caption keeps its colour in its soft edges and only its
+// coverage becomes alpha; blended, the edges mix with the transparent black below.
+TEST_F(PicTextSoundCompositeTest, PaintToMergesTheCaptionWithTheAlphaBelow) {
+  TOwned<TPicTextSoundCompositeSlideShowObject> obj = CaptionedPicture();
+  obj->SetTextString("Am Strand am Meer");
+  for (bool merge : {true, false}) {
+    TBitmap32 clear;
+    clear.SetSize(437, 331);  // not a multiple of the reference size, so glyph edges fall between pixels
+    clear.Clear(0);
+    ASSERT_TRUE(obj->PaintTo(clear, true, merge));
+    int edges = 0, offColour = 0;
+    for (int y = 0; y < clear.Height(); ++y)
+      for (int x = 0; x < clear.Width(); ++x) {
+        const TColor32 c = clear.GetPixel(x, y);
+        const std::uint32_t alpha = c >> 24;
+        if (alpha == 0 || (c & 0xFFFFFF) == (kPictureBlue & 0xFFFFFF)) continue;
+        if (alpha < 255) ++edges;
+        if ((c & 0xFFFFFF) != 0xFF0000) ++offColour;
+      }
+    EXPECT_GT(edges, 0) << merge;
+    if (merge)
+      EXPECT_EQ(offColour, 0);
+    else
+      EXPECT_GT(offColour, 0);
+  }
+}
+
+// A collage merging the captioned picture: the picture fills its place alone and the caption lies
+// below it, as the composite paints itself for the collage's size, instead of picture and caption
+// squeezed together into the picture's place.
+TEST_F(PicTextSoundCompositeTest, ACollagePaintsTheCaptionBelowThePictureNotInsideIt) {
+  TOwned<TMergeSlideShowObject> collage(New<TMergeSlideShowObject>());
+  collage->SetPrescaleMode(0);
+  collage->CreateItems()->AddObject(CaptionedPicture().detach());
+  const Ref<IBitmap32> target = Make<TBitmap32Imp>();
+  target->SetSize(400, 300);
+  ASSERT_TRUE(collage->PrepareBitmap(target));
+  ASSERT_TRUE(collage->Bitmap());
+  TBitmap32 shown;
+  shown.SetSize(400, 300);
+  shown.Clear(kGrey);
+  collage->Bitmap()->SetDrawMode(dmBlend);
+  shown.Draw(0, 0, *collage->Bitmap());
+  const TPainted merged = Inspect(shown, {100, 75, 300, 150});
+  EXPECT_EQ(merged.notBlue, 0) << "no caption inside the picture";
+  EXPECT_EQ(merged.outsideChanged, 0);
+  EXPECT_GT(merged.captionRows, 0) << "the caption below the picture";
+}
+
+// The composite's layout-designer editor inside a document: two fixed keys, the picture's place and
+// the caption's free rectangle, the caption key caught only while the caption is placed freely.
+class PicTextSoundPreviewEditorTest : public PicTextSoundCompositeTest {
+ protected:
+  void SetUp() override {
+    PicTextSoundCompositeTest::SetUp();
+    show = MakeOwned<TSlideShow>();
+    obj = New<TPicTextSoundCompositeSlideShowObject>();
+    show->Items()->AddObject(obj);
+    RegisterSlideShowObjectClass(TPicTextSoundCompositeSlideShowObject::StaticClass());
+    obj->SetPrescaleMode(0);
+    obj->SetDuration(4000);
+    obj->SetPositionRect({0, 0, 0.5, 0.5});
+    obj->SetCaptionRect({0.6, 0.6, 0.9, 0.9});
+    editor = obj->GetPreviewEditor();
+    ASSERT_TRUE(editor);
+    editor->SetViewSize(1000, 1000);
+    items = QueryAs<IItemVisualDesignHelper>(editor.get());
+    ASSERT_TRUE(items);
+  }
+  void TearDown() override {
+    obj->ClosePreviewEditor();
+    UnregisterSlideShowObjectClass(TPicTextSoundCompositeSlideShowObject::StaticClass());
+    editor = nullptr;
+    items = nullptr;
+    show = nullptr;
+    PicTextSoundCompositeTest::TearDown();
+  }
+  void Drag(int x0, int y0, int x1, int y1) {
+    TVisualDesignView view = test::ViewAt(x0, y0, ssLeft);
+    editor->MouseDown(view);
+    for (int step = 1; step <= 4; ++step) {
+      view = test::ViewAt(x0 + (x1 - x0) * step / 4, y0 + (y1 - y0) * step / 4, ssLeft | ssCtrl);
+      editor->MouseMove(view);
+    }
+    view = test::ViewAt(x1, y1, ssCtrl);
+    editor->MouseUp(view);
+  }
+
+  TOwned<TSlideShow> show;
+  TPicTextSoundCompositeSlideShowObject* obj = nullptr;
+  Ref<IVisualDesignHelper> editor;
+  Ref<IItemVisualDesignHelper> items;
+};
+
+std::vector<double> Edges(const TDoubleRect& r) { return {r.Left, r.Top, r.Right, r.Bottom}; }
+
+TEST_F(PicTextSoundPreviewEditorTest, AttachGivesTheTwoKeysAndCloseLetsGo) {
+  auto* own = dynamic_cast<TPicTextSoundPreviewEditor*>(obj->PreviewEditor());
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->Object, obj);
+  EXPECT_EQ(editor->GetEditedObject(), static_cast<IInterface*>(static_cast<IVisible*>(obj)));
+  TMovementPath* path = items->GetPath();
+  ASSERT_EQ(path, obj->EditorPath());
+  ASSERT_EQ(path->GetKeyCount(), 2);
+  const struct {
+    int key;
+    double time, x, y, w, h;
+  } expected[] = {{0, 0, 0.25, 0.25, 0.5, 0.5}, {1, 1, 0.75, 0.75, 0.3, 0.3}};
+  for (const auto& e : expected) {
+    const TTimeRect& k = *path->GetKey(e.key);
+    EXPECT_DOUBLE_EQ(k.GetTime(), e.time) << e.key;
+    EXPECT_NEAR(k.GetX(), e.x, 1e-12) << e.key;
+    EXPECT_NEAR(k.GetY(), e.y, 1e-12) << e.key;
+    EXPECT_NEAR(k.GetWidth(), e.w, 1e-12) << e.key;
+    EXPECT_NEAR(k.GetHeight(), e.h, 1e-12) << e.key;
+  }
+  items->AddPoint();
+  EXPECT_EQ(path->GetKeyCount(), 2) << "no point is added";
+  EXPECT_EQ(obj->PositionTrack().GetKeyCount(), 1) << "the object's own track is not the editor's";
+
+  obj->ClosePreviewEditor();
+  EXPECT_EQ(obj->PreviewEditor(), nullptr);
+  EXPECT_EQ(obj->EditorPath(), nullptr);
+  // A new editor starts from the object's rectangles again.
+  obj->SetPositionRect({0.1, 0.1, 0.3, 0.3});
+  editor = obj->GetPreviewEditor();
+  items = QueryAs<IItemVisualDesignHelper>(editor.get());
+  ASSERT_TRUE(items && items->GetPath());
+  EXPECT_NEAR(items->GetPath()->GetKey(0)->GetX(), 0.2, 1e-12);
+}
+
+TEST_F(PicTextSoundPreviewEditorTest, TheCaptionKeyIsDraggedOnlyWhileTheCaptionIsPlacedFreely) {
+  TSlideShowUndoList& undo = *show->GetUndoList();
+  const TDoubleRect picture = obj->GetStartRect(), caption = obj->GetCaptionRect();
+  // Below the picture, the caption key is neither shown nor caught: the drag starts on nothing.
+  obj->SetCaptionPlacement(kPlacementBelowPicture);
+  const int steps = undo.GetStepCount();
+  Drag(750, 750, 700, 650);
+  EXPECT_EQ(Edges(obj->GetCaptionRect()), Edges(caption));
+  EXPECT_EQ(Edges(obj->GetStartRect()), Edges(picture));
+  EXPECT_NEAR(items->GetPath()->GetKey(1)->GetX(), 0.75, 1e-12);
+
+  // Placed freely, the same drag moves the caption's rectangle, in one undo step.
+  obj->SetCaptionPlacement(kPlacementFree);
+  const int freeSteps = undo.GetStepCount();
+  Drag(750, 750, 700, 650);
+  EXPECT_NEAR(obj->GetCaptionRect().Left, 0.55, 1e-6);
+  EXPECT_NEAR(obj->GetCaptionRect().Top, 0.5, 1e-6);
+  EXPECT_NEAR(obj->GetCaptionRect().Right, 0.85, 1e-6);
+  EXPECT_NEAR(obj->GetCaptionRect().Bottom, 0.8, 1e-6);
+  EXPECT_EQ(Edges(obj->GetStartRect()), Edges(picture));
+  EXPECT_EQ(undo.GetStepCount(), freeSteps + 1);
+  EXPECT_GE(freeSteps, steps);
+
+  // The picture's key moves the picture.
+  Drag(250, 250, 350, 250);
+  EXPECT_NEAR(obj->GetStartRect().Left, 0.1, 1e-6);
+  EXPECT_NEAR(obj->GetStartRect().Right, 0.6, 1e-6);
+  EXPECT_NEAR(obj->GetCaptionRect().Left, 0.55, 1e-6);
+}
+
+TEST_F(PicTextSoundPreviewEditorTest, TheFirstKeyLengthensTheObjectAndASingleKeyResetsItsPosition) {
+  auto* own = dynamic_cast<TPicTextSoundPreviewEditor*>(obj->PreviewEditor());
+  ASSERT_NE(own, nullptr);
+  EXPECT_FALSE(own->SyncObjectDuration()) << "key 0 at time 0 is within the object";
+  items->GetPath()->GetKey(0)->SetTime(6000);
+  EXPECT_TRUE(own->SyncObjectDuration());
+  EXPECT_EQ(obj->GetDuration(), 6000);
+
+  TMovementPath single;
+  test::AddKey(single, {0, 0.5, 0.5, 0.2, 0.2, 0});
+  items->AssignPath(single);
+  ASSERT_EQ(items->GetPath()->GetKeyCount(), 1);
+  own->HandleSinglePoint();
+  EXPECT_EQ(Edges(obj->GetStartRect()), Edges(TDoubleRect{0, 0, 1, 1}));
+}
+
+// The editor's content is the picture at its key and the caption, drawn without a display.
+TEST_F(PicTextSoundPreviewEditorTest, TheContentShowsThePictureAndItsCaption) {
+  obj->SetTextString("Am Strand");
+  obj->SetCaptionPlacement(kPlacementBelowPicture);
+  obj->SetCaptionDrawStyle(0);
+  obj->SetCaptionColor(0xFFFF0000);
+  obj->SetFitMode(kFitStretch);
+  auto picture = std::make_unique<TBitmap32>();
+  picture->SetSize(40, 20);
+  picture->Clear(kPictureBlue);
+  obj->SetBitmap(std::move(picture));
+  ASSERT_TRUE(obj->ScalePreparedBitmap({0, 0, 200, 200}, 0));
+  TVisualDesignView view = test::ViewAt(0, 0, 0, 200, 200);
+  view.Bitmap = Make<TBitmap32Imp>();
+  view.Bitmap->SetSize(200, 200);
+  view.Bitmap->Clear(kGrey);
+  view.ContentLayer = view.Bitmap;
+  editor->PaintBackground(view);
+  editor->PaintContent(view);
+  const TPainted content = Inspect(*GetTBitmap32(view.Bitmap), {0, 0, 100, 100});
+  EXPECT_EQ(content.notBlue, 0);
+  EXPECT_EQ(content.outsideChanged, 0);
+  EXPECT_GT(content.captionRows, 0);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <vector>
+
 #include "../framework/ServicesFixture.h"
 #include "../platform/codecs/CodecTestSupport.h"
 #include "GoldenFrame.h"
@@ -14,14 +17,17 @@
 #include "persistence/FileAccessImp.h"
 #include "persistence/FileAccessTools.h"
 #include "persistence/metadata/MetaDataRegister.h"
+#include "platform/codecs/PictureFormats.h"
 #include "slideshow/DataContainerSlideShowObject.h"
 #include "slideshow/DummySlideShowObject.h"
+#include "slideshow/HeadlessSlideShowPlayer.h"
 #include "slideshow/MergeSlideShowObject.h"
 #include "slideshow/MusicPlayList.h"
 #include "slideshow/MusicProperties.h"
 #include "slideshow/ParticleSlideShowObject.h"
 #include "slideshow/PicTextSoundCompositeSlideShowObject.h"
 #include "slideshow/SlideShow.h"
+#include "slideshow/TimeList.h"
 #include "slideshow/Watermark.h"
 
 namespace ost {
@@ -567,6 +573,87 @@ TEST_F(PictureSlideShowObjectTest, AFadingPictureObjectMatchesItsCheckedFrames) 
     }
   }
   test::ExpectGoldenFrame(frames, "PictureObjectFadeFrames.png", 40, 300);
+}
+
+// The parts of a picture object play only through the copies of its expansion: none enters the time
+// list (the picture would be drawn twice, the sound heard twice), while a plain picture beside it does.
+TEST_F(PictureSlideShowObjectTest, ThePartsOfAPictureObjectStayOutOfTheTimeList) {
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  TPictureSlideShowObject* picture = AddPicture(*show, "a.jpg", "Am Strand", "a.wav");
+  auto* plain = New<TExtPicSlideShowObject>();
+  show->Items()->AddObject(plain);
+  plain->SetFileName("b.jpg");
+  TTimeList list;
+  list.LoadFromSlideShow(show.get());
+  EXPECT_NE(list.FindItem(plain), nullptr);
+  for (TSlideShowObject* part : {static_cast<TSlideShowObject*>(picture->PicturePart()),
+                                 static_cast<TSlideShowObject*>(picture->TextPart()),
+                                 static_cast<TSlideShowObject*>(picture->SoundPart())})
+    EXPECT_EQ(list.FindItem(part), nullptr) << part->ClassName();
+}
+
+// A played list of one red picture filling the output under the default watermark, a blue picture
+// at the top right (5 % margins, 15 % of the output: (256, 12)-(304, 48) of 320 x 240) that fades
+// in over its first second to an opacity of 204. Outside its rectangle the red picture keeps its
+// colour exactly; inside, the blue lies over the red by the watermark's opacity at that time. The
+// watermark's own picture part must not play beside its expanded copy: prescaled to the output it
+// would veil the whole picture with its black background.
+TEST_F(PictureSlideShowObjectTest, AWatermarkLiesOverThePictureAndLeavesTheRestOfItAlone) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("watermark-" + CreateGUID().ToString());
+  fs::create_directories(dir);
+  struct TRemove {
+    fs::path Dir;
+    ~TRemove() {
+      std::error_code ignored;
+      fs::remove_all(Dir, ignored);
+    }
+  } remove{dir};
+  constexpr TColor32 kPictureRed = 0xFFE01010, kMarkBlue = 0xFF1010E0;
+  const auto write = [&](const char* name, TColor32 color) {
+    std::vector<TColor32> pixels(160 * 120, color);
+    const std::string file = (dir / name).string();
+    CreateGraphicByExtension(file)->SaveToFile(file, {pixels.data(), 160, 120});
+    return file;
+  };
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  AddPicture(*show, write("rot.png", kPictureRed), "");
+  show->WatermarkProperties()->Add(write("blau.png", kMarkBlue));
+  show->WatermarkProperties()->WatermarksOn = true;
+  show->ShowProperties()->SetEndAction(1);
+
+  TOwned<THeadlessSlideShowPlayer> player = MakeOwned<THeadlessSlideShowPlayer>();
+  player->SetOutputSize(320, 240);
+  player->Start(show.get());
+  const TRect mark{256, 12, 304, 48};
+  const auto channel = [](TColor32 c, int shift) { return static_cast<int>((c >> shift) & 0xFF); };
+  std::int32_t now = 0;
+  // The watermark lasts as long as the 4 s list: it fades in over its first second and out over the
+  // last two (its end less both fade times). Half faded in, whole, half faded out.
+  for (const auto& [time, opacity] : {std::pair{500, 102}, std::pair{1500, 204}, std::pair{3000, 102}}) {
+    for (; now < time; now += 40) player->RenderAt(now);
+    player->RenderAt(time);
+    const TBitmap32& frame = *player->GetFrontBuffer();
+    int outsideChanged = 0, insideOff = 0;
+    for (int y = 0; y < frame.Height(); ++y)
+      for (int x = 0; x < frame.Width(); ++x) {
+        const TColor32 c = frame.GetPixel(x, y);
+        // A pixel's width around the rectangle may mix both.
+        if (x >= mark.Left - 1 && x < mark.Right + 1 && y >= mark.Top - 1 && y < mark.Bottom + 1) {
+          if (x < mark.Left + 1 || x >= mark.Right - 1 || y < mark.Top + 1 || y >= mark.Bottom - 1) continue;
+          for (int shift : {0, 8, 16}) {
+            const double expected = channel(kPictureRed, shift) +
+                                    (channel(kMarkBlue, shift) - channel(kPictureRed, shift)) * opacity / 255.0;
+            if (std::abs(channel(c, shift) - expected) > 2) ++insideOff;
+          }
+        } else if ((c & 0xFFFFFF) != (kPictureRed & 0xFFFFFF)) {
+          ++outsideChanged;
+        }
+      }
+    EXPECT_EQ(outsideChanged, 0) << time << " ms, e.g. " << std::hex << frame.GetPixel(10, 200);
+    EXPECT_EQ(insideOff, 0) << time << " ms, e.g. " << std::hex << frame.GetPixel(280, 30);
+  }
+  player->Stop();
 }
 
 }  // namespace
