@@ -4,10 +4,10 @@
 //
 // Every routine exists in plain code and, where speed matters, as an SSE2 sibling in a ...SSE2.cpp
 // file that gives the same bytes: the blend routines here (BlendSSE2.cpp), the row passes of the
-// kernel scalers (MultiThreadedScalerSSE2.cpp) and the four-pixel sampling of transformations
-// (MultiThreadedRasterizerSSE2.cpp), the row passes of the linear scaler (MultiThreadedScalerSSE2.cpp
-// as well). SetSIMDMode fills the table; SetSIMDMode(false, false), or
-// assigning False to UseSSE2, puts the plain routines in every entry (tests, processors without SSE2).
+// kernel and linear scalers (MultiThreadedScalerSSE2.cpp) and the four-pixel sampling of
+// transformations (MultiThreadedRasterizerSSE2.cpp). SetSIMDMode fills the table; SetSIMDMode(false,
+// false), or assigning False to UseSSE2, puts the plain routines in every entry (tests, processors
+// without SSE2).
 // The table decides nothing about threads: whether operations are split over the worker pool is
 // switched by MultiThreadingEnabled and the processor count (MultiThreadImp.h), so every form of
 // the routines runs in one thread and on several.
