@@ -169,6 +169,8 @@ constexpr TPixelRoutines kPlainRoutines{
     kernelrows::HorizontalPlain,
     positiverows::VerticalPlain,
     positiverows::HorizontalPlain,
+    linearrows::VerticalPlain,
+    linearrows::HorizontalPlain,
     nullptr,
     nullptr,
     nullptr,
@@ -195,6 +197,8 @@ constexpr TPixelRoutines kSSE2Routines = [] {
   r.KernelHorizontal = kernelrows::HorizontalSSE2;
   r.PositiveVertical = positiverows::VerticalSSE2;
   r.PositiveHorizontal = positiverows::HorizontalSSE2;
+  r.LinearVertical = linearrows::VerticalSSE2;
+  r.LinearHorizontal = linearrows::HorizontalSSE2;
   r.SampleNearest4 = rastersse2::SampleNearest4;
   r.SampleSuperNearest4 = rastersse2::SampleSuperNearest4;
   r.SampleLinear4 = rastersse2::SampleLinear4;

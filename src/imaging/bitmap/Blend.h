@@ -4,9 +4,10 @@
 //
 // Every routine exists in plain code and, where speed matters, as an SSE2 sibling in a ...SSE2.cpp
 // file that gives the same bytes: the blend routines here (BlendSSE2.cpp), the row passes of the
-// kernel scalers (MultiThreadedScalerSSE2.cpp) and the four-pixel sampling of transformations
-// (MultiThreadedRasterizerSSE2.cpp). SetSIMDMode fills the table; SetSIMDMode(false, false), or
-// assigning False to UseSSE2, puts the plain routines in every entry (tests, processors without SSE2).
+// kernel and linear scalers (MultiThreadedScalerSSE2.cpp) and the four-pixel sampling of
+// transformations (MultiThreadedRasterizerSSE2.cpp). SetSIMDMode fills the table; SetSIMDMode(false,
+// false), or assigning False to UseSSE2, puts the plain routines in every entry (tests, processors
+// without SSE2).
 // The table decides nothing about threads: whether operations are split over the worker pool is
 // switched by MultiThreadingEnabled and the processor count (MultiThreadImp.h), so every form of
 // the routines runs in one thread and on several.
@@ -55,6 +56,9 @@ using TPositiveVerticalPass = void (*)(const TColor32* src, const std::int32_t* 
                                        int x0, int count, std::uint16_t* out);
 using TPositiveHorizontalPass = void (*)(const std::byte* buffer, const std::int32_t* pos, const std::uint32_t* w,
                                          const TPositiveTapRun* runs, int count, TColor32* out);
+// The row passes of the linear scaler (MultiThreadedScaler.h says what they compute).
+using TLinearVerticalPass = void (*)(const TColor32* r0, const TColor32* r1, std::uint32_t f, int count, TColor32* out);
+using TLinearHorizontalPass = void (*)(const TColor32* v, const std::int32_t* map, int count, TColor32* out);
 // Samples pixels x .. x + 3 of row y of a transformation; False when the caller has to sample them
 // one by one.
 using TSampleFour = bool (*)(const TFourPixelContext& c, int x, int y, TColor32* out);
@@ -82,6 +86,8 @@ struct TPixelRoutines {
   TKernelHorizontalPass KernelHorizontal;
   TPositiveVerticalPass PositiveVertical;
   TPositiveHorizontalPass PositiveHorizontal;
+  TLinearVerticalPass LinearVertical;
+  TLinearHorizontalPass LinearHorizontal;
   // Four-pixel sampling of transformations per resampler; null where the rasterizer samples pixel by
   // pixel (every entry of the plain table).
   TSampleFour SampleNearest4;

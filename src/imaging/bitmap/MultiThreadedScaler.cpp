@@ -16,14 +16,6 @@ bool FullEdge = true;
 namespace {
 inline std::int32_t RoundToInt(double v) { return static_cast<std::int32_t>(Round(v)); }
 
-// Per channel (a * 256 + f * (b - a)) >> 8, two channels at a time.
-inline TColor32 Lerp(TColor32 a, TColor32 b, std::uint32_t f) {
-  std::uint32_t nf = 256 - f;
-  TColor32 rb = (((a & 0x00FF00FFu) * nf + (b & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
-  TColor32 ag = (((a >> 8) & 0x00FF00FFu) * nf + ((b >> 8) & 0x00FF00FFu) * f) & 0xFF00FF00u;
-  return rb | ag;
-}
-
 // 16-byte aligned view into a block of at least `bytes` + 16 bytes.
 inline void* AlignUp(void* p) {
   auto a = reinterpret_cast<std::uintptr_t>(p);
@@ -235,21 +227,38 @@ bool TMultiThreadedNearestScaler::IsSingleThreaded() {
 
 // --- linear ---
 
-void TMultiThreadedLinearScaler::ScaleRow(int y, TColor32* out, void*) {
+void TMultiThreadedLinearScaler::PrepareMapping() {
+  TCustomMultiThreadedScaler::PrepareMapping();
+  int first = ColumnMap.front() >> 8, last = first;
+  for (std::int32_t m : ColumnMap) {
+    first = std::min(first, m >> 8);
+    last = std::max(last, m >> 8);
+  }
+  FirstX = first;
+  Columns = last - first + 2;
+  LocalMap.resize(ColumnMap.size());
+  for (std::size_t i = 0; i < ColumnMap.size(); ++i) LocalMap[i] = ColumnMap[i] - first * 256;
+  LinearVertical = GPixel.LinearVertical;
+  LinearHorizontal = GPixel.LinearHorizontal;
+}
+
+std::size_t TMultiThreadedLinearScaler::WorkBytes() const { return static_cast<std::size_t>(Columns) * 4 + 16; }
+
+void TMultiThreadedLinearScaler::ScaleRow(int y, TColor32* out, void* work) {
   std::int32_t p = RowPos(y);
   int row0 = std::min(p >> 8, SrcRect.Bottom - 1);
   int row1 = std::min((p >> 8) + 1, SrcRect.Bottom - 1);
   auto fy = static_cast<std::uint32_t>(p & 255);
-  const TColor32* r0 = SrcBits + static_cast<std::ptrdiff_t>(row0) * SrcStride;
-  const TColor32* r1 = SrcBits + static_cast<std::ptrdiff_t>(row1) * SrcStride;
-  int lastX = SrcRect.Right - 1;
-  for (int i = 0; i < ClipWidth; ++i) {
-    std::int32_t m = ColumnMap[static_cast<std::size_t>(i)];
-    int x = m >> 8;
-    auto fx = static_cast<std::int32_t>(m & 255);
-    int xr = x < lastX ? x + 1 : x;
-    out[i] = Lerp(Lerp(r0[x], r1[x], fy), Lerp(r0[xr], r1[xr], fy), static_cast<std::uint32_t>(fx));
-  }
+  const TColor32* r0 = SrcBits + static_cast<std::ptrdiff_t>(row0) * SrcStride + FirstX;
+  const TColor32* r1 = SrcBits + static_cast<std::ptrdiff_t>(row1) * SrcStride + FirstX;
+  auto* v = static_cast<TColor32*>(work);
+  // The right neighbour of the last mapped column may lie outside the source rectangle: it is only
+  // ever weighted 0 (a column at the rectangle's right edge maps without a fraction), so it repeats
+  // its left neighbour instead of being read.
+  int inside = std::min(Columns, SrcRect.Right - FirstX);
+  LinearVertical(r0, r1, fy, inside, v);
+  if (inside < Columns) v[Columns - 1] = v[Columns - 2];
+  LinearHorizontal(v, LocalMap.data(), ClipWidth, out);
 }
 
 bool TMultiThreadedLinearScaler::IsSingleThreaded() { return !SplitScaleLinear(*Src, ClipWidth, ClipHeight); }
@@ -577,5 +586,30 @@ void HorizontalPlain(const std::byte* buffer, const std::int32_t* pos, const std
 }
 
 }  // namespace positiverows
+
+namespace linearrows {
+
+namespace {
+// Per channel (a x (256 - f) + b x f) >> 8, two channels at a time.
+inline TColor32 Lerp(TColor32 a, TColor32 b, std::uint32_t f) {
+  std::uint32_t nf = 256 - f;
+  TColor32 rb = (((a & 0x00FF00FFu) * nf + (b & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
+  TColor32 ag = (((a >> 8) & 0x00FF00FFu) * nf + ((b >> 8) & 0x00FF00FFu) * f) & 0xFF00FF00u;
+  return rb | ag;
+}
+}  // namespace
+
+void VerticalPlain(const TColor32* r0, const TColor32* r1, std::uint32_t f, int count, TColor32* out) {
+  for (int i = 0; i < count; ++i) out[i] = Lerp(r0[i], r1[i], f);
+}
+
+void HorizontalPlain(const TColor32* v, const std::int32_t* map, int count, TColor32* out) {
+  for (int i = 0; i < count; ++i) {
+    const TColor32* p = v + (map[i] >> 8);
+    out[i] = Lerp(p[0], p[1], static_cast<std::uint32_t>(map[i] & 255));
+  }
+}
+
+}  // namespace linearrows
 
 }  // namespace ost

@@ -94,10 +94,23 @@ class TMultiThreadedNearestScaler : public TCustomMultiThreadedScaler {
   bool IsSingleThreaded() override;
 };
 
+// Bilinear: a row first blends its two source rows over the source columns it needs (vertical pass),
+// then each destination pixel blends two neighbouring columns of that row (horizontal pass). Both
+// weights are 8-bit fractions and both passes truncate, per channel (a x (256 - f) + b x f) >> 8.
 class TMultiThreadedLinearScaler : public TCustomMultiThreadedScaler {
  protected:
+  void PrepareMapping() override;
   void ScaleRow(int y, TColor32* out, void* work) override;
   bool IsSingleThreaded() override;
+  std::size_t WorkBytes() const override;
+
+ private:
+  int FirstX = 0;   // the first source column a row needs
+  int Columns = 0;  // the columns of the vertical pass: the ones mapped and the right neighbour of the last
+  std::vector<std::int32_t> LocalMap;  // ColumnMap relative to FirstX (24.8 fixed point)
+  // The row passes, taken from the routine table once per operation.
+  TLinearVerticalPass LinearVertical = nullptr;
+  TLinearHorizontalPass LinearHorizontal = nullptr;
 };
 
 class TMultiThreadedDraftScaler : public TCustomMultiThreadedScaler {
@@ -223,5 +236,19 @@ void HorizontalSSE2(const std::byte* buffer, const std::int32_t* pos, const std:
                     const TPositiveTapRun* runs, int count, TColor32* out);
 #endif
 }  // namespace positiverows
+
+// Row passes of the linear scaler, plain and SSE2; both give the same bytes. Per channel,
+// Lerp(a, b, f) = (a x (256 - f) + b x f) >> 8 with f in 0 .. 255.
+namespace linearrows {
+// out[i] = Lerp(r0[i], r1[i], f) for i < count.
+void VerticalPlain(const TColor32* r0, const TColor32* r1, std::uint32_t f, int count, TColor32* out);
+// out[i] = Lerp(v[map[i] >> 8], v[(map[i] >> 8) + 1], map[i] & 255) for i < count; map[i] >= 0 and
+// v holds the column after every one mapped.
+void HorizontalPlain(const TColor32* v, const std::int32_t* map, int count, TColor32* out);
+#if defined(__SSE2__)
+void VerticalSSE2(const TColor32* r0, const TColor32* r1, std::uint32_t f, int count, TColor32* out);
+void HorizontalSSE2(const TColor32* v, const std::int32_t* map, int count, TColor32* out);
+#endif
+}  // namespace linearrows
 
 }  // namespace ost

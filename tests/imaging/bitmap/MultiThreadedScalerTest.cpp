@@ -5,7 +5,9 @@
 #include <cmath>
 #include <numeric>
 #include <optional>
+#include <random>
 #include <string_view>
+#include <utility>
 
 #include "imaging/PixelTestTools.h"
 #include "imaging/bitmap/Resamplers.h"
@@ -210,6 +212,126 @@ TEST(MultiThreadedScalerTest, LinearFullEdgeMapping) {
   EXPECT_EQ(dst.GetPixel(1, 0), 0xFF3F3F3Fu);  // 255 * 64 >> 8
   EXPECT_EQ(dst.GetPixel(2, 0), 0xFFBFBFBFu);  // 255 * 192 >> 8
   EXPECT_EQ(dst.GetPixel(3, 0), 0xFFFFFFFFu);
+}
+
+// Per channel (a x (256 - f) + b x f) >> 8, channel by channel.
+TColor32 LerpChannels(TColor32 a, TColor32 b, std::uint32_t f) {
+  TColor32 result = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    std::uint32_t ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+    result |= ((ca * (256 - f) + cb * f) >> 8) << shift;
+  }
+  return result;
+}
+
+// The linear row passes, plain and SSE2, against their formula: every fraction, channels at 0 and
+// 255 as well as random ones, and every length of the part after the last group of four; nothing
+// is written past the count.
+TEST(MultiThreadedScalerTest, LinearRowPassesFollowTheirFormula) {
+  using TVertical = void (*)(const TColor32*, const TColor32*, std::uint32_t, int, TColor32*);
+  using THorizontal = void (*)(const TColor32*, const std::int32_t*, int, TColor32*);
+  std::vector<std::pair<TVertical, THorizontal>> passes = {{linearrows::VerticalPlain, linearrows::HorizontalPlain}};
+#if defined(__SSE2__)
+  passes.emplace_back(linearrows::VerticalSSE2, linearrows::HorizontalSSE2);
+#endif
+  std::mt19937 random(5);
+  constexpr int kColumns = 40;
+  std::vector<TColor32> r0(kColumns + 1), r1(kColumns + 1);
+  const TColor32 extremes[] = {0xFFFFFFFF, 0x00000000, 0xFF00FF00, 0x00FF00FF};
+  for (int i = 0; i <= kColumns; ++i) {
+    r0[static_cast<std::size_t>(i)] = i < 4 ? extremes[i] : static_cast<TColor32>(random());
+    r1[static_cast<std::size_t>(i)] = i < 4 ? extremes[3 - i] : static_cast<TColor32>(random());
+  }
+  constexpr TColor32 kUntouched = 0xDEADBEEF;
+  for (const auto& [vertical, horizontal] : passes) {
+    for (std::uint32_t f = 0; f < 256; ++f) {
+      // Positions anywhere in the row, each with its own fraction; the last column has its right
+      // neighbour in r0[kColumns].
+      std::vector<std::int32_t> map(kColumns);
+      for (int i = 0; i < kColumns; ++i)
+        map[static_cast<std::size_t>(i)] = static_cast<std::int32_t>((random() % kColumns) * 256 + (f + 37 * i) % 256);
+      map[0] = (kColumns - 1) * 256 + static_cast<std::int32_t>(f);
+      for (int count : {0, 1, 2, 3, 5, 6, 7, 8, 9, kColumns}) {
+        std::vector<TColor32> out(static_cast<std::size_t>(count) + 4, kUntouched);
+        vertical(r0.data(), r1.data(), f, count, out.data());
+        for (int i = 0; i < count; ++i)
+          ASSERT_EQ(out[static_cast<std::size_t>(i)], LerpChannels(r0[static_cast<std::size_t>(i)], r1[static_cast<std::size_t>(i)], f))
+              << "vertical, fraction " << f << ", count " << count << ", column " << i;
+        for (std::size_t i = static_cast<std::size_t>(count); i < out.size(); ++i) ASSERT_EQ(out[i], kUntouched);
+
+        std::fill(out.begin(), out.end(), kUntouched);
+        horizontal(r0.data(), map.data(), count, out.data());
+        for (int i = 0; i < count; ++i) {
+          std::int32_t m = map[static_cast<std::size_t>(i)];
+          ASSERT_EQ(out[static_cast<std::size_t>(i)],
+                    LerpChannels(r0[static_cast<std::size_t>(m >> 8)], r0[static_cast<std::size_t>(m >> 8) + 1],
+                                 static_cast<std::uint32_t>(m & 255)))
+              << "horizontal, fraction " << f << ", count " << count << ", column " << i;
+        }
+        for (std::size_t i = static_cast<std::size_t>(count); i < out.size(); ++i) ASSERT_EQ(out[i], kUntouched);
+      }
+    }
+  }
+}
+
+// The linear scaler against bilinear interpolation in double precision, pixel edges meeting: both
+// fractions are rounded to 1/256 (half a step at most each) and both passes truncate (less than a
+// step each), so a channel lies at most one step above the exact value and less than three below.
+// Parts of the source at its right and bottom edges, placements partly outside the destination,
+// blended and opaque, on every path.
+TEST(MultiThreadedScalerTest, LinearScalerFollowsExactBilinearInterpolation) {
+  struct Case {
+    const char* what;
+    TSize src;
+    TRect srcRect;
+    TSize dst;
+    TRect dstRect;
+  };
+  const Case cases[] = {
+      {"enlargement", {23, 17}, {0, 0, 23, 17}, {97, 61}, {0, 0, 97, 61}},
+      {"reduction", {150, 90}, {0, 0, 150, 90}, {41, 29}, {0, 0, 41, 29}},
+      {"part at the right and bottom edges", {60, 40}, {37, 21, 60, 40}, {70, 50}, {0, 0, 70, 50}},
+      {"part inside, placed partly outside", {60, 40}, {5, 3, 31, 29}, {50, 50}, {-13, -7, 61, 45}},
+      {"one column and one row wide", {9, 9}, {8, 0, 9, 1}, {6, 5}, {0, 0, 6, 5}},
+      {"wider, lower", {64, 64}, {0, 0, 64, 64}, {131, 19}, {0, 0, 131, 19}},
+  };
+  for (const Case& c : cases) {
+    TBitmap32 src(c.src.cx, c.src.cy);
+    FillRandom(src, 21);
+    auto draw = [&] {
+      TBitmap32 dst(c.dst.cx, c.dst.cy);
+      dst.Clear(0);
+      TMultiThreadedLinearScaler scaler;
+      scaler.Scale(src, dst, c.srcRect, c.dstRect, IntersectRect(c.dstRect, dst.BoundsRect()), dmOpaque);
+      return Pixels(dst);
+    };
+    const test::TPathResults results = test::RunOnEveryPath(draw);
+    EXPECT_TRUE(results.Agree()) << c.what;
+    const std::vector<TColor32>& got = results.Results[0];
+
+    const double scaleX = static_cast<double>(c.srcRect.Width()) / c.dstRect.Width();
+    const double scaleY = static_cast<double>(c.srcRect.Height()) / c.dstRect.Height();
+    for (int y = std::max(0, c.dstRect.Top); y < std::min(c.dst.cy, c.dstRect.Bottom); ++y) {
+      const double sy = std::clamp(c.srcRect.Top - 0.5 + (y - c.dstRect.Top + 0.5) * scaleY, static_cast<double>(c.srcRect.Top),
+                                   static_cast<double>(c.srcRect.Bottom - 1));
+      const int y0 = static_cast<int>(std::floor(sy)), y1 = std::min(y0 + 1, c.srcRect.Bottom - 1);
+      for (int x = std::max(0, c.dstRect.Left); x < std::min(c.dst.cx, c.dstRect.Right); ++x) {
+        const double sx = std::clamp(c.srcRect.Left - 0.5 + (x - c.dstRect.Left + 0.5) * scaleX, static_cast<double>(c.srcRect.Left),
+                                     static_cast<double>(c.srcRect.Right - 1));
+        const int x0 = static_cast<int>(std::floor(sx)), x1 = std::min(x0 + 1, c.srcRect.Right - 1);
+        const TColor32 got32 = got[static_cast<std::size_t>(y) * c.dst.cx + x];
+        for (int shift = 0; shift < 32; shift += 8) {
+          auto channel = [&](int px, int py) { return static_cast<double>((src.GetPixel(px, py) >> shift) & 0xFF); };
+          const double fx = sx - x0, fy = sy - y0;
+          const double exact = (channel(x0, y0) * (1 - fx) + channel(x1, y0) * fx) * (1 - fy) +
+                               (channel(x0, y1) * (1 - fx) + channel(x1, y1) * fx) * fy;
+          const double value = (got32 >> shift) & 0xFF;
+          ASSERT_LE(value, exact + 1) << c.what << " at " << x << "," << y;
+          ASSERT_GT(value, exact - 3) << c.what << " at " << x << "," << y;
+        }
+      }
+    }
+  }
 }
 
 TEST(MultiThreadedScalerTest, PartOfASourceShowsNothingBesideIt) {
