@@ -1065,21 +1065,13 @@ bool TBaseSlideShowPlayer::KeepWithPlaceholder(TSlideShowObject* obj) {
   if (!picture || picture->GetLoadState() != kLoadStateFailed) return false;
   // The picture's later steps need the picture it could not load: they are left out, and the object
   // paints its placeholder for its time. What depends on it cannot be prepared from it.
-  for (TSlideShowObject* dependant : DependantsOf(obj, true)) {
-    Log("Entferne abhängendes Objekt " + dependant->GetName());
-    timeList_.Remove(dependant);
-    Erase(initializing_, dependant);
-    if (Contains(active_, dependant)) {
-      ResetObject(dependant);
-      Erase(active_, dependant);
-    }
-  }
+  RemoveDependants(obj);
   picture->SetInitState(kInitDone);
   picture->SignalReady();
   return true;
 }
 
-void TBaseSlideShowPlayer::RemoveFailed(TSlideShowObject* obj) {
+void TBaseSlideShowPlayer::RemoveDependants(TSlideShowObject* obj) {
   for (TSlideShowObject* dependant : DependantsOf(obj, true)) {
     Log("Entferne abhängendes Objekt " + dependant->GetName());
     timeList_.Remove(dependant);
@@ -1089,6 +1081,10 @@ void TBaseSlideShowPlayer::RemoveFailed(TSlideShowObject* obj) {
       Erase(active_, dependant);
     }
   }
+}
+
+void TBaseSlideShowPlayer::RemoveFailed(TSlideShowObject* obj) {
+  RemoveDependants(obj);
   timeList_.Remove(obj);
   Erase(initializing_, obj);
   Erase(active_, obj);

@@ -360,6 +360,8 @@ class TBaseSlideShowPlayer : public Implements<TInterfacedPlugin, ISoundPlayer, 
   void FireEvent(TSlideShowObject* obj, TClass eventClass);
   bool IsDone(TSlideShowObject* obj);
   void AddForPreparation(TSlideShowObject* obj, std::int32_t begin, std::vector<TSlideShowObject*>& added);
+  // Removes every object that depends on Obj from the run.
+  void RemoveDependants(TSlideShowObject* obj);
   // Removes Obj and every object that depends on it from the run.
   void RemoveFailed(TSlideShowObject* obj);
   void ResetObject(TSlideShowObject* obj);

@@ -444,7 +444,12 @@ bool ClickIconUntilAWindowOpens(const std::string& icon, int button) {
   const std::string click = "xdotool mousemove --window " + icon + " 5 5 click " + std::to_string(button);
   for (int attempt = 0; attempt < 6; ++attempt) {
     if (std::system(click.c_str()) != 0) return false;
-    if (WaitUntil([] { return VisibleProgramWindows().size() >= 2; }, 10s)) return true;
+    if (WaitUntil([] { return VisibleProgramWindows().size() >= 2; }, 10s)) {
+      // The toolkit takes the keyboard for the menu only after the window is mapped; keys sent in
+      // between would go elsewhere on a loaded machine and pick the wrong entry.
+      std::this_thread::sleep_for(500ms);
+      return true;
+    }
   }
   return false;
 }

@@ -319,9 +319,8 @@ TEST_F(PropertiesListTest, DamagedFilesGiveErrorsNotCrashes) {
   }
 }
 
-// The child of the killing test: says it has started on the descriptor Ready, then saves a large
-// value to File over and over, alternately filled with 'A' and 'B' bytes, together with its
-// generation.
+// The child of the killing test: says it has started, then saves a large value to File over and
+// over, alternately filled with 'A' and 'B' bytes, together with its generation.
 class PropertiesListHelper : public test::TServicesTest {};
 
 TEST_F(PropertiesListHelper, SaveForever) {
@@ -330,7 +329,7 @@ TEST_F(PropertiesListHelper, SaveForever) {
   const std::string file = test::HelperArgument("File");
   TPropertiesList writer;
   auto* blob = AddSettings<TBlobSettings>(writer);
-  if (write(std::stoi(test::HelperArgument("Ready")), "x", 1) != 1) _exit(3);
+  test::SayHelperReady();
   for (std::int32_t n = 0;; ++n) {
     blob->Generation = n;
     blob->Data.assign(kSize, n % 2 ? 'B' : 'A');
@@ -346,20 +345,12 @@ TEST_F(PropertiesListTest, KillingASaveLeavesTheOldOrTheNewFile) {
   std::mt19937 random(4711);
   int kills = 0;
   for (int round = 0; round < 12; ++round) {
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t pid =
-        test::StartHelper("PropertiesListHelper.SaveForever", {{"File", file}, {"Ready", std::to_string(ready[1])}});
-    ASSERT_GT(pid, 0);
-    close(ready[1]);
-    char c;
-    const bool started = read(ready[0], &c, 1) == 1;
-    close(ready[0]);
-    ASSERT_TRUE(started) << "round " << round << ": the child ended at its start, wait status "
-                         << test::WaitForHelper(pid);
+    int status = 0;
+    const pid_t pid = test::StartHelperWhenReady("PropertiesListHelper.SaveForever", {{"File", file}}, status);
+    ASSERT_GT(pid, 0) << "round " << round << ": the child ended at its start, wait status " << status;
     std::this_thread::sleep_for(std::chrono::microseconds(5000 + random() % 60000));
     kill(pid, SIGKILL);
-    const int status = test::WaitForHelper(pid);
+    status = test::WaitForHelper(pid);
     if (WIFSIGNALED(status)) ++kills;
     if (!fs::exists(file)) continue;  // killed before the first save was complete
     TPropertiesList reader;

@@ -415,12 +415,12 @@ TEST_F(RegistryTest, ConcurrentProcessesLoseNoValues) {
   EXPECT_EQ(reg.GetValueNames().size(), static_cast<std::size_t>((kProcesses + 2) * kValuesEach));
 }
 
-// The child of the killing test: says it has started on the descriptor Ready, then saves a large
-// value over and over, alternately filled with 'A' and 'B' bytes, together with a counter.
+// The child of the killing test: says it has started, then saves a large value over and over,
+// alternately filled with 'A' and 'B' bytes, together with a counter.
 TEST(RegistryHelper, SaveForever) {
   if (!test::IsHelper("RegistryHelper.SaveForever")) GTEST_SKIP() << test::kOnlyAsHelper;
   constexpr int kSize = 64 * 1024;
-  if (write(std::stoi(test::HelperArgument("Ready")), "x", 1) != 1) _exit(3);
+  test::SayHelperReady();
   std::vector<std::uint8_t> data(kSize);
   for (std::uint32_t n = 0;; ++n) {
     std::fill(data.begin(), data.end(), n % 2 ? 'B' : 'A');
@@ -439,19 +439,12 @@ TEST_F(RegistryTest, KillingASaveLeavesTheOldOrTheNewSettings) {
   std::mt19937 random(12345);
   int kills = 0;
   for (int round = 0; round < 20; ++round) {
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t pid = test::StartHelper("RegistryHelper.SaveForever", {{"Ready", std::to_string(ready[1])}});
-    ASSERT_GT(pid, 0);
-    close(ready[1]);
-    char c;
-    const bool started = read(ready[0], &c, 1) == 1;
-    close(ready[0]);
-    ASSERT_TRUE(started) << "round " << round << ": the child ended at its start, wait status "
-                         << test::WaitForHelper(pid);
+    int status = 0;
+    const pid_t pid = test::StartHelperWhenReady("RegistryHelper.SaveForever", {}, status);
+    ASSERT_GT(pid, 0) << "round " << round << ": the child ended at its start, wait status " << status;
     std::this_thread::sleep_for(std::chrono::microseconds(5000 + random() % 100000));
     kill(pid, SIGKILL);
-    const int status = test::WaitForHelper(pid);
+    status = test::WaitForHelper(pid);
     if (WIFSIGNALED(status)) ++kills;
     if (!fs::exists(userHive_)) continue;  // killed before the first save
     TRegistry reg(KEY_READ);

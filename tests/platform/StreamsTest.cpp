@@ -68,14 +68,13 @@ TEST_F(TStreamsTest, InputsThatAreNoRegularFilesAreRefusedWithoutBlocking) {
   EXPECT_EQ(Names(dir), std::set<std::string>{"fifo"}) << "no temporary file is left";
 }
 
-// The child of the signal test: starts a safe write of Target, says so on the descriptor Ready and
-// waits for its signal.
+// The child of the signal test: starts a safe write of Target, says so and waits for its signal.
 TEST(StreamsHelper, WriteUntilSignalled) {
   if (!test::IsHelper("StreamsHelper.WriteUntilSignalled")) GTEST_SKIP() << test::kOnlyAsHelper;
   RemoveTemporaryFilesOnSignals();
   auto stream = std::make_unique<TSafeFileStream>(test::HelperArgument("Target"), false);
   stream->WriteBuffer("partial", 7);
-  if (write(std::stoi(test::HelperArgument("Ready")), "x", 1) != 1) _exit(3);
+  test::SayHelperReady();
   for (;;) pause();
 }
 
@@ -87,22 +86,15 @@ TEST_F(TStreamsTest, SignalsRemoveTheTemporaryFileOfAnUnfinishedWrite) {
   std::ofstream(target) << "old";
   for (const int signal : {SIGTERM, SIGINT, SIGKILL}) {
     SCOPED_TRACE(signal);
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t pid = test::StartHelper("StreamsHelper.WriteUntilSignalled",
-                                        {{"Target", target.string()}, {"Ready", std::to_string(ready[1])}});
-    ASSERT_GT(pid, 0);
-    // Only the child keeps the writing end: a child that ends without a word ends the read.
-    close(ready[1]);
-    char c;
-    const bool started = read(ready[0], &c, 1) == 1;
-    close(ready[0]);
-    if (!started) {
-      ADD_FAILURE() << "the child ended before its write, wait status " << test::WaitForHelper(pid);
+    int status = 0;
+    const pid_t pid =
+        test::StartHelperWhenReady("StreamsHelper.WriteUntilSignalled", {{"Target", target.string()}}, status);
+    if (pid < 0) {
+      ADD_FAILURE() << "the child ended before its write, wait status " << status;
       continue;
     }
     kill(pid, signal);
-    const int status = test::WaitForHelper(pid);
+    status = test::WaitForHelper(pid);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
     EXPECT_EQ(test::ReadFileText(target), "old");
     std::set<std::string> names = Names(dir);

@@ -51,6 +51,29 @@ std::string HelperArgument(const std::string& name) {
   return value ? value : "";
 }
 
+pid_t StartHelperWhenReady(const std::string& test, std::map<std::string, std::string> arguments, int& status) {
+  status = -1;
+  int ready[2];
+  if (::pipe(ready) != 0) return -1;
+  arguments["Ready"] = std::to_string(ready[1]);
+  const pid_t pid = StartHelper(test, arguments);
+  // Only the helper keeps the writing end: a helper that ends without a word ends the read.
+  ::close(ready[1]);
+  char c = 0;
+  ssize_t n = 0;
+  while ((n = ::read(ready[0], &c, 1)) < 0 && errno == EINTR) {
+  }
+  ::close(ready[0]);
+  if (pid > 0 && n == 1) return pid;
+  status = WaitForHelper(pid);
+  return -1;
+}
+
+void SayHelperReady() {
+  const std::string ready = HelperArgument("Ready");
+  if (ready.empty() || ::write(std::stoi(ready), "r", 1) != 1) ::_exit(3);
+}
+
 int WaitForHelper(pid_t pid) {
   if (pid <= 0) return -1;
   int status = 0;

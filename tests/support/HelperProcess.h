@@ -32,6 +32,14 @@ bool IsHelper(const char* test);
 // An argument of this helper process; "" when it was not given.
 std::string HelperArgument(const std::string& name);
 
+// Starts the helper test Test like StartHelper, with the writing end of a pipe as its argument
+// "Ready", and waits until the helper says it is ready (SayHelperReady). Answers its process id; -1
+// when it ended, or could not start, before that, with its wait status in Status.
+pid_t StartHelperWhenReady(const std::string& test, std::map<std::string, std::string> arguments, int& status);
+
+// In a helper started by StartHelperWhenReady: tells the test that it is ready.
+void SayHelperReady();
+
 // Waits for a helper process to end and answers its wait status (-1 when it cannot be waited for).
 int WaitForHelper(pid_t pid);
 
