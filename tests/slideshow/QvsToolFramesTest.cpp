@@ -203,6 +203,17 @@ TEST_F(QvsToolFramesTest, FadingPicturesMatchTheirCheckedFrames) {
     EXPECT_TRUE(Near(second, scaled(p.second, frames[i].strength), 12)) << frames[i].name << " " << std::hex << second;
   }
   ExpectGoldenFrame(strip, "QvsToolFadeFrames.png", 60, 300);
+
+  // The first picture fades like the others: half way through its fade-in and its fade-out it stands
+  // at half strength (a picture drawn twice over itself would stand at three quarters).
+  const TToolRun fades = Run("frames blende.qvs 128x96 500,4500 e-");
+  ASSERT_EQ(fades.Status, 0) << fades.Err;
+  for (const char* name : {"e-500.png", "e-4500.png"}) {
+    const TPixelBuffer frame = Read(name);
+    const TColor32 first = frame.Pixel(30, 48), second = frame.Pixel(98, 48);
+    EXPECT_TRUE(Near(first, scaled(pictures[0].first, 0.5), 12)) << name << " " << std::hex << first;
+    EXPECT_TRUE(Near(second, scaled(pictures[0].second, 0.5), 12)) << name << " " << std::hex << second;
+  }
 }
 
 TEST_F(QvsToolFramesTest, RefusesBadArgumentsWithOneLineAndWritesNothing) {
