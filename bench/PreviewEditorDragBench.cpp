@@ -100,12 +100,7 @@ class TDragFrame {
   }
   void Draw() {
     view_.Bitmap->Clear(0xFF404040);
-    editor_->PaintBackground(view_);
-    editor_->PaintContent(view_);
-    editor_->PaintOverlay(view_, 1);
-    TVisualDesignView second = view_;
-    second.Bitmap = nullptr;
-    editor_->PaintOverlay(second, 2);
+    PaintDesignView(*editor_, view_);
   }
   TColor32 Pixel(int x, int y) { return view_.Bitmap->GetPixelS(x, y); }
 

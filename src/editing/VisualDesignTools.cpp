@@ -121,4 +121,13 @@ TPoint FittedDesignViewSize(IVisualDesignHelper& editor, int width, int height) 
   return size;
 }
 
+void PaintDesignView(IVisualDesignHelper& editor, TVisualDesignView& view) {
+  editor.PaintBackground(view);
+  editor.PaintContent(view);
+  editor.PaintOverlay(view, 1);
+  TVisualDesignView second = view;
+  second.Bitmap = nullptr;
+  editor.PaintOverlay(second, 2);
+}
+
 }  // namespace ost

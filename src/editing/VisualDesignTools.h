@@ -59,9 +59,15 @@ struct TGripShape {
 };
 
 class IVisualDesignHelper;
+struct TVisualDesignView;
 
 // The size of the view a host gives Editor in a window of Width x Height: the pan-zoom view shows
 // the whole content fitted into it (aspect kept, at least 1 x 1); every other view fills it.
 TPoint FittedDesignViewSize(IVisualDesignHelper& editor, int width, int height);
+
+// Paints a whole frame of Editor into View as a host shows it: background, content, the first
+// overlay layer, then the second layer into the same picture (drawn with no view bitmap, so what
+// both layers would draw on the view's bitmap itself is drawn once).
+void PaintDesignView(IVisualDesignHelper& editor, TVisualDesignView& view);
 
 }  // namespace ost

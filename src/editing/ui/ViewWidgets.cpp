@@ -9,23 +9,12 @@
 #include <QWheelEvent>
 
 #include "editing/VisualDesignHelperInt.h"
+#include "editing/ui/DesignShiftState.h"
 #include "editing/ui/WexoBitBtnWidget.h"
 
 namespace ost {
 
 namespace {
-
-// The keys and buttons of a toolkit event as the designer's shift bits.
-std::uint16_t ShiftOf(Qt::KeyboardModifiers keys, Qt::MouseButtons buttons) {
-  std::uint16_t shift = 0;
-  if (keys & Qt::ShiftModifier) shift |= ssShift;
-  if (keys & Qt::AltModifier) shift |= ssAlt;
-  if (keys & Qt::ControlModifier) shift |= ssCtrl;
-  if (buttons & Qt::LeftButton) shift |= ssLeft;
-  if (buttons & Qt::RightButton) shift |= ssRight;
-  if (buttons & Qt::MiddleButton) shift |= ssMiddle;
-  return shift;
-}
 
 class TViewDockPanelWidget : public QDockWidget {
  public:
@@ -94,7 +83,7 @@ class TViewDockPanelWidget : public QDockWidget {
 
   void wheelEvent(QWheelEvent* event) override {
     const QPoint at = event->globalPosition().toPoint();
-    if (ForwardMouseWheel(panel_, ShiftOf(event->modifiers(), event->buttons()), event->angleDelta().y(),
+    if (ForwardMouseWheel(panel_, ShiftStateOf(event->modifiers().toInt(), event->buttons().toInt()), event->angleDelta().y(),
                           TPoint{at.x(), at.y()}))
       event->accept();
     else

@@ -14,6 +14,7 @@
 
 #include "editing/VisualDesignHelperInt.h"
 #include "editing/VisualDesignTools.h"
+#include "editing/ui/DesignShiftState.h"
 #include "editing/ui/VisualDesignPopupMenu.h"
 #include "imaging/Bitmap32Imp.h"
 #include "platform/Streams.h"
@@ -36,17 +37,6 @@ Qt::CursorShape QtCursor(TDesignCursor cursor) {
     case crSizeAll: return Qt::SizeAllCursor;
     default: return Qt::ArrowCursor;
   }
-}
-
-TShiftState ShiftOf(Qt::KeyboardModifiers keys, Qt::MouseButtons buttons) {
-  TShiftState shift = 0;
-  if (keys & Qt::ShiftModifier) shift |= ssShift;
-  if (keys & Qt::AltModifier) shift |= ssAlt;
-  if (keys & Qt::ControlModifier) shift |= ssCtrl;
-  if (buttons & Qt::LeftButton) shift |= ssLeft;
-  if (buttons & Qt::RightButton) shift |= ssRight;
-  if (buttons & Qt::MiddleButton) shift |= ssMiddle;
-  return shift;
 }
 
 std::string DocumentBytes(TSlideShow& show) {
@@ -81,14 +71,7 @@ class TPreviewEditorWidget : public QWidget {
     view_.ViewLayer = nullptr;
     view_.ContentRect = {0, 0, w, h};
     editor_->SetViewSize(w, h);
-    editor_->PaintBackground(view_);
-    editor_->PaintContent(view_);
-    editor_->PaintOverlay(view_, 1);
-    // The second layer into the same picture: what both layers draw on the view's bitmap itself (the
-    // veil) is drawn once.
-    TVisualDesignView second = view_;
-    second.Bitmap = nullptr;
-    editor_->PaintOverlay(second, 2);
+    PaintDesignView(*editor_, view_);
     const QImage image(reinterpret_cast<const uchar*>(bitmap->GetBits()), w, h, w * 4, QImage::Format_RGB32);
     frame_ = image.copy();
     setFixedSize(w, h);
@@ -174,7 +157,7 @@ class TPreviewEditorWidget : public QWidget {
     const QPoint p = e->position().toPoint();
     view_.X = p.x();
     view_.Y = p.y();
-    view_.Shift = ShiftOf(e->modifiers(), buttons);
+    view_.Shift = ShiftStateOf(e->modifiers().toInt(), buttons.toInt());
   }
 
   TSlideShow& show_;
