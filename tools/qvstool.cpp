@@ -63,12 +63,14 @@
 //       its order, each with its kind (ID3v1, ID3v2, Vorbis, APE, MP4, RIFF), separated by " | ".
 //       A file that cannot be opened as sound ends the run with its message.
 //
-//   qvstool frames LIST.qvs WxH T1,T2,... OUTPREFIX
+//   qvstool frames [--texts] LIST.qvs WxH T1,T2,... OUTPREFIX
 //       Plays the list without a screen at W x H pixels and writes the frame at each time Tn (ms of
 //       show time) as the PNG file OUTPREFIX + Tn + ".png" ("out-" and 1500 give "out-1500.png"). The
 //       show runs as a screen shows it, one frame every 40 ms from the start up to each time asked
 //       for; the times may come in any order. Sounds are not played. Each file is written to a
-//       temporary file beside it and renamed when complete.
+//       temporary file beside it and renamed when complete. With --texts every text the frame shows
+//       is printed as laid out, its variables expanded, one line each: "Tn TEXT" (control
+//       characters escaped as in dump).
 //
 //   qvstool play LIST.qvs
 //       Shows the list in a window with its sound: Space pauses and resumes, the right and left arrows
@@ -94,6 +96,7 @@
 #include "imaging/effects/BitmapFXRegister.h"
 #include "platform/codecs/PictureFormats.h"
 #include "slideshow/BaseExtBitmapSlideShowObject.h"
+#include "slideshow/BaseSimpleTextSlideShowObject.h"
 #include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/DataContainerSlideShowObject.h"
 #include "slideshow/DummySlideShowObject.h"
@@ -120,7 +123,7 @@ int Fail(const std::string& message) { return tools::FailLine("qvstool", message
 int Usage() {
   return Fail(
       "usage: qvstool dump FILE | qvstool edit FILE INDEX | qvstool create [--caption TEXT] [--music FILE]... [--watermark PIC] OUT PICTURE... | qvstool sound "
-      "FILE... | qvstool frames LIST WxH T1,T2,... OUTPREFIX | qvstool play LIST");
+      "FILE... | qvstool frames [--texts] LIST WxH T1,T2,... OUTPREFIX | qvstool play LIST");
 }
 
 // The top-level chunk lines; Problem tells why the file is no readable document.
@@ -514,7 +517,17 @@ int Play(const std::string& fileName) {
   return 0;
 }
 
-int Frames(const std::string& fileName, const std::string& size, const std::string& timeList, const std::string& prefix) {
+// The texts of the frame just rendered, as the text objects laid them out.
+void PrintFrameTexts(THeadlessSlideShowPlayer& player, std::int32_t time) {
+  for (TSlideShowObject* obj : player.ActiveObjects()) {
+    auto* text = dynamic_cast<TBaseSimpleTextSlideShowObject*>(obj);
+    if (!text || text->VectorText().GetText().empty()) continue;
+    tools::PrintLine(std::to_string(time) + " " + text->VectorText().GetText());
+  }
+}
+
+int Frames(const std::string& fileName, const std::string& size, const std::string& timeList, const std::string& prefix,
+           bool texts) {
   const std::size_t x = size.find('x');
   std::int32_t width = 0, height = 0;
   if (x == std::string::npos || !ParseNumber(size.substr(0, x), 1, 16384, width) ||
@@ -548,6 +561,7 @@ int Frames(const std::string& fileName, const std::string& size, const std::stri
     for (; now < t; now += 40) player->RenderAt(now);
     player->RenderAt(t);
     now = t + 40;
+    if (texts) PrintFrameTexts(*player, t);
     const TBitmap32& frame = *player->GetFrontBuffer();
     const std::string out = prefix + std::to_string(t) + ".png";
     try {
@@ -574,11 +588,12 @@ int main(int argc, char** argv) {
       return Fail(args[1] + ": " + e.what());
     }
   }
-  if (args.size() == 5 && args[0] == "frames") {
+  if ((args.size() == 5 || (args.size() == 6 && args[1] == "--texts")) && args[0] == "frames") {
+    const std::size_t first = args.size() - 4;
     try {
-      return Frames(args[1], args[2], args[3], args[4]);
+      return Frames(args[first], args[first + 1], args[first + 2], args[first + 3], args.size() == 6);
     } catch (const std::exception& e) {
-      return Fail(args[1] + ": " + e.what());
+      return Fail(args[first] + ": " + e.what());
     }
   }
   if (args.size() >= 3 && args[0] == "create") {

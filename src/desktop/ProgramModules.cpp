@@ -198,6 +198,8 @@ void InitProgramModules(TProgramModules set) {
     InitDocumentModules();
   }
   if (set == TProgramModules::Pages && counts.Pages++ == 0) {
+    // The product's text variables (%appname%, %creatorapp%, ...) read the product information.
+    InitApplicationInfoModule();
     RegisterTessalyInterfaces(TServiceSet::Pages, TServiceSet::Pages);
     InitPageModules();
   }
@@ -213,6 +215,7 @@ void FinalizeProgramModules(TProgramModules set) {
     GetUnregisterHooks()->RunList(true);
     FinalizePageModules();
     UnregisterTessalyInterfaces(TServiceSet::Pages, TServiceSet::Pages);
+    FinalizeApplicationInfoModule();
   }
   if (counts.Documents > 0 && --counts.Documents == 0) {
     GetUnregisterHooks()->RunList(true);

@@ -144,8 +144,18 @@ bool TFileSystemFileAccessHandler::CanHandle(const std::string& name) { return I
 std::string TFileSystemFileAccessHandler::ResolveFileName(const std::string& name,
                                                           const TFileAccessOptionsV1* options) {
   std::string found;
+  const std::vector<std::string> folders = GetOptionsSearchPaths(options);
+  // A relative name that comes with search folders (a document's, the program's) is looked for in
+  // them only, never in the current folder: it stands relative to the first folder that exists.
+  std::string base;
+  if (!folders.empty() && !name.empty() && name[0] != '/') {
+    const auto existing = std::find_if(folders.begin(), folders.end(),
+                                       [](const std::string& folder) { return IsExistingDir(folder); });
+    if (existing == folders.end()) return {};
+    base = *existing;
+  }
   try {
-    FindFileInFolders(name, "", GetOptionsSearchPaths(options), found);
+    FindFileInFolders(name, base, folders, found);
   } catch (...) {
     found.clear();
   }

@@ -98,8 +98,10 @@ HRESULT TPictureSlideShowObject::QueryInterface(const TGUID& iid, void** obj) no
   if (IsOneOf(iid, {ITextEffect::IID, ITextStyleFlags::IID, ITextFormat::IID, ISlideShowTextAlignment::IID,
                     IWideText::IID, ITextObject::IID, IStringText::IID}))
     return QueryPart(text_, iid, obj);
+  // The metadata are those of the picture's file.
   if (IsOneOf(iid, {IHasTransition::IID, IBaseBitmapSlideShowObjectProperties::IID, IPositionRect::IID,
-                    IMovable::IID, IPanZoom::IID, ITransparency::IID, IStoredOrientation::IID, IBitmapFXData::IID}))
+                    IMovable::IID, IPanZoom::IID, ITransparency::IID, IStoredOrientation::IID, IBitmapFXData::IID,
+                    IMetaData::IID}))
     return QueryPart(picture_, iid, obj);
   if (IsOneOf(iid, {ISlideShowSoundSettings::IID, ISoundObject::IID, ISoundDurationSource::IID, IMediaLength::IID,
                     ISetSoundFile::IID}))

@@ -103,6 +103,14 @@ TShowDocumentFace::TShowDocumentFace(TSlideShow* show)
     : Implements(static_cast<IInterface*>(static_cast<TInterfacedObject*>(show))), show_(show) {}
 
 bool TShowDocumentFace::SaveToFile(const std::string& fileName) { return show_->SaveToFile(fileName); }
+std::string TShowDocumentFace::GetAuthor() { return show_->InfoProperties()->Author; }
+std::string TShowDocumentFace::GetTitle() { return show_->InfoProperties()->Title; }
+std::string TShowDocumentFace::GetDescription() { return show_->InfoProperties()->Description; }
+std::string TShowDocumentFace::GetCopyright() { return show_->InfoProperties()->Copyright; }
+void TShowDocumentFace::SetAuthor(const std::string& value) { show_->InfoProperties()->Author = value; }
+void TShowDocumentFace::SetTitle(const std::string& value) { show_->InfoProperties()->Title = value; }
+void TShowDocumentFace::SetDescription(const std::string& value) { show_->InfoProperties()->Description = value; }
+void TShowDocumentFace::SetCopyright(const std::string& value) { show_->InfoProperties()->Copyright = value; }
 void TShowDocumentFace::RemoveDisabledObjects() { show_->RemoveDisabledObjects(); }
 std::int32_t TShowDocumentFace::GetDefaultDuration() { return show_->GetDefaultObjectDuration(); }
 void TShowDocumentFace::SetDefaultDuration(std::int32_t value) {
@@ -169,7 +177,7 @@ void TSlideShow::AddPluginPropertySets() {
 
 HRESULT TSlideShow::QueryInterface(const TGUID& iid, void** obj) noexcept {
   if (iid == IShowDocument::IID || iid == IFileReferences::IID || iid == IDocumentFileName::IID ||
-      iid == IDocumentModified::IID)
+      iid == IDocumentModified::IID || iid == IDocumentMetaData::IID)
     return face_.QueryInterface(iid, obj);
   if (iid == ISlideShowProperties::IID && showProperties_) return showProperties_->QueryInterface(iid, obj);
   return Implements::QueryInterface(iid, obj);
@@ -376,11 +384,13 @@ void TSlideShow::Assign(TSlideShow* source) {
   ensureUniqueGUIDs_ = unique;
 }
 
-TSlideShow* TSlideShow::Clone() {
+TSlideShow* TSlideShow::CloneDocument() {
   TOwned<TSlideShow> copy(static_cast<TSlideShow*>(ClassType()->Create()));
   copy->Assign(this);
   return copy.detach();
 }
+
+Ref<IInterface> TSlideShow::Clone() { return CloneDocument()->GetInterfaceRef(); }
 
 void TSlideShow::SetFileName(const std::string& name) {
   fileName_ = name;

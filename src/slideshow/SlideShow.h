@@ -171,9 +171,9 @@ class TSlideShow;
 
 // The host's face of a document: lives inside it and counts through it. Its file references are the
 // document's own file; renaming files of the tree is IUsedFiles' business, so ReplaceFileName here
-// leaves everything as it is.
-class TShowDocumentFace
-    : public Implements<TAggregatedObject, IShowDocument, IFileReferences, IDocumentFileName, IDocumentModified> {
+// leaves everything as it is. Its document information is the document's information set.
+class TShowDocumentFace : public Implements<TAggregatedObject, IShowDocument, IFileReferences, IDocumentFileName,
+                                            IDocumentModified, IDocumentMetaData> {
   OST_CLASS(TShowDocumentFace, TAggregatedObject)
 
  public:
@@ -200,11 +200,21 @@ class TShowDocumentFace
   std::int32_t GetFileCount() override { return 1; }
   Ref<IStringList> GetAllFileNames() override { return GetFileNames(); }
 
+  std::string GetAuthor() override;
+  std::string GetTitle() override;
+  std::string GetDescription() override;
+  std::string GetCopyright() override;
+  void SetAuthor(const std::string& value) override;
+  void SetTitle(const std::string& value) override;
+  void SetDescription(const std::string& value) override;
+  void SetCopyright(const std::string& value) override;
+
  private:
   TSlideShow* show_;
 };
 
-class TSlideShow : public Implements<TSlideShowBase, ITree, IUsedFiles> {
+class TSlideShow
+    : public Implements<TSlideShowBase, ITree, IUsedFiles, ISearchFolders, IFileSearchPaths, ICloneable, IHasOwner> {
   OST_CLASS(TSlideShow, TSlideShowBase)
 
  public:
@@ -233,6 +243,14 @@ class TSlideShow : public Implements<TSlideShowBase, ITree, IUsedFiles> {
   bool FindFile(const std::string& name, std::string& fullName) override;
   // The folder of the document file (when it has one), then the program folder.
   Ref<IStringList> GetSearchFolders() override;
+  // The same folders for the file openers.
+  Ref<IStringList> GetSearchPaths() override { return GetSearchFolders(); }
+  // ---- ICloneable: a counted copy of the document (Clone).
+  Ref<IInterface> Clone() override;
+  // ---- IHasOwner: the document's owner (a project, for instance), held counted until the document
+  // goes or another owner is set.
+  Ref<IInterface> GetOwner() override { return owner_; }
+  void SetOwner(const Ref<IInterface>& owner) override { owner_ = owner; }
 
   // ---- the document
   TSlideShowObjectList* Items() const { return items_.get(); }
@@ -292,7 +310,7 @@ class TSlideShow : public Implements<TSlideShowBase, ITree, IUsedFiles> {
   // Copies file name, modified state, the property sets and (with new GUIDs) the objects.
   void Assign(TSlideShow* source);
   // A new document of the same class holding a copy of this one; the caller owns it.
-  TSlideShow* Clone();
+  TSlideShow* CloneDocument();
 
   const std::string& GetFileName() const { return fileName_; }
   void SetFileName(const std::string& name);
@@ -374,6 +392,7 @@ class TSlideShow : public Implements<TSlideShowBase, ITree, IUsedFiles> {
   // The metadata view handed out; it forgets the document when the document goes.
   Ref<IDocumentMetaData> metaData_;
   TObject* metaDataView_ = nullptr;
+  Ref<IInterface> owner_;
 };
 
 // A draw below Count (Count > 0): uniform over 0 to Count - 1.

@@ -31,6 +31,13 @@ class TSlideShowUndoList;
 // The default object duration of a show without settings.
 inline constexpr std::int32_t kDefaultObjectDuration = 5000;
 
+// The folders where the files of an object or a document are looked for, in order: the document's
+// folder, then the program's.
+class ISearchFolders : public IInterface {
+  OST_INTERFACE(IInterface, "{82715B8F-3BE1-4E73-A42E-000000000243}")
+  virtual Ref<IStringList> GetSearchFolders() = 0;
+};
+
 class IDocumentModified : public IInterface {
   OST_INTERFACE(IInterface, "{46DB675D-416E-4A7E-B193-4958D23B94A6}")
   virtual bool GetModified() = 0;

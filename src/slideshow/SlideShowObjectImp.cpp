@@ -62,7 +62,8 @@ TSlideShowObject::TSlideShowObject()
     : metaData_(MakeOwned<TMetaData>(static_cast<ISlideShowObject*>(this))),
       guid_(CreateGUID()),
       dependencies_(Make<TInterfaceList>()),
-      reverseDependencies_(Make<TInterfaceList>()) {}
+      reverseDependencies_(Make<TInterfaceList>()),
+      propertyWrappers_(Make<TInterfaceList>()) {}
 
 TSlideShowObject::~TSlideShowObject() = default;
 
@@ -70,6 +71,8 @@ void TSlideShowObject::BeforeDestruction() {
   if (durationScaling_) durationScaling_->Owner = nullptr;
   if (metaData_) metaData_->SetOwner(nullptr);
   baseProperty_ = nullptr;
+  // A wrapper answers as this object; none may outlive it through the list.
+  propertyWrappers_->Clear();
   TInterfacedPlugin::BeforeDestruction();
 }
 
@@ -546,6 +549,7 @@ HRESULT TSlideShowObject::QueryInterface(const TGUID& iid, void** obj) noexcept 
     _AddRef();
     return S_OK;
   }
+  if (iid == IMetaData::IID && metaData_) return metaData_->QueryInterface(iid, obj);
   return Implements::QueryInterface(iid, obj);
 }
 
@@ -755,6 +759,20 @@ TSlideShowObject* TSlideShowObject::FindDependencyByClass(TClass cls) {
     if (d && d->GetObject() && d->GetObject()->InheritsFrom(cls)) return d->GetObject();
   }
   return nullptr;
+}
+
+Ref<IInterfaceList> TSlideShowObject::GetDependenciesByClass(TClass cls) {
+  Ref<IInterfaceList> result = Make<TInterfaceList>();
+  for (int i = 0; i < dependencies_->GetCount(); ++i) {
+    Ref<ISlideShowObjectDependency> d = dependencies_->Get(i).As<ISlideShowObjectDependency>();
+    if (d && d->GetObject() && d->GetObject()->InheritsFrom(cls)) result->Add(dependencies_->Get(i));
+  }
+  return result;
+}
+
+Ref<IInterface> TSlideShowObject::AddPropertyWrapper(const Ref<IInterface>& wrapper) {
+  if (wrapper) propertyWrappers_->Add(wrapper);
+  return wrapper;
 }
 
 Ref<IProperty> TSlideShowObject::GetBaseProperty() {

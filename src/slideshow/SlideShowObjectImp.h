@@ -24,6 +24,7 @@
 #include "framework/TreeInt.h"
 #include "imaging/Bitmap32Int.h"
 #include "imaging/effects/BitmapFXInt.h"
+#include "persistence/FileAccessInt.h"
 #include "persistence/PropertyImp.h"
 #include "persistence/PropertyInt.h"
 #include "persistence/metadata/MetaDataImp.h"
@@ -85,14 +86,16 @@ class TDurationScalingInfo : public TObject {
 
 class TSlideShowObject
     : public Implements<TInterfacedPlugin, ISlideShowObject, ITrack, IItemEnabled, IItemGUID, IAttributes,
-                        IObjectKind, IHasDependencies, ITreeItem, ILockedMetaDataLookup, IMetaDataLookup> {
+                        IObjectKind, IHasDependencies, ITreeItem, ILockedMetaDataLookup, IMetaDataLookup,
+                        ISearchFolders, IFileSearchPaths> {
   OST_CLASS(TSlideShowObject, TInterfacedPlugin)
 
  public:
   TSlideShowObject();
   ~TSlideShowObject() override;
   void BeforeDestruction() override;
-  // The listed interfaces, then ISlideShowUndo through the undo facade.
+  // The listed interfaces, then ISlideShowUndo through the undo facade and IMetaData through the
+  // object's metadata.
   HRESULT QueryInterface(const TGUID& iid, void** obj) noexcept override;
 
   // ---- interfaces
@@ -253,7 +256,10 @@ class TSlideShowObject
   // they are, an empty name empty). False when not found.
   bool FindFile(const std::string& name, std::string& fullName);
   // The document's folders when attached, else the program folder alone.
-  Ref<IStringList> GetSearchFolders();
+  Ref<IStringList> GetSearchFolders() override;
+  // The same folders for the file openers: every relative name the object loads (its pictures,
+  // particles, sounds) is looked for there.
+  Ref<IStringList> GetSearchPaths() override { return GetSearchFolders(); }
 
   void AddDependency(const Ref<IDependency>& dependency);
   void AddDependencyOn(TSlideShowObject* obj);
@@ -262,6 +268,13 @@ class TSlideShowObject
   Ref<IDependency> FindReverseDependencyOn(TSlideShowObject* obj);
   // The object of the first dependency whose object inherits from Cls; nullptr when none.
   TSlideShowObject* FindDependencyByClass(TClass cls);
+  // A new list of the dependencies whose object inherits from Cls, in their order.
+  Ref<IInterfaceList> GetDependenciesByClass(TClass cls);
+
+  // The property wrappers the object keeps for its pages (wrappers over the settings of its parts):
+  // appended to the wrapper list, which holds them until the object goes; answers Wrapper.
+  Ref<IInterface> AddPropertyWrapper(const Ref<IInterface>& wrapper);
+  Ref<IInterfaceList> GetPropertyWrappers() const { return propertyWrappers_; }
 
   // Chunk 1025: class name, property header, data. False on any error.
   bool WriteObjectChunk(IZirpStream& stream);
@@ -283,6 +296,7 @@ class TSlideShowObject
   Ref<IInterfaceList> reverseDependencies_;
   std::int32_t changeTag_ = 0;
   Ref<IProperty> baseProperty_;
+  Ref<IInterfaceList> propertyWrappers_;
   TISlideShowUndo undo_{this};
 };
 

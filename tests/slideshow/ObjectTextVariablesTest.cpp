@@ -18,6 +18,8 @@
 #include "platform/InterfaceList.h"
 #include "slideshow/ObjectTextVariables.h"
 #include "slideshow/PicSlideShowObject.h"
+#include "slideshow/PictureSlideShowObject.h"
+#include "slideshow/TextSlideShowObjectComponent.h"
 #include "slideshow/SlideShow.h"
 
 namespace ost {
@@ -116,8 +118,10 @@ TEST_F(ObjectTextVariablesTest, APictureWithExifAnswersEveryVariableOfItsObjectF
   show->Items()->AddObject(picture);
   picture->SetFileName(file);
   picture->SetKeywords("Meer, Strand");
+  // The context a text over the picture builds: the object and its document, each answering for
+  // itself (the picture its file's metadata, the document its information).
   const Ref<IInterfaceList> context = Context({Ref<IInterface>(picture->ObjectInterface()),
-                                               Ref<IInterface>(static_cast<IMetaData*>(picture->MetaData())), info});
+                                               Ref<IInterface>(show->ObjectInterface())});
 
   struct TRow {
     const char* name;
@@ -158,11 +162,32 @@ TEST_F(ObjectTextVariablesTest, APictureWithExifAnswersEveryVariableOfItsObjectF
   for (const TRow& row : rows) EXPECT_EQ(Value(row.name, context), row.value) << row.name;
 }
 
+TEST_F(ObjectTextVariablesTest, ACaptionReadsItsPicturesMetadataAndItsDocumentThroughTheObjects) {
+  // The caption part of a picture object: its context is what the picture object and the document
+  // answer, the picture object forwarding its picture part's metadata.
+  const std::string file = home.Temp() + "/Strand.jpg";
+  std::ofstream(file, std::ios::binary) << test::ReadTestFile(test::MetadataFixture());
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  show->GetDocumentMetaData()->SetTitle("Sommer");
+  auto* picture = New<TPictureSlideShowObject>();
+  show->Items()->AddObject(picture);
+  picture->SetFileName(file);
+  const Ref<IInterfaceList> context = picture->TextPart()->GetVariableContext();
+  const std::pair<const char*, const char*> rows[] = {
+      {"aufnahmejahr", "2024"}, {"IPTCCity", "Kühlungsborn"}, {"comment", "Urlaub am Meer"},
+      {"dateiname", "Strand.jpg"}, {"slideshowtitle", "Sommer"}, {"dokumenttitel", "Sommer"},
+  };
+  for (const auto& [name, value] : rows) EXPECT_EQ(Value(name, context), value) << name;
+  // The picture object's metadata are its picture part's.
+  const Ref<IMetaData> own = QueryAs<IMetaData>(picture);
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own.get(), QueryAs<IMetaData>(picture->PicturePart()).get());
+}
+
 TEST_F(ObjectTextVariablesTest, WithoutTheirInterfaceOrDataTheVariablesGiveNothing) {
   TOwned<TExtPicSlideShowObject> picture = MakeOwned<TExtPicSlideShowObject>();
   picture->SetFileName(home.Temp() + "/fehlt.jpg");
-  const Ref<IInterfaceList> noData = Context({Ref<IInterface>(picture->ObjectInterface()),
-                                              Ref<IInterface>(static_cast<IMetaData*>(picture->MetaData()))});
+  const Ref<IInterfaceList> noData = Context({Ref<IInterface>(picture->ObjectInterface())});
   for (const char* name : {"captureyear", "capturedate", "EXIFModel", "comment", "IPTCCity", "filedate"})
     EXPECT_EQ(Value(name, noData), "") << name;
   // A context without the interface does not offer the variable at all.

@@ -335,6 +335,52 @@ TEST_F(SlideShowObjectImpTest, DependenciesKeepTheirReverseEntries) {
   EXPECT_FALSE(b->FindReverseDependencyOn(a.get()));
 }
 
+TEST_F(SlideShowObjectImpTest, DependenciesByClassKeepTheirOrder) {
+  TOwned<TTestPlayable> a = MakeOwned<TTestPlayable>();
+  TOwned<TTestChapter> b = MakeOwned<TTestChapter>();
+  TOwned<TTestPlayable> c = MakeOwned<TTestPlayable>();
+  TOwned<TTestChapter> d = MakeOwned<TTestChapter>();
+  for (TSlideShowObject* obj : {static_cast<TSlideShowObject*>(b.get()), static_cast<TSlideShowObject*>(c.get()),
+                                static_cast<TSlideShowObject*>(d.get())})
+    a->AddDependencyOn(obj);
+  auto objects = [](const Ref<IInterfaceList>& list) {
+    std::vector<TSlideShowObject*> out;
+    for (int i = 0; i < list->GetCount(); ++i) out.push_back(list->Get(i).As<ISlideShowObjectDependency>()->GetObject());
+    return out;
+  };
+  EXPECT_EQ(objects(a->GetDependenciesByClass(TTestChapter::StaticClass())),
+            (std::vector<TSlideShowObject*>{b.get(), d.get()}));
+  EXPECT_EQ(objects(a->GetDependenciesByClass(TSlideShowObject::StaticClass())).size(), 3u);
+  EXPECT_EQ(a->GetDependenciesByClass(TDummySSO::StaticClass())->GetCount(), 0);
+  // A new list each time: changing it leaves the object's dependencies alone.
+  a->GetDependenciesByClass(TTestChapter::StaticClass())->Clear();
+  EXPECT_EQ(a->GetDependencies()->GetCount(), 3);
+}
+
+// A wrapper that says when it goes.
+class TCountedWrapper : public TInterfacedObject {
+ public:
+  explicit TCountedWrapper(bool& gone) : gone_(gone) {}
+  ~TCountedWrapper() override { gone_ = true; }
+
+ private:
+  bool& gone_;
+};
+
+TEST_F(SlideShowObjectImpTest, TheObjectKeepsItsPropertyWrappersUntilItGoes) {
+  bool gone = false;
+  TOwned<TTestPlayable> obj = MakeOwned<TTestPlayable>();
+  {
+    const Ref<IInterface> wrapper = Make<TCountedWrapper>(gone);
+    EXPECT_EQ(obj->AddPropertyWrapper(wrapper).get(), wrapper.get());
+    EXPECT_EQ(obj->AddPropertyWrapper(nullptr), nullptr);
+  }
+  EXPECT_FALSE(gone);
+  EXPECT_EQ(obj->GetPropertyWrappers()->GetCount(), 1);
+  obj = nullptr;
+  EXPECT_TRUE(gone);
+}
+
 TEST_F(SlideShowObjectImpTest, CopiesNeverShareTheGUID) {
   TOwned<TTestChapter> chapter = MakeOwned<TTestChapter>();
   chapter->SetTrack(2);

@@ -8,6 +8,7 @@
 #include "framework/StringListImp.h"
 #include "framework/TreeTools.h"
 #include "persistence/ExternalPlugins.h"
+#include "platform/DynamicLibrary.h"
 #include "slideshow/SlideShowInfoProperties.h"
 
 namespace ost {
@@ -18,6 +19,12 @@ using test::TTestClasses;
 using test::TTestPlayable;
 
 class SlideShowTest : public test::TServicesTest {};
+
+std::vector<std::string> Strings(const Ref<IStringList>& list) {
+  std::vector<std::string> out;
+  for (int i = 0; list && i < list->GetCount(); ++i) out.push_back(list->Get(i));
+  return out;
+}
 
 // A chapter with Children playables at the end of List; answers the chapter.
 TTestChapter* AddChapter(TSlideShowObjectList* list, int children) {
@@ -181,6 +188,48 @@ TEST_F(SlideShowTest, AWalkVisitsTheTreeInPreOrderBothWays) {
   EXPECT_EQ(show->GetPreviousObject(show->Items()->Item(1)), chapter->GetItems()->Item(1));
 }
 
+TEST_F(SlideShowTest, TheDocumentAnswersItsInformationFoldersCopyAndOwnerAsInterfaces) {
+  TTestClasses classes;
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  show->SetFileName("/bilder/urlaub/liste.qvs");
+  show->InfoProperties()->Title = "Urlaub";
+  auto* obj = New<TTestPlayable>();
+  show->Items()->AddObject(obj);
+  IInterface* doc = show->ObjectInterface();
+
+  const Ref<IDocumentMetaData> info = QueryAs<IDocumentMetaData>(doc);
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->GetTitle(), "Urlaub");
+  // The document's folder, then the program's, for the document and for every object in it; the
+  // file openers see the same folders.
+  const std::vector<std::string> folders = {"/bilder/urlaub/", GetProgramFolder()};
+  for (IInterface* source : {doc, static_cast<IInterface*>(obj->ObjectInterface())}) {
+    const Ref<ISearchFolders> search = QueryAs<ISearchFolders>(source);
+    const Ref<IFileSearchPaths> paths = QueryAs<IFileSearchPaths>(source);
+    ASSERT_TRUE(search && paths);
+    EXPECT_EQ(Strings(search->GetSearchFolders()), folders);
+    EXPECT_EQ(Strings(paths->GetSearchPaths()), folders);
+  }
+
+  // The copy is a counted document of its own.
+  const Ref<ICloneable> cloneable = QueryAs<ICloneable>(doc);
+  ASSERT_TRUE(cloneable);
+  const Ref<IDocumentMetaData> copy = cloneable->Clone().As<IDocumentMetaData>();
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->GetTitle(), "Urlaub");
+  copy->SetTitle("Winter");
+  EXPECT_EQ(info->GetTitle(), "Urlaub");
+
+  const Ref<IHasOwner> owned = QueryAs<IHasOwner>(doc);
+  ASSERT_TRUE(owned);
+  EXPECT_FALSE(owned->GetOwner());
+  const Ref<IInterface> owner = Make<TInterfacedStringList>();
+  owned->SetOwner(owner);
+  EXPECT_EQ(owned->GetOwner().get(), owner.get());
+  owned->SetOwner(nullptr);
+  EXPECT_FALSE(owned->GetOwner());
+}
+
 TEST_F(SlideShowTest, AClonesGUIDsAreNewUntilCopiedBack) {
   TTestClasses classes;
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
@@ -191,7 +240,7 @@ TEST_F(SlideShowTest, AClonesGUIDsAreNewUntilCopiedBack) {
   show->MusicProperties()->PlayList()->Add("lied.mp3");
   show->SetEnsureUniqueGUIDs(true);
 
-  TOwned<TSlideShow> copy(show->Clone());
+  TOwned<TSlideShow> copy(show->CloneDocument());
   EXPECT_TRUE(show->GetEnsureUniqueGUIDs());
   EXPECT_EQ(copy->GetObjectCount(), 4);
   EXPECT_EQ(copy->InfoProperties()->Title, "Urlaub");
