@@ -27,11 +27,13 @@
 //                           events, one line per event: "YYYY-MM-DD<TAB>text", days in order, on one
 //                           day the trees in list order and each tree's events in tree order
 //
-//   pwttool render PROJECT PICTURELIST DATE WIDTHxHEIGHT OUT
+//   pwttool render [--texts] PROJECT PICTURELIST DATE WIDTHxHEIGHT OUT
 //                           renders the page whose date span holds DATE (YYYY-MM-DD; the later page
 //                           where two share the day) at WIDTH x HEIGHT pixels as the wallpaper does,
 //                           with DATE as today (the calendar grid's highlight), and writes it to OUT,
-//                           a .bmp or .png file, through a temporary file
+//                           a .bmp or .png file, through a temporary file; with --texts it prints the
+//                           text each text element of the page shows, its variables resolved, one line
+//                           each in the page's element order: "text TEXT"
 //
 // Pictures stored relative to the picture list are found beside it. render says on stderr which
 // pictures of the page were not found (one line), and names each picture that was found but could
@@ -88,6 +90,7 @@
 #include "pages/PictureListTree.h"
 #include "pages/CalendarPageRender.h"
 #include "pages/VirtualProjectRenderer.h"
+#include "pages/WexoPageElementCustomText.h"
 #include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/DataContainerSlideShowObject.h"
 #include "slideshow/DummySlideShowObject.h"
@@ -125,7 +128,7 @@ std::string ProjectProblem(const TPageTemplateProject& project) {
 int Usage() {
   return Fail(
       "usage: pwttool dump PROJECT | pwttool layout PROJECT PICTURELIST | pwttool sample OUT [YEAR] | "
-      "pwttool render PROJECT PICTURELIST DATE WIDTHxHEIGHT OUT");
+      "pwttool render [--texts] PROJECT PICTURELIST DATE WIDTHxHEIGHT OUT");
 }
 
 std::string FormatDouble(double v) {
@@ -557,8 +560,23 @@ bool ParseSize(std::string_view text, int& width, int& height) {
          width >= 1 && height >= 1 && width <= TBitmap32::kMaxSide && height <= TBitmap32::kMaxSide;
 }
 
+// The texts the text elements of a page show, resolved as the render resolves them.
+void PrintPageTexts(TRenderPageTemplateListItem& item, TDateTime date) {
+  TRenderContext context;
+  context.Today = date;
+  context.Resolution = 96;  // as the calendar page is drawn
+  const TOwned<TPageTemplate> page = item.CreatePage(context);
+  if (!page) return;
+  for (int i = 0; i < page->Elements().GetCount(); ++i) {
+    auto* text = dynamic_cast<TWexoPageElementCustomText*>(page->Elements().Element(i));
+    if (!text) continue;
+    text->RenderMode = context.Mode;
+    if (const std::string shown = text->GetDisplayText(); !shown.empty()) tools::PrintLine("text " + shown);
+  }
+}
+
 int Render(const std::string& projectName, const std::string& listName, const std::string& dateText,
-           const std::string& sizeText, const std::string& outName) {
+           const std::string& sizeText, const std::string& outName, bool texts) {
   TDateTime date = 0;
   if (!ParseIsoDate(dateText, date)) return Fail(dateText + ": not a date of the form YYYY-MM-DD");
   int width = 0, height = 0;
@@ -600,6 +618,7 @@ int Render(const std::string& projectName, const std::string& listName, const st
     } catch (const std::exception& e) {
       return Fail(outName + ": " + e.what());
     }
+    if (texts) PrintPageTexts(*pages->Item(render.PageIndex), date);
     std::string missing;
     const std::vector<std::string> notFound = FindMissingPageFiles(*pages->Item(render.PageIndex));
     for (const std::string& name : notFound) missing += (missing.empty() ? "" : ", ") + name;
@@ -623,6 +642,8 @@ int main(int argc, char** argv) {
   if ((args.size() == 2 || args.size() == 3) && args[0] == "sample")
     return Sample(args[1], args.size() == 3 ? std::optional<std::string>(args[2]) : std::nullopt);
   if (args.size() == 3 && args[0] == "events") return Events(args[1], args[2]);
-  if (args.size() == 6 && args[0] == "render") return Render(args[1], args[2], args[3], args[4], args[5]);
+  if (args.size() == 6 && args[0] == "render") return Render(args[1], args[2], args[3], args[4], args[5], false);
+  if (args.size() == 7 && args[0] == "render" && args[1] == "--texts")
+    return Render(args[2], args[3], args[4], args[5], args[6], true);
   return Usage();
 }

@@ -5,6 +5,7 @@
 #include "framework/DisplayText.h"
 #include "framework/FileReferencesInt.h"
 #include "framework/OwnerTools.h"
+#include "persistence/metadata/MetaDataInt.h"
 #include "slideshow/SlideShowObjectImp.h"
 #include "slideshow/TextSlideShowObjectInt.h"
 
@@ -12,12 +13,19 @@ namespace ost {
 
 namespace {
 
-// Forwards to the document object's file references.
+// Forwards to the document object's file references and answers its metadata (the EXIF, IPTC and
+// comment of its picture) as the object does.
 class TPictureListItem : public Implements<TCustomTreeItem, IFileReferences> {
   OST_CLASS(TPictureListItem, TCustomTreeItem)
 
  public:
   Ref<IFileReferences> Files;
+  Ref<IMetaData> MetaData;
+
+  HRESULT QueryInterface(const TGUID& iid, void** obj) noexcept override {
+    if (iid == IMetaData::IID && MetaData) return MetaData->QueryInterface(iid, obj);
+    return Implements::QueryInterface(iid, obj);
+  }
 
   std::string GetFileName() override { return Files ? Files->GetFileName() : std::string(); }
   void SetFileName(const std::string& name) override {
@@ -75,6 +83,7 @@ Ref<ITree> CreatePictureListTree(TSlideShow& document) {
       item = Make<TPictureListItem>();
     }
     item->Files = QueryAs<IFileReferences>(object);
+    item->MetaData = QueryAs<IMetaData>(object);
     const Ref<ITreeItem> added(item.get());
     levels.back()->Add(added);
     parents.resize(levels.size());

@@ -1,7 +1,8 @@
 // The picture list's objects as the tree the project renderer walks: one tree item per object of a
 // slide-show document, in document order, children below their collection; text objects (the
 // captions a list holds beside its pictures) are left out, so positions count pictures. Each item answers the
-// object's file names (IFileReferences, empty when the object names no file) and, for chapters,
+// object's file names (IFileReferences, empty when the object names no file), its picture's metadata
+// (IMetaData) and, for chapters,
 // IChapter and the chapter's text, so the renderer and the text variables see the objects
 // themselves.
 //
