@@ -6,3 +6,7 @@ include(${PROJECT_SOURCE_DIR}/cmake/EmbedResources.cmake)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(OST_TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
 target_link_libraries(ost_persistence PRIVATE PkgConfig::OST_TINYXML2)
+# The EXIF tag table takes the tags it does not list itself from libexif's own table; only
+# ost_metadata links it.
+pkg_check_modules(OST_LIBEXIF REQUIRED IMPORTED_TARGET libexif)
+target_link_libraries(ost_metadata PRIVATE PkgConfig::OST_LIBEXIF)

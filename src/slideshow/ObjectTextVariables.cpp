@@ -13,6 +13,7 @@
 #include "persistence/metadata/ExifTags.h"
 #include "persistence/metadata/MetaDataInt.h"
 #include "platform/CivilDate.h"
+#include "platform/StringUtils.h"
 #include "slideshow/PlayableSlideShowObject.h"
 #include "slideshow/SlideShow.h"
 
@@ -300,7 +301,12 @@ Ref<IStringList> TAllEXIFVariable::GetNames(const Ref<IInterfaceList>& context) 
 }
 
 std::string TAllEXIFVariable::GetValue(const std::string& name, const Ref<IInterfaceList>& context) {
-  return name.size() > 4 ? TagValue(context, "Exif", name.substr(4), false) : std::string();
+  if (name.size() <= 4) return {};
+  // The tag list names each tag as the table does; the variable's name may differ in case.
+  const std::string asked = name.substr(4);
+  for (const TExifTagInfo& tag : ExifTagTable())
+    if (SameText(tag.Name, asked)) return TagValue(context, "Exif", tag.Name, false);
+  return TagValue(context, "Exif", asked, false);
 }
 
 std::string TImageCommentVariable::GetValue(const std::string&, const Ref<IInterfaceList>& context) {

@@ -144,6 +144,8 @@ TEST_F(ObjectTextVariablesTest, APictureWithExifAnswersEveryVariableOfItsObjectF
       {"EXIFMake", "Testwerk"},
       {"EXIFDateTimeOriginal", "2024:05:17 14:32:08"},
       {"EXIFGPSLatitude", ""},  // a known tag the file lacks
+      {"EXIFOffsetTimeOriginal", ""},  // tags named by libexif's table are known too
+      {"EXIFXPTitle", ""},
       {"comment", "Urlaub am Meer"},
       {"IPTCCity", "Kühlungsborn"},
       {"IPTCObjectName", "Ostsee"},

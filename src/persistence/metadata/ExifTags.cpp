@@ -1,6 +1,12 @@
 #include "persistence/metadata/ExifTags.h"
 
+#include <algorithm>
+#include <cstring>
 #include <iterator>
+#include <utility>
+#include <vector>
+
+#include <libexif/exif-tag.h>
 
 namespace ost {
 
@@ -206,12 +212,43 @@ constexpr TIptcDatasetInfo kIptcDatasets[] = {
     {135, "LanguageIdentifier", "Language identifier"},
 };
 
+// The tags above, then every further tag that libexif's own table names, under libexif's name and
+// title, in the first directory (main image, EXIF, GPS, interoperability) libexif names it in. The
+// directory pointers are no tags of their own.
+const std::vector<TExifTagInfo>& FullExifTagTable() {
+  static const std::vector<TExifTagInfo> table = [] {
+    std::vector<TExifTagInfo> all(std::begin(kExifTags), std::end(kExifTags));
+    const std::pair<ExifIfd, D> directories[] = {
+        {EXIF_IFD_0, D::Image}, {EXIF_IFD_EXIF, D::Exif}, {EXIF_IFD_GPS, D::Gps}, {EXIF_IFD_INTEROPERABILITY, D::Interop}};
+    const auto known = [&all](D directory, std::uint16_t tag, const char* name) {
+      return std::any_of(all.begin(), all.end(), [&](const TExifTagInfo& info) {
+        return (info.Directory == directory && info.Tag == tag) || std::strcmp(info.Name, name) == 0;
+      });
+    };
+    for (unsigned n = 0; n < exif_tag_table_count(); ++n) {
+      if (!exif_tag_table_get_name(n)) continue;  // the table's end mark
+      const ExifTag tag = exif_tag_table_get_tag(n);
+      if (tag == EXIF_TAG_EXIF_IFD_POINTER || tag == EXIF_TAG_GPS_INFO_IFD_POINTER ||
+          tag == EXIF_TAG_INTEROPERABILITY_IFD_POINTER)
+        continue;
+      for (const auto& [ifd, directory] : directories) {
+        const char* name = exif_tag_get_name_in_ifd(tag, ifd);
+        if (!name || known(directory, static_cast<std::uint16_t>(tag), name)) continue;
+        const char* title = exif_tag_get_title_in_ifd(tag, ifd);
+        all.push_back({directory, static_cast<std::uint16_t>(tag), name, title ? title : name});
+      }
+    }
+    return all;
+  }();
+  return table;
+}
+
 }  // namespace
 
-std::span<const TExifTagInfo> ExifTagTable() { return kExifTags; }
+std::span<const TExifTagInfo> ExifTagTable() { return FullExifTagTable(); }
 
 const TExifTagInfo* FindExifTag(TExifDirectory directory, std::uint16_t tag) {
-  for (const TExifTagInfo& info : kExifTags)
+  for (const TExifTagInfo& info : FullExifTagTable())
     if (info.Directory == directory && info.Tag == tag) return &info;
   return nullptr;
 }

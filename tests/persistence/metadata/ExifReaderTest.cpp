@@ -1,4 +1,5 @@
 #include "persistence/metadata/ExifReader.h"
+#include "persistence/metadata/ExifTags.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,45 @@ TEST(ExifReaderTest, LittleEndianValuesAndTexts) {
   TExifData tiny;
   ASSERT_TRUE(tiny.Parse(ExifSegment(w.Block({w.Short(0x0128, 2)}, {{0x829A, 12, 1, w.U32(1) + w.U32(0x00100000)}}))));
   EXPECT_EQ(tiny.Text(D::Exif, 0x829A).substr(0, 5), "1/449");  // five, the EXIF pointer, five known; the unknown tag is left out
+}
+
+// The table lists its own names first and then every tag libexif names: a tag only libexif knows is
+// read under libexif's name, a tag both know keeps the table's own name, the directory pointers are
+// no tags of their own twice.
+TEST(ExifReaderTest, EveryTagLibexifNamesIsReadUnderItsName) {
+  struct TRow {
+    D directory;
+    std::uint16_t tag;
+    const char* name;
+  };
+  const TRow rows[] = {
+      {D::Image, 0x010F, "Make"},           {D::Exif, 0x9003, "DateTimeOriginal"},
+      {D::Exif, 0x9290, "SubSecTime"},      {D::Image, 0x8769, "ExifIFDPointer"},
+      {D::Image, 0x9C9B, "XPTitle"},        {D::Image, 0x9C9C, "XPComment"},
+      {D::Exif, 0x9011, "OffsetTimeOriginal"}, {D::Exif, 0xA460, "CompositeImage"},
+      {D::Image, 0x010D, "DocumentName"},
+  };
+  for (const TRow& row : rows) {
+    const TExifTagInfo* info = FindExifTag(row.directory, row.tag);
+    ASSERT_TRUE(info) << row.name;
+    EXPECT_STREQ(info->Name, row.name);
+  }
+  std::size_t pointers = 0;
+  for (const TExifTagInfo& info : ExifTagTable()) pointers += info.Tag == 0x8769 ? 1 : 0;
+  EXPECT_EQ(pointers, 1u);
+
+  const TTiffWriter w(false);
+  const std::string title = RawBytes("B\0u\0c\0h\0t\0\0\0");  // XP texts are UTF-16
+  TExifData exif;
+  ASSERT_TRUE(exif.Parse(ExifSegment(w.Block({{0x9C9B, 1, std::uint32_t(title.size()), title}},
+                                             {w.Ascii(0x9011, "+02:00")}))));
+  const TExifEntry* offset = exif.Find(D::Exif, 0x9011);
+  ASSERT_TRUE(offset && offset->Info);
+  EXPECT_STREQ(offset->Info->Name, "OffsetTimeOriginal");
+  EXPECT_EQ(exif.Text(D::Exif, 0x9011), "+02:00");
+  const TExifEntry* xp = exif.Find(D::Image, 0x9C9B);
+  ASSERT_TRUE(xp && xp->Info);
+  EXPECT_STREQ(xp->Info->Name, "XPTitle");
 }
 
 // Hostile blocks: each ends in a few entries or none, never in a crash, a hang or a big allocation.
