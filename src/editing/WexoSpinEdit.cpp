@@ -184,7 +184,9 @@ bool TWexoSpinEdit::TextIsValid() const {
 
 double TWexoSpinEdit::GetValue() const {
   double value = 0;
-  return ReadText(value) ? value : lastValue_;
+  if (ReadText(value)) return value;
+  // Decimal text that does not convert reads as the least value; the other kinds keep the last one.
+  return ValueType == TSpinValueType::vtFloat ? MinValue : lastValue_;
 }
 
 std::string TWexoSpinEdit::ShownText(double value) const {
@@ -267,10 +269,11 @@ void TWexoSpinEdit::SetValueSilently(double x) {
 void TWexoSpinEdit::ValidateValue(bool force) {
   double v = 0;
   if (!ReadText(v)) {
-    // Text that holds no number keeps the last value: the field shows it again with the range.
-    ShowValue(lastValue_);
     ShowMessageNow(RangeMessage());
-    return;
+    // Decimal text that holds no number is taken as the least value; other text keeps the last
+    // value, which the field shows again.
+    if (ValueType != TSpinValueType::vtFloat) return ShowValue(lastValue_);
+    v = MinValue;
   }
   if (!InRange(v)) {
     ShowMessageNow(RangeMessage());
@@ -335,11 +338,12 @@ void TWexoSpinEdit::Step(bool up) {
 void TWexoSpinEdit::FocusLost() {
   double v = 0;
   if (!ReadText(v)) {
-    ShowValue(lastValue_);
     PostMessage(RangeMessage());
-    return;
+    if (ValueType != TSpinValueType::vtFloat) return ShowValue(lastValue_);
+    v = MinValue;
+  } else if (!InRange(v)) {
+    PostMessage(RangeMessage());
   }
-  if (!InRange(v)) PostMessage(RangeMessage());
   SetValue(v);
 }
 

@@ -93,7 +93,8 @@ class TWexoSpinEdit {
 
   // --- the value ---
   // The value of the text in the field: the last committed value while the text is what the control
-  // showed or cannot be read.
+  // showed; decimal text that cannot be read gives the least value, other such text the last
+  // committed one.
   double GetValue() const;
   // Commits X (clamped to the range): the text shows it; OnChange fires when it differs from the last
   // committed value.
@@ -122,8 +123,9 @@ class TWexoSpinEdit {
   // The posted request of OnPostMessage: shows the waiting message once, however often it was posted.
   void DeliverPostedMessage();
 
-  // Checks the typed value: out of range shows the range message and clamps; an unreadable text keeps
-  // the last value and shows the message. Commits when the value changed or Force is set.
+  // Checks the typed value: out of range shows the range message and clamps; an unreadable text shows
+  // the message and is taken as GetValue reads it (decimal text as the least value; other text keeps
+  // the last value). Commits when the value changed or Force is set.
   virtual void ValidateValue(bool force);
   virtual ~TWexoSpinEdit() = default;
 

@@ -150,26 +150,46 @@ TEST(WexoSpinEditTest, OutOfRangeIsClampedAndTellsTheRange) {
   EXPECT_EQ(edit.GetLastValue(), 100);
 }
 
-TEST(WexoSpinEditTest, TextWithoutANumberKeepsTheLastValueAndShowsTheRange) {
-  for (bool leave : {false, true}) {
-    SCOPED_TRACE(leave ? "leaving" : "Enter");
+TEST(WexoSpinEditTest, DecimalTextWithoutANumberReadsAsTheLeastValueAndShowsTheRange) {
+  // "abc" and "1,2,3" do not convert: a decimal field reads them as its least value, which Enter or
+  // leaving the field commits; an integer field keeps its last value.
+  struct TCase {
+    TSpinValueType type;
+    const char* typed;
+    bool leave;
+    double value;
+    std::vector<double> committed;
+    const char* shown;
+  };
+  const TCase cases[] = {
+      {TSpinValueType::vtFloat, "abc", false, 5, {5}, "5,00"},
+      {TSpinValueType::vtFloat, "abc", true, 5, {5}, "5,00"},
+      {TSpinValueType::vtFloat, "1,2,3", true, 5, {5}, "5,00"},
+      {TSpinValueType::vtInteger, "abc", false, 30, {}, "30"},
+      {TSpinValueType::vtInteger, "abc", true, 30, {}, "30"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + (c.leave ? " leaving" : " Enter") +
+                 (c.type == TSpinValueType::vtFloat ? " decimal" : " integer"));
     TRecordedSpinEdit edit;
-    edit.ValueType = TSpinValueType::vtFloat;
+    edit.ValueType = c.type;
     edit.DecimalSeparator = ',';
     edit.MinValue = 5;
     edit.MaxValue = 60;
     edit.SetValueSilently(30);
-    edit.Type("abc");
+    edit.Type(c.typed);
     EXPECT_FALSE(edit.TextIsValid());
-    EXPECT_EQ(edit.GetValue(), 30);
-    if (leave)
+    EXPECT_EQ(edit.GetValue(), c.value);
+    if (c.leave) {
       edit.FocusLost();
-    else
+      edit.DeliverPostedMessage();
+    } else {
       edit.KeyPress('\r');
-    EXPECT_TRUE(edit.changes.empty()) << "nothing committed, in particular not the least value";
-    EXPECT_EQ(edit.GetLastValue(), 30);
-    EXPECT_EQ(edit.GetText(), "30,00");
-    EXPECT_EQ(edit.messages, std::vector<std::string>{"Der einzugebende Wert muß zwischen 5,00 und 60,00 liegen."});
+    }
+    EXPECT_EQ(edit.changes, c.committed);
+    EXPECT_EQ(edit.GetLastValue(), c.value);
+    EXPECT_EQ(edit.GetText(), c.shown);
+    ASSERT_EQ(edit.messages.size(), 1u);
   }
 }
 

@@ -83,8 +83,8 @@ TEST_F(WexoSpinEditWidgetTest, OutOfRangeAndUnreadableTextShowTheRange) {
   Type("xyz");
   other->setFocus();
   QApplication::processEvents();
-  EXPECT_EQ(Shown(), QStringLiteral("100,00")) << "the last value comes back";
-  EXPECT_EQ(changes, std::vector<double>{100});
+  EXPECT_EQ(Shown(), QStringLiteral("0,00")) << "decimal text without a number is the least value";
+  EXPECT_EQ(changes, (std::vector<double>{100, 0}));
 }
 
 }  // namespace
