@@ -77,21 +77,22 @@ bool MoveRangeAroundToday(TDateTime& start, TDateTime& end, TDateTime today) {
   // A span of 0 months would never reach today.
   const std::int64_t span =
       std::max<std::int64_t>(1, std::llround((originalEnd - originalStart) / kDaysPerMonth));
-  const double distance = day < start ? originalStart - day : day - originalEnd;
-  const std::int64_t direction = day < start ? -1 : 1;
-  // Start a little short of the estimate, then step to the first range that reaches today.
-  std::int64_t k = std::max<std::int64_t>(1, static_cast<std::int64_t>(distance / kDaysPerMonth) / span - 1);
-  for (;; ++k) {
-    start = AddMonths(originalStart, direction * k * span);
-    end = AddMonths(originalEnd, direction * k * span);
-    // Beyond the years 1 to 9999 there is no range to move to: the last one reached stays.
-    if (start == kInvalidCalendarDate || end == kInvalidCalendarDate) {
-      start = k > 1 ? AddMonths(originalStart, direction * (k - 1) * span) : originalStart;
-      end = k > 1 ? AddMonths(originalEnd, direction * (k - 1) * span) : originalEnd;
-      return k > 1;
-    }
-    if (direction > 0 ? end >= day : start <= day) return true;
+  // Step by step from the dates reached so far: a day clamped to a short month stays clamped (31
+  // January, 28 February, 28 March, ...). Beyond the years 1 to 9999 there is no range to move to:
+  // the last one reached stays.
+  const auto step = [&](std::int64_t months) {
+    const TDateTime nextStart = AddMonths(start, months);
+    const TDateTime nextEnd = AddMonths(end, months);
+    if (nextStart == kInvalidCalendarDate || nextEnd == kInvalidCalendarDate) return false;
+    start = nextStart;
+    end = nextEnd;
+    return true;
+  };
+  while (day < start && step(-span)) {
   }
+  while (day > end && step(span)) {
+  }
+  return start != originalStart || end != originalEnd;
 }
 
 TTessalyForm::TTessalyForm(Ref<ITrayView> view)

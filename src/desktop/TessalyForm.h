@@ -46,11 +46,11 @@ inline constexpr const char* kCalendarSourcesValue = "TCalendarDynamicEventTreeP
 inline constexpr const char* kLanguageNamesValue = "TAlbumLanguagePropertiesWrapper";
 
 // The calendar range made to hold Today. Start is taken at 00:00, End at 23:59:59.999. When Today
-// (its day) lies outside, both move by whole multiples of the span (the range's length in months,
-// rounded, at least 1): each moved date is the original moved once by k times the span, the day of
-// the month clamped to the target month and the time of day kept. Moving forward stops at the first
-// range that ends on or after Today, moving back at the first that starts on or before it. Answers
-// whether the range moved.
+// (its day) lies outside, both move by the span (the range's length in months, rounded, at least 1)
+// one step after another, each step from the dates the last one reached, the day of the month
+// clamped to the target month and the time of day kept. Moving back stops at the first range that
+// starts on or before Today, moving forward at the first that ends on or after it. Answers whether
+// the range moved.
 bool MoveRangeAroundToday(TDateTime& start, TDateTime& end, TDateTime today);
 
 class TTessalyForm : public TPhotoAlbumTrayIcon {

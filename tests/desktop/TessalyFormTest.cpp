@@ -50,7 +50,7 @@ bool Eventually(F condition) {
   return condition();
 }
 
-TEST(MoveRangeAroundTodayTest, MovesByWholeSpansFromTheOriginalDates) {
+TEST(MoveRangeAroundTodayTest, MovesByWholeSpansStepByStep) {
   struct Case {
     const char* What;
     const char* Start;
@@ -70,8 +70,10 @@ TEST(MoveRangeAroundTodayTest, MovesByWholeSpansFromTheOriginalDates) {
       {"today on the end day is inside", "2026-01-01", "2026-05-10", "2026-05-10", false, "2026-01-01", "2026-05-10"},
       // A range of a few days rounds to 0 months; it still moves, by one month at a time.
       {"a short range moves by 1 month", "2026-01-01", "2026-01-05", "2026-03-03", true, "2026-03-01", "2026-03-05"},
-      // Moved once from the original: 31 January + 4 months is 31 May, not a day that drifted.
-      {"month ends do not drift", "2026-01-31", "2026-02-27", "2026-05-30", true, "2026-05-31", "2026-06-27"},
+      // One month at a time from the dates reached: 31 January, 28 February, 28 March, 28 April, 28 May.
+      {"a range starting on the 31st moves step by step", "2026-01-31", "2026-02-27", "2026-05-30", true,
+       "2026-05-28", "2026-06-27"},
+      {"and back again", "2026-05-31", "2026-06-30", "2026-02-10", true, "2026-01-28", "2026-02-28"},
       {"a day clamped to a short month", "2026-01-31", "2026-02-27", "2026-02-28", true, "2026-02-28", "2026-03-27"},
   };
   for (const Case& c : cases) {
