@@ -10,6 +10,7 @@
 
 #include "editing/VisualDesignHelperInt.h"
 #include "editing/ui/DesignShiftState.h"
+#include "editing/ui/PropertySheetTools.h"
 #include "editing/ui/WexoBitBtnWidget.h"
 
 namespace ost {
@@ -61,7 +62,7 @@ class TViewDockPanelWidget : public QDockWidget {
     if (isFloating()) return;
     std::optional<TPoint> panelPos;
     if (testAttribute(Qt::WA_WState_Created) && isVisible()) {
-      const QPoint global = mapToGlobal(QPoint(0, 0));
+      const QPoint global = GetControlScreenRect(this).topLeft();
       panelPos = TPoint{global.x(), global.y()};
     }
     const TPoint at = FloatPosition(floatingTopLeft_, panelPos);

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include "editing/ui/PropertySheetTools.h"
+
 namespace ost {
 
 namespace {
@@ -24,7 +26,8 @@ class TWexoSpinEditWidget : public QAbstractSpinBox {
     Core.OnTextShown = [this](const std::string& text) { ShowText(text); };
     Core.OnShowMessage = [this](const std::string& message) {
       LastMessage = message;
-      QToolTip::showText(mapToGlobal(rect().bottomRight()), QString::fromStdString(message), this, QRect(), 3000);
+      QToolTip::showText(GetControlScreenRect(this).bottomRight(), QString::fromStdString(message), this, QRect(),
+                         3000);
     };
     // Bound to the widget: a message still queued when the widget goes is dropped with it.
     Core.OnPostMessage = [this] { QTimer::singleShot(0, this, [this] { Core.DeliverPostedMessage(); }); };
