@@ -1,6 +1,7 @@
 #include "persistence/metadata/MetaDataImp.h"
 
 #include <exception>
+#include <mutex>
 #include <vector>
 
 #include "framework/FileReferencesInt.h"
@@ -235,6 +236,11 @@ std::string TMetaData::OwnerFileName() {
 }
 
 void TMetaData::LoadFromOwnerFile(bool force) {
+  // Two threads that ask at once (a picture loading on a worker, its caption's variables on the
+  // frame thread) make the containers once: one load at a time, all objects together, as a load
+  // reads no more than a file's header segments.
+  static std::recursive_mutex loading;
+  const std::lock_guard<std::recursive_mutex> guard(loading);
   if (!force && containers_->GetCount() > 0) return;
   if (!OwnerHasFileReferences()) return;
   const std::string fileName = OwnerFileName();
