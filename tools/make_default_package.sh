@@ -2,8 +2,8 @@
 # Makes the desktop program file: the bare program with the default package appended. The package
 # holds the sample calendar project ("pwttool sample"), the twelve nature photographs of the
 # mate-backgrounds package scaled to at most 2560 pixels wide, and a picture list of them
-# ("qvstool create") that names them as package entries ("|Aqua.jpg"), so the program needs no other
-# file.
+# ("qvstool create") that names them as package entries ("|Aqua.jpg"), and the program's default
+# settings file "Plenwick.cfg" ("pwttool defaults"), so the program needs no other file.
 #
 #   make_default_package.sh BARE OUT PKGTOOL PWTTOOL IMGTOOL WORKDIR [QVSTOOL]
 #
@@ -29,6 +29,7 @@ cd "$work"
 [ -d "$photos" ] || bare_only "$photos is missing (Debian package mate-backgrounds)"
 [ -n "$qvstool" ] || bare_only "qvstool is not built"
 "$pwttool" sample Kalender.pwt >/dev/null 2>&1 || bare_only "pwttool sample is not available"
+"$pwttool" defaults Plenwick.cfg >/dev/null 2>&1 || bare_only "pwttool defaults is not available"
 
 pictures=()
 for photo in "$photos"/*.jpg; do
@@ -52,5 +53,5 @@ done
 "$qvstool" create Bilder.qvs $(printf '|%s ' "${pictures[@]}") >/dev/null || bare_only "qvstool create failed"
 
 cp -f "$bare" "$out.tmp"
-"$pkgtool" append "$out.tmp" Kalender.pwt Bilder.qvs "${pictures[@]}"
+"$pkgtool" append "$out.tmp" Kalender.pwt Bilder.qvs Plenwick.cfg "${pictures[@]}"
 mv -f "$out.tmp" "$out"

@@ -35,6 +35,11 @@
 //                           text each text element of the page shows, its variables resolved, one line
 //                           each in the page's element order: "text TEXT"
 //
+//   pwttool defaults OUT    writes the desktop program's default settings file (its package carries
+//                           it as "Plenwick.cfg"): the program's settings list holding the refresh
+//                           settings with their defaults; OUT is written to a temporary file and
+//                           renamed
+//
 // Pictures stored relative to the picture list are found beside it. render says on stderr which
 // pictures of the page were not found (one line), and names each picture that was found but could
 // not be drawn with the reason (a line each: "pwttool: FILE: picture not drawn: REASON", such as a
@@ -91,6 +96,8 @@
 #include "pages/CalendarPageRender.h"
 #include "pages/VirtualProjectRenderer.h"
 #include "pages/WexoPageElementCustomText.h"
+#include "desktop/TessalyProperties.h"
+#include "persistence/PropertiesList.h"
 #include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/DataContainerSlideShowObject.h"
 #include "slideshow/DummySlideShowObject.h"
@@ -128,7 +135,7 @@ std::string ProjectProblem(const TPageTemplateProject& project) {
 int Usage() {
   return Fail(
       "usage: pwttool dump PROJECT | pwttool layout PROJECT PICTURELIST | pwttool sample OUT [YEAR] | "
-      "pwttool render [--texts] PROJECT PICTURELIST DATE WIDTHxHEIGHT OUT");
+      "pwttool render [--texts] PROJECT PICTURELIST DATE WIDTHxHEIGHT OUT | pwttool defaults OUT");
 }
 
 std::string FormatDouble(double v) {
@@ -633,6 +640,15 @@ int Render(const std::string& projectName, const std::string& listName, const st
   return 0;
 }
 
+int Defaults(const std::string& outName) {
+  const TProgramModulesScope modules(TProgramModules::Pages);
+  TOwned<TPropertiesList> list = MakeOwned<TPropertiesList>();
+  TProperties* settings = list->AddClass(TTessalyProperties::StaticClass(), TTessalyProperties::StaticClass(), true, {});
+  settings->ResetToDefaults();
+  if (!list->SaveToFile(outName)) return Fail(outName + ": cannot be written");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -642,6 +658,7 @@ int main(int argc, char** argv) {
   if ((args.size() == 2 || args.size() == 3) && args[0] == "sample")
     return Sample(args[1], args.size() == 3 ? std::optional<std::string>(args[2]) : std::nullopt);
   if (args.size() == 3 && args[0] == "events") return Events(args[1], args[2]);
+  if (args.size() == 2 && args[0] == "defaults") return Defaults(args[1]);
   if (args.size() == 6 && args[0] == "render") return Render(args[1], args[2], args[3], args[4], args[5], false);
   if (args.size() == 7 && args[0] == "render" && args[1] == "--texts")
     return Render(args[2], args[3], args[4], args[5], args[6], true);

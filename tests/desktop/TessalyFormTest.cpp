@@ -28,6 +28,8 @@
 #include "pages/CalendarEventTools.h"
 #include "pages/RenderTestTools.h"
 #include "persistence/Packager.h"
+#include "persistence/PropertiesList.h"
+#include "support/ToolRun.h"
 #include "platform/Registry.h"
 #include "platform/SysUtils.h"
 #include "platform/TickCount.h"
@@ -368,6 +370,38 @@ TEST_F(TessalyFormTest, APackagedProgramUsesItsEntriesAndIgnoresTheSwitches) {
   EXPECT_EQ(form.PictureListFile, "|bilder.qvs");
   EXPECT_EQ(form.TemplateFile, "|kalender.pwt");
   EXPECT_EQ(Installed(), 1u);
+}
+
+// The package's settings file, as the package build writes it with pwttool, holds the refresh
+// settings' defaults; a packaged program applies what its package's file holds.
+TEST_F(TessalyFormTest, APackagedProgramAppliesTheSettingsFileItsPackageCarries) {
+  const fs::path folder = fs::path(Path("plenwick")).parent_path();
+  const test::TToolRun written = test::RunTool(folder, std::string(OST_PWTTOOL) + " defaults Plenwick.cfg");
+  ASSERT_EQ(written.Status, 0) << written.Err;
+  {
+    TOwned<TPropertiesList> list = MakeOwned<TPropertiesList>();
+    auto* stored = static_cast<TTessalyProperties*>(
+        list->AddClass(TTessalyProperties::StaticClass(), TTessalyProperties::StaticClass(), true, {}));
+    stored->Interval = 1;
+    ASSERT_TRUE(list->LoadFromFile(Path("Plenwick.cfg"), 0, 0));
+    EXPECT_EQ(stored->Interval, kDefaultRefreshInterval);
+    EXPECT_EQ(stored->Mode, kRefreshAtInterval);
+    EXPECT_EQ(stored->PageIndex, -1);
+    // The program's own package says every two minutes.
+    stored->Interval = 120000;
+    ASSERT_TRUE(list->SaveToFile(Path("Plenwick.cfg")));
+  }
+  std::ofstream(ProgramFile()) << "ausführbare Datei";
+  {
+    TPackager packager;
+    ASSERT_TRUE(packager.AppendToFile(ProgramFile()));
+    for (const char* name : {"bilder.qvs", "kalender.pwt", "Plenwick.cfg"})
+      ASSERT_TRUE(packager.AddFile(Path(name), New<TPackageFileListItem>(name)));
+    ASSERT_TRUE(packager.Close());
+  }
+  TPlenwickForm& form = StartForm({"-n"});
+  EXPECT_TRUE(form.Packaged);
+  EXPECT_EQ(form.TessalySettings().Interval, 120000);
 }
 
 TEST_F(TessalyFormTest, AMissingFileIsNamedAndTheProgramCloses) {
