@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <fstream>
-#include <utime.h>
 
 #include "../framework/ServicesFixture.h"
 #include "../persistence/metadata/ExifTestTools.h"
@@ -99,15 +97,7 @@ class ObjectTextVariablesTest : public test::TServicesTest {
 TEST_F(ObjectTextVariablesTest, APictureWithExifAnswersEveryVariableOfItsObjectFileAndDocument) {
   // The fixture, dated 4 March 2023 noon local time, in a document with its information filled in.
   const std::string file = home.Temp() + "/Ostsee Urlaub.JPG";
-  std::ofstream(file, std::ios::binary) << test::ReadTestFile(test::MetadataFixture());
-  std::tm noon{};
-  noon.tm_year = 123;
-  noon.tm_mon = 2;
-  noon.tm_mday = 4;
-  noon.tm_hour = 12;
-  noon.tm_isdst = -1;
-  const utimbuf times{std::mktime(&noon), std::mktime(&noon)};
-  ASSERT_EQ(utime(file.c_str(), &times), 0);
+  ASSERT_TRUE(test::WriteDatedMetadataFixture(file));
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
   const Ref<IDocumentMetaData> info = show->GetDocumentMetaData();
   info->SetTitle("Sommer");

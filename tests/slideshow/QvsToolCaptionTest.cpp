@@ -3,12 +3,10 @@
 // information, as the objects answer them in the player.
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <utime.h>
 #include <vector>
 
 #include "../framework/ServicesFixture.h"
@@ -65,16 +63,7 @@ std::vector<std::string> CaptionFields(const std::string& out, const std::string
 TEST_F(QvsToolCaptionTest, TheFramesCaptionShowsEveryKindOfVariable) {
   // The fixture photo carries EXIF (taken 17 May 2024 14:32:08 with a "TW-100 Zoom"), IPTC (city,
   // object name, by-line) and a JPEG comment; its file is dated 4 March 2023 noon.
-  const fs::path photo = dir / "Ostsee.jpg";
-  std::ofstream(photo, std::ios::binary) << ReadTestFile(MetadataFixture());
-  std::tm noon{};
-  noon.tm_year = 123;
-  noon.tm_mon = 2;
-  noon.tm_mday = 4;
-  noon.tm_hour = 12;
-  noon.tm_isdst = -1;
-  const utimbuf times{std::mktime(&noon), std::mktime(&noon)};
-  ASSERT_EQ(utime(photo.c_str(), &times), 0);
+  ASSERT_TRUE(WriteDatedMetadataFixture((dir / "Ostsee.jpg").string()));
 
   struct TRow {
     const char* variable;

@@ -3,10 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <utime.h>
 
 namespace ost::test {
 
@@ -93,5 +96,19 @@ inline std::string ReadTestFile(const std::string& path) {
 }
 
 inline std::string MetadataFixture() { return std::string(OST_TEST_DATA_DIR) + "/persistence/metadata/exif_iptc.jpg"; }
+
+// The metadata fixture copied to File and dated 4 March 2023 noon local time; False when the date
+// cannot be set.
+inline bool WriteDatedMetadataFixture(const std::string& file) {
+  std::ofstream(file, std::ios::binary) << ReadTestFile(MetadataFixture());
+  std::tm noon{};
+  noon.tm_year = 123;
+  noon.tm_mon = 2;
+  noon.tm_mday = 4;
+  noon.tm_hour = 12;
+  noon.tm_isdst = -1;
+  const utimbuf times{std::mktime(&noon), std::mktime(&noon)};
+  return utime(file.c_str(), &times) == 0;
+}
 
 }  // namespace ost::test
