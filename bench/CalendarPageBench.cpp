@@ -11,6 +11,9 @@
 // ImageMagick's convert, a process per page (bench/MagickPage.h); without it those rows report an
 // error.
 //
+// BM_PwttoolPages runs pwttool render as a process for one page and for the twelve pages of a year
+// in one run, so that the year's cost shows against one page's.
+//
 // BM_BombPage draws the same page with a decompression bomb as its picture (below); its peak memory
 // follows the ratio table.
 //
@@ -230,6 +233,24 @@ void OutputArgs(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_Page)->Apply(OutputArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// pwttool render as a process at 1920 x 1080: one page, and the twelve pages of the year in one run
+// over one layout of the project (the 15th of every month). The second row over the first is what a
+// year costs against one page.
+void BM_PwttoolPages(benchmark::State& state) {
+  const auto count = static_cast<int>(state.range(0));
+  std::string dates;
+  for (int month = 1; month <= count; ++month)
+    dates += (dates.empty() ? "" : ",") + std::string("2026-") + (month < 10 ? "0" : "") + std::to_string(month) + "-15";
+  const std::string command = "cd '" + Folder().string() + "' && " + OST_PWTTOOL + " render kalender.pwt bilder.qvs " +
+                              dates + " 1920x1080 seite.bmp";
+  for (auto _ : state)
+    if (std::system(command.c_str()) != 0) {
+      state.SkipWithError("pwttool render failed");
+      break;
+    }
+}
+BENCHMARK(BM_PwttoolPages)->Arg(1)->Arg(12)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_Imgtool)->Apply(OutputArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_Pillow)->Apply(OutputArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_Magick)->Apply(OutputArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

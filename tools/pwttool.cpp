@@ -27,13 +27,16 @@
 //                           events, one line per event: "YYYY-MM-DD<TAB>text", days in order, on one
 //                           day the trees in list order and each tree's events in tree order
 //
-//   pwttool render [--texts] PROJECT PICTURELIST DATE WIDTHxHEIGHT OUT
+//   pwttool render [--texts] PROJECT PICTURELIST DATE[,DATE...] WIDTHxHEIGHT OUT
 //                           renders the page whose date span holds DATE (YYYY-MM-DD; the later page
 //                           where two share the day) at WIDTH x HEIGHT pixels as the wallpaper does,
 //                           with DATE as today (the calendar grid's highlight), and writes it to OUT,
-//                           a .bmp or .png file, through a temporary file; with --texts it prints the
-//                           text each text element of the page shows, its variables resolved, one line
-//                           each in the page's element order: "text TEXT"
+//                           a .bmp or .png file, through a temporary file. Several dates, separated
+//                           by commas, are drawn in one run over one layout of the project: the page
+//                           of each goes to OUT with "-YYYY-MM-DD" before its extension
+//                           (page.png: page-2027-01-15.png, ...). With --texts it prints the text
+//                           each text element of a page shows, its variables resolved, one line each
+//                           in the page's element order: "text TEXT"
 //
 //   pwttool defaults OUT    writes the desktop program's default settings file (its package carries
 //                           it as "Plenwick.cfg"): the program's settings list holding the refresh
@@ -135,7 +138,7 @@ std::string ProjectProblem(const TPageTemplateProject& project) {
 int Usage() {
   return Fail(
       "usage: pwttool dump PROJECT | pwttool layout PROJECT PICTURELIST | pwttool sample OUT [YEAR] | "
-      "pwttool render [--texts] PROJECT PICTURELIST DATE WIDTHxHEIGHT OUT | pwttool defaults OUT");
+      "pwttool render [--texts] PROJECT PICTURELIST DATE[,DATE...] WIDTHxHEIGHT OUT | pwttool defaults OUT");
 }
 
 std::string FormatDouble(double v) {
@@ -582,10 +585,33 @@ void PrintPageTexts(TRenderPageTemplateListItem& item, TDateTime date) {
   }
 }
 
-int Render(const std::string& projectName, const std::string& listName, const std::string& dateText,
+// OUT for the page of one of several dates: "-YYYY-MM-DD" before the extension.
+std::string DatedOutName(const std::string& outName, const std::string& dateText) {
+  const std::size_t slash = outName.find_last_of('/');
+  const std::size_t dot = outName.rfind('.');
+  const std::size_t at = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? dot : outName.size();
+  return outName.substr(0, at) + "-" + dateText + outName.substr(at);
+}
+
+int Render(const std::string& projectName, const std::string& listName, const std::string& datesText,
            const std::string& sizeText, const std::string& outName, bool texts) {
-  TDateTime date = 0;
-  if (!ParseIsoDate(dateText, date)) return Fail(dateText + ": not a date of the form YYYY-MM-DD");
+  struct TPage {
+    std::string DateText;
+    TDateTime Date = 0;
+    std::string OutName;
+  };
+  std::vector<TPage> pages;
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = datesText.find(',', start);
+    TPage page;
+    page.DateText = datesText.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    if (!ParseIsoDate(page.DateText, page.Date))
+      return Fail((page.DateText.empty() ? datesText : page.DateText) + ": not a date of the form YYYY-MM-DD");
+    pages.push_back(page);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  for (TPage& page : pages) page.OutName = pages.size() == 1 ? outName : DatedOutName(outName, page.DateText);
   int width = 0, height = 0;
   if (!ParseSize(sizeText, width, height))
     return Fail(sizeText + ": not a size WIDTHxHEIGHT with sides from 1 to " + std::to_string(TBitmap32::kMaxSide));
@@ -606,34 +632,40 @@ int Render(const std::string& projectName, const std::string& listName, const st
       TPrintWizardPageTemplateProject& Project;
       ~TDetach() { Project.ObjectTree = nullptr; }
     } const detach{*project};
-    TOwned<TRenderPageTemplateList> pages = renderer->Execute();
+    // The project is laid out over the pictures once; every date's page is drawn from that layout.
+    TOwned<TRenderPageTemplateList> layout = renderer->Execute();
     project->Settings().CalendarEventTrees.RefreshAll();
-    TCalendarPageRender render;
-    try {
-      render = RenderCalendarPageForDate(*project, *pages, date, width, height);
-    } catch (const EBitmapException& e) {
-      // The page's bitmap is as large as asked for: the size is at fault, not the project.
-      return Fail(sizeText + ": " + e.what());
+    // Every date must have its page before any is written: a run that fails writes nothing.
+    for (const TPage& page : pages)
+      if (FindPageForDate(*project, *layout, page.Date) < 0) return Fail(projectName + ": no page for " + page.DateText);
+    for (const TPage& page : pages) {
+      TCalendarPageRender render;
+      try {
+        render = RenderCalendarPageForDate(*project, *layout, page.Date, width, height);
+      } catch (const EBitmapException& e) {
+        // The page's bitmap is as large as asked for: the size is at fault, not the project.
+        return Fail(sizeText + ": " + e.what());
+      }
+      if (render.PageIndex < 0) return Fail(projectName + ": no page for " + page.DateText);
+      const Ref<IBitmap32> bitmap = render.Bitmap;
+      if (!bitmap || bitmap->GetWidth() != width || bitmap->GetHeight() != height)
+        return Fail(projectName + ": the page could not be drawn");
+      try {
+        TGraphicPtr graphic = CreateGraphicByExtension(page.OutName);
+        graphic->SaveToFile(page.OutName, {bitmap->GetBits(), bitmap->GetWidth(), bitmap->GetHeight()});
+      } catch (const std::exception& e) {
+        return Fail(page.OutName + ": " + e.what());
+      }
+      if (texts) PrintPageTexts(*layout->Item(render.PageIndex), page.Date);
+      std::string missing;
+      const std::vector<std::string> notFound = FindMissingPageFiles(*layout->Item(render.PageIndex));
+      for (const std::string& name : notFound) missing += (missing.empty() ? "" : ", ") + name;
+      if (!missing.empty()) tools::FailLine("pwttool", listName + ": pictures not found: " + missing);
+      // Pictures that are there but were refused (too large for their box, damaged): one line each.
+      for (const TUndrawnPicture& picture : render.UndrawnPictures)
+        if (std::find(notFound.begin(), notFound.end(), picture.FileName) == notFound.end())
+          tools::FailLine("pwttool", picture.FileName + ": picture not drawn: " + picture.Reason);
     }
-    if (render.PageIndex < 0) return Fail(projectName + ": no page for " + dateText);
-    const Ref<IBitmap32> bitmap = render.Bitmap;
-    if (!bitmap || bitmap->GetWidth() != width || bitmap->GetHeight() != height)
-      return Fail(projectName + ": the page could not be drawn");
-    try {
-      TGraphicPtr graphic = CreateGraphicByExtension(outName);
-      graphic->SaveToFile(outName, {bitmap->GetBits(), bitmap->GetWidth(), bitmap->GetHeight()});
-    } catch (const std::exception& e) {
-      return Fail(outName + ": " + e.what());
-    }
-    if (texts) PrintPageTexts(*pages->Item(render.PageIndex), date);
-    std::string missing;
-    const std::vector<std::string> notFound = FindMissingPageFiles(*pages->Item(render.PageIndex));
-    for (const std::string& name : notFound) missing += (missing.empty() ? "" : ", ") + name;
-    if (!missing.empty()) tools::FailLine("pwttool", listName + ": pictures not found: " + missing);
-    // Pictures that are there but were refused (too large for their box, damaged): one line each.
-    for (const TUndrawnPicture& picture : render.UndrawnPictures)
-      if (std::find(notFound.begin(), notFound.end(), picture.FileName) == notFound.end())
-        tools::FailLine("pwttool", picture.FileName + ": picture not drawn: " + picture.Reason);
   } catch (const std::exception& e) {
     return Fail(projectName + ": " + e.what());
   }

@@ -12,12 +12,21 @@
 namespace ost {
 namespace {
 
+// The rest of the stream from its position, in one buffer made at the size the stream says is left
+// (none when it cannot say).
 TPictureSource ReadWholeStream(const Ref<IStream>& stream) {
-  return TPictureSource::FromReader([&](void* buffer, std::size_t capacity) -> std::size_t {
-    const auto count = static_cast<std::int32_t>(std::min<std::size_t>(capacity, 1 << 20));
-    const std::int32_t read = stream->Read(buffer, count);
-    return read > 0 ? static_cast<std::size_t>(read) : 0;
-  });
+  std::int64_t left = 0;
+  try {
+    left = stream->GetSize() - stream->GetPosition();
+  } catch (const std::exception&) {
+  }
+  return TPictureSource::FromReader(
+      [&](void* buffer, std::size_t capacity) -> std::size_t {
+        const auto count = static_cast<std::int32_t>(std::min<std::size_t>(capacity, 1 << 30));
+        const std::int32_t read = stream->Read(buffer, count);
+        return read > 0 ? static_cast<std::size_t>(read) : 0;
+      },
+      left > 0 ? static_cast<std::uint64_t>(left) : 0);
 }
 
 // The resource-stream service; raises like the factory when there is none (or no factory yet).
@@ -135,8 +144,9 @@ void TBitmap32Imp::LoadFromStreamByExt(const Ref<IStream>& stream, const std::st
 
 void TBitmap32Imp::SaveToStream(const Ref<IStream>& stream) {
   if (!stream) return;
-  const std::vector<std::uint8_t> bytes = EncodeBmp32({Bits(), Width(), Height()});
-  stream->WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+  const TBmp32Pieces file({Bits(), Width(), Height()});
+  for (const std::span<const std::uint8_t> piece : file.Pieces())
+    stream->WriteBuffer(piece.data(), static_cast<std::int32_t>(piece.size()));
 }
 
 void TBitmap32Imp::LoadFromFile(const std::string& fileName) {
@@ -147,7 +157,10 @@ void TBitmap32Imp::LoadFromFile(const std::string& fileName) {
 }
 
 void TBitmap32Imp::SaveToFile(const std::string& fileName) {
-  WriteFileAtomically(fileName, EncodeBmp32({Bits(), Width(), Height()}));
+  const TBmp32Pieces file({Bits(), Width(), Height()});
+  WriteFileAtomically(fileName, [&file](const TByteSink& sink) {
+    for (const std::span<const std::uint8_t> piece : file.Pieces()) sink(piece);
+  });
 }
 
 void TBitmap32Imp::LoadFromResourceID(HINST instance, std::int32_t resId) {

@@ -43,13 +43,18 @@ class TScaledBitmapTarget : public TPictureTarget {
   bool fit_;
 };
 
+// The picture's bytes in one buffer made at the stream's size (a file's or a package entry's), read
+// in one go.
 TPictureSource ReadWhole(TStream& stream) {
   stream.SetPosition(0);
-  return TPictureSource::FromReader([&stream](void* buffer, std::size_t capacity) -> std::size_t {
-    const auto count = static_cast<std::int32_t>(
-        std::min<std::size_t>(capacity, static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())));
-    return static_cast<std::size_t>(std::max(stream.Read(buffer, count), 0));
-  });
+  const std::int64_t size = stream.GetSize();
+  return TPictureSource::FromReader(
+      [&stream](void* buffer, std::size_t capacity) -> std::size_t {
+        const auto count = static_cast<std::int32_t>(
+            std::min<std::size_t>(capacity, static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())));
+        return static_cast<std::size_t>(std::max(stream.Read(buffer, count), 0));
+      },
+      size > 0 ? static_cast<std::uint64_t>(size) : 0);
 }
 
 }  // namespace

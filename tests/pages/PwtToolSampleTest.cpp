@@ -311,6 +311,43 @@ TEST_F(PwtToolSampleTest, RenderRefusesWithOneLine) {
   }
 }
 
+// A year of pages in one run over one layout: each page as a run of its own draws it, byte for byte;
+// a date without a page among them fails the run before any page is written.
+TEST_F(PwtToolSampleTest, SeveralDatesInOneRunDrawThePagesOfSeparateRuns) {
+  WriteSampleAndPictures();
+  const char* const dates[] = {"2026-01-15", "2026-04-05", "2026-07-31", "2026-12-14"};
+  std::string list;
+  for (const char* date : dates) list += (list.empty() ? "" : ",") + std::string(date);
+  for (const char* ext : {"png", "bmp"}) {
+    const test::TToolRun year = Pwt("render kalender.pwt bilder.qvs " + list + " 160x90 jahr." + ext);
+    ASSERT_EQ(year.Status, 0) << year.Err;
+    EXPECT_EQ(year.Err, "");
+    EXPECT_FALSE(fs::exists(folder_ / (std::string("jahr.") + ext)));
+    for (const char* date : dates) {
+      const std::string single = std::string("einzeln-") + date + "." + ext;
+      ASSERT_EQ(Pwt(std::string("render kalender.pwt bilder.qvs ") + date + " 160x90 " + single).Status, 0);
+      const std::string page = test::ReadFileText(folder_ / (std::string("jahr-") + date + "." + ext));
+      EXPECT_FALSE(page.empty()) << date;
+      EXPECT_EQ(page, test::ReadFileText(folder_ / single)) << date << "." << ext;
+    }
+  }
+
+  struct Case {
+    const char* Dates;
+    const char* Message;
+  } const cases[] = {
+      {"2026-03-01,2027-01-01", "pwttool: kalender.pwt: no page for 2027-01-01\n"},
+      {"2026-03-01,,2026-03-02", "pwttool: 2026-03-01,,2026-03-02: not a date of the form YYYY-MM-DD\n"},
+      {"2026-03-01,2026-3-2", "pwttool: 2026-3-2: not a date of the form YYYY-MM-DD\n"},
+  };
+  for (const Case& c : cases) {
+    const test::TToolRun bad = Pwt(std::string("render kalender.pwt bilder.qvs ") + c.Dates + " 64x36 fehl.png");
+    EXPECT_EQ(bad.Status, 1) << c.Dates;
+    EXPECT_EQ(bad.Err, c.Message);
+    EXPECT_FALSE(fs::exists(folder_ / "fehl-2026-03-01.png")) << c.Dates;
+  }
+}
+
 TEST_F(PwtToolSampleTest, PicturesAreFoundBesideTheListAndMissingOnesNamed) {
   WriteSampleAndPictures();
   ASSERT_EQ(Pwt("render kalender.pwt bilder.qvs 2026-04-05 96x54 hier.bmp").Status, 0);

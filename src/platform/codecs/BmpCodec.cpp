@@ -328,4 +328,9 @@ void TBMPGraphic::LoadFromSource(const TPictureSource& source, TPictureTarget& t
 
 std::vector<std::uint8_t> TBMPGraphic::SaveToBytes(const TPictureView& picture) { return EncodeBmp32(picture); }
 
+void TBMPGraphic::SaveToSink(const TPictureView& picture, const TByteSink& sink) {
+  const TBmp32Pieces pieces(picture);
+  for (const std::span<const std::uint8_t> piece : pieces.Pieces()) sink(piece);
+}
+
 }  // namespace ost

@@ -46,6 +46,7 @@ class TBMPGraphic : public TGraphic {
   void LoadFromSource(const TPictureSource& source, TPictureTarget& target) override;
   bool CanSave() const override { return true; }
   std::vector<std::uint8_t> SaveToBytes(const TPictureView& picture) override;
+  void SaveToSink(const TPictureView& picture, const TByteSink& sink) override;
 };
 
 }  // namespace ost

@@ -87,18 +87,27 @@ TPictureSource TPictureSource::FromFile(const std::string& fileName) {
   return s;
 }
 
-TPictureSource TPictureSource::FromReader(const std::function<std::size_t(void*, std::size_t)>& read) {
+TPictureSource TPictureSource::FromReader(const std::function<std::size_t(void*, std::size_t)>& read,
+                                         std::uint64_t sizeHint) {
+  if (sizeHint > kMaxPictureFileSize) RaiseTooLarge();
   auto data = std::make_shared<std::vector<std::uint8_t>>();
+  // One byte more than the hint shows a source that delivers more than it said; only then does the
+  // reading go on in pieces.
+  data->resize(static_cast<std::size_t>(sizeHint) + 1);
   constexpr std::size_t kChunk = 1 << 16;
+  std::size_t used = 0;
   for (;;) {
-    const std::size_t used = data->size();
-    if (used > kMaxPictureFileSize) RaiseTooLarge();
-    data->resize(used + kChunk);
-    const std::size_t got = read(data->data() + used, kChunk);
-    data->resize(used + std::min(got, kChunk));
+    if (used == data->size()) {
+      if (used > kMaxPictureFileSize) RaiseTooLarge();
+      data->resize(used + kChunk);
+    }
+    const std::size_t room = data->size() - used;
+    const std::size_t got = std::min(read(data->data() + used, room), room);
     if (got == 0) break;
+    used += got;
   }
-  if (data->size() > kMaxPictureFileSize) RaiseTooLarge();
+  if (used > kMaxPictureFileSize) RaiseTooLarge();
+  data->resize(used);
   TPictureSource s;
   s.owned_ = std::move(data);
   s.bytes_ = *s.owned_;
@@ -125,21 +134,30 @@ void RaiseInvalidPicture(std::string_view format, std::string_view detail) {
 }
 
 void WriteFileAtomically(const std::string& fileName, std::span<const std::uint8_t> bytes) {
+  WriteFileAtomically(fileName, [bytes](const TByteSink& sink) { sink(bytes); });
+}
+
+void WriteFileAtomically(const std::string& fileName, const std::function<void(const TByteSink&)>& produce) {
   const auto fail = [&](int error) {
     throw Exception(Format("Die Datei \"%s\" kann nicht geschrieben werden (%s)", {fileName, std::strerror(error)}));
   };
   // The safe stream writes beside the file a link leads to, keeps an existing file's permissions and
-  // refuses folders, FIFOs and device nodes; it raises an EStreamError naming the file.
+  // refuses folders, FIFOs and device nodes; it raises an EStreamError naming the file. Until Commit
+  // the target stays as it was, so a failed encoder leaves no half-written picture.
   TSafeFileStream file(fileName, false);
-  for (std::size_t done = 0; done < bytes.size();) {
-    const auto count = static_cast<std::int32_t>(std::min<std::size_t>(bytes.size() - done, 1 << 30));
-    errno = 0;
-    if (file.Write(bytes.data() + done, count) != count) {
-      const int error = errno ? errno : EIO;
-      file.Abandon();
-      fail(error);
+  const TByteSink write = [&](std::span<const std::uint8_t> bytes) {
+    for (std::size_t done = 0; done < bytes.size();) {
+      const auto count = static_cast<std::int32_t>(std::min<std::size_t>(bytes.size() - done, 1 << 30));
+      errno = 0;
+      if (file.Write(bytes.data() + done, count) != count) fail(errno ? errno : EIO);
+      done += static_cast<std::size_t>(count);
     }
-    done += static_cast<std::size_t>(count);
+  };
+  try {
+    produce(write);
+  } catch (...) {
+    file.Abandon();
+    throw;
   }
   errno = 0;
   if (!file.Commit()) fail(errno ? errno : EIO);

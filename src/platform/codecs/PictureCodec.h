@@ -80,8 +80,12 @@ class TPictureSource {
   // Reads the whole file; raises EInvalidGraphic when it cannot be read or exceeds kMaxPictureFileSize.
   static TPictureSource FromFile(const std::string& fileName);
   // Calls Read (buffer, capacity) until it answers 0 and keeps what it delivered; raises
-  // EInvalidGraphic past kMaxPictureFileSize.
-  static TPictureSource FromReader(const std::function<std::size_t(void*, std::size_t)>& read);
+  // EInvalidGraphic past kMaxPictureFileSize. SizeHint, when known (a stream's size), is the number
+  // of bytes expected: the buffer is made at that size once and read into in one go, so a large
+  // photo is neither copied while its buffer grows nor faulted in piece by piece. A source that
+  // delivers more or less than the hint is still read whole.
+  static TPictureSource FromReader(const std::function<std::size_t(void*, std::size_t)>& read,
+                                   std::uint64_t sizeHint = 0);
 
   std::span<const std::uint8_t> Bytes() const { return bytes_; }
 
@@ -111,5 +115,13 @@ void CheckPictureSize(std::string_view format, std::int64_t width, std::int64_t 
 // Writes Bytes to FileName through a temporary file in the same folder that is renamed over the
 // target, so a failed write never leaves a half-written picture. Raises Exception on failure.
 void WriteFileAtomically(const std::string& fileName, std::span<const std::uint8_t> bytes);
+
+// Where an encoder sends a file's bytes as it makes them, piece by piece; a piece is valid only
+// during the call. Raises what the receiver raises.
+using TByteSink = std::function<void(std::span<const std::uint8_t>)>;
+
+// WriteFileAtomically for a file whose bytes Produce sends to the sink it is given, so that the
+// file is never built in memory first. A Produce that raises leaves no file behind.
+void WriteFileAtomically(const std::string& fileName, const std::function<void(const TByteSink&)>& produce);
 
 }  // namespace ost

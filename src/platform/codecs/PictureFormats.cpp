@@ -27,8 +27,10 @@ void TGraphic::LoadFromFile(const std::string& fileName, TPictureTarget& target)
   }
 }
 
+void TGraphic::SaveToSink(const TPictureView& picture, const TByteSink& sink) { sink(SaveToBytes(picture)); }
+
 void TGraphic::SaveToFile(const std::string& fileName, const TPictureView& picture) {
-  WriteFileAtomically(fileName, SaveToBytes(picture));
+  WriteFileAtomically(fileName, [&](const TByteSink& sink) { SaveToSink(picture, sink); });
 }
 
 namespace {

@@ -33,11 +33,14 @@ class TGraphic : public TObject {
   virtual bool CanSave() const { return false; }
   // The file bytes of Picture in this format; raises EInvalidGraphic for formats without a writer.
   virtual std::vector<std::uint8_t> SaveToBytes(const TPictureView& picture);
+  // The same bytes sent to Sink as the encoder makes them. Formats whose encoder works row by row
+  // (BMP, PNG) never hold the whole file; the others send SaveToBytes' result in one piece.
+  virtual void SaveToSink(const TPictureView& picture, const TByteSink& sink);
 
   // Reads the file and decodes it; a failure empties Target and raises. Virtual so that a class whose
   // files are not decoded from their bytes (videos) can refuse before a large file is read.
   virtual void LoadFromFile(const std::string& fileName, TPictureTarget& target);
-  // Writes the file through a temporary file in the same folder.
+  // Writes the file through a temporary file in the same folder, streamed through SaveToSink.
   void SaveToFile(const std::string& fileName, const TPictureView& picture);
 };
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <string>
 
 namespace ost {
@@ -22,7 +23,9 @@ constexpr png_alloc_size_t kMaxChunkSize = 64u << 20;
 struct TPngState {
   std::span<const std::uint8_t> Data;
   std::size_t Position = 0;
-  std::vector<std::uint8_t>* Output = nullptr;
+  const TByteSink* Output = nullptr;
+  // What the sink raised: carried past libpng's C frames and raised again once it has given up.
+  std::exception_ptr SinkError;
   char Message[200] = {};
 };
 
@@ -44,9 +47,10 @@ void ReadBytes(png_structp png, png_bytep out, png_size_t count) {
 void WriteBytes(png_structp png, png_bytep in, png_size_t count) {
   auto* state = static_cast<TPngState*>(png_get_io_ptr(png));
   try {
-    state->Output->insert(state->Output->end(), in, in + count);
+    (*state->Output)(std::span<const std::uint8_t>(in, count));
   } catch (...) {
-    png_error(png, "kein Speicher");
+    state->SinkError = std::current_exception();
+    png_error(png, "Schreibfehler");
   }
 }
 
@@ -104,22 +108,23 @@ void DecodePng(std::span<const std::uint8_t> data, TPictureTarget& target) {
   png_read_end(r.Png, nullptr);
 }
 
-std::vector<std::uint8_t> EncodePng(const TPictureView& picture) {
+void EncodePng(const TPictureView& picture, const TByteSink& sink) {
   if (picture.Width <= 0 || picture.Height <= 0 || !picture.Pixels)
     throw EInvalidGraphic("Ein leeres Bild kann nicht gespeichert werden");
   const std::size_t count = static_cast<std::size_t>(picture.Width) * picture.Height;
   const bool alpha = std::any_of(picture.Pixels, picture.Pixels + count, [](TColor32 c) { return AlphaComponent(c) != 0xFF; });
-  std::vector<std::uint8_t> out;
   TPngState state;
-  state.Output = &out;
+  state.Output = &sink;
   TPngWriter w;
   w.Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, OnError, OnWarning);
   if (!w.Png) throw std::bad_alloc();
   w.Info = png_create_info_struct(w.Png);
   if (!w.Info) throw std::bad_alloc();
   w.Rows.resize(static_cast<std::size_t>(picture.Height));
-  if (setjmp(png_jmpbuf(w.Png)))
+  if (setjmp(png_jmpbuf(w.Png))) {
+    if (state.SinkError) std::rethrow_exception(state.SinkError);
     throw EInvalidGraphic(Format("Das PNG-Bild kann nicht geschrieben werden (%s)", {state.Message}));
+  }
   png_set_write_fn(w.Png, &state, WriteBytes, FlushBytes);
   png_set_IHDR(w.Png, w.Info, static_cast<png_uint_32>(picture.Width), static_cast<png_uint_32>(picture.Height), 8,
                alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -132,6 +137,11 @@ std::vector<std::uint8_t> EncodePng(const TPictureView& picture) {
         reinterpret_cast<png_bytep>(const_cast<TColor32*>(picture.Pixels + static_cast<std::size_t>(y) * picture.Width));
   png_write_image(w.Png, w.Rows.data());
   png_write_end(w.Png, nullptr);
+}
+
+std::vector<std::uint8_t> EncodePng(const TPictureView& picture) {
+  std::vector<std::uint8_t> out;
+  EncodePng(picture, [&out](std::span<const std::uint8_t> bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); });
   return out;
 }
 
@@ -140,5 +150,7 @@ void TPNGGraphic::LoadFromSource(const TPictureSource& source, TPictureTarget& t
 }
 
 std::vector<std::uint8_t> TPNGGraphic::SaveToBytes(const TPictureView& picture) { return EncodePng(picture); }
+
+void TPNGGraphic::SaveToSink(const TPictureView& picture, const TByteSink& sink) { EncodePng(picture, sink); }
 
 }  // namespace ost

@@ -13,6 +13,8 @@ namespace ost {
 
 void DecodePng(std::span<const std::uint8_t> data, TPictureTarget& target);
 std::vector<std::uint8_t> EncodePng(const TPictureView& picture);
+// The same file sent to Sink as libpng compresses it, a few kilobytes at a time.
+void EncodePng(const TPictureView& picture, const TByteSink& sink);
 
 class TPNGGraphic : public TGraphic {
   OST_CLASS(TPNGGraphic, TGraphic)
@@ -20,6 +22,7 @@ class TPNGGraphic : public TGraphic {
   void LoadFromSource(const TPictureSource& source, TPictureTarget& target) override;
   bool CanSave() const override { return true; }
   std::vector<std::uint8_t> SaveToBytes(const TPictureView& picture) override;
+  void SaveToSink(const TPictureView& picture, const TByteSink& sink) override;
 };
 
 }  // namespace ost

@@ -113,16 +113,25 @@ TEST(PictureFormatsTest, FilesAreReadThroughTheGraphicAndMissingFilesAreErrors) 
   EXPECT_TRUE(target.Empty());
 }
 
+// Whatever size the stream says it has (nothing, the truth, too little, too much), the source holds
+// exactly what it delivered.
 TEST(PictureFormatsTest, ReaderSourceCollectsWhatTheStreamDelivers) {
   const std::vector<std::uint8_t> bytes = ReadBytes(CodecFixture("bmp24.bmp"));
-  std::size_t at = 0;
-  const TPictureSource source = TPictureSource::FromReader([&](void* buffer, std::size_t capacity) {
-    const std::size_t n = std::min<std::size_t>({capacity, 100, bytes.size() - at});  // a stream that delivers in pieces
-    std::memcpy(buffer, bytes.data() + at, n);
-    at += n;
-    return n;
-  });
-  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), source.Bytes().begin(), source.Bytes().end()));
+  for (const std::uint64_t hint : {std::uint64_t{0}, std::uint64_t{bytes.size()}, std::uint64_t{bytes.size() / 3},
+                                   std::uint64_t{bytes.size() * 2}}) {
+    std::size_t at = 0;
+    const TPictureSource source = TPictureSource::FromReader(
+        [&](void* buffer, std::size_t capacity) {
+          const std::size_t n = std::min<std::size_t>({capacity, 100, bytes.size() - at});  // delivers in pieces
+          std::memcpy(buffer, bytes.data() + at, n);
+          at += n;
+          return n;
+        },
+        hint);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), source.Bytes().begin(), source.Bytes().end())) << hint;
+  }
+  EXPECT_THROW(TPictureSource::FromReader([](void*, std::size_t) { return std::size_t{0}; }, kMaxPictureFileSize + 1),
+               EInvalidGraphic);
 }
 
 }  // namespace

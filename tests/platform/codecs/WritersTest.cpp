@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <stdexcept>
 
 #include "platform/codecs/BmpCodec.h"
 #include "platform/codecs/JPEG2000.h"
@@ -137,6 +139,56 @@ TEST(WritersTest, SaveToFileReplacesTheFileWholeOrLeavesItAlone) {
   EXPECT_EQ(testing::ReadBytes(file), EncodeBmp32(ViewOf(picture)));
   EXPECT_THROW(WriteFileAtomically((folder / "fehlt" / "x.bmp").string(), std::vector<std::uint8_t>{1}), Exception);
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+  fs::remove_all(folder);
+}
+
+// The row-by-row writers send the file in pieces, never as one block, and the pieces make the same
+// file SaveToBytes makes. What the receiver raises reaches the caller as it was raised (through
+// libpng's C frames too), and a file whose writing fails half-way is left as it was.
+TEST(WritersTest, StreamedFilesComeInPiecesAndAFailureHalfWayLeavesTheOldFile) {
+  namespace fs = std::filesystem;
+  const TPixelBuffer picture = Reference();
+  TBMPGraphic bmp;
+  TPNGGraphic png;
+  for (TGraphic* graphic : std::initializer_list<TGraphic*>{&bmp, &png}) {
+    std::vector<std::uint8_t> streamed;
+    std::size_t pieces = 0, largest = 0;
+    graphic->SaveToSink(ViewOf(picture), [&](std::span<const std::uint8_t> bytes) {
+      streamed.insert(streamed.end(), bytes.begin(), bytes.end());
+      ++pieces;
+      largest = std::max(largest, bytes.size());
+    });
+    EXPECT_EQ(streamed, graphic->SaveToBytes(ViewOf(picture))) << graphic->ClassName();
+    EXPECT_GT(pieces, 1u) << graphic->ClassName();
+    EXPECT_LT(largest, streamed.size()) << graphic->ClassName();
+
+    struct EFull : std::runtime_error {
+      EFull() : std::runtime_error("Datenträger voll") {}
+    };
+    int calls = 0;
+    EXPECT_THROW(graphic->SaveToSink(ViewOf(picture),
+                                     [&](std::span<const std::uint8_t>) {
+                                       if (++calls == 2) throw EFull();
+                                     }),
+                 EFull)
+        << graphic->ClassName();
+  }
+
+  const fs::path folder = fs::temp_directory_path() / ("ost_writers_stream_" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const std::string file = (folder / "seite.png").string();
+  std::ofstream(file) << "alter Inhalt";
+  const std::vector<std::uint8_t> half = {1, 2, 3};
+  EXPECT_THROW(WriteFileAtomically(file,
+                                   [&](const TByteSink& sink) {
+                                     sink(half);
+                                     throw EInvalidGraphic("abgebrochen");
+                                   }),
+               EInvalidGraphic);
+  EXPECT_EQ(testing::ReadBytes(file), (std::vector<std::uint8_t>{'a', 'l', 't', 'e', 'r', ' ', 'I', 'n', 'h', 'a', 'l', 't'}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+  png.SaveToFile(file, ViewOf(picture));
+  EXPECT_EQ(testing::ReadBytes(file), EncodePng(ViewOf(picture)));
   fs::remove_all(folder);
 }
 
