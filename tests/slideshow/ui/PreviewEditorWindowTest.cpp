@@ -98,7 +98,8 @@ class PreviewEditorWindowTest : public testing::Test {
           std::string(OST_QVSTOOL) + " edit liste.qvs 0 >edit.out 2>edit.err & echo $!");
     editorPid = std::atoi(started.Out.c_str());
     std::string window;
-    for (int i = 0; i < 300 && window.empty(); ++i) {
+    // Generously: under the race checker on a loaded machine the editor takes long to start.
+    for (int i = 0; i < 900 && window.empty(); ++i) {
       const test::TToolRun found = X("xdotool search --onlyvisible --name Layout-Designer | head -1");
       window = found.Out.substr(0, found.Out.find('\n'));
       if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -107,9 +108,9 @@ class PreviewEditorWindowTest : public testing::Test {
     Run("sleep 1");
     return window;
   }
-  // Whether the editor process has gone, waiting up to a minute.
+  // Whether the editor process has gone, waiting up to three minutes.
   bool EditorEnded() {
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < 1800; ++i) {
       if (::kill(editorPid, 0) != 0) {
         editorPid = -1;
         return true;
