@@ -20,6 +20,7 @@
 #include "slideshow/PictureSlideShowObject.h"
 #include "slideshow/SlideShow.h"
 #include "support/ToolRun.h"
+#include "support/VirtualDisplay.h"
 
 namespace ost {
 namespace {
@@ -288,8 +289,11 @@ TEST_F(QvsToolFramesTest, PlayShowsTheFramesInAWindowAndEndsOnEscape) {
 // while its sound plays (SDL's disk driver stands in for the sound server; its start-up must leave
 // the signals to the tool).
 TEST_F(QvsToolFramesTest, PlayEndsWithStatusZeroOnSigtermAndSigint) {
-  if (std::system("command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v bash >/dev/null") != 0)
-    GTEST_SKIP() << "xvfb-run, xdotool or bash is missing";
+  if (std::system("command -v xdotool >/dev/null && command -v bash >/dev/null") != 0)
+    GTEST_SKIP() << "xdotool or bash is missing";
+  // A server of this test's own that outlives both runs (no reset between them).
+  const TVirtualDisplay display(640, 480);
+  if (display.Name().empty()) GTEST_SKIP() << "no Xvfb";
   WritePicture("rot.png", 0xFFE01010);
   WritePicture("gruen.png", 0xFF10E010);
   ASSERT_EQ(Run("create spiel.qvs rot.png gruen.png").Status, 0);
@@ -297,6 +301,7 @@ TEST_F(QvsToolFramesTest, PlayEndsWithStatusZeroOnSigtermAndSigint) {
       "Q=" + std::string(OST_QVSTOOL) +
       "\n"
       "unset QT_QPA_PLATFORM\n"
+      "export DISPLAY=" + display.Name() + "\n"
       // Job control, so that the background job keeps SIGINT as a terminal's foreground job would.
       "set -m\n"
       "for sig in TERM INT; do\n"
@@ -318,7 +323,7 @@ TEST_F(QvsToolFramesTest, PlayEndsWithStatusZeroOnSigtermAndSigint) {
             "race:libdbus-1.so\nrace:libxcb.so\nrace:libSDL2\nrace:libasound.so\nrace:libpulse\n";
   }
   const TToolRun run = RunTool(dir, "env ASAN_OPTIONS=detect_leaks=0 TSAN_OPTIONS=suppressions=" + (dir / "tsan.supp").string() +
-                                        " xvfb-run -a bash check.sh",
+                                        " bash check.sh",
                                     240);
   EXPECT_NE(run.Out.find("TERM=0"), std::string::npos) << run.Out << run.Err << ReadFileText(dir / "play-TERM.err");
   EXPECT_NE(run.Out.find("INT=0"), std::string::npos) << run.Out << run.Err << ReadFileText(dir / "play-INT.err");
