@@ -834,6 +834,7 @@ TEST_F(PlenwickLargeScreenTest, TheSettingsDialogsOkAnswersWhileAPageRenders) {
   ASSERT_EQ(windows.size(), 1u) << "no icon\n" << ReadFile(Path("plenwick.log"));
   const std::string icon = windows.front();
   WaitUntil([&] { return !LowPriorityThreads(program.Pid()).empty(); }, kRenderWait);
+  const std::vector<pid_t> renderThreads = LowPriorityThreads(program.Pid());
   TRenderHold hold(program.Pid());
   ASSERT_GT(hold.Held(), 0) << "no render thread found";
   const std::string before = CommandOutput("xprop -root _XROOTPMAP_ID");
@@ -872,6 +873,10 @@ TEST_F(PlenwickLargeScreenTest, TheSettingsDialogsOkAnswersWhileAPageRenders) {
   const std::string about = windows.front() == icon ? windows.back() : windows.front();
   EXPECT_EQ(CommandOutput("xdotool getwindowname " + about).rfind("Info über ...", 0), 0u);
   EXPECT_EQ(CommandOutput("xprop -root _XROOTPMAP_ID"), before) << "the render was not held";
+  // The held render thread still runs: the OK did not wait for it to end.
+  const std::vector<pid_t> running = LowPriorityThreads(program.Pid());
+  EXPECT_TRUE(std::find(running.begin(), running.end(), renderThreads.front()) != running.end())
+      << "the render thread ended before the tray answered";
 
   hold.Release();
   std::string after = before;
