@@ -12,4 +12,6 @@ TCancelScope::~TCancelScope() { tCancel = previous_; }
 
 bool ThreadCancelled() { return tCancel && tCancel->load(std::memory_order_relaxed); }
 
+const std::atomic<bool>* ThreadCancelFlag() { return tCancel; }
+
 }  // namespace ost

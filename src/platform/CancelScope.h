@@ -27,6 +27,9 @@ class TCancelScope {
 
 // Whether the calling thread's work was asked to stop; False outside a scope.
 bool ThreadCancelled();
+// The flag of the calling thread's innermost scope (nil outside one), for a worker thread it starts
+// for the same work to open a scope of its own with.
+const std::atomic<bool>* ThreadCancelFlag();
 
 // Raised by a step that gave up because its work was cancelled; no error to show anyone.
 class ECancelled : public std::exception {
