@@ -14,6 +14,7 @@
 #include "framework/InterfaceFactoryInt.h"
 #include "imaging/Bitmap32Text.h"
 #include "pages/CalendarEventTools.h"
+#include "platform/CancelScope.h"
 #include "platform/GlobalReference.h"
 #include "platform/MainThread.h"
 #include "platform/SysUtils.h"
@@ -78,7 +79,7 @@ TPhotoalbumDesktopChanger::TPhotoalbumDesktopChanger()
 
 TPhotoalbumDesktopChanger::~TPhotoalbumDesktopChanger() {
   shared_->Owner = nullptr;
-  EndThread();
+  Shutdown();
 }
 
 void TPhotoalbumDesktopChanger::Tick() {
@@ -127,6 +128,21 @@ void TPhotoalbumDesktopChanger::ChangeWithNewPages(TPageListBuilder build) {
   PutRequest(std::move(request));
 }
 
+void TPhotoalbumDesktopChanger::ChangeAfterEdit(std::function<void()> edit) {
+  const TDateTime today = BeginChange();
+  TRequest request;
+  request.Date = today;
+  request.Generation = pagesGeneration_;
+  request.Edits.push_back(std::move(edit));
+  if (pagesPending_)
+    request.ChoosePage = true;
+  else if (!HasPages())
+    request.Render = false;
+  else
+    request.PageIndex = PageIndex = FindPageForDate(today);
+  PutRequest(std::move(request));
+}
+
 void TPhotoalbumDesktopChanger::PageChosen(std::uint64_t generation, std::int32_t pageIndex) {
   if (generation != pagesGeneration_) return;
   PageIndex = pageIndex;
@@ -153,13 +169,14 @@ bool TPhotoalbumDesktopChanger::HasPages() { return static_cast<bool>(Pages); }
 std::int32_t TPhotoalbumDesktopChanger::GetPageCount() { return Pages ? Pages->GetCount() : 0; }
 
 void TPhotoalbumDesktopChanger::PrepareRender() {
-  if (Engine && Engine->Project) Engine->Project->Settings().CalendarEventTrees.RefreshAll();
+  if (Engine && Engine->Project) eventTrees_.Refresh(Engine->Project->Settings().CalendarEventTrees);
 }
 
 Ref<IBitmap32> TPhotoalbumDesktopChanger::RenderPage(std::int32_t pageIndex, TDateTime date, std::int32_t width,
                                                      std::int32_t height, const std::atomic<bool>& cancel) {
   if (!Engine || !Engine->Project || !Pages) return nullptr;
-  const TCalendarPageRender render = RenderCalendarPageForDate(*Engine->Project, *Pages, date, width, height, &cancel);
+  const TCalendarPageRender render =
+      RenderCalendarPageForDate(*Engine->Project, *Pages, date, width, height, &cancel, &eventTrees_.List());
   // The page was chosen for the same day from the same list, so the render draws that page.
   return render.PageIndex == pageIndex ? render.Bitmap : nullptr;
 }
@@ -177,8 +194,14 @@ void TPhotoalbumDesktopChanger::StartRender(std::int32_t pageIndex, TDateTime da
 void TPhotoalbumDesktopChanger::PutRequest(TRequest request) {
   {
     std::lock_guard<std::mutex> guard(shared_->Lock);
-    // A layout not yet taken goes with the newer request: the pages must still be laid out first.
-    if (!request.Build && shared_->Request && shared_->Request->Build) request.Build = std::move(shared_->Request->Build);
+    if (shared_->Request) {
+      // A layout and edits not yet taken go with the newer request: they still come first.
+      TRequest& waiting = *shared_->Request;
+      if (!request.Build && waiting.Build) request.Build = std::move(waiting.Build);
+      waiting.Edits.insert(waiting.Edits.end(), std::make_move_iterator(request.Edits.begin()),
+                           std::make_move_iterator(request.Edits.end()));
+      request.Edits = std::move(waiting.Edits);
+    }
     shared_->Request = std::move(request);
   }
   shared_->Wake.notify_one();
@@ -189,38 +212,38 @@ void TPhotoalbumDesktopChanger::PutRequest(TRequest request) {
   }
 }
 
-std::optional<TPhotoalbumDesktopChanger::TRequest> TPhotoalbumDesktopChanger::EndThread() {
-  std::optional<TRequest> dropped;
+void TPhotoalbumDesktopChanger::Shutdown() {
   {
     std::lock_guard<std::mutex> guard(shared_->Lock);
-    dropped = std::move(shared_->Request);
     shared_->Request.reset();
     shared_->Quit = true;
+    shared_->Quitting.store(true);
     shared_->Cancel.store(true);
   }
   shared_->Wake.notify_one();
-  // A render waits for nothing on this thread, so a plain join ends it.
+  // The end's one wait: a render needs nothing of this thread, and the cancel reaches inside its
+  // long steps, so the join is a plain and a short one.
   if (thread_.joinable()) thread_.join();
   std::lock_guard<std::mutex> guard(shared_->Lock);
-  shared_->Request.reset();
   shared_->Quit = false;
+  shared_->Quitting.store(false);
   shared_->Cancel.store(false);
-  return dropped;
 }
 
 void TPhotoalbumDesktopChanger::Stop() {
-  std::optional<TRequest> dropped = EndThread();
-  if (pagesPending_) {
-    // The thread has ended: the page list is this thread's again. A layout it had not taken runs
-    // here, so that the pages fit the range the caller moved to.
-    if (dropped && dropped->Build) {
-      shared_->ChosenPage.reset();
-      ReplacePages(dropped->Build);
+  {
+    std::lock_guard<std::mutex> guard(shared_->Lock);
+    ++shared_->Stops;
+    shared_->Cancel.store(true);
+    if (shared_->Request) {
+      // The render goes; a layout and edits stay for the thread, which owns the pages and the
+      // project while it runs.
+      TRequest& waiting = *shared_->Request;
+      if (waiting.Build || !waiting.Edits.empty())
+        waiting.Render = false;
+      else
+        shared_->Request.reset();
     }
-    if (shared_->ChosenPage) PageIndex = *shared_->ChosenPage;
-    pagesPending_ = false;
-    // Reports of the ended thread still queued change nothing now.
-    ++pagesGeneration_;
   }
   if (busy_) {
     busy_ = false;
@@ -228,10 +251,22 @@ void TPhotoalbumDesktopChanger::Stop() {
   }
 }
 
+bool TPhotoalbumDesktopChanger::ThreadIdle() {
+  std::lock_guard<std::mutex> guard(shared_->Lock);
+  return !shared_->Rendering && !shared_->Request;
+}
+
+bool TPhotoalbumDesktopChanger::StillWanted(const TRequest& request) {
+  std::lock_guard<std::mutex> guard(shared_->Lock);
+  return request.Stops == shared_->Stops && !shared_->Quit;
+}
+
 void TPhotoalbumDesktopChanger::ReplacePages(const TPageListBuilder& build) {
   try {
     TOwned<TRenderPageTemplateList> pages = build();
     if (pages) Pages = std::move(pages);
+  } catch (const ECancelled&) {
+    // The changer ends: nobody will see the pages.
   } catch (const Exception& e) {
     ReportRenderError(e.Message(), true);
   } catch (const std::exception& e) {
@@ -278,6 +313,9 @@ void TPhotoalbumDesktopChanger::ThreadMain() {
       request = std::move(*shared->Request);
       shared->Request.reset();
       shared->Rendering = true;
+      // A request put after a Stop is wanted again.
+      request.Stops = shared->Stops;
+      shared->Cancel.store(false);
     }
     try {
       Execute(request);
@@ -303,17 +341,29 @@ void TPhotoalbumDesktopChanger::ThreadMain() {
 
 void TPhotoalbumDesktopChanger::Execute(TRequest& request) {
   const std::atomic<bool>& cancel = shared_->Cancel;
-  if (request.Build) {
-    ReplacePages(request.Build);
-    request.Build = nullptr;
+  {
+    // The project's own changes are not cut short by a Stop, only by the changer's end.
+    const TCancelScope quitting(&shared_->Quitting);
+    for (std::function<void()>& edit : request.Edits) {
+      try {
+        edit();
+      } catch (...) {
+        // An edit that fails leaves the project as it was.
+      }
+    }
+    request.Edits.clear();
+    if (request.Build) {
+      ReplacePages(request.Build);
+      request.Build = nullptr;
+    }
   }
+  if (shared_->Quitting.load()) return;
   if (request.ChoosePage) {
     try {
       request.PageIndex = FindPageForDate(request.Date);
     } catch (...) {
       request.PageIndex = -1;
     }
-    shared_->ChosenPage = request.PageIndex;
     try {
       QueueOnMainThread([shared = shared_, generation = request.Generation, page = request.PageIndex] {
         if (shared->Owner) shared->Owner->PageChosen(generation, page);
@@ -321,6 +371,10 @@ void TPhotoalbumDesktopChanger::Execute(TRequest& request) {
     } catch (...) {
     }
   }
+  if (!request.Render || !StillWanted(request)) return;
+  // The render's long steps (the calendars' import, a picture's decoding, the wallpaper's helper
+  // processes) look at the cancel flag inside them.
+  const TCancelScope cancelScope(&cancel);
   Ref<IBitmap32> bitmap;
   TSize screenSize;
   TRect workArea;
@@ -345,7 +399,7 @@ void TPhotoalbumDesktopChanger::Execute(TRequest& request) {
   } catch (...) {
     bitmap = nullptr;
   }
-  if (!bitmap || cancel.load()) return;
+  if (!bitmap || !StillWanted(request)) return;
 
   if (bitmap->GetWidth() != screenSize.cx || bitmap->GetHeight() != screenSize.cy) {
     try {
@@ -358,7 +412,8 @@ void TPhotoalbumDesktopChanger::Execute(TRequest& request) {
       // The rendered picture stays as it is.
     }
   }
-  if (SetWallpaper) {
+  // A Stop that came while the page was drawn or placed keeps it from the desktop.
+  if (SetWallpaper && StillWanted(request)) {
     try {
       SetWallpaper(bitmap);
     } catch (...) {

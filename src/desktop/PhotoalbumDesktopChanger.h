@@ -29,14 +29,22 @@
 // page that is. Until then the main thread leaves the page list and the project alone, and changes
 // asked for meanwhile let the thread pick the page.
 //
-// Threads: the changer belongs to the main thread (timer, tray commands, closing); the main thread
-// never waits for a render except in Stop. The render thread reads the page list, the project (whose
-// calendar events it computes before each render, and which it lays out again when asked) and the
-// screen; the main thread changes none of them without calling Stop first, which is a barrier: it
-// drops a waiting request, cancels the running render and joins the thread. A render needs nothing
-// of the main thread (its page copy notifies on the render thread; what it reports is queued), so
-// the join is a plain one. A class derived from the changer that overrides what the thread calls
-// stops it in its own destructor.
+// Threads: the changer belongs to the main thread (timer, tray commands, settings, closing), which
+// never waits for the render thread, not even in Stop: Stop only cancels the render under way and
+// drops the waiting one, and the thread itself makes sure that a render stopped so installs nothing.
+// Once the thread runs, the project and the page list are the thread's to change: it lays the
+// pages out again and applies the main thread's edits (ChangeAfterEdit) between two renders, and the
+// main thread only reads them (it picks pages while no layout is pending). The user's calendars are
+// read into the render's own copies of the project's event trees (TRenderEventTrees), which travel
+// to the render as an argument, so the project stays as loaded. Long steps of a render look at its
+// cancel flag inside them (platform/CancelScope.h): a calendar store's import, a picture's decoding,
+// the wallpaper's helper processes; a layout gives up only at the changer's end.
+//
+// Only Shutdown waits for the thread, and only the end waits there: the destructor, which must not
+// leave the thread running past the engine and project it reads, and which the program reaches after
+// its event loop has ended (the render was cancelled when the form closed, so the wait is short). A
+// class derived from the changer that overrides what the thread calls calls Shutdown in its own
+// destructor.
 #pragma once
 
 #include <atomic>
@@ -49,11 +57,13 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "desktop/PrintWizardPictureEngine.h"
 #include "desktop/ScreenInfoInt.h"
 #include "framework/TimerManagerImp.h"
 #include "imaging/Bitmap32Int.h"
+#include "pages/CalendarDynamicEventTree.h"
 #include "pages/CalendarPageRender.h"
 #include "platform/FloatTypes.h"
 #include "platform/Method.h"
@@ -89,7 +99,7 @@ class TPhotoalbumDesktopChanger : public TDesktopChanger {
 
  public:
   TPhotoalbumDesktopChanger();
-  // Ends the render thread (without events), then frees the pages.
+  // Shutdown (without events), then frees the pages.
   ~TPhotoalbumDesktopChanger() override;
 
   // Change(1) when the interval has passed since the last change, or the day changed since.
@@ -105,6 +115,10 @@ class TPhotoalbumDesktopChanger : public TDesktopChanger {
   // PageIndex follows when the thread reports it. Returns at once. A layout asked for again before
   // the thread took it replaces it; one a Stop drops runs in Stop.
   void ChangeWithNewPages(TPageListBuilder build);
+  // A change for which the render thread first applies Edit to the project (between two renders,
+  // when the project is its own), then renders today's page. Returns at once. Edits not yet taken
+  // run in the order given, also when a newer change replaces theirs or a Stop drops its render.
+  void ChangeAfterEdit(std::function<void()> edit);
   // Whether a layout asked for is not yet in place: the main thread reads neither Pages nor the
   // project meanwhile.
   bool PagesPending() const { return pagesPending_; }
@@ -115,10 +129,17 @@ class TPhotoalbumDesktopChanger : public TDesktopChanger {
   // Puts a render of page PageIndex for Date into the request slot (replacing a waiting one) and
   // starts the thread when none runs.
   void StartRender(std::int32_t pageIndex, TDateTime date);
-  // Drops a waiting request, cancels the running render and joins the thread; a layout the dropped
-  // request carried runs here. Then OnChangeFinished when a change was under way. Afterwards the
-  // page list and the project may be replaced; the next change starts a new thread.
+  // Drops the waiting render, cancels the running one and returns at once; a render stopped so
+  // installs nothing. A layout or edits the dropped request carried still run on the thread (the
+  // pages must fit the range, the project carry the edit); PagesPending holds until that layout is
+  // in place. Then OnChangeFinished when a change was under way.
   void Stop();
+  // Ends the render thread and waits for it: a render under way is cancelled first, a waiting
+  // request is dropped. Only for the end (destructors), never on the event path of the GUI. The
+  // next change starts a new thread.
+  void Shutdown();
+  // Whether the render thread has nothing to do: no request waiting and none under way.
+  bool ThreadIdle();
   // Whether a change is under way (between OnChangeStarted and OnChangeFinished).
   bool Busy() const { return busy_; }
   // Serves the main thread's queued calls until the changer is idle; False when TimeoutMs passed
@@ -127,13 +148,17 @@ class TPhotoalbumDesktopChanger : public TDesktopChanger {
 
   // Whether a page list is set: without one a change only moves the due time.
   virtual bool HasPages();
-  // What the render thread calls. The number of pages; the project's calendar events computed
-  // again before a render; page PageIndex drawn for Date at Width x Height pixels and 96 dpi (raises
-  // on failure; nil without pages or when Cancel was set).
+  // What the render thread calls. The number of pages; the render's own copies of the project's
+  // calendar events read again before a render; page PageIndex drawn for Date at Width x Height
+  // pixels and 96 dpi with those events (raises on failure; nil without pages or when Cancel was
+  // set).
   virtual std::int32_t GetPageCount();
   virtual void PrepareRender();
   virtual Ref<IBitmap32> RenderPage(std::int32_t pageIndex, TDateTime date, std::int32_t width,
                                     std::int32_t height, const std::atomic<bool>& cancel);
+  // The render thread's copies of the project's calendar events, as its last render read them; only
+  // while the thread is idle.
+  TCalendarEventTreeList& RenderEventTrees() { return eventTrees_.List(); }
   // The screen the picture is made for: Screen, else the installed one.
   Ref<IScreenInfo> GetScreen() const;
 
@@ -163,6 +188,12 @@ class TPhotoalbumDesktopChanger : public TDesktopChanger {
     TDateTime Date = 0;
     // Lays the pages out again before the render; may be empty.
     TPageListBuilder Build;
+    // Edits of the project, run first, in order.
+    std::vector<std::function<void()>> Edits;
+    // False: only the layout and the edits are left (a Stop dropped the render).
+    bool Render = true;
+    // The count of Stops when the thread took the request: a later Stop keeps it from installing.
+    std::uint64_t Stops = 0;
     // The main thread's layout generation when the request was made.
     std::uint64_t Generation = 0;
   };
@@ -174,9 +205,12 @@ class TPhotoalbumDesktopChanger : public TDesktopChanger {
     std::optional<TRequest> Request;
     bool Rendering = false;
     bool Quit = false;
+    // Counts the Stops.
+    std::uint64_t Stops = 0;
+    // The render under way is to stop (set by Stop and Shutdown, cleared when a request is taken).
     std::atomic<bool> Cancel{false};
-    // The render thread's: the page it last picked itself; read by the main thread after a join.
-    std::optional<std::int32_t> ChosenPage;
+    // The thread is to end (Shutdown): also a layout under way gives up.
+    std::atomic<bool> Quitting{false};
     // Read and written on the main thread only.
     TPhotoalbumDesktopChanger* Owner = nullptr;
   };
@@ -184,12 +218,12 @@ class TPhotoalbumDesktopChanger : public TDesktopChanger {
   // The due time moved on and today read, once for the whole change.
   TDateTime BeginChange();
   void PutRequest(TRequest request);
-  // Ends the thread; answers the request it had not taken.
-  std::optional<TRequest> EndThread();
   void ThreadMain();
   void Execute(TRequest& request);
   // On the render thread: the pages laid out again and put in place; a failure keeps the old ones.
   void ReplacePages(const TPageListBuilder& build);
+  // On the render thread: whether no Stop came since it took Request.
+  bool StillWanted(const TRequest& request);
   // On the main thread, queued by the render thread: the page it picked for the layout of
   // Generation.
   void PageChosen(std::uint64_t generation, std::int32_t pageIndex);
@@ -204,8 +238,10 @@ class TPhotoalbumDesktopChanger : public TDesktopChanger {
   bool pagesPending_ = false;
   // Counts the layouts asked for; a report of an older one changes nothing.
   std::uint64_t pagesGeneration_ = 0;
-  // The render thread's (one thread at a time): the missing files it has reported.
+  // The render thread's (one thread at a time): the missing files it has reported, and its own
+  // copies of the project's calendar events.
   std::set<std::string> reportedFiles_;
+  TRenderEventTrees eventTrees_;
 };
 
 // A white Width x Height picture with Text in 50-point Arial, centred both ways and word-wrapped;

@@ -101,7 +101,14 @@ TTessalyForm::TTessalyForm(Ref<ITrayView> view)
 }
 
 TTessalyForm::~TTessalyForm() {
-  if (Changer) Changer->Stop();
+  // The render thread reads the project, the object tree and the engine: it ends before they go.
+  // This is the program's one wait for it, at its end after the event loop (Close cancelled the
+  // render), so no event of the GUI waits.
+  if (Changer) Changer->Shutdown();
+  if (Engine) {
+    Engine->ObjectTree = nullptr;
+    Engine->Project = nullptr;
+  }
   // The wrapper leaves the list before the names it wraps go.
   if (languageWrapper_) PropertyList->RemoveKey(TAlbumLanguagePropertiesWrapper::StaticClass());
   languageWrapper_ = nullptr;
@@ -451,10 +458,13 @@ void TTessalyForm::EditSettingsInDialog(ISettingsDialog& dialog, const std::stri
   ApplySettings();
   // Kept at once: an end that runs no closing (a lost display) keeps the user's choice.
   SaveToRegistry();
-  // New names show at once: the render under way ends first, as the render thread reads them.
-  if (Changer && Project) {
+  // New names show at once: the render under way is stopped (without waiting for it), and the
+  // render thread, which reads the names, puts them in place before it draws the page again.
+  std::string names;
+  if (Changer && Project && ComposeLanguageNames(names)) {
     Changer->Stop();
-    if (ApplyLanguageNames()) Changer->Change(0);
+    TStringList* target = &Project->Settings().LanguageNames->Names;
+    Changer->ChangeAfterEdit([target, names] { target->SetText(names); });
   }
   if (language) {
     if (Ref<IApplicationInfo> info = FindApplicationInfo())
@@ -463,18 +473,29 @@ void TTessalyForm::EditSettingsInDialog(ISettingsDialog& dialog, const std::stri
   }
 }
 
-bool TTessalyForm::ApplyLanguageNames() {
+bool TTessalyForm::ComposeLanguageNames(std::string& text) {
   if (!Project || !Project->Settings().LanguageNames || !LanguageProperties) return false;
-  TStringList& target = Project->Settings().LanguageNames->Names;
-  if (!projectNames_) projectNames_ = target.GetText();
+  if (!projectNames_) {
+    // Read once, before the render thread starts; afterwards the names are only written there.
+    projectNames_ = Project->Settings().LanguageNames->Names.GetText();
+    appliedNames_ = *projectNames_;
+  }
   TStringList names;
   names.SetText(*projectNames_);
   for (const std::string& key : AlbumLanguageNameKeys()) {
     const std::string chosen = LanguageProperties->Names.GetValue(key);
     if (!chosen.empty()) names.SetValue(key, chosen);
   }
-  if (names.GetText() == target.GetText()) return false;
-  target.SetText(names.GetText());
+  text = names.GetText();
+  if (text == appliedNames_) return false;
+  appliedNames_ = text;
+  return true;
+}
+
+bool TTessalyForm::ApplyLanguageNames() {
+  std::string names;
+  if (!ComposeLanguageNames(names)) return false;
+  Project->Settings().LanguageNames->Names.SetText(names);
   return true;
 }
 
@@ -557,12 +578,8 @@ void TTessalyForm::Close() {
   TPhotoAlbumTrayIcon::Close();
   if (Changer) {
     SaveSettings();
-    // The render thread reads the project and the object tree: it ends before they go.
+    // The render under way is cancelled and installs nothing; the thread ends with the form.
     Changer->Stop();
-  }
-  if (Engine) {
-    Engine->ObjectTree = nullptr;
-    Engine->Project = nullptr;
   }
 }
 

@@ -153,13 +153,19 @@ class TTessalyForm : public TPhotoAlbumTrayIcon {
   // neighbouring months its grids show). Called while no render runs: the render thread reads them.
   void SetCalendarYears();
   // The project's names: its own names as it was loaded, with every name set in LanguageProperties
-  // over them. True when they changed. Called while no render runs: the render thread reads them.
+  // over them, in Text. True when they differ from the names last put in place (which it then
+  // takes them for); the project is only read before the render thread starts.
+  bool ComposeLanguageNames(std::string& text);
+  // Puts them in the project at once when they changed (True). Only before the render thread
+  // starts: afterwards it reads them, and the names go to it as an edit (ChangeAfterEdit).
   bool ApplyLanguageNames();
 
  private:
   TAlbumLanguagePropertiesWrapper* languageWrapper_ = nullptr;
   // The project's own names, taken before the first ApplyLanguageNames.
   std::optional<std::string> projectNames_;
+  // The names last put in place (or handed to the render thread to put there).
+  std::string appliedNames_;
   TCalendarDynamicEventTreeProperties* calendarSources_ = nullptr;
   bool saveFailureReported_ = false;
   std::int32_t savedPageIndex_ = -1;

@@ -8,6 +8,7 @@
 #include "persistence/PluginStreaming.h"
 #include "persistence/ZirpStreamWinTypes.h"
 #include "platform/CalendarStore.h"
+#include "platform/CancelScope.h"
 #include "platform/StringUtils.h"
 
 namespace ost {
@@ -133,6 +134,7 @@ void TCalendarDynamicEventTree::RefreshEvents() {
       std::unique_ptr<ICalendarStore> store = CreateCalendarStore();
       if (!store) throw ECalendarStoreError("Kein Kalenderspeicher des Desktops vorhanden");
       for (const TCalendarStoreFolder& folder : store->Folders()) {
+        if (ThreadCancelled()) return;
         if (!settings.UsesFolder(folder.UID)) continue;
         // The store's mirror of the address books' birthdays would show each birthday a second
         // time, as an appointment: it is read only when the folder list names it.
@@ -172,6 +174,7 @@ void TCalendarDynamicEventTree::RefreshEvents() {
   }
   if (settings.ImportAppointments) {
     for (const std::string& file : settings.CalendarFiles) {
+      if (ThreadCancelled()) return;
       try {
         TIcsCalendarItemSource source = TIcsCalendarItemSource::FromFile(file);
         AddCalendarItems(source.ReadItems(options), *this, result);
@@ -196,6 +199,39 @@ Ref<TCalendarDynamicEventTree> AddUserCalendars(TCalendarEventTreeList& list,
   tree->DynamicProperties->Assign(const_cast<TCalendarDynamicEventTreeProperties*>(&sources));
   list.Trees.push_back(Ref<TCalendarEventTree>(tree.get()));
   return tree;
+}
+
+// ---- a renderer's own trees
+
+void TRenderEventTrees::Refresh(const TCalendarEventTreeList& source) {
+  std::vector<Ref<TCalendarEventTree>> trees;
+  std::vector<const TCalendarEventTree*> sources;
+  for (const Ref<TCalendarEventTree>& tree : source.Trees) {
+    auto* dynamic = dynamic_cast<TCalendarDynamicEventTree*>(tree.get());
+    if (!dynamic) {
+      trees.push_back(tree);
+      sources.push_back(tree.get());
+      continue;
+    }
+    Ref<TCalendarEventTree> copy;
+    for (std::size_t i = 0; i < sources_.size(); ++i)
+      if (sources_[i] == tree.get()) copy = list_.Trees[i];
+    if (!copy) copy = Ref<TCalendarEventTree>(Make<TCalendarDynamicEventTree>().get());
+    auto* own = static_cast<TCalendarDynamicEventTree*>(copy.get());
+    own->FileName = dynamic->FileName;
+    own->StyleProperties->Assign(dynamic->StyleProperties.get());
+    own->DynamicProperties->Assign(dynamic->DynamicProperties.get());
+    own->FirstYear = dynamic->FirstYear;
+    own->LastYear = dynamic->LastYear;
+    trees.push_back(copy);
+    sources.push_back(tree.get());
+  }
+  list_.Trees = std::move(trees);
+  sources_ = std::move(sources);
+  for (std::size_t i = 0; i < list_.Trees.size(); ++i) {
+    if (ThreadCancelled()) return;
+    if (list_.Trees[i].get() != sources_[i]) list_.Trees[i]->RefreshEvents();
+  }
 }
 
 // ---- the store and the log

@@ -9,7 +9,8 @@
 // the sub-chunk lasts. Loading from a stream does not import.
 //
 // Threads: no lock: a tree is read, refreshed and changed by one thread at a time; in the desktop
-// program the wallpaper's render thread refreshes it.
+// program the wallpaper's render thread refreshes its own copies of the project's trees
+// (TRenderEventTrees below).
 #pragma once
 
 #include <functional>
@@ -69,6 +70,27 @@ class TCalendarDynamicEventTree : public TCalendarEventTree {
 // refresh. Answers the tree that reads the user's calendars.
 Ref<TCalendarDynamicEventTree> AddUserCalendars(TCalendarEventTreeList& list,
                                                  const TCalendarDynamicEventTreeProperties& sources);
+
+// A renderer's own calendar events, following a project's list of trees: each dynamic tree has a copy
+// here (its sources, styles and years, not its events) that Refresh reads afresh, and the other
+// trees are shared, as rendering only reads them. So the project's trees stay as loaded while a
+// render thread imports the user's calendars, and the main thread may read them meanwhile.
+// A copy lives as long as its tree stays in the project's list, so its messages are logged once.
+//
+// Threads: one thread at a time (the render thread); Source is only read.
+class TRenderEventTrees {
+ public:
+  // The list brought in line with Source (trees added or gone, their settings and years), then the
+  // dynamic copies refreshed; a cancel of the calling thread (platform/CancelScope.h) ends the
+  // refresh early.
+  void Refresh(const TCalendarEventTreeList& source);
+  TCalendarEventTreeList& List() { return list_; }
+
+ private:
+  TCalendarEventTreeList list_;
+  // The project's tree each entry of the list stands for.
+  std::vector<const TCalendarEventTree*> sources_;
+};
 
 // The calendar store the dynamic trees read (the desktop's own unless replaced, which tests do); a
 // factory answering nullptr means no store.

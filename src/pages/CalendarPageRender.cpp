@@ -82,7 +82,7 @@ std::vector<std::string> FindMissingPageFiles(const TRenderPageTemplateListItem&
 TCalendarPageRender RenderCalendarPageForDate(const TPrintWizardPageTemplateProject& project,
                                               const TRenderPageTemplateList& pages, TDateTime date,
                                               std::int32_t width, std::int32_t height,
-                                              const std::atomic<bool>* cancel) {
+                                              const std::atomic<bool>* cancel, TCalendarEventTreeList* eventTrees) {
   TCalendarPageRender result;
   result.PageIndex = FindPageForDate(project, pages, date);
   if (result.PageIndex < 0) return result;
@@ -90,6 +90,7 @@ TCalendarPageRender RenderCalendarPageForDate(const TPrintWizardPageTemplateProj
   context.Today = date;
   context.Resolution = TCalendarPageEngine::kResolution;
   context.Cancel = cancel;
+  context.EventTrees = eventTrees;
   context.UndrawnPictures = &result.UndrawnPictures;
   const Ref<TCalendarPageEngine> engine = Make<TCalendarPageEngine>();
   engine->SetPageSize(width, height);

@@ -6,8 +6,9 @@
 // day they share), the last one's to the project's end date.
 //
 // Threads: the project and the page list are only read, so several threads may draw pages of one
-// project at once; the project's calendar events are not computed here (that changes the project):
-// the caller does it before, on the thread that owns the project.
+// project at once; calendar events are not computed here: a caller that shows the user's own
+// calendars refreshes copies of the project's trees (TRenderEventTrees) and passes them in, so the
+// project stays as loaded.
 #pragma once
 
 #include <atomic>
@@ -48,11 +49,13 @@ struct TCalendarPageRender {
 std::vector<std::string> FindMissingPageFiles(const TRenderPageTemplateListItem& item);
 
 // Draws the page of Pages whose span holds Date at Width x Height pixels and 96 dpi, with Date as the
-// highlighted day. Cancel, when given, is looked at between elements. Raises what the drawing raises
-// (a missing picture, a size the bitmap layer refuses).
+// highlighted day. Cancel, when given, is looked at between elements. EventTrees, when given, are the
+// events the grids show instead of the project's (the caller's refreshed copies). Raises what the
+// drawing raises (a missing picture, a size the bitmap layer refuses).
 TCalendarPageRender RenderCalendarPageForDate(const TPrintWizardPageTemplateProject& project,
                                               const TRenderPageTemplateList& pages, TDateTime date,
                                               std::int32_t width, std::int32_t height,
-                                              const std::atomic<bool>* cancel = nullptr);
+                                              const std::atomic<bool>* cancel = nullptr,
+                                              TCalendarEventTreeList* eventTrees = nullptr);
 
 }  // namespace ost

@@ -24,6 +24,7 @@
 #include "pages/PrintWizardPageTemplate.h"
 #include "persistence/PluginStreaming.h"
 #include "persistence/ZirpStreamWinTypes.h"
+#include "platform/CancelScope.h"
 #include "platform/StringUtils.h"
 #include "slideshow/BaseBitmapSlideShowObject.h"
 
@@ -336,7 +337,10 @@ bool TPageElementCustomImage::StartDecodeAhead(const std::string& fileName, int 
   TBitmap32* into = GetTBitmap32(ahead->Bitmap);
   if (!into) return false;
   try {
-    ahead->Done = std::async(std::launch::async, [into, file = fileName, width, height, error = &ahead->Error] {
+    // The decoding is part of the render that started it: a cancel of the render reaches it too.
+    ahead->Done = std::async(std::launch::async, [into, file = fileName, width, height, error = &ahead->Error,
+                                                  cancel = ThreadCancelFlag()] {
+      const TCancelScope scope(cancel);
       return LoadPictureFile(file, nullptr, width, height, *into, *error);
     });
   } catch (const std::system_error&) {

@@ -51,6 +51,7 @@ TPrintWizardPageTemplateProject* TPrintWizardElement::GetProject() {
 }
 
 TCalendarEventTreeList* TPrintWizardElement::GetCalendarEventTrees() {
+  if (RenderEventTrees) return RenderEventTrees;
   TPrintWizardPageTemplateProject* project = GetProject();
   return project ? &project->Settings().CalendarEventTrees : nullptr;
 }

@@ -57,6 +57,9 @@ class TPrintWizardElement : public Implements<TVisiblePageElement, IPrintWizardE
   virtual TPrintWizardPageTemplateProject* GetProject();
   // The project's calendar event trees; nullptr without project.
   virtual TCalendarEventTreeList* GetCalendarEventTrees();
+  // Set on a render's copy of the element: the trees GetCalendarEventTrees answers instead of the
+  // project's (not owned, not copied).
+  TCalendarEventTreeList* RenderEventTrees = nullptr;
   // Resolution when set, else the page's when it has one, else 96.
   virtual double GetResolution();
 

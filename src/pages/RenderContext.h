@@ -19,6 +19,7 @@
 namespace ost {
 
 struct TUndrawnPicture;
+class TCalendarEventTreeList;
 
 struct TRenderContext {
   // The day calendar grids highlight; none: the grids keep their stored highlight.
@@ -31,6 +32,9 @@ struct TRenderContext {
   // Gets the pictures the page's elements could not decode (their placeholders drawn instead), each
   // element's in page order; may be nil.
   std::vector<TUndrawnPicture>* UndrawnPictures = nullptr;
+  // The calendar events the page's grids show in place of the project's trees (the render's own,
+  // refreshed copies); nil: the project's.
+  TCalendarEventTreeList* EventTrees = nullptr;
 
   bool Cancelled() const { return Cancel && Cancel->load(std::memory_order_relaxed); }
 };

@@ -6,6 +6,7 @@
 #include "pages/CalendarEventTools.h"
 #include "pages/PrintWizardElement.h"
 #include "persistence/MediaTypeTools.h"
+#include "platform/CancelScope.h"
 #include "platform/StringUtils.h"
 
 namespace ost {
@@ -158,6 +159,8 @@ Ref<ITree> TVirtualProjectRenderer::Run(TPageTemplateStructure& structure, const
     PopFinishedEventLevels(lastNode, next);
     node = next;
     lastNode = node;
+    // A long layout (a large project, a wide range) gives up when its thread's work is cancelled.
+    if (ThreadCancelled()) throw ECancelled();
     if (resultCount_ > kResultItemsCap * limitBase || step > kStepsCap * limitBase) {
       LastWalkCapped = true;
       break;

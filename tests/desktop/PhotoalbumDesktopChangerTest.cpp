@@ -10,13 +10,16 @@
 #include <chrono>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "desktop/DesktopTestTools.h"
 #include "desktop/PagesFixture.h"
 #include "desktop/InitLanguageAndPlugins.h"
 #include "desktop/WallpaperSetter.h"
 #include "pages/CalendarEventTools.h"
+#include "platform/CancelScope.h"
 #include "platform/MainThread.h"
 #include "platform/UserDialogs.h"
 
@@ -57,7 +60,7 @@ class TRecordingDialogs : public Implements<TInterfacedObject, IUserDialogs> {
 // (none with NoPage).
 class TTestChanger : public TPhotoalbumDesktopChanger {
  public:
-  ~TTestChanger() override { Stop(); }
+  ~TTestChanger() override { Shutdown(); }
   bool HasPages() override { return true; }
   std::int32_t GetPageCount() override { return PageCount; }
   std::int32_t FindPageForDate(TDateTime date) override {
@@ -112,7 +115,7 @@ class ChangerTest : public test::TProgramModulesTest {
     };
   }
   void TearDown() override {
-    changer_.Stop();
+    changer_.Shutdown();
     SetUserDialogs(nullptr);
     TProgramModulesTest::TearDown();
   }
@@ -346,7 +349,7 @@ TEST_F(ChangerTest, PagesLaidOutAgainDuringARenderAreLaidOutOnTheRenderThreadAft
   ASSERT_TRUE(changer_.WaitForRender());
 }
 
-TEST_F(ChangerTest, AStopDropsTheWaitingRenderButLaysThePagesOutItself) {
+TEST_F(ChangerTest, AStopDropsTheWaitingRenderButTheThreadStillLaysThePagesOut) {
   std::atomic<bool> started{false};
   std::atomic<int> running{0};
   changer_.Render = [&](std::int32_t, TDateTime, std::int32_t width, std::int32_t height,
@@ -362,11 +365,18 @@ TEST_F(ChangerTest, AStopDropsTheWaitingRenderButLaysThePagesOutItself) {
   ASSERT_TRUE(Eventually([&] { return started.load(); }));
   changer_.ChangeWithNewPages(layout.For(changer_, running));
   changer_.Stop();
+  EXPECT_TRUE(changer_.PagesPending()) << "the layout is the thread's";
+  // The thread lays the pages out after the cancelled render and reports today's page of them.
+  ASSERT_TRUE(Eventually([&] {
+    CheckSynchronize(0);
+    return !changer_.PagesPending();
+  }));
   EXPECT_EQ(renders_, 1) << "the waiting render was dropped";
   EXPECT_EQ(layout.Runs, 1);
-  EXPECT_EQ(layout.RanOn, std::this_thread::get_id());
-  EXPECT_FALSE(changer_.PagesPending());
-  CheckSynchronize(0);
+  EXPECT_NE(layout.RanOn, std::this_thread::get_id());
+  EXPECT_EQ(changer_.PageIndex, 7);
+  ASSERT_TRUE(Eventually([&] { return changer_.ThreadIdle(); }));
+  EXPECT_TRUE(wallpapers_.empty());
   // The next change picks from the new pages on the main thread.
   changer_.Render = [this](std::int32_t, TDateTime, std::int32_t width, std::int32_t height, const std::atomic<bool>&) {
     ++renders_;
@@ -409,15 +419,15 @@ TEST_F(ChangerTest, OurRenderErrorsReachTheErrorDialogAndEveryErrorEndsTheChange
   EXPECT_EQ(events.Finished, 3);
 }
 
-TEST_F(ChangerTest, StopDuringARenderWaitsForItAndDropsTheWaitingRequest) {
-  std::atomic<bool> started{false}, ended{false};
+TEST_F(ChangerTest, StopReturnsDuringARenderWhichThenInstallsNothingAndDropsTheWaitingRequest) {
+  std::atomic<bool> started{false}, release{false}, ended{false}, sawCancel{false};
   changer_.Render = [&](std::int32_t, TDateTime, std::int32_t width, std::int32_t height,
                         const std::atomic<bool>& cancel) {
     ++renders_;
     started = true;
-    // Held until Stop cancels it.
-    Eventually([&] { return cancel.load(); });
-    std::this_thread::yield();
+    // Held until the test lets it go, after Stop came back; it then draws its page anyway.
+    Eventually([&] { return release.load(); });
+    sawCancel = cancel.load();
     ended = true;
     return Filled(width, height, 0xFF00FF00);
   };
@@ -427,10 +437,13 @@ TEST_F(ChangerTest, StopDuringARenderWaitsForItAndDropsTheWaitingRequest) {
   ASSERT_TRUE(Eventually([&] { return started.load(); }));
   changer_.Change(1);  // waits in the slot
   changer_.Stop();
-  EXPECT_TRUE(ended) << "Stop came back before the render ended";
+  EXPECT_FALSE(ended) << "Stop waited for the render";
   EXPECT_FALSE(changer_.Busy());
   EXPECT_EQ(events.Finished, 1);
-  // The cancelled render installs nothing, and the dropped request never runs.
+  release = true;
+  ASSERT_TRUE(Eventually([&] { return ended.load() && changer_.ThreadIdle(); }));
+  EXPECT_TRUE(sawCancel);
+  // The stopped render installs nothing, and the dropped request never runs.
   CheckSynchronize(0);
   EXPECT_EQ(renders_, 1);
   EXPECT_TRUE(wallpapers_.empty());
@@ -445,6 +458,64 @@ TEST_F(ChangerTest, StopDuringARenderWaitsForItAndDropsTheWaitingRequest) {
   ASSERT_TRUE(changer_.WaitForRender());
   EXPECT_EQ(renders_, 2);
   EXPECT_EQ(wallpapers_.size(), 1u);
+}
+
+// The wallpaper's install runs in the render's cancel scope: its helper processes see a Stop that
+// comes while they run (and are killed), and the installing thread goes on to the next change.
+TEST_F(ChangerTest, AStopReachesTheWallpaperInstallUnderWay) {
+  std::atomic<bool> installing{false}, sawCancel{false};
+  std::atomic<int> installs{0};
+  changer_.SetWallpaper = [&](const Ref<IBitmap32>&) {
+    if (++installs == 1) {
+      installing = true;
+      sawCancel = Eventually([] { return ThreadCancelled(); });
+    }
+    return true;
+  };
+  changer_.Change(1);
+  ASSERT_TRUE(Eventually([&] { return installing.load(); }));
+  changer_.Stop();
+  ASSERT_TRUE(Eventually([&] { return changer_.ThreadIdle(); }));
+  EXPECT_TRUE(sawCancel);
+  changer_.Change(1);
+  ASSERT_TRUE(changer_.WaitForRender());
+  EXPECT_EQ(installs, 2);
+}
+
+// Edits of the project run on the render thread before its next render, in the order given, also
+// when a newer change replaces theirs or a Stop drops its render.
+TEST_F(ChangerTest, EditsRunOnTheRenderThreadInOrderBeforeTheRender) {
+  std::atomic<bool> release{false}, started{false};
+  std::vector<std::string> log;
+  std::vector<std::thread::id> threads;
+  changer_.Render = [&](std::int32_t, TDateTime, std::int32_t width, std::int32_t height, const std::atomic<bool>&) {
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      log.push_back("render");
+    }
+    started = true;
+    Eventually([&] { return release.load(); });
+    return Filled(width, height, 0xFF0000FF);
+  };
+  auto edit = [&](const char* name) {
+    return [&, name] {
+      std::lock_guard<std::mutex> guard(lock_);
+      log.push_back(name);
+      threads.push_back(std::this_thread::get_id());
+    };
+  };
+  changer_.Change(1);
+  ASSERT_TRUE(Eventually([&] { return started.load(); }));
+  changer_.ChangeAfterEdit(edit("a"));
+  changer_.Stop();  // drops the render, keeps the edit
+  changer_.ChangeAfterEdit(edit("b"));
+  changer_.Change(1);  // replaces the request; the edits stay in it
+  release = true;
+  ASSERT_TRUE(changer_.WaitForRender());
+  ASSERT_TRUE(Eventually([&] { return changer_.ThreadIdle(); }));
+  std::lock_guard<std::mutex> guard(lock_);
+  EXPECT_EQ(log, (std::vector<std::string>{"render", "a", "b", "render"}));
+  for (const std::thread::id& id : threads) EXPECT_NE(id, std::this_thread::get_id());
 }
 
 TEST_F(ChangerTest, AChangerFreedWithARenderUnderWayEndsItsThreadFirst) {
@@ -482,7 +553,7 @@ TEST_F(ChangerTest, TheRenderThreadRunsAtTheLowestNiceValue) {
 // installer records what it is given; the changer notes which page it drew for which day.
 class TRecordingChanger : public TPhotoalbumDesktopChanger {
  public:
-  ~TRecordingChanger() override { Stop(); }
+  ~TRecordingChanger() override { Shutdown(); }
   Ref<IBitmap32> RenderPage(std::int32_t pageIndex, TDateTime date, std::int32_t width, std::int32_t height,
                             const std::atomic<bool>& cancel) override {
     {

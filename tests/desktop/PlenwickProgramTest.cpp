@@ -818,6 +818,76 @@ TEST_F(PlenwickLargeScreenTest, TheTrayMenuAnswersWhileAPageRenders) {
   EXPECT_EQ(program.Wait(kRenderWait), std::optional<int>(0)) << ReadFile(Path("plenwick.log"));
 }
 
+// The settings dialog's OK while a page of the screen's size renders: a name typed into the names
+// page reaches the render thread, which is stopped without the tray waiting for it; the dialog
+// closes, the name is stored, and the menu answers at once (its about dialog opens) while the
+// render is still held. Let go, the page with the new name comes.
+TEST_F(PlenwickLargeScreenTest, TheSettingsDialogsOkAnswersWhileAPageRenders) {
+  if (!OnPath("trayer")) GTEST_SKIP() << "trayer is not installed";
+  TChild tray({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "100"},
+              Path("trayer.log"));
+  ASSERT_TRUE(WaitUntil(TrayOwned)) << ReadFile(Path("trayer.log"));
+  WriteDocuments();
+  TChild program = StartProgram();
+  std::vector<std::string> windows;
+  WaitUntil([&] { return (windows = VisibleProgramWindows()).size() == 1; }, kRenderWait);
+  ASSERT_EQ(windows.size(), 1u) << "no icon\n" << ReadFile(Path("plenwick.log"));
+  const std::string icon = windows.front();
+  WaitUntil([&] { return !LowPriorityThreads(program.Pid()).empty(); }, kRenderWait);
+  const std::vector<pid_t> renderThreads = LowPriorityThreads(program.Pid());
+  TRenderHold hold(program.Pid());
+  ASSERT_GT(hold.Held(), 0) << "no render thread found";
+  const std::string before = CommandOutput("xprop -root _XROOTPMAP_ID");
+
+  // "Einstellungen", the names page, Monday's name, OK.
+  ASSERT_TRUE(ClickIconUntilAWindowOpens(icon, 3)) << "the menu did not open";
+  ASSERT_EQ(std::system("xdotool key Down Return"), 0);
+  std::string dialog;
+  WaitUntil([&] {
+    for (const std::string& window : VisibleProgramWindows())
+      if (window != icon && CommandOutput("xdotool getwindowname " + window).find("Einstellungen") != std::string::npos)
+        dialog = window;
+    return !dialog.empty();
+  }, kRenderWait);
+  ASSERT_FALSE(dialog.empty()) << "the settings dialog did not open\n" << ReadFile(Path("plenwick.log"));
+  ASSERT_EQ(std::system(("xdotool windowfocus --sync " + dialog).c_str()), 0);
+  ASSERT_EQ(std::system("xdotool key ctrl+shift+Tab"), 0);
+  ASSERT_EQ(std::system("xdotool key Tab"), 0);
+  ASSERT_EQ(std::system("xdotool type Mondi"), 0);
+  ASSERT_EQ(std::system("xdotool key Return"), 0);
+  ASSERT_TRUE(WaitUntil([] { return VisibleProgramWindows().size() == 1; }, kRenderWait))
+      << "OK did not close the dialog";
+  const auto storedName = [](const char* key) {
+    TOwned<TPlenwickForm> form(New<TPlenwickForm>(nullptr));
+    form->LoadFromRegistry();
+    return form->LanguageProperties->Names.GetValue(key);
+  };
+  WaitUntil([&] { return storedName("monday") == "Mondi"; }, kRenderWait);
+  EXPECT_EQ(storedName("monday"), "Mondi");
+
+  // The tray answers while the render is still held: "Info über..." opens its dialog.
+  ASSERT_TRUE(ClickIconUntilAWindowOpens(icon, 3)) << "the menu did not open after OK";
+  ASSERT_EQ(std::system("xdotool key Down Down Down Down Return"), 0);
+  WaitUntil([&] { return (windows = VisibleProgramWindows()).size() == 2; }, kRenderWait);
+  ASSERT_EQ(windows.size(), 2u) << "the about dialog did not open";
+  const std::string about = windows.front() == icon ? windows.back() : windows.front();
+  EXPECT_EQ(CommandOutput("xdotool getwindowname " + about).rfind("Info über ...", 0), 0u);
+  EXPECT_EQ(CommandOutput("xprop -root _XROOTPMAP_ID"), before) << "the render was not held";
+  // The held render thread still runs: the OK did not wait for it to end.
+  const std::vector<pid_t> running = LowPriorityThreads(program.Pid());
+  EXPECT_TRUE(std::find(running.begin(), running.end(), renderThreads.front()) != running.end())
+      << "the render thread ended before the tray answered";
+
+  hold.Release();
+  std::string after = before;
+  WaitUntil([&] { return (after = CommandOutput("xprop -root _XROOTPMAP_ID")) != before; }, kRenderWait);
+  EXPECT_NE(after, before) << ReadFile(Path("plenwick.log"));
+  ASSERT_EQ(std::system(("xdotool windowfocus " + about).c_str()), 0);
+  ASSERT_EQ(std::system("xdotool key Return"), 0);
+  ::kill(program.Pid(), SIGTERM);
+  EXPECT_EQ(program.Wait(kRenderWait), std::optional<int>(0)) << ReadFile(Path("plenwick.log"));
+}
+
 #endif  // OST_PLENWICK
 
 }  // namespace

@@ -291,7 +291,7 @@ TEST_F(TessalyFormTest, TodayLeavingTheRangeLaysThePagesOutAgain) {
 // it notes how many renders began and ended and whether one was asked to stop.
 class THeldChanger : public TPhotoalbumDesktopChanger {
  public:
-  ~THeldChanger() override { Stop(); }
+  ~THeldChanger() override { Shutdown(); }
   Ref<IBitmap32> RenderPage(std::int32_t pageIndex, TDateTime date, std::int32_t width, std::int32_t height,
                             const std::atomic<bool>& cancel) override {
     ++Began;
@@ -809,6 +809,39 @@ TEST_F(TessalyFormTest, NamesSetInTheSettingsReachTheRenderedPageAndAreStored) {
   EXPECT_EQ(name("march"), "March");
 }
 
+// The settings' OK while a page renders: the dialog's end does not wait for the render (it is
+// stopped and installs nothing), and the render thread puts the new names in place before it draws
+// the page again; the project is not touched on the main thread meanwhile.
+TEST_F(TessalyFormTest, NamesConfirmedDuringARenderReachTheNextPageWithoutWaiting) {
+  std::ofstream(ProgramFile()) << "kein Paket";
+  THeldChangerForm& form = StartForm<THeldChangerForm>(DocumentArgs(), "2026-05-10");
+  ASSERT_NE(form.Held, nullptr);
+  Ref<TNamesSettingsDialog> dialog = Make<TNamesSettingsDialog>();
+  SetSettingsDialog(dialog.As<ISettingsDialog>());
+  struct TReset {
+    ~TReset() { SetSettingsDialog(nullptr); }
+  } reset;
+  ASSERT_TRUE(form.Changer->WaitForRender());
+  const std::size_t before = Installed();
+  form.Held->Held = true;
+  form.ExecuteCommand(TTrayCommand::Next);
+  ASSERT_TRUE(Eventually([&] { return form.Held->Began.load() == 2; }));
+
+  dialog->Names = {{"march", "March"}};
+  form.ExecuteCommand(TTrayCommand::Settings);
+  EXPECT_EQ(form.Held->Ended, 1) << "the settings' OK waited for the render";
+
+  form.Held->Held = false;
+  ASSERT_TRUE(form.Changer->WaitForRender());
+  ASSERT_TRUE(Eventually([&] { return form.Changer->ThreadIdle(); }));
+  EXPECT_TRUE(form.Held->Cancelled) << "the render under way was not stopped";
+  EXPECT_EQ(form.Held->Ended, 3);
+  EXPECT_EQ(Installed(), before + 1) << "the stopped render installed its page, or the new one none";
+  std::string march;
+  form.Project->Settings().LanguageNames->GetName("march", march);
+  EXPECT_EQ(march, "March");
+}
+
 TEST_F(TessalyFormTest, SwitchesAAndBInAPackagedProgram) {
   std::ofstream(ProgramFile()) << "ausführbare Datei";
   {
@@ -923,13 +956,18 @@ class TessalyFormCalendarsTest : public TessalyFormTest {
     SetCalendarImportLog(nullptr);
     TessalyFormTest::TearDown();
   }
-  // "class title" of every event of the project's dynamic trees.
-  std::vector<std::string> UserEvents() {
+  // "class title" of every event of the dynamic trees of List.
+  static std::vector<std::string> UserEvents(const TCalendarEventTreeList& list) {
     std::vector<std::string> out;
-    for (const Ref<TCalendarEventTree>& tree : form_->Project->Settings().CalendarEventTrees.Trees)
+    for (const Ref<TCalendarEventTree>& tree : list.Trees)
       if (dynamic_cast<TCalendarDynamicEventTree*>(tree.get()))
         for (TCalendarEventItem* event : tree->Events()) out.push_back(event->ClassName() + " " + event->Properties().Title);
     return out;
+  }
+  // Those the render read (its own copies), once the render thread is idle.
+  std::vector<std::string> UserEvents() {
+    EXPECT_TRUE(Eventually([&] { return form_->Changer->ThreadIdle(); }));
+    return UserEvents(form_->Changer->RenderEventTrees());
   }
 };
 
@@ -962,12 +1000,16 @@ TEST_F(TessalyFormCalendarsTest, TheSourcesOfTheSettingsAreReadOnTheRenderThread
   EXPECT_EQ(Installed(), 1u);
   EXPECT_FALSE(form_->CalendarSources().ImportBirthdays) << "read from the settings";
   EXPECT_EQ(UserEvents(), std::vector<std::string>{"TCalendarFixedEventItem Zahnarzt"});
-  // The years of the range, with the neighbouring months' days of its first and last grid.
-  for (const Ref<TCalendarEventTree>& tree : form_->Project->Settings().CalendarEventTrees.Trees)
-    if (auto* dynamic = dynamic_cast<TCalendarDynamicEventTree*>(tree.get())) {
-      EXPECT_EQ(dynamic->FirstYear, 2025);
-      EXPECT_EQ(dynamic->LastYear, 2027);
-    }
+  // They went into the render's own trees: the project stays as it was loaded.
+  EXPECT_TRUE(UserEvents(form_->Project->Settings().CalendarEventTrees).empty());
+  // The years of the range, with the neighbouring months' days of its first and last grid, in the
+  // project's tree and the render's copy.
+  for (const TCalendarEventTreeList* list : {&form_->Project->Settings().CalendarEventTrees, &form_->Changer->RenderEventTrees()})
+    for (const Ref<TCalendarEventTree>& tree : list->Trees)
+      if (auto* dynamic = dynamic_cast<TCalendarDynamicEventTree*>(tree.get())) {
+        EXPECT_EQ(dynamic->FirstYear, 2025);
+        EXPECT_EQ(dynamic->LastYear, 2027);
+      }
 }
 
 // With no store the pages show no appointments, the log says why once, and the program runs on.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +19,7 @@
 #include "pages/PrintWizardPageTemplate.h"
 #include "pages/RenderTestTools.h"
 #include "persistence/ZirpStreamWinTypes.h"
+#include "platform/CancelScope.h"
 
 namespace ost {
 namespace {
@@ -193,6 +195,55 @@ TEST_F(CalendarDynamicEventTreeTest, ProjectsGetTheUsersCalendarsOnce) {
   EXPECT_EQ(list.Trees.size(), 2u);
   list.RefreshAll();
   EXPECT_EQ(Events(*added), std::vector<std::string>{"TCalendarFixedEventItem Zahnarzt"});
+}
+
+// A renderer's own trees: the user's calendars are read into copies of the project's dynamic trees
+// (their settings and years followed), the other trees are shared, the project's trees stay as they
+// were; a copy lives as long as its tree (so a message is logged once), and a cancelled thread
+// leaves the refresh.
+TEST_F(CalendarDynamicEventTreeTest, ARenderersOwnTreesReadTheCalendarsAndLeaveTheProjectsAlone) {
+  TCalendarEventTreeList project;
+  project.Trees.push_back(Make<TCalendarStaticEventTree>());
+  auto dynamic = Make<TCalendarDynamicEventTree>();
+  dynamic->DynamicProperties->ImportBirthdays = false;
+  dynamic->FirstYear = 2025;
+  dynamic->LastYear = 2025;
+  project.Trees.push_back(Ref<TCalendarEventTree>(dynamic.get()));
+
+  TRenderEventTrees own;
+  own.Refresh(project);
+  ASSERT_EQ(own.List().Trees.size(), 2u);
+  EXPECT_EQ(own.List().Trees[0].get(), project.Trees[0].get()) << "a static tree is shared";
+  auto* copy = dynamic_cast<TCalendarDynamicEventTree*>(own.List().Trees[1].get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, dynamic.get());
+  EXPECT_EQ(Events(*copy), std::vector<std::string>{"TCalendarFixedEventItem Zahnarzt"});
+  EXPECT_TRUE(dynamic->Events().empty()) << "the project's tree stays as loaded";
+  EXPECT_EQ(copy->FirstYear, 2025);
+
+  // The settings follow the project's tree; the copy stays the same object, so the unreadable
+  // calendar is logged once.
+  dynamic->DynamicProperties->ImportBirthdays = true;
+  dynamic->LastYear = 2026;
+  own.Refresh(project);
+  EXPECT_EQ(own.List().Trees[1].get(), copy);
+  EXPECT_EQ(copy->LastYear, 2026);
+  EXPECT_EQ(Events(*copy).size(), 2u);
+  EXPECT_EQ(std::count_if(logged.begin(), logged.end(), [](const std::string& m) { return m.find("Arbeit") != std::string::npos; }), 1);
+
+  // A cancelled thread leaves the events as they were.
+  dynamic->DynamicProperties->ImportBirthdays = false;
+  std::atomic<bool> cancel{true};
+  {
+    const TCancelScope scope(&cancel);
+    own.Refresh(project);
+  }
+  EXPECT_EQ(Events(*copy).size(), 2u);
+
+  // A tree gone from the project is gone from the copies.
+  project.Trees.pop_back();
+  own.Refresh(project);
+  EXPECT_EQ(own.List().Trees.size(), 1u);
 }
 
 // A whole project file with a dynamic tree: loaded, refreshed and saved again it differs only by the

@@ -20,6 +20,7 @@
 #include "slideshow/PictureSlideShowObject.h"
 #include "slideshow/SlideShow.h"
 #include "support/ToolRun.h"
+#include "support/VirtualDisplay.h"
 
 namespace ost {
 namespace {
@@ -282,6 +283,50 @@ TEST_F(QvsToolFramesTest, PlayShowsTheFramesInAWindowAndEndsOnEscape) {
   EXPECT_NE(run.Out.find("jumped"), std::string::npos) << run.Out << run.Err;
   EXPECT_EQ(run.Out.find("notjumped"), std::string::npos) << run.Out << run.Err;
   EXPECT_NE(run.Out.find("exit=0"), std::string::npos) << run.Out << run.Err;
+}
+
+// A session's end or a terminal's Ctrl+C ends the window player as Escape does, with status 0, also
+// while its sound plays (SDL's disk driver stands in for the sound server; its start-up must leave
+// the signals to the tool).
+TEST_F(QvsToolFramesTest, PlayEndsWithStatusZeroOnSigtermAndSigint) {
+  if (std::system("command -v xdotool >/dev/null && command -v bash >/dev/null") != 0)
+    GTEST_SKIP() << "xdotool or bash is missing";
+  // A server of this test's own that outlives both runs (no reset between them).
+  const TVirtualDisplay display(640, 480);
+  if (display.Name().empty()) GTEST_SKIP() << "no Xvfb";
+  WritePicture("rot.png", 0xFFE01010);
+  WritePicture("gruen.png", 0xFF10E010);
+  ASSERT_EQ(Run("create spiel.qvs rot.png gruen.png").Status, 0);
+  const std::string script =
+      "Q=" + std::string(OST_QVSTOOL) +
+      "\n"
+      "unset QT_QPA_PLATFORM\n"
+      "export DISPLAY=" + display.Name() + "\n"
+      // Job control, so that the background job keeps SIGINT as a terminal's foreground job would.
+      "set -m\n"
+      "for sig in TERM INT; do\n"
+      "  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=sound-$sig.raw \"$Q\" play spiel.qvs 2>play-$sig.err & pid=$!\n"
+      "  wid=\n"
+      "  for i in $(seq 1 300); do wid=$(xdotool search --name spiel.qvs 2>/dev/null | head -1); "
+      "[ -n \"$wid\" ] && break; sleep 0.2; done\n"
+      "  [ -n \"$wid\" ] || { echo nowindow-$sig; kill -9 $pid; continue; }\n"
+      "  kill -$sig $pid\n"
+      "  wait $pid; echo $sig=$?\n"
+      // The window is gone before the next run looks for one.
+      "  for i in $(seq 1 100); do xdotool search --name spiel.qvs >/dev/null 2>&1 || break; sleep 0.2; done\n"
+      "done\n";
+  {
+    std::ofstream out(dir / "check.sh");
+    out << script;
+    std::ofstream supp(dir / "tsan.supp");
+    supp << "race:libQt6Core.so\nrace:libQt6Gui.so\nrace:libQt6DBus.so\nrace:libQt6XcbQpa.so\nrace:libglib-2.0.so\n"
+            "race:libdbus-1.so\nrace:libxcb.so\nrace:libSDL2\nrace:libasound.so\nrace:libpulse\n";
+  }
+  const TToolRun run = RunTool(dir, "env ASAN_OPTIONS=detect_leaks=0 TSAN_OPTIONS=suppressions=" + (dir / "tsan.supp").string() +
+                                        " bash check.sh",
+                                    240);
+  EXPECT_NE(run.Out.find("TERM=0"), std::string::npos) << run.Out << run.Err << ReadFileText(dir / "play-TERM.err");
+  EXPECT_NE(run.Out.find("INT=0"), std::string::npos) << run.Out << run.Err << ReadFileText(dir / "play-INT.err");
 }
 
 }  // namespace

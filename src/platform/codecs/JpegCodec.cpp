@@ -1,5 +1,6 @@
 #include "platform/codecs/JpegCodec.h"
 #include "platform/codecs/DecodeBudget.h"
+#include "platform/CancelScope.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -154,6 +155,8 @@ void DecodeJpeg(std::span<const std::uint8_t> data, TPictureTarget& target) {
   if (cmyk) d.CmykRow.resize(static_cast<std::size_t>(width) * 4);
   const bool inverted = d.Info.saw_Adobe_marker;
   while (d.Info.output_scanline < d.Info.output_height) {
+    // A large picture takes a while: a render that was stopped need not wait for it.
+    if (ThreadCancelled()) RaiseInvalidPicture(kFormat, "Dekodieren abgebrochen");
     TColor32* out = pixels + static_cast<std::size_t>(d.Info.output_scanline) * width;
     JSAMPROW row = cmyk ? d.CmykRow.data() : reinterpret_cast<JSAMPROW>(out);
     if (jpeg_read_scanlines(&d.Info, &row, 1) != 1) RaiseInvalidPicture(kFormat, "Zeile fehlt");

@@ -1,5 +1,6 @@
 #include "platform/codecs/PngCodec.h"
 #include "platform/codecs/DecodeBudget.h"
+#include "platform/CancelScope.h"
 
 #include <png.h>
 
@@ -104,6 +105,10 @@ void DecodePng(std::span<const std::uint8_t> data, TPictureTarget& target) {
   TColor32* pixels = target.Allocate(static_cast<int>(width), static_cast<int>(height));
   r.Rows.resize(height);
   for (png_uint_32 y = 0; y < height; ++y) r.Rows[y] = reinterpret_cast<png_bytep>(pixels + static_cast<std::size_t>(y) * width);
+  // After each row: a large picture takes a while, and a render that was stopped need not wait for it.
+  png_set_read_status_fn(r.Png, [](png_structp png, png_uint_32, int) {
+    if (ThreadCancelled()) png_error(png, "Dekodieren abgebrochen");
+  });
   png_read_image(r.Png, r.Rows.data());
   png_read_end(r.Png, nullptr);
 }

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/CancelScope.h"
+
 extern char** environ;
 
 namespace ost {
@@ -126,6 +128,13 @@ TSpawnResult TPosixSpawner::Run(const std::vector<std::string>& arguments) {
       result.TimedOut = true;
       break;
     }
+    // The work this run belongs to was stopped (a wallpaper render the user replaced): nobody
+    // waits for the result any longer.
+    if (ThreadCancelled()) {
+      ::kill(pid, SIGKILL);
+      result.Cancelled = true;
+      break;
+    }
     pollfd fds[2] = {{outOpen ? outRead.Get() : -1, POLLIN, 0}, {errOpen ? errRead.Get() : -1, POLLIN, 0}};
     ::poll(fds, 2, static_cast<int>(std::min<long long>(left.count(), 50)));
     if (outOpen) outOpen = Drain(outRead.Get(), result.Output);
@@ -142,7 +151,7 @@ TSpawnResult TPosixSpawner::Run(const std::vector<std::string>& arguments) {
   }
   if (outOpen) Drain(outRead.Get(), result.Output);
   if (errOpen) Drain(errRead.Get(), result.Errors);
-  if (!result.TimedOut && reaped && WIFEXITED(status)) result.ExitCode = WEXITSTATUS(status);
+  if (!result.TimedOut && !result.Cancelled && reaped && WIFEXITED(status)) result.ExitCode = WEXITSTATUS(status);
   return result;
 }
 
@@ -152,6 +161,8 @@ std::string DescribeSpawnFailure(const std::vector<std::string>& arguments, cons
     text += ": nicht gestartet";
   else if (result.TimedOut)
     text += ": Zeitlimit überschritten";
+  else if (result.Cancelled)
+    text += ": abgebrochen";
   else
     text += ": Ende mit " + std::to_string(result.ExitCode);
   std::string errors = result.Errors.substr(0, 500);

@@ -1,8 +1,9 @@
 // Running the desktop's own command-line tools: a program started by posix_spawn with an argument
 // vector (never through a shell, so no name is ever parsed as a command), its standard output and
 // error read back, and a time limit after which it is killed, so a tool that waits for a service
-// that never answers cannot hang the caller. The spawner is an interface so that tests record the
-// argument vectors instead of running anything.
+// that never answers cannot hang the caller; a run on a thread whose work is cancelled
+// (platform/CancelScope.h) is killed as soon as the cancel is seen. The spawner is an interface so
+// that tests record the argument vectors instead of running anything.
 //
 // Threads: Run may be called from any thread.
 #pragma once
@@ -19,7 +20,9 @@ struct TSpawnResult {
   int ExitCode = -1;  // -1 when it did not end normally
   std::string Output;
   std::string Errors;
-  bool Succeeded() const { return Started && !TimedOut && ExitCode == 0; }
+  // Killed because the calling thread's work was cancelled (platform/CancelScope.h).
+  bool Cancelled = false;
+  bool Succeeded() const { return Started && !TimedOut && !Cancelled && ExitCode == 0; }
 };
 
 class TProcessSpawner {

@@ -31,6 +31,14 @@ constexpr std::int32_t kMaxBufferCount = 64;
 // (they play as streams).
 constexpr std::int64_t kMaxSampleValues = std::int64_t{1} << 28;
 
+// SDL's audio start-up brings its event part, which would otherwise take SIGINT and SIGTERM for
+// itself and turn them into a quit event nobody of ours reads: the process would no longer end on
+// them. The program and the tools keep the signals' handling their own.
+int InitSdlAudio() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  return SDL_InitSubSystem(SDL_INIT_AUDIO);
+}
+
 }  // namespace
 
 struct TSoundBackendChannelGroup {
@@ -478,7 +486,7 @@ std::int32_t SoundSystemSetOutput(TSoundBackendSystem* system, std::int32_t outp
   if (s.Initialized) return kSoundErrInitialized;
   if (UsesSdl(outputType)) {
     if (!s.SdlAudio) {
-      if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return kSoundErrOutputInit;
+      if (InitSdlAudio() != 0) return kSoundErrOutputInit;
       // A sound server that answers but has no device to play on counts as absent, so that the
       // caller moves on to its next output.
       SDL_AudioSpec want{};
@@ -614,7 +622,7 @@ std::int32_t SoundSystemInit(TSoundBackendSystem* system, std::int32_t maxChanne
   if (maxChannels < 1 || maxChannels > 4093) return kSoundErrInvalidParam;
   if (!s.OutputSet) {
     // Not chosen: the sound server when it can be reached, else no sound.
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    if (InitSdlAudio() == 0) {
       s.SdlAudio = true;
       s.Output = kSoundOutputAutodetect;
     } else {

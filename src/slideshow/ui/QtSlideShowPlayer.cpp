@@ -6,6 +6,12 @@
 #include <QMetaObject>
 #include <QPainter>
 #include <QRasterWindow>
+#include <QSocketNotifier>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 
 #include <atomic>
 #include <chrono>
@@ -191,6 +197,66 @@ class TShowWindow : public QRasterWindow {
   std::shared_ptr<QImage> shown_;
 };
 
+// SIGTERM and SIGINT end the run as Escape does, so a session's end or a terminal's Ctrl+C closes
+// the window cleanly with status 0. The handler only writes a byte into a pipe whose other end the
+// event loop watches; the handlers in place before (a signal ignored stays ignored) come back when
+// the run ends.
+class TQuitOnSignals {
+ public:
+  TQuitOnSignals() {
+    if (::pipe2(fds_, O_CLOEXEC | O_NONBLOCK) != 0) {
+      fds_[0] = fds_[1] = -1;
+      return;
+    }
+    WriteEnd() = fds_[1];
+    notifier_ = std::make_unique<QSocketNotifier>(fds_[0], QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
+      char bytes[16];
+      while (::read(fds_[0], bytes, sizeof bytes) > 0) {
+      }
+      QGuiApplication::quit();
+    });
+    for (std::size_t i = 0; i < 2; ++i) {
+      struct sigaction action {};
+      action.sa_handler = &Handle;
+      sigemptyset(&action.sa_mask);
+      action.sa_flags = SA_RESTART;
+      ::sigaction(kSignals[i], nullptr, &previous_[i]);
+      if (previous_[i].sa_handler != SIG_IGN) ::sigaction(kSignals[i], &action, nullptr);
+    }
+  }
+  ~TQuitOnSignals() {
+    if (fds_[0] < 0) return;
+    for (std::size_t i = 0; i < 2; ++i) ::sigaction(kSignals[i], &previous_[i], nullptr);
+    WriteEnd() = -1;
+    notifier_.reset();
+    ::close(fds_[0]);
+    ::close(fds_[1]);
+  }
+  TQuitOnSignals(const TQuitOnSignals&) = delete;
+  TQuitOnSignals& operator=(const TQuitOnSignals&) = delete;
+
+ private:
+  static constexpr int kSignals[2] = {SIGTERM, SIGINT};
+  static std::atomic<int>& WriteEnd() {
+    static std::atomic<int> fd{-1};
+    return fd;
+  }
+  static void Handle(int) {
+    const int saved = errno;
+    const int fd = WriteEnd().load();
+    if (fd >= 0) {
+      const char byte = 1;
+      [[maybe_unused]] const ssize_t written = ::write(fd, &byte, 1);
+    }
+    errno = saved;
+  }
+
+  int fds_[2] = {-1, -1};
+  std::unique_ptr<QSocketNotifier> notifier_;
+  struct sigaction previous_[2] {};
+};
+
 }  // namespace
 
 int PlaySlideShowInWindow(TSlideShow* show, const std::string& title, std::string& error) {
@@ -226,6 +292,7 @@ int PlaySlideShowInWindow(TSlideShow* show, const std::string& title, std::strin
   window.show();
   const int width = 960;
   const int height = 540;
+  const TQuitOnSignals quitOnSignals;
   std::thread frames([&] {
     TOwned<TWindowFramePlayer> player = MakeOwned<TWindowFramePlayer>(&slot, &window, width, height);
     try {

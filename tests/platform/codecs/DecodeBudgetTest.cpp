@@ -2,9 +2,14 @@
 // justifies, however small its file.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <vector>
+
 #include "platform/codecs/CodecTestSupport.h"
 #include "platform/codecs/DecodeBudget.h"
+#include "platform/codecs/JpegCodec.h"
 #include "platform/codecs/PngCodec.h"
+#include "platform/CancelScope.h"
 #include "support/PngBomb.h"
 
 namespace ost {
@@ -52,6 +57,33 @@ TEST(DecodeBudgetTest, PictureWithinTheFloorDecodesForATinyBox) {
   ASSERT_EQ(target.Width(), 2000);
   ASSERT_EQ(target.Height(), 1500);
   EXPECT_EQ(target.Pixel(1999, 1499), Color32(0x40, 0x40, 0x40));
+}
+
+// A render that was stopped does not wait for a large picture's decoding: under a cancelled scope
+// of its thread the decoders give up with an error; without one they decode as ever.
+TEST(DecodeBudgetTest, ADecodeOfACancelledThreadGivesUp) {
+  const std::string pngText = test::MakeUniformGreyPng(64, 48, 0x40);
+  const std::vector<std::uint8_t> png(pngText.begin(), pngText.end());
+  const std::vector<TColor32> grey(64 * 48, Color32(0x40, 0x40, 0x40));
+  const std::vector<std::uint8_t> jpeg = EncodeJpeg(TPictureView{grey.data(), 64, 48});
+  struct Case {
+    const char* Format;
+    void (*Decode)(std::span<const std::uint8_t>, TPictureTarget&);
+    const std::vector<std::uint8_t>& Bytes;
+  } const cases[] = {{"PNG", &DecodePng, png}, {"JPEG", &DecodeJpeg, jpeg}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Format);
+    std::atomic<bool> cancel{true};
+    {
+      const TCancelScope scope(&cancel);
+      testing::TRecordingTarget target(64, 48);
+      EXPECT_THROW(c.Decode(c.Bytes, target), EInvalidGraphic);
+    }
+    testing::TRecordingTarget target(64, 48);
+    c.Decode(c.Bytes, target);
+    EXPECT_EQ(target.Width(), 64);
+    EXPECT_EQ(target.Height(), 48);
+  }
 }
 
 }  // namespace

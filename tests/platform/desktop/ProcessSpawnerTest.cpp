@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
+#include "platform/CancelScope.h"
 #include "support/TempHome.h"
 
 namespace ost {
@@ -41,6 +44,30 @@ TEST(ProcessSpawnerTest, AHungProgramIsKilledAtTheTimeLimit) {
   EXPECT_TRUE(result.TimedOut);
   EXPECT_FALSE(result.Succeeded());
   EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+}
+
+// A helper run by work that is cancelled meanwhile (a wallpaper render the user replaced) is killed
+// then, not at the end of its time limit; without a scope of its thread nothing is cancelled.
+TEST(ProcessSpawnerTest, ARunIsKilledWhenItsThreadsWorkIsCancelled) {
+  std::atomic<bool> cancel{false};
+  TPosixSpawner spawner(10min);
+  TSpawnResult result;
+  std::thread worker([&] {
+    const TCancelScope scope(&cancel);
+    result = spawner.Run({"sh", "-c", "echo started; exec sleep 600"});
+  });
+  // Another thread cancels; the spawner's wait ends without the test's ten minutes.
+  std::this_thread::sleep_for(100ms);
+  cancel = true;
+  worker.join();
+  EXPECT_TRUE(result.Started);
+  EXPECT_TRUE(result.Cancelled);
+  EXPECT_FALSE(result.TimedOut);
+  EXPECT_FALSE(result.Succeeded());
+  EXPECT_EQ(DescribeSpawnFailure({"sh"}, result).rfind("sh: abgebrochen", 0), 0u);
+
+  // The flag alone, without a scope on the running thread, cancels nothing.
+  EXPECT_TRUE(spawner.Run({"true"}).Succeeded());
 }
 
 TEST(ProcessSpawnerTest, AServiceLeftRunningDoesNotHoldTheCallerUp) {

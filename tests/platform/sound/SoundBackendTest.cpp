@@ -1,6 +1,7 @@
 #include "platform/sound/SoundBackend.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -318,6 +319,11 @@ TEST_F(SoundBackendTest, WaveWriterWritesItsFileAtRelease) {
 // The sound server's road, through SDL's dummy device: the device thread mixes while this thread
 // plays, moves and releases sounds.
 TEST_F(SoundBackendTest, DeviceOutputMixesOnItsOwnThread) {
+  // SDL takes only signals left at their defaults: they are, until SDL has started.
+  struct sigaction defaults {}, termBefore {}, intBefore {}, termAfter {}, intAfter {};
+  defaults.sa_handler = SIG_DFL;
+  ::sigaction(SIGTERM, &defaults, &termBefore);
+  ::sigaction(SIGINT, &defaults, &intBefore);
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   TSoundBackendSystem* system = nullptr;
   ASSERT_EQ(SoundSystemCreate(&system), kSoundOk);
@@ -325,9 +331,16 @@ TEST_F(SoundBackendTest, DeviceOutputMixesOnItsOwnThread) {
   ::unsetenv("SDL_AUDIODRIVER");
   if (set != kSoundOk) {
     SoundSystemRelease(system);
+    ::sigaction(SIGTERM, &termBefore, nullptr);
+    ::sigaction(SIGINT, &intBefore, nullptr);
     GTEST_SKIP() << "SDL has no dummy audio driver here";
   }
   ASSERT_EQ(SoundSystemInit(system, 32, 0, nullptr), kSoundOk);
+  // SDL's start left SIGTERM and SIGINT to the program: a tool that plays sound still ends on them.
+  ::sigaction(SIGTERM, &termBefore, &termAfter);
+  ::sigaction(SIGINT, &intBefore, &intAfter);
+  EXPECT_EQ(termAfter.sa_handler, SIG_DFL);
+  EXPECT_EQ(intAfter.sa_handler, SIG_DFL);
   TSoundBackendSound* sound = nullptr;
   ASSERT_EQ(SoundSystemCreateSound(system, sine_, kSoundModeSample | kSoundModeStream, &sound), kSoundOk);
   TSoundBackendChannel* channel = nullptr;

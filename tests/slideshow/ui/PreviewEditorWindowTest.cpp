@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -97,7 +98,8 @@ class PreviewEditorWindowTest : public testing::Test {
           std::string(OST_QVSTOOL) + " edit liste.qvs 0 >edit.out 2>edit.err & echo $!");
     editorPid = std::atoi(started.Out.c_str());
     std::string window;
-    for (int i = 0; i < 300 && window.empty(); ++i) {
+    // Generously: under the race checker on a loaded machine the editor takes long to start.
+    for (int i = 0; i < 900 && window.empty(); ++i) {
       const test::TToolRun found = X("xdotool search --onlyvisible --name Layout-Designer | head -1");
       window = found.Out.substr(0, found.Out.find('\n'));
       if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -106,9 +108,9 @@ class PreviewEditorWindowTest : public testing::Test {
     Run("sleep 1");
     return window;
   }
-  // Whether the editor process has gone, waiting up to a minute.
+  // Whether the editor process has gone, waiting up to three minutes.
   bool EditorEnded() {
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < 1800; ++i) {
       if (::kill(editorPid, 0) != 0) {
         editorPid = -1;
         return true;
@@ -131,6 +133,16 @@ class PreviewEditorWindowTest : public testing::Test {
     const test::TToolRun sent =
         X("xdotool windowfocus --sync " + window + " sleep 0.2 key --window " + window + " " + keys + " sleep 0.5");
     ASSERT_EQ(sent.Status, 0) << keys << ": " << sent.Out << sent.Err << test::ReadFileText(dir / "edit.err");
+  }
+  // Takes screenshots of the display into Shot until Shown holds for one, for up to two minutes: a
+  // loaded machine draws late, so the test waits for what it needs to see, not for a set time.
+  // Whether it held.
+  bool WaitForScreen(const std::string& shot, const std::function<bool()>& shown) {
+    for (int i = 0; i < 240; ++i) {
+      if (X("xwd -root -silent | convert xwd:- " + shot).Status == 0 && shown()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    return false;
   }
   // The colour at (X, Y) of a screenshot (R, G, B); -1 each when it cannot be read.
   std::array<int, 3> ScreenPixel(const std::string& shot, int x, int y) {
@@ -157,17 +169,16 @@ TEST_F(PreviewEditorWindowTest, ADragOfThePanZoomKeySavedWithCtrlSChangesOnlyTha
 
   const std::string window = StartEditor();
   ASSERT_FALSE(window.empty()) << test::ReadFileText(dir / "edit.err");
+  // The picture is drawn before the keys and the drag go to it.
+  auto isBlue = [](std::array<int, 3> c) { return c[0] == 0 && c[1] == 0 && c[2] > 150; };
+  ASSERT_TRUE(WaitForScreen("first.png", [&] { return isBlue(ScreenPixel("first.png", 200, 200)); }))
+      << "the picture was not drawn\n" << test::ReadFileText(dir / "edit.err");
   Keys(window, "Tab");  // to the pan-zoom path
   Drag(window, 480, 270, 576, 324);  // a tenth of the width right, a tenth of the height down
 
   // The overlay as the user sees it: the key's rectangle moved right and down, everything it no
-  // longer shows veiled in white.
-  ASSERT_EQ(X("xwd -root -silent | convert xwd:- shot.png").Status, 0);
-  // The shown halves keep their hue; what the rectangle no longer shows is veiled: white at alpha 100
-  // blended over the picture.
-  const std::array<int, 3> blue = ScreenPixel("shot.png", 200, 200), red = ScreenPixel("shot.png", 700, 300);
-  EXPECT_TRUE(blue[0] == 0 && blue[1] == 0 && blue[2] > 150) << blue[2];
-  EXPECT_TRUE(red[0] > 150 && red[1] == 0 && red[2] == 0) << red[0];
+  // longer shows veiled in white. The shown halves keep their hue; what the rectangle no longer
+  // shows is veiled: white at alpha 100 blended over the picture.
   auto veiled = [](std::array<int, 3> c) {
     for (int& v : c) v = (v * 155 + 255 * 100 + 127) / 255;
     return c;
@@ -177,6 +188,11 @@ TEST_F(PreviewEditorWindowTest, ADragOfThePanZoomKeySavedWithCtrlSChangesOnlyTha
       if (std::abs(a[i] - b[i]) > 3) return false;
     return true;
   };
+  // Waited for until the drag has been drawn (the veil left of the rectangle), however late.
+  WaitForScreen("shot.png", [&] { return near(ScreenPixel("shot.png", 40, 300), veiled(ScreenPixel("shot.png", 200, 200))); });
+  const std::array<int, 3> blue = ScreenPixel("shot.png", 200, 200), red = ScreenPixel("shot.png", 700, 300);
+  EXPECT_TRUE(isBlue(blue)) << blue[2];
+  EXPECT_TRUE(red[0] > 150 && red[1] == 0 && red[2] == 0) << red[0];
   EXPECT_TRUE(near(ScreenPixel("shot.png", 40, 300), veiled(blue))) << "left of the rectangle: veiled blue";
   EXPECT_TRUE(near(ScreenPixel("shot.png", 700, 30), veiled(red))) << "above the rectangle: veiled red";
   EXPECT_TRUE(near(ScreenPixel("shot.png", 1100, 300), {0, 0, 0})) << "outside the window";
