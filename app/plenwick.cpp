@@ -5,9 +5,11 @@
 //   plenwick [-pPICTURELIST -tPROJECT] [-i] [-n] [-a] [-b] [-lLANGUAGE] [--help]
 //
 // -i starts at today's page whatever was shown last, -n leaves the autostart entry alone, -a and -b
-// write and remove it. The program ends with status 1 when it cannot start (documents missing or
-// damaged, no display), 0 otherwise, also when SIGTERM, SIGINT or SIGHUP ended it: they end the
-// event loop, so the closing saves the settings like "beenden".
+// write and remove it. The program ends with status 2 for arguments it does not take (an unknown
+// switch, a value switch without its value, a language it does not know, "-p" or "-t" when it
+// carries its own documents), before it writes anything; with status 1 when it cannot start
+// (documents missing or damaged, no display), 0 otherwise, also when SIGTERM, SIGINT or SIGHUP ended
+// it: they end the event loop, so the closing saves the settings like "beenden".
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -18,6 +20,8 @@
 #include "desktop/PlenwickForm.h"
 #include "desktop/ProgramModules.h"
 #include "desktop/SingleInstance.h"
+#include "persistence/FileAccessTools.h"
+#include "persistence/Packager.h"
 #include "platform/Streams.h"
 #include "platform/desktop/ProductNames.h"
 #include "platform/ui/UiApplication.h"
@@ -40,9 +44,17 @@ extern "C" const char* __tsan_default_suppressions() {
 int main(int argc, char** argv) {
   using namespace ost;
   SetProcessArguments(std::vector<std::string>(argv, argv + argc));
+  const std::string programName = argc > 0 ? argv[0] : "plenwick";
   if (GetParameterParser().WantsHelp()) {
-    std::fputs(ProgramHelpText(argc > 0 ? argv[0] : "plenwick").c_str(), stdout);
+    std::fputs(ProgramHelpText(programName).c_str(), stdout);
     return 0;
+  }
+  // Arguments the program does not take end it before anything is written (the autostart entry, the
+  // settings): a line that says why, then the switches it takes.
+  const bool packaged = TPackager().HasAppendedPackage(GetProgramFileName());
+  if (const std::string problem = ProgramArgumentsProblem(GetParameterParser(), packaged); !problem.empty()) {
+    std::fprintf(stderr, "%s: %s\n%s", programName.c_str(), problem.c_str(), ProgramHelpText(programName).c_str());
+    return 2;
   }
   // The toolkit's end signals replace these (StartUi); SIGQUIT keeps them.
   RemoveTemporaryFilesOnSignals();

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -105,6 +106,38 @@ bool ElfExportsFunction(const TReadAt& read, std::uint64_t fileSize, std::string
   }
   if (!anySymbolTable) throw damaged();
   return false;
+}
+
+std::uint64_t ElfImageEnd(const TReadAt& read, std::uint64_t fileSize) {
+  using Phdr = ElfW(Phdr);
+  Ehdr header{};
+  if (fileSize < sizeof header || !read(0, &header, sizeof header) ||
+      std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != kHostClass ||
+      header.e_ident[EI_DATA] != kHostData)
+    return 0;
+  std::uint64_t end = sizeof header;
+  const auto reach = [&](std::uint64_t offset, std::uint64_t bytes) {
+    if (offset <= UINT64_MAX - bytes) end = std::max(end, offset + bytes);
+  };
+  if (header.e_phnum != 0) {
+    if (header.e_phentsize != sizeof(Phdr) || !InsideFile(header.e_phoff, header.e_phnum, sizeof(Phdr), fileSize))
+      return 0;
+    const std::vector<Phdr> segments = ReadTable<Phdr>(read, header.e_phoff, header.e_phnum);
+    if (segments.empty()) return 0;
+    reach(header.e_phoff, header.e_phnum * sizeof(Phdr));
+    for (const Phdr& segment : segments) reach(segment.p_offset, segment.p_filesz);
+  }
+  if (header.e_shoff != 0 && header.e_shnum != 0) {
+    if (header.e_shentsize != sizeof(Shdr) || header.e_shnum > kMaxElfSections ||
+        !InsideFile(header.e_shoff, header.e_shnum, sizeof(Shdr), fileSize))
+      return 0;
+    const std::vector<Shdr> sections = ReadTable<Shdr>(read, header.e_shoff, header.e_shnum);
+    if (sections.empty()) return 0;
+    reach(header.e_shoff, header.e_shnum * sizeof(Shdr));
+    for (const Shdr& section : sections)
+      if (section.sh_type != SHT_NOBITS) reach(section.sh_offset, section.sh_size);
+  }
+  return end;
 }
 
 TCodeFile::TCodeFile(const std::string& fileName) : fileName_(fileName) {

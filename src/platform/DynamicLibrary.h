@@ -54,6 +54,12 @@ using TReadAt = std::function<bool(std::uint64_t offset, void* buffer, std::size
 bool ElfExportsFunction(const TReadAt& read, std::uint64_t fileSize, std::string_view name,
                         std::string_view displayName);
 
+// Where the ELF image of this system's word size and byte order that Read answers ends in its file
+// of FileSize bytes: the furthest end of its headers, its program and section header tables, its
+// segments and its sections that take bytes. Bytes after it were appended to the image. 0 for a
+// file that is no such image or whose tables cannot be read.
+std::uint64_t ElfImageEnd(const TReadAt& read, std::uint64_t fileSize);
+
 // A file opened for loading as code and checked while open.
 class TCodeFile {
  public:
