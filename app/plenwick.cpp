@@ -20,16 +20,22 @@
 #include "desktop/PlenwickForm.h"
 #include "desktop/ProgramModules.h"
 #include "desktop/SingleInstance.h"
+#include "persistence/EmbeddedResources.h"
 #include "persistence/FileAccessTools.h"
 #include "persistence/Packager.h"
+#include "platform/CalendarStore.h"
 #include "platform/Streams.h"
 #include "platform/desktop/ProductNames.h"
 #include "platform/ui/UiApplication.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The session bus library keeps a buffer for the life of the process on purpose (the toolkit talks
-// to the notification area through it); the leak checker is told so.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// to the notification area through it); so does the calendar store's client library with what the
+// object manager of its registry thread allocated through GLib (once: the program keeps one store
+// connection for its whole run). The leak checker is told so.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\nleak:libglib-2.0.so\nleak:libgio-2.0.so\n";
+}
 #endif
 
 #if defined(__SANITIZE_THREAD__)
@@ -56,6 +62,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n%s", programName.c_str(), problem.c_str(), ProgramHelpText(programName).c_str());
     return 2;
   }
+  // The calendar store's module, carried in the program file for where no module file lies beside it.
+  TResourceData store;
+  if (FindResourceData(kProgramModule, kCarriedCalendarStoreName, kCarriedCalendarStoreType, store))
+    SetCarriedCalendarStoreModule(store.Data, store.Size);
   // The toolkit's end signals replace these (StartUi); SIGQUIT keeps them.
   RemoveTemporaryFilesOnSignals();
   if (!StartUi(argc, argv)) return 1;
