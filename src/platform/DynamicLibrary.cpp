@@ -205,9 +205,35 @@ TDynamicLibrary& TDynamicLibrary::operator=(TDynamicLibrary&& o) noexcept {
   return *this;
 }
 
-void TDynamicLibrary::Open(const std::string& path, std::string_view displayName) {
+namespace {
+
+// Whether the library behind Handle is the file at Path (followed to what it names).
+bool HandleIsFile(void* handle, const std::string& path) {
+  struct link_map* map = nullptr;
+  struct stat want {}, got {};
+  if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name || ::stat(path.c_str(), &want) != 0 ||
+      ::stat(map->l_name, &got) != 0)
+    return true;  // nothing to tell them apart by: taken as it is
+  return want.st_dev == got.st_dev && want.st_ino == got.st_ino;
+}
+
+}  // namespace
+
+void TDynamicLibrary::Open(const std::string& given, std::string_view displayName) {
   Close();
+  // The loader answers a name it has seen before with the library it then loaded, without opening
+  // the file. A descriptor path ("/proc/self/fd/7") names another file once the descriptor is closed
+  // and its number given out again, so a second library loaded through that number would come back
+  // as the first: the path is then spelled differently (it names the same file) until the loader
+  // opens the file itself.
+  std::string path = given;
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  constexpr std::string_view kProc = "/proc/";
+  for (int i = 0; handle && path.rfind(kProc, 0) == 0 && !HandleIsFile(handle, given) && i < 16; ++i) {
+    dlclose(handle);
+    path.insert(kProc.size(), "./");
+    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  }
   if (!handle) {
     const char* error = dlerror();
     std::string message = error ? error : path;

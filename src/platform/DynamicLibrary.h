@@ -94,8 +94,9 @@ class TDynamicLibrary {
   TDynamicLibrary& operator=(const TDynamicLibrary&) = delete;
 
   // Loads Path with every symbol bound now and none made visible to other libraries; its start-up
-  // code runs. Raises EDynamicLibraryError with the loader's message, in which Path is replaced by
-  // DisplayName (when given).
+  // code runs. A descriptor path ("/proc/self/fd/N") always loads the file the descriptor names now,
+  // also where an earlier library was loaded through the same number. Raises EDynamicLibraryError
+  // with the loader's message, in which Path is replaced by DisplayName (when given).
   void Open(const std::string& path, std::string_view displayName = {});
   void Close() noexcept;
   bool IsOpen() const { return handle_ != nullptr; }

@@ -56,17 +56,22 @@ class PictureListMutantTest : public testing::Test {
     std::ofstream(folder_ / name, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
+  // The list of twelve pictures (package entries: the loader never looks for them) and the sample
+  // calendar that pwttool lays out over it.
+  void WriteDocuments() {
+    std::string command = std::string(OST_QVSTOOL) + " create bilder.qvs";
+    for (int i = 1; i <= kPictures; ++i) command += " '|Monat" + std::to_string(i) + ".jpg'";
+    const test::TToolRun created = test::RunTool(folder_, command);
+    ASSERT_EQ(created.Status, 0) << created.Err;
+    ASSERT_EQ(test::RunTool(folder_, std::string(OST_PWTTOOL) + " sample kalender.pwt 2026").Status, 0);
+  }
   fs::path folder_;
   // The picture objects and what they are made with, as the program registers them.
   std::optional<test::TRenderClassesScope> classes_;
 };
 
 TEST_F(PictureListMutantTest, AListIsTakenWithAllItsPicturesOrRefused) {
-  std::string command = std::string(OST_QVSTOOL) + " create bilder.qvs";
-  for (int i = 1; i <= kPictures; ++i) command += " '|Monat" + std::to_string(i) + ".jpg'";
-  const test::TToolRun created = test::RunTool(folder_, command);
-  ASSERT_EQ(created.Status, 0) << created.Err;
-  ASSERT_EQ(test::RunTool(folder_, std::string(OST_PWTTOOL) + " sample kalender.pwt 2026").Status, 0);
+  ASSERT_NO_FATAL_FAILURE(WriteDocuments());
   const std::string text = test::ReadFileText(folder_ / "bilder.qvs");
   const TDocument original(text.begin(), text.end());
   std::string problem;
@@ -141,10 +146,7 @@ TEST_F(PictureListMutantTest, AListIsTakenWithAllItsPicturesOrRefused) {
 // A list whose seventh record names a class no program knows: refused, with the object's index and
 // the class named, by the loader and by both tools.
 TEST_F(PictureListMutantTest, AnUnreadableRecordIsNamedByItsIndexAndReason) {
-  std::string command = std::string(OST_QVSTOOL) + " create bilder.qvs";
-  for (int i = 1; i <= kPictures; ++i) command += " '|Monat" + std::to_string(i) + ".jpg'";
-  ASSERT_EQ(test::RunTool(folder_, command).Status, 0);
-  ASSERT_EQ(test::RunTool(folder_, std::string(OST_PWTTOOL) + " sample kalender.pwt 2026").Status, 0);
+  ASSERT_NO_FATAL_FAILURE(WriteDocuments());
   std::string text = test::ReadFileText(folder_ / "bilder.qvs");
   // Each record begins with its class name (byte count, byte-order mark, UTF-8); the seventh's is
   // changed to one of the same length.
