@@ -187,7 +187,7 @@ void TTessalyForm::ReportSaveFailure(const std::string& reason) {
   if (HasTrayIcon())
     View()->ShowBalloon(CompanyAndProduct(), text);
   else
-    pendingBalloon_ = text;
+    pendingBalloon_ += (pendingBalloon_.empty() ? "" : "\n") + text;
 }
 
 void TTessalyForm::TrayIconShown(bool shown) {

@@ -170,7 +170,8 @@ class TTessalyForm : public TPhotoAlbumTrayIcon {
   // The project's own names, taken before the first ApplyLanguageNames.
   std::optional<std::string> projectNames_;
   TCalendarDynamicEventTreeProperties* calendarSources_ = nullptr;
-  // The failures said since the last write that succeeded, and one waiting for the icon.
+  // The failures said since the last write that succeeded, and those waiting for the icon (a line
+  // each).
   std::vector<std::string> saveFailuresSaid_;
   std::string pendingBalloon_;
   std::int32_t savedPageIndex_ = -1;
