@@ -5,9 +5,11 @@
 //   plenwick [-pPICTURELIST -tPROJECT] [-i] [-n] [-a] [-b] [-lLANGUAGE] [--help]
 //
 // -i starts at today's page whatever was shown last, -n leaves the autostart entry alone, -a and -b
-// write and remove it. The program ends with status 1 when it cannot start (documents missing or
-// damaged, no display), 0 otherwise, also when SIGTERM, SIGINT or SIGHUP ended it: they end the
-// event loop, so the closing saves the settings like "beenden".
+// write and remove it. The program ends with status 2 for arguments it does not take (an unknown
+// switch, a value switch without its value, a language it does not know, "-p" or "-t" when it
+// carries its own documents), before it writes anything; with status 1 when it cannot start
+// (documents missing or damaged, no display), 0 otherwise, also when SIGTERM, SIGINT or SIGHUP ended
+// it: they end the event loop, so the closing saves the settings like "beenden".
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -18,32 +20,54 @@
 #include "desktop/PlenwickForm.h"
 #include "desktop/ProgramModules.h"
 #include "desktop/SingleInstance.h"
+#include "persistence/EmbeddedResources.h"
+#include "persistence/FileAccessTools.h"
+#include "persistence/Packager.h"
+#include "platform/CalendarStore.h"
 #include "platform/Streams.h"
 #include "platform/desktop/ProductNames.h"
 #include "platform/ui/UiApplication.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The session bus library keeps a buffer for the life of the process on purpose (the toolkit talks
-// to the notification area through it); the leak checker is told so.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// to the notification area through it); so does the calendar store's client library with what the
+// object manager of its registry thread allocated through GLib (once: the program keeps one store
+// connection for its whole run). The leak checker is told so.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\nleak:libglib-2.0.so\nleak:libgio-2.0.so\n";
+}
 #endif
 
 #if defined(__SANITIZE_THREAD__)
 // The toolkit's libraries are not built for the race checker, so it cannot see the locks with which
-// they hand events between threads; races reported inside them are theirs to check, not ours.
+// they hand events between threads; races reported inside them are theirs to check, not ours. So is
+// the order in which the session bus library takes its own locks (on a real session bus the toolkit's
+// bus thread and the main thread both use it).
 extern "C" const char* __tsan_default_suppressions() {
   return "race:libQt6Core.so\nrace:libQt6Gui.so\nrace:libQt6Widgets.so\nrace:libQt6DBus.so\nrace:libQt6XcbQpa.so\n"
-         "race:libglib-2.0.so\nrace:libdbus-1.so\nrace:libxcb.so\n";
+         "race:libglib-2.0.so\nrace:libdbus-1.so\nrace:libxcb.so\ndeadlock:libdbus-1.so\n";
 }
 #endif
 
 int main(int argc, char** argv) {
   using namespace ost;
   SetProcessArguments(std::vector<std::string>(argv, argv + argc));
+  const std::string programName = argc > 0 ? argv[0] : "plenwick";
   if (GetParameterParser().WantsHelp()) {
-    std::fputs(ProgramHelpText(argc > 0 ? argv[0] : "plenwick").c_str(), stdout);
+    std::fputs(ProgramHelpText(programName).c_str(), stdout);
     return 0;
   }
+  // Arguments the program does not take end it before anything is written (the autostart entry, the
+  // settings): a line that says why, then the switches it takes.
+  const bool packaged = TPackager().HasAppendedPackage(GetProgramFileName());
+  if (const std::string problem = ProgramArgumentsProblem(GetParameterParser(), packaged); !problem.empty()) {
+    std::fprintf(stderr, "%s: %s\n%s", programName.c_str(), problem.c_str(), ProgramHelpText(programName).c_str());
+    return 2;
+  }
+  // The calendar store's module, carried in the program file for where no module file lies beside it.
+  TResourceData store;
+  if (FindResourceData(kProgramModule, kCarriedCalendarStoreName, kCarriedCalendarStoreType, store))
+    SetCarriedCalendarStoreModule(store.Data, store.Size);
   // The toolkit's end signals replace these (StartUi); SIGQUIT keeps them.
   RemoveTemporaryFilesOnSignals();
   if (!StartUi(argc, argv)) return 1;

@@ -43,7 +43,9 @@
 //                           settings with their defaults; OUT is written to a temporary file and
 //                           renamed
 //
-// Pictures stored relative to the picture list are found beside it. render says on stderr which
+// A picture list with an object record that gives no object (damaged, or of a class this program does
+// not know) is refused like a damaged one, the object's place named: its pages would show the wrong
+// pictures. Pictures stored relative to the picture list are found beside it. render says on stderr which
 // pictures of the page were not found (one line), and names each picture that was found but could
 // not be drawn with the reason (a line each: "pwttool: FILE: picture not drawn: REASON", such as a
 // picture too large for the box it is shown in); the page is drawn all the same, with placeholders,
@@ -118,15 +120,13 @@ using namespace ost;
 
 int Fail(const std::string& message) { return tools::FailLine("pwttool", message); }
 
-// Loads the picture list at Name, whose relative picture names are found beside it.
-bool LoadPictureList(TSlideShow& pictures, const std::string& name) {
+// Loads the picture list at Name, whose relative picture names are found beside it; a list that lost
+// an object is no list: Problem says why.
+bool LoadPictureList(TSlideShow& pictures, const std::string& name, std::string& problem) {
   pictures.SetFileName(std::filesystem::absolute(name).lexically_normal().generic_string());
-  return (pictures.LoadFromFile(name) & kShowReadDocument) != 0;
-}
-
-// Why the picture list at Name is no readable list.
-std::string PictureListProblem(const TSlideShow& pictures) {
-  return pictures.ReadError.empty() ? "not a readable picture list" : "not a readable picture list: " + pictures.ReadError;
+  problem = pictures.WholeDocumentProblem(pictures.LoadFromFile(name));
+  if (!problem.empty()) problem = "not a readable picture list: " + problem;
+  return problem.empty();
 }
 
 // Why the calendar project could not be loaded.
@@ -495,7 +495,7 @@ int Layout(const std::string& projectName, const std::string& listName) {
     TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
     if (!project->LoadFromFileDefault(projectName)) return Fail(projectName + ": " + ProjectProblem(*project));
     TOwned<TSlideShow> pictures = MakeOwned<TSlideShow>();
-    if (!LoadPictureList(*pictures, listName)) return Fail(listName + ": " + PictureListProblem(*pictures));
+    if (std::string problem; !LoadPictureList(*pictures, listName, problem)) return Fail(listName + ": " + problem);
     Ref<TSlideShowVirtualProjectRenderer> renderer = CreateCalendarProjectRenderer();
     renderer->SetProject(project.get());
     renderer->ObjectTree = CreatePictureListTree(*pictures);
@@ -624,7 +624,7 @@ int Render(const std::string& projectName, const std::string& listName, const st
     TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
     if (!project->LoadFromFileDefault(projectName)) return Fail(projectName + ": " + ProjectProblem(*project));
     TOwned<TSlideShow> pictures = MakeOwned<TSlideShow>();
-    if (!LoadPictureList(*pictures, listName)) return Fail(listName + ": " + PictureListProblem(*pictures));
+    if (std::string problem; !LoadPictureList(*pictures, listName, problem)) return Fail(listName + ": " + problem);
     const Ref<TSlideShowVirtualProjectRenderer> renderer = CreateCalendarProjectRenderer();
     renderer->SetProject(project.get());
     renderer->ObjectTree = CreatePictureListTree(*pictures);

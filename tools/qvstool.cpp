@@ -36,8 +36,7 @@
 //       part's placement, " caption" with their caption part as a text object's, and, when their sound
 //       part has a file, " soundfile F" (marked as picture files are) with the sound object's fields.
 //       Picture-text-sound composites add " caption \"TEXT\" placement P show 0|1" and, with a sound,
-//       " soundfile F length L volume V fadetime G". Objects of classes this program does not know are left out
-//       (the read flags say so). When the background music holds files, the listing goes on with
+//       " soundfile F length L volume V fadetime G". When the background music holds files, the listing goes on with
 //         music on 0|1 allowed 0|1 loop 0|1 volume V fadeout MS objectfade MS objectvolume V items N
 //           item FILE volume V in MS out MS fadein MS fadeout MS gap MS delay MS length MS
 //       one item line per file, each file marked as picture files are when it is not found. Then
@@ -46,7 +45,9 @@
 //       with the same marking of files that are not found.
 //       Stored names reach the listing with their control characters escaped ("\xNN").
 //       A document whose header disagrees with the file (no chunks, another size), whose chunks or
-//       object lists are cut short, or that holds bytes its chunks do not account for is damaged.
+//       object lists are cut short, or that holds bytes its chunks do not account for is damaged; so is
+//       one with an object record that gives no object (a class this program does not know, a record
+//       that cannot be read): the line names the object's place in reading order and why.
 //
 //   qvstool edit FILE INDEX
 //       Opens the layout designer of the object at INDEX (its place in the dump's object listing,
@@ -301,8 +302,8 @@ int Edit(const std::string& fileName, const std::string& indexText) {
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
   show->SetFileName(std::filesystem::absolute(fileName).lexically_normal().generic_string());
   const std::uint32_t flags = show->LoadFromFile(fileName);
-  if (!(flags & kShowReadDocument))
-    return Fail(fileName + ": damaged: " + (show->ReadError.empty() ? "the chunks cannot be read" : show->ReadError));
+  if (const std::string damage = show->WholeDocumentProblem(flags); !damage.empty())
+    return Fail(fileName + ": damaged: " + damage);
   std::vector<TSlideShowObject*> all;
   show->CollectObjects(all);
   // Counted as the dump lists them: the parts of a picture object stand on its line.
@@ -328,8 +329,8 @@ int Dump(const std::string& fileName) {
   // Pictures stored relative to the list are found beside it.
   show->SetFileName(std::filesystem::absolute(fileName).lexically_normal().generic_string());
   const std::uint32_t flags = show->LoadFromFile(fileName);
-  if (!(flags & kShowReadDocument))
-    return Fail(fileName + ": damaged: " + (show->ReadError.empty() ? "the chunks cannot be read" : show->ReadError));
+  if (const std::string damage = show->WholeDocumentProblem(flags); !damage.empty())
+    return Fail(fileName + ": damaged: " + damage);
   tools::PrintLine(head);
   for (const std::string& line : chunks) tools::PrintLine(line);
   std::printf("read %u\n", flags);
@@ -499,8 +500,8 @@ TOwned<TSlideShow> LoadForPlaying(const std::string& fileName, std::string& prob
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
   show->SetFileName(std::filesystem::absolute(fileName).lexically_normal().generic_string());
   const std::uint32_t flags = show->LoadFromFile(fileName);
-  if (!(flags & kShowReadDocument)) {
-    problem = fileName + ": damaged: " + (show->ReadError.empty() ? "the chunks cannot be read" : show->ReadError);
+  if (const std::string damage = show->WholeDocumentProblem(flags); !damage.empty()) {
+    problem = fileName + ": damaged: " + damage;
     return nullptr;
   }
   return show;

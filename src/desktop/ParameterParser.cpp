@@ -1,9 +1,12 @@
 #include "desktop/ParameterParser.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <mutex>
+
+#include "platform/SysUtils.h"
 
 namespace ost {
 namespace {
@@ -148,10 +151,35 @@ std::string ProgramHelpText(const std::string& programName) {
          "  -n           den Autostart-Eintrag beim Start nicht schreiben\n"
          "  -a           den Autostart-Eintrag schreiben\n"
          "  -b           den Autostart-Eintrag löschen\n"
-         "  -l SPRACHE   Sprache der Oberfläche (z. B. DEU), DIALOG zeigt die Sprachauswahl\n"
+         "  -l SPRACHE   Sprache der Oberfläche (de oder en), DIALOG zeigt die Sprachauswahl\n"
          "  --help       diese Hilfe\n"
          "\n"
          "Werte dürfen direkt am Schalter stehen (-p/pfad/liste.qvs) oder als nächstes Argument.\n";
+}
+
+bool IsLanguageSwitchValue(std::string_view value) {
+  static constexpr std::string_view kNames[] = {"DE", "EN", "DIALOG"};
+  std::string upper(value);
+  for (char& c : upper) c = Upper(c);
+  return std::find(std::begin(kNames), std::end(kNames), upper) != std::end(kNames);
+}
+
+std::string ProgramArgumentsProblem(const TParameterParser& parameters, bool packaged) {
+  const std::vector<std::string>& arguments = parameters.Arguments();
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "--help" || parameters.IsSeparateValue(i)) continue;
+    const bool isSwitch = argument.size() >= 2 && kSwitchChars.find(argument[0]) != std::string_view::npos;
+    const char letter = isSwitch ? Lower(argument[1]) : '\0';
+    if (isSwitch && argument.size() == 2 && kPlainSwitches.find(letter) != std::string_view::npos) continue;
+    if (!isSwitch || kValueSwitches.find(letter) == std::string_view::npos) return Format(SUnknownArgument, {argument});
+    const bool separate = argument.size() == 2 && i + 1 < arguments.size() && parameters.IsSeparateValue(i + 1);
+    const std::string value = separate ? arguments[i + 1] : argument.substr(2);
+    if (value.empty()) return Format(SSwitchWithoutValue, {argument});
+    if (letter == 'l' && !IsLanguageSwitchValue(value)) return Format(SUnknownLanguage, {value});
+    if (packaged && letter != 'l') return Format(SPackagedDocuments, {argument});
+  }
+  return {};
 }
 
 std::string FirstArgument(std::string_view text) {

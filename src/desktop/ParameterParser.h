@@ -22,6 +22,14 @@ inline constexpr std::string_view kSwitchChars = "-/";
 inline constexpr std::string_view kQuoteChars = "\"'";
 // The switches that carry a value.
 inline constexpr std::string_view kValueSwitches = "ptl";
+// The switches that stand alone.
+inline constexpr std::string_view kPlainSwitches = "inab";
+
+inline constexpr const char* SUnknownArgument = "unbekanntes Argument \"%s\"";
+inline constexpr const char* SSwitchWithoutValue = "dem Schalter \"%s\" fehlt sein Wert";
+inline constexpr const char* SUnknownLanguage = "unbekannte Sprache \"%s\" (de, en oder DIALOG)";
+inline constexpr const char* SPackagedDocuments =
+    "das Programm bringt Bilderliste und Vorlage mit; \"%s\" gilt nur für ein Programm ohne Paket";
 
 class TParameterParser {
  public:
@@ -56,11 +64,11 @@ class TParameterParser {
   const std::vector<std::string>& Arguments() const { return arguments_; }
   const std::string& CommandLine() const { return commandLine_; }
   bool Explicit() const { return explicit_; }
+  // Whether the argument at Index is the value of the value switch standing alone before it.
+  bool IsSeparateValue(std::size_t index) const;
 
  private:
   const std::string* FindSwitch(char letter, std::size_t* index = nullptr) const;
-  // Whether Index is the value of the value switch before it.
-  bool IsSeparateValue(std::size_t index) const;
 
   std::vector<std::string> arguments_;
   std::string commandLine_;
@@ -69,6 +77,16 @@ class TParameterParser {
 
 // The program's switches as "--help" prints them.
 std::string ProgramHelpText(const std::string& programName);
+
+// Whether "-l" takes Value (without regard to case): a language the program offers, or "DIALOG".
+bool IsLanguageSwitchValue(std::string_view value);
+// Why the program cannot take its arguments: an argument that is no switch of the program (one
+// letter of "ptlinab" and "--help"; a value switch with its value glued on or following), a value
+// switch without its value, a language "-l" does not take, or, for a program that carries its own
+// documents (Packaged), "-p" or "-t": those documents are the program's, and another list or project
+// would be ignored. Empty when every argument is taken. The program checks this before it writes
+// anything.
+std::string ProgramArgumentsProblem(const TParameterParser& parameters, bool packaged);
 
 // The first argument of Text split as above (the program of a stored command); empty when none.
 std::string FirstArgument(std::string_view text);

@@ -15,7 +15,9 @@
 #include "persistence/FileAccessTools.h"
 #include "persistence/Packager.h"
 #include "persistence/ZirpStreamWinTypes.h"
+#include "platform/DynamicLibrary.h"
 #include "platform/Registry.h"
+#include "platform/Streams.h"
 #include "platform/SysUtils.h"
 
 namespace ost {
@@ -174,6 +176,7 @@ bool TTessalyForm::SaveToRegistry() {
     return false;
   }
   savedPageIndex_ = TessalySettings().PageIndex;
+  saveFailuresSaid_.clear();
   return true;
 }
 
@@ -184,17 +187,34 @@ bool TTessalyForm::SaveSettings() {
 }
 
 void TTessalyForm::ReportSaveFailure(const std::string& reason) {
-  if (saveFailureReported_) return;
-  saveFailureReported_ = true;
   const std::string text = Format(SSettingsNotSaved, {reason});
+  if (std::find(saveFailuresSaid_.begin(), saveFailuresSaid_.end(), text) != saveFailuresSaid_.end()) return;
+  saveFailuresSaid_.push_back(text);
   std::fprintf(stderr, "%s: %s\n", CompanyAndProduct().c_str(), text.c_str());
-  if (View()) View()->ShowBalloon(CompanyAndProduct(), text);
+  if (!View()) return;
+  if (HasTrayIcon())
+    View()->ShowBalloon(CompanyAndProduct(), text);
+  else
+    pendingBalloon_ += (pendingBalloon_.empty() ? "" : "\n") + text;
+}
+
+void TTessalyForm::TrayIconShown(bool shown) {
+  if (pendingBalloon_.empty()) return;
+  const std::string text = std::exchange(pendingBalloon_, {});
+  if (shown)
+    View()->ShowBalloon(CompanyAndProduct(), text);
+  else
+    View()->ShowMessage(text);
+}
+
+void TTessalyForm::ShowStartMessage(const std::string& text) {
+  std::fprintf(stderr, "%s: %s\n", CompanyAndProduct().c_str(), text.c_str());
+  View()->ShowError(text, false);
 }
 
 void TTessalyForm::ReportStartFailure(const std::string& text) {
   StartFailed = true;
-  std::fprintf(stderr, "%s: %s\n", CompanyAndProduct().c_str(), text.c_str());
-  View()->ShowError(text, false);
+  ShowStartMessage(text);
 }
 
 void TTessalyForm::SavePageIndexWhenChanged() {
@@ -227,8 +247,31 @@ void TTessalyForm::SetUserSwitchedAutoRunOff(bool off) {
   }
 }
 
+bool TTessalyForm::ProgramFileCarriesDamagedPackage() {
+  try {
+    TFileStream file(ProgramFile, fmOpenRead | fmShareDenyWrite);
+    const std::uint64_t size = static_cast<std::uint64_t>(file.GetSize());
+    const std::uint64_t image = ElfImageEnd(
+        [&](std::uint64_t offset, void* buffer, std::size_t count) {
+          file.SetPosition(static_cast<std::int64_t>(offset));
+          return file.Read(buffer, static_cast<std::int32_t>(count)) == static_cast<std::int32_t>(count);
+        },
+        size);
+    return image != 0 && image != size;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 void TTessalyForm::ProcessCommandLine() {
   Packaged = TPackager().HasAppendedPackage(ProgramFile);
+  if (!Packaged && ProgramFileCarriesDamagedPackage()) {
+    // A package cut short has lost its trailer, and with it the mark that it is there: the bytes
+    // after the program's image show it, and the program file is named instead of the switches.
+    ReportStartFailure(Format(SPackageDamaged, {ProgramFile}));
+    CloseProgram();
+    return;
+  }
   if (!Packaged) {
     const TParameterParser& parameters = GetParameterParser();
     PictureListFile = parameters.SwitchValue('p');
@@ -244,9 +287,13 @@ void TTessalyForm::ProcessCommandLine() {
       return;
     }
   }
-  // "-b" finds the entry by the program file alone; "-a" follows in Initialize, once the documents
-  // the entry names are known.
-  if (GetParameterParser().HasSwitch('b')) RemoveAutoRun();
+  // "-b" finds the entry by the program file alone and is kept like the menu's "Autostart" off, so
+  // that the next start writes no entry; "-a" follows in Initialize, once the documents the entry
+  // names are known.
+  if (GetParameterParser().HasSwitch('b')) {
+    RemoveAutoRun();
+    SetUserSwitchedAutoRunOff(true);
+  }
 }
 
 bool TTessalyForm::OpenPackage() {
@@ -268,6 +315,7 @@ bool TTessalyForm::OpenPackage() {
 }
 
 void TTessalyForm::ShowMissingFile(const std::string& text) {
+  std::fprintf(stderr, "%s: %s\n", CompanyAndProduct().c_str(), text.c_str());
   if (IsAutoRunSet()) {
     if (View()->ShowError(text + "\n\n" + Format(SRemoveAutostart, {CompanyAndProduct()}), true)) RemoveAutoRun();
   } else {
@@ -319,20 +367,27 @@ bool TTessalyForm::Initialize() {
     ReportStartFailure(Format(SDocumentNotOpened, {PictureListFile}));
     return false;
   }
+  // A list that lost a picture on the way is damaged too: every later page would show the wrong one.
+  std::string damage;
   try {
     PictureList = MakeOwned<TSlideShow>();
-    if (PictureList->LoadFromStream(*stream) & kShowReadDocument) {
+    damage = PictureList->WholeDocumentProblem(PictureList->LoadFromStream(*stream));
+    if (damage.empty()) {
       if (!Packaged) PictureList->SetFileName(PictureListFile);
       ObjectTree = CreatePictureListTree(*PictureList);
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    damage = e.what();
   }
   if (!ObjectTree) {
     PictureList.reset();
-    ReportStartFailure(Format(SDocumentDamaged, {PictureListFile}));
+    ReportStartFailure(Format(SDocumentDamaged, {PictureListFile}) + (damage.empty() ? "" : " (" + damage + ")"));
     return false;
   }
-  if (GetParameterParser().HasSwitch('a')) WriteAutoRun();
+  if (GetParameterParser().HasSwitch('a')) {
+    WriteAutoRun();
+    SetUserSwitchedAutoRunOff(false);
+  }
 
   CreateChanger();
   Changer->Pages = BuildPageList();

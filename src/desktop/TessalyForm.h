@@ -144,8 +144,17 @@ class TTessalyForm : public TPhotoAlbumTrayIcon {
   void SetUserSwitchedAutoRunOff(bool off);
   // A document that cannot be used: the message in a box and on stderr; the start has failed.
   void ReportStartFailure(const std::string& text);
-  // A settings write that failed: said once per run.
+  // A settings write that failed: said on stderr and in a balloon, each distinct failure once (the
+  // same reason again says nothing) until a write succeeds, after which every failure is said anew.
+  // Before the icon is shown the balloon waits for it; a start without a notification area shows
+  // it in a message box instead.
   void ReportSaveFailure(const std::string& reason);
+  void TrayIconShown(bool shown) override;
+  // A message of the start: on stderr and in a box.
+  void ShowStartMessage(const std::string& text);
+  // Bytes after the program file's own image that are no readable package: a package damaged or
+  // cut short, which leaves the program without its documents.
+  bool ProgramFileCarriesDamagedPackage();
   // Saves the page index when it differs from the one saved last, so that it survives an end that
   // runs no closing (a lost display).
   void SavePageIndexWhenChanged();
@@ -167,7 +176,10 @@ class TTessalyForm : public TPhotoAlbumTrayIcon {
   // The names last put in place (or handed to the render thread to put there).
   std::string appliedNames_;
   TCalendarDynamicEventTreeProperties* calendarSources_ = nullptr;
-  bool saveFailureReported_ = false;
+  // The failures said since the last write that succeeded, and those waiting for the icon (a line
+  // each).
+  std::vector<std::string> saveFailuresSaid_;
+  std::string pendingBalloon_;
   std::int32_t savedPageIndex_ = -1;
 };
 

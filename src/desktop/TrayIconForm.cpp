@@ -58,6 +58,7 @@ void TPhotoAlbumTrayIcon::Start() {
     if (!hasTrayIcon_)
       std::fprintf(stderr, "%s: keine Infobereich-Leiste vorhanden; das Programm läuft ohne Symbol weiter.\n",
                    CompanyAndProduct().c_str());
+    TrayIconShown(hasTrayIcon_);
     UpdateMenu();
     ApplySettings();
   } else {

@@ -93,6 +93,8 @@ class TPhotoAlbumTrayIcon : public TObject {
   void ChangeStarted(TObject* sender);
   void ChangeFinished(TObject* sender);
   void SetTimerEnabled(bool enabled);
+  // The start has shown the icon (True) or found no notification area to show it in (False).
+  virtual void TrayIconShown(bool /*shown*/) {}
 
   std::string exitCaption_ = "beenden";
 

@@ -131,8 +131,9 @@ void TCalendarDynamicEventTree::RefreshEvents() {
 
   if (settings.ImportAppointments || settings.ImportBirthdays) {
     try {
-      std::unique_ptr<ICalendarStore> store = CreateCalendarStore();
-      if (!store) throw ECalendarStoreError("Kein Kalenderspeicher des Desktops vorhanden");
+      if (!store_) store_ = CreateCalendarStore();
+      if (!store_) throw ECalendarStoreError("Kein Kalenderspeicher des Desktops vorhanden");
+      ICalendarStore* const store = store_.get();
       for (const TCalendarStoreFolder& folder : store->Folders()) {
         if (ThreadCancelled()) return;
         if (!settings.UsesFolder(folder.UID)) continue;

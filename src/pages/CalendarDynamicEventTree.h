@@ -52,7 +52,8 @@ class TCalendarDynamicEventTree : public TCalendarEventTree {
   // Loads as the base does, then imports.
   bool LoadFromFile(const std::string& fileName) override;
   // Clears the events and reads them again from the sources. Never throws: a source that cannot be
-  // read leaves its events out, and its message goes to the log once (until it changes).
+  // read leaves its events out, and its message goes to the log once (until it changes). The store
+  // is made on the first refresh and kept for the later ones.
   void RefreshEvents() override;
 
   // The years whose repetitions are expanded (0: the year before today to the year after next).
@@ -63,6 +64,9 @@ class TCalendarDynamicEventTree : public TCalendarEventTree {
 
  private:
   std::vector<std::string> logged_;
+  // The store the refreshes read, made on the first one that needs it and kept: one connection to
+  // the desktop's store serves every later refresh instead of a new one per rendering.
+  std::unique_ptr<ICalendarStore> store_;
 };
 
 // The user's own calendars on a project's pages: unless List holds a dynamic tree already (the

@@ -164,13 +164,13 @@ struct TReadState {
       --StepsLeft;
       return true;
     }
-    Stop(": the repetitions take more than " + std::to_string(Options.MaxSteps) +
-         " steps; the import stops here");
+    Stop(": die Wiederholungen brauchen mehr als " + std::to_string(Options.MaxSteps) +
+         " Schritte; der Import endet hier");
     return false;
   }
   bool Full(const TCalendarItemReadResult& result) {
     if (result.Items.size() < Options.MaxItems) return false;
-    Stop(": more than " + std::to_string(Options.MaxItems) + " calendar items; the import stops here");
+    Stop(": mehr als " + std::to_string(Options.MaxItems) + " Kalendereinträge; der Import endet hier");
     return true;
   }
   void Stop(const std::string& why) {
@@ -651,22 +651,22 @@ void ReadCalendar(icalcomponent* calendar, TReadState& state, TCalendarItemReadR
 
 TIcsCalendarItemSource TIcsCalendarItemSource::FromFile(const std::string& fileName) {
   std::ifstream in(fileName, std::ios::binary);
-  if (!in) throw EIcsError(fileName + ": cannot open the file");
+  if (!in) throw EIcsError(fileName + ": die Datei kann nicht geöffnet werden");
   std::string text;
   char buffer[65536];
   while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
     text.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kMaxTextSize) throw EIcsError(fileName + ": the file is too large for a calendar");
+    if (text.size() > kMaxTextSize) throw EIcsError(fileName + ": die Datei ist für einen Kalender zu groß");
   }
-  if (in.bad()) throw EIcsError(fileName + ": cannot read the file");
+  if (in.bad()) throw EIcsError(fileName + ": die Datei kann nicht gelesen werden");
   return TIcsCalendarItemSource(std::move(text), fileName);
 }
 
 TCalendarItemReadResult TIcsCalendarItemSource::ReadItems(const TCalendarItemReadOptions& options) {
-  if (text_.size() > kMaxTextSize) throw EIcsError(name_ + ": the text is too large for a calendar");
-  if (text_.find('\0') != std::string::npos) throw EIcsError(name_ + ": no iCalendar text");
+  if (text_.size() > kMaxTextSize) throw EIcsError(name_ + ": der Text ist für einen Kalender zu groß");
+  if (text_.find('\0') != std::string::npos) throw EIcsError(name_ + ": kein iCalendar-Text");
   std::unique_ptr<icalcomponent, TComponentFree> root(icalparser_parse_string(text_.c_str()));
-  if (!root) throw EIcsError(name_ + ": no iCalendar text");
+  if (!root) throw EIcsError(name_ + ": kein iCalendar-Text");
   TReadState state(options, name_);
   TCalendarItemReadResult result;
   switch (icalcomponent_isa(root.get())) {
@@ -680,11 +680,11 @@ TCalendarItemReadResult TIcsCalendarItemSource::ReadItems(const TCalendarItemRea
         ReadCalendar(c, state, result);
         any = true;
       }
-      if (!any) throw EIcsError(name_ + ": no iCalendar text");
+      if (!any) throw EIcsError(name_ + ": kein iCalendar-Text");
       break;
     }
     default:
-      throw EIcsError(name_ + ": no iCalendar text");
+      throw EIcsError(name_ + ": kein iCalendar-Text");
   }
   return result;
 }

@@ -1,8 +1,12 @@
 #include "platform/CalendarStore.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <new>
 #include <string>
 #include <utility>
@@ -23,12 +27,58 @@ struct TStoreModule {
   std::string Error;
 };
 
+struct TCarriedModule {
+  const void* Data = nullptr;
+  std::size_t Size = 0;
+};
+
+TCarriedModule& CarriedModule() {
+  static TCarriedModule carried;
+  return carried;
+}
+
+// Loads the carried copy through a sealed memory file: the bytes are the program file's own, so they
+// are as trustworthy as the running program, and nobody can change them once sealed.
+bool LoadCarriedModule(TStoreModule& module, std::string& reason) {
+  const TCarriedModule& carried = CarriedModule();
+  if (!carried.Data || carried.Size == 0) return false;
+  const int fd = ::memfd_create(kCalendarStoreModule, MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (fd < 0) {
+    reason = "(" + std::string(std::strerror(errno)) + ")";
+    return false;
+  }
+  const auto* bytes = static_cast<const char*>(carried.Data);
+  std::size_t written = 0;
+  while (written < carried.Size) {
+    const ssize_t n = ::write(fd, bytes + written, carried.Size - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    written += static_cast<std::size_t>(n);
+  }
+  bool loaded = false;
+  if (written == carried.Size &&
+      ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) == 0) {
+    try {
+      module.Library.Open("/proc/self/fd/" + std::to_string(fd), kCalendarStoreModule);
+      module.Create = module.Library.Function<TCreateStore>(kCalendarStoreFactory);
+      loaded = module.Create != nullptr;
+      if (!loaded) module.Library.Close();
+    } catch (const EDynamicLibraryError& error) {
+      reason = "(" + error.Message() + ")";
+    }
+  }
+  ::close(fd);
+  return loaded;
+}
+
 void LoadStoreModule(TStoreModule& module) {
   const std::string folder = GetProgramFolder();
   std::string reason = "nicht gefunden";
+  bool found = false;
   for (const std::string& candidate : {folder + kCalendarStoreModule, folder + "../" + kCalendarStoreModule}) {
     struct stat info {};
     if (folder.empty() || (::lstat(candidate.c_str(), &info) != 0 && errno == ENOENT)) continue;
+    found = true;
     try {
       // The module runs as code with the user's rights: loaded only when nobody else could have put
       // it there, and from exactly the file that was checked.
@@ -43,6 +93,7 @@ void LoadStoreModule(TStoreModule& module) {
     }
     break;  // a module that is there but refused ends the search
   }
+  if (!found && LoadCarriedModule(module, reason)) return;
   module.Error = std::string("Der Kalenderspeicher des Desktops ist nicht installiert: ") + kCalendarStoreModule + " " + reason;
 }
 
@@ -71,6 +122,10 @@ class TMissingCalendarStore : public ICalendarStore {
 };
 
 }  // namespace
+
+void SetCarriedCalendarStoreModule(const void* data, std::size_t size) {
+  CarriedModule() = {data, size};
+}
 
 std::unique_ptr<ICalendarStore> CreateDesktopCalendarStore() {
   const TStoreModule& module = StoreModule();

@@ -13,6 +13,7 @@
 // thread.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,8 +50,15 @@ class ICalendarStore {
 };
 
 // The store module's file name, looked for in the program's folder and in the folder above it (where
-// the test and tool programs of a build tree find the module of their tree).
+// the test and tool programs of a build tree find the module of their tree). Where neither holds
+// it, the copy of the module the program file carries is loaded (SetCarriedCalendarStoreModule), so
+// that a copy of the program elsewhere still reads the store. A module file that is there but
+// refused (not the user's, writable by others) ends the search: the carried copy does not stand in
+// for it.
 inline constexpr const char* kCalendarStoreModule = "ost-calendar-store.so";
+// The name of the carried copy among the program's embedded resources, and its type.
+inline constexpr const char* kCarriedCalendarStoreName = "OST_CALENDAR_STORE";
+inline constexpr const char* kCarriedCalendarStoreType = "SHAREDLIB";
 // The function the module exports: fills Store with a new store object.
 inline constexpr const char* kCalendarStoreFactory = "OstCreateDesktopCalendarStore";
 
@@ -65,8 +73,13 @@ class ECalendarStoreError : public std::exception {
 
 // A store object reading the desktop's store. Its operations throw ECalendarStoreError when the
 // store is not installed (its module missing or refused included), not running, or there is no
-// session bus. A store object is made, used and freed on one thread (while it lives, a main context
-// of its own is that thread's default).
+// session bus. A store object keeps its one connection to the store for its life and is used by
+// one thread at a time (while an operation runs, a main context of its own is that thread's
+// default); it may be freed on another thread than the one that used it.
 std::unique_ptr<ICalendarStore> CreateDesktopCalendarStore();
+
+// The bytes of the store module that the program file carries (they stay where they are for the
+// life of the process). Set at start-up, before the first store is made.
+void SetCarriedCalendarStoreModule(const void* data, std::size_t size);
 
 }  // namespace ost

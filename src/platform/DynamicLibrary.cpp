@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -107,6 +108,38 @@ bool ElfExportsFunction(const TReadAt& read, std::uint64_t fileSize, std::string
   return false;
 }
 
+std::uint64_t ElfImageEnd(const TReadAt& read, std::uint64_t fileSize) {
+  using Phdr = ElfW(Phdr);
+  Ehdr header{};
+  if (fileSize < sizeof header || !read(0, &header, sizeof header) ||
+      std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != kHostClass ||
+      header.e_ident[EI_DATA] != kHostData)
+    return 0;
+  std::uint64_t end = sizeof header;
+  const auto reach = [&](std::uint64_t offset, std::uint64_t bytes) {
+    if (offset <= UINT64_MAX - bytes) end = std::max(end, offset + bytes);
+  };
+  if (header.e_phnum != 0) {
+    if (header.e_phentsize != sizeof(Phdr) || !InsideFile(header.e_phoff, header.e_phnum, sizeof(Phdr), fileSize))
+      return 0;
+    const std::vector<Phdr> segments = ReadTable<Phdr>(read, header.e_phoff, header.e_phnum);
+    if (segments.empty()) return 0;
+    reach(header.e_phoff, header.e_phnum * sizeof(Phdr));
+    for (const Phdr& segment : segments) reach(segment.p_offset, segment.p_filesz);
+  }
+  if (header.e_shoff != 0 && header.e_shnum != 0) {
+    if (header.e_shentsize != sizeof(Shdr) || header.e_shnum > kMaxElfSections ||
+        !InsideFile(header.e_shoff, header.e_shnum, sizeof(Shdr), fileSize))
+      return 0;
+    const std::vector<Shdr> sections = ReadTable<Shdr>(read, header.e_shoff, header.e_shnum);
+    if (sections.empty()) return 0;
+    reach(header.e_shoff, header.e_shnum * sizeof(Shdr));
+    for (const Shdr& section : sections)
+      if (section.sh_type != SHT_NOBITS) reach(section.sh_offset, section.sh_size);
+  }
+  return end;
+}
+
 TCodeFile::TCodeFile(const std::string& fileName) : fileName_(fileName) {
   const std::size_t slash = fileName.find_last_of('/');
   const std::string folder = slash == std::string::npos ? std::string(".")
@@ -172,9 +205,35 @@ TDynamicLibrary& TDynamicLibrary::operator=(TDynamicLibrary&& o) noexcept {
   return *this;
 }
 
-void TDynamicLibrary::Open(const std::string& path, std::string_view displayName) {
+namespace {
+
+// Whether the library behind Handle is the file at Path (followed to what it names).
+bool HandleIsFile(void* handle, const std::string& path) {
+  struct link_map* map = nullptr;
+  struct stat want {}, got {};
+  if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name || ::stat(path.c_str(), &want) != 0 ||
+      ::stat(map->l_name, &got) != 0)
+    return true;  // nothing to tell them apart by: taken as it is
+  return want.st_dev == got.st_dev && want.st_ino == got.st_ino;
+}
+
+}  // namespace
+
+void TDynamicLibrary::Open(const std::string& given, std::string_view displayName) {
   Close();
+  // The loader answers a name it has seen before with the library it then loaded, without opening
+  // the file. A descriptor path ("/proc/self/fd/7") names another file once the descriptor is closed
+  // and its number given out again, so a second library loaded through that number would come back
+  // as the first: the path is then spelled differently (it names the same file) until the loader
+  // opens the file itself.
+  std::string path = given;
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  constexpr std::string_view kProc = "/proc/";
+  for (int i = 0; handle && path.rfind(kProc, 0) == 0 && !HandleIsFile(handle, given) && i < 16; ++i) {
+    dlclose(handle);
+    path.insert(kProc.size(), "./");
+    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  }
   if (!handle) {
     const char* error = dlerror();
     std::string message = error ? error : path;

@@ -54,6 +54,12 @@ using TReadAt = std::function<bool(std::uint64_t offset, void* buffer, std::size
 bool ElfExportsFunction(const TReadAt& read, std::uint64_t fileSize, std::string_view name,
                         std::string_view displayName);
 
+// Where the ELF image of this system's word size and byte order that Read answers ends in its file
+// of FileSize bytes: the furthest end of its headers, its program and section header tables, its
+// segments and its sections that take bytes. Bytes after it were appended to the image. 0 for a
+// file that is no such image or whose tables cannot be read.
+std::uint64_t ElfImageEnd(const TReadAt& read, std::uint64_t fileSize);
+
 // A file opened for loading as code and checked while open.
 class TCodeFile {
  public:
@@ -88,8 +94,9 @@ class TDynamicLibrary {
   TDynamicLibrary& operator=(const TDynamicLibrary&) = delete;
 
   // Loads Path with every symbol bound now and none made visible to other libraries; its start-up
-  // code runs. Raises EDynamicLibraryError with the loader's message, in which Path is replaced by
-  // DisplayName (when given).
+  // code runs. A descriptor path ("/proc/self/fd/N") always loads the file the descriptor names now,
+  // also where an earlier library was loaded through the same number. Raises EDynamicLibraryError
+  // with the loader's message, in which Path is replaced by DisplayName (when given).
   void Open(const std::string& path, std::string_view displayName = {});
   void Close() noexcept;
   bool IsOpen() const { return handle_ != nullptr; }

@@ -348,6 +348,13 @@ class TSlideShow
   // Why the last read or load did not read a whole document (the error's text); empty after a
   // whole one.
   std::string ReadError;
+  // The first object record the last read dropped (its index in reading order and why); empty when
+  // every record gave its object.
+  std::string FailedObject;
+  // Why a read that answered Flags gave less than the whole document: the read error, or the object
+  // record it dropped; empty for a whole document with every object. The program and the tools take
+  // only such a document: a list that lost a picture would show the wrong one on every later page.
+  std::string WholeDocumentProblem(std::uint32_t flags) const;
   bool Has1028 = false;
   bool PreparedForPlaying = false;
   std::uint8_t PlayAttributes[2] = {0, 0};

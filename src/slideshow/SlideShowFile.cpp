@@ -165,6 +165,7 @@ std::uint32_t TSlideShow::ReadFromStream(TZirpStream& stream) {
   ensureUniqueGUIDs_ = false;
   Has1028 = false;
   ReadError.clear();
+  FailedObject.clear();
   std::uint32_t flags = 0;
   try {
     if (stream.GetFormatType() == kSlideShowFormat) {
@@ -201,6 +202,7 @@ std::uint32_t TSlideShow::ReadFromStream(TZirpStream& stream) {
                 items_->ReadFromStream(stream, context);
                 skip += context.Consumed;
                 if (context.Flags & kListReadFailedObject) flags |= kShowReadFailedObject;
+                if (FailedObject.empty()) FailedObject = context.FailedObject;
                 // A list cut short (damaged, or fewer objects than it counts) is no whole document.
                 if (context.Damaged) throw EZirpError(zeBadFileFormat);
                 break;
@@ -267,6 +269,12 @@ void TSlideShow::ApplyUpgrades(std::int32_t version) {
     if (version < kVersionStoredOrientation)
       if (Ref<IStoredOrientation> oriented = QueryAs<IStoredOrientation>(obj)) oriented->StoreCurrentOrientation();
   }
+}
+
+std::string TSlideShow::WholeDocumentProblem(std::uint32_t flags) const {
+  if (!(flags & kShowReadDocument)) return ReadError.empty() ? std::string(SShowNotRead) : ReadError;
+  if (flags & kShowReadFailedObject) return FailedObject.empty() ? std::string(SShowObjectDropped) : FailedObject;
+  return {};
 }
 
 std::uint32_t TSlideShow::LoadFromStream(TStream& stream) {

@@ -36,6 +36,10 @@ enum : std::int32_t {
   kShowReservedChunkID = 1027,
 };
 
+// Why a read gave less than the whole document when no error text says more.
+inline constexpr const char* SShowNotRead = "die Chunks können nicht gelesen werden";
+inline constexpr const char* SShowObjectDropped = "ein Objekt kann nicht gelesen werden";
+
 // The oldest document version that can be read.
 inline constexpr std::int32_t kOldestShowVersion = 768;
 // The first version whose picture objects store their orientation.

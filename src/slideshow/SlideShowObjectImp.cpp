@@ -12,6 +12,7 @@
 #include "persistence/PluginStreaming.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/StringUtils.h"
+#include "platform/SysUtils.h"
 #include "slideshow/BaseSlideShowObjectProperty.h"
 #include "slideshow/DependencyImp.h"
 #include "slideshow/PathImp.h"
@@ -805,27 +806,31 @@ TClass FindSlideShowObjectClass(std::string_view name) {
 
 void FreeSlideShowObject(TSlideShowObject* obj) noexcept { ReleaseOwnedObject(obj); }
 
-TSlideShowObject* ReadObjectFromStream(IZirpStream& stream, bool* known) {
+TSlideShowObject* ReadObjectFromStream(IZirpStream& stream, bool* known, std::string* error) {
   if (known) *known = false;
+  auto fail = [error](std::string why) -> TSlideShowObject* {
+    if (error) *error = std::move(why);
+    return nullptr;
+  };
   try {
     const std::string name = stream.ReadString();
     if (TOwned<TSlideShowStreamConverter> converter = FindStreamConverter(stream, name)) {
       TSlideShowObject* obj = converter->ReadObject(stream, name);
       if (known) *known = obj != nullptr;
-      return obj;
+      return obj ? obj : fail(Format(SObjectNotConverted, {name}));
     }
     TClass cls = FindSlideShowObjectClass(name);
-    if (!cls) return nullptr;
+    if (!cls) return fail(Format(SUnknownObjectClass, {name}));
     auto* obj = static_cast<TSlideShowObject*>(cls->Create());
-    if (!obj) return nullptr;
+    if (!obj) return fail(Format(SUnknownObjectClass, {name}));
     if (known) *known = true;
     if (!obj->ReadObjectData(stream)) {
       FreeSlideShowObject(obj);
-      return nullptr;
+      return fail(Format(SObjectDataNotRead, {name}));
     }
     return obj;
-  } catch (const std::exception&) {
-    return nullptr;
+  } catch (const std::exception& e) {
+    return fail(e.what());
   }
 }
 

@@ -316,11 +316,17 @@ void UnregisterSlideShowObjectClass(TClass cls);
 // registry; nullptr when neither knows it as a TSlideShowObject class.
 TClass FindSlideShowObjectClass(std::string_view name);
 
+// Why an object record could not be read.
+inline constexpr const char* SUnknownObjectClass = "unbekannte Objektklasse \"%s\"";
+inline constexpr const char* SObjectNotConverted = "das Objekt der Klasse \"%s\" kann nicht umgewandelt werden";
+inline constexpr const char* SObjectDataNotRead = "die Daten des Objekts der Klasse \"%s\" können nicht gelesen werden";
+
 // Reads the class name and makes the object of that class, which reads its data; a registered
 // stream converter that accepts the class name reads the record instead (StreamConverter.h). nullptr
-// for an unknown class or a record that could not be read; Known tells the two apart. The caller owns
-// the object.
-TSlideShowObject* ReadObjectFromStream(IZirpStream& stream, bool* known = nullptr);
+// for an unknown class or a record that could not be read; Known tells the two apart and Error, when
+// given, receives why (the class that is not known, or what could not be read). The caller owns the
+// object.
+TSlideShowObject* ReadObjectFromStream(IZirpStream& stream, bool* known = nullptr, std::string* error = nullptr);
 
 // Frees an object that no list holds (made by Clone or read from a stream).
 void FreeSlideShowObject(TSlideShowObject* obj) noexcept;

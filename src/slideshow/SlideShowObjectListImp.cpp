@@ -7,6 +7,7 @@
 #include "framework/GUIDListImp.h"
 #include "persistence/ZirpStreamWinTypes.h"
 #include "platform/StringUtils.h"
+#include "platform/SysUtils.h"
 #include "slideshow/ClipboardFormats.h"
 #include "slideshow/PlayableSlideShowObject.h"
 
@@ -511,8 +512,12 @@ int TSlideShowObjectList::ReadList(IZirpStream& stream, TObjectListReadContext& 
           TZirpChunkHeader again;
           stream.Seek(pos);
           stream.BeginReadChunk(again);
-          obj = ReadObjectFromStream(stream);
+          std::string why;
+          obj = ReadObjectFromStream(stream, nullptr, &why);
           stream.EndReadChunk();
+          if (!obj && context.FailedObject.empty())
+            context.FailedObject = Format(SObjectRecordNotRead, {std::to_string(context.Records), why});
+          ++context.Records;
         }
         TSlideShowObject* ownerObject = OwnerObject();
         if (obj && ownerObject && QueryAs<ICollage>(ownerObject) && QueryAs<IChapter>(obj)) {
@@ -561,11 +566,14 @@ int TSlideShowObjectList::ReadList(IZirpStream& stream, TObjectListReadContext& 
           TObjectListReadContext child;
           child.Size = header.Size - kChunkHeaderSize;
           child.Consumed = context.Consumed;
+          child.Records = context.Records;
           child.Undo = context.Undo;
           child.AddUpdates = context.AddUpdates;
           const int read = target->ReadList(stream, child, depth + 1);
           passes += std::abs(read);
           context.Consumed = child.Consumed;
+          context.Records = child.Records;
+          if (context.FailedObject.empty()) context.FailedObject = child.FailedObject;
           context.Flags |= child.Flags & kListReadFailedObject;
           if (child.Damaged) throw EZirpError(zeBadFileFormat);
           TSlideShowBase* show = GetSlideShow();

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "framework/ObjectListEvent.h"
@@ -27,6 +28,8 @@ namespace ost {
 
 // Object lists nest at most this deep in a stored document: deeper nesting is damage.
 inline constexpr int kMaxObjectTreeDepth = kMaxPluginTreeDepth;
+// An object record that gave no object: its index in reading order (from 0) and why.
+inline constexpr const char* SObjectRecordNotRead = "das Objekt %s (gezählt ab 0) kann nicht gelesen werden: %s";
 
 // Flags of ReadFromStream.
 enum : std::uint32_t {
@@ -48,6 +51,11 @@ struct TObjectListReadContext {
   std::int32_t Consumed = 0;
   // Out: an error ended reading (damaged chunk, nesting beyond the limit).
   bool Damaged = false;
+  // Object records met so far, in reading order through the nested lists (the index the next one
+  // gets in FailedObject).
+  std::int32_t Records = 0;
+  // Out: the first record that gave no object, its index and why; empty when every record did.
+  std::string FailedObject;
   // With Undo every object read is recorded in the open insert step (with UndoGroup in a group of
   // its own, closed when something was read and cancelled otherwise); with AddUpdates each gets an
   // update record. Both need a document.

@@ -34,6 +34,7 @@
 #include "pages/CalendarEventTools.h"
 #include "pages/PrintWizardPageTemplate.h"
 #include "support/ToolRun.h"
+#include "support/VirtualDisplay.h"
 
 extern char** environ;
 
@@ -77,6 +78,11 @@ class TChild {
   TChild(const TChild&) = delete;
   TChild& operator=(const TChild&) = delete;
   bool Started() const { return pid_ > 0; }
+  // The exit status once ended (128 + the signal for a signal), -1 before.
+  int Status() {
+    if (!Exited() || pid_ <= 0) return -1;
+    return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+  }
   bool Exited() {
     if (pid_ <= 0 || exited_) return true;
     if (::waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
@@ -377,6 +383,92 @@ TEST_F(DesktopCalendarStoreTest, TheStoresAppointmentsAndBirthdaysReachThePage) 
     }
   }
 }
+
+#ifdef OST_PLENWICK
+// The wallpaper files the program wrote under the data folder, by name, with their bytes.
+std::map<std::string, std::string> Wallpapers() {
+  std::map<std::string, std::string> found;
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (!data || !fs::exists(data)) return found;
+  for (const auto& entry : fs::recursive_directory_iterator(data))
+    if (entry.is_regular_file() && entry.path().filename().string().find("Hintergrundbild") != std::string::npos)
+      found[entry.path().string()] = test::ReadFileText(entry.path());
+  return found;
+}
+
+// A copy of the program in a folder of its own, with no store module beside it or above it: it
+// reads the store through the copy of the module its file carries, over one connection for the
+// whole run, and ends with status 0 under the leak checker. Its page shows the store's appointment
+// of this month; with the store stopped the same page is drawn without it, and stderr says why.
+TEST_F(DesktopCalendarStoreTest, ACopyOfTheProgramElsewhereShowsTheStoresAppointments) {
+  ASSERT_NO_FATAL_FAILURE(StartSession());
+  ASSERT_NO_FATAL_FAILURE(StartStore());
+  const test::TToolRun filled = Run(std::string(kPython) + " " + ShellQuoted((kData / "fill_calendar_store.py").string()));
+  ASSERT_EQ(filled.Status, 0) << filled.Err << test::ReadFileText(folder_ / "store.log");
+  ASSERT_NO_FATAL_FAILURE(WriteSample());
+  // An appointment on a day of this month that is not today (today's cell is highlighted anyway).
+  const TCalendarDay today = DecodeCalendarDay(TodayDate());
+  if (today.Year != 2026) GTEST_SKIP() << "the sample is of 2026";
+  char day[16];
+  std::snprintf(day, sizeof day, "2026%02d%02d", today.Month, today.Day == 10 ? 11 : 10);
+  std::ofstream(folder_ / "heute.py")
+      << "import gi\n"
+         "gi.require_version('EDataServer', '1.2')\ngi.require_version('ECal', '2.0')\n"
+         "gi.require_version('ICalGLib', '3.0')\n"
+         "from gi.repository import ECal, EDataServer, ICalGLib\n"
+         "registry = EDataServer.SourceRegistry.new_sync(None)\n"
+         "source = [s for s in registry.list_sources(EDataServer.SOURCE_EXTENSION_CALENDAR)"
+         " if s.get_display_name() == 'Testkalender'][0]\n"
+         "client = ECal.Client.connect_sync(source, ECal.ClientSourceType.EVENTS, 0xFFFFFFFF, None)\n"
+         "text = 'BEGIN:VEVENT\\r\\nUID:monat@test\\r\\nDTSTAMP:20260101T000000Z\\r\\nSUMMARY:Zahnarzt\\r\\n"
+         "DTSTART;VALUE=DATE:"
+      << day << "\\r\\nEND:VEVENT\\r\\n'\n"
+         "client.create_object_sync(ICalGLib.Component.new_from_string(text), ECal.OperationFlags.NONE, None)\n";
+  const test::TToolRun added = Run(std::string(kPython) + " heute.py");
+  ASSERT_EQ(added.Status, 0) << added.Err;
+
+  const test::TVirtualDisplay display(320, 240);
+  if (display.Name().empty()) GTEST_SKIP() << "Xvfb is not installed";
+  fs::create_directories(folder_ / "kopie" / "bin");
+  const fs::path program = folder_ / "kopie" / "bin" / "plenwick";
+  fs::copy_file(OST_PLENWICK, program);
+  std::map<std::string, std::string> env = overrides_;
+  env["DISPLAY"] = display.Name();
+  // The leak checker with the program's own suppressions only: the store's one connection is
+  // released at the end like everything else.
+  env["LSAN_OPTIONS"] = "";
+  const auto run = [&](const std::string& log) {
+    for (const auto& [file, bytes] : Wallpapers()) fs::remove(file);
+    TChild child({program.string(), "-p" + (folder_ / "bilder.qvs").string(), "-t" + (folder_ / "kalender.pwt").string(),
+                  "-n"},
+                 Environment(env), folder_ / log);
+    EXPECT_TRUE(child.Started());
+    std::map<std::string, std::string> written;
+    for (int i = 0; i < 1200 && written.empty() && !child.Exited(); ++i) {
+      std::this_thread::sleep_for(100ms);
+      written = Wallpapers();
+    }
+    // The file is complete once renamed into place; a moment more lets the installing finish.
+    std::this_thread::sleep_for(500ms);
+    written = Wallpapers();
+    child.Stop();
+    EXPECT_EQ(child.Status(), 0) << test::ReadFileText(folder_ / log);
+    return written;
+  };
+  const auto with = run("mit.log");
+  ASSERT_EQ(with.size(), 1u) << test::ReadFileText(folder_ / "mit.log");
+  const std::string withLog = test::ReadFileText(folder_ / "mit.log");
+  EXPECT_EQ(withLog.find("Kalender: "), std::string::npos) << withLog;
+  EXPECT_EQ(withLog.find("ost-calendar-store.so"), std::string::npos) << withLog;
+
+  StopStore();
+  const auto without = run("ohne.log");
+  ASSERT_EQ(without.size(), 1u) << test::ReadFileText(folder_ / "ohne.log");
+  const std::string withoutLog = test::ReadFileText(folder_ / "ohne.log");
+  EXPECT_NE(withoutLog.find("Kalenderspeicher des Desktops ist nicht erreichbar"), std::string::npos) << withoutLog;
+  EXPECT_NE(with.begin()->second, without.begin()->second) << "the appointment is on the page";
+}
+#endif
 
 }  // namespace
 }  // namespace ost

@@ -87,6 +87,37 @@ TEST(ParameterParserTest, AValueSwitchStandingAloneTakesTheNextArgument) {
   EXPECT_FALSE(TParameterParser(TArgs{"/bin/ost", "-t", "/home/u/k.pwt"}).HasSwitch('h'));
 }
 
+TEST(ParameterParserTest, ArgumentsTheProgramDoesNotTakeAreNamed) {
+  using TArgs = std::vector<std::string>;
+  const struct {
+    TArgs Args;
+    bool Packaged;
+    std::string Problem;  // empty: taken
+  } cases[] = {
+      {{"/bin/ost"}, false, ""},
+      {{"/bin/ost", "-p/a b/l.qvs", "/T", "/home/u/k.pwt", "-i", "-N", "-a", "/b", "--help"}, false, ""},
+      {{"/bin/ost", "-l", "de"}, false, ""},
+      {{"/bin/ost", "-lEN"}, false, ""},
+      {{"/bin/ost", "/ldialog"}, true, ""},
+      {{"/bin/ost", "-x"}, false, "unbekanntes Argument \"-x\""},
+      {{"/bin/ost", "-?"}, false, "unbekanntes Argument \"-?\""},
+      {{"/bin/ost", "--version"}, false, "unbekanntes Argument \"--version\""},
+      {{"/bin/ost", "-ia"}, false, "unbekanntes Argument \"-ia\""},
+      {{"/bin/ost", "liste.qvs"}, false, "unbekanntes Argument \"liste.qvs\""},
+      {{"/bin/ost", "-"}, false, "unbekanntes Argument \"-\""},
+      {{"/bin/ost", "-l"}, false, "dem Schalter \"-l\" fehlt sein Wert"},
+      {{"/bin/ost", "-p", "-n"}, false, "dem Schalter \"-p\" fehlt sein Wert"},
+      {{"/bin/ost", "-lXYZ"}, false, "unbekannte Sprache \"XYZ\" (de, en oder DIALOG)"},
+      {{"/bin/ost", "-l", "DEU"}, false, "unbekannte Sprache \"DEU\" (de, en oder DIALOG)"},
+      {{"/bin/ost", "-pfehlt.qvs"}, true,
+       "das Programm bringt Bilderliste und Vorlage mit; \"-pfehlt.qvs\" gilt nur für ein Programm ohne Paket"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args.back());
+    EXPECT_EQ(ProgramArgumentsProblem(TParameterParser(c.Args), c.Packaged), c.Problem);
+  }
+}
+
 TEST(ParameterParserTest, TheProcessParserReadsTheSystemsArgumentsUnlessReplaced) {
   ASSERT_FALSE(GetParameterParser().Arguments().empty());
   EXPECT_NE(GetParameterParser().Arguments()[0].find("test_desktop"), std::string::npos);

@@ -29,6 +29,7 @@
 #include <functional>
 #include <iterator>
 #include <list>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -63,15 +64,20 @@ constexpr TColor32 kPageColor = 0xFF2060A0;
 // A child process with its output in a file, ended (SIGTERM, then SIGKILL) when the test lets go.
 class TChild {
  public:
-  // ReportFd, when not -1, is handed to the child as its descriptor 3.
-  TChild(const std::vector<std::string>& args, const std::string& output, int reportFd = -1) {
+  // ReportFd, when not -1, is handed to the child as its descriptor 3; Errors, when given, takes its
+  // stderr apart from Output.
+  TChild(const std::vector<std::string>& args, const std::string& output, int reportFd = -1,
+         const std::string& errors = "") {
     std::vector<char*> argv;
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (errors.empty())
+      posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    else
+      posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (reportFd >= 0) posix_spawn_file_actions_adddup2(&actions, reportFd, 3);
     if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
@@ -365,6 +371,44 @@ TEST_F(PlenwickProgramTest, WithOneLanguageNoLanguageWindowHoldsTheFirstPage) {
   }
 }
 
+// A list of twelve pictures (package entries, never looked for before the list is taken) with 64
+// bytes overwritten in its middle, from the seventh record's class name on: the loader drops that
+// record, and the list would show the wrong picture on every later page.
+void WriteListDamagedInItsMiddle(const fs::path& folder, const std::string& name) {
+#if defined(OST_QVSTOOL)
+  std::string command = std::string(OST_QVSTOOL) + " create " + name;
+  for (int i = 1; i <= 12; ++i) command += " '|Monat" + std::to_string(i) + ".jpg'";
+  const test::TToolRun run = test::RunTool(folder, command);
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  std::string bytes = ReadFile((folder / name).string());
+  const std::string cls = "\xEF\xBB\xBFTPictureSlideShowObject";
+  std::size_t at = 0;
+  for (int i = 0; i < 7 && at != std::string::npos; ++i) at = bytes.find(cls, i == 0 ? 0 : at + 1);
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at + 3, 64, std::string(64, '\x55'));
+  std::ofstream(folder / name, std::ios::binary | std::ios::trunc) << bytes;
+#else
+  (void)folder;
+  (void)name;
+  GTEST_SKIP() << "qvstool is not built";
+#endif
+}
+
+// A copy of the program at Name with Files of Folder packed behind it.
+void WritePackagedProgram(const fs::path& folder, const std::string& name, const std::string& files) {
+#if defined(OST_PKGTOOL)
+  fs::copy_file(OST_PLENWICK, folder / name, fs::copy_options::overwrite_existing);
+  fs::permissions(folder / name, fs::perms::owner_all);
+  const test::TToolRun run = test::RunTool(folder, std::string(OST_PKGTOOL) + " append " + name + " " + files);
+  ASSERT_EQ(run.Status, 0) << run.Err;
+#else
+  (void)folder;
+  (void)name;
+  (void)files;
+  GTEST_SKIP() << "pkgtool is not built";
+#endif
+}
+
 TEST_F(PlenwickProgramTest, ADamagedDocumentIsNamedAndTheProgramEndsWithStatus1) {
   WriteDocuments();
   StoreLanguageChosen();
@@ -374,29 +418,138 @@ TEST_F(PlenwickProgramTest, ADamagedDocumentIsNamedAndTheProgramEndsWithStatus1)
   std::ofstream(bare, std::ios::binary | std::ios::app) << "EPKG" << std::string(16, '\x7f');
   std::ofstream(Path("kaputt.pwt"), std::ios::binary) << "keine Vorlage";
   std::ofstream(Path("kaputt.qvs"), std::ios::binary) << std::string(64, '\0');
+  ASSERT_NO_FATAL_FAILURE(WriteListDamagedInItsMiddle(folder_, "mitte.qvs"));
+  // The same list packed into the program; and a packed program cut short, which has lost the end
+  // of its package and with it the mark that a package is there.
+  fs::copy_file(Path("mitte.qvs"), Path("bilder-mitte.qvs"));
+  ASSERT_NO_FATAL_FAILURE(WritePackagedProgram(folder_, "plenwick-mitte", "kalender.pwt bilder-mitte.qvs"));
+  ASSERT_NO_FATAL_FAILURE(WritePackagedProgram(folder_, "plenwick-kurz", "kalender.pwt bilder.qvs"));
+  fs::resize_file(Path("plenwick-kurz"), fs::file_size(Path("plenwick-kurz")) - 100);
+  fs::create_directories(Path("ordner.qvs"));
   const struct {
     const char* What;
     std::vector<std::string> Args;
     std::string Named;  // the file the message names
+    const char* Word;   // and what it says of it
   } cases[] = {
-      {"a damaged project", {OST_PLENWICK, "-p" + Path("bilder.qvs"), "-t" + Path("kaputt.pwt"), "-n"}, Path("kaputt.pwt")},
+      {"a damaged project", {OST_PLENWICK, "-p" + Path("bilder.qvs"), "-t" + Path("kaputt.pwt"), "-n"}, Path("kaputt.pwt"),
+       "beschädigt"},
       {"a damaged picture list", {OST_PLENWICK, "-p" + Path("kaputt.qvs"), "-t" + Path("kalender.pwt"), "-n"},
-       Path("kaputt.qvs")},
-      {"a damaged package", {bare, "-n"}, bare},
+       Path("kaputt.qvs"), "beschädigt"},
+      {"a list damaged in its middle", {OST_PLENWICK, "-p" + Path("mitte.qvs"), "-t" + Path("kalender.pwt"), "-n"},
+       Path("mitte.qvs"), "das Objekt 6 (gezählt ab 0) kann nicht gelesen werden"},
+      {"a packed list damaged in its middle", {Path("plenwick-mitte"), "-n"}, "|bilder-mitte.qvs",
+       "das Objekt 6 (gezählt ab 0) kann nicht gelesen werden"},
+      {"a damaged package", {bare, "-n"}, bare, "Das Paket am Ende der Programmdatei"},
+      {"a program file cut short", {Path("plenwick-kurz"), "-n"}, Path("plenwick-kurz"),
+       "Das Paket am Ende der Programmdatei"},
+      {"a missing list", {OST_PLENWICK, "-p" + Path("fehlt.qvs"), "-t" + Path("kalender.pwt"), "-n"}, Path("fehlt.qvs"),
+       "kann nicht gefunden werden"},
+      {"a missing project", {OST_PLENWICK, "-p" + Path("bilder.qvs"), "-t" + Path("fehlt.pwt"), "-n"}, Path("fehlt.pwt"),
+       "kann nicht gefunden werden"},
+      {"a folder as list", {OST_PLENWICK, "-p" + Path("ordner.qvs"), "-t" + Path("kalender.pwt"), "-n"},
+       Path("ordner.qvs"), "Die Datei"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
-    TChild program(c.Args, Path("damaged.log"));
+    const std::string out = Path("damaged.out"), err = Path("damaged.err");
+    TChild program(c.Args, out, -1, err);
     ASSERT_TRUE(program.Started());
     const std::string box = WaitForWindowOf(program);
-    ASSERT_FALSE(box.empty()) << ReadFile(Path("damaged.log"));
+    ASSERT_FALSE(box.empty()) << ReadFile(err);
     ASSERT_EQ(std::system(("xdotool windowfocus " + box).c_str()), 0);
     ASSERT_EQ(std::system("xdotool key Return"), 0);
-    EXPECT_EQ(program.Wait(kRenderWait), std::optional<int>(1)) << ReadFile(Path("damaged.log"));
-    const std::string log = ReadFile(Path("damaged.log"));
-    EXPECT_NE(log.find("\"" + c.Named + "\""), std::string::npos) << log;
-    EXPECT_NE(log.find("beschädigt"), std::string::npos) << log;
+    EXPECT_EQ(program.Wait(kRenderWait), std::optional<int>(1)) << ReadFile(err);
+    // What the box said stands on stderr too.
+    const std::string said = ReadFile(err);
+    EXPECT_NE(said.find("\"" + c.Named + "\""), std::string::npos) << said;
+    EXPECT_NE(said.find(c.Word), std::string::npos) << said;
+    EXPECT_EQ(said.find("Keine Bilderliste angegeben"), std::string::npos) << said;
+    EXPECT_EQ(ReadFile(out), "");
   }
+}
+
+// Arguments the program does not take: one line that says why, the switches, status 2, and nothing
+// written: no autostart entry, no settings.
+TEST_F(PlenwickProgramTest, ArgumentsItDoesNotTakeEndItWithStatus2BeforeAnythingIsWritten) {
+  WriteDocuments();
+  ASSERT_NO_FATAL_FAILURE(WritePackagedProgram(folder_, "plenwick-paket", "kalender.pwt bilder.qvs"));
+  const std::vector<std::string> documents = {"-p" + Path("bilder.qvs"), "-t" + Path("kalender.pwt")};
+  const struct {
+    std::vector<std::string> Args;
+    const char* Named;
+  } cases[] = {
+      {{"-x"}, "\"-x\""},
+      {{"-h"}, "\"-h\""},
+      {{"-?"}, "\"-?\""},
+      {{"--version"}, "\"--version\""},
+      {{"datei.qvs"}, "\"datei.qvs\""},
+      {{"-l", "XYZ"}, "\"XYZ\""},
+      {{"-lXYZ"}, "\"XYZ\""},
+      {{"-l"}, "\"-l\""},
+      {{"-l", "-n"}, "\"-l\""},
+      {{"-nx"}, "\"-nx\""},
+  };
+  // Every file under the configuration folder, by name, with its bytes.
+  const auto configuration = [&] {
+    std::map<std::string, std::string> files;
+    if (fs::exists(home_.ConfigHome()))
+      for (const auto& entry : fs::recursive_directory_iterator(home_.ConfigHome()))
+        if (entry.is_regular_file()) files[entry.path().string()] = ReadFile(entry.path().string());
+    return files;
+  };
+  const auto before = configuration();
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {OST_PLENWICK};
+    args.insert(args.end(), documents.begin(), documents.end());
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    SCOPED_TRACE(args.back());
+    TChild program(args, Path("args.out"), -1, Path("args.err"));
+    EXPECT_EQ(program.Wait(kRenderWait), std::optional<int>(2));
+    const std::string err = ReadFile(Path("args.err"));
+    const std::string first = err.substr(0, err.find('\n'));
+    EXPECT_EQ(first.rfind(std::string(OST_PLENWICK) + ": ", 0), 0u) << err;
+    EXPECT_NE(first.find(c.Named), std::string::npos) << err;
+    EXPECT_NE(err.find("\nAufruf: "), std::string::npos) << err;
+    EXPECT_EQ(ReadFile(Path("args.out")), "");
+  }
+  // A program that carries its documents refuses others rather than ignoring them.
+  for (const char* other : {"-pfehlt.qvs", "-tfehlt.pwt"}) {
+    TChild program({Path("plenwick-paket"), other}, Path("args.out"), -1, Path("args.err"));
+    EXPECT_EQ(program.Wait(kRenderWait), std::optional<int>(2)) << other;
+    const std::string err = ReadFile(Path("args.err"));
+    EXPECT_NE(err.find("bringt Bilderliste und Vorlage mit"), std::string::npos) << err;
+  }
+  EXPECT_FALSE(IsAutoRunSet("\"" + std::string(OST_PLENWICK) + "\""));
+  EXPECT_FALSE(IsAutoRunSet("\"" + Path("plenwick-paket") + "\""));
+  EXPECT_EQ(configuration(), before);
+}
+
+// "-b" is kept like the menu's "Autostart" off: the next plain start writes no entry again; "-a"
+// turns it on again.
+TEST_F(PlenwickProgramTest, SwitchBKeepsAutostartOffForTheNextStarts) {
+  WriteDocuments();
+  StoreLanguageChosen();
+  const std::string command = "\"" + std::string(OST_PLENWICK) + "\"";
+  const auto run = [&](const std::vector<std::string>& extra) {
+    std::vector<std::string> args = {OST_PLENWICK, "-p" + Path("bilder.qvs"), "-t" + Path("kalender.pwt")};
+    args.insert(args.end(), extra.begin(), extra.end());
+    TChild program(args, Path("autostart.log"));
+    ASSERT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + kRenderWait))
+        << ReadFile(Path("autostart.log"));
+    ::kill(program.Pid(), SIGTERM);
+    EXPECT_EQ(program.Wait(kRenderWait), std::optional<int>(0)) << ReadFile(Path("autostart.log"));
+    ASSERT_EQ(std::system("xprop -root -remove _XROOTPMAP_ID"), 0);
+  };
+  ASSERT_NO_FATAL_FAILURE(run({}));
+  EXPECT_TRUE(IsAutoRunSet(command)) << "a plain start writes the entry";
+  ASSERT_NO_FATAL_FAILURE(run({"-b"}));
+  EXPECT_FALSE(IsAutoRunSet(command));
+  ASSERT_NO_FATAL_FAILURE(run({}));
+  EXPECT_FALSE(IsAutoRunSet(command)) << "the plain start after -b";
+  ASSERT_NO_FATAL_FAILURE(run({"-a"}));
+  ASSERT_NO_FATAL_FAILURE(run({}));
+  EXPECT_TRUE(IsAutoRunSet(command)) << "the plain start after -a";
 }
 
 TEST_F(PlenwickProgramTest, HelpPrintsTheSwitchesAndSigtermEndsLikeBeenden) {

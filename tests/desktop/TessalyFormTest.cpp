@@ -589,7 +589,8 @@ TEST_F(TessalyFormTest, ADamagedDocumentIsNamedAndTheStartFails) {
     std::string Message;  // what the box and stderr say
   } cases[] = {
       {"a damaged project", "kalender.pwt", "ZIRP kaputt", Format(SDocumentDamaged, {Path("kalender.pwt")})},
-      {"a damaged picture list", "bilder.qvs", std::string(40, '\0'), Format(SDocumentDamaged, {Path("bilder.qvs")})},
+      {"a damaged picture list", "bilder.qvs", std::string(40, '\0'),
+       Format(SDocumentDamaged, {Path("bilder.qvs")}) + " (Keine Zirp-Datei!)"},
       {"an empty project", "kalender.pwt", "", Format(SDocumentDamaged, {Path("kalender.pwt")})},
       {"a damaged package behind the program", "plenwick", damagedPackage, Format(SPackageDamaged, {ProgramFile()})},
   };
@@ -875,7 +876,8 @@ TEST_F(TessalyFormTest, AFailedSaveIsReportedOnceAndSettingsAreSavedWhenChanged)
     EXPECT_EQ(stored->TessalySettings().PageIndex, 0) << "the page shown at start";
   }
 
-  // The settings folder cannot be made (a file stands where it belongs): the user hears of it once.
+  // The settings folder cannot be made (a file stands where it belongs): the user hears of each
+  // failure once.
   const fs::path hive = GetHiveFileName(HKEY_CURRENT_USER);
   fs::remove_all(hive.parent_path());
   std::ofstream(hive.parent_path().string()) << "eine Datei, wo der Ordner hingehört";
@@ -885,13 +887,60 @@ TEST_F(TessalyFormTest, AFailedSaveIsReportedOnceAndSettingsAreSavedWhenChanged)
   form.ExecuteCommand(TTrayCommand::Autostart);  // the "off" of the user, not saved either
   EXPECT_FALSE(form.SaveSettings());
   const std::string err = testing::internal::GetCapturedStderr();
-  ASSERT_EQ(view_->Balloons.size(), 1u);
-  EXPECT_EQ(view_->Balloons[0].rfind("Die Einstellungen konnten nicht gespeichert werden: ", 0), 0u)
-      << view_->Balloons[0];
-  const size_t said = err.find("Die Einstellungen konnten nicht gespeichert werden");
-  EXPECT_NE(said, std::string::npos) << err;
-  EXPECT_EQ(err.find("Die Einstellungen konnten nicht gespeichert werden", said + 1), std::string::npos) << err;
+  // Each failure once: the settings' (three times) and the autostart choice's.
+  ASSERT_EQ(view_->Balloons.size(), 2u);
+  EXPECT_NE(view_->Balloons[0], view_->Balloons[1]);
+  for (const std::string& balloon : view_->Balloons) {
+    EXPECT_EQ(balloon.rfind("Die Einstellungen konnten nicht gespeichert werden: ", 0), 0u) << balloon;
+    const size_t said = err.find(balloon);
+    EXPECT_NE(said, std::string::npos) << err;
+    EXPECT_EQ(err.find(balloon, said + 1), std::string::npos) << err;
+  }
   fs::remove(hive.parent_path());
+}
+
+// A failure before the icon is shown ("-b" keeps the user's "off", and the settings folder cannot be
+// made) waits for the icon, or comes in a message box where there is no notification area. The same
+// failure again says nothing more; one that differs is said, and so is a failure after a save that
+// succeeded.
+TEST_F(TessalyFormTest, ASaveFailureBeforeTheIconWaitsForItAndASuccessRearmsTheReport) {
+  std::ofstream(ProgramFile()) << "kein Paket";
+  const fs::path hive = GetHiveFileName(HKEY_CURRENT_USER);
+  const auto block = [&] {
+    fs::remove_all(hive.parent_path());
+    std::ofstream(hive.parent_path().string()) << "eine Datei, wo der Ordner hingehört";
+  };
+  const auto unblock = [&] { fs::remove(hive.parent_path()); };
+  const std::string said = "Die Einstellungen konnten nicht gespeichert werden: ";
+  for (const bool area : {true, false}) {
+    SCOPED_TRACE(area ? "with a notification area" : "without one");
+    view_ = Make<TFakeTrayView>();
+    view_->HasNotificationArea = area;
+    block();
+    testing::internal::CaptureStderr();
+    std::vector<std::string> args = DocumentArgs();
+    args.push_back("-b");
+    TPlenwickForm& form = StartForm(args);
+    const std::string err = testing::internal::GetCapturedStderr();
+    std::vector<std::string>& shown = area ? view_->Balloons : view_->Messages;
+    ASSERT_FALSE(shown.empty()) << err;
+    EXPECT_EQ(shown[0].rfind(said, 0), 0u) << shown[0];
+    EXPECT_NE(err.find(said), std::string::npos) << err;
+    if (!area) continue;
+    const std::size_t before = shown.size();
+    EXPECT_FALSE(form.SaveSettings());
+    EXPECT_FALSE(form.SaveSettings());
+    EXPECT_LE(view_->Balloons.size(), before + 1) << "the same failure twice is said once";
+    const std::size_t afterFailures = view_->Balloons.size();
+    unblock();
+    EXPECT_TRUE(form.SaveSettings());
+    block();
+    EXPECT_FALSE(form.SaveSettings());
+    ASSERT_EQ(view_->Balloons.size(), afterFailures + 1) << "a failure after a success is said again";
+    EXPECT_EQ(view_->Balloons.back().rfind(said, 0), 0u);
+    CloseForm();
+  }
+  unblock();
 }
 
 TEST_F(TessalyFormTest, TemporariesOfKilledAutostartWritesAreRemovedAtStart) {

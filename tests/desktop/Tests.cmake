@@ -1,8 +1,10 @@
 # The end-to-end wallpaper test makes its project and picture list with pwttool and qvstool and
-# compares the wallpaper with pwttool's rendering of the same page.
+# compares the wallpaper with pwttool's rendering of the same page; the program tests pack documents
+# into a copy of the program with pkgtool.
 if(EXISTS ${PROJECT_SOURCE_DIR}/tools/CMakeLists.txt)
-  add_dependencies(${name} pwttool qvstool)
-  target_compile_definitions(${name} PRIVATE OST_PWTTOOL="$<TARGET_FILE:pwttool>" OST_QVSTOOL="$<TARGET_FILE:qvstool>")
+  add_dependencies(${name} pwttool qvstool pkgtool)
+  target_compile_definitions(${name} PRIVATE OST_PWTTOOL="$<TARGET_FILE:pwttool>" OST_QVSTOOL="$<TARGET_FILE:qvstool>"
+                                             OST_PKGTOOL="$<TARGET_FILE:pkgtool>")
 endif()
 # The German hyphenation patterns, as the program carries them (calendar texts break with them).
 ost_embed_hyphenation(${name})

@@ -120,6 +120,32 @@ TEST_F(CalendarDynamicEventTreeTest, ReadsTheFoldersItIsToldTo) {
   EXPECT_NE(logged[0].find("Arbeit"), std::string::npos) << logged[0];
 }
 
+// One store for the tree's life: every refresh reads afresh through the connection the first one
+// made, instead of opening a new one per rendering.
+TEST_F(CalendarDynamicEventTreeTest, EveryRefreshReadsThroughTheOneStoreTheFirstMade) {
+  int made = 0;
+  SetCalendarStoreFactory([&] {
+    ++made;
+    return std::make_unique<TFakeStore>(true);
+  });
+  auto tree = Make<TCalendarDynamicEventTree>();
+  for (int i = 0; i < 20; ++i) {
+    tree->RefreshEvents();
+    EXPECT_EQ(Events(*tree).size(), 2u);
+  }
+  EXPECT_EQ(made, 1);
+  // A factory that has no store yet is asked again at the next refresh.
+  made = 0;
+  SetCalendarStoreFactory([&] {
+    ++made;
+    return made < 3 ? std::unique_ptr<ICalendarStore>() : std::make_unique<TFakeStore>(true);
+  });
+  auto later = Make<TCalendarDynamicEventTree>();
+  for (int i = 0; i < 5; ++i) later->RefreshEvents();
+  EXPECT_EQ(made, 3);
+  EXPECT_EQ(Events(*later).size(), 2u);
+}
+
 TEST_F(CalendarDynamicEventTreeTest, WithoutTheStoreTheTreeStaysEmptyAndSaysSoOnce) {
   reachable = false;
   auto tree = Make<TCalendarDynamicEventTree>();

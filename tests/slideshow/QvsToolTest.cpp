@@ -66,11 +66,11 @@ TEST_F(QvsToolTest, DumpsChunksAndTreeOfEachLayout) {
   pluginSet.push_back(7);
   const TCase cases[] = {
       {777,
-       {ChunkOf(1040, pluginSet), ListHead(3), OldRecord(777, "TPlayableSlideShowObject", 1, {4000, -1, 0, ""}),
-        OldRecord(777, "TNobodyKnows", 2, {}), OldRecord(777, "TPlayableSlideShowObject", 3, {2500, -1, 0, "x"})}},
+       {ChunkOf(1040, pluginSet), ListHead(2), OldRecord(777, "TPlayableSlideShowObject", 1, {4000, -1, 0, ""}),
+        OldRecord(777, "TPlayableSlideShowObject", 3, {2500, -1, 0, "x"})}},
       {1281,
-       {ChunkOf(1040, pluginSet), ListHead(3), CurrentRecord("TPlayableSlideShowObject", 0, 1, {4000, -1, 0, ""}),
-        CurrentRecord("TNobodyKnows", 0, 2, {}), CurrentRecord("TPlayableSlideShowObject", 2, 3, {2500, -1, 0, "x"})}},
+       {ChunkOf(1040, pluginSet), ListHead(2), CurrentRecord("TPlayableSlideShowObject", 0, 1, {4000, -1, 0, ""}),
+        CurrentRecord("TPlayableSlideShowObject", 2, 3, {2500, -1, 0, "x"})}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.version);
@@ -78,15 +78,39 @@ TEST_F(QvsToolTest, DumpsChunksAndTreeOfEachLayout) {
     EXPECT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Err, "");
     const std::string expected =
-        "format 1281 version " + std::to_string(c.version) + " chunks 5\n" + ChunkLine(c.chunks, 0, " TPluginSet") +
-        ChunkLine(c.chunks, 1) + ChunkLine(c.chunks, 2) + ChunkLine(c.chunks, 3) + ChunkLine(c.chunks, 4) +
-        "read 17\n"
+        "format 1281 version " + std::to_string(c.version) + " chunks 4\n" + ChunkLine(c.chunks, 0, " TPluginSet") +
+        ChunkLine(c.chunks, 1) + ChunkLine(c.chunks, 2) + ChunkLine(c.chunks, 3) +
+        "read 1\n"
         "objects 2\n"
         "TPlayableSlideShowObject {00000000-0000-0000-0000-000000000001} track 0 duration 4000 file -\n"
         "TPlayableSlideShowObject {00000000-0000-0000-0000-000000000003} track " +
         std::string(c.version < 1024 ? "0" : "2") + " duration 2500 file -\n" +
         "watermarks 0 on 0\n";
     EXPECT_EQ(run.Out, expected);
+  }
+}
+
+// A record of a class this program does not know loses an object: the document is refused with the
+// object's place and its class, in either layout.
+TEST_F(QvsToolTest, ARecordOfAnUnknownClassIsNamedAndTheDocumentRefused) {
+  TDocBytes pluginSet = S("TPluginSet");
+  pluginSet.push_back(7);
+  for (const std::int32_t version : {777, 1281}) {
+    SCOPED_TRACE(version);
+    const auto record = [&](const char* cls, std::uint8_t id, const TPlayableData& fields) {
+      return version < 1024 ? OldRecord(version, cls, id, fields) : CurrentRecord(cls, 0, id, fields);
+    };
+    const std::string file =
+        Write("doc.qvs", Document(version, {ChunkOf(1040, pluginSet), ListHead(3),
+                                            record("TPlayableSlideShowObject", 1, {4000, -1, 0, ""}),
+                                            record("TNobodyKnows", 2, {}),
+                                            record("TPlayableSlideShowObject", 3, {2500, -1, 0, "x"})}));
+    const TToolRun run = Dump(file);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, "qvstool: " + file +
+                           ": damaged: das Objekt 1 (gezählt ab 0) kann nicht gelesen werden: unbekannte Objektklasse "
+                           "\"TNobodyKnows\"\n");
   }
 }
 

@@ -46,6 +46,8 @@ constexpr TRefreshFrameTexts kPlenwickTexts{" Aktualisierung: ", "Beim Start von
 
 // The largest number of minutes whose interval still fits 32 bits of milliseconds.
 constexpr std::int32_t kMaxIntervalMinutes = 35790;
+// Beside the interval's fields.
+constexpr const char* SIntervalBounds = "Das Intervall ist mindestens 1 min lang; Sekunden 0 bis 59.";
 
 }  // namespace
 
@@ -90,6 +92,9 @@ class TTessalyPropertyEditorFrame : public TPropertyEditorFrame {
     panelLayout->addWidget(new QLabel(QStringLiteral("min"), panel_));
     panelLayout->addWidget(seconds_);
     panelLayout->addWidget(new QLabel(QStringLiteral("s"), panel_));
+    // The interval's bounds, said where they apply (on the fields and the row that holds them): a
+    // shorter interval is taken as the least one, and the fields then show it.
+    for (QWidget* boundsShown : {panel_, minutes_, seconds_}) boundsShown->setToolTip(QString::fromUtf8(SIntervalBounds));
     panelLayout->addStretch(1);
     groupLayout->addWidget(panel_);
     layout->addWidget(group);
@@ -150,9 +155,16 @@ class TTessalyPropertyEditorFrame : public TPropertyEditorFrame {
     TTessalyProperties* settings = Settings();
     if (!settings) return;
     // The values the fields hold now (the committing field's last value changes after its event).
-    const auto minutes = static_cast<std::int32_t>(WexoSpinEditOf(minutes_)->GetValue());
-    const auto seconds = static_cast<std::int32_t>(WexoSpinEditOf(seconds_)->GetValue());
-    const std::int32_t interval = minutes * 60000 + seconds * 1000;
+    // Each field within its range, the interval at least the least one; the fields then show
+    // exactly what is stored (a typed 75 s is not left standing beside the 59 s taken).
+    const auto minutes = static_cast<std::int32_t>(
+        std::clamp(WexoSpinEditOf(minutes_)->GetValue(), 0.0, static_cast<double>(kMaxIntervalMinutes)));
+    const auto seconds = static_cast<std::int32_t>(std::clamp(WexoSpinEditOf(seconds_)->GetValue(), 0.0, 59.0));
+    const std::int32_t interval = std::max(kMinRefreshInterval, minutes * 60000 + seconds * 1000);
+    std::int32_t shownMinutes = 0, shownSeconds = 0;
+    SplitRefreshInterval(interval, shownMinutes, shownSeconds);
+    SetSpinEditValueSilently(*WexoSpinEditOf(minutes_), shownMinutes);
+    SetSpinEditValueSilently(*WexoSpinEditOf(seconds_), shownSeconds);
     if (interval == settings->Interval) return;
     settings->Interval = interval;
     DoChange();

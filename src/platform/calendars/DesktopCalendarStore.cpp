@@ -46,21 +46,24 @@ std::string ErrorText(const std::string& what, GError* error) {
 class TDesktopCalendarStore : public ICalendarStore {
  public:
   // The store's client delivers its notifications to the thread's default main context: a context
-  // of the store's own, so that none reaches the main loop of the program's main thread (whose
-  // toolkit may run the process's default context) while this thread uses the objects.
-  TDesktopCalendarStore() : context_(g_main_context_new()) { g_main_context_push_thread_default(context_); }
+  // of the store's own, the default of the calling thread while an operation runs, so that none
+  // reaches the main loop of the program's main thread (whose toolkit may run the process's default
+  // context). The one connection (the registry) serves every operation of the object's life, on
+  // whichever thread uses it at the time.
+  TDesktopCalendarStore() : context_(g_main_context_new()) {}
   ~TDesktopCalendarStore() override {
+    TContextScope scope(context_);
+    scope.Last();
     if (registry_) g_object_unref(registry_);
-    // Notifications still queued are delivered here, on this thread, before the context goes.
+    // Notifications still queued are delivered here before the context goes.
     while (g_main_context_iteration(context_, FALSE)) {
     }
-    g_main_context_pop_thread_default(context_);
-    g_main_context_unref(context_);
   }
   TDesktopCalendarStore(const TDesktopCalendarStore&) = delete;
   TDesktopCalendarStore& operator=(const TDesktopCalendarStore&) = delete;
 
   std::vector<TCalendarStoreFolder> Folders() override {
+    const TContextScope scope(context_);
     Connect();
     std::vector<TCalendarStoreFolder> folders;
     for (const auto& [extension, contacts] :
@@ -82,6 +85,7 @@ class TDesktopCalendarStore : public ICalendarStore {
   }
 
   std::string ReadCalendar(const TCalendarStoreFolder& folder) override {
+    const TContextScope scope(context_);
     ESource* source = Source(folder);
     GError* error = nullptr;
     EClient* client = e_cal_client_connect_sync(source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, kConnectSeconds, nullptr, &error);
@@ -132,6 +136,7 @@ class TDesktopCalendarStore : public ICalendarStore {
   }
 
   std::vector<TCalendarBirthday> ReadBirthdays(const TCalendarStoreFolder& folder) override {
+    const TContextScope scope(context_);
     ESource* source = Source(folder);
     GError* error = nullptr;
     EClient* client = e_book_client_connect_sync(source, kConnectSeconds, nullptr, &error);
@@ -195,6 +200,24 @@ class TDesktopCalendarStore : public ICalendarStore {
     if (!source) throw ECalendarStoreError(folder.UID + ": diesen Ordner gibt es im Kalenderspeicher nicht mehr");
     return source;
   }
+
+  // The store's context as the thread's default for the scope.
+  class TContextScope {
+   public:
+    explicit TContextScope(GMainContext* context) : context_(context) { g_main_context_push_thread_default(context_); }
+    ~TContextScope() {
+      g_main_context_pop_thread_default(context_);
+      if (last_) g_main_context_unref(context_);
+    }
+    TContextScope(const TContextScope&) = delete;
+    TContextScope& operator=(const TContextScope&) = delete;
+    // The context goes with the scope (the store's destructor).
+    void Last() { last_ = true; }
+
+   private:
+    GMainContext* context_;
+    bool last_ = false;
+  };
 
   GMainContext* context_;
   ESourceRegistry* registry_ = nullptr;

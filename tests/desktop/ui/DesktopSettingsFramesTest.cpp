@@ -123,6 +123,43 @@ TEST_F(DesktopSettingsFramesTest, IntervalIsShownAsMinutesAndSecondsAndTypedBack
   EXPECT_EQ(settings->Interval, 45 * 60000 + 31000);
 }
 
+// The fields show what is stored: an interval below the least one shows as the least one as soon
+// as a field is taken, seconds beyond 59 as 59; the fields say the bounds.
+TEST_F(DesktopSettingsFramesTest, TheIntervalsBoundsAreSaidAndTheFieldsShowWhatIsStored) {
+  const struct {
+    const char* Minutes;
+    const char* Seconds;
+    std::int32_t Stored;
+    const char* ShownMinutes;
+    const char* ShownSeconds;
+  } cases[] = {
+      {"0", "0", kMinRefreshInterval, "1", "0"},
+      {"0", "30", 90000, "1", "30"},
+      {"2", "75", 2 * 60000 + 59000, "2", "59"},
+      {"3", "5", 3 * 60000 + 5000, "3", "5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Minutes) + " min " + c.Seconds + " s");
+    TOwned<TTessalyProperties> settings = MakeOwned<TTessalyProperties>();
+    QString minutes, seconds, bounds;
+    EXPECT_TRUE(Edit({{settings.get(), {}}}, [&](QWidget* dialog) {
+      TypeInto(dialog, "MinEdit", c.Minutes);
+      TypeInto(dialog, "SecEdit", c.Seconds);
+      // The focus leaves the seconds: they are taken.
+      dialog->findChild<QWidget*>(QStringLiteral("MinEdit"))->setFocus();
+      QApplication::processEvents();
+      minutes = dialog->findChild<QWidget*>(QStringLiteral("MinEdit"))->findChild<QLineEdit*>()->text();
+      seconds = dialog->findChild<QWidget*>(QStringLiteral("SecEdit"))->findChild<QLineEdit*>()->text();
+      bounds = dialog->findChild<QWidget*>(QStringLiteral("SecEdit"))->toolTip();
+      Press(dialog, "OkBtn");
+    }));
+    EXPECT_EQ(settings->Interval, c.Stored);
+    EXPECT_EQ(minutes.toStdString(), c.ShownMinutes);
+    EXPECT_EQ(seconds.toStdString(), c.ShownSeconds);
+    EXPECT_NE(bounds.toStdString().find("mindestens 1 min"), std::string::npos);
+  }
+}
+
 TEST_F(DesktopSettingsFramesTest, CalendarProgramOffersNoManualModeButKeepsAStoredOne) {
   TOwned<TTessalyProperties> settings = MakeOwned<TTessalyProperties>();
   settings->Mode = kRefreshNever;

@@ -1,0 +1,175 @@
+// A list of twelve pictures as qvstool writes it, damaged where a user's copy gets damaged: bytes
+// overwritten anywhere inside its object records (not only cut short). Every mutant is taken whole,
+// with its twelve pictures, or refused with the reason; none loads with fewer pictures as if nothing
+// were wrong, which would show one month's picture on the next month's page. A sample of the mutants
+// goes through qvstool dump and pwttool layout as well: status 0 only for a list with twelve
+// pictures, otherwise status 1 and one line naming the file.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "slideshow/SlideShow.h"
+#include "support/DocumentMutants.h"
+#include "support/RenderServices.h"
+#include "support/ToolRun.h"
+
+namespace ost {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TDocument;
+
+constexpr int kPictures = 12;
+
+// The top-level objects of a list read from Bytes, or -1 when the loader refuses it; Problem says why.
+int LoadedPictures(const TDocument& bytes, std::string& problem) {
+  TMemoryStream memory;
+  if (!bytes.empty()) memory.WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+  memory.SetPosition(0);
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  problem = show->WholeDocumentProblem(show->LoadFromStream(memory));
+  return problem.empty() ? show->Items()->GetCount() : -1;
+}
+
+class PictureListMutantTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const char* tmp = std::getenv("TMPDIR");
+    folder_ = fs::path(tmp && *tmp ? tmp : "/tmp") / ("picture-list-mutants-" + std::to_string(::getpid()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    classes_.emplace();
+  }
+  void TearDown() override {
+    classes_.reset();
+    fs::remove_all(folder_);
+  }
+  void Write(const std::string& name, const TDocument& bytes) {
+    std::ofstream(folder_ / name, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  // The list of twelve pictures (package entries: the loader never looks for them) and the sample
+  // calendar that pwttool lays out over it.
+  void WriteDocuments() {
+    std::string command = std::string(OST_QVSTOOL) + " create bilder.qvs";
+    for (int i = 1; i <= kPictures; ++i) command += " '|Monat" + std::to_string(i) + ".jpg'";
+    const test::TToolRun created = test::RunTool(folder_, command);
+    ASSERT_EQ(created.Status, 0) << created.Err;
+    ASSERT_EQ(test::RunTool(folder_, std::string(OST_PWTTOOL) + " sample kalender.pwt 2026").Status, 0);
+  }
+  fs::path folder_;
+  // The picture objects and what they are made with, as the program registers them.
+  std::optional<test::TRenderClassesScope> classes_;
+};
+
+TEST_F(PictureListMutantTest, AListIsTakenWithAllItsPicturesOrRefused) {
+  ASSERT_NO_FATAL_FAILURE(WriteDocuments());
+  const std::string text = test::ReadFileText(folder_ / "bilder.qvs");
+  const TDocument original(text.begin(), text.end());
+  std::string problem;
+  ASSERT_EQ(LoadedPictures(original, problem), kPictures) << problem;
+
+  // The object records lie between the list head (the first 1026 chunk) and the writer's chunk at the
+  // end: the overwrites land there, a few bytes to 64 of them, some with zeros, most with noise.
+  std::size_t first = 32, last = original.size();
+  for (std::size_t pos = 32; pos + 12 <= original.size();) {
+    const std::int32_t id = test::WordAt(original, pos + 4), size = test::WordAt(original, pos + 8);
+    if (id == 1026 && first == 32) first = pos;
+    if (id == 1537) last = pos;
+    if (size < 12) break;
+    pos += static_cast<std::size_t>(size);
+  }
+  ASSERT_LT(first + 200, last);
+  std::mt19937 random(49);
+  std::vector<test::TMutant> mutants;
+  while (mutants.size() < 900) {
+    const std::size_t length = std::uniform_int_distribution<std::size_t>(1, 64)(random);
+    const std::size_t at = std::uniform_int_distribution<std::size_t>(first, last - length)(random);
+    const bool zeros = std::uniform_int_distribution<int>(0, 4)(random) == 0;
+    test::TMutant m{original, std::to_string(length) + (zeros ? " zero bytes at " : " bytes at ") + std::to_string(at)};
+    for (std::size_t i = 0; i < length; ++i)
+      m.Bytes[at + i] = zeros ? 0 : static_cast<std::uint8_t>(std::uniform_int_distribution<int>(0, 255)(random));
+    if (m.Bytes != original) mutants.push_back(std::move(m));
+  }
+  while (mutants.size() < 1000) {
+    const std::size_t length = std::uniform_int_distribution<std::size_t>(0, original.size() - 1)(random);
+    mutants.push_back({TDocument(original.begin(), original.begin() + static_cast<std::ptrdiff_t>(length)),
+                       "cut at " + std::to_string(length)});
+  }
+
+  int refused = 0;
+  std::vector<std::size_t> whole;
+  for (std::size_t i = 0; i < mutants.size(); ++i) {
+    const int pictures = LoadedPictures(mutants[i].Bytes, problem);
+    if (pictures < 0) {
+      ++refused;
+      EXPECT_FALSE(problem.empty()) << mutants[i].What;
+    } else {
+      EXPECT_EQ(pictures, kPictures) << mutants[i].What << " loads with fewer pictures and no word";
+      whole.push_back(i);
+    }
+  }
+  // Most overwrites hit something the reader checks; the pictures' own names and numbers it cannot.
+  EXPECT_GT(refused, 500);
+
+  // Through the tools: every 100th mutant and the first few taken whole.
+  for (std::size_t i = 0; i < mutants.size(); ++i) {
+    const auto at = std::find(whole.begin(), whole.end(), i);
+    const bool taken = at != whole.end();
+    if (i % 100 != 0 && !(taken && at - whole.begin() < 4)) continue;
+    Write("mutant.qvs", mutants[i].Bytes);
+    for (const std::string& tool : {std::string(OST_QVSTOOL) + " dump mutant.qvs",
+                                   std::string(OST_PWTTOOL) + " layout kalender.pwt mutant.qvs"}) {
+      const test::TToolRun run = test::RunTool(folder_, tool);
+      SCOPED_TRACE(mutants[i].What + ": " + tool);
+      if (taken) {
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        continue;
+      }
+      EXPECT_EQ(run.Status, 1) << run.Err;
+      EXPECT_EQ(run.Out, "");
+      const std::string prefix = tool.substr(tool.rfind('/') + 1, 7) + ": mutant.qvs: ";
+      EXPECT_EQ(run.Err.rfind(prefix, 0), 0u) << run.Err;
+      EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
+    }
+  }
+}
+
+// A list whose seventh record names a class no program knows: refused, with the object's index and
+// the class named, by the loader and by both tools.
+TEST_F(PictureListMutantTest, AnUnreadableRecordIsNamedByItsIndexAndReason) {
+  ASSERT_NO_FATAL_FAILURE(WriteDocuments());
+  std::string text = test::ReadFileText(folder_ / "bilder.qvs");
+  // Each record begins with its class name (byte count, byte-order mark, UTF-8); the seventh's is
+  // changed to one of the same length.
+  const std::string name = "TPictureSlideShowObject";
+  const std::string stored = std::string(1, static_cast<char>(3 + name.size())) + std::string(3, '\0') + "\xEF\xBB\xBF" + name;
+  std::size_t at = 0;
+  for (int i = 0; i < 7 && at != std::string::npos; ++i) at = text.find(stored, i == 0 ? 0 : at + 1);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at + 7, name.size(), "TNobodyKnowsThisObject!");
+  Write("mutant.qvs", TDocument(text.begin(), text.end()));
+
+  std::string problem;
+  EXPECT_EQ(LoadedPictures(TDocument(text.begin(), text.end()), problem), -1);
+  EXPECT_NE(problem.find("Objekt 6 "), std::string::npos) << problem;
+  EXPECT_NE(problem.find("TNobodyKnowsThisObject!"), std::string::npos) << problem;
+  for (const std::string& tool :
+       {std::string(OST_QVSTOOL) + " dump mutant.qvs", std::string(OST_PWTTOOL) + " layout kalender.pwt mutant.qvs"}) {
+    const test::TToolRun run = test::RunTool(folder_, tool);
+    EXPECT_EQ(run.Status, 1) << tool;
+    EXPECT_NE(run.Err.find("mutant.qvs: "), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("Objekt 6 "), std::string::npos) << run.Err;
+  }
+}
+
+}  // namespace
+}  // namespace ost
