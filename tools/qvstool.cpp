@@ -295,6 +295,10 @@ int Edit(const std::string& fileName, const std::string& indexText) {
   index = std::stoul(indexText);
   // Pictures are opened through the file access and drawn as bitmaps: the page set holds them.
   const TProgramModulesScope modules(TProgramModules::Pages);
+  // The grips, the menu's images and the dialogs' last entries.
+  const TDesignerServicesScope designer;
+  // A save names this program as the writer, as a created document does.
+  SetProductDocumentWriterInfo();
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
   show->SetFileName(std::filesystem::absolute(fileName).lexically_normal().generic_string());
   const std::uint32_t flags = show->LoadFromFile(fileName);
