@@ -48,13 +48,15 @@
 //       A document whose header disagrees with the file (no chunks, another size), whose chunks or
 //       object lists are cut short, or that holds bytes its chunks do not account for is damaged.
 //
-//   qvstool edit FILE INDEX
+//   qvstool edit FILE [INDEX]
 //       Opens the layout designer of the object at INDEX (its place in the dump's object listing,
-//       counting from 0) in a window: drag its points and rectangles, Tab switches a picture between
-//       its movement and its pan-zoom path, Ctrl+Z undoes, Ctrl+S saves FILE (written to a temporary
-//       file beside it and renamed when complete), Escape or closing the window asks before dropping
-//       changes. A picture object opens the designer of its picture part. An object without a
-//       layout designer is an error.
+//       counting from 0; the first object without INDEX) in a window: drag its points and
+//       rectangles, the right button opens the designer's menu (its paths copied and pasted through
+//       the desktop's clipboard), Tab switches a picture between its movement and its pan-zoom path,
+//       Ctrl+Z undoes, Ctrl+S saves FILE (written to a temporary file beside it and renamed when
+//       complete), Escape or closing the window asks before dropping changes. A command that fails
+//       is a message naming it; the window stays with the document. A picture object opens the
+//       designer of its picture part. An object without a layout designer is an error.
 //
 //   qvstool sound FILE...
 //       Prints one line per sound file, as the sound system opens it:
@@ -119,7 +121,7 @@ int Fail(const std::string& message) { return tools::FailLine("qvstool", message
 
 int Usage() {
   return Fail(
-      "usage: qvstool dump FILE | qvstool edit FILE INDEX | qvstool create [--caption TEXT] [--music FILE]... [--watermark PIC] OUT PICTURE... | qvstool sound "
+      "usage: qvstool dump FILE | qvstool edit FILE [INDEX] | qvstool create [--caption TEXT] [--music FILE]... [--watermark PIC] OUT PICTURE... | qvstool sound "
       "FILE... | qvstool frames LIST WxH T1,T2,... OUTPREFIX | qvstool play LIST");
 }
 
@@ -569,7 +571,7 @@ int Frames(const std::string& fileName, const std::string& size, const std::stri
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 2 && args[0] == "dump") return Dump(args[1]);
-  if (args.size() == 3 && args[0] == "edit") return Edit(args[1], args[2]);
+  if ((args.size() == 2 || args.size() == 3) && args[0] == "edit") return Edit(args[1], args.size() == 3 ? args[2] : "0");
   if (args.size() >= 2 && args[0] == "sound") return Sound({args.begin() + 1, args.end()});
   if (args.size() == 2 && args[0] == "play") {
     try {

@@ -50,8 +50,9 @@ void TWexoCxSpinEdit::FireValueChanged() {
 
 std::string TWexoCxSpinEdit::BuildDisplayFormat(std::string_view suffix, int decimals, bool addSpace,
                                                 int integerDigits) const {
+  // The float type's pattern is the first spin edit's; the others have no decimal part.
+  if (IsFloat) return ost::BuildDisplayFormat(suffix, decimals, addSpace, integerDigits);
   std::string format = "," + std::string(static_cast<std::size_t>(std::max(integerDigits, 1)), '0');
-  if (IsFloat) format += "." + std::string(static_cast<std::size_t>(std::max(decimals, 0)), '0');
   if (addSpace) format += ' ';
   format += suffix;
   return format;

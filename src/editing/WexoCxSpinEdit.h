@@ -9,29 +9,16 @@
 
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <string>
 #include <string_view>
+
+#include "editing/WexoSpinEdit.h"
 
 namespace ost {
 
 enum class TCxOnChangeMode : std::uint8_t { ocmReturn, ocmChange, ocmLooseFocus, ocmStep };
 
-class TCxOnChangeModes {
- public:
-  constexpr TCxOnChangeModes() = default;
-  constexpr TCxOnChangeModes(std::initializer_list<TCxOnChangeMode> modes) {
-    for (TCxOnChangeMode mode : modes) bits_ |= Bit(mode);
-  }
-  constexpr bool Has(TCxOnChangeMode mode) const { return (bits_ & Bit(mode)) != 0; }
-  constexpr bool operator==(const TCxOnChangeModes&) const = default;
-
- private:
-  static constexpr std::uint8_t Bit(TCxOnChangeMode mode) {
-    return static_cast<std::uint8_t>(1u << static_cast<unsigned>(mode));
-  }
-  std::uint8_t bits_ = 0;
-};
+using TCxOnChangeModes = TChangeModeSet<TCxOnChangeMode>;
 
 // The spin buttons; steps by the first four (the small and the large steps both ways) count as steps.
 enum class TCxSpinButton : std::uint8_t { Up, Down, FastUp, FastDown, Other };
