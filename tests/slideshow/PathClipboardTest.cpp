@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../framework/ServicesFixture.h"
+#include "editing/MoveRectVisualDesignHelper.h"
 #include "slideshow/ClipboardFormats.h"
 #include "slideshow/PathClipboard.h"
 #include "slideshow/SlideShowObjectListImp.h"
@@ -73,6 +74,30 @@ TEST_F(PathClipboardTest, APayloadThatIsNoPathChangesNothing) {
   clipboard->SetData({{kSlideShowObjectListFormat, {1, 2, 3}}});
   EXPECT_FALSE(ClipboardHasMovementPath(*clipboard));
   EXPECT_FALSE(PasteMovementPath(*clipboard, path));
+}
+
+// The hooks a host sets on an overlay: before a copy the menu offers no paste; a copied path comes back
+// into the overlay's own path over later changes.
+TEST_F(PathClipboardTest, TheHostsHooksCopyAndPasteTheOverlaysPath) {
+  TOwned<TMovementPath> path(New<TMovementPath>());
+  AddKey(*path, 0, 0.25, 0.5, 0);
+  AddKey(*path, 1000, 0.75, 0.5, 0);
+  TOwned<TMoveRectVisualDesignHelper> editor(New<TMoveRectVisualDesignHelper>());
+  editor->SetPath(path.get());
+  const Ref<IPathClipboard> overlay = QueryAs<IPathClipboard>(static_cast<IVisualDesignHelper*>(editor.get()));
+  ASSERT_TRUE(overlay);
+  EXPECT_FALSE(overlay->CanPastePath()) << "no handler yet";
+
+  TPathClipboardHooks hooks;
+  hooks.Connect(overlay.get());
+  EXPECT_FALSE(overlay->CanPastePath()) << "nothing copied yet";
+  overlay->CopyPath();
+  EXPECT_TRUE(overlay->CanPastePath());
+  path->GetKey(1)->SetX(0.1);
+  AddKey(*path, 2000, 0.9, 0.9, 1);
+  overlay->PastePath();
+  ASSERT_EQ(path->GetKeyCount(), 2);
+  EXPECT_EQ(path->GetKey(1)->GetX(), 0.75);
 }
 
 }  // namespace
