@@ -1,15 +1,23 @@
-// What the build-time image tools (make_object_glyphs, make_designer_images) share: writing a file
-// through a temporary beside it, and the C++ source that builds PNG pictures into a program as
-// resources of the program module (type RCDATA), registered by a static initialiser.
+// What the build-time image tools (make_object_glyphs, make_designer_images) share: drawing a PNG
+// picture onto transparency, writing a file through a temporary beside it, the C++ source that builds
+// PNG pictures into a program as resources of the program module (type RCDATA), registered by a
+// static initialiser, and the tools' one run.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "desktop/ProgramModules.h"
+#include "imaging/bitmap/Bitmap32.h"
+#include "platform/codecs/PictureFormats.h"
 
 namespace ost::tools {
 
@@ -49,6 +57,45 @@ inline std::string EmbeddedImagesSource(const TNamedImages& images, const std::s
   }
   source += "  }\n} register" + tag + "s;\n\n}  // namespace\n";
   return source;
+}
+
+// A Width x Height picture that Draw paints onto transparency (the shapes' own alpha stays in the
+// picture), as PNG bytes.
+inline std::vector<std::uint8_t> DrawPng(int width, int height, const std::function<void(TBitmap32&)>& draw) {
+  TBitmap32 bitmap(width, height);
+  bitmap.Clear(0);
+  bitmap.SetCombineMode(cmMerge);
+  draw(bitmap);
+  return CreateGraphicByExtension(".png")->SaveToBytes({bitmap.Bits(), width, height});
+}
+
+// The run of an image tool, "TOOL FOLDER SOURCE.cpp": Draw answers the named pictures (called with the
+// document modules started); each lands in FOLDER as NAME.png to be looked at, and all of them in
+// SOURCE.cpp. Exit status 0, or 1 with a message on standard error.
+inline int RunImageTool(int argc, char** argv, const std::string& tool, const std::string& tag,
+                        const std::function<TNamedImages()>& draw) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s FOLDER SOURCE.cpp\n", tool.c_str());
+    return 1;
+  }
+  try {
+    const std::string folder = argv[1];
+    std::filesystem::create_directories(folder);
+    TNamedImages images;
+    {
+      const TProgramModulesScope modules(TProgramModules::Documents);
+      images = draw();
+    }
+    if (images.empty()) throw std::runtime_error("no pictures to draw");
+    for (const auto& [name, bytes] : images)
+      WriteFileReplacing(folder + "/" + name + ".png",
+                         std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    WriteFileReplacing(argv[2], EmbeddedImagesSource(images, tool, tag));
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s: %s\n", tool.c_str(), error.what());
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace ost::tools

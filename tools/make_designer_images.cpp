@@ -11,23 +11,18 @@
 // The PNG files land in IMAGE_FOLDER to be looked at. Exit status 0 on success, 1 with a message on
 // standard error.
 #include <cmath>
-#include <cstdio>
-#include <exception>
-#include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "EmbeddedImages.h"
-#include "desktop/ProgramModules.h"
 #include "imaging/bitmap/Bitmap32.h"
 #include "imaging/bitmap/Polygons.h"
-#include "platform/codecs/PictureFormats.h"
 
 namespace {
 
 using namespace ost;
-using tools::WriteFileReplacing;
 
 constexpr float kPi = 3.14159265f;
 constexpr TColor32 kBlack = 0xFF000000;
@@ -233,39 +228,13 @@ std::vector<TImage> Images() {
   return images;
 }
 
-std::vector<std::uint8_t> DrawImage(const TImage& image) {
-  TBitmap32 bitmap(image.Width, image.Height);
-  bitmap.Clear(0);
-  // Drawn onto transparency: the shapes' own alpha stays in the picture.
-  bitmap.SetCombineMode(cmMerge);
-  image.Draw(bitmap);
-  return CreateGraphicByExtension(".png")->SaveToBytes({bitmap.Bits(), image.Width, image.Height});
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: make_designer_images IMAGE_FOLDER SOURCE.cpp\n");
-    return 1;
-  }
-  try {
-    const std::string folder = argv[1];
-    std::filesystem::create_directories(folder);
+  return tools::RunImageTool(argc, argv, "make_designer_images", "DesignerImage", [] {
     tools::TNamedImages images;
-    {
-      TProgramModulesScope modules(TProgramModules::Documents);
-      for (const TImage& image : Images()) {
-        images.emplace_back(image.Name, DrawImage(image));
-        const std::vector<std::uint8_t>& bytes = images.back().second;
-        WriteFileReplacing(folder + "/" + image.Name + ".png",
-                           std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-      }
-    }
-    WriteFileReplacing(argv[2], tools::EmbeddedImagesSource(images, "make_designer_images", "DesignerImage"));
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "make_designer_images: %s\n", error.what());
-    return 1;
-  }
-  return 0;
+    for (const TImage& image : Images()) images.emplace_back(image.Name, tools::DrawPng(image.Width, image.Height, image.Draw));
+    return images;
+  });
 }

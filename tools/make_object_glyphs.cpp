@@ -9,25 +9,18 @@
 // here: kinds with a drawing of their own get it, any other kind the common one. The PNG files land
 // in GLYPH_FOLDER to be looked at. Exit status 0 on success, 1 with a message on standard error.
 #include <cmath>
-#include <cstdio>
-#include <exception>
-#include <stdexcept>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "EmbeddedImages.h"
-#include "desktop/ProgramModules.h"
 #include "imaging/bitmap/Bitmap32.h"
 #include "imaging/bitmap/Polygons.h"
-#include "platform/codecs/PictureFormats.h"
 #include "slideshow/SlideShowObjectImp.h"
 
 namespace {
 
 using namespace ost;
-using tools::WriteFileReplacing;
 
 constexpr int kSize = 32;
 constexpr float kPi = 3.14159265f;
@@ -140,44 +133,19 @@ const std::map<std::string, void (*)(TBitmap32&)>& Drawings() {
 }
 
 std::vector<std::uint8_t> DrawGlyph(const std::string& className) {
-  TBitmap32 bitmap(kSize, kSize);
-  bitmap.Clear(0);
-  // Drawn onto transparency: the tile's own alpha stays in the picture.
-  bitmap.SetCombineMode(cmMerge);
   const auto found = Drawings().find(className);
-  (found != Drawings().end() ? found->second : &DrawAnyKind)(bitmap);
-  return CreateGraphicByExtension(".png")->SaveToBytes({bitmap.Bits(), kSize, kSize});
+  return tools::DrawPng(kSize, kSize, found != Drawings().end() ? found->second : &DrawAnyKind);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: make_object_glyphs GLYPH_FOLDER SOURCE.cpp\n");
-    return 1;
-  }
-  try {
-    const std::string folder = argv[1];
-    std::filesystem::create_directories(folder);
-    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> glyphs;
-    {
-      TProgramModulesScope modules(TProgramModules::Documents);
-      const TPlugins& kinds = SlideShowObjectClasses();
-      for (int i = 0; i < kinds.GetCount(); ++i) {
-        const TPluginClass cls = kinds.GetItem(i)->PluginClass();
-        if (!cls) continue;
-        const std::string name = cls->ClassName() + "Glyph";
-        glyphs.emplace_back(name, DrawGlyph(cls->ClassName()));
-        const std::vector<std::uint8_t>& bytes = glyphs.back().second;
-        WriteFileReplacing(folder + "/" + name + ".png",
-                           std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-      }
-    }
-    if (glyphs.empty()) throw std::runtime_error("no object kinds are registered");
-    WriteFileReplacing(argv[2], tools::EmbeddedImagesSource(glyphs, "make_object_glyphs", "Glyph"));
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "make_object_glyphs: %s\n", error.what());
-    return 1;
-  }
-  return 0;
+  return tools::RunImageTool(argc, argv, "make_object_glyphs", "Glyph", [] {
+    tools::TNamedImages glyphs;
+    const TPlugins& kinds = SlideShowObjectClasses();
+    for (int i = 0; i < kinds.GetCount(); ++i)
+      if (const TPluginClass cls = kinds.GetItem(i)->PluginClass())
+        glyphs.emplace_back(cls->ClassName() + "Glyph", DrawGlyph(cls->ClassName()));
+    return glyphs;
+  });
 }
