@@ -49,13 +49,15 @@
 //       one with an object record that gives no object (a class this program does not know, a record
 //       that cannot be read): the line names the object's place in reading order and why.
 //
-//   qvstool edit FILE INDEX
+//   qvstool edit FILE [INDEX]
 //       Opens the layout designer of the object at INDEX (its place in the dump's object listing,
-//       counting from 0) in a window: drag its points and rectangles, Tab switches a picture between
-//       its movement and its pan-zoom path, Ctrl+Z undoes, Ctrl+S saves FILE (written to a temporary
-//       file beside it and renamed when complete), Escape or closing the window asks before dropping
-//       changes. A picture object opens the designer of its picture part. An object without a
-//       layout designer is an error.
+//       counting from 0; the first object without INDEX) in a window: drag its points and
+//       rectangles, the right button opens the designer's menu (its paths copied and pasted through
+//       the desktop's clipboard), Tab switches a picture between its movement and its pan-zoom path,
+//       Ctrl+Z undoes, Ctrl+S saves FILE (written to a temporary file beside it and renamed when
+//       complete), Escape or closing the window asks before dropping changes. A command that fails
+//       is a message naming it; the window stays with the document. A picture object opens the
+//       designer of its picture part. An object without a layout designer is an error.
 //
 //   qvstool sound FILE...
 //       Prints one line per sound file, as the sound system opens it:
@@ -123,7 +125,7 @@ int Fail(const std::string& message) { return tools::FailLine("qvstool", message
 
 int Usage() {
   return Fail(
-      "usage: qvstool dump FILE | qvstool edit FILE INDEX | qvstool create [--caption TEXT] [--music FILE]... [--watermark PIC] OUT PICTURE... | qvstool sound "
+      "usage: qvstool dump FILE | qvstool edit FILE [INDEX] | qvstool create [--caption TEXT] [--music FILE]... [--watermark PIC] OUT PICTURE... | qvstool sound "
       "FILE... | qvstool frames [--texts] LIST WxH T1,T2,... OUTPREFIX | qvstool play LIST");
 }
 
@@ -299,6 +301,10 @@ int Edit(const std::string& fileName, const std::string& indexText) {
   index = std::stoul(indexText);
   // Pictures are opened through the file access and drawn as bitmaps: the page set holds them.
   const TProgramModulesScope modules(TProgramModules::Pages);
+  // The grips, the menu's images and the dialogs' last entries.
+  const TDesignerServicesScope designer;
+  // A save names this program as the writer, as a created document does.
+  SetProductDocumentWriterInfo();
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
   show->SetFileName(std::filesystem::absolute(fileName).lexically_normal().generic_string());
   const std::uint32_t flags = show->LoadFromFile(fileName);
@@ -580,7 +586,7 @@ int Frames(const std::string& fileName, const std::string& size, const std::stri
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 2 && args[0] == "dump") return Dump(args[1]);
-  if (args.size() == 3 && args[0] == "edit") return Edit(args[1], args[2]);
+  if ((args.size() == 2 || args.size() == 3) && args[0] == "edit") return Edit(args[1], args.size() == 3 ? args[2] : "0");
   if (args.size() >= 2 && args[0] == "sound") return Sound({args.begin() + 1, args.end()});
   if (args.size() == 2 && args[0] == "play") {
     try {

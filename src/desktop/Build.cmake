@@ -22,23 +22,38 @@ function(ost_embed_logos target)
                                           DesktopSplashLogo_Intl RCDATA ${OST_LOGO_INTL})
 endfunction()
 
+# Build-time image tools: tools/<tool>.cpp draws its pictures as PNG files into generated/<folder> (to
+# be looked at) and writes generated/<source> that builds them into a program as resources; the object
+# library <library> compiles it for the programs that embed them.
+function(ost_image_tool tool folder source library comment)
+  add_executable(${tool} ${PROJECT_SOURCE_DIR}/tools/${tool}.cpp)
+  target_link_libraries(${tool} PRIVATE ost_desktop)
+  set(output ${PROJECT_BINARY_DIR}/generated/${source})
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND $<TARGET_FILE:${tool}> ${PROJECT_BINARY_DIR}/generated/${folder} ${output}
+    DEPENDS ${tool}
+    COMMENT "${comment}"
+    VERBATIM)
+  add_library(${library} OBJECT ${output})
+  target_include_directories(${library} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+endfunction()
+
 # The object kinds' glyphs travel inside the program as the PNG resources "<class name>Glyph".
-# tools/make_object_glyphs.cpp draws one for every kind the document modules register and writes the
-# source that builds them in; a program that shows object glyphs takes it with
-# ost_embed_object_glyphs(<target>).
-add_executable(make_object_glyphs ${PROJECT_SOURCE_DIR}/tools/make_object_glyphs.cpp)
-target_link_libraries(make_object_glyphs PRIVATE ost_desktop)
-set(OST_OBJECT_GLYPHS_SOURCE ${PROJECT_BINARY_DIR}/generated/ObjectGlyphs.cpp)
-add_custom_command(
-  OUTPUT ${OST_OBJECT_GLYPHS_SOURCE}
-  COMMAND $<TARGET_FILE:make_object_glyphs> ${PROJECT_BINARY_DIR}/generated/glyphs ${OST_OBJECT_GLYPHS_SOURCE}
-  DEPENDS make_object_glyphs
-  COMMENT "Drawing the object kinds' glyphs"
-  VERBATIM)
-add_library(ost_object_glyphs OBJECT ${OST_OBJECT_GLYPHS_SOURCE})
-target_include_directories(ost_object_glyphs PRIVATE ${PROJECT_SOURCE_DIR}/src)
+# tools/make_object_glyphs.cpp draws one for every kind the document modules register; a program that
+# shows object glyphs takes them with ost_embed_object_glyphs(<target>).
+ost_image_tool(make_object_glyphs glyphs ObjectGlyphs.cpp ost_object_glyphs "Drawing the object kinds' glyphs")
 
 function(ost_embed_object_glyphs target)
   # The objects go into the program itself: their registration runs as a static initialiser.
   target_sources(${target} PRIVATE $<TARGET_OBJECTS:ost_object_glyphs>)
+endfunction()
+
+# The layout designer's grips, lock and menu images travel inside the programs that open the designer
+# as PNG resources under the names the designer looks up, drawn by tools/make_designer_images.cpp; such
+# a program takes them with ost_embed_designer_images(<target>).
+ost_image_tool(make_designer_images designer DesignerImages.cpp ost_designer_images "Drawing the layout designer's images")
+
+function(ost_embed_designer_images target)
+  target_sources(${target} PRIVATE $<TARGET_OBJECTS:ost_designer_images>)
 endfunction()

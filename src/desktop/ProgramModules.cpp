@@ -5,7 +5,9 @@
 #include "desktop/RegisterTessalyInterfaces.h"
 #include "desktop/SingleInstance.h"
 #include "desktop/WallpaperSetter.h"
+#include "editing/ImageListImp.h"
 #include "editing/ImageListInt.h"
+#include "editing/TemporaryClipboardImp.h"
 #include "framework/AfterInitialization.h"
 #include "framework/LanguageInterface.h"
 #include "framework/Plugins.h"
@@ -140,6 +142,10 @@ void FinalizePageModules() {
 struct TStartCounts {
   int Documents = 0;
   int Pages = 0;
+  int Designer = 0;
+  // What the designer's start registered itself (and so takes back).
+  bool DesignerImages = false;
+  bool DesignerStore = false;
 };
 
 TStartCounts& StartCounts() {
@@ -155,6 +161,8 @@ void InitWholeProgram() {
   RegisterTessalyInterfaces();
   InitProgramPropertiesModule();
   InitTempPropertiesModule();
+  // The layout designer's dialogs keep their last entries here for the session.
+  RegisterTemporaryClipboardService();
   InitExternalPluginsModule();
   InitDocumentModules();
   InitPageModules();
@@ -223,6 +231,36 @@ void FinalizeProgramModules(TProgramModules set) {
     FreeAfterInitialization();
     ReleaseUnregisterHooks();
     FreeInterfaceFactories();
+  }
+}
+
+void InitDesignerServices() {
+  TStartCounts& counts = StartCounts();
+  if (counts.Designer++ > 0) return;
+  const Ref<IInterfaceFactory> factory = GetInterfaceFactory();
+  counts.DesignerImages = !factory->TryGet<IBaseImageList>();
+  if (counts.DesignerImages) RegisterImageListService();
+  counts.DesignerStore = !factory->TryGet<ITemporaryClipboard>();
+  if (counts.DesignerStore) RegisterTemporaryClipboardService();
+}
+
+void FinalizeDesignerServices() {
+  TStartCounts& counts = StartCounts();
+  if (counts.Designer == 0 || --counts.Designer > 0 || !InterfaceFactoryAssigned()) return;
+  const Ref<IInterfaceFactory> factory = GetInterfaceFactory();
+  if (counts.DesignerImages) {
+    if (Ref<IBaseImageList> images = factory->TryGet<IBaseImageList>()) images->Clear();
+    factory->Unregister(IBaseImageList::IID);
+  }
+  if (counts.DesignerStore) factory->Unregister(ITemporaryClipboard::IID);
+  counts.DesignerImages = counts.DesignerStore = false;
+}
+
+TDesignerServicesScope::~TDesignerServicesScope() {
+  try {
+    FinalizeDesignerServices();
+  } catch (...) {
+    // The services stay registered until the factories go.
   }
 }
 

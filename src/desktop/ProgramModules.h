@@ -44,6 +44,24 @@ void InitProgramModules(TProgramModules set = TProgramModules::Program);
 // factories go last. A nested start only gives back its count.
 void FinalizeProgramModules(TProgramModules set = TProgramModules::Program);
 
+// The layout designer's services in a process that opens it without the program's set (qvstool edit),
+// on top of a started document or page set: the image list the grips, the menu and the tool bars draw
+// from (its images loaded from the program's resources on first use) and the temporary clipboard the
+// designer's dialogs keep their last entries in. A service the factory already holds is kept. The
+// desktop clipboard is the window's business (it needs the toolkit's application object). Calls nest.
+void InitDesignerServices();
+// Empties the image list and lets go of the services InitDesignerServices registered.
+void FinalizeDesignerServices();
+
+// InitDesignerServices for the life of the scope.
+class TDesignerServicesScope {
+ public:
+  TDesignerServicesScope() { InitDesignerServices(); }
+  ~TDesignerServicesScope();
+  TDesignerServicesScope(const TDesignerServicesScope&) = delete;
+  TDesignerServicesScope& operator=(const TDesignerServicesScope&) = delete;
+};
+
 // InitProgramModules(Set) for the life of the scope.
 class TProgramModulesScope {
  public:

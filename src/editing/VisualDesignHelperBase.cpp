@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "editing/ImageListInt.h"
+#include "editing/VisualDesignSceneObjects.h"
 #include "framework/InterfaceFactoryInt.h"
 #include "imaging/Bitmap32Tools.h"
 #include "imaging/bitmap/Blend.h"
@@ -120,22 +121,9 @@ void TVisualDesignHelperBase::NotifyKindChange(std::uint16_t kind, bool signific
 
 void TVisualDesignHelperBase::PaintIcons(const Ref<IBitmap32>& target, TPoint pos, std::span<const std::string> names) {
   if (!target) return;
-  const Ref<IBaseImageList> images = GetInterfaceFactory()->TryGet<IBaseImageList>();
-  if (!images) return;
   TPoint pen{pos.X + 2, pos.Y + 2};
   for (const std::string& name : names) {
-    if (name.empty()) continue;
-    Ref<IInterface> image;
-    images->GetImageByName(name, image);
-    Ref<IBitmap32> bitmap = image ? image.As<IBitmap32>() : nullptr;
-    if (!image) {
-      try {
-        bitmap = LoadBitmap32FromResource(HInstance(), name, "PNG", dmBlend);
-      } catch (const Exception&) {
-        bitmap = nullptr;  // a resource that does not decode is a missing image
-      }
-      if (bitmap) images->Add(bitmap.As<IInterface>(), name);
-    }
+    const Ref<IBitmap32> bitmap = GetGripImage(name);
     if (!bitmap) continue;
     target->Draw(pen.X, pen.Y, bitmap);
     pen.X += bitmap->GetWidth() + 2;

@@ -57,6 +57,14 @@ const TDesignMenuItem* FindIn(const std::vector<TDesignMenuItem>& items, const s
   return nullptr;
 }
 
+const TDesignMenuItem* FindCommandIn(const std::vector<TDesignMenuItem>& items, TDesignMenuCommand command) {
+  for (const TDesignMenuItem& item : items) {
+    if (!item.Separator && item.Items.empty() && item.Command == command) return &item;
+    if (const TDesignMenuItem* found = FindCommandIn(item.Items, command)) return found;
+  }
+  return nullptr;
+}
+
 // Apply First, then Second.
 TMatrix4 Then(const TMatrix4& first, const TMatrix4& second) {
   TMatrix4 r;
@@ -124,6 +132,10 @@ TDesignMenuItem* TVisualDesignHelperDummyForm::Item(const std::string& name) {
 
 const TDesignMenuItem* TVisualDesignHelperDummyForm::FindItem(const std::string& name) const {
   return FindIn(items_, name);
+}
+
+const TDesignMenuItem* TVisualDesignHelperDummyForm::FindCommand(TDesignMenuCommand command) const {
+  return command == C::None ? nullptr : FindCommandIn(items_, command);
 }
 
 void TVisualDesignHelperDummyForm::Attach(IVisualDesignHelper* overlay) {

@@ -93,6 +93,8 @@ class TVisualDesignHelperDummyForm {
   const std::vector<TDesignMenuItem>& GetItems() const { return items_; }
   // The item of that name anywhere in the menu; nullptr when none.
   const TDesignMenuItem* FindItem(const std::string& name) const;
+  // The item that runs Command; nullptr when none does.
+  const TDesignMenuItem* FindCommand(TDesignMenuCommand command) const;
   // Runs the command on the attached overlay; nothing without a rectangle editor (the clipboard
   // commands need only the overlay).
   void Execute(TDesignMenuCommand command);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -17,20 +18,22 @@ namespace ost {
 
 enum class TOnChangeMode : std::uint8_t { ocmReturn, ocmChange, ocmLooseFocus };
 
-// A set of change modes.
-class TOnChangeModes {
+// A set of change modes (of an enumeration of at most eight values).
+template <class TMode>
+class TChangeModeSet {
  public:
-  constexpr TOnChangeModes() = default;
-  constexpr TOnChangeModes(std::initializer_list<TOnChangeMode> modes) {
-    for (TOnChangeMode mode : modes) bits_ |= Bit(mode);
+  constexpr TChangeModeSet() = default;
+  constexpr TChangeModeSet(std::initializer_list<TMode> modes) {
+    for (TMode mode : modes) bits_ |= Bit(mode);
   }
-  constexpr bool Has(TOnChangeMode mode) const { return (bits_ & Bit(mode)) != 0; }
-  constexpr bool operator==(const TOnChangeModes&) const = default;
+  constexpr bool Has(TMode mode) const { return (bits_ & Bit(mode)) != 0; }
+  constexpr bool operator==(const TChangeModeSet&) const = default;
 
  private:
-  static constexpr std::uint8_t Bit(TOnChangeMode mode) { return static_cast<std::uint8_t>(1u << static_cast<unsigned>(mode)); }
+  static constexpr std::uint8_t Bit(TMode mode) { return static_cast<std::uint8_t>(1u << static_cast<unsigned>(mode)); }
   std::uint8_t bits_ = 0;
 };
+using TOnChangeModes = TChangeModeSet<TOnChangeMode>;
 
 enum class TSpinValueType : std::uint8_t { vtInteger, vtFloat, vtHex };
 

@@ -26,6 +26,7 @@
 #include "framework/FileReferencesInt.h"
 #include "persistence/PropertyImp.h"
 #include "slideshow/BaseExtBitmapSlideShowObject.h"
+#include "slideshow/BitmapPreviewEditor.h"
 
 namespace ost {
 
@@ -137,6 +138,15 @@ class TParticleSlideShowObjectProperty
   bool Compare(const Ref<IInterface>& other) override;
 };
 
+// The particle object's layout designer: the picture objects' editor, whose pan-mode option tells the
+// host that the pan/zoom path is offered.
+class TParticleObjectPreviewEditor : public TBaseExtBitmapPreviewEditor {
+  OST_CLASS(TParticleObjectPreviewEditor, TBaseExtBitmapPreviewEditor)
+
+ public:
+  std::int32_t GetPanModeOption() override { return 1; }
+};
+
 class TParticleSlideShowObject
     : public Implements<TBaseExtBitmapSlideShowObject, IParticleSlideShowObjectProperties, IFileReferencesEx> {
   OST_CLASS(TParticleSlideShowObject, TBaseExtBitmapSlideShowObject)
@@ -227,6 +237,7 @@ class TParticleSlideShowObject
   float Diagonal() const { return diagonal_; }
 
   bool PrepareBitmap(const Ref<IBitmap32>& target) override;
+  TVisualDesignHelperBase* CreatePreviewEditor() override { return New<TParticleObjectPreviewEditor>(); }
   // Every particle at its place in the current rectangle of Target, scaled to the area; the
   // placeholder without particles.
   bool PaintTo(const Ref<IBitmap32>& target) override;

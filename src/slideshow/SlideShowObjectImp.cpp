@@ -304,7 +304,11 @@ TSlideShowObject* TSlideShowObject::CloneWithChildren() {
 bool TSlideShowObject::WriteToStream(IZirpStream& stream) {
   try {
     TWriteSubChunkScope chunk(stream);
-    const bool ok = metaData_->SaveToZirpStream(stream, true);
+    // The object stores the metadata it was read with or was given; what a question (the picture's
+    // orientation while drawing, a tag) read from its file on demand stays out, so that a save after
+    // an edit writes what the document holds.
+    const bool ok = metaData_->LoadedOnDemand() ? TMetaData::SaveEmptyToZirpStream(stream)
+                                                : metaData_->SaveToZirpStream(stream, true);
     stream.WriteByte(enabled_ ? 1 : 0);
     stream.WriteInteger(track_);
     WriteStreamGUID(stream, guid_);

@@ -633,8 +633,12 @@ void TSlideShowUndoList::RecalcStartTimes() {
   root->CollectObjects(all);
   for (TSlideShowObject* obj : all)
     if (Ref<IPlayable> playable = QueryAs<IPlayable>(obj)) playable->InvalidateStartTime();
+  // Only the show start times that were known are brought up to date: one never computed (-1, as
+  // documents store it until a run computes it) stays unknown, so an undo leaves the records of the
+  // objects it did not touch as they were.
   for (TSlideShowObject* obj : all)
-    if (Ref<IPlayable> playable = QueryAs<IPlayable>(obj)) playable->SetShowStartTime(playable->CalcShowStartTime());
+    if (Ref<IPlayable> playable = QueryAs<IPlayable>(obj); playable && playable->GetShowStartTime() != -1)
+      playable->SetShowStartTime(playable->CalcShowStartTime());
 }
 
 // ---- the objects' facade

@@ -60,6 +60,19 @@ TEST(ParticleBorderTest, TheDistanceToTheBorderFollowsTheDirection) {
   for (const TCase& c : cases) EXPECT_NEAR(DistanceToSquareBorder(c.angle, c.x, c.y), c.distance, 1e-6) << c.why;
 }
 
+// The layout designer of a particle object offers the pan/zoom path beside the movement path.
+TEST_F(ParticleSlideShowObjectTest, ItsLayoutDesignerOffersThePanZoomPath) {
+  TOwned<TParticleSlideShowObject> obj = MakeOwned<TParticleSlideShowObject>();
+  const Ref<IVisualDesignHelper> editor = obj->GetPreviewEditor();
+  ASSERT_TRUE(editor);
+  const Ref<IPanZoomHelper> pan = QueryAs<IPanZoomHelper>(editor.get());
+  ASSERT_TRUE(pan);
+  EXPECT_EQ(pan->GetPanModeOption(), 1);
+  pan->SetPanMode(true);
+  EXPECT_TRUE(pan->GetPanMode());
+  obj->ClosePreviewEditor();
+}
+
 TEST_F(ParticleSlideShowObjectTest, ANewObjectHasTheDefaultsAndPreparesWithoutFiles) {
   TOwned<TParticleSlideShowObject> obj = MakeOwned<TParticleSlideShowObject>();
   EXPECT_EQ(obj->GetCount(), 20);

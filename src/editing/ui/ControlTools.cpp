@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QSignalBlocker>
 #include <QWidget>
 
@@ -64,6 +65,24 @@ void SetControlEnabledRecursive(QWidget* control, bool enabled) {
   if (!control) return;
   TWidgetNode node(control);
   ost::SetControlEnabledRecursive(node, enabled);
+}
+
+bool RunGuarded(QWidget* owner, const std::string& what, const std::function<void()>& action) {
+  std::string reason;
+  try {
+    action();
+    return true;
+  } catch (const std::exception& e) {
+    reason = e.what();
+  } catch (...) {
+    reason = "?";
+  }
+  QString name = QString::fromStdString(what);
+  // "&&" stands for one ampersand, a single "&" marks the access key.
+  name.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QLatin1Char('\x01'), QLatin1Char('&'));
+  QMessageBox::critical(owner, QString::fromUtf8(kCommandFailedCaption),
+                        QString::fromUtf8(kCommandFailedMessage).arg(name, QString::fromStdString(reason)));
+  return false;
 }
 
 }  // namespace ost

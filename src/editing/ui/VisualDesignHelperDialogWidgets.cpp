@@ -17,7 +17,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "editing/FormPlacement.h"
 #include "editing/VisualDesignHelperManualTypeIn.h"
@@ -172,11 +174,15 @@ namespace {
 
 using TModel = TVisualDesignHelperManualTypeInModel;
 
+// The window's texts.
+constexpr const char* kManualEntryCaption = "Layoutdesigner - Manuelle Eingabe";
+constexpr const char* kManualEntryName = "Manuelle Eingabe";
+
 class TManualTypeInWindow : public QWidget {
  public:
   explicit TManualTypeInWindow(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("VisualDesignHelperManualTypeIn"));
-    setWindowTitle(Text("Layoutdesigner - Manuelle Eingabe"));
+    setWindowTitle(Text(kManualEntryCaption));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(318, 333);
 
@@ -265,21 +271,32 @@ class TManualTypeInWindow : public QWidget {
     layout->addStretch();
     layout->addWidget(edges);
 
+    // Every entry reaches the editor guarded: a failure is a message, and the window stays.
+    const auto guarded = [this](std::function<void()> action) {
+      return [this, action = std::move(action)] { RunGuarded(this, kManualEntryName, action); };
+    };
     for (int id = 0; id < TModel::kEditCount; ++id) {
       TWexoSpinEdit* edit = WexoSpinEditOf(edits_[id]);
       const auto editId = static_cast<TModel::TEditId>(id);
-      edit->OnChange = [this, edit, editId] { model_.EditChanged(editId, edit->GetValue()); };
+      edit->OnChange = guarded([this, edit, editId] { model_.EditChanged(editId, edit->GetValue()); });
     }
-    connect(itemCombo_, &QComboBox::currentIndexChanged, this, [this](int index) { model_.ItemChanged(index); });
-    connect(up, &QToolButton::clicked, this, [this] { model_.ItemUp(); });
-    connect(down, &QToolButton::clicked, this, [this] { model_.ItemDown(); });
-    connect(sizeMode_, &QComboBox::currentIndexChanged, this, [this](int index) { model_.SizeModeChanged(index); });
-    connect(edgeType_, &QComboBox::currentIndexChanged, this, [this](int index) { model_.EdgeTypeChanged(index); });
-    connect(relative_, &QCheckBox::toggled, this, [this](bool on) { model_.SetRelativeInput(on); });
-    connect(accuracy_, &QCheckBox::toggled, this, [this](bool on) { model_.SetHighAccuracy(on); });
+    connect(itemCombo_, &QComboBox::currentIndexChanged, this,
+            [this, guarded](int index) { guarded([this, index] { model_.ItemChanged(index); })(); });
+    connect(up, &QToolButton::clicked, this, guarded([this] { model_.ItemUp(); }));
+    connect(down, &QToolButton::clicked, this, guarded([this] { model_.ItemDown(); }));
+    connect(sizeMode_, &QComboBox::currentIndexChanged, this,
+            [this, guarded](int index) { guarded([this, index] { model_.SizeModeChanged(index); })(); });
+    connect(edgeType_, &QComboBox::currentIndexChanged, this,
+            [this, guarded](int index) { guarded([this, index] { model_.EdgeTypeChanged(index); })(); });
+    connect(relative_, &QCheckBox::toggled, this,
+            [this, guarded](bool on) { guarded([this, on] { model_.SetRelativeInput(on); })(); });
+    connect(accuracy_, &QCheckBox::toggled, this,
+            [this, guarded](bool on) { guarded([this, on] { model_.SetHighAccuracy(on); })(); });
 
     // The display follows once the editor's change is complete, as a queued call bound to the window.
-    model_.OnPostRefresh = [this] { QTimer::singleShot(0, this, [this] { model_.Refresh(); }); };
+    model_.OnPostRefresh = [this, guarded] {
+      QTimer::singleShot(0, this, guarded([this] { model_.Refresh(); }));
+    };
     model_.OnChanged = [this] { ShowState(); };
     ShowState();
   }

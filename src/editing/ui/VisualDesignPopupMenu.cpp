@@ -12,8 +12,9 @@
 #include <memory>
 #include <utility>
 
-#include "editing/ImageListInt.h"
+#include "editing/VisualDesignSceneObjects.h"
 #include "editing/ui/BarPopupMenu.h"
+#include "editing/ui/ControlTools.h"
 #include "editing/ui/VisualDesignHelperDialogWidgets.h"
 #include "framework/InterfaceFactoryInt.h"
 #include "imaging/Bitmap32Tools.h"
@@ -28,22 +29,8 @@ QIcon MenuIcon(std::int32_t imageIndex) {
   if (imageIndex < 0 || imageIndex >= static_cast<std::int32_t>(std::size(kVisualDesignMenuImageNames)) ||
       !InterfaceFactoryAssigned())
     return {};
-  const Ref<IBaseImageList> images = GetInterfaceFactory()->TryGet<IBaseImageList>();
-  if (!images) return {};
-  const std::string name = kVisualDesignMenuImageNames[imageIndex];
-  Ref<IInterface> image;
-  images->GetImageByName(name, image);
-  Ref<IBitmap32> bitmap = QueryAs<IBitmap32>(image.get());
-  if (!image) {
-    // As the overlay's icons: a name the service lacks comes from the program's PNG resource of
-    // that name and is kept in the service.
-    try {
-      bitmap = LoadBitmap32FromResource(HInstance(), name, "PNG", dmBlend);
-    } catch (const Exception&) {
-      bitmap = nullptr;  // a resource that does not decode is a missing image
-    }
-    if (bitmap) images->Add(bitmap.As<IInterface>(), name);
-  }
+  // As the overlay's icons: from the image service, a name it lacks from the program's resource.
+  const Ref<IBitmap32> bitmap = GetGripImage(kVisualDesignMenuImageNames[imageIndex]);
   if (!bitmap || bitmap->GetWidth() <= 0 || bitmap->GetHeight() <= 0) return {};
   // Our pixels are 32-bit ARGB words, not premultiplied: the toolkit's ARGB32 format.
   const QImage view(reinterpret_cast<const uchar*>(bitmap->GetBits()), bitmap->GetWidth(), bitmap->GetHeight(),
@@ -91,6 +78,12 @@ void AddItems(QMenu* menu, const std::vector<TDesignMenuItem>& items, TDesignMen
 
 }  // namespace
 
+bool ExecuteVisualDesignCommand(TVisualDesignHelperDummyForm& form, TDesignMenuCommand command, QWidget* owner) {
+  if (command == TDesignMenuCommand::None) return true;
+  const TDesignMenuItem* item = form.FindCommand(command);
+  return RunGuarded(owner, item ? item->Caption : std::string(), [&form, command] { form.Execute(command); });
+}
+
 void BuildVisualDesignMenu(QMenu* menu, const TVisualDesignHelperDummyForm& form, TDesignMenuCommand* chosen) {
   AddItems(menu, form.GetItems(), chosen);
 }
@@ -121,7 +114,7 @@ void ShowVisualDesignPopupMenu(IVisualDesignHelper* designer, const QPoint& glob
     BuildVisualDesignMenu(&menu, form, &chosen);
     menu.exec(globalPos);
   }
-  if (chosen != TDesignMenuCommand::None) form.Execute(chosen);
+  ExecuteVisualDesignCommand(form, chosen, parent);
 }
 
 namespace {
@@ -174,13 +167,13 @@ void InstallVisualDesignPopupMenu(QWidget* parent) {
   // the menu; without an overlay nothing shows.
   // (What the command needs is held in locals: a host that goes while its menu is open takes this
   // handler with it.)
-  bar->OnShow = [show = bar->OnShow, chosen](std::int32_t x, std::int32_t y) {
+  bar->OnShow = [show = bar->OnShow, chosen, owner](std::int32_t x, std::int32_t y) {
     if (!GetVisualDesignDummyForm().GetOverlay()) return;
     const std::function<void(std::int32_t, std::int32_t)> run = show;
     const std::shared_ptr<TDesignMenuCommand> choice = chosen;
     run(x, y);
     const TDesignMenuCommand command = std::exchange(*choice, TDesignMenuCommand::None);
-    if (command != TDesignMenuCommand::None) GetVisualDesignDummyForm().Execute(command);
+    ExecuteVisualDesignCommand(GetVisualDesignDummyForm(), command, owner.data());
   };
   Ref<TQtVisualDesignPopupMenu> proxy = Make<TQtVisualDesignPopupMenu>();
   if (!parent) proxy->Own(menu);

@@ -33,6 +33,10 @@ void InstallVisualDesignPopupMenu(QWidget* parent);
 // image service when it has them.
 void BuildVisualDesignMenu(QMenu* menu, const TVisualDesignHelperDummyForm& form, TDesignMenuCommand* chosen);
 
+// Runs Command on Form; when it fails, a message box over Owner names the command and the reason, and
+// the program goes on. Answers whether the command ran to its end.
+bool ExecuteVisualDesignCommand(TVisualDesignHelperDummyForm& form, TDesignMenuCommand command, QWidget* owner);
+
 // Gives Form the toolkit's dialogs, owned by Parent (ShowVisualDesignPopupMenu does it).
 void ConnectVisualDesignDialogs(TVisualDesignHelperDummyForm& form, QWidget* parent);
 

@@ -246,6 +246,7 @@ void TMetaData::LoadFromOwnerFile(bool force) {
   const std::string fileName = OwnerFileName();
   if (fileName.empty()) return;
   Clear();
+  onDemand_ = !force;
   const Ref<IPluginInterfaceFactory> factory = GetPluginFactory();
   if (!factory) return;
   std::vector<Ref<IMetaDataCreator>> accepting;
@@ -312,7 +313,10 @@ std::string TMetaData::GetDisplayTagValue(const std::string& listName, const std
   return {};
 }
 
-void TMetaData::Clear() { containers_->Clear(); }
+void TMetaData::Clear() {
+  containers_->Clear();
+  onDemand_ = false;
+}
 
 bool TMetaData::FindContainer(const TGUID& iid, void** obj) {
   if (!obj) return false;
@@ -335,6 +339,18 @@ bool TMetaData::SaveToZirpStream(IZirpStream& stream, bool noLoad) {
       ok = WritePluginObjectWithGUIDString(stream, container) && ok;
     chunk.Close();
     return ok;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool TMetaData::SaveEmptyToZirpStream(IZirpStream& stream) {
+  try {
+    TWriteSubChunkScope chunk(stream, 0);
+    stream.WriteBoolean(false);
+    stream.WriteInteger(0);
+    chunk.Close();
+    return true;
   } catch (const std::exception&) {
     return false;
   }

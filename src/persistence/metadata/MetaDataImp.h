@@ -14,6 +14,7 @@
 // thread-safe interface list.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -176,6 +177,11 @@ class TMetaData : public Implements<TSwitchableReference, IHasOwner, IMetaDataLo
   virtual bool ContainsData(bool noLoad);
   // The stored form (see the top of this file); False when writing failed.
   virtual bool SaveToZirpStream(IZirpStream& stream, bool noLoad);
+  // The stored form of a metadata without containers.
+  static bool SaveEmptyToZirpStream(IZirpStream& stream);
+  // Whether the containers came from the owner's file on demand (a question answered through
+  // LoadFromOwnerFile without Force), rather than from a load the owner asked for or a stored record.
+  bool LoadedOnDemand() const { return onDemand_.load(); }
   // Replaces the containers by the stored ones; False when the stored data could not be read. The
   // stream is left behind the stored sub-chunk in every case its container can be left.
   virtual bool LoadFromZirpStream(IZirpStream& stream);
@@ -191,6 +197,9 @@ class TMetaData : public Implements<TSwitchableReference, IHasOwner, IMetaDataLo
 
  private:
   IInterface* owner_ = nullptr;
+  // The containers came from the owner's file on demand (LoadFromOwnerFile without Force); a load may
+  // run on a worker (a picture loading) while the main thread saves the owner.
+  std::atomic<bool> onDemand_{false};
 };
 
 // Metadata that never has any: it reads nothing, stores an empty record and skips one on loading.

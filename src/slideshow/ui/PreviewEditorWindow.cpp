@@ -14,13 +14,16 @@
 
 #include "editing/VisualDesignHelperInt.h"
 #include "editing/VisualDesignTools.h"
+#include "editing/ui/ControlTools.h"
 #include "editing/ui/DesignShiftState.h"
 #include "editing/ui/VisualDesignPopupMenu.h"
 #include "imaging/Bitmap32Imp.h"
 #include "platform/Streams.h"
+#include "slideshow/PathClipboard.h"
 #include "slideshow/SlideShow.h"
 #include "slideshow/UndoList.h"
 #include "slideshow/VisibleSlideShowObject.h"
+#include "slideshow/ui/QtClipboard.h"
 
 namespace ost {
 
@@ -47,9 +50,10 @@ std::string DocumentBytes(TSlideShow& show) {
 
 class TPreviewEditorWidget : public QWidget {
  public:
-  TPreviewEditorWidget(TSlideShow& show, const Ref<IVisualDesignHelper>& editor, const std::string& fileName,
-                       int width, int height)
-      : show_(show), editor_(editor), fileName_(fileName), width_(std::max(width, 16)), height_(std::max(height, 16)) {
+  TPreviewEditorWidget(TSlideShow& show, TSlideShowObject* object, const Ref<IVisualDesignHelper>& editor,
+                       const std::string& fileName, int width, int height)
+      : show_(show), object_(object), editor_(editor), fileName_(fileName), width_(std::max(width, 16)),
+        height_(std::max(height, 16)) {
     setWindowTitle(QString::fromUtf8(kPreviewEditorCaption) + " - " + QString::fromStdString(fileName));
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -57,7 +61,18 @@ class TPreviewEditorWidget : public QWidget {
     view_.Bitmap = NewBitmap32();
     // The overlays' right-click hook shows the designer's menu with this window as its owner.
     InstallVisualDesignPopupMenu(this);
+    PreparePicture();
     Render();
+  }
+
+  // The picture is prepared for the window's size: at the start, and again after an undo has read
+  // the object's data back (which drops what was prepared).
+  void PreparePicture() {
+    if (const Ref<IVisible> visible = QueryAs<IVisible>(object_)) {
+      const Ref<IBitmap32> target = NewBitmap32();
+      target->SetSize(width_, height_);
+      visible->PrepareBitmap(target);
+    }
   }
 
   void Render() {
@@ -81,7 +96,9 @@ class TPreviewEditorWidget : public QWidget {
   bool Modified() { return DocumentBytes(show_) != saved_; }
 
   bool Save() {
-    if (!show_.SaveToFile(fileName_)) {
+    bool saved = false;
+    if (!RunGuarded(this, kSaveAction, [this, &saved] { saved = show_.SaveToFile(fileName_); })) return false;
+    if (!saved) {
       QMessageBox::warning(this, QString::fromUtf8(kPreviewEditorCaption), QString::fromUtf8(kSaveFailedMessage));
       return false;
     }
@@ -95,32 +112,43 @@ class TPreviewEditorWidget : public QWidget {
     painter.drawImage(0, 0, frame_);
   }
 
+  // What the mouse and the keys do runs guarded: a failure is a message naming it, and the window
+  // stays with the document.
   void mousePressEvent(QMouseEvent* e) override {
     SetMouse(e, e->buttons());
     if (e->button() == Qt::RightButton && !(view_.Shift & ssLeft)) {
-      editor_->UpdatePopupMenu();
-      if (const Ref<IVisualDesignPopupMenu> menu = editor_->GetPopupMenu()) menu->Popup(view_.X, view_.Y);
+      RunGuarded(this, kMenuAction, [this] {
+        editor_->UpdatePopupMenu();
+        // The overlay the menu serves copies and pastes its path through the desktop's clipboard.
+        pathHooks_.Connect(GetVisualDesignDummyForm().GetOverlay());
+        if (const Ref<IVisualDesignPopupMenu> menu = editor_->GetPopupMenu()) menu->Popup(view_.X, view_.Y);
+      });
       Render();
       return;
     }
-    editor_->MouseDown(view_);
+    RunGuarded(this, kMouseAction, [this] { editor_->MouseDown(view_); });
     Render();
   }
   void mouseMoveEvent(QMouseEvent* e) override {
     SetMouse(e, e->buttons());
-    editor_->MouseMove(view_);
-    setCursor(QtCursor(editor_->GetCursorAt(view_)));
+    RunGuarded(this, kMouseAction, [this] {
+      editor_->MouseMove(view_);
+      setCursor(QtCursor(editor_->GetCursorAt(view_)));
+    });
     if (e->buttons() != Qt::NoButton) Render();
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
     // The released button is no longer held: a left release ends the drag, a right one cancels it.
     SetMouse(e, e->buttons() | (e->button() == Qt::RightButton ? Qt::RightButton : Qt::NoButton));
-    editor_->MouseUp(view_);
+    RunGuarded(this, kMouseAction, [this] { editor_->MouseUp(view_); });
     Render();
   }
   void keyPressEvent(QKeyEvent* e) override {
     if (e->matches(QKeySequence::Undo)) {
-      if (TSlideShowUndoList* undo = show_.GetUndoList()) undo->Undo(false);
+      RunGuarded(this, kUndoAction, [this] {
+        if (TSlideShowUndoList* undo = show_.GetUndoList()) undo->Undo(false);
+        PreparePicture();
+      });
       Render();
     } else if (e->matches(QKeySequence::Save)) {
       Save();
@@ -161,12 +189,14 @@ class TPreviewEditorWidget : public QWidget {
   }
 
   TSlideShow& show_;
+  TSlideShowObject* object_;
   Ref<IVisualDesignHelper> editor_;
   std::string fileName_;
   int width_, height_;
   std::string saved_;
   TVisualDesignView view_;
   QImage frame_;
+  TPathClipboardHooks pathHooks_;
 };
 
 }  // namespace
@@ -179,24 +209,21 @@ int RunPreviewEditorWindow(TSlideShow& show, TSlideShowObject* object, const std
     error = "the object has no layout designer";
     return 1;
   }
-  // The picture is prepared for the window's size.
-  if (const Ref<IVisible> visible = QueryAs<IVisible>(object)) {
-    const Ref<IBitmap32> target = NewBitmap32();
-    target->SetSize(std::max(width, 1), std::max(height, 1));
-    visible->PrepareBitmap(target);
-  }
   std::unique_ptr<QApplication> app;
   static int argc = 1;
   static char name[] = "qvstool";
   static char* argv[] = {name, nullptr};
   if (!QApplication::instance()) app = std::make_unique<QApplication>(argc, argv);
+  // Paths and objects copied here land on the desktop's clipboard, for this and other windows.
+  SetClipboard(CreateQtClipboard());
   int result = 0;
   {
-    TPreviewEditorWidget widget(show, editor, fileName, width, height);
+    TPreviewEditorWidget widget(show, object, editor, fileName, width, height);
     widget.show();
     result = QApplication::exec();
   }
   has->ClosePreviewEditor();
+  SetClipboard(nullptr);
   return result == 0 ? 0 : 1;
 }
 

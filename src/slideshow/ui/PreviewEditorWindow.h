@@ -19,6 +19,11 @@ class TSlideShowObject;
 inline constexpr const char* kPreviewEditorCaption = "Layout-Designer";
 inline constexpr const char* kDropChangesQuestion = "Die Änderungen wurden nicht gespeichert. Jetzt speichern?";
 inline constexpr const char* kSaveFailedMessage = "Die Datei konnte nicht gespeichert werden.";
+// The names of what a failure message says failed.
+inline constexpr const char* kMenuAction = "Kontextmen\u00FC";
+inline constexpr const char* kMouseAction = "Bearbeiten mit der Maus";
+inline constexpr const char* kUndoAction = "R\u00FCckg\u00E4ngig";
+inline constexpr const char* kSaveAction = "Speichern";
 
 // Opens Object's preview editor in a window over a Width x Height view and runs it until the window
 // closes; Show is saved to FileName. Answers 0, or 1 with Error set when the object has no preview

@@ -3,10 +3,16 @@
 // what is inside it.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QMessageBox>
+#include <QTimer>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <stdexcept>
+#include <string>
 
 #include "editing/ui/ControlTools.h"
 #include "editing/ui/UiTestApp.h"
@@ -55,6 +61,29 @@ TEST_F(ControlToolsTest, DisablingAContainerDisablesEverythingInIt) {
   EXPECT_TRUE(combo->testAttribute(Qt::WA_Disabled)) << "set on the nested control itself";
   SetControlEnabledRecursive(&container, true);
   EXPECT_TRUE(combo->isEnabled());
+}
+
+// A command that throws is a message naming it and the reason (access-key marks dropped), and the
+// caller goes on; one that runs through shows nothing.
+TEST_F(ControlToolsTest, AFailingCommandIsAMessageNamingIt) {
+  QString shown;
+  QTimer answer;
+  answer.setInterval(10);
+  QObject::connect(&answer, &QTimer::timeout, [&shown, &answer] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      shown = box->text();
+      answer.stop();
+      box->accept();
+    }
+  });
+  answer.start();
+  const bool ran = RunGuarded(nullptr, "Dre&hung per Eingabe...", [] { throw std::runtime_error("Interface fehlt"); });
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(shown.toStdString(), "\u201EDrehung per Eingabe...\u201C ist fehlgeschlagen:\nInterface fehlt");
+
+  int runs = 0;
+  EXPECT_TRUE(RunGuarded(nullptr, "Speichern", [&runs] { ++runs; }));
+  EXPECT_EQ(runs, 1);
 }
 
 }  // namespace

@@ -120,6 +120,29 @@ TEST_F(MetaDataTest, ContainersAppearOnTheFirstQuestionAndRoundTripThroughTheStr
   ASSERT_EQ(loaded->GetAllTags()->GetCount(), 1);
 }
 
+// What a question read from the file is told apart from what the owner loaded or stored, so that an
+// owner can leave it out of its own record; the empty record is the one an empty metadata writes.
+TEST_F(MetaDataTest, ContainersReadForAQuestionAreMarkedAsLoadedOnDemand) {
+  const Ref<IInterface> owner = Owner(WriteNote("frage.note", "Antwort"));
+  TOwned<TMetaData> meta = MakeOwned<TMetaData>(owner.get());
+  EXPECT_FALSE(meta->LoadedOnDemand());
+  EXPECT_EQ(meta->GetTagValue("Notiz", "Text"), "Antwort");
+  EXPECT_TRUE(meta->LoadedOnDemand());
+  meta->LoadFromOwnerFile(true);
+  EXPECT_FALSE(meta->LoadedOnDemand()) << "asked for by the owner";
+  ASSERT_TRUE(meta->SaveToZirpStream(stream, true));
+  Rewind();
+  TOwned<TMetaData> loaded = MakeOwned<TMetaData>(owner.get());
+  ASSERT_TRUE(loaded->LoadFromZirpStream(stream));
+  EXPECT_FALSE(loaded->LoadedOnDemand()) << "from the stored record";
+
+  TMemoryStream emptyMemory, savedMemory;
+  TZirpStream empty(&emptyMemory, zmNoHeader), saved(&savedMemory, zmNoHeader);
+  ASSERT_TRUE(TMetaData::SaveEmptyToZirpStream(empty));
+  ASSERT_TRUE(MakeOwned<TMetaData>(Owner("").get())->SaveToZirpStream(saved, true));
+  EXPECT_EQ(Hex(emptyMemory), Hex(savedMemory));
+}
+
 TEST_F(MetaDataTest, StoredLayoutOfAnEmptyMetadataAndOfTheDummy) {
   const Ref<IInterface> owner = Owner("");
   TOwned<TMetaData> meta = MakeOwned<TMetaData>(owner.get());

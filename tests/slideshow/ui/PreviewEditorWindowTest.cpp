@@ -11,6 +11,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/TempHome.h"
 #include "support/ToolRun.h"
@@ -33,6 +35,27 @@ constexpr int kScreenWidth = 1280, kScreenHeight = 800;
 bool OnPath(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
 using test::TVirtualDisplay;
+
+// The top-level chunks of a document file as the file layout has them: a 32-byte stream header, then
+// chunks of a 12-byte header (magic, identifier, size with the header) and their bytes.
+struct TFileChunk {
+  std::int32_t ID = 0;
+  std::string Bytes;
+};
+
+std::vector<TFileChunk> TopLevelChunks(const std::string& file) {
+  std::vector<TFileChunk> chunks;
+  std::size_t at = 32;
+  while (at + 12 <= file.size()) {
+    std::int32_t id = 0, size = 0;
+    std::memcpy(&id, file.data() + at + 4, 4);
+    std::memcpy(&size, file.data() + at + 8, 4);
+    if (size < 12 || at + static_cast<std::size_t>(size) > file.size()) break;
+    chunks.push_back({id, file.substr(at, static_cast<std::size_t>(size))});
+    at += static_cast<std::size_t>(size);
+  }
+  return chunks;
+}
 
 // The pan-zoom keys of the first object line of a dump ("panzoom COUNT KEY..." up to the caption
 // fields of a picture object), and that line without them.
@@ -92,10 +115,10 @@ class PreviewEditorWindowTest : public testing::Test {
   test::TToolRun X(const std::string& command) { return Run("sh -c '" + command + "'"); }
 
   // Starts the editor of object 0 and answers its window.
-  std::string StartEditor() {
+  std::string StartEditor(const std::string& list = "liste.qvs") {
     const test::TToolRun started =
         X("env QT_QPA_PLATFORM=xcb TSAN_OPTIONS=\"$TSAN_OPTIONS:suppressions=" + (dir / "tsan.supp").string() + "\" " +
-          std::string(OST_QVSTOOL) + " edit liste.qvs 0 >edit.out 2>edit.err & echo $!");
+          std::string(OST_QVSTOOL) + " edit " + list + " 0 >edit.out 2>edit.err & echo $!");
     editorPid = std::atoi(started.Out.c_str());
     std::string window;
     // Generously: under the race checker on a loaded machine the editor takes long to start.
@@ -143,6 +166,23 @@ class PreviewEditorWindowTest : public testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
     return false;
+  }
+  // A right click at (X, Y) in the window, then the xdotool Commands (keys typed into the menu).
+  void Menu(const std::string& window, int x, int y, const std::string& commands) {
+    const test::TToolRun sent = X("xdotool mousemove --window " + window + " " + std::to_string(x) + " " +
+                                  std::to_string(y) + " sleep 0.3 click 3 sleep 0.8 " + commands + " sleep 0.8");
+    ASSERT_EQ(sent.Status, 0) << commands << ": " << sent.Err;
+  }
+  bool EditorRunning() { return editorPid > 0 && ::kill(editorPid, 0) == 0; }
+  // A visible window whose title holds Name.
+  bool WindowShown(const std::string& name) {
+    return !X("xdotool search --onlyvisible --name \"" + name + "\" | head -1").Out.empty();
+  }
+  // How many pixels of the Geometry crop of a screenshot have Color (within a small tolerance).
+  int CountColor(const std::string& shot, const std::string& geometry, const std::string& color) {
+    const test::TToolRun n = X("convert " + shot + " -crop " + geometry + " +repage -fuzz 4% -fill black +opaque \"" +
+                               color + "\" -fill white -opaque \"" + color + "\" -format \"%[fx:round(mean*w*h)]\" info:");
+    return n.Out.empty() ? -1 : std::atoi(n.Out.c_str());
   }
   // The colour at (X, Y) of a screenshot (R, G, B); -1 each when it cannot be read.
   std::array<int, 3> ScreenPixel(const std::string& shot, int x, int y) {
@@ -226,6 +266,113 @@ TEST_F(PreviewEditorWindowTest, EscapeAfterADragAndVerwerfenLeavesTheFile) {
   ASSERT_EQ(X("sleep 1; xdotool key alt+v").Status, 0);
   ASSERT_TRUE(EditorEnded());
   EXPECT_EQ(test::ReadFileText(dir / "liste.qvs"), bytes);
+}
+
+// Every entry of the designer's menu once, by its access key, on the picture's movement path (its one
+// key in the middle of the view): the tool keeps running through all of them, the rotation entered in
+// its dialog included, no failure is reported, and the document saves and reads back.
+TEST_F(PreviewEditorWindowTest, EveryEntryOfTheMenuLeavesTheToolRunning) {
+  const std::string window = StartEditor();
+  ASSERT_FALSE(window.empty()) << test::ReadFileText(dir / "edit.err");
+  struct TEntry {
+    const char* Name;
+    const char* Keys;
+  };
+  // A second key first, so that the entries for several keys are enabled; the new key is focused.
+  // Where two entries share an access key, the key picks the next of them and Return runs it.
+  // xdotool commands after the right click. Where two entries of a menu share an access key, each
+  // press picks the next of them and Return runs it; a submenu opened by its key has its first entry
+  // picked.
+  const TEntry entries[] = {
+      {"Marke einfügen", "key m"},
+      {"Pfad kopieren", "key --delay 200 k Return"},
+      {"Pfad einfügen", "key e"},
+      {"Positionsrahmen: Individuelle Größe", "key --delay 200 p i"},
+      {"Positionsrahmen: Größe vom Vorgänger", "key --delay 200 p v"},
+      {"Kurventyp: Weich", "key --delay 200 k k Return Return"},
+      {"Kurventyp: Hart", "key --delay 200 k k Return Down Return"},
+      {"Horizontal spiegeln", "key --delay 200 t h h Return"},
+      {"Vertikal spiegeln", "key --delay 200 t v"},
+      {"Drehung um 90° im UZS", "key --delay 200 t i"},
+      {"Drehung um 90° gegen UZS", "key --delay 200 t g"},
+      {"Drehung um 180°", "key --delay 200 t u"},
+      {"Drehung per Eingabe", "key --delay 200 t h Return sleep 1.5 key --delay 100 ctrl+a 3 0 Return"},
+      {"Dauer anpassen", "key --delay 200 t n sleep 1.5 key Return"},
+      {"Alle Marken auswählen", "key w"},
+      {"Marke löschen", "key l"},
+      {"Manuelle Eingabe", "key a"},
+  };
+
+  // The menu's entries have their images: the green of "Marke einfügen" and "Drehung per Eingabe"
+  // shows beside the click (captured with the submenu open: the toolkit paints the menu by then).
+  ASSERT_EQ(X("xdotool mousemove --window " + window + " 480 270 sleep 0.3 click 3 sleep 1 key t sleep 1").Status, 0);
+  ASSERT_EQ(X("xwd -root -silent | convert xwd:- menu.png").Status, 0);
+  X("xdotool key Escape sleep 0.3 key Escape sleep 0.5");
+  EXPECT_GT(CountColor("menu.png", "500x400+480+270", "#2E9A40"), 4) << "no icon in the menu";
+
+  for (const TEntry& entry : entries) {
+    // The focused key moves with the commands; the click lands where the first key stays.
+    Menu(window, 480, 270, entry.Keys);
+    if (std::string(entry.Keys) == "key m") {
+      // Two keys: each shows its grip, the first (neither selected nor focused) white in a black ring.
+      ASSERT_EQ(X("xwd -root -silent | convert xwd:- grips.png").Status, 0);
+      const std::array<int, 3> centre = ScreenPixel("grips.png", 476, 270), ring = ScreenPixel("grips.png", 474, 270);
+      EXPECT_TRUE(centre[0] > 200 && centre[1] > 200 && centre[2] > 200) << centre[0] << "," << centre[1];
+      EXPECT_TRUE(ring[0] < 60 && ring[1] < 60 && ring[2] < 60) << ring[0] << "," << ring[1] << "," << ring[2];
+    }
+    ASSERT_TRUE(EditorRunning()) << entry.Name << ": " << test::ReadFileText(dir / "edit.err");
+    EXPECT_FALSE(WindowShown("Fehler")) << entry.Name << " reported a failure";
+  }
+  EXPECT_TRUE(WindowShown("Manuelle Eingabe"));
+  Keys(window, "ctrl+s");
+  X("xdotool windowfocus --sync " + window + " sleep 0.2 key --window " + window + " Escape");
+  ASSERT_TRUE(EditorEnded()) << test::ReadFileText(dir / "edit.err");
+  const test::TToolRun dump = Run(std::string(OST_QVSTOOL) + " dump liste.qvs");
+  EXPECT_EQ(dump.Status, 0) << dump.Err;
+}
+
+// What a save after a drag, a menu command, an undo and another drag writes: the edited object's
+// record changes by its path; every other chunk (the other picture's record, the property sets, the writer's chunk)
+// keeps its bytes, and the photo's EXIF block, read while drawing it, is not stored with the object.
+// The photo (38 x 26, turned upright by its EXIF orientation) fills a 369 x 540 view.
+TEST_F(PreviewEditorWindowTest, ASaveAfterEditsChangesOnlyTheEditedObject) {
+  fs::copy_file(fs::path(OST_TEST_DATA_DIR) / "persistence" / "metadata" / "exif_iptc.jpg", dir / "foto.jpg");
+  ASSERT_EQ(Run(std::string(OST_QVSTOOL) + " create zwei.qvs foto.jpg bild.png").Status, 0);
+  const std::string before = test::ReadFileText(dir / "zwei.qvs");
+  const std::vector<TFileChunk> original = TopLevelChunks(before);
+  ASSERT_GE(original.size(), 4u);
+
+  const std::string window = StartEditor("zwei.qvs");
+  ASSERT_FALSE(window.empty()) << test::ReadFileText(dir / "edit.err");
+  Keys(window, "Tab");
+  Drag(window, 184, 270, 220, 300);
+  Menu(window, 220, 300, "key --delay 200 t v");  // mirror vertically
+  Keys(window, "ctrl+z");
+  // The view shows the picture again after the undo, not a black window.
+  ASSERT_EQ(X("xwd -root -silent | convert xwd:- undo.png").Status, 0);
+  const std::array<int, 3> shown = ScreenPixel("undo.png", 100, 100);
+  EXPECT_GT(shown[0] + shown[1] + shown[2], 60) << "the picture after the undo";
+  // A drag after the undo is what the save keeps.
+  Drag(window, 184, 270, 150, 240);
+  Keys(window, "ctrl+s");
+  X("xdotool windowfocus --sync " + window + " sleep 0.2 key --window " + window + " Escape");
+  ASSERT_TRUE(EditorEnded()) << test::ReadFileText(dir / "edit.err");
+
+  const std::string after = test::ReadFileText(dir / "zwei.qvs");
+  ASSERT_TRUE(after != before) << "the drag was saved";
+  const std::vector<TFileChunk> saved = TopLevelChunks(after);
+  ASSERT_EQ(saved.size(), original.size());
+  std::vector<std::size_t> changed;
+  for (std::size_t i = 0; i < saved.size(); ++i) {
+    EXPECT_EQ(saved[i].ID, original[i].ID) << "chunk " << i;
+    if (saved[i].Bytes != original[i].Bytes) changed.push_back(i);
+  }
+  std::string which;
+  for (std::size_t i : changed) which += " " + std::to_string(i) + ":" + std::to_string(saved[i].ID);
+  ASSERT_EQ(changed.size(), 1u) << "only the edited object's record; changed:" << which;
+  EXPECT_EQ(saved[changed[0]].ID, 1025);
+  EXPECT_EQ(saved[changed[0]].Bytes.find("Exif"), std::string::npos) << "no metadata pulled in";
+  EXPECT_LT(saved[changed[0]].Bytes.size(), original[changed[0]].Bytes.size() + 256);
 }
 
 }  // namespace
