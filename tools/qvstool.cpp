@@ -86,7 +86,6 @@
 #include <vector>
 
 #include "ToolText.h"
-#include "desktop/ApplicationInfoImp.h"
 #include "desktop/ProgramModules.h"
 #include "framework/FileReferencesInt.h"
 #include "persistence/ZirpStreamWinTypes.h"
@@ -417,16 +416,15 @@ int Create(const std::string& out, const std::vector<std::string>& pictures, con
   if (watermark)
     if (const std::string problem = PictureProblem(*watermark); !problem.empty())
       return Fail(*watermark + ": " + problem);
+  const TProgramModulesScope modules(TProgramModules::Documents);
   if (!music.empty()) {
-    const Ref<ISoundSystem> system = CreateSoundSystem(false, kSoundOutputNoSound, 0, 0, 0, 0, 1, "", 0, 0);
+    const Ref<ISoundSystem> system = GetSoundSystemService();
     if (system->IsSilent() || !system->GetFMODSystem()) return Fail("the sound system could not start");
     for (const std::string& file : music)
       if (const std::string problem = SoundProblem(system, file); !problem.empty()) return Fail(file + ": " + problem);
   }
   std::error_code error;
   if (std::filesystem::is_directory(out, error)) return Fail(out + ": is a folder");
-  const TProgramModulesScope modules(TProgramModules::Documents);
-  SetProductDocumentWriterInfo();
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
   for (const std::string& picture : pictures) {
     auto* obj = New<TPictureSlideShowObject>();
@@ -448,7 +446,9 @@ int Create(const std::string& out, const std::vector<std::string>& pictures, con
 
 // One line per sound file: length, format and tags as the sound system reads them.
 int Sound(const std::vector<std::string>& files) {
-  const Ref<ISoundSystem> system = CreateSoundSystem(false, kSoundOutputNoSound, 0, 0, 0, 0, 1, "", 0, 0);
+  // The sound system the document set registers: the one sound objects open their files with.
+  const TProgramModulesScope modules(TProgramModules::Documents);
+  const Ref<ISoundSystem> system = GetSoundSystemService();
   if (system->IsSilent() || !system->GetFMODSystem()) return Fail("the sound system could not start");
   for (const std::string& file : files) {
     TOwned<TFMODSound> sound = MakeOwned<TFMODSound>();

@@ -7,6 +7,8 @@
 #include "desktop/WallpaperSetter.h"
 #include "editing/ImageListInt.h"
 #include "framework/AfterInitialization.h"
+#include "framework/InterfaceFactoryImp.h"
+#include "platform/SysUtils.h"
 #include "framework/LanguageInterface.h"
 #include "framework/Plugins.h"
 #include "imaging/effects/BitmapFXRegister.h"
@@ -47,6 +49,8 @@ namespace ost {
 
 namespace {
 
+constexpr const char* SServiceNotStarted = "Der Dienst %s gehört zu keiner gestarteten Gruppe und kann nicht ersetzt werden.";
+
 // The desktop session's services ask the product information for the names on every use.
 TProductNames CurrentProductNames() {
   TProductNames names;
@@ -82,7 +86,7 @@ void InitDocumentModules() {
   RegisterSlideShowObjectEvents();
   RegisterDummySlideShowObject();
   RegisterCollectionClasses();
-  // The object kinds documents store by class; picture objects register again on every load.
+  // The object kinds documents store by class; the picture objects of picture lists too.
   for (TClass cls : {TPlayableSlideShowObject::StaticClass(), TVisibleSlideShowObject::StaticClass(),
                      TDataContainerSlideShowObject::StaticClass()})
     RegisterSlideShowObjectClass(cls);
@@ -186,21 +190,40 @@ void FinalizeWholeProgram() {
   FreeInterfaceFactories();
 }
 
+// The smaller sets: documents, then pages over them.
+void StartDocumentSet() {
+  CreateInterfaceFactories();
+  InitObjectPluginsModule();
+  InitApplicationInfoModule();
+  RegisterDocumentServices();
+  InitDocumentModules();
+}
+
+void FinishDocumentSet() {
+  GetUnregisterHooks()->RunList(true);
+  FinalizeDocumentModules();
+  UnregisterTessalyInterfaces(TServiceSet::Documents, TServiceSet::Documents);
+  FinalizeApplicationInfoModule();
+  FreeAfterInitialization();
+  ReleaseUnregisterHooks();
+  FreeInterfaceFactories();
+}
+
+void StartPageSet() { InitPageModules(); }
+
+void FinishPageSet() {
+  // The page elements and structure nodes are object plug-ins that their queued hooks free.
+  GetUnregisterHooks()->RunList(true);
+  FinalizePageModules();
+}
+
 }  // namespace
 
 void InitProgramModules(TProgramModules set) {
   if (set == TProgramModules::Program) return InitWholeProgram();
   TStartCounts& counts = StartCounts();
-  if (counts.Documents++ == 0) {
-    CreateInterfaceFactories();
-    InitObjectPluginsModule();
-    RegisterTessalyInterfaces(TServiceSet::Documents, TServiceSet::Documents);
-    InitDocumentModules();
-  }
-  if (set == TProgramModules::Pages && counts.Pages++ == 0) {
-    RegisterTessalyInterfaces(TServiceSet::Pages, TServiceSet::Pages);
-    InitPageModules();
-  }
+  if (counts.Documents++ == 0) StartDocumentSet();
+  if (set == TProgramModules::Pages && counts.Pages++ == 0) StartPageSet();
   // No start-up sequence follows in these processes: what the routines queued runs now.
   GetAfterInitialization()->RunList(true);
 }
@@ -208,19 +231,16 @@ void InitProgramModules(TProgramModules set) {
 void FinalizeProgramModules(TProgramModules set) {
   if (set == TProgramModules::Program) return FinalizeWholeProgram();
   TStartCounts& counts = StartCounts();
-  if (set == TProgramModules::Pages && counts.Pages > 0 && --counts.Pages == 0) {
-    // The page elements and structure nodes are object plug-ins that their queued hooks free.
-    GetUnregisterHooks()->RunList(true);
-    FinalizePageModules();
-    UnregisterTessalyInterfaces(TServiceSet::Pages, TServiceSet::Pages);
-  }
-  if (counts.Documents > 0 && --counts.Documents == 0) {
-    GetUnregisterHooks()->RunList(true);
-    FinalizeDocumentModules();
-    FreeAfterInitialization();
-    ReleaseUnregisterHooks();
-    FreeInterfaceFactories();
-  }
+  if (set == TProgramModules::Pages && counts.Pages > 0 && --counts.Pages == 0) FinishPageSet();
+  if (counts.Documents > 0 && --counts.Documents == 0) FinishDocumentSet();
+}
+
+void ReplaceService(const TGUID& iid, const Ref<IInterface>& instance) {
+  auto* factory = InterfaceFactoryAssigned() ? dynamic_cast<TInterfaceFactory*>(GetInterfaceFactory().get()) : nullptr;
+  if (!factory || !factory->Items().Contains(iid, 0))
+    throw Exception(Format(SServiceNotStarted, {GetInterfaceName(iid)}));
+  while (factory->Items().Contains(iid, 0)) factory->Unregister(iid);
+  factory->RegisterSingleton(iid, instance, HInstance());
 }
 
 TProgramModulesScope::~TProgramModulesScope() {
