@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/ProgramModules.h"
+#include "DocumentSetFixture.h"
 #include "GoldenFrame.h"
 #include "platform/codecs/PictureFormats.h"
 #include "slideshow/CollectionSlideShowObject.h"
@@ -24,16 +24,16 @@ namespace fs = std::filesystem;
 using namespace test;
 
 // The document set started as qvstool starts it, so that the lists written here are what it reads.
-class QvsToolFramesTest : public testing::Test {
+class QvsToolFramesTest : public TDocumentSetTest {
  protected:
   void SetUp() override {
-    InitProgramModules(TProgramModules::Documents);
+    TDocumentSetTest::SetUp();
     dir = fs::temp_directory_path() / ("qvsframes-" + CreateGUID().ToString());
     fs::create_directories(dir);
   }
   void TearDown() override {
     fs::remove_all(dir);
-    FinalizeProgramModules(TProgramModules::Documents);
+    TDocumentSetTest::TearDown();
   }
   // A picture of one colour.
   void WritePicture(const std::string& name, TColor32 color, int width = 160, int height = 120) {

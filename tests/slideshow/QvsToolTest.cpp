@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "DocumentBytes.h"
-#include "desktop/ProgramModules.h"
+#include "DocumentSetFixture.h"
 #include "platform/Types.h"
 #include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/DummySlideShowObject.h"
@@ -28,16 +28,16 @@ namespace fs = std::filesystem;
 using namespace test;
 
 // The document set started as qvstool starts it, so that what the tool wrote reads back here.
-class QvsToolTest : public testing::Test {
+class QvsToolTest : public TDocumentSetTest {
  protected:
   void SetUp() override {
-    InitProgramModules(TProgramModules::Documents);
+    TDocumentSetTest::SetUp();
     dir = fs::temp_directory_path() / ("qvstool-" + CreateGUID().ToString());
     fs::create_directories(dir);
   }
   void TearDown() override {
     fs::remove_all(dir);
-    FinalizeProgramModules(TProgramModules::Documents);
+    TDocumentSetTest::TearDown();
   }
 
   std::string Write(const std::string& name, const TDocBytes& bytes) {
