@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "desktop/ProgramModules.h"
+#include "DocumentSetFixture.h"
 #include "../framework/ServicesFixture.h"
 #include "../persistence/metadata/ExifTestTools.h"
 #include "../support/TempHome.h"
@@ -33,20 +33,8 @@ using test::S;
 using test::Sub;
 using test::TDocBytes;
 
-class PicSlideShowObjectTest : public test::TServicesTest {
+class PicSlideShowObjectTest : public test::TDocumentSetTest {
  protected:
-  void SetUp() override {
-    TServicesTest::SetUp();
-    RegisterMetaData();
-    RegisterOnDemandInterface<IBitmapFXTree>(Ref<ICreator>(Make<TBitmapFXTreeCreator>()));
-    RegisterFileAccess(Make<TFileAccess>().As<IFileAccess>());
-    RegisterPicSlideShowObjectClasses();
-  }
-  void TearDown() override {
-    UnregisterPicSlideShowObjectClasses();
-    TServicesTest::TearDown();
-  }
-
   std::string CopyFixture(const std::string& name) {
     const std::string path = home.Temp() + "/" + name;
     std::ofstream(path, std::ios::binary) << test::ReadTestFile(test::MetadataFixture());
