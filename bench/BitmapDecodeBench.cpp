@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "desktop/ProgramModules.h"
 #include "imaging/Bitmap32Imp.h"
 #include "imaging/Bitmap32Tools.h"
 #include "imaging/bitmap/MultiThreadImp.h"
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
   if (VIPS_INIT(argv[0])) return 1;
   vips_cache_set_max(0);
 #endif
+  const ost::TProgramModulesScope modules(ost::TProgramModules::Documents);
   benchmark::Initialize(&argc, argv);
   ost::SourceJpeg();  // made before any timing
   ost::TRatioReporter reporter;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "ModulesMain.h"
 #include "imaging/GlyphOutline.h"
 #include "imaging/Interpolation.h"
 #include "platform/fonts/GlyphSource.h"
@@ -60,3 +61,5 @@ void BM_GlyphOutlineToPolygon(benchmark::State& state) {
 BENCHMARK(BM_GlyphOutlineToPolygon)->Arg(48)->Arg(400);
 
 }  // namespace
+
+int main(int argc, char** argv) { return ost::bench::RunWithModules(argc, argv, ost::TProgramModules::Documents); }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "ModulesMain.h"
 #include "framework/CustomTree.h"
 #include "framework/StringListImp.h"
 #include "framework/TreeTools.h"
@@ -72,3 +73,5 @@ BENCHMARK(BM_TreePreOrderWalk)
 
 }  // namespace
 }  // namespace ost
+
+int main(int argc, char** argv) { return ost::bench::RunWithModules(argc, argv, ost::TProgramModules::Documents); }

@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "ModulesMain.h"
 #include "desktop/ApplicationInfoImp.h"
 #include "desktop/LanguagePropertiesUnit.h"
 
@@ -347,3 +348,5 @@ BENCHMARK(BM_PlenwickStart)->Apply(ScreenSizes);
 BENCHMARK(BM_FehInstallsOnePhoto)->Apply(ScreenSizes);
 
 }  // namespace
+
+int main(int argc, char** argv) { return ost::bench::RunWithModules(argc, argv, ost::TProgramModules::Documents); }

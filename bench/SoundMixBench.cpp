@@ -17,6 +17,7 @@
 #include <numbers>
 #include <vector>
 
+#include "ModulesMain.h"
 #include "platform/sound/SoundBackend.h"
 #include "slideshow/FMODSound.h"
 #include "slideshow/SoundSystem.h"
@@ -173,3 +174,5 @@ BENCHMARK(BM_Open100Mp3_libsndfile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ost
+
+int main(int argc, char** argv) { return ost::bench::RunWithModules(argc, argv, ost::TProgramModules::Documents); }

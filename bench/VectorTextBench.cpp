@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ModulesMain.h"
 #include "imaging/VectorText.h"
 
 namespace {
@@ -111,3 +112,5 @@ void BM_MonthGridWarm(benchmark::State& state) {
 BENCHMARK(BM_MonthGridWarm)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) { return ost::bench::RunWithModules(argc, argv, ost::TProgramModules::Documents); }

@@ -5,11 +5,15 @@
 #include <span>
 #include <string>
 
+#include "desktop/ProgramModules.h"
 #include "persistence/ZirpStreamImp.h"
 #include "persistence/metadata/FileInfoMetaData.h"
 #include "persistence/metadata/MP3MetaData.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // The corpus replay runs every target in one process: a start made by another target is counted.
+  static const bool started = (ost::InitProgramModules(ost::TProgramModules::Documents), true);
+  (void)started;
   using namespace ost;
   const std::span<const std::uint8_t> bytes(data, size);
   if (size >= kID3v1TagSize)

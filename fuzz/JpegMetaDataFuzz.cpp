@@ -6,10 +6,14 @@
 #include <cstdint>
 #include <string>
 
+#include "desktop/ProgramModules.h"
 #include "persistence/metadata/JpegMetaDataImp.h"
 #include "persistence/metadata/JpegSegments.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // The corpus replay runs every target in one process: a start made by another target is counted.
+  static const bool started = (ost::InitProgramModules(ost::TProgramModules::Documents), true);
+  (void)started;
   std::string input(reinterpret_cast<const char*>(data), size);
   ost::TJpegMetaSegments segments;
   ost::ReadJpegMetaSegments(input, segments);

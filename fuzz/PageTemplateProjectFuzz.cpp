@@ -1,31 +1,19 @@
-// Arbitrary bytes opened as a page-template project, with a small element class registered so that
-// element data is read too: nothing may crash, hang or leak. A project that loads is saved again and
-// its stored structure listed.
+// Arbitrary bytes opened as a page-template project, with the page set started as the program starts
+// it, so that the element, structure and event readers the program has read their data too: nothing
+// may crash, hang or leak. A project that loads is saved again and its stored structure listed.
 #include <cstddef>
 #include <cstdint>
 
+#include "desktop/ProgramModules.h"
 #include "pages/PageTemplateProject.h"
 #include "persistence/PluginStreaming.h"
 #include "persistence/StreamImp.h"
 
-namespace {
-
-using namespace ost;
-
-class TFuzzElement : public TPageElement {
-  OST_CLASS(TFuzzElement, TPageElement)
-};
-
-struct TRegisterFuzzElement {
-  TRegisterFuzzElement() { RegisterClass(TFuzzElement::StaticClass()); }
-  ~TRegisterFuzzElement() { UnRegisterClass(TFuzzElement::StaticClass()); }
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const TRegisterFuzzElement registered;
+  using namespace ost;
   if (size > (1u << 20)) return 0;
+  // The page set for each input, ended after it as the tools end it, so its plug-ins go with it.
+  const TProgramModulesScope modules(TProgramModules::Pages);
   TMemoryStream input;
   if (size > 0) input.WriteBuffer(data, static_cast<std::int32_t>(size));
   input.SetPosition(0);

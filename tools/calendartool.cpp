@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "ToolText.h"
+#include "desktop/ProgramModules.h"
 #include "pages/CalculatedCalendarEventItems.h"
 #include "pages/CalendarEventImport.h"
 #include "pages/CalendarEventTools.h"
@@ -182,6 +183,8 @@ int Hyphenate(const std::vector<std::string>& words) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
+  // Event trees and their items are read and written as the program reads them: the page set.
+  const TProgramModulesScope modules(TProgramModules::Pages);
   if (args.size() == 2 && args[0] == "holidays") return Holidays(args[1]);
   if (args.size() == 3 && args[0] == "events") return Events(args[1], args[2]);
   if ((args.size() == 3 || args.size() == 5) && args[0] == "import-ics")

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "desktop/ProgramModules.h"
 #include "imaging/Bitmap32Imp.h"
 #include "imaging/Bitmap32Tools.h"
 #include "platform/Streams.h"
@@ -116,6 +117,7 @@ int main(int argc, char** argv) {
   // An interrupted write leaves no temporary file behind.
   RemoveTemporaryFilesOnSignals();
   try {
+    const TProgramModulesScope modules(TProgramModules::Documents);
     return Run(argc, argv);
   } catch (const std::exception& e) {
     std::string message = e.what();

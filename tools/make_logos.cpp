@@ -12,6 +12,7 @@
 #include <string>
 
 #include "desktop/ApplicationInfoImp.h"
+#include "desktop/ProgramModules.h"
 #include "imaging/VectorText.h"
 #include "imaging/bitmap/Bitmap32.h"
 #include "platform/codecs/PictureFormats.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   try {
+    const ost::TProgramModulesScope modules(ost::TProgramModules::Documents);
     MakeLogo(argv[1], ost::kProductNameGerman);
     MakeLogo(argv[2], ost::kProductNameIntl);
   } catch (const std::exception& error) {

@@ -4,7 +4,9 @@
 The bytes are put together here by hand from the stored layout, independently of the C++ writer:
 the project header (format type 1289), the pages chunk 273 with its nested stream of page chunks 272
 (settings sub-chunk, nested stream of element chunks 256), and the structure chunk 257 holding a
-stored item tree.
+stored item tree. Elements of the made-up class "TFuzzElement" are elements of a class the program
+does not know (read past by their stored sizes); the corpus also holds the sample project of
+`pwttool sample`, whose picture, text and calendar grid elements the page set's readers read.
 """
 import os
 import struct

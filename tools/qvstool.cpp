@@ -91,7 +91,6 @@
 #include <vector>
 
 #include "ToolText.h"
-#include "desktop/ApplicationInfoImp.h"
 #include "desktop/ProgramModules.h"
 #include "framework/FileReferencesInt.h"
 #include "persistence/ZirpStreamWinTypes.h"
@@ -299,10 +298,9 @@ int Edit(const std::string& fileName, const std::string& indexText) {
   if (indexText.empty() || indexText.size() > 9 || indexText.find_first_not_of("0123456789") != std::string::npos)
     return Fail(fileName + ": no object index: " + indexText);
   index = std::stoul(indexText);
-  // Pictures are opened through the file access and drawn as bitmaps: the page set holds them.
+  // Pictures are opened through the file access and drawn as bitmaps: the page set holds them, and
+  // the document set under it the designer's images and the dialogs' temporary clipboard.
   const TProgramModulesScope modules(TProgramModules::Pages);
-  // The grips, the menu's images and the dialogs' last entries.
-  const TDesignerServicesScope designer;
   // A save names this program as the writer, as a created document does.
   SetProductDocumentWriterInfo();
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
@@ -427,16 +425,15 @@ int Create(const std::string& out, const std::vector<std::string>& pictures, con
   if (watermark)
     if (const std::string problem = PictureProblem(*watermark); !problem.empty())
       return Fail(*watermark + ": " + problem);
+  const TProgramModulesScope modules(TProgramModules::Documents);
   if (!music.empty()) {
-    const Ref<ISoundSystem> system = CreateSoundSystem(false, kSoundOutputNoSound, 0, 0, 0, 0, 1, "", 0, 0);
+    const Ref<ISoundSystem> system = GetSoundSystemService();
     if (system->IsSilent() || !system->GetFMODSystem()) return Fail("the sound system could not start");
     for (const std::string& file : music)
       if (const std::string problem = SoundProblem(system, file); !problem.empty()) return Fail(file + ": " + problem);
   }
   std::error_code error;
   if (std::filesystem::is_directory(out, error)) return Fail(out + ": is a folder");
-  const TProgramModulesScope modules(TProgramModules::Documents);
-  SetProductDocumentWriterInfo();
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
   for (const std::string& picture : pictures) {
     auto* obj = New<TPictureSlideShowObject>();
@@ -458,7 +455,9 @@ int Create(const std::string& out, const std::vector<std::string>& pictures, con
 
 // One line per sound file: length, format and tags as the sound system reads them.
 int Sound(const std::vector<std::string>& files) {
-  const Ref<ISoundSystem> system = CreateSoundSystem(false, kSoundOutputNoSound, 0, 0, 0, 0, 1, "", 0, 0);
+  // The sound system the document set registers: the one sound objects open their files with.
+  const TProgramModulesScope modules(TProgramModules::Documents);
+  const Ref<ISoundSystem> system = GetSoundSystemService();
   if (system->IsSilent() || !system->GetFMODSystem()) return Fail("the sound system could not start");
   for (const std::string& file : files) {
     TOwned<TFMODSound> sound = MakeOwned<TFMODSound>();

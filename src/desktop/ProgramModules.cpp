@@ -5,10 +5,10 @@
 #include "desktop/RegisterTessalyInterfaces.h"
 #include "desktop/SingleInstance.h"
 #include "desktop/WallpaperSetter.h"
-#include "editing/ImageListImp.h"
 #include "editing/ImageListInt.h"
-#include "editing/TemporaryClipboardImp.h"
 #include "framework/AfterInitialization.h"
+#include "framework/InterfaceFactoryImp.h"
+#include "platform/SysUtils.h"
 #include "framework/LanguageInterface.h"
 #include "framework/Plugins.h"
 #include "imaging/effects/BitmapFXRegister.h"
@@ -49,6 +49,8 @@ namespace ost {
 
 namespace {
 
+constexpr const char* SServiceNotStarted = "Der Dienst %s gehört zu keiner gestarteten Gruppe und kann nicht ersetzt werden.";
+
 // The desktop session's services ask the product information for the names on every use.
 TProductNames CurrentProductNames() {
   TProductNames names;
@@ -84,7 +86,7 @@ void InitDocumentModules() {
   RegisterSlideShowObjectEvents();
   RegisterDummySlideShowObject();
   RegisterCollectionClasses();
-  // The object kinds documents store by class; picture objects register again on every load.
+  // The object kinds documents store by class; the picture objects of picture lists too.
   for (TClass cls : {TPlayableSlideShowObject::StaticClass(), TVisibleSlideShowObject::StaticClass(),
                      TDataContainerSlideShowObject::StaticClass()})
     RegisterSlideShowObjectClass(cls);
@@ -142,10 +144,6 @@ void FinalizePageModules() {
 struct TStartCounts {
   int Documents = 0;
   int Pages = 0;
-  int Designer = 0;
-  // What the designer's start registered itself (and so takes back).
-  bool DesignerImages = false;
-  bool DesignerStore = false;
 };
 
 TStartCounts& StartCounts() {
@@ -161,8 +159,6 @@ void InitWholeProgram() {
   RegisterTessalyInterfaces();
   InitProgramPropertiesModule();
   InitTempPropertiesModule();
-  // The layout designer's dialogs keep their last entries here for the session.
-  RegisterTemporaryClipboardService();
   InitExternalPluginsModule();
   InitDocumentModules();
   InitPageModules();
@@ -194,23 +190,40 @@ void FinalizeWholeProgram() {
   FreeInterfaceFactories();
 }
 
+// The smaller sets: documents, then pages over them.
+void StartDocumentSet() {
+  CreateInterfaceFactories();
+  InitObjectPluginsModule();
+  InitApplicationInfoModule();
+  RegisterDocumentServices();
+  InitDocumentModules();
+}
+
+void FinishDocumentSet() {
+  GetUnregisterHooks()->RunList(true);
+  FinalizeDocumentModules();
+  UnregisterTessalyInterfaces(TServiceSet::Documents, TServiceSet::Documents);
+  FinalizeApplicationInfoModule();
+  FreeAfterInitialization();
+  ReleaseUnregisterHooks();
+  FreeInterfaceFactories();
+}
+
+void StartPageSet() { InitPageModules(); }
+
+void FinishPageSet() {
+  // The page elements and structure nodes are object plug-ins that their queued hooks free.
+  GetUnregisterHooks()->RunList(true);
+  FinalizePageModules();
+}
+
 }  // namespace
 
 void InitProgramModules(TProgramModules set) {
   if (set == TProgramModules::Program) return InitWholeProgram();
   TStartCounts& counts = StartCounts();
-  if (counts.Documents++ == 0) {
-    CreateInterfaceFactories();
-    InitObjectPluginsModule();
-    RegisterTessalyInterfaces(TServiceSet::Documents, TServiceSet::Documents);
-    InitDocumentModules();
-  }
-  if (set == TProgramModules::Pages && counts.Pages++ == 0) {
-    // The product's text variables (%appname%, %creatorapp%, ...) read the product information.
-    InitApplicationInfoModule();
-    RegisterTessalyInterfaces(TServiceSet::Pages, TServiceSet::Pages);
-    InitPageModules();
-  }
+  if (counts.Documents++ == 0) StartDocumentSet();
+  if (set == TProgramModules::Pages && counts.Pages++ == 0) StartPageSet();
   // No start-up sequence follows in these processes: what the routines queued runs now.
   GetAfterInitialization()->RunList(true);
 }
@@ -218,50 +231,16 @@ void InitProgramModules(TProgramModules set) {
 void FinalizeProgramModules(TProgramModules set) {
   if (set == TProgramModules::Program) return FinalizeWholeProgram();
   TStartCounts& counts = StartCounts();
-  if (set == TProgramModules::Pages && counts.Pages > 0 && --counts.Pages == 0) {
-    // The page elements and structure nodes are object plug-ins that their queued hooks free.
-    GetUnregisterHooks()->RunList(true);
-    FinalizePageModules();
-    UnregisterTessalyInterfaces(TServiceSet::Pages, TServiceSet::Pages);
-    FinalizeApplicationInfoModule();
-  }
-  if (counts.Documents > 0 && --counts.Documents == 0) {
-    GetUnregisterHooks()->RunList(true);
-    FinalizeDocumentModules();
-    FreeAfterInitialization();
-    ReleaseUnregisterHooks();
-    FreeInterfaceFactories();
-  }
+  if (set == TProgramModules::Pages && counts.Pages > 0 && --counts.Pages == 0) FinishPageSet();
+  if (counts.Documents > 0 && --counts.Documents == 0) FinishDocumentSet();
 }
 
-void InitDesignerServices() {
-  TStartCounts& counts = StartCounts();
-  if (counts.Designer++ > 0) return;
-  const Ref<IInterfaceFactory> factory = GetInterfaceFactory();
-  counts.DesignerImages = !factory->TryGet<IBaseImageList>();
-  if (counts.DesignerImages) RegisterImageListService();
-  counts.DesignerStore = !factory->TryGet<ITemporaryClipboard>();
-  if (counts.DesignerStore) RegisterTemporaryClipboardService();
-}
-
-void FinalizeDesignerServices() {
-  TStartCounts& counts = StartCounts();
-  if (counts.Designer == 0 || --counts.Designer > 0 || !InterfaceFactoryAssigned()) return;
-  const Ref<IInterfaceFactory> factory = GetInterfaceFactory();
-  if (counts.DesignerImages) {
-    if (Ref<IBaseImageList> images = factory->TryGet<IBaseImageList>()) images->Clear();
-    factory->Unregister(IBaseImageList::IID);
-  }
-  if (counts.DesignerStore) factory->Unregister(ITemporaryClipboard::IID);
-  counts.DesignerImages = counts.DesignerStore = false;
-}
-
-TDesignerServicesScope::~TDesignerServicesScope() {
-  try {
-    FinalizeDesignerServices();
-  } catch (...) {
-    // The services stay registered until the factories go.
-  }
+void ReplaceService(const TGUID& iid, const Ref<IInterface>& instance) {
+  auto* factory = InterfaceFactoryAssigned() ? dynamic_cast<TInterfaceFactory*>(GetInterfaceFactory().get()) : nullptr;
+  if (!factory || !factory->Items().Contains(iid, 0))
+    throw Exception(Format(SServiceNotStarted, {GetInterfaceName(iid)}));
+  while (factory->Items().Contains(iid, 0)) factory->Unregister(iid);
+  factory->RegisterSingleton(iid, instance, HInstance());
 }
 
 TProgramModulesScope::~TProgramModulesScope() {

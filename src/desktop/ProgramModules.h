@@ -10,16 +10,20 @@
 // started and ended again, as a fuzz target does for each input).
 #pragma once
 
+#include "platform/Interface.h"
+
 namespace ost {
 
 // What a process starts; each set holds the one before.
 enum class TProgramModules {
-  // The factories, the stream and list services and the object plug-ins; the picture formats, media
-  // types, metadata, effects and slide-show object kinds and events: slide-show documents and
-  // picture lists are read and written (qvstool).
+  // The factories, the object plug-ins, the product information and the services of documents
+  // (streams and lists, the named folders, the image list, the temporary clipboard, the variable
+  // list, file access, bitmaps, the sound system); the picture formats, media types, metadata,
+  // effects and slide-show object kinds and events: slide-show documents and picture lists are read,
+  // written, played and laid out in their designers (qvstool).
   Documents,
-  // Page-template projects: their structure nodes, event items, page elements and text variables,
-  // the variable list, file access and bitmaps: projects are loaded, laid out and drawn (pwttool).
+  // Page-template projects: their structure nodes, event items, page elements and text variables:
+  // projects are loaded, laid out and drawn (pwttool).
   Pages,
   // The desktop program: the product information, every service with the named folders, the
   // program property list, temporary folders, external plug-ins, language settings, the wallpaper
@@ -35,7 +39,8 @@ enum class TProgramModules {
 // desktop session's services take the product names from the product information. The start-up
 // sequence (StartApplication) runs the queue. Only once in a process, with nothing else started.
 //
-// Documents and Pages: what those sets hold, the queue run at once. Calls nest: a set already
+// Documents and Pages: what those sets hold, the queue run at once (StartDocumentSet, StartPageSet;
+// tools/check_wiring reads these names). Calls nest: a set already
 // started is counted, not started again, and a larger set starts only what it adds.
 void InitProgramModules(TProgramModules set = TProgramModules::Program);
 // Undoes InitProgramModules(Set) in reverse order, after running the un-registration hooks the
@@ -44,23 +49,14 @@ void InitProgramModules(TProgramModules set = TProgramModules::Program);
 // factories go last. A nested start only gives back its count.
 void FinalizeProgramModules(TProgramModules set = TProgramModules::Program);
 
-// The layout designer's services in a process that opens it without the program's set (qvstool edit),
-// on top of a started document or page set: the image list the grips, the menu and the tool bars draw
-// from (its images loaded from the program's resources on first use) and the temporary clipboard the
-// designer's dialogs keep their last entries in. A service the factory already holds is kept. The
-// desktop clipboard is the window's business (it needs the toolkit's application object). Calls nest.
-void InitDesignerServices();
-// Empties the image list and lets go of the services InitDesignerServices registered.
-void FinalizeDesignerServices();
-
-// InitDesignerServices for the life of the scope.
-class TDesignerServicesScope {
- public:
-  TDesignerServicesScope() { InitDesignerServices(); }
-  ~TDesignerServicesScope();
-  TDesignerServicesScope(const TDesignerServicesScope&) = delete;
-  TDesignerServicesScope& operator=(const TDesignerServicesScope&) = delete;
-};
+// Puts Instance in place of the service Iid that a started set registered: the set's registration goes
+// and Instance answers every request (the same object each time) until the set ends. This is how a
+// test replaces a service by a double, never beside it. Raises when no started set registered Iid.
+void ReplaceService(const TGUID& iid, const Ref<IInterface>& instance);
+template <class I>
+void ReplaceService(const Ref<I>& instance) {
+  ReplaceService(I::IID, instance.template As<IInterface>());
+}
 
 // InitProgramModules(Set) for the life of the scope.
 class TProgramModulesScope {

@@ -2,6 +2,7 @@
 
 #include "desktop/ApplicationInfoInt.h"
 #include "editing/ImageListImp.h"
+#include "editing/TemporaryClipboardImp.h"
 #include "framework/DirManagerImp.h"
 #include "framework/ErrorCounterImp.h"
 #include "framework/NotifyHintImp.h"
@@ -17,6 +18,7 @@
 #include "persistence/TempDirImp.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/GlobalReference.h"
+#include "slideshow/SoundSystem.h"
 
 namespace ost {
 
@@ -50,42 +52,48 @@ void SetNamedFolders(IDirManager& dirs) {
 
 }  // namespace
 
+void RegisterDocumentServices() {
+  RegisterStreamServices();
+  // The folders of the effect presets that documents and pages name.
+  Ref<IDirManager> dirs = Make<TDirManager>();
+  KeptDirManager().Set(dirs);
+  Singleton<IDirManager>(dirs);
+  // Object kinds show their glyphs from the image list; the layout designer draws its grips and
+  // icons from it and keeps the rotation dialog's values in the temporary clipboard.
+  RegisterImageListService();
+  RegisterTemporaryClipboardService();
+  // Texts expand their variables; pictures load through file access into bitmaps.
+  Singleton<IVariableList>(Make<TVariableList>());
+  RegisterFileAccess(Make<TFileAccess>());
+  Creator<IBitmap32>(Make<TIBitmap32Creator>());
+  Singleton<IBitmap32Transformer>(Make<TBitmap32Transformer>());
+  Singleton<IBitmap32Cache>(Make<TBitmap32Cache>());
+  // Sound objects and playlists prepared without a player open their files with it.
+  RegisterSoundSystemService();
+  SetNamedFolders(*dirs);
+}
+
+void RegisterProgramServices() {
+  Singleton<ITempDir>(Make<TTempDir>());
+  Singleton<ITimerManager>(Make<TTimerManager>());
+  Creator<IErrorCounter>(Make<TIErrorCounterCreator>());
+  Creator<IProgress>(Make<TIProgressCreator>());
+  Creator<INotifyHint>(Make<TIBalloonHintCreator>());
+}
+
 void RegisterTessalyInterfaces(TServiceSet from, TServiceSet to) {
   const auto in = [from, to](TServiceSet set) { return from <= set && set <= to; };
-  Ref<IDirManager> dirs;
-  if (in(TServiceSet::Program)) {
-    dirs = Make<TDirManager>();
-    KeptDirManager().Set(dirs);
-    Singleton<IDirManager>(dirs);
-    Singleton<ITempDir>(Make<TTempDir>());
-    RegisterImageListService();
-    Singleton<ITimerManager>(Make<TTimerManager>());
-  }
-  if (in(TServiceSet::Pages)) {
-    Singleton<IVariableList>(Make<TVariableList>());
-    RegisterFileAccess(Make<TFileAccess>());
-  }
-  if (in(TServiceSet::Documents)) RegisterStreamServices();
-  if (in(TServiceSet::Program)) {
-    Creator<IErrorCounter>(Make<TIErrorCounterCreator>());
-    Creator<IProgress>(Make<TIProgressCreator>());
-  }
-  if (in(TServiceSet::Pages)) {
-    Creator<IBitmap32>(Make<TIBitmap32Creator>());
-    Singleton<IBitmap32Transformer>(Make<TBitmap32Transformer>());
-    Singleton<IBitmap32Cache>(Make<TBitmap32Cache>());
-  }
-  if (in(TServiceSet::Program)) {
-    Creator<INotifyHint>(Make<TIBalloonHintCreator>());
-    SetNamedFolders(*dirs);
-  }
+  if (in(TServiceSet::Documents)) RegisterDocumentServices();
+  // The page set adds no service of its own: what pages draw with, documents draw with too.
+  if (in(TServiceSet::Program)) RegisterProgramServices();
 }
 
 void UnregisterTessalyInterfaces(TServiceSet from, TServiceSet to) {
   const auto in = [from, to](TServiceSet set) { return from <= set && set <= to; };
-  if (in(TServiceSet::Program)) KeptDirManager().Set(nullptr);
+  if (!in(TServiceSet::Documents)) return;
+  KeptDirManager().Set(nullptr);
   // The file access service keeps packages open; it goes before the program's static objects.
-  if (in(TServiceSet::Pages) && InterfaceFactoryAssigned()) RegisterFileAccess(nullptr);
+  if (InterfaceFactoryAssigned()) RegisterFileAccess(nullptr);
 }
 
 Ref<IDirManager> GetTessalyDirManager() { return KeptDirManager().Get(); }

@@ -71,6 +71,13 @@ std::string GetInterfaceName(const TGUID& iid) {
   return ReadInterfaceInfo(iid, info) ? info.Name : iid.ToString();
 }
 
+void RaiseServiceNotRegistered(const TGUID& iid, const std::string& typeName) {
+  TInterfaceInfo info;
+  if (ReadInterfaceInfo(iid, info) && !info.Name.empty())
+    throw Exception(Format(SInterfaceNotCreated, {info.Name}));
+  throw Exception(Format(SInterfaceNotCreated, {typeName.empty() ? iid.ToString() : typeName + " " + iid.ToString()}));
+}
+
 // ---- TIntFacList ----
 
 int TIntFacList::IndexOf(const TGUID& iid, HMODULE module) const {

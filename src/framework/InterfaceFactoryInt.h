@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/Interface.h"
 #include "platform/InterfaceList.h"
@@ -103,10 +104,32 @@ void RegisterOnDemandInterface(const Ref<ICreator>& creator, HMODULE module = HI
   GetInterfaceFactory()->RegisterOnDemand(I::IID, creator, module);
 }
 
-// The global factory's implementation of I for the calling module; raises when none.
+// The name of the interface I as the code spells it ("IDirManager"), for messages.
+template <class I>
+std::string InterfaceTypeName() {
+  // "... [with I = ost::IDirManager; ...]" (GCC) or "... [I = ost::IDirManager]" (Clang).
+  const std::string_view signature = __PRETTY_FUNCTION__;
+  const std::size_t start = signature.find("I = ");
+  if (start == std::string_view::npos) return {};
+  std::string_view name = signature.substr(start + 4);
+  name = name.substr(0, name.find_first_of(";]"));
+  if (const std::size_t scope = name.rfind("::"); scope != std::string_view::npos) name.remove_prefix(scope + 2);
+  return std::string(name);
+}
+
+// Raises "Interface konnte nicht erstellt werden. (%s)" for a service nobody registered, with the
+// interface's registry name, else TypeName and the GUID.
+[[noreturn]] void RaiseServiceNotRegistered(const TGUID& iid, const std::string& typeName);
+
+// The global factory's implementation of I for the calling module; raises, naming I, when the
+// start-up registered none (or made no factory at all).
 template <class I>
 Ref<I> GetService(HMODULE module = HInstance()) {
-  return GetInterfaceFactory()->Get<I>(module);
+  Ref<I> r;
+  const Ref<IInterfaceFactory> factory = GetInterfaceFactory();
+  if (!factory || !factory->TryGetInterface(I::IID, r.put(), module))
+    RaiseServiceNotRegistered(I::IID, InterfaceTypeName<I>());
+  return r;
 }
 
 // Takes one reference and gives it back: frees an object that nobody holds.

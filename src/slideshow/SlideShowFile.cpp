@@ -4,9 +4,6 @@
 #include "persistence/ZirpStreamWinTypes.h"
 #include "platform/StringUtils.h"
 #include "slideshow/BaseBitmapSlideShowObjectPropertiesInt.h"
-#include "slideshow/PicSlideShowObject.h"
-#include "slideshow/PicTextSoundCompositeSlideShowObject.h"
-#include "slideshow/PictureSlideShowObject.h"
 #include "slideshow/PlayableSlideShowObject.h"
 #include "slideshow/SlideShow.h"
 #include "slideshow/StreamConverter.h"
@@ -173,10 +170,6 @@ std::uint32_t TSlideShow::ReadFromStream(TZirpStream& stream) {
       if (FormatVersion < kOldestShowVersion) {
         flags |= kShowReadTooOld;
       } else {
-        // The picture objects of a picture list are made from their class names.
-        RegisterPicSlideShowObjectClasses();
-        RegisterPictureSlideShowObject();
-        RegisterPicTextSoundComposite();
         if (FormatVersion > kSlideShowVersion) {
           flags |= kShowReadNewer;
           // The objects read the newest layout this program knows.

@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 
 #include "framework/ApplicationInfoInt.h"
 #include "framework/InterfaceFactoryInt.h"
+#include "framework/InterfaceImp.h"
 #include "platform/Registry.h"
 #include "slideshow/FMODSound.h"
 
@@ -609,5 +611,27 @@ Ref<ISoundSystem> CreateSoundSystem(bool silent, std::int32_t outputType, std::i
 }
 
 Ref<ISoundSystem> GetSoundSystemService() { return GetService<ISoundSystem>(); }
+
+namespace {
+
+class TSoundSystemServiceCreator : public Implements<TInterfaceImp, ICreator> {
+  OST_CLASS(TSoundSystemServiceCreator, TInterfaceImp)
+ public:
+  Ref<IInterface> CreateInstance() override {
+    std::lock_guard guard(lock_);
+    if (!system_) system_ = CreateSoundSystem(false, kSoundOutputNoSound, 0, 0, 0, 0, 1, "", 0, 0);
+    return system_.As<IInterface>();
+  }
+
+ private:
+  std::mutex lock_;
+  Ref<ISoundSystem> system_;
+};
+
+}  // namespace
+
+void RegisterSoundSystemService() {
+  RegisterOnDemandInterface<ISoundSystem>(Make<TSoundSystemServiceCreator>());
+}
 
 }  // namespace ost

@@ -226,6 +226,11 @@ Ref<ISoundSystem> CreateSoundSystem(bool silent, std::int32_t outputType, std::i
 
 // The registered ISoundSystem; raises the factory's exception when none is registered.
 Ref<ISoundSystem> GetSoundSystemService();
+// Registers the process's sound system for opening and measuring sounds outside a player (a sound
+// object prepared without one, a playlist reading its lengths): one system with the "No sound"
+// output, made on the first request and kept while the registration lives. Players make their own.
+// The request may come from any thread.
+void RegisterSoundSystemService();
 
 // The volume of List's tree item; 255 without one.
 std::int32_t GetSoundListVolume(TSoundList* list);

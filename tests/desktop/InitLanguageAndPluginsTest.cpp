@@ -8,6 +8,8 @@
 #include "desktop/DesktopTestTools.h"
 #include "desktop/LanguagePropertiesUnit.h"
 #include "desktop/RegisterTessalyInterfaces.h"
+#include "editing/TemporaryClipboardInt.h"
+#include "slideshow/SoundSystem.h"
 #include "editing/ImageListInt.h"
 #include "framework/AfterInitialization.h"
 #include "framework/ChangeNotifier.h"
@@ -117,6 +119,8 @@ TEST_F(AppStartTest, EveryServiceAnswersAfterStartUp) {
       {"IBitmap32Cache", IBitmap32Cache::IID, true},
       {"INotifyHint", INotifyHint::IID, false},
       {"IApplicationInfo", IApplicationInfo::IID, true},
+      {"ITemporaryClipboard", ITemporaryClipboard::IID, true},
+      {"ISoundSystem", ISoundSystem::IID, true},  // made on the first request, then kept
   };
   Start({});
   for (const Case& c : cases) {

@@ -6,7 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "desktop/DesktopTestTools.h"
+#include "editing/ImageListImp.h"
+#include "editing/TemporaryClipboardInt.h"
+#include "framework/ApplicationInfoInt.h"
+#include "framework/TimerManagerInt.h"
 #include "persistence/ExternalPlugins.h"
+#include "platform/SysUtils.h"
+#include "slideshow/SoundSystem.h"
 #include "persistence/PropertiesList.h"
 #include "slideshow/SlideShow.h"
 #include "slideshow/TextSlideShowObject.h"
@@ -45,6 +51,54 @@ TEST(ProgramModulesTextTest, TextsOfSlideShowObjectsExpandTheirVariables) {
   const std::string expanded = text->GetExpandedText();
   EXPECT_EQ(expanded.rfind("[[", 0), 0u) << expanded;
   EXPECT_EQ(text->GetName(), "[%text%]");
+}
+
+// What the tools' sets must answer and once answered only in the program's: the product information
+// (product variables, stored sound settings), the sound system, the image list and the temporary
+// clipboard of the layout designer.
+TEST(ProgramModulesSetTest, TheSmallerSetsAnswerWhatTheirCodeAsksFor) {
+  for (const TProgramModules set : {TProgramModules::Documents, TProgramModules::Pages}) {
+    SCOPED_TRACE(static_cast<int>(set));
+    const TProgramModulesScope modules(set);
+    EXPECT_EQ(GetService<IApplicationInfo>()->GetCompanyName(), "Norvik");
+    const Ref<ISoundSystem> sound = GetService<ISoundSystem>();
+    EXPECT_TRUE(SameObject(sound, GetService<ISoundSystem>())) << "one sound system for the process";
+    EXPECT_TRUE(SameObject(GetService<IBaseImageList>(), GetService<IBaseImageList>()));
+    const Ref<ITemporaryClipboard> clipboard = GetService<ITemporaryClipboard>();
+    clipboard->WriteDouble("Winkel", 12.5);
+    EXPECT_EQ(GetService<ITemporaryClipboard>()->ReadDouble("Winkel", 0), 12.5);
+  }
+}
+
+TEST(ProgramModulesSetTest, TheProductVariablesOfTextsNameTheProductInThePageSet) {
+  const TProgramModulesScope modules(TProgramModules::Pages);
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  auto* text = New<TTextSlideShowObject>();
+  show->Items()->AddObject(text);
+  text->SetWideText("%appname%");
+  const Ref<IApplicationInfo> info = GetService<IApplicationInfo>();
+  EXPECT_EQ(text->GetExpandedText(), info->GetCompanyName() + " " + info->GetProductName());
+}
+
+TEST(ProgramModulesSetTest, ADoubleReplacesARegisteredServiceUntilTheSetEnds) {
+  const Ref<IInterface> twin = Make<TImageListImp>().As<IInterface>();
+  {
+    const TProgramModulesScope modules(TProgramModules::Documents);
+    const Ref<IBaseImageList> real = GetService<IBaseImageList>();
+    ReplaceService(IBaseImageList::IID, twin);
+    EXPECT_TRUE(SameObject(GetService<IBaseImageList>(), twin));
+    EXPECT_FALSE(SameObject(GetService<IBaseImageList>(), real));
+    // Only the program registers the timer manager: nothing to replace in this set.
+    try {
+      ReplaceService(ITimerManager::IID, twin);
+      ADD_FAILURE() << "the document set has no timer manager";
+    } catch (const Exception& e) {
+      EXPECT_NE(e.Message().find("kann nicht ersetzt werden"), std::string::npos) << e.Message();
+    }
+    EXPECT_FALSE(GetInterfaceFactory()->TryGet<ITimerManager>()) << "no double beside a missing service";
+  }
+  const TProgramModulesScope again(TProgramModules::Documents);
+  EXPECT_FALSE(SameObject(GetService<IBaseImageList>(), twin)) << "a new start registers the real image list";
 }
 
 }  // namespace

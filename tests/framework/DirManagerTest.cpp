@@ -43,7 +43,8 @@ TEST(DirManagerTest, GetDirManagerAsksTheFactoryForTheModulesService) {
     GetDirManager();
     ADD_FAILURE() << "no service is registered yet";
   } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), Format(SInterfaceNotCreated, {IDirManager::IID.ToString()}));
+    // The message names the interface a reader knows it by.
+    EXPECT_EQ(e.Message(), Format(SInterfaceNotCreated, {"IDirManager " + IDirManager::IID.ToString()}));
   }
 
   Ref<IDirManager> program = Make<TDirManager>();

@@ -184,6 +184,26 @@ TEST(InterfaceFactoryTest, GlobalFactoriesAndTypedHelpers) {
   EXPECT_FALSE(InterfaceFactoryAssigned());
 }
 
+TEST(InterfaceFactoryTest, AServiceNobodyRegisteredIsNamedByItsInterface) {
+  const std::string expected =
+      "Interface konnte nicht erstellt werden. (IOther {22222222-0000-0000-0000-000000000002})";
+  // Before the start-up made any factory, and once it has, with another service registered only.
+  for (const bool withFactory : {false, true}) {
+    SCOPED_TRACE(withFactory);
+    if (withFactory) {
+      CreateInterfaceFactories();
+      RegisterSingletonInterface<IService>(Make<TService>(1).As<IInterface>());
+    }
+    try {
+      GetService<IOther>();
+      ADD_FAILURE() << "IOther is registered nowhere";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), expected);
+    }
+  }
+  FreeInterfaceFactories();
+}
+
 std::vector<int> Ids(const Ref<IInterfaceList>& list) {
   std::vector<int> ids;
   for (int i = 0; i < list->GetCount(); ++i) ids.push_back(IdOf(list->Get(i)));

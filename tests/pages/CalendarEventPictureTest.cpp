@@ -4,9 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "framework/ServicesFixture.h"
+#include "pages/PagesTestTools.h"
 #include "pages/CalendarEvent.h"
-#include "persistence/FileAccessImp.h"
 #include "persistence/FileAccessTools.h"
 #include "platform/codecs/BmpCodec.h"
 #include "platform/codecs/PictureFormats.h"
@@ -16,11 +15,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class CalendarEventPictureTest : public test::TServicesTest {
+class CalendarEventPictureTest : public test::TPagesServicesTest {
  protected:
   void SetUp() override {
-    TServicesTest::SetUp();
-    RegisterFileAccess(Make<TFileAccess>().As<IFileAccess>());
+    TPagesServicesTest::SetUp();
     for (const TPictureFormat& format : PictureFormats())
       if (format.Extension == "bmp") registered_ = format;
     RegisterPictureFormat("bmp", "BMP-Bild", TBMPGraphic::StaticClass());
@@ -33,7 +31,7 @@ class CalendarEventPictureTest : public test::TServicesTest {
       RegisterPictureFormat(registered_.Extension, registered_.Description, registered_.GraphicClass);
     else
       UnregisterPictureFormat("bmp");
-    TServicesTest::TearDown();
+    TPagesServicesTest::TearDown();
   }
   TOwned<TCalendarEventProperties> event_;
   TPictureFormat registered_;

@@ -21,11 +21,6 @@ class CalendarGridStartDateTest : public test::TRenderServicesTest {
  protected:
   void SetUp() override {
     TRenderServicesTest::SetUp();
-    RegisterBitmapFX();
-    GetInterfaceFactory()->RegisterSingleton(IVariableList::IID, Make<TVariableList>(), HInstance());
-    RegisterProjectVariables();
-    RegisterCalendarVariables();
-    RegisterCalendarGridVariables();
     project_ = MakeOwned<TPrintWizardPageTemplateProject>();
     page_ = test::AddPrintPage(*project_, "", 1);
   }

@@ -18,9 +18,6 @@ class VariablesTest : public test::TRenderServicesTest {
  protected:
   void SetUp() override {
     TRenderServicesTest::SetUp();
-    GetInterfaceFactory()->RegisterSingleton(IVariableList::IID, Make<TVariableList>(), HInstance());
-    RegisterProjectVariables();
-    RegisterCalendarVariables();
     // Copies of structures make their conditions by class name.
     RegisterClass(TStructureEventDatePassed::StaticClass());
     project_ = MakeOwned<TPrintWizardPageTemplateProject>();

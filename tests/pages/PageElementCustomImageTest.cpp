@@ -79,7 +79,6 @@ class PageElementCustomImageTest : public test::TPagesServicesTest {
  protected:
   void SetUp() override {
     TPagesServicesTest::SetUp();
-    RegisterBitmapFX();
   }
   TOwned<TTestImageElement> NewElement() { return TOwned<TTestImageElement>(New<TTestImageElement>()); }
 };
@@ -391,7 +390,7 @@ class TMonthVariable : public TVariable {
 TEST_F(PageElementCustomImageTest, VariablesAreResolvedOutsideThePreview) {
   Ref<IVariableList> variables = Make<TVariableList>();
   variables->Add(Make<TMonthVariable>());
-  RegisterSingletonInterface<IVariableList>(variables);
+  ReplaceService<IVariableList>(variables);
   TOwned<TTestImageElement> element = NewElement();
   element->Text = "%monatsname% 2027";
   EXPECT_EQ(element->GetDisplayText(), "%monatsname% 2027");

@@ -1,4 +1,4 @@
-// Shared helpers of the page tests: the factory services and chunked streams over memory.
+// Shared helpers of the page tests: the page set and chunked streams over memory.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,17 +8,18 @@
 
 #include "persistence/StreamImp.h"
 #include "persistence/ZirpStreamWinTypes.h"
-#include "support/StreamingServices.h"
+#include "desktop/ProgramModules.h"
 
 namespace ost::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The factory services, registered for each test and freed after it.
+// The page set, started through the start-up module for each test as pwttool starts it, and ended
+// after it.
 class TPagesServicesTest : public testing::Test {
  protected:
-  void SetUp() override { RegisterStreamingServices(); }
-  void TearDown() override { FreeInterfaceFactories(); }
+  void SetUp() override { InitProgramModules(TProgramModules::Pages); }
+  void TearDown() override { FinalizeProgramModules(TProgramModules::Pages); }
 };
 
 inline Bytes MemoryBytes(TMemoryStream& m) {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "framework/FileReferencesInt.h"
-#include "imaging/effects/BitmapFXImp.h"
 #include "pages/PagesTestTools.h"
 #include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/ObjectTextVariables.h"
@@ -18,10 +17,6 @@ namespace {
 
 class PictureListTreeTest : public test::TPagesServicesTest {
  protected:
-  void SetUp() override {
-    TPagesServicesTest::SetUp();
-    RegisterOnDemandInterface<IBitmapFXTree>(Ref<ICreator>(Make<TBitmapFXTreeCreator>()));
-  }
   void AddPicture(TSlideShowObjectList& list, const std::string& file) {
     auto* picture = New<TExtPicSlideShowObject>();
     picture->SetFileName(file);

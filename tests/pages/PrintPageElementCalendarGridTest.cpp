@@ -38,8 +38,6 @@ class PrintPageElementCalendarGridTest : public test::TPagesServicesTest {
  protected:
   void SetUp() override {
     TPagesServicesTest::SetUp();
-    RegisterBitmapFX();
-    RegisterCalendarEventItemClasses();
   }
 
   // January 2026 in 7 x 5 flat white cells of 100 x 100 pixels (no lines, no texts).

@@ -19,7 +19,6 @@ class PrintPageElementGridTest : public test::TPagesServicesTest {
  protected:
   void SetUp() override {
     TPagesServicesTest::SetUp();
-    RegisterBitmapFX();
   }
 };
 

@@ -92,18 +92,7 @@ class TTextHolder : public Implements<TSlideShowObject, IStringText> {
   TOwned<TSlideShowObjectList> items_;
 };
 
-class PrintPageElementPictureTest : public test::TPagesServicesTest {
- protected:
-  void SetUp() override {
-    TPagesServicesTest::SetUp();
-    RegisterBitmapFX();
-    RegisterFileAccess(Make<TFileAccess>().As<IFileAccess>());
-  }
-  void TearDown() override {
-    RegisterFileAccess(nullptr);
-    TPagesServicesTest::TearDown();
-  }
-};
+class PrintPageElementPictureTest : public test::TPagesServicesTest {};
 
 TEST_F(PrintPageElementPictureTest, PictureSettingsStoreAnEmptyWideStringThenFileAndText) {
   TOwned<TWexoPageElementPicture> element(MakeOwned<TWexoPageElementPicture>());
@@ -310,7 +299,7 @@ TEST_F(PrintPageElementPictureTest, AutoRotateTurnsAPortraitPictureClockwiseInAL
 
 TEST_F(PrintPageElementPictureTest, OnlyThePreviewUsesTheBitmapCache) {
   const Ref<IBitmap32Cache> cache(Make<TBitmap32Cache>().get());
-  RegisterSingletonInterface<IBitmap32Cache>(Ref<IInterface>(cache));
+  ReplaceService(IBitmap32Cache::IID, Ref<IInterface>(cache));
   auto* element = New<TPrintPageElementPicture>();
   TPictureProject project(element);
   element->PrintPictureSettings().FromPictureList = false;
@@ -437,9 +426,6 @@ class PictureElementLayoutTest : public test::TRenderServicesTest {
  protected:
   void SetUp() override {
     TRenderServicesTest::SetUp();
-    RegisterBitmapFX();
-    RegisterFileAccess(Make<TFileAccess>().As<IFileAccess>());
-    RegisterClass(TPrintPageElementPicture::StaticClass());
     project_ = MakeOwned<TPrintWizardPageTemplateProject>();
     project_->SetFileName(TempFolder() + "liste.pwt");
     page_ = test::AddPrintPage(*project_, "Bilder", 1);
@@ -449,8 +435,6 @@ class PictureElementLayoutTest : public test::TRenderServicesTest {
   }
   void TearDown() override {
     project_.reset();
-    UnRegisterClass(TPrintPageElementPicture::StaticClass());
-    RegisterFileAccess(nullptr);
     TRenderServicesTest::TearDown();
   }
   TPrintPageElementPicture* AddPicture(const TDoubleRect& bounds, bool takesNext) {

@@ -44,7 +44,7 @@ class PrintWizardElementTest : public test::TPagesServicesTest {
   void RegisterVariables() {
     Ref<IVariableList> list = Make<TVariableList>();
     list->Add(Make<TContextVariable>());
-    RegisterSingletonInterface<IVariableList>(list);
+    ReplaceService<IVariableList>(list);
   }
 };
 

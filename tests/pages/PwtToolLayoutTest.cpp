@@ -24,7 +24,6 @@ class PwtToolLayoutTest : public test::TRenderServicesTest {
  protected:
   void SetUp() override {
     TRenderServicesTest::SetUp();
-    RegisterBitmapFX();  // picture elements carry effect trees
     const char* tmp = std::getenv("TMPDIR");
     // One folder per process: the cases run side by side under ctest.
     folder_ = fs::path(tmp && *tmp ? tmp : "/tmp") / ("pwttool-layout-" + std::to_string(::getpid()));

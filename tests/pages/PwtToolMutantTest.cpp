@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "desktop/ProgramModules.h"
 #include "pages/PrintWizardPageTemplate.h"
 #include "support/DocumentMutants.h"
-#include "support/RenderServices.h"
 #include "support/ToolRun.h"
 
 namespace ost {
@@ -88,7 +88,8 @@ TEST(PwtToolMutantTest, MutantsOfTheSampleProjectAreWholeOrRefused) {
   const std::vector<test::TMutant> mutants = test::MakeDocumentMutants(original, words, 300, 11);
   EXPECT_GE(mutants.size(), 1000u);
 
-  const test::TRenderClassesScope classes;
+  // The page set, as pwttool starts it.
+  const TProgramModulesScope modules(TProgramModules::Pages);
   const auto loads = [](const TDocument& bytes) {
     TMemoryStream memory;
     if (!bytes.empty()) memory.WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));

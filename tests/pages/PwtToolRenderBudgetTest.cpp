@@ -22,13 +22,13 @@
 #include <thread>
 #include <vector>
 
+#include "desktop/ProgramModules.h"
 #include "imaging/Bitmap32Imp.h"
 #include "imaging/effects/FXBorder.h"
 #include "imaging/effects/FXShadow.h"
 #include "pages/PrintPageElementPicture.h"
 #include "pages/PrintWizardPageTemplate.h"
 #include "support/PngBomb.h"
-#include "support/RenderServices.h"
 #include "support/ToolRun.h"
 
 namespace ost {
@@ -183,7 +183,8 @@ TEST_F(PwtToolRenderBudgetTest, EffectTreeThatBlowsASmallPictureUpIsRefused) {
   {
     // The January picture gets a frame a metre wide with a shadow behind it: some 8000 x 8000
     // pixels at the page's 96 dots per inch, copied and blurred by the shadow.
-    const test::TRenderClassesScope classes;
+    // The page set, as pwttool starts it.
+    const TProgramModulesScope modules(TProgramModules::Pages);
     TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
     ASSERT_TRUE(project->LoadFromFileDefault((folder_ / "kalender.pwt").string()));
     TPrintPageElementPicture* picture = nullptr;

@@ -70,7 +70,6 @@ TEST_F(RenderPageTemplateListTest, CalendarPageCopiesCarryTheirObjectsAndDates) 
 }
 
 TEST_F(RenderPageTemplateListTest, TheRenderContextSetsUpTheCopyAndLeavesTheProjectAlone) {
-  RegisterBitmapFX();  // the grids' cell effects
   TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
   TPrintWizardPageTemplate* page = test::AddPrintPage(*project, "Monat", 1);
   const double resolution = page->Settings().Resolution;

@@ -1,38 +1,13 @@
 // Shared helpers of the page tests that use structure nodes.
 #pragma once
 
-#include "framework/AfterInitialization.h"
 #include "pages/PageTemplateStructureElements.h"
 #include "pages/PagesTestTools.h"
 
 namespace ost::test {
 
-// The node classes in the class registry and the jump plug-ins among the object plug-ins, as the
-// program's start-up leaves them. Needs the factory services; undone by UnregisterStructureElements.
-inline void RegisterStructureElements() {
-  InitStructureElementsModule();
-  GetAfterInitialization()->RunList(true);
-}
-
-inline void UnregisterStructureElements() {
-  GetUnregisterHooks()->RunList(true);
-  FreeAfterInitialization();
-  ReleaseUnregisterHooks();
-  FinalizeStructureElementsModule();
-}
-
-// The factory services and the structure elements, registered for each test and freed after it.
-class TStructureServicesTest : public TPagesServicesTest {
- protected:
-  void SetUp() override {
-    TPagesServicesTest::SetUp();
-    RegisterStructureElements();
-  }
-  void TearDown() override {
-    UnregisterStructureElements();
-    TPagesServicesTest::TearDown();
-  }
-};
+// The page set, which holds the structure elements, for each test.
+class TStructureServicesTest : public TPagesServicesTest {};
 
 // A new node of the registered class T.
 template <class T>

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "DocumentSetFixture.h"
 #include "../framework/ServicesFixture.h"
 #include "SlideShowTestTools.h"
 #include "slideshow/CollectionSlideShowObject.h"
@@ -16,21 +17,7 @@ using test::TTestPlayable;
 using test::TTestShow;
 using test::WrittenHex;
 
-class CollectionSlideShowObjectTest : public test::TServicesTest {
- protected:
-  void SetUp() override {
-    test::TServicesTest::SetUp();
-    RegisterCollectionClasses();
-    RegisterDummySlideShowObject();
-    RegisterSlideShowObjectEvents();
-  }
-  void TearDown() override {
-    UnregisterSlideShowObjectEvents();
-    UnregisterDummySlideShowObject();
-    UnregisterCollectionClasses();
-    test::TServicesTest::TearDown();
-  }
-};
+class CollectionSlideShowObjectTest : public test::TDocumentSetTest {};
 
 TTestPlayable* AddChild(TSlideShowObjectList* list, std::int32_t duration, std::int32_t track = 0,
                         std::int32_t offset = 0) {

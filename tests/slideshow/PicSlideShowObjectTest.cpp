@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "DocumentSetFixture.h"
 #include "../framework/ServicesFixture.h"
 #include "../persistence/metadata/ExifTestTools.h"
 #include "../support/TempHome.h"
@@ -32,20 +33,8 @@ using test::S;
 using test::Sub;
 using test::TDocBytes;
 
-class PicSlideShowObjectTest : public test::TServicesTest {
+class PicSlideShowObjectTest : public test::TDocumentSetTest {
  protected:
-  void SetUp() override {
-    TServicesTest::SetUp();
-    RegisterMetaData();
-    RegisterOnDemandInterface<IBitmapFXTree>(Ref<ICreator>(Make<TBitmapFXTreeCreator>()));
-    RegisterFileAccess(Make<TFileAccess>().As<IFileAccess>());
-    RegisterPicSlideShowObjectClasses();
-  }
-  void TearDown() override {
-    UnregisterPicSlideShowObjectClasses();
-    TServicesTest::TearDown();
-  }
-
   std::string CopyFixture(const std::string& name) {
     const std::string path = home.Temp() + "/" + name;
     std::ofstream(path, std::ios::binary) << test::ReadTestFile(test::MetadataFixture());
@@ -466,20 +455,28 @@ TEST_F(PicSlideShowObjectTest, TheComponentTakesDurationAndTrackFromItsOwner) {
   EXPECT_EQ(MakeOwned<TExtPicSlideShowObjectComponent>()->GetDuration(), 0);
 }
 
-TEST_F(PicSlideShowObjectTest, ADocumentReadsPictureObjectsWithoutEarlierRegistration) {
+// The document set registers the picture kinds a picture list stores; reading a list registers
+// nothing, so a list read without them loses its pictures and says so.
+TEST(PicSlideShowObjectSetTest, PictureListsReadTheKindsTheDocumentSetRegisters) {
+  const TProgramModulesScope modules(TProgramModules::Documents);
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
   for (const char* name : {"eins.jpg", "zwei.png"}) {
     auto* obj = New<TExtPicSlideShowObject>();
     obj->SetFileName(name);
     show->Items()->AddObject(obj);
   }
-  const std::string file = home.Temp() + "/liste.qvs";
+  const std::string file = std::filesystem::temp_directory_path().string() + "/liste.qvs";
   ASSERT_TRUE(show->SaveToFile(file));
-  UnregisterPicSlideShowObjectClasses();
   TOwned<TSlideShow> loaded = MakeOwned<TSlideShow>();
   EXPECT_EQ(loaded->LoadFromFile(file) & kShowReadFailedObject, 0u);
   ASSERT_EQ(loaded->Items()->GetCount(), 2);
   EXPECT_EQ(QueryAs<IFileReferences>(loaded->Items()->Item(1))->GetStoredFileName(), "zwei.png");
+
+  UnregisterPicSlideShowObjectClasses();
+  TOwned<TSlideShow> without = MakeOwned<TSlideShow>();
+  EXPECT_NE(without->LoadFromFile(file) & kShowReadFailedObject, 0u);
+  EXPECT_EQ(without->Items()->GetCount(), 0);
+  RegisterPicSlideShowObjectClasses();  // as the set left them, for its end
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The older picture-text-sound composite: the ".wav" beside its picture, the caption drawn into the
 // prepared bitmap, its expansion to a sound object, and its records, the old ones included.
+#include "DocumentSetFixture.h"
 #include "slideshow/PicTextSoundCompositeSlideShowObject.h"
 
 #include <gtest/gtest.h>
@@ -37,22 +38,15 @@ using test::S;
 using test::Sub;
 using test::TDocBytes;
 
-class PicTextSoundCompositeTest : public test::TServicesTest {
+class PicTextSoundCompositeTest : public test::TDocumentSetTest {
  protected:
   void SetUp() override {
-    TServicesTest::SetUp();
+    TDocumentSetTest::SetUp();
     SetTextGlyphSourceFactory([](const TFontDescription&) { return std::make_unique<test::TFakeGlyphSource>(); });
-    RegisterMetaData();
-    RegisterOnDemandInterface<IBitmapFXTree>(Ref<ICreator>(Make<TBitmapFXTreeCreator>()));
-    RegisterFileAccess(Make<TFileAccess>().As<IFileAccess>());
-    RegisterPicSlideShowObjectClasses();
-    RegisterPicTextSoundComposite();
   }
   void TearDown() override {
-    UnregisterPicTextSoundComposite();
-    UnregisterPicSlideShowObjectClasses();
     SetTextGlyphSourceFactory(nullptr);
-    TServicesTest::TearDown();
+    TDocumentSetTest::TearDown();
   }
 
   test::TTempHome home;
@@ -589,7 +583,6 @@ class PicTextSoundPreviewEditorTest : public PicTextSoundCompositeTest {
     show = MakeOwned<TSlideShow>();
     obj = New<TPicTextSoundCompositeSlideShowObject>();
     show->Items()->AddObject(obj);
-    RegisterSlideShowObjectClass(TPicTextSoundCompositeSlideShowObject::StaticClass());
     obj->SetPrescaleMode(0);
     obj->SetDuration(4000);
     obj->SetPositionRect({0, 0, 0.5, 0.5});
@@ -602,7 +595,6 @@ class PicTextSoundPreviewEditorTest : public PicTextSoundCompositeTest {
   }
   void TearDown() override {
     obj->ClosePreviewEditor();
-    UnregisterSlideShowObjectClass(TPicTextSoundCompositeSlideShowObject::StaticClass());
     editor = nullptr;
     items = nullptr;
     show = nullptr;

@@ -1,5 +1,6 @@
 // The picture object: its three parts behind its interfaces, the chapter or collage it expands
 // into, the duration rule with the music fade, its file references and its record.
+#include "DocumentSetFixture.h"
 #include "slideshow/PictureSlideShowObject.h"
 
 #include <gtest/gtest.h>
@@ -33,36 +34,15 @@
 namespace ost {
 namespace {
 
-class PictureSlideShowObjectTest : public test::TServicesTest {
+class PictureSlideShowObjectTest : public test::TDocumentSetTest {
  protected:
   void SetUp() override {
-    TServicesTest::SetUp();
+    TDocumentSetTest::SetUp();
     SetTextGlyphSourceFactory([](const TFontDescription&) { return std::make_unique<test::TFakeGlyphSource>(); });
-    RegisterMetaData();
-    RegisterOnDemandInterface<IBitmapFXTree>(Ref<ICreator>(Make<TBitmapFXTreeCreator>()));
-    RegisterFileAccess(Make<TFileAccess>().As<IFileAccess>());
-    RegisterCollectionClasses();
-    RegisterPicSlideShowObjectClasses();
-    RegisterSoundSlideShowObjectClasses();
-    RegisterMergeSlideShowObject();
-    RegisterPictureSlideShowObject();
-    RegisterPicTextSoundComposite();
-    RegisterParticleSlideShowObject();
-    RegisterDummySlideShowObject();
-    RegisterSlideShowObjectClass(TDataContainerSlideShowObject::StaticClass());
   }
   void TearDown() override {
-    UnregisterSlideShowObjectClass(TDataContainerSlideShowObject::StaticClass());
-    UnregisterDummySlideShowObject();
-    UnregisterParticleSlideShowObject();
-    UnregisterPicTextSoundComposite();
-    UnregisterPictureSlideShowObject();
-    UnregisterMergeSlideShowObject();
-    UnregisterSoundSlideShowObjectClasses();
-    UnregisterPicSlideShowObjectClasses();
-    UnregisterCollectionClasses();
     SetTextGlyphSourceFactory(nullptr);
-    TServicesTest::TearDown();
+    TDocumentSetTest::TearDown();
   }
 };
 

@@ -8,12 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "../framework/ServicesFixture.h"
+#include "DocumentSetFixture.h"
 #include "GoldenFrame.h"
-#include "imaging/effects/BitmapFXImp.h"
-#include "persistence/FileAccessImp.h"
-#include "persistence/FileAccessTools.h"
-#include "persistence/metadata/MetaDataRegister.h"
 #include "platform/codecs/PictureFormats.h"
 #include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/PicSlideShowObject.h"
@@ -28,16 +24,17 @@ namespace {
 namespace fs = std::filesystem;
 using namespace test;
 
-class QvsToolFramesTest : public TServicesTest {
+// The document set started as qvstool starts it, so that the lists written here are what it reads.
+class QvsToolFramesTest : public TDocumentSetTest {
  protected:
   void SetUp() override {
-    TServicesTest::SetUp();
+    TDocumentSetTest::SetUp();
     dir = fs::temp_directory_path() / ("qvsframes-" + CreateGUID().ToString());
     fs::create_directories(dir);
   }
   void TearDown() override {
     fs::remove_all(dir);
-    TServicesTest::TearDown();
+    TDocumentSetTest::TearDown();
   }
   // A picture of one colour.
   void WritePicture(const std::string& name, TColor32 color, int width = 160, int height = 120) {
@@ -145,12 +142,6 @@ TEST_F(QvsToolFramesTest, FadingPicturesMatchTheirCheckedFrames) {
     CreateGraphicByExtension(p.name)->SaveToFile((dir / p.name).string(), {pixels.data(), 160, 120});
   }
   {
-    RegisterMetaData();
-    RegisterOnDemandInterface<IBitmapFXTree>(Ref<ICreator>(Make<TBitmapFXTreeCreator>()));
-    RegisterFileAccess(Make<TFileAccess>().As<IFileAccess>());
-    RegisterCollectionClasses();
-    RegisterPicSlideShowObjectClasses();
-    RegisterPictureSlideShowObject();
     TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
     for (const TPicture& p : pictures) {
       auto* picture = New<TPictureSlideShowObject>();
@@ -167,9 +158,6 @@ TEST_F(QvsToolFramesTest, FadingPicturesMatchTheirCheckedFrames) {
     }
     ASSERT_TRUE(show->SaveToFile((dir / "blende.qvs").string()));
     show.reset();
-    UnregisterPictureSlideShowObject();
-    UnregisterPicSlideShowObjectClasses();
-    UnregisterCollectionClasses();
   }
   const TToolRun run = Run("frames blende.qvs 128x96 2500,5500,7500,9500,12500 b-");
   ASSERT_EQ(run.Status, 0) << run.Err;

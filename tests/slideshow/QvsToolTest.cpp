@@ -9,9 +9,7 @@
 #include <sstream>
 
 #include "DocumentBytes.h"
-#include "../framework/ServicesFixture.h"
-#include "imaging/effects/BitmapFXImp.h"
-#include "persistence/metadata/MetaDataRegister.h"
+#include "DocumentSetFixture.h"
 #include "platform/Types.h"
 #include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/DummySlideShowObject.h"
@@ -29,16 +27,17 @@ namespace {
 namespace fs = std::filesystem;
 using namespace test;
 
-class QvsToolTest : public TServicesTest {
+// The document set started as qvstool starts it, so that what the tool wrote reads back here.
+class QvsToolTest : public TDocumentSetTest {
  protected:
   void SetUp() override {
-    TServicesTest::SetUp();
+    TDocumentSetTest::SetUp();
     dir = fs::temp_directory_path() / ("qvstool-" + CreateGUID().ToString());
     fs::create_directories(dir);
   }
   void TearDown() override {
     fs::remove_all(dir);
-    TServicesTest::TearDown();
+    TDocumentSetTest::TearDown();
   }
 
   std::string Write(const std::string& name, const TDocBytes& bytes) {
@@ -192,11 +191,8 @@ TEST_F(QvsToolTest, CreateWritesOnePictureObjectPerPictureThatTheDocumentReadsBa
   EXPECT_EQ(run.Out + run.Err, "");
 
   // The document class reads the list: the pictures in order, inside the list's folder by relative
-  // names, the others by their full names, every setting at its default. The metadata kinds are
-  // registered as the tool has them, so that the file information it stored reads back.
-  RegisterMetaData();
-  RegisterPicSlideShowObjectClasses();
-  RegisterOnDemandInterface<IBitmapFXTree>(Ref<ICreator>(Make<TBitmapFXTreeCreator>()));
+  // names, the others by their full names, every setting at its default. The document set holds the
+  // metadata kinds as the tool has them, so that the file information it stored reads back.
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
   ASSERT_EQ(show->LoadFromFile(out), kShowReadDocument);
   show->SetFileName(out);
@@ -251,8 +247,6 @@ TEST_F(QvsToolTest, CreateGivesEveryPictureACaption) {
   const TToolRun run =
       RunTool(dir, std::string(OST_QVSTOOL) + " create --caption 'Am Meer' liste.qvs '|Strand.jpg' '|Berg.png'");
   ASSERT_EQ(run.Status, 0) << run.Err;
-  RegisterPicSlideShowObjectClasses();
-  RegisterOnDemandInterface<IBitmapFXTree>(Ref<ICreator>(Make<TBitmapFXTreeCreator>()));
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
   const std::string out = (dir / "liste.qvs").string();
   ASSERT_EQ(show->LoadFromFile(out), kShowReadDocument);
@@ -300,9 +294,6 @@ TEST_F(QvsToolTest, CreateFillsTheBackgroundMusicAndDumpShowsMusicAndSoundObject
       dir, std::string(OST_QVSTOOL) + " create --music musik/eins.wav --caption Hallo --music '" +
                (dir / "zwei.wav").string() + "' liste.qvs '|Strand.jpg'");
   ASSERT_EQ(run.Status, 0) << run.Err;
-  RegisterPicSlideShowObjectClasses();
-  RegisterSoundSlideShowObjectClasses();
-  RegisterOnDemandInterface<IBitmapFXTree>(Ref<ICreator>(Make<TBitmapFXTreeCreator>()));
   const std::string out = (dir / "liste.qvs").string();
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
   ASSERT_EQ(show->LoadFromFile(out), kShowReadDocument);
@@ -340,7 +331,6 @@ TEST_F(QvsToolTest, CreateFillsTheBackgroundMusicAndDumpShowsMusicAndSoundObject
                           "  item zwei.wav (not found) volume 255 in 0 out 0 fadein 0 fadeout 0 gap 1000 delay 0 length -2\n"),
             std::string::npos)
       << dump.Out;
-  UnregisterSoundSlideShowObjectClasses();
 
   // Music that is missing or no sound is refused with one line, and nothing is written.
   std::ofstream(dir / "kaputt.wav") << "kein Klang";
@@ -361,8 +351,6 @@ TEST_F(QvsToolTest, CreateAddsAWatermarkThatDumpLists) {
   const TToolRun run = RunTool(
       dir, std::string(OST_QVSTOOL) + " create --watermark '|Logo.png' --caption Hallo liste.qvs '|Strand.jpg'");
   ASSERT_EQ(run.Status, 0) << run.Err;
-  RegisterPicSlideShowObjectClasses();
-  RegisterOnDemandInterface<IBitmapFXTree>(Ref<ICreator>(Make<TBitmapFXTreeCreator>()));
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
   const std::string out = (dir / "liste.qvs").string();
   ASSERT_EQ(show->LoadFromFile(out), kShowReadDocument);
@@ -408,8 +396,6 @@ TEST_F(QvsToolTest, CreateAddsAWatermarkThatDumpLists) {
 TEST_F(QvsToolTest, CreateStoresPackageEntriesAsTheyStand) {
   const TToolRun run = RunTool(dir, std::string(OST_QVSTOOL) + " create liste.qvs '|Strand.jpg' '|Berg im Schnee.png'");
   ASSERT_EQ(run.Status, 0) << run.Err;
-  RegisterPicSlideShowObjectClasses();
-  RegisterOnDemandInterface<IBitmapFXTree>(Ref<ICreator>(Make<TBitmapFXTreeCreator>()));
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
   ASSERT_EQ(show->LoadFromFile((dir / "liste.qvs").string()), kShowReadDocument);
   ASSERT_EQ(show->Items()->GetCount(), 2);
@@ -543,8 +529,6 @@ TEST_F(QvsToolTest, MutantsOfItsOwnDocumentsAreWholeOrRefused) {
     }
   ASSERT_GE(mutants.size(), 1000u);
 
-  RegisterPicSlideShowObjectClasses();
-  RegisterOnDemandInterface<IBitmapFXTree>(Ref<ICreator>(Make<TBitmapFXTreeCreator>()));
   std::size_t whole = 0;
   // Every mutant is read in-process; about 25 of them, spread over the kinds, also go through the
   // tool (each run starts a process, which is what takes the time here).

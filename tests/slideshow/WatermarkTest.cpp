@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "DocumentSetFixture.h"
 #include "../framework/ServicesFixture.h"
 #include "../persistence/ZirpTestTools.h"
 #include "DocumentBytes.h"
@@ -19,20 +20,7 @@ using test::H;
 using test::LoadHex;
 using test::SavedHex;
 
-class WatermarkTest : public test::TServicesTest {
- protected:
-  void SetUp() override {
-    TServicesTest::SetUp();
-    RegisterOnDemandInterface<IBitmapFXTree>(Ref<ICreator>(Make<TBitmapFXTreeCreator>()));
-    RegisterCollectionClasses();
-    RegisterPicSlideShowObjectClasses();
-  }
-  void TearDown() override {
-    UnregisterPicSlideShowObjectClasses();
-    UnregisterCollectionClasses();
-    TServicesTest::TearDown();
-  }
-};
+class WatermarkTest : public test::TDocumentSetTest {};
 
 // One default watermark showing "a.png", field by field (Singles in IEEE 754 little-endian).
 const std::string kDefaultWatermarkHex = H(
