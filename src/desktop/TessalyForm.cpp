@@ -9,6 +9,7 @@
 #include "desktop/Autostart.h"
 #include "desktop/LanguagePropertiesUnit.h"
 #include "desktop/ParameterParser.h"
+#include "desktop/TrayNotice.h"
 #include "framework/ExternalPluginManager.h"
 #include "pages/CalendarEventTools.h"
 #include "pages/PictureListTree.h"
@@ -181,7 +182,7 @@ void TTessalyForm::ReportSaveFailure(const std::string& reason) {
   saveFailureReported_ = true;
   const std::string text = Format(SSettingsNotSaved, {reason});
   std::fprintf(stderr, "%s: %s\n", CompanyAndProduct().c_str(), text.c_str());
-  if (View()) View()->ShowBalloon(CompanyAndProduct(), text);
+  if (View()) ShowTrayNotice(*View(), CompanyAndProduct(), text);
 }
 
 void TTessalyForm::ReportStartFailure(const std::string& text) {

@@ -24,6 +24,9 @@
 #include "desktop/ScreenInfoInt.h"
 #include "desktop/SettingsDialogInt.h"
 #include "desktop/WallpaperSetter.h"
+#include "editing/ImageListInt.h"
+#include "framework/BalloonInt.h"
+#include "imaging/Bitmap32Int.h"
 #include "pages/CalendarDynamicEventTree.h"
 #include "pages/CalendarEventTools.h"
 #include "pages/RenderTestTools.h"
@@ -129,7 +132,10 @@ class TFakeTrayView : public Implements<TInterfacedObject, ITrayView> {
     return true;
   }
   void ShowInformation(const std::string&, const std::string& text) override { Messages.push_back(text); }
-  void ShowBalloon(const std::string&, const std::string& text) override { Balloons.push_back(text); }
+  bool GetIconPoint(TPoint& point) override {
+    point = kIconPoint;
+    return HasNotificationArea;
+  }
   void Quit() override { ++Quits; }
   void Detach() override {}
 
@@ -152,8 +158,32 @@ class TFakeTrayView : public Implements<TInterfacedObject, ITrayView> {
   bool TimerEnabled = false;
   std::uint32_t TimerInterval = 0;
   std::vector<std::string> Messages;
-  std::vector<std::string> Balloons;
   int Quits = 0;
+  static constexpr TPoint kIconPoint{1200, 780};
+};
+
+// The program's balloons: what each was asked to show. A recorded balloon closes at once.
+class TRecordedBalloons : public Implements<TInterfacedObject, IBalloonBackend> {
+  OST_CLASS(TRecordedBalloons, TInterfacedObject)
+
+  class TBalloon : public Implements<TInterfacedObject, IBalloon> {
+    OST_CLASS(TBalloon, TInterfacedObject)
+
+   public:
+    explicit TBalloon(TRecordedBalloons& owner) : owner_(owner) {}
+    void Show(const TBalloonShowParams& params, const Ref<IBalloonEvents>& events) override {
+      owner_.Shown.push_back(params);
+      events->Closed();
+    }
+    void Cancel() override {}
+
+   private:
+    TRecordedBalloons& owner_;
+  };
+
+ public:
+  Ref<IBalloon> CreateBalloon() override { return Make<TBalloon>(*this); }
+  std::vector<TBalloonShowParams> Shown;
 };
 
 // The program's modules, a calendar project of one blue page over 2026 and an empty picture list in
@@ -842,6 +872,12 @@ TEST_F(TessalyFormTest, AFailedSaveIsReportedOnceAndSettingsAreSavedWhenChanged)
     EXPECT_EQ(stored->TessalySettings().PageIndex, 0) << "the page shown at start";
   }
 
+  // The program's balloons, and the warning picture of its image list.
+  const Ref<TRecordedBalloons> balloons = Make<TRecordedBalloons>();
+  RegisterSingletonInterface<IBalloonBackend>(balloons.As<IInterface>());
+  const Ref<IBaseImageList> images = GetService<IBaseImageList>();
+  images->Add(GetService<IBitmap32>().As<IInterface>(), kWarningImageName);
+
   // The settings folder cannot be made (a file stands where it belongs): the user hears of it once.
   const fs::path hive = GetHiveFileName(HKEY_CURRENT_USER);
   fs::remove_all(hive.parent_path());
@@ -852,9 +888,13 @@ TEST_F(TessalyFormTest, AFailedSaveIsReportedOnceAndSettingsAreSavedWhenChanged)
   form.ExecuteCommand(TTrayCommand::Autostart);  // the "off" of the user, not saved either
   EXPECT_FALSE(form.SaveSettings());
   const std::string err = testing::internal::GetCapturedStderr();
-  ASSERT_EQ(view_->Balloons.size(), 1u);
-  EXPECT_EQ(view_->Balloons[0].rfind("Die Einstellungen konnten nicht gespeichert werden: ", 0), 0u)
-      << view_->Balloons[0];
+  // Shown through the program's notification hints, at the icon.
+  ASSERT_EQ(balloons->Shown.size(), 1u);
+  EXPECT_EQ(balloons->Shown[0].Text.rfind("Die Einstellungen konnten nicht gespeichert werden: ", 0), 0u)
+      << balloons->Shown[0].Text;
+  EXPECT_EQ(balloons->Shown[0].Position, TFakeTrayView::kIconPoint);
+  EXPECT_TRUE(SameObject(balloons->Shown[0].ImageList, images.As<IInterface>()));
+  EXPECT_EQ(balloons->Shown[0].ImageName, kWarningImageName);
   const size_t said = err.find("Die Einstellungen konnten nicht gespeichert werden");
   EXPECT_NE(said, std::string::npos) << err;
   EXPECT_EQ(err.find("Die Einstellungen konnten nicht gespeichert werden", said + 1), std::string::npos) << err;

@@ -36,6 +36,32 @@ TEST(PlaceBalloonTest, StandsBesideThePointAndInsideTheScreen) {
   for (const Case& c : cases) EXPECT_EQ(PlaceBalloon(c.Point, size, c.Placement, screen), c.Corner) << c.What;
 }
 
+TEST(BesideBalloonsTest, ANewBalloonStandsBesideTheOnesOnScreen) {
+  const TRect screen{0, 0, 1000, 800};
+  const TRect first{700, 600, 900, 700};
+  const TRect second{700, 500, 900, 600};
+  struct Case {
+    const char* What;
+    TRect Placed;
+    std::vector<TRect> Shown;
+    bool Upward;
+    TRect Expected;
+  };
+  const Case cases[] = {
+      {"nothing on screen", first, {}, true, first},
+      {"covers nothing", {100, 100, 300, 200}, {first}, true, {100, 100, 300, 200}},
+      {"above the first", first, {first}, true, second},
+      {"above the second, stacked on the first", first, {first, second}, true, {700, 400, 900, 500}},
+      {"shown in another order", first, {second, first}, true, {700, 400, 900, 500}},
+      {"below when the balloons open downwards", {700, 10, 900, 110}, {{700, 10, 900, 110}}, false,
+       {700, 110, 900, 210}},
+      {"partly covered: moved past it", {750, 650, 950, 750}, {first}, true, {750, 500, 950, 600}},
+      {"no room left above: stays where it was placed", {700, 50, 900, 150}, {{650, 0, 950, 150}}, true,
+       {700, 50, 900, 150}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BesideBalloons(c.Placed, c.Shown, c.Upward, screen), c.Expected) << c.What;
+}
+
 // The window goes later than the balloon object; its time-out and close button then find nothing.
 TEST(BalloonWindowTest, ATimeOutAfterTheBalloonWasFreedReachesNothing) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
