@@ -4,6 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QWidget>
 
 #include "platform/ui/BalloonWindow.h"
 #include "platform/ui/ProgramWindows.h"
@@ -81,6 +88,59 @@ TEST(BalloonWindowTest, ATimeOutAfterTheBalloonWasFreedReachesNothing) {
   }
   for (int i = 0; i < 5; ++i) ProcessUiEvents();
   EXPECT_EQ(closed, 0) << "a freed balloon reports no closing";
+  StopUi();
+}
+
+}  // namespace
+}  // namespace ost
+
+namespace ost {
+namespace {
+
+// The balloon frames on screen.
+std::vector<QWidget*> BalloonsOnScreen() {
+  std::vector<QWidget*> shown;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (widget->isVisible() && widget->windowType() == Qt::ToolTip) shown.push_back(widget);
+  return shown;
+}
+
+// Two balloons at one point (notices at the icon): the second stands beside the first, each shows
+// its picture, and neither closes by itself when it has no display time; closing them all reports
+// each closing once.
+TEST(BalloonWindowTest, ASecondBalloonAtThePointStandsBesideTheFirstAndStaysUntilClosed) {
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static char name[] = "test_platform";
+  static char* argv[] = {name, nullptr};
+  static int argc = 1;
+  ASSERT_TRUE(StartUi(argc, argv));
+  {
+    TBalloonWindowParams params;
+    params.Title = "Plenwick";
+    params.Text = "Die Einstellungen konnten nicht gespeichert werden.";
+    params.DisplayTime = -1;
+    params.Image = StandardWarningPicture(32);
+    ASSERT_FALSE(params.Image.Empty());
+    QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    params.Position = {area.right() - 10, area.bottom() - 10};
+    int closed = 0;
+    TBalloonWindow first, second;
+    first.Show(params, [] {}, [&closed] { ++closed; });
+    second.Show(params, [] {}, [&closed] { ++closed; });
+    for (int i = 0; i < 5; ++i) ProcessUiEvents();
+    const std::vector<QWidget*> shown = BalloonsOnScreen();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_FALSE(shown[0]->frameGeometry().intersects(shown[1]->frameGeometry()))
+        << "the second balloon covers the first";
+    for (QWidget* balloon : shown) {
+      bool picture = false;
+      for (QLabel* label : balloon->findChildren<QLabel*>()) picture = picture || !label->pixmap().isNull();
+      EXPECT_TRUE(picture) << "no picture in the balloon";
+    }
+    CloseAllBalloons();
+    EXPECT_EQ(closed, 2);
+    EXPECT_TRUE(BalloonsOnScreen().empty());
+  }
   StopUi();
 }
 
