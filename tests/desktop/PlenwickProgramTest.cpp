@@ -214,6 +214,8 @@ std::string CommandOutput(const std::string& command) {
   return out;
 }
 
+std::vector<std::string> VisibleProgramWindows();
+
 class PlenwickProgramTest : public test::TProgramModulesTest {
  protected:
   PlenwickProgramTest(int screenWidth = kScreenWidth, int screenHeight = kScreenHeight)
@@ -280,6 +282,23 @@ class PlenwickProgramTest : public test::TProgramModulesTest {
     std::string windows;
     WaitUntil([&] { return !(windows = CommandOutput(find)).empty() || program.Exited(); }, kRenderWait);
     return windows.substr(0, windows.find('\n'));
+  }
+  // A tray host in a panel at the top right, and the program under it with its first page installed;
+  // Icon is the icon's window, empty (with the failure reported) when the program showed none.
+  TChild StartUnderATrayHost(std::optional<TChild>& tray, std::string& icon) {
+    tray.emplace(std::vector<std::string>{"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
+                                          "--width", "100"},
+                 Path("trayer.log"));
+    if (!WaitUntil(TrayOwned)) ADD_FAILURE() << "no tray host\n" << ReadFile(Path("trayer.log"));
+    WriteDocuments();
+    TChild program = StartProgram();
+    std::vector<std::string> windows;
+    if (!WaitForRootPicture(program, std::chrono::steady_clock::now() + kRenderWait) ||
+        !WaitUntil([&] { return (windows = VisibleProgramWindows()).size() == 1; }))
+      ADD_FAILURE() << "no page or no icon\n" << ReadFile(Path("plenwick.log"));
+    else
+      icon = windows.front();
+    return program;
   }
   // The root window's picture, announced in _XROOTPMAP_ID, before Deadline.
   static bool WaitForRootPicture(TChild& program, std::chrono::steady_clock::time_point deadline) {
@@ -602,15 +621,10 @@ TEST_F(PlenwickProgramTest, TheTrayMenusSettingsEntryEditsTheIntervalWithTypedKe
 // notification hints beside the icon, named after the program, and the hint's timer closes it.
 TEST_F(PlenwickProgramTest, AFailedSaveShowsANoticeBalloonAtTheIconThatClosesByItself) {
   if (!OnPath("trayer")) GTEST_SKIP() << "trayer is not installed";
-  TChild tray({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "100"},
-              Path("trayer.log"));
-  ASSERT_TRUE(WaitUntil(TrayOwned)) << ReadFile(Path("trayer.log"));
-  WriteDocuments();
-  TChild program = StartProgram();
-  ASSERT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + kRenderWait)) << ReadFile(Path("plenwick.log"));
-  std::vector<std::string> windows;
-  ASSERT_TRUE(WaitUntil([&] { return (windows = VisibleProgramWindows()).size() == 1; })) << ReadFile(Path("plenwick.log"));
-  const std::string icon = windows.front();
+  std::optional<TChild> tray;
+  std::string icon;
+  TChild program = StartUnderATrayHost(tray, icon);
+  ASSERT_FALSE(icon.empty());
 
   // The settings folder cannot be made (a file stands where it belongs).
   const fs::path hive = GetHiveFileName(HKEY_CURRENT_USER);
@@ -651,17 +665,10 @@ TEST_F(PlenwickProgramTest, AFailedSaveShowsANoticeBalloonAtTheIconThatClosesByI
 // program's end.
 TEST_F(PlenwickProgramTest, TheSettingsDialogsNamesPageStoresATypedName) {
   if (!OnPath("trayer")) GTEST_SKIP() << "trayer is not installed";
-  TChild tray({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "100"},
-              Path("trayer.log"));
-  ASSERT_TRUE(WaitUntil(TrayOwned)) << ReadFile(Path("trayer.log"));
-  WriteDocuments();
-  TChild program = StartProgram();
-  ASSERT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + kRenderWait))
-      << ReadFile(Path("plenwick.log"));
-  std::vector<std::string> windows;
-  WaitUntil([&] { return (windows = VisibleProgramWindows()).size() == 1; });
-  ASSERT_EQ(windows.size(), 1u) << "no icon\n" << ReadFile(Path("plenwick.log"));
-  const std::string icon = windows.front();
+  std::optional<TChild> tray;
+  std::string icon;
+  TChild program = StartUnderATrayHost(tray, icon);
+  ASSERT_FALSE(icon.empty());
   // The menu's first entry is "Einstellungen".
   ASSERT_TRUE(ClickIconUntilAWindowOpens(icon, 3)) << "the menu did not open";
   ASSERT_EQ(std::system("xdotool key Down Return"), 0);

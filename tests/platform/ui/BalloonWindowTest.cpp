@@ -69,13 +69,18 @@ TEST(BesideBalloonsTest, ANewBalloonStandsBesideTheOnesOnScreen) {
   for (const Case& c : cases) EXPECT_EQ(BesideBalloons(c.Placed, c.Shown, c.Upward, screen), c.Expected) << c.What;
 }
 
-// The window goes later than the balloon object; its time-out and close button then find nothing.
-TEST(BalloonWindowTest, ATimeOutAfterTheBalloonWasFreedReachesNothing) {
+// The toolkit on its offscreen screen.
+bool StartOffscreenUi() {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   static char name[] = "test_platform";
   static char* argv[] = {name, nullptr};
   static int argc = 1;
-  ASSERT_TRUE(StartUi(argc, argv));
+  return StartUi(argc, argv);
+}
+
+// The window goes later than the balloon object; its time-out and close button then find nothing.
+TEST(BalloonWindowTest, ATimeOutAfterTheBalloonWasFreedReachesNothing) {
+  ASSERT_TRUE(StartOffscreenUi());
   int closed = 0;
   {
     TBalloonWindow balloon;
@@ -109,11 +114,7 @@ std::vector<QWidget*> BalloonsOnScreen() {
 // its picture, and neither closes by itself when it has no display time; closing them all reports
 // each closing once.
 TEST(BalloonWindowTest, ASecondBalloonAtThePointStandsBesideTheFirstAndStaysUntilClosed) {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static char name[] = "test_platform";
-  static char* argv[] = {name, nullptr};
-  static int argc = 1;
-  ASSERT_TRUE(StartUi(argc, argv));
+  ASSERT_TRUE(StartOffscreenUi());
   {
     TBalloonWindowParams params;
     params.Title = "Plenwick";
