@@ -1,5 +1,6 @@
 #include "UiServices.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "desktop/StartLanguageSelectionFormUnit.h"
 #include "desktop/ui/DesktopSettingsFrames.h"
 #include "desktop/ui/WaitWindowDialogs.h"
+#include "editing/ImageListInt.h"
 #include "framework/BalloonInt.h"
 #include "framework/InterfaceFactoryInt.h"
 #include "platform/ui/BalloonWindow.h"
@@ -49,6 +51,19 @@ class TUiQuestion : public Implements<TInterfacedObject, ISingleInstanceQuestion
   bool AskCloseRunningInstance(const std::string& text) override { return AskYesNo({}, text); }
 };
 
+TWindowPicture ToWindowPicture(const Ref<IBitmap32>& bitmap) {
+  TWindowPicture picture;
+  if (!bitmap || bitmap->Empty()) return picture;
+  picture.Width = bitmap->GetWidth();
+  picture.Height = bitmap->GetHeight();
+  const TColor32* bits = bitmap->GetBits();
+  picture.Pixels.assign(bits, bits + std::size_t(picture.Width) * std::size_t(picture.Height));
+  return picture;
+}
+
+// The balloon's background, under the warning picture's transparent parts.
+constexpr TColor32 kBalloonBackground = 0xFFFFFFE1;
+
 class TUiBalloon : public Implements<TInterfacedObject, IBalloon> {
   OST_CLASS(TUiBalloon, TInterfacedObject)
 
@@ -58,9 +73,15 @@ class TUiBalloon : public Implements<TInterfacedObject, IBalloon> {
     shown.Position = params.Position;
     shown.Title = params.Title;
     shown.Text = params.Text;
-    shown.DisplayTime = params.DisplayTime;
+    // The hint closes the balloon when its display time is over.
+    shown.DisplayTime = -1;
     shown.ShowCloseButton = params.ShowCloseButton;
     shown.Placement = static_cast<std::uint8_t>(params.BalloonPosition);
+    if (const Ref<IBaseImageList> images = params.ImageList.As<IBaseImageList>(); images && !params.ImageName.empty()) {
+      Ref<IBitmap32> image;
+      images->GetBitmap(params.ImageName, kBalloonBackground, image);
+      shown.Image = ToWindowPicture(image);
+    }
     // The window holds the events while it is on screen and lets them go when it closes.
     auto held = std::make_shared<Ref<IBalloonEvents>>(events);
     window_.Show(
@@ -83,16 +104,6 @@ class TUiBalloonBackend : public Implements<TInterfacedObject, IBalloonBackend> 
  public:
   Ref<IBalloon> CreateBalloon() override { return Make<TUiBalloon>(); }
 };
-
-TWindowPicture ToWindowPicture(const Ref<IBitmap32>& bitmap) {
-  TWindowPicture picture;
-  if (!bitmap || bitmap->Empty()) return picture;
-  picture.Width = bitmap->GetWidth();
-  picture.Height = bitmap->GetHeight();
-  const TColor32* bits = bitmap->GetBits();
-  picture.Pixels.assign(bits, bits + std::size_t(picture.Width) * std::size_t(picture.Height));
-  return picture;
-}
 
 class TUiAboutWindow : public Implements<TInterfacedObject, IAboutWindow> {
   OST_CLASS(TUiAboutWindow, TInterfacedObject)
@@ -178,11 +189,22 @@ void InstallUiScreenAndQuestion() {
 }
 
 void RegisterUiBalloons() {
-  if (Ref<IInterfaceFactory> factory = GetInterfaceFactory())
-    factory->RegisterSingleton(IBalloonBackend::IID, Make<TUiBalloonBackend>(), HInstance());
+  Ref<IInterfaceFactory> factory = GetInterfaceFactory();
+  if (!factory) return;
+  factory->RegisterSingleton(IBalloonBackend::IID, Make<TUiBalloonBackend>(), HInstance());
+  // The warning picture of the program's notices: the toolkit's own, in the program's image list.
+  const Ref<IBaseImageList> images = factory->TryGet<IBaseImageList>();
+  Ref<IBitmap32> picture;
+  if (!images || !factory->TryGetInterface(IBitmap32::IID, picture.put(), HInstance())) return;
+  const TWindowPicture warning = StandardWarningPicture(32);
+  if (warning.Empty() || !picture->SetSize(warning.Width, warning.Height)) return;
+  std::copy(warning.Pixels.begin(), warning.Pixels.end(), picture->GetBits());
+  images->Add(picture.As<IInterface>(), kWarningImageName);
 }
 
 void UninstallUiServices() {
+  // A balloon on screen and its hint hold each other until it closes.
+  CloseAllBalloons();
   FinalizeDesktopUi();
   SetUserDialogs(nullptr);
   SetLogoWindow(nullptr);

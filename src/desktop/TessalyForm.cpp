@@ -9,6 +9,7 @@
 #include "desktop/Autostart.h"
 #include "desktop/LanguagePropertiesUnit.h"
 #include "desktop/ParameterParser.h"
+#include "desktop/TrayNotice.h"
 #include "framework/ExternalPluginManager.h"
 #include "pages/CalendarEventTools.h"
 #include "pages/PictureListTree.h"
@@ -193,7 +194,7 @@ void TTessalyForm::ReportSaveFailure(const std::string& reason) {
   std::fprintf(stderr, "%s: %s\n", CompanyAndProduct().c_str(), text.c_str());
   if (!View()) return;
   if (HasTrayIcon())
-    View()->ShowBalloon(CompanyAndProduct(), text);
+    ShowTrayNotice(*View(), CompanyAndProduct(), text);
   else
     pendingBalloon_ += (pendingBalloon_.empty() ? "" : "\n") + text;
 }
@@ -202,7 +203,7 @@ void TTessalyForm::TrayIconShown(bool shown) {
   if (pendingBalloon_.empty()) return;
   const std::string text = std::exchange(pendingBalloon_, {});
   if (shown)
-    View()->ShowBalloon(CompanyAndProduct(), text);
+    ShowTrayNotice(*View(), CompanyAndProduct(), text);
   else
     View()->ShowMessage(text);
 }

@@ -21,8 +21,6 @@ struct TBalloonShowParams {
   TPoint Position;
   std::string Title;
   std::string Text;
-  // Milliseconds the balloon stays on screen.
-  std::int32_t DisplayTime = 0;
   bool ShowCloseButton = false;
   TBalloonPosition BalloonPosition = TBalloonPosition::bpAuto;
   // The image-list service and the name of the one image to show; both empty for no image.
@@ -38,7 +36,8 @@ class IBalloonEvents : public IInterface {
   virtual void Closed() = 0;
 };
 
-// One balloon window.
+// One balloon window. It stays on screen until Cancel or its close button: the hint that shows it
+// times its display.
 class IBalloon : public IInterface {
   OST_INTERFACE(IInterface, "{4B2E9A71-C3D8-4E5F-A610-2F7B8C9D0E13}")
   // Puts the balloon on screen. The balloon holds Events while it is on screen, reports clicks to
@@ -47,6 +46,10 @@ class IBalloon : public IInterface {
   // Closes the balloon if it is on screen (reporting Closed); otherwise does nothing.
   virtual void Cancel() = 0;
 };
+
+// The name under which the program's image list (IBaseImageList) holds the warning picture its
+// notices show.
+inline constexpr const char* kWarningImageName = "Warnung";
 
 class IBalloonBackend : public IInterface {
   OST_INTERFACE(IInterface, "{9E6F1A24-7B3C-4D85-B0E9-5C2A4F6D8B37}")

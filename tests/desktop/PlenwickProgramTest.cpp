@@ -44,6 +44,7 @@
 #include "desktop/WallpaperSetter.h"
 #include "pages/CalendarEventTools.h"
 #include "pages/RenderTestTools.h"
+#include "platform/Registry.h"
 #include "platform/desktop/ProductNames.h"
 #include "support/ToolRun.h"
 
@@ -219,6 +220,8 @@ std::string CommandOutput(const std::string& command) {
   return out;
 }
 
+std::vector<std::string> VisibleProgramWindows();
+
 class PlenwickProgramTest : public test::TProgramModulesTest {
  protected:
   PlenwickProgramTest(int screenWidth = kScreenWidth, int screenHeight = kScreenHeight)
@@ -285,6 +288,23 @@ class PlenwickProgramTest : public test::TProgramModulesTest {
     std::string windows;
     WaitUntil([&] { return !(windows = CommandOutput(find)).empty() || program.Exited(); }, kRenderWait);
     return windows.substr(0, windows.find('\n'));
+  }
+  // A tray host in a panel at the top right, and the program under it with its first page installed;
+  // Icon is the icon's window, empty (with the failure reported) when the program showed none.
+  TChild StartUnderATrayHost(std::optional<TChild>& tray, std::string& icon) {
+    tray.emplace(std::vector<std::string>{"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
+                                          "--width", "100"},
+                 Path("trayer.log"));
+    if (!WaitUntil(TrayOwned)) ADD_FAILURE() << "no tray host\n" << ReadFile(Path("trayer.log"));
+    WriteDocuments();
+    TChild program = StartProgram();
+    std::vector<std::string> windows;
+    if (!WaitForRootPicture(program, std::chrono::steady_clock::now() + kRenderWait) ||
+        !WaitUntil([&] { return (windows = VisibleProgramWindows()).size() == 1; }))
+      ADD_FAILURE() << "no page or no icon\n" << ReadFile(Path("plenwick.log"));
+    else
+      icon = windows.front();
+    return program;
   }
   // The root window's picture, announced in _XROOTPMAP_ID, before Deadline.
   static bool WaitForRootPicture(TChild& program, std::chrono::steady_clock::time_point deadline) {
@@ -664,6 +684,45 @@ TEST_F(PlenwickProgramTest, UnderATrayHostTheIconAppearsAndItsMenuRendersAgain) 
 // The settings entry of the tray menu: the dialog opens with the cursor in the minutes; seven typed
 // minutes and Enter (OK, the default button) are in the settings store at once; Escape (Cancel)
 // changes nothing.
+// Opens the settings dialog through the icon's menu (its first entry is "Einstellungen") and
+// answers the dialog's window; empty when it did not open. A right click that follows a menu's close
+// within milliseconds can be dropped by the toolkit: it is given again.
+std::string OpenSettingsDialog(const std::string& icon) {
+  bool open = false;
+  for (int attempt = 0; attempt < 6 && !open; ++attempt) {
+    if (std::system(("xdotool mousemove --window " + icon + " 5 5 click 3").c_str()) != 0) return {};
+    for (int i = 0; i < 200 && !(open = VisibleProgramWindows().size() >= 2); ++i) std::this_thread::sleep_for(50ms);
+  }
+  if (!open || std::system("xdotool key Down Return") != 0) return {};
+  for (int i = 0; i < 1200; ++i) {
+    for (const std::string& window : VisibleProgramWindows())
+      if (window != icon && CommandOutput("xdotool getwindowname " + window).find("Einstellungen") != std::string::npos)
+        return window;
+    std::this_thread::sleep_for(50ms);
+  }
+  return {};
+}
+
+// A window's position and size as xdotool reports them.
+struct TWindowBox {
+  int X = 0, Y = 0, Width = 0, Height = 0;
+};
+TWindowBox WindowBox(const std::string& window) {
+  TWindowBox box;
+  std::istringstream lines(CommandOutput("xdotool getwindowgeometry --shell " + window));
+  for (std::string line; std::getline(lines, line);) {
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = line.substr(0, eq);
+    const int value = std::atoi(line.c_str() + eq + 1);
+    if (key == "X") box.X = value;
+    if (key == "Y") box.Y = value;
+    if (key == "WIDTH") box.Width = value;
+    if (key == "HEIGHT") box.Height = value;
+  }
+  return box;
+}
+
 TEST_F(PlenwickProgramTest, TheTrayMenusSettingsEntryEditsTheIntervalWithTypedKeys) {
   if (!OnPath("trayer")) GTEST_SKIP() << "trayer is not installed";
   TChild tray({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "100"},
@@ -678,25 +737,7 @@ TEST_F(PlenwickProgramTest, TheTrayMenusSettingsEntryEditsTheIntervalWithTypedKe
   for (int i = 0; i < 1200 && (windows = VisibleProgramWindows()).size() != 1; ++i) std::this_thread::sleep_for(50ms);
   ASSERT_EQ(windows.size(), 1u) << "no icon\n" << ReadFile(Path("plenwick.log"));
   const std::string icon = windows.front();
-  // The menu's first entry is "Einstellungen". A right click that follows a menu's close within
-  // milliseconds can be dropped by the toolkit: it is given again.
-  const auto openSettings = [&icon]() -> std::string {
-    bool open = false;
-    for (int attempt = 0; attempt < 6 && !open; ++attempt) {
-      if (std::system(("xdotool mousemove --window " + icon + " 5 5 click 3").c_str()) != 0) return {};
-      for (int i = 0; i < 200 && !(open = VisibleProgramWindows().size() >= 2); ++i) std::this_thread::sleep_for(50ms);
-    }
-    if (!open || std::system("xdotool key Down Return") != 0) return {};
-    std::vector<std::string> shown;
-    for (int i = 0; i < 1200; ++i) {
-      shown = VisibleProgramWindows();
-      for (const std::string& window : shown)
-        if (window != icon && CommandOutput("xdotool getwindowname " + window).find("Einstellungen") != std::string::npos)
-          return window;
-      std::this_thread::sleep_for(50ms);
-    }
-    return {};
-  };
+  const auto openSettings = [&icon] { return OpenSettingsDialog(icon); };
   const auto waitForClose = [] {
     for (int i = 0; i < 1200 && VisibleProgramWindows().size() != 1; ++i) std::this_thread::sleep_for(50ms);
     return VisibleProgramWindows().size() == 1;
@@ -729,23 +770,58 @@ TEST_F(PlenwickProgramTest, TheTrayMenusSettingsEntryEditsTheIntervalWithTypedKe
   EXPECT_EQ(storedInterval(), 7 * 60000);
 }
 
+// A settings save that fails while the program runs: the notice is a balloon of the program's
+// notification hints beside the icon, named after the program, and the hint's timer closes it.
+TEST_F(PlenwickProgramTest, AFailedSaveShowsANoticeBalloonAtTheIconThatClosesByItself) {
+  if (!OnPath("trayer")) GTEST_SKIP() << "trayer is not installed";
+  std::optional<TChild> tray;
+  std::string icon;
+  TChild program = StartUnderATrayHost(tray, icon);
+  ASSERT_FALSE(icon.empty());
+
+  // The settings folder cannot be made (a file stands where it belongs).
+  const fs::path hive = GetHiveFileName(HKEY_CURRENT_USER);
+  fs::remove_all(hive.parent_path());
+  std::ofstream(hive.parent_path().string()) << "eine Datei, wo der Ordner hingehört";
+  const std::string dialog = OpenSettingsDialog(icon);
+  ASSERT_FALSE(dialog.empty()) << "the settings dialog did not open\n" << ReadFile(Path("plenwick.log"));
+  ASSERT_EQ(std::system(("xdotool windowfocus --sync " + dialog).c_str()), 0);
+  ASSERT_EQ(std::system("xdotool key Return"), 0);
+
+  std::string balloon;
+  ASSERT_TRUE(WaitUntil([&] {
+    for (const std::string& window : VisibleProgramWindows())
+      if (window != icon && window != dialog && CommandOutput("xdotool getwindowname " + window).find("Plenwick") != std::string::npos)
+        balloon = window;
+    return !balloon.empty();
+  })) << "no notice\n" << ReadFile(Path("plenwick.log"));
+  EXPECT_NE(ReadFile(Path("plenwick.log")).find("Die Einstellungen konnten nicht gespeichert werden"), std::string::npos);
+  // The icon sits in a panel at the top right: the balloon stands left of and below its centre.
+  const TWindowBox at = WindowBox(icon);
+  const TWindowBox notice = WindowBox(balloon);
+  EXPECT_GE(notice.Y, at.Y) << notice.Y;
+  EXPECT_LE(notice.X + notice.Width, at.X + at.Width) << notice.X;
+  EXPECT_GT(notice.X + notice.Width, kScreenWidth / 2) << notice.X;
+  // Its display time over, the hint's timer closes it.
+  EXPECT_TRUE(WaitUntil([&] {
+    const std::vector<std::string> shown = VisibleProgramWindows();
+    return std::find(shown.begin(), shown.end(), balloon) == shown.end();
+  }, kRenderWait)) << "the notice stays";
+
+  ::kill(program.Pid(), SIGTERM);
+  EXPECT_EQ(program.Wait(60s), std::optional<int>(0)) << ReadFile(Path("plenwick.log"));
+}
+
 // The names page of the settings dialog in the running program: Ctrl+Shift+Tab turns from the first
 // page to the last, the month and weekday names; a name typed into its first field and Enter (OK)
 // are saved while the program runs, as a newly made form reads them back, and stay there after the
 // program's end.
 TEST_F(PlenwickProgramTest, TheSettingsDialogsNamesPageStoresATypedName) {
   if (!OnPath("trayer")) GTEST_SKIP() << "trayer is not installed";
-  TChild tray({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "100"},
-              Path("trayer.log"));
-  ASSERT_TRUE(WaitUntil(TrayOwned)) << ReadFile(Path("trayer.log"));
-  WriteDocuments();
-  TChild program = StartProgram();
-  ASSERT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + kRenderWait))
-      << ReadFile(Path("plenwick.log"));
-  std::vector<std::string> windows;
-  WaitUntil([&] { return (windows = VisibleProgramWindows()).size() == 1; });
-  ASSERT_EQ(windows.size(), 1u) << "no icon\n" << ReadFile(Path("plenwick.log"));
-  const std::string icon = windows.front();
+  std::optional<TChild> tray;
+  std::string icon;
+  TChild program = StartUnderATrayHost(tray, icon);
+  ASSERT_FALSE(icon.empty());
   // The menu's first entry is "Einstellungen".
   ASSERT_TRUE(ClickIconUntilAWindowOpens(icon, 3)) << "the menu did not open";
   ASSERT_EQ(std::system("xdotool key Down Return"), 0);

@@ -24,6 +24,9 @@
 #include "desktop/ScreenInfoInt.h"
 #include "desktop/SettingsDialogInt.h"
 #include "desktop/WallpaperSetter.h"
+#include "editing/ImageListInt.h"
+#include "framework/BalloonInt.h"
+#include "imaging/Bitmap32Int.h"
 #include "pages/CalendarDynamicEventTree.h"
 #include "pages/CalendarEventTools.h"
 #include "pages/RenderTestTools.h"
@@ -129,7 +132,10 @@ class TFakeTrayView : public Implements<TInterfacedObject, ITrayView> {
     return true;
   }
   void ShowInformation(const std::string&, const std::string& text) override { Messages.push_back(text); }
-  void ShowBalloon(const std::string&, const std::string& text) override { Balloons.push_back(text); }
+  bool GetIconPoint(TPoint& point) override {
+    point = kIconPoint;
+    return HasNotificationArea;
+  }
   void Quit() override { ++Quits; }
   void Detach() override {}
 
@@ -152,8 +158,32 @@ class TFakeTrayView : public Implements<TInterfacedObject, ITrayView> {
   bool TimerEnabled = false;
   std::uint32_t TimerInterval = 0;
   std::vector<std::string> Messages;
-  std::vector<std::string> Balloons;
   int Quits = 0;
+  static constexpr TPoint kIconPoint{1200, 780};
+};
+
+// The program's balloons: what each was asked to show. A recorded balloon closes at once.
+class TRecordedBalloons : public Implements<TInterfacedObject, IBalloonBackend> {
+  OST_CLASS(TRecordedBalloons, TInterfacedObject)
+
+  class TBalloon : public Implements<TInterfacedObject, IBalloon> {
+    OST_CLASS(TBalloon, TInterfacedObject)
+
+   public:
+    explicit TBalloon(TRecordedBalloons& owner) : owner_(owner) {}
+    void Show(const TBalloonShowParams& params, const Ref<IBalloonEvents>& events) override {
+      owner_.Shown.push_back(params);
+      events->Closed();
+    }
+    void Cancel() override {}
+
+   private:
+    TRecordedBalloons& owner_;
+  };
+
+ public:
+  Ref<IBalloon> CreateBalloon() override { return Make<TBalloon>(*this); }
+  std::vector<TBalloonShowParams> Shown;
 };
 
 // The program's modules, a calendar project of one blue page over 2026 and an empty picture list in
@@ -876,6 +906,12 @@ TEST_F(TessalyFormTest, AFailedSaveIsReportedOnceAndSettingsAreSavedWhenChanged)
     EXPECT_EQ(stored->TessalySettings().PageIndex, 0) << "the page shown at start";
   }
 
+  // The program's balloons, and the warning picture of its image list.
+  const Ref<TRecordedBalloons> balloons = Make<TRecordedBalloons>();
+  RegisterSingletonInterface<IBalloonBackend>(balloons.As<IInterface>());
+  const Ref<IBaseImageList> images = GetService<IBaseImageList>();
+  images->Add(GetService<IBitmap32>().As<IInterface>(), kWarningImageName);
+
   // The settings folder cannot be made (a file stands where it belongs): the user hears of each
   // failure once.
   const fs::path hive = GetHiveFileName(HKEY_CURRENT_USER);
@@ -887,14 +923,18 @@ TEST_F(TessalyFormTest, AFailedSaveIsReportedOnceAndSettingsAreSavedWhenChanged)
   form.ExecuteCommand(TTrayCommand::Autostart);  // the "off" of the user, not saved either
   EXPECT_FALSE(form.SaveSettings());
   const std::string err = testing::internal::GetCapturedStderr();
-  // Each failure once: the settings' (three times) and the autostart choice's.
-  ASSERT_EQ(view_->Balloons.size(), 2u);
-  EXPECT_NE(view_->Balloons[0], view_->Balloons[1]);
-  for (const std::string& balloon : view_->Balloons) {
-    EXPECT_EQ(balloon.rfind("Die Einstellungen konnten nicht gespeichert werden: ", 0), 0u) << balloon;
-    const size_t said = err.find(balloon);
+  // Each failure once: the settings' (three times) and the autostart choice's, shown through the
+  // program's notification hints at the icon.
+  ASSERT_EQ(balloons->Shown.size(), 2u);
+  EXPECT_NE(balloons->Shown[0].Text, balloons->Shown[1].Text);
+  for (const auto& shown : balloons->Shown) {
+    EXPECT_EQ(shown.Text.rfind("Die Einstellungen konnten nicht gespeichert werden: ", 0), 0u) << shown.Text;
+    EXPECT_EQ(shown.Position, TFakeTrayView::kIconPoint);
+    EXPECT_TRUE(SameObject(shown.ImageList, images.As<IInterface>()));
+    EXPECT_EQ(shown.ImageName, kWarningImageName);
+    const size_t said = err.find(shown.Text);
     EXPECT_NE(said, std::string::npos) << err;
-    EXPECT_EQ(err.find(balloon, said + 1), std::string::npos) << err;
+    EXPECT_EQ(err.find(shown.Text, said + 1), std::string::npos) << err;
   }
   fs::remove(hive.parent_path());
 }
@@ -912,6 +952,14 @@ TEST_F(TessalyFormTest, ASaveFailureBeforeTheIconWaitsForItAndASuccessRearmsTheR
   };
   const auto unblock = [&] { fs::remove(hive.parent_path()); };
   const std::string said = "Die Einstellungen konnten nicht gespeichert werden: ";
+  // The notices the program's notification hints show.
+  const Ref<TRecordedBalloons> balloons = Make<TRecordedBalloons>();
+  RegisterSingletonInterface<IBalloonBackend>(balloons.As<IInterface>());
+  const auto noticeTexts = [&] {
+    std::vector<std::string> texts;
+    for (const auto& shown : balloons->Shown) texts.push_back(shown.Text);
+    return texts;
+  };
   for (const bool area : {true, false}) {
     SCOPED_TRACE(area ? "with a notification area" : "without one");
     view_ = Make<TFakeTrayView>();
@@ -922,7 +970,7 @@ TEST_F(TessalyFormTest, ASaveFailureBeforeTheIconWaitsForItAndASuccessRearmsTheR
     args.push_back("-b");
     TPlenwickForm& form = StartForm(args);
     const std::string err = testing::internal::GetCapturedStderr();
-    std::vector<std::string>& shown = area ? view_->Balloons : view_->Messages;
+    const std::vector<std::string> shown = area ? noticeTexts() : view_->Messages;
     ASSERT_FALSE(shown.empty()) << err;
     EXPECT_EQ(shown[0].rfind(said, 0), 0u) << shown[0];
     EXPECT_NE(err.find(said), std::string::npos) << err;
@@ -930,14 +978,14 @@ TEST_F(TessalyFormTest, ASaveFailureBeforeTheIconWaitsForItAndASuccessRearmsTheR
     const std::size_t before = shown.size();
     EXPECT_FALSE(form.SaveSettings());
     EXPECT_FALSE(form.SaveSettings());
-    EXPECT_LE(view_->Balloons.size(), before + 1) << "the same failure twice is said once";
-    const std::size_t afterFailures = view_->Balloons.size();
+    EXPECT_LE(noticeTexts().size(), before + 1) << "the same failure twice is said once";
+    const std::size_t afterFailures = noticeTexts().size();
     unblock();
     EXPECT_TRUE(form.SaveSettings());
     block();
     EXPECT_FALSE(form.SaveSettings());
-    ASSERT_EQ(view_->Balloons.size(), afterFailures + 1) << "a failure after a success is said again";
-    EXPECT_EQ(view_->Balloons.back().rfind(said, 0), 0u);
+    ASSERT_EQ(noticeTexts().size(), afterFailures + 1) << "a failure after a success is said again";
+    EXPECT_EQ(noticeTexts().back().rfind(said, 0), 0u);
     CloseForm();
   }
   unblock();

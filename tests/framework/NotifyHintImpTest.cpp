@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <vector>
 
 #include "framework/InterfaceFactoryImp.h"
 #include "framework/NotifyHintImp.h"
+#include "framework/TimerManagerImp.h"
 #include "platform/MainThread.h"
 #include "platform/SysUtils.h"
 
@@ -71,18 +74,42 @@ class TCountedBalloonHint : public TBalloonHint {
   ~TCountedBalloonHint() override { --g_hintsAlive; }
 };
 
+// Serves the main thread until Done answers True or thirty seconds have passed (the timer
+// manager's polling thread runs at the lowest priority); answers Done().
+template <class Pred>
+bool PumpUntil(Pred done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!done() && std::chrono::steady_clock::now() < deadline) CheckSynchronize(1);
+  return done();
+}
+
+// Serves the main thread a little while, to show that nothing more happens.
+void PumpAWhile() {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(30);
+  while (std::chrono::steady_clock::now() < end) CheckSynchronize(1);
+}
+
 class NotifyHintTest : public testing::Test {
  protected:
   void SetUp() override {
+    SetMainThread();
     CreateInterfaceFactories();
     RegisterOnDemandInterface<INotifyHint>(Make<TIBalloonHintCreator>());
     backend = Make<TFakeBackend>();
     RegisterSingletonInterface<IBalloonBackend>(backend.As<IInterface>());
+    // The hints' timing runs on this clock, which the tests move themselves.
+    manager = Make<TTimerManager>([this] { return clock.load(); });
+    RegisterSingletonInterface<ITimerManager>(manager.As<IInterface>());
   }
   void TearDown() override {
-    while (CheckSynchronize()) {
-    }
+    // Whatever is still on screen times out, and every balloon is released (a release is due a tick
+    // after the closing, so the clock goes on moving).
+    EXPECT_TRUE(PumpUntil([this] {
+      clock = clock + 1000000;
+      return g_balloonsAlive == 0 && manager->ItemCount() == 0;
+    })) << "balloons or timer items left behind";
     FreeInterfaceFactories();
+    manager = nullptr;
     backend = nullptr;
     EXPECT_EQ(g_balloonsAlive, 0);
     EXPECT_EQ(g_hintsAlive, 0);
@@ -92,17 +119,25 @@ class NotifyHintTest : public testing::Test {
     return Ref<INotifyHint>(static_cast<INotifyHint*>(New<TCountedBalloonHint>()));
   }
   TFakeBalloon& Balloon(std::size_t i) { return *backend->created.at(i); }
+  // Moves the clock to Tick and tells whether balloon I is still on screen then; a balloon whose
+  // display time is over is waited for until it closes.
+  bool OnScreenAt(std::uint64_t tick, std::size_t i) {
+    clock = tick;
+    PumpAWhile();
+    return Balloon(i).OnScreen();
+  }
 
   Ref<TFakeBackend> backend;
+  std::atomic<std::uint64_t> clock{1000};
+  Ref<TTimerManager> manager;
 };
 
-TEST_F(NotifyHintTest, ADefaultHintShowsFiveSecondsAtTheOriginWithAutomaticPlacement) {
+TEST_F(NotifyHintTest, ADefaultHintShowsAtTheOriginWithAutomaticPlacement) {
   Ref<INotifyHint> hint = GetService<INotifyHint>();
   hint->Show();
   ASSERT_EQ(backend->created.size(), 1u);
   const TBalloonShowParams& p = Balloon(0).Params();
   EXPECT_EQ(p.Position, (TPoint{0, 0}));
-  EXPECT_EQ(p.DisplayTime, 5000);
   EXPECT_EQ(p.BalloonPosition, TBalloonPosition::bpAuto);
   EXPECT_EQ(p.Title, "");
   EXPECT_EQ(p.Text, "");
@@ -112,12 +147,38 @@ TEST_F(NotifyHintTest, ADefaultHintShowsFiveSecondsAtTheOriginWithAutomaticPlace
   hint->Close();
 }
 
+TEST_F(NotifyHintTest, TheTimerManagerClosesTheBalloonOnceTheDisplayTimeIsOver) {
+  struct Case {
+    const char* what;
+    std::int32_t displayTime;  // -1: the default
+    std::uint64_t lastTickOnScreen;
+  };
+  const Case cases[] = {
+      {"the default of five seconds", -1, 4999},
+      {"a display time set", 3000, 2999},
+      {"no display time: gone at the first poll", 0, 0},
+  };
+  for (const Case& c : cases) {
+    const std::uint64_t shownAt = clock = 1000000 * (1 + (&c - cases));
+    Ref<INotifyHint> hint = NewCountedHint();
+    if (c.displayTime >= 0) hint->SetDisplayTime(c.displayTime);
+    hint->Show();
+    const std::size_t i = backend->created.size() - 1;
+    if (c.lastTickOnScreen > 0) {
+      EXPECT_TRUE(OnScreenAt(shownAt + c.lastTickOnScreen, i)) << c.what;
+    }
+    clock = shownAt + c.lastTickOnScreen + 1;
+    EXPECT_TRUE(PumpUntil([&] { return !Balloon(i).OnScreen(); })) << c.what;
+    hint = nullptr;
+    EXPECT_EQ(g_hintsAlive, 0) << c.what;
+  }
+}
+
 TEST_F(NotifyHintTest, TheFilledInPropertiesReachTheBalloon) {
   Ref<INotifyHint> hint = GetService<INotifyHint>();
   hint->SetPosition({640, -12});
   hint->SetTitle("Eingabe");
   hint->SetText("Der Wert ist zu groß.");
-  hint->SetDisplayTime(3000);
   hint->SetShowCloseButton(true);
   hint->SetPlacement(4);
   hint->Show();
@@ -125,7 +186,6 @@ TEST_F(NotifyHintTest, TheFilledInPropertiesReachTheBalloon) {
   EXPECT_EQ(p.Position, (TPoint{640, -12}));
   EXPECT_EQ(p.Title, "Eingabe");
   EXPECT_EQ(p.Text, "Der Wert ist zu groß.");
-  EXPECT_EQ(p.DisplayTime, 3000);
   EXPECT_TRUE(p.ShowCloseButton);
   EXPECT_EQ(p.BalloonPosition, TBalloonPosition::bpRightDown);
   hint->Close();
@@ -208,49 +268,78 @@ TEST_F(NotifyHintTest, TheBalloonKeepsItsHintUntilItClosesAndIsFreedInTheMainThr
   Balloon(0).TimeOut();
   EXPECT_EQ(g_hintsAlive, 0);
   EXPECT_EQ(g_balloonsAlive, 1);
-  while (CheckSynchronize()) {
-  }
-  EXPECT_EQ(g_balloonsAlive, 0);
+  // Released by a timer item of the manager, due one tick later.
+  PumpAWhile();
+  EXPECT_EQ(g_balloonsAlive, 1);
+  clock = clock + 1;
+  EXPECT_TRUE(PumpUntil([] { return g_balloonsAlive == 0; }));
+  EXPECT_TRUE(PumpUntil([this] { return manager->ItemCount() == 0; }));
 }
 
-TEST_F(NotifyHintTest, CloseCancelsTheBalloonOnScreen) {
+TEST_F(NotifyHintTest, CloseCancelsEveryBalloonOnScreen) {
   Ref<INotifyHint> hint = NewCountedHint();
   hint->Close();  // nothing shown yet: nothing happens
   EXPECT_TRUE(backend->created.empty());
   hint->Show();
+  hint->Show();
   hint->Close();
   EXPECT_FALSE(Balloon(0).OnScreen());
+  EXPECT_FALSE(Balloon(1).OnScreen());
   hint->Close();  // already closed: nothing happens
 }
 
-TEST_F(NotifyHintTest, ASecondShowClosesTheFirstBalloonSoNothingIsLeftBehind) {
+TEST_F(NotifyHintTest, ASecondShowAddsABalloonAndEachClosesAtItsOwnTime) {
   Ref<INotifyHint> hint = NewCountedHint();
   hint->SetText("eins");
-  hint->Show();
+  hint->Show();  // at 1000, until 6000
+  clock = 3000;
   hint->SetText("zwei");
-  hint->Show();
+  hint->Show();  // at 3000, until 8000
   ASSERT_EQ(backend->created.size(), 2u);
-  EXPECT_FALSE(Balloon(0).OnScreen());
-  EXPECT_TRUE(Balloon(1).OnScreen());
+  EXPECT_EQ(Balloon(0).Params().Text, "eins");
   EXPECT_EQ(Balloon(1).Params().Text, "zwei");
-  while (CheckSynchronize()) {
-  }
-  EXPECT_EQ(g_balloonsAlive, 1);
+  EXPECT_TRUE(OnScreenAt(5999, 0));
+  EXPECT_TRUE(Balloon(1).OnScreen());
+  clock = 6000;
+  EXPECT_TRUE(PumpUntil([this] { return !Balloon(0).OnScreen(); }));
+  EXPECT_TRUE(Balloon(1).OnScreen());
   hint = nullptr;
   EXPECT_EQ(g_hintsAlive, 1);  // the second balloon still shows it
-  Balloon(1).TimeOut();
-  // TearDown checks that the hint and both balloons are gone.
+  EXPECT_TRUE(OnScreenAt(7999, 1));
+  clock = 8000;
+  EXPECT_TRUE(PumpUntil([this] { return !Balloon(1).OnScreen(); }));
+  EXPECT_EQ(g_hintsAlive, 0);
 }
 
-TEST_F(NotifyHintTest, ShowWithoutABalloonBackendRaisesTheFactoryError) {
-  GetInterfaceFactory()->Unregister(IBalloonBackend::IID);
-  Ref<INotifyHint> hint = GetService<INotifyHint>();
-  try {
-    hint->Show();
-    FAIL() << "no error";
-  } catch (const Exception& e) {
-    EXPECT_NE(std::string(e.what()).find("Interface konnte nicht erstellt werden."), std::string::npos);
+TEST_F(NotifyHintTest, ABalloonClosedEarlyLeavesNoTimerBehind) {
+  Ref<INotifyHint> hint = NewCountedHint();
+  hint->Show();
+  Balloon(0).TimeOut();  // its close button, say, long before the display time is over
+  clock = clock + 1;
+  EXPECT_TRUE(PumpUntil([] { return g_balloonsAlive == 0; }));
+  EXPECT_TRUE(PumpUntil([this] { return manager->ItemCount() == 0; }));
+  hint->Show();  // the hint shows again
+  EXPECT_TRUE(Balloon(1).OnScreen());
+}
+
+TEST_F(NotifyHintTest, ShowWithoutABalloonBackendOrTimerManagerRaisesTheFactoryError) {
+  struct Case {
+    const TGUID& missing;
+    Ref<IInterface> service;
+  };
+  const Case cases[] = {{IBalloonBackend::IID, backend.As<IInterface>()}, {ITimerManager::IID, manager.As<IInterface>()}};
+  for (const Case& c : cases) {
+    GetInterfaceFactory()->Unregister(c.missing);
+    Ref<INotifyHint> hint = GetService<INotifyHint>();
+    try {
+      hint->Show();
+      ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+      EXPECT_NE(std::string(e.what()).find("Interface konnte nicht erstellt werden."), std::string::npos);
+    }
+    GetInterfaceFactory()->RegisterSingleton(c.missing, c.service, HInstance());
   }
+  EXPECT_TRUE(backend->created.empty()) << "no balloon without its timing";
 }
 
 }  // namespace

@@ -4,16 +4,20 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QPointer>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace ost {
 
@@ -23,6 +27,8 @@ namespace {
 class TBalloonFrame : public QFrame {
  public:
   std::function<void()> OnClick;
+  // Closes the balloon as its close button does.
+  std::function<void()> OnCancel;
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override {
@@ -31,7 +37,48 @@ class TBalloonFrame : public QFrame {
   }
 };
 
+// The balloons on screen, oldest first: a new one stands beside them.
+std::vector<QPointer<TBalloonFrame>>& FramesOnScreen() {
+  static std::vector<QPointer<TBalloonFrame>> frames;
+  std::erase_if(frames, [](const QPointer<TBalloonFrame>& f) { return !f || !f->isVisible(); });
+  return frames;
+}
+
 }  // namespace
+
+TWindowPicture StandardWarningPicture(int size) {
+  TWindowPicture picture;
+  if (!QApplication::instance() || size <= 0) return picture;
+  const QImage image = QApplication::style()
+                           ->standardIcon(QStyle::SP_MessageBoxWarning)
+                           .pixmap(size, size)
+                           .toImage()
+                           .convertToFormat(QImage::Format_ARGB32);
+  if (image.isNull()) return picture;
+  picture.Width = image.width();
+  picture.Height = image.height();
+  picture.Pixels.reserve(std::size_t(picture.Width) * std::size_t(picture.Height));
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* line = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+    picture.Pixels.insert(picture.Pixels.end(), line, line + image.width());
+  }
+  return picture;
+}
+
+TRect BesideBalloons(TRect placed, const std::vector<TRect>& shown, bool upward, TRect screen) {
+  TRect moved = placed;
+  // Every move passes one balloon for good, so this ends after as many moves as there are balloons.
+  for (std::size_t pass = 0; pass <= shown.size(); ++pass) {
+    const auto covered = std::find_if(shown.begin(), shown.end(),
+                                      [&moved](const TRect& r) { return !IntersectRect(moved, r).IsEmpty(); });
+    if (covered == shown.end()) return moved;
+    const std::int32_t height = moved.Height();
+    moved.Top = upward ? covered->Top - height : covered->Bottom;
+    moved.Bottom = moved.Top + height;
+    if (moved.Top < screen.Top || moved.Bottom > screen.Bottom) return placed;
+  }
+  return placed;
+}
 
 TPoint PlaceBalloon(TPoint point, TSize size, std::uint8_t placement, TRect screen) {
   // Automatic: left and up of the point when there is room (a tray at the bottom right), else the
@@ -84,6 +131,18 @@ void TBalloonWindow::Show(const TBalloonWindowParams& params, std::function<void
   frame->setStyleSheet("QFrame { background: #ffffe1; color: black; }");
   frame->OnClick = std::move(onClick);
   auto* layout = new QVBoxLayout(frame);
+  auto* body = new QHBoxLayout;
+  if (!params.Image.Empty()) {
+    const QImage image(reinterpret_cast<const uchar*>(params.Image.Pixels.data()), params.Image.Width,
+                       params.Image.Height, params.Image.Width * 4, QImage::Format_ARGB32);
+    auto* picture = new QLabel;
+    picture->setPixmap(QPixmap::fromImage(image.copy()));
+    picture->setAlignment(Qt::AlignTop);
+    body->addWidget(picture);
+  }
+  auto* column = new QVBoxLayout;
+  body->addLayout(column, 1);
+  layout->addLayout(body);
   auto* head = new QHBoxLayout;
   auto* title = new QLabel(QString::fromStdString(params.Title));
   QFont bold = title->font();
@@ -100,11 +159,11 @@ void TBalloonWindow::Show(const TBalloonWindowParams& params, std::function<void
     });
     head->addWidget(close);
   }
-  layout->addLayout(head);
+  column->addLayout(head);
   auto* text = new QLabel(QString::fromStdString(params.Text));
   text->setWordWrap(true);
   text->setMaximumWidth(360);
-  layout->addWidget(text);
+  column->addWidget(text);
   frame->adjustSize();
 
   QRect area(0, 0, 1 << 15, 1 << 15);
@@ -114,13 +173,34 @@ void TBalloonWindow::Show(const TBalloonWindowParams& params, std::function<void
     area = primary->availableGeometry();
   const TPoint corner = PlaceBalloon(params.Position, {frame->width(), frame->height()}, params.Placement,
                                      {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()});
-  frame->move(corner.X, corner.Y);
+  std::vector<TRect> shown;
+  for (const QPointer<TBalloonFrame>& other : FramesOnScreen()) {
+    const QRect r = other->frameGeometry();
+    shown.push_back({r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
+  }
+  const TRect beside = BesideBalloons({corner.X, corner.Y, corner.X + frame->width(), corner.Y + frame->height()},
+                                      shown, corner.Y < params.Position.Y,
+                                      {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()});
+  frame->move(beside.Left, beside.Top);
+  // The window system's name of the balloon: its title.
+  frame->setWindowTitle(QString::fromStdString(params.Title));
   impl_->Frame = frame;
   impl_->OnClosed = std::move(onClosed);
-  QTimer::singleShot(std::max(0, params.DisplayTime), frame, [impl] {
+  if (params.DisplayTime >= 0)
+    QTimer::singleShot(params.DisplayTime, frame, [impl] {
+      if (const std::shared_ptr<TImpl> alive = impl.lock()) alive->Closed();
+    });
+  frame->OnCancel = [impl] {
     if (const std::shared_ptr<TImpl> alive = impl.lock()) alive->Closed();
-  });
+  };
   frame->show();
+  FramesOnScreen().push_back(frame);
+}
+
+void CloseAllBalloons() {
+  const std::vector<QPointer<TBalloonFrame>> frames = FramesOnScreen();
+  for (const QPointer<TBalloonFrame>& frame : frames)
+    if (frame && frame->OnCancel) frame->OnCancel();
 }
 
 void TBalloonWindow::Cancel() {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Geometry.h"
 #include "platform/Interface.h"
 
 namespace ost {
@@ -79,10 +80,10 @@ class ITrayView : public IInterface {
   virtual bool EditRefreshSettings(TRefreshSettingsEdit& edit) = 0;
   // An information box with a caption (the about box).
   virtual void ShowInformation(const std::string& caption, const std::string& text) = 0;
-  // A notice that does not wait for the user: a balloon at the icon (nothing without an icon).
-  virtual void ShowBalloon(const std::string& title, const std::string& text) {
-    static_cast<void>(title);
-    static_cast<void>(text);
+  // The screen point where notices about the icon stand (the icon's centre); False without an icon.
+  virtual bool GetIconPoint(TPoint& point) {
+    static_cast<void>(point);
+    return false;
   }
   // Ends the event loop once the calls under way have returned.
   virtual void Quit() = 0;

@@ -355,9 +355,12 @@ class TQtTrayView : public Implements<TInterfacedObject, ITrayView> {
     box.exec();
   }
 
-  void ShowBalloon(const std::string& title, const std::string& text) override {
-    if (tray_)
-      tray_->showMessage(QString::fromStdString(title), QString::fromStdString(text), QSystemTrayIcon::Warning, 10000);
+  bool GetIconPoint(TPoint& point) override {
+    if (!tray_ || !tray_->isVisible()) return false;
+    const QRect icon = tray_->geometry();
+    if (icon.isEmpty()) return false;
+    point = {icon.center().x(), icon.center().y()};
+    return true;
   }
 
   void Quit() override { QuitEventLoop(); }
