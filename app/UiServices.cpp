@@ -18,6 +18,7 @@
 #include "platform/ui/ProgramWindows.h"
 #include "platform/ui/URL.h"
 #include "platform/ui/UiUserDialogs.h"
+#include "platform/ui/WidgetTranslator.h"
 #include "platform/ui/UiApplication.h"
 
 namespace ost {
@@ -163,6 +164,8 @@ class TUiLogoWindow : public Implements<TInterfacedObject, ILogoWindow> {
 }  // namespace
 
 void InstallUiForms() {
+  // Windows show in the chosen language and follow a switch.
+  InstallWidgetTranslator();
   SetAboutWindow(Make<TUiAboutWindow>());
   SetLanguageDialog(Make<TStartLanguageSelectionDialog>(Make<TUiLanguageSelectionView>()));
   SetLogoWindow(Make<TUiLogoWindow>());
@@ -184,6 +187,7 @@ void RegisterUiBalloons() {
 
 void UninstallUiServices() {
   FinalizeDesktopUi();
+  RemoveWidgetTranslator();
   SetUserDialogs(nullptr);
   SetLogoWindow(nullptr);
   SetLanguageDialog(nullptr);

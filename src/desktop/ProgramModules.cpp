@@ -24,6 +24,7 @@
 #include "persistence/TempPropertiesUnit.h"
 #include "persistence/VideoImage.h"
 #include "persistence/metadata/MetaDataRegister.h"
+#include "platform/Localizer.h"
 #include "platform/desktop/ProductNames.h"
 #include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/DataContainerSlideShowObject.h"
@@ -151,6 +152,8 @@ void InitWholeProgram() {
   CreateInterfaceFactories();
   InitObjectPluginsModule();
   InitApplicationInfoModule();
+  // The program's translator; the start-up names its language folders.
+  SetLocalizer(Make<TCatalogLocalizer>());
   SetProductNamesSource(&CurrentProductNames);
   RegisterTessalyInterfaces();
   InitProgramPropertiesModule();
@@ -178,6 +181,7 @@ void FinalizeWholeProgram() {
   FinalizeTempPropertiesModule();
   FinalizeProgramPropertiesModule();
   SetLanguageAccess(nullptr);
+  SetLocalizer(nullptr);
   UnregisterTessalyInterfaces();
   SetProductNamesSource(nullptr);
   FinalizeApplicationInfoModule();

@@ -15,6 +15,7 @@
 #include "persistence/FileAccessTools.h"
 #include "persistence/Packager.h"
 #include "persistence/ZirpStreamWinTypes.h"
+#include "platform/Localizer.h"
 #include "platform/Registry.h"
 #include "platform/SysUtils.h"
 
@@ -178,7 +179,7 @@ bool TTessalyForm::SaveSettings() {
 void TTessalyForm::ReportSaveFailure(const std::string& reason) {
   if (saveFailureReported_) return;
   saveFailureReported_ = true;
-  const std::string text = Format(SSettingsNotSaved, {reason});
+  const std::string text = Format(Tr(SSettingsNotSaved), {reason});
   std::fprintf(stderr, "%s: %s\n", CompanyAndProduct().c_str(), text.c_str());
   if (View()) View()->ShowBalloon(CompanyAndProduct(), text);
 }
@@ -226,8 +227,8 @@ void TTessalyForm::ProcessCommandLine() {
     PictureListFile = parameters.SwitchValue('p');
     TemplateFile = parameters.SwitchValue('t');
     std::string message;
-    if (PictureListFile.empty()) message += std::string("\n") + SNoPictureList;
-    if (TemplateFile.empty()) message += std::string("\n") + SNoTemplate;
+    if (PictureListFile.empty()) message += std::string("\n") + Tr(SNoPictureList);
+    if (TemplateFile.empty()) message += std::string("\n") + Tr(SNoTemplate);
     if (!message.empty()) {
       StartFailed = true;
       std::fprintf(stderr, "%s:%s\n", CompanyAndProduct().c_str(), message.c_str());
@@ -244,7 +245,7 @@ void TTessalyForm::ProcessCommandLine() {
 bool TTessalyForm::OpenPackage() {
   auto packager = MakeOwned<TPackager>();
   if (!packager->OpenAppendedPackage(ProgramFile)) {
-    ReportStartFailure(Format(SPackageDamaged, {ProgramFile}));
+    ReportStartFailure(Format(Tr(SPackageDamaged), {ProgramFile}));
     return false;
   }
   auto firstMatch = [&](const char* mask) -> std::string {
@@ -255,13 +256,13 @@ bool TTessalyForm::OpenPackage() {
   TemplateFile = firstMatch("*.pwt");
   packager.reset();
   if (GetPackageRegistry()->RegisterAppendedPackage(ProgramFile)) return true;
-  ReportStartFailure(Format(SPackageDamaged, {ProgramFile}));
+  ReportStartFailure(Format(Tr(SPackageDamaged), {ProgramFile}));
   return false;
 }
 
 void TTessalyForm::ShowMissingFile(const std::string& text) {
   if (IsAutoRunSet()) {
-    if (View()->ShowError(text + "\n\n" + Format(SRemoveAutostart, {CompanyAndProduct()}), true)) RemoveAutoRun();
+    if (View()->ShowError(text + "\n\n" + Format(Tr(SRemoveAutostart), {CompanyAndProduct()}), true)) RemoveAutoRun();
   } else {
     View()->ShowError(text, false);
   }
@@ -272,7 +273,7 @@ bool TTessalyForm::FindFile(std::string& name) {
   std::string found;
   ResolveProgramFile(name, {}, found);
   if (found.empty()) {
-    ShowMissingFile(Format(SFileNotFound, {name}));
+    ShowMissingFile(Format(Tr(SFileNotFound), {name}));
     return false;
   }
   name = found;
@@ -290,7 +291,7 @@ bool TTessalyForm::Initialize() {
 
   TOwned<TStream> stream = OpenAccessStream(TemplateFile, nullptr);
   if (!stream) {
-    ReportStartFailure(Format(SDocumentNotOpened, {TemplateFile}));
+    ReportStartFailure(Format(Tr(SDocumentNotOpened), {TemplateFile}));
     return false;
   }
   Project = MakeOwned<TPrintWizardPageTemplateProject>();
@@ -301,14 +302,14 @@ bool TTessalyForm::Initialize() {
   } catch (const std::exception&) {
   }
   if (!loaded) {
-    ReportStartFailure(Format(SDocumentDamaged, {TemplateFile}));
+    ReportStartFailure(Format(Tr(SDocumentDamaged), {TemplateFile}));
     return false;
   }
   stream.reset();
 
   stream = OpenAccessStream(PictureListFile, nullptr);
   if (!stream) {
-    ReportStartFailure(Format(SDocumentNotOpened, {PictureListFile}));
+    ReportStartFailure(Format(Tr(SDocumentNotOpened), {PictureListFile}));
     return false;
   }
   try {
@@ -321,7 +322,7 @@ bool TTessalyForm::Initialize() {
   }
   if (!ObjectTree) {
     PictureList.reset();
-    ReportStartFailure(Format(SDocumentDamaged, {PictureListFile}));
+    ReportStartFailure(Format(Tr(SDocumentDamaged), {PictureListFile}));
     return false;
   }
   if (GetParameterParser().HasSwitch('a')) WriteAutoRun();
@@ -408,7 +409,7 @@ void TTessalyForm::ApplySettings() {
 }
 
 void TTessalyForm::EditSettings() {
-  const std::string caption = CompanyAndProduct() + " - Einstellungen";
+  const std::string caption = CompanyAndProduct() + " - " + Tr("Einstellungen");
   if (Ref<ISettingsDialog> dialog = GetSettingsDialog()) {
     EditSettingsInDialog(*dialog, caption);
     return;
@@ -443,7 +444,12 @@ std::vector<TSettingsDialogPage> TTessalyForm::SettingsPages() {
 void TTessalyForm::EditSettingsInDialog(ISettingsDialog& dialog, const std::string& caption) {
   TLanguageProperties* language = GetLanguageProperties();
   const std::int32_t languageBefore = language ? language->LanguageID : 0;
-  if (!dialog.EditSettings(SettingsPages(), caption)) return;
+  if (!dialog.EditSettings(SettingsPages(), caption)) {
+    // The language page switches while the dialog is open; a cancelled dialog takes that back.
+    if (language && GetLocalizer()->GetLanguageID() != language->LanguageID)
+      GetLocalizer()->SwitchLanguage(language->LanguageID);
+    return;
+  }
   // The page shown last belongs to the changer, not to the dialog's copy.
   if (Changer) TessalySettings().PageIndex = Changer->PageIndex;
   TessalySettings().Interval = std::max(kMinRefreshInterval, TessalySettings().Interval);
@@ -458,7 +464,8 @@ void TTessalyForm::EditSettingsInDialog(ISettingsDialog& dialog, const std::stri
   if (language) {
     if (Ref<IApplicationInfo> info = FindApplicationInfo())
       language->SaveToRegistryKey(HKEY_CURRENT_USER, info->GetRegistryKey() + "ProgProperties", 0, 0);
-    if (language->LanguageID != languageBefore) language->ApplyLanguage();
+    if (language->LanguageID != languageBefore && language->LanguageID != GetLocalizer()->GetLanguageID())
+      language->ApplyLanguage();
   }
 }
 
@@ -496,9 +503,9 @@ std::vector<TTrayMenuItem> TTessalyForm::BuildMenu() {
   std::vector<TTrayMenuItem> items = TPhotoAlbumTrayIcon::BuildMenu();
   // After "Autostart": "Pause", a separator, the two changes and a separator (before "Info über...").
   const std::vector<TTrayMenuItem> added = {
-      {TTrayCommand::Pause, "Pause", true, true, Paused},
-      {TTrayCommand::Next, "Nächstes Bild", true, false, false, true},
-      {TTrayCommand::Previous, "Vorheriges Bild"},
+      {TTrayCommand::Pause, Tr("Pause"), true, true, Paused},
+      {TTrayCommand::Next, Tr("Nächstes Bild"), true, false, false, true},
+      {TTrayCommand::Previous, Tr("Vorheriges Bild")},
   };
   items.insert(items.begin() + 2, added.begin(), added.end());
   return items;

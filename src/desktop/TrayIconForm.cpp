@@ -8,6 +8,8 @@
 #include "desktop/Autostart.h"
 #include "desktop/ParameterParser.h"
 #include "persistence/FileAccessTools.h"
+#include "platform/Localizer.h"
+#include "platform/SysUtils.h"
 
 namespace ost {
 
@@ -42,6 +44,7 @@ TPhotoAlbumTrayIcon::TPhotoAlbumTrayIcon(Ref<ITrayView> view)
 }
 
 TPhotoAlbumTrayIcon::~TPhotoAlbumTrayIcon() {
+  if (languageListener_) RemoveLanguageListener(languageListener_);
   static_cast<TTrayEvents*>(events_.get())->Forget();
   if (view_) view_->Detach();
   Changer.reset();
@@ -59,6 +62,8 @@ void TPhotoAlbumTrayIcon::Start() {
       std::fprintf(stderr, "%s: keine Infobereich-Leiste vorhanden; das Programm läuft ohne Symbol weiter.\n",
                    CompanyAndProduct().c_str());
     UpdateMenu();
+    // A language switch renews the menu's texts.
+    languageListener_ = AddLanguageListener([this] { UpdateMenu(); });
     ApplySettings();
   } else {
     StartFailed = true;
@@ -114,16 +119,17 @@ bool TPhotoAlbumTrayIcon::IsAutoRunSet() { return ost::IsAutoRunSet(AutoRunComma
 
 bool TPhotoAlbumTrayIcon::Initialize() {
   Ref<IApplicationInfo> info = FindApplicationInfo();
-  exitCaption_ = info ? info->GetProductName() + " beenden" : "beenden";
+  productName_ = info ? info->GetProductName() : std::string();
   return true;
 }
 
 std::vector<TTrayMenuItem> TPhotoAlbumTrayIcon::BuildMenu() {
   return {
-      {TTrayCommand::Settings, "Einstellungen"},
-      {TTrayCommand::Autostart, "Autostart", true, true, IsAutoRunSet()},
-      {TTrayCommand::About, "Info über...", true, false, false, true},
-      {TTrayCommand::Exit, exitCaption_, true, false, false, true},
+      {TTrayCommand::Settings, Tr("Einstellungen")},
+      {TTrayCommand::Autostart, Tr("Autostart"), true, true, IsAutoRunSet()},
+      {TTrayCommand::About, Tr("Info über..."), true, false, false, true},
+      {TTrayCommand::Exit, productName_.empty() ? Tr("beenden") : Format(Tr("%s beenden"), {productName_}), true,
+       false, false, true},
   };
 }
 
@@ -179,7 +185,7 @@ void TPhotoAlbumTrayIcon::IconClicked() {
   if (ShowAboutDialog([this] { ExecuteCommand(TTrayCommand::Settings); })) return;
   Ref<IApplicationInfo> info = FindApplicationInfo();
   if (!info) return;
-  view_->ShowInformation("Info über ...", CompanyAndProduct() + "\nVersion " + info->GetVersion() + "\n" +
+  view_->ShowInformation(Tr("Info über ..."), CompanyAndProduct() + "\n" + Tr("Version") + " " + info->GetVersion() + "\n" +
                                               info->GetCopyright());
 }
 

@@ -94,7 +94,9 @@ class TPhotoAlbumTrayIcon : public TObject {
   void ChangeFinished(TObject* sender);
   void SetTimerEnabled(bool enabled);
 
-  std::string exitCaption_ = "beenden";
+  // The product's name in the exit entry ("Plenwick beenden").
+  std::string productName_;
+  int languageListener_ = 0;
 
  private:
   Ref<ITrayView> view_;
