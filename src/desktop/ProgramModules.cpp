@@ -14,6 +14,7 @@
 #include "pages/CalendarGridStartDate.h"
 #include "pages/CalendarStructureEvents.h"
 #include "pages/CalendarVariables.h"
+#include "pages/PageElementCustomImage.h"
 #include "pages/PageElementRegistration.h"
 #include "pages/PageTemplateStructureElements.h"
 #include "pages/PageTemplateTools.h"
@@ -133,6 +134,7 @@ void InitPageModules() {
 }
 
 void FinalizePageModules() {
+  ReleaseBitmapFXTranslation();
   FinalizeCalendarStructureEventsModule();
   FinalizeStructureElementsModule();
 }

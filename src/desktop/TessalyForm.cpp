@@ -10,6 +10,7 @@
 #include "desktop/LanguagePropertiesUnit.h"
 #include "desktop/ParameterParser.h"
 #include "framework/ExternalPluginManager.h"
+#include "framework/SimpleTranslation.h"
 #include "pages/CalendarEventTools.h"
 #include "pages/PictureListTree.h"
 #include "persistence/FileAccessTools.h"
@@ -306,6 +307,12 @@ bool TTessalyForm::Initialize() {
     return false;
   }
   stream.reset();
+  // The project's texts in the user interface's language: its section of the language file beside
+  // it ("kalender.pwt.ENU" holding "[kalender.pwt]").
+  {
+    TSimpleTranslation translation;
+    if (translation.LoadFromFile(TemplateFile, true, false)) Project->ImportTexts(translation);
+  }
 
   stream = OpenAccessStream(PictureListFile, nullptr);
   if (!stream) {

@@ -117,19 +117,18 @@ std::string TPhotoAlbumTrayIcon::CompanyAndProduct() {
 
 bool TPhotoAlbumTrayIcon::IsAutoRunSet() { return ost::IsAutoRunSet(AutoRunCommand()); }
 
-bool TPhotoAlbumTrayIcon::Initialize() {
-  Ref<IApplicationInfo> info = FindApplicationInfo();
-  productName_ = info ? info->GetProductName() : std::string();
-  return true;
-}
+bool TPhotoAlbumTrayIcon::Initialize() { return true; }
 
 std::vector<TTrayMenuItem> TPhotoAlbumTrayIcon::BuildMenu() {
+  // The product's name follows the language too.
+  Ref<IApplicationInfo> info = FindApplicationInfo();
+  const std::string product = info ? info->GetProductName() : std::string();
   return {
       {TTrayCommand::Settings, Tr("Einstellungen")},
       {TTrayCommand::Autostart, Tr("Autostart"), true, true, IsAutoRunSet()},
       {TTrayCommand::About, Tr("Info über..."), true, false, false, true},
-      {TTrayCommand::Exit, productName_.empty() ? Tr("beenden") : Format(Tr("%s beenden"), {productName_}), true,
-       false, false, true},
+      {TTrayCommand::Exit, product.empty() ? Tr("beenden") : Format(Tr("%s beenden"), {product}), true, false, false,
+       true},
   };
 }
 

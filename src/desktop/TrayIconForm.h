@@ -94,8 +94,6 @@ class TPhotoAlbumTrayIcon : public TObject {
   void ChangeFinished(TObject* sender);
   void SetTimerEnabled(bool enabled);
 
-  // The product's name in the exit entry ("Plenwick beenden").
-  std::string productName_;
   int languageListener_ = 0;
 
  private:
