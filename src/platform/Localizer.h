@@ -5,8 +5,8 @@
 // program installs TCatalogLocalizer with SetLocalizer at start-up; until then (and in console runs
 // and tests) the default one knows German only, so switching is never offered.
 //
-// Texts of the toolkit-free layers are translated where they are shown: Tr("German text") gives the
-// current language's text. A switch renews the catalogue and then calls the language listeners, which
+// Texts of the toolkit-free layers are translated where they are shown: Tr with the German text
+// gives the current language's text. A switch renews the catalogue and then calls the language listeners, which
 // put the new texts into open windows and menus.
 //
 // Also the language suffix of a language ID: the three-letter abbreviated language name ("DEU" for
