@@ -653,6 +653,16 @@ TEST_F(PlenwickProgramTest, AFirstStartAsksForTheLanguageAndTheChoiceStays) {
   };
   // "Einstellungen", the menu's first entry, in whatever language; the dialog is the new window,
   // titled with company and product, " - " and its caption (the product's name follows the language).
+  // A start with the root picture taken away first, so that a new one shows this start's page; and
+  // an end by SIGTERM, which ends the program with status 0.
+  const auto start = [&](const std::string& log) {
+    EXPECT_EQ(std::system("xprop -root -remove _XROOTPMAP_ID"), 0);
+    return TChild(args, Path(log));
+  };
+  const auto end = [&](TChild& program, const std::string& log) {
+    ::kill(program.Pid(), SIGTERM);
+    EXPECT_EQ(program.Wait(kRenderWait), std::optional<int>(0)) << ReadFile(Path(log));
+  };
   const auto openSettings = [&](const std::string& iconWindow, const std::string& caption) {
     if (!ClickIconUntilAWindowOpens(iconWindow, 3) || std::system("xdotool key Down Return") != 0) return std::string();
     return windowTitled(" - " + caption, iconWindow);
@@ -660,8 +670,7 @@ TEST_F(PlenwickProgramTest, AFirstStartAsksForTheLanguageAndTheChoiceStays) {
 
   {
     SCOPED_TRACE("first start");
-    ASSERT_EQ(std::system("xprop -root -remove _XROOTPMAP_ID"), 0);
-    TChild program(args, Path("first.log"));
+    TChild program = start("first.log");
     // The language dialog, titled with company and product (the icon has the product alone): its
     // list has the focus; German is selected, English is the last entry; Tab leads to the box "do not
     // show at the next start", and Return is the dialog's "OK".
@@ -687,13 +696,11 @@ TEST_F(PlenwickProgramTest, AFirstStartAsksForTheLanguageAndTheChoiceStays) {
     ASSERT_EQ(std::system(("xdotool windowfocus --sync " + settings).c_str()), 0);
     ASSERT_EQ(std::system("xdotool key Escape"), 0);
     ASSERT_TRUE(WaitUntil([] { return VisibleProgramWindows().size() == 1; }));
-    ::kill(program.Pid(), SIGTERM);
-    ASSERT_EQ(program.Wait(kRenderWait), std::optional<int>(0)) << ReadFile(Path("first.log"));
+    end(program, "first.log");
   }
   {
     SCOPED_TRACE("second start");
-    ASSERT_EQ(std::system("xprop -root -remove _XROOTPMAP_ID"), 0);
-    TChild program(args, Path("second.log"));
+    TChild program = start("second.log");
     ASSERT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + kRenderWait)) << ReadFile(Path("second.log"));
     // No dialog: the icon is the program's only window.
     const std::string iconWindow = icon();
@@ -711,13 +718,11 @@ TEST_F(PlenwickProgramTest, AFirstStartAsksForTheLanguageAndTheChoiceStays) {
     ASSERT_TRUE(WaitUntil([] { return VisibleProgramWindows().size() == 1; })) << "OK did not close the dialog";
     WaitUntil([&] { return storedLanguage().first == kLanguageGerman; });
     EXPECT_EQ(storedLanguage().first, kLanguageGerman);
-    ::kill(program.Pid(), SIGTERM);
-    ASSERT_EQ(program.Wait(kRenderWait), std::optional<int>(0)) << ReadFile(Path("second.log"));
+    end(program, "second.log");
   }
   {
     SCOPED_TRACE("third start");
-    ASSERT_EQ(std::system("xprop -root -remove _XROOTPMAP_ID"), 0);
-    TChild program(args, Path("third.log"));
+    TChild program = start("third.log");
     ASSERT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + kRenderWait)) << ReadFile(Path("third.log"));
     const std::string iconWindow = icon();
     ASSERT_FALSE(iconWindow.empty()) << "a window besides the icon\n" << ReadFile(Path("third.log"));
@@ -725,8 +730,7 @@ TEST_F(PlenwickProgramTest, AFirstStartAsksForTheLanguageAndTheChoiceStays) {
     ASSERT_FALSE(settings.empty()) << "no German settings dialog\n" << ReadFile(Path("third.log"));
     ASSERT_EQ(std::system(("xdotool windowfocus --sync " + settings).c_str()), 0);
     ASSERT_EQ(std::system("xdotool key Escape"), 0);
-    ::kill(program.Pid(), SIGTERM);
-    ASSERT_EQ(program.Wait(kRenderWait), std::optional<int>(0)) << ReadFile(Path("third.log"));
+    end(program, "third.log");
   }
 }
 
