@@ -767,6 +767,31 @@ TEST_F(PlenwickProgramTest, TheLanguageSwitchChoosesOrAsks) {
   }
 }
 
+// A program whose English catalogue is damaged: English stored (by "-len"), the start stays German,
+// says so in one line on stderr naming the file, and installs the page.
+TEST_F(PlenwickProgramTest, ADamagedCatalogueLeavesGermanWithOneLineOnStderr) {
+  WriteDocuments();
+  StoreLanguageChosen();
+  const fs::path programFolder = folder_ / "programm";
+  fs::create_directories(programFolder / "Lang");
+  const std::string program = (programFolder / "plenwick-bare").string();
+  fs::copy_file(OST_PLENWICK, program);
+  fs::permissions(program, fs::perms::owner_all);
+  std::ofstream(programFolder / "Lang" / "plenwick.ENU.lng", std::ios::binary) << "\xde\x12\x04\x95" << std::string(40, '\xff');
+  ASSERT_EQ(std::system("xprop -root -remove _XROOTPMAP_ID"), 0);
+  TChild child({program, "-p" + Path("bilder.qvs"), "-t" + Path("kalender.pwt"), "-n", "-len"}, Path("catalogue.log"));
+  EXPECT_TRUE(WaitForRootPicture(child, std::chrono::steady_clock::now() + kRenderWait)) << ReadFile(Path("catalogue.log"));
+  ::kill(child.Pid(), SIGTERM);
+  EXPECT_EQ(child.Wait(kRenderWait), std::optional<int>(0)) << ReadFile(Path("catalogue.log"));
+  EXPECT_EQ(StoredLanguage()->LanguageID, test::kEnglishUS) << "the choice stays for a mended catalogue";
+  const std::string log = ReadFile(Path("catalogue.log"));
+  std::size_t lines = 0;
+  for (std::size_t at = log.find("bleibt deutsch"); at != std::string::npos; at = log.find("bleibt deutsch", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 1u) << log;
+  EXPECT_NE(log.find("Lang/plenwick.ENU.lng: "), std::string::npos) << log;
+}
+
 void WriteSampleWithoutPictures(const fs::path& folder) {
 #if defined(OST_PWTTOOL) && defined(OST_QVSTOOL)
   const char* const pictures[] = {"sommer.ppm", "herbst.ppm", "winter.ppm"};
