@@ -20,6 +20,7 @@
 #include "platform/ui/ProgramWindows.h"
 #include "platform/ui/URL.h"
 #include "platform/ui/UiUserDialogs.h"
+#include "platform/ui/WidgetTranslator.h"
 #include "platform/ui/UiApplication.h"
 
 namespace ost {
@@ -174,6 +175,8 @@ class TUiLogoWindow : public Implements<TInterfacedObject, ILogoWindow> {
 }  // namespace
 
 void InstallUiForms() {
+  // Windows show in the chosen language and follow a switch.
+  InstallWidgetTranslator();
   SetAboutWindow(Make<TUiAboutWindow>());
   SetLanguageDialog(Make<TStartLanguageSelectionDialog>(Make<TUiLanguageSelectionView>()));
   SetLogoWindow(Make<TUiLogoWindow>());
@@ -206,6 +209,7 @@ void UninstallUiServices() {
   // A balloon on screen and its hint hold each other until it closes.
   CloseAllBalloons();
   FinalizeDesktopUi();
+  RemoveWidgetTranslator();
   SetUserDialogs(nullptr);
   SetLogoWindow(nullptr);
   SetLanguageDialog(nullptr);

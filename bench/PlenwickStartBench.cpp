@@ -1,8 +1,9 @@
 // The desktop program from start to installed wallpaper: plenwick with its default package is
 // started on a bare X server (Xvfb) of the screen size under test, in a fresh home, and the time runs
 // until the root window announces its new picture (_XROOTPMAP_ID, seen as a property event, not by
-// polling). Then the program sits idle for a few timer ticks and the processor time it takes there
-// is read from /proc; at the end its peak resident set comes from wait4.
+// polling), and the processor time the start took is read from /proc. Then the program sits idle for
+// a few timer ticks and the processor time it takes there is read from /proc; at the end its peak
+// resident set comes from wait4.
 //
 // Beside it, as a reference of the same kind of job, feh installs one of the same photographs on the
 // same server ("--bg-fill", the photo scaled to cover the screen). feh loads one picture and scales
@@ -26,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -111,6 +113,26 @@ double CpuMs(pid_t pid) {
     if (in >> running) ns += static_cast<double>(running);
   }
   return ns / 1e6;
+}
+
+// The processor time (user and system) the whole process has taken so far, its ended threads
+// included, in ms (clock-tick resolution); 0 when it cannot be read.
+double ProcessCpuMs(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(in, line)) return 0;
+  // The fields after the command name in parentheses, which may hold blanks: state is field 3,
+  // utime and stime are fields 14 and 15.
+  const std::size_t close = line.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(line.substr(close + 2));
+  std::string field;
+  unsigned long long utime = 0, stime = 0;
+  for (int number = 3; number <= 15 && fields >> field; ++number) {
+    if (number == 14) utime = std::stoull(field);
+    if (number == 15) stime = std::stoull(field);
+  }
+  return static_cast<double>(utime + stime) * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 // A bare X server of the given size, on a display number it picks itself; stopped at the end.
@@ -281,7 +303,7 @@ void MeasureStart(benchmark::State& state, const char* needs, StartFn start, boo
     state.SkipWithError("no connection to Xvfb");
     return;
   }
-  double peakSum = 0, idleSum = 0;
+  double peakSum = 0, idleSum = 0, startCpuSum = 0;
   for (auto _ : state) {
     TFreshHome home(WorkFolder());
     if (!home.LanguageChosen()) {
@@ -304,6 +326,9 @@ void MeasureStart(benchmark::State& state, const char* needs, StartFn start, boo
     }
     state.SetIterationTime(std::chrono::duration<double>(took).count());
     if (idle) {
+      // What the start took of the processors, which other load on the machine changes far less
+      // than the time to the wallpaper.
+      startCpuSum += ProcessCpuMs(pid);
       std::this_thread::sleep_for(kIdleSettle);
       const double before = CpuMs(pid);
       std::this_thread::sleep_for(kIdleWindow);
@@ -316,7 +341,10 @@ void MeasureStart(benchmark::State& state, const char* needs, StartFn start, boo
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["peak_MB"] = peakSum / n;
-  if (idle) state.counters["idle_cpu_ms_per_s"] = idleSum / n;
+  if (idle) {
+    state.counters["idle_cpu_ms_per_s"] = idleSum / n;
+    state.counters["start_cpu_ms"] = startCpuSum / n;
+  }
 }
 
 void BM_PlenwickStart(benchmark::State& state) {

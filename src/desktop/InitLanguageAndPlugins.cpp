@@ -73,8 +73,11 @@ std::int32_t LanguageIDFromName(const std::string& name) {
   const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), number);
   const bool isNumber = error == std::errc() && end == name.data() + name.size();
   for (std::int32_t id : GetLocalizer()->GetLanguages()) {
+    // Three letters name the language with its region ("ENU"), two its language alone ("en").
+    const std::string abbreviation = GetAbbreviatedLanguageName(id);
     if (isNumber ? id == number
-                 : SameText(GetAbbreviatedLanguageName(id), name) || SameText(GetLanguageSuffix(id), name))
+                 : SameText(abbreviation, name) || SameText(GetLanguageSuffix(id), name) ||
+                       (name.size() == 2 && SameText(abbreviation.substr(0, 2), name)))
       return id;
   }
   return 0;
@@ -143,6 +146,12 @@ bool TAppStart::InitLanguage() {
     const std::string stampKey = (AppInfo ? AppInfo->GetRegistryKey() : std::string()) + "LangDLL";
     CleanupLanguageFiles(userLanguageDir, GetProgramFolder(), stampKey);
     CleanupLanguageFiles(userLanguageDir, GetPluginFolder(), stampKey);
+    // The catalogues of the user's "LangDLL" and "Lang" folders, then those beside the program.
+    Ref<ILocalizer> localizer = GetLocalizer();
+    if (!userLanguageDir.empty()) localizer->AddLanguageFolder(userLanguageDir);
+    if (AppInfo) localizer->AddLanguageFolder(GetAppDataDir() + AppInfo->GetDataSubFolder() + "Lang/");
+    localizer->AddLanguageFolder(GetLanguageFolder());
+    localizer->AddLanguageFolder(GetProgramFolder() + "LangDLL/");
   } catch (const std::exception&) {
     ready = false;
   }

@@ -80,8 +80,8 @@ class TAppStart : public Implements<TInterfacedObject, IAppStart> {
   virtual void ApplyLanguage();
   // List (or the program property list) under the program key's "ProgProperties" of the user.
   virtual void SaveProgProperties(TPropertiesList* list);
-  // The language access and the language choice (dialog or "-l"); False when setting up the
-  // language access failed.
+  // The language access, the localizer's catalogue folders and the language choice (dialog or "-l");
+  // False when setting up the language access failed.
   virtual bool InitLanguage();
   virtual void GetTranslationDomain(std::string& name) { name.clear(); }
   virtual std::int32_t GetFormatType() { return 0; }
@@ -105,8 +105,9 @@ class TAppStart : public Implements<TInterfacedObject, IAppStart> {
   TParameterParser parameters_;
 };
 
-// The language ID the localizer has under Name: its three-letter abbreviated name or file suffix
-// (any case) or its number; 0 when the localizer has no such language.
+// The language ID the localizer has under Name: its three-letter abbreviated name, file suffix or
+// two-letter language name ("en", "de"), any case, or its number; 0 when the localizer has no such
+// language.
 std::int32_t LanguageIDFromName(const std::string& name);
 
 // Runs a TAppStart with Options over the process's command line and, when product information

@@ -16,6 +16,7 @@
 #include "pages/CalendarEventTools.h"
 #include "platform/CancelScope.h"
 #include "platform/GlobalReference.h"
+#include "platform/Localizer.h"
 #include "platform/MainThread.h"
 #include "platform/SysUtils.h"
 #include "platform/UserDialogs.h"
@@ -384,7 +385,7 @@ void TPhotoalbumDesktopChanger::Execute(TRequest& request) {
     screenSize = screen->GetScreenSize();
     workArea = screen->GetWorkArea();
     if (request.PageIndex < 0 || request.PageIndex >= GetPageCount()) {
-      bitmap = CreateMessageBitmap(screenSize.cx, screenSize.cy, SNoMatchingPage);
+      bitmap = CreateMessageBitmap(screenSize.cx, screenSize.cy, Tr(SNoMatchingPage));
     } else {
       PrepareRender();
       bitmap = RenderPage(request.PageIndex, request.Date, workArea.Width(), workArea.Height(), cancel);

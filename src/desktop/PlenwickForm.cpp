@@ -1,5 +1,7 @@
 #include "desktop/PlenwickForm.h"
 
+#include "platform/Localizer.h"
+
 namespace ost {
 
 std::vector<TTrayMenuItem> TPlenwickForm::BuildMenu() {
@@ -11,7 +13,7 @@ std::vector<TTrayMenuItem> TPlenwickForm::BuildMenu() {
         item.Visible = false;
         break;
       case TTrayCommand::Next:
-        item.Caption = "Aktualisieren";
+        item.Caption = Tr("Aktualisieren");
         item.SeparatorBefore = false;  // the separator after the hidden "Pause"
         break;
       default:

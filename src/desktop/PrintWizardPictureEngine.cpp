@@ -9,6 +9,7 @@
 #include "framework/SystemTools.h"
 #include "persistence/PluginStreaming.h"
 #include "persistence/StreamInt.h"
+#include "platform/Localizer.h"
 #include "platform/SysUtils.h"
 
 namespace ost {
@@ -141,14 +142,14 @@ void TPrintWizardPictureEngine::SavePage() {
   if (!settings) return;
   std::string name;
   GetFileName(name);
-  if (IsExistingFile(name) && ErrorCounter) ErrorCounter->AddHint(Format(SPageFileOverwritten, {name}));
+  if (IsExistingFile(name) && ErrorCounter) ErrorCounter->AddHint(Format(Tr(SPageFileOverwritten), {name}));
 
   std::string folder = settings->OutputFolder;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if ((error || !IsExistingDir(folder)) && ErrorCounter)
-    ErrorCounter->AddError(Format(SFolderNotCreated, {folder}), kFolderNotCreatedCode, etCriticalError);
+    ErrorCounter->AddError(Format(Tr(SFolderNotCreated), {folder}), kFolderNotCreatedCode, etCriticalError);
 
   bool saved = false;
   try {
@@ -157,7 +158,7 @@ void TPrintWizardPictureEngine::SavePage() {
     saved = false;
   }
   if (!saved && ErrorCounter)
-    ErrorCounter->AddError(Format(SPageFileNotSaved, {name}), kPageFileNotSavedCode, etCriticalError);
+    ErrorCounter->AddError(Format(Tr(SPageFileNotSaved), {name}), kPageFileNotSavedCode, etCriticalError);
 }
 
 void TPrintWizardPictureEngine::RenderToBitmap(TRenderPageTemplateListItem& item, Ref<IBitmap32>& bitmap,

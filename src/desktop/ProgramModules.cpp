@@ -16,6 +16,7 @@
 #include "pages/CalendarGridStartDate.h"
 #include "pages/CalendarStructureEvents.h"
 #include "pages/CalendarVariables.h"
+#include "pages/PageElementCustomImage.h"
 #include "pages/PageElementRegistration.h"
 #include "pages/PageTemplateStructureElements.h"
 #include "pages/PageTemplateTools.h"
@@ -26,6 +27,7 @@
 #include "persistence/TempPropertiesUnit.h"
 #include "persistence/VideoImage.h"
 #include "persistence/metadata/MetaDataRegister.h"
+#include "platform/Localizer.h"
 #include "platform/desktop/ProductNames.h"
 #include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/DataContainerSlideShowObject.h"
@@ -136,6 +138,7 @@ void InitPageModules() {
 }
 
 void FinalizePageModules() {
+  ReleaseBitmapFXTranslation();
   FinalizeCalendarStructureEventsModule();
   FinalizeStructureElementsModule();
 }
@@ -155,6 +158,8 @@ void InitWholeProgram() {
   CreateInterfaceFactories();
   InitObjectPluginsModule();
   InitApplicationInfoModule();
+  // The program's translator; the start-up names its language folders.
+  SetLocalizer(Make<TCatalogLocalizer>());
   SetProductNamesSource(&CurrentProductNames);
   RegisterTessalyInterfaces();
   InitProgramPropertiesModule();
@@ -182,6 +187,7 @@ void FinalizeWholeProgram() {
   FinalizeTempPropertiesModule();
   FinalizeProgramPropertiesModule();
   SetLanguageAccess(nullptr);
+  SetLocalizer(nullptr);
   UnregisterTessalyInterfaces();
   SetProductNamesSource(nullptr);
   FinalizeApplicationInfoModule();

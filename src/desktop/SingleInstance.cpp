@@ -8,6 +8,7 @@
 
 #include "framework/AfterInitialization.h"
 #include "framework/Logging.h"
+#include "platform/Localizer.h"
 #include "platform/MainThread.h"
 #include "platform/SysUtils.h"
 #include "platform/desktop/InstanceChannel.h"
@@ -94,7 +95,7 @@ TInstanceCheck CheckSingleInstance(const std::string& internalName, const std::s
   }
   if (!channel->TryOwn()) {
     const std::string text = companyName + " " + productName;
-    if (!GetSingleInstanceQuestion()->AskCloseRunningInstance(Format(SProgramAlreadyRunning, {text, text}))) {
+    if (!GetSingleInstanceQuestion()->AskCloseRunningInstance(Format(Tr(SProgramAlreadyRunning), {text, text}))) {
       std::function<void()> terminate;
       {
         std::lock_guard lock(State().Lock);

@@ -11,12 +11,14 @@
 #include "desktop/ParameterParser.h"
 #include "desktop/TrayNotice.h"
 #include "framework/ExternalPluginManager.h"
+#include "framework/SimpleTranslation.h"
 #include "pages/CalendarEventTools.h"
 #include "pages/PictureListTree.h"
 #include "persistence/FileAccessTools.h"
 #include "persistence/Packager.h"
 #include "persistence/ZirpStreamWinTypes.h"
 #include "platform/DynamicLibrary.h"
+#include "platform/Localizer.h"
 #include "platform/Registry.h"
 #include "platform/Streams.h"
 #include "platform/SysUtils.h"
@@ -188,7 +190,7 @@ bool TTessalyForm::SaveSettings() {
 }
 
 void TTessalyForm::ReportSaveFailure(const std::string& reason) {
-  const std::string text = Format(SSettingsNotSaved, {reason});
+  const std::string text = Format(Tr(SSettingsNotSaved), {reason});
   if (std::find(saveFailuresSaid_.begin(), saveFailuresSaid_.end(), text) != saveFailuresSaid_.end()) return;
   saveFailuresSaid_.push_back(text);
   std::fprintf(stderr, "%s: %s\n", CompanyAndProduct().c_str(), text.c_str());
@@ -269,7 +271,7 @@ void TTessalyForm::ProcessCommandLine() {
   if (!Packaged && ProgramFileCarriesDamagedPackage()) {
     // A package cut short has lost its trailer, and with it the mark that it is there: the bytes
     // after the program's image show it, and the program file is named instead of the switches.
-    ReportStartFailure(Format(SPackageDamaged, {ProgramFile}));
+    ReportStartFailure(Format(Tr(SPackageDamaged), {ProgramFile}));
     CloseProgram();
     return;
   }
@@ -278,8 +280,8 @@ void TTessalyForm::ProcessCommandLine() {
     PictureListFile = parameters.SwitchValue('p');
     TemplateFile = parameters.SwitchValue('t');
     std::string message;
-    if (PictureListFile.empty()) message += std::string("\n") + SNoPictureList;
-    if (TemplateFile.empty()) message += std::string("\n") + SNoTemplate;
+    if (PictureListFile.empty()) message += std::string("\n") + Tr(SNoPictureList);
+    if (TemplateFile.empty()) message += std::string("\n") + Tr(SNoTemplate);
     if (!message.empty()) {
       StartFailed = true;
       std::fprintf(stderr, "%s:%s\n", CompanyAndProduct().c_str(), message.c_str());
@@ -300,7 +302,7 @@ void TTessalyForm::ProcessCommandLine() {
 bool TTessalyForm::OpenPackage() {
   auto packager = MakeOwned<TPackager>();
   if (!packager->OpenAppendedPackage(ProgramFile)) {
-    ReportStartFailure(Format(SPackageDamaged, {ProgramFile}));
+    ReportStartFailure(Format(Tr(SPackageDamaged), {ProgramFile}));
     return false;
   }
   auto firstMatch = [&](const char* mask) -> std::string {
@@ -311,14 +313,14 @@ bool TTessalyForm::OpenPackage() {
   TemplateFile = firstMatch("*.pwt");
   packager.reset();
   if (GetPackageRegistry()->RegisterAppendedPackage(ProgramFile)) return true;
-  ReportStartFailure(Format(SPackageDamaged, {ProgramFile}));
+  ReportStartFailure(Format(Tr(SPackageDamaged), {ProgramFile}));
   return false;
 }
 
 void TTessalyForm::ShowMissingFile(const std::string& text) {
   std::fprintf(stderr, "%s: %s\n", CompanyAndProduct().c_str(), text.c_str());
   if (IsAutoRunSet()) {
-    if (View()->ShowError(text + "\n\n" + Format(SRemoveAutostart, {CompanyAndProduct()}), true)) RemoveAutoRun();
+    if (View()->ShowError(text + "\n\n" + Format(Tr(SRemoveAutostart), {CompanyAndProduct()}), true)) RemoveAutoRun();
   } else {
     View()->ShowError(text, false);
   }
@@ -329,7 +331,7 @@ bool TTessalyForm::FindFile(std::string& name) {
   std::string found;
   ResolveProgramFile(name, {}, found);
   if (found.empty()) {
-    ShowMissingFile(Format(SFileNotFound, {name}));
+    ShowMissingFile(Format(Tr(SFileNotFound), {name}));
     return false;
   }
   name = found;
@@ -347,7 +349,7 @@ bool TTessalyForm::Initialize() {
 
   TOwned<TStream> stream = OpenAccessStream(TemplateFile, nullptr);
   if (!stream) {
-    ReportStartFailure(Format(SDocumentNotOpened, {TemplateFile}));
+    ReportStartFailure(Format(Tr(SDocumentNotOpened), {TemplateFile}));
     return false;
   }
   Project = MakeOwned<TPrintWizardPageTemplateProject>();
@@ -358,14 +360,20 @@ bool TTessalyForm::Initialize() {
   } catch (const std::exception&) {
   }
   if (!loaded) {
-    ReportStartFailure(Format(SDocumentDamaged, {TemplateFile}));
+    ReportStartFailure(Format(Tr(SDocumentDamaged), {TemplateFile}));
     return false;
   }
   stream.reset();
+  // The project's texts in the user interface's language: its section of the language file beside
+  // it ("kalender.pwt.ENU" holding "[kalender.pwt]").
+  {
+    TSimpleTranslation translation;
+    if (translation.LoadFromFile(TemplateFile, true, false)) Project->ImportTexts(translation);
+  }
 
   stream = OpenAccessStream(PictureListFile, nullptr);
   if (!stream) {
-    ReportStartFailure(Format(SDocumentNotOpened, {PictureListFile}));
+    ReportStartFailure(Format(Tr(SDocumentNotOpened), {PictureListFile}));
     return false;
   }
   // A list that lost a picture on the way is damaged too: every later page would show the wrong one.
@@ -382,7 +390,7 @@ bool TTessalyForm::Initialize() {
   }
   if (!ObjectTree) {
     PictureList.reset();
-    ReportStartFailure(Format(SDocumentDamaged, {PictureListFile}) + (damage.empty() ? "" : " (" + damage + ")"));
+    ReportStartFailure(Format(Tr(SDocumentDamaged), {PictureListFile}) + (damage.empty() ? "" : " (" + damage + ")"));
     return false;
   }
   if (GetParameterParser().HasSwitch('a')) {
@@ -472,7 +480,7 @@ void TTessalyForm::ApplySettings() {
 }
 
 void TTessalyForm::EditSettings() {
-  const std::string caption = CompanyAndProduct() + " - Einstellungen";
+  const std::string caption = CompanyAndProduct() + " - " + Tr("Einstellungen");
   if (Ref<ISettingsDialog> dialog = GetSettingsDialog()) {
     EditSettingsInDialog(*dialog, caption);
     return;
@@ -507,7 +515,12 @@ std::vector<TSettingsDialogPage> TTessalyForm::SettingsPages() {
 void TTessalyForm::EditSettingsInDialog(ISettingsDialog& dialog, const std::string& caption) {
   TLanguageProperties* language = GetLanguageProperties();
   const std::int32_t languageBefore = language ? language->LanguageID : 0;
-  if (!dialog.EditSettings(SettingsPages(), caption)) return;
+  if (!dialog.EditSettings(SettingsPages(), caption)) {
+    // The language page switches while the dialog is open; a cancelled dialog takes that back.
+    if (language && GetLocalizer()->GetLanguageID() != language->LanguageID)
+      GetLocalizer()->SwitchLanguage(language->LanguageID);
+    return;
+  }
   // The page shown last belongs to the changer, not to the dialog's copy.
   if (Changer) TessalySettings().PageIndex = Changer->PageIndex;
   TessalySettings().Interval = std::max(kMinRefreshInterval, TessalySettings().Interval);
@@ -525,7 +538,8 @@ void TTessalyForm::EditSettingsInDialog(ISettingsDialog& dialog, const std::stri
   if (language) {
     if (Ref<IApplicationInfo> info = FindApplicationInfo())
       language->SaveToRegistryKey(HKEY_CURRENT_USER, info->GetRegistryKey() + "ProgProperties", 0, 0);
-    if (language->LanguageID != languageBefore) language->ApplyLanguage();
+    if (language->LanguageID != languageBefore && language->LanguageID != GetLocalizer()->GetLanguageID())
+      language->ApplyLanguage();
   }
 }
 
@@ -574,9 +588,9 @@ std::vector<TTrayMenuItem> TTessalyForm::BuildMenu() {
   std::vector<TTrayMenuItem> items = TPhotoAlbumTrayIcon::BuildMenu();
   // After "Autostart": "Pause", a separator, the two changes and a separator (before "Info über...").
   const std::vector<TTrayMenuItem> added = {
-      {TTrayCommand::Pause, "Pause", true, true, Paused},
-      {TTrayCommand::Next, "Nächstes Bild", true, false, false, true},
-      {TTrayCommand::Previous, "Vorheriges Bild"},
+      {TTrayCommand::Pause, Tr("Pause"), true, true, Paused},
+      {TTrayCommand::Next, Tr("Nächstes Bild"), true, false, false, true},
+      {TTrayCommand::Previous, Tr("Vorheriges Bild")},
   };
   items.insert(items.begin() + 2, added.begin(), added.end());
   return items;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/Localizer.h"
+
 namespace ost {
 
 namespace {
@@ -24,7 +26,7 @@ constexpr TNamedKey kNamedKeys[] = {
 
 std::string ShortCutKeyName(std::uint8_t key) {
   for (const TNamedKey& named : kNamedKeys)
-    if (named.Key == key) return named.Name;
+    if (named.Key == key) return Tr(named.Name);
   if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')) return std::string(1, static_cast<char>(key));
   if (key >= 96 && key <= 105) return std::string(1, static_cast<char>(key - 48));
   if (key >= 112 && key <= 135) return "F" + std::to_string(key - 111);
@@ -35,22 +37,22 @@ std::string ShortCutToTextTranslated(std::uint16_t shortCut) {
   const std::string name = ShortCutKeyName(static_cast<std::uint8_t>(shortCut & 0xFF));
   if (name.empty()) return {};
   std::string text;
-  if (shortCut & kShortCutShift) text += SShortCutShift;
-  if (shortCut & kShortCutCtrl) text += SShortCutCtrl;
-  if (shortCut & kShortCutAlt) text += SShortCutAlt;
+  if (shortCut & kShortCutShift) text += Tr(SShortCutShift);
+  if (shortCut & kShortCutCtrl) text += Tr(SShortCutCtrl);
+  if (shortCut & kShortCutAlt) text += Tr(SShortCutAlt);
   return text + name;
 }
 
 std::string TranslateToolkitKeyName(const std::string& toolkitName) {
   // The modifiers without their "+", which the toolkit adds itself.
-  if (toolkitName == "Shift") return "Umsch";
-  if (toolkitName == "Ctrl") return "Strg";
-  if (toolkitName == "Alt") return "Alt";
-  if (toolkitName == "Enter") return "Eingabe";
-  if (toolkitName == "Delete") return "Entf";
-  if (toolkitName == "Insert") return "Einfg";
+  if (toolkitName == "Shift") return Tr("Umsch");
+  if (toolkitName == "Ctrl") return Tr("Strg");
+  if (toolkitName == "Alt") return Tr("Alt");
+  if (toolkitName == "Enter") return Tr("Eingabe");
+  if (toolkitName == "Delete") return Tr("Entf");
+  if (toolkitName == "Insert") return Tr("Einfg");
   for (const TNamedKey& named : kNamedKeys)
-    if (toolkitName == named.Toolkit) return named.Name;
+    if (toolkitName == named.Toolkit) return Tr(named.Name);
   return {};
 }
 

@@ -1,9 +1,10 @@
 // The names of keyboard shortcuts as the program shows them, in its own words ("Strg+Entf"): the key
 // names and modifier texts are the program's resource texts, which the localizer translates. The
 // toolkit shows menus' shortcuts through its own hook for such texts (desktop/ui installs a translator
-// that answers from the table here); no routine of the toolkit is patched.
+// that answers from the table here); no routine of the toolkit is patched. The names follow the
+// localizer's current language (Tr); a key outside the table keeps the toolkit's name for it.
 //
-// Threads: any (the tables are constant).
+// Threads: any (the tables are constant; Tr may be called from any thread).
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,8 @@
 #include "desktop/Autostart.h"
 #include "desktop/ParameterParser.h"
 #include "persistence/FileAccessTools.h"
+#include "platform/Localizer.h"
+#include "platform/SysUtils.h"
 
 namespace ost {
 
@@ -42,6 +44,7 @@ TPhotoAlbumTrayIcon::TPhotoAlbumTrayIcon(Ref<ITrayView> view)
 }
 
 TPhotoAlbumTrayIcon::~TPhotoAlbumTrayIcon() {
+  if (languageListener_) RemoveLanguageListener(languageListener_);
   static_cast<TTrayEvents*>(events_.get())->Forget();
   if (view_) view_->Detach();
   Changer.reset();
@@ -60,6 +63,8 @@ void TPhotoAlbumTrayIcon::Start() {
                    CompanyAndProduct().c_str());
     TrayIconShown(hasTrayIcon_);
     UpdateMenu();
+    // A language switch renews the menu's texts.
+    languageListener_ = AddLanguageListener([this] { UpdateMenu(); });
     ApplySettings();
   } else {
     StartFailed = true;
@@ -113,18 +118,18 @@ std::string TPhotoAlbumTrayIcon::CompanyAndProduct() {
 
 bool TPhotoAlbumTrayIcon::IsAutoRunSet() { return ost::IsAutoRunSet(AutoRunCommand()); }
 
-bool TPhotoAlbumTrayIcon::Initialize() {
-  Ref<IApplicationInfo> info = FindApplicationInfo();
-  exitCaption_ = info ? info->GetProductName() + " beenden" : "beenden";
-  return true;
-}
+bool TPhotoAlbumTrayIcon::Initialize() { return true; }
 
 std::vector<TTrayMenuItem> TPhotoAlbumTrayIcon::BuildMenu() {
+  // The product's name follows the language too.
+  Ref<IApplicationInfo> info = FindApplicationInfo();
+  const std::string product = info ? info->GetProductName() : std::string();
   return {
-      {TTrayCommand::Settings, "Einstellungen"},
-      {TTrayCommand::Autostart, "Autostart", true, true, IsAutoRunSet()},
-      {TTrayCommand::About, "Info über...", true, false, false, true},
-      {TTrayCommand::Exit, exitCaption_, true, false, false, true},
+      {TTrayCommand::Settings, Tr("Einstellungen")},
+      {TTrayCommand::Autostart, Tr("Autostart"), true, true, IsAutoRunSet()},
+      {TTrayCommand::About, Tr("Info über..."), true, false, false, true},
+      {TTrayCommand::Exit, product.empty() ? Tr("beenden") : Format(Tr("%s beenden"), {product}), true, false, false,
+       true},
   };
 }
 
@@ -180,7 +185,7 @@ void TPhotoAlbumTrayIcon::IconClicked() {
   if (ShowAboutDialog([this] { ExecuteCommand(TTrayCommand::Settings); })) return;
   Ref<IApplicationInfo> info = FindApplicationInfo();
   if (!info) return;
-  view_->ShowInformation("Info über ...", CompanyAndProduct() + "\nVersion " + info->GetVersion() + "\n" +
+  view_->ShowInformation(Tr("Info über ..."), CompanyAndProduct() + "\n" + Tr("Version") + " " + info->GetVersion() + "\n" +
                                               info->GetCopyright());
 }
 

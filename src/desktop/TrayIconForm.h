@@ -96,7 +96,7 @@ class TPhotoAlbumTrayIcon : public TObject {
   // The start has shown the icon (True) or found no notification area to show it in (False).
   virtual void TrayIconShown(bool /*shown*/) {}
 
-  std::string exitCaption_ = "beenden";
+  int languageListener_ = 0;
 
  private:
   Ref<ITrayView> view_;

@@ -86,10 +86,10 @@ bool TLanguageAccess::CanSwitchLanguage() { return GetLocalizer()->GetLanguages(
 void TLanguageAccess::SwitchLanguage(std::int32_t languageID) {
   const Ref<IUserDialogs> dialogs = GetUserDialogs();
   {
-    TWaitWindowScope wait(dialogs, SLanguageSwitch);
+    TWaitWindowScope wait(dialogs, Tr(SLanguageSwitch));
     GetLocalizer()->SwitchLanguage(languageID);
   }
-  dialogs->ShowMessage(SLanguageSwitchRestart);
+  dialogs->ShowMessage(Tr(SLanguageSwitchRestart));
 }
 
 std::uint32_t DateTimeToDosDateTime(std::time_t time) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <system_error>
 #include <utility>
 
@@ -815,18 +817,40 @@ void ReadFontSettings(IZirpStream& stream, TFont& font) {
   font.Style = record->Style;
 }
 
+namespace {
+
+struct TBitmapFXTranslation {
+  std::mutex Lock;
+  std::unique_ptr<TSimpleTranslation> Translation;
+};
+
+TBitmapFXTranslation& BitmapFXTranslation() {
+  static TBitmapFXTranslation translation;
+  return translation;
+}
+
+}  // namespace
+
 TSimpleTranslation& GetBitmapFXTranslation() {
-  static TSimpleTranslation translation;
-  static const bool loaded = [] {
+  TBitmapFXTranslation& shared = BitmapFXTranslation();
+  std::lock_guard<std::mutex> guard(shared.Lock);
+  if (!shared.Translation) {
+    shared.Translation = std::make_unique<TSimpleTranslation>();
     try {
-      return translation.LoadSection("bitmapfx", true, true, false);
+      // The effects' language file in the language folder ("bitmapfx.ENU"); each preset then takes
+      // its section from the merged lines.
+      shared.Translation->MergeFile(kBitmapFXTranslationDomain, 0, true, true);
     } catch (...) {
       // Without a language file the effects keep their own texts.
-      return false;
     }
-  }();
-  (void)loaded;
-  return translation;
+  }
+  return *shared.Translation;
+}
+
+void ReleaseBitmapFXTranslation() {
+  TBitmapFXTranslation& shared = BitmapFXTranslation();
+  std::lock_guard<std::mutex> guard(shared.Lock);
+  shared.Translation.reset();
 }
 
 void TranslateEffectTree(const Ref<IBitmapFXTree>& tree, TSimpleTranslation& translation) {

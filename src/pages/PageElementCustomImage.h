@@ -278,8 +278,13 @@ bool TurnedPictureFitsLarger(std::int32_t width, std::int32_t height, const TRec
 void WriteFontSettings(IZirpStream& stream, const TFont& font);
 void ReadFontSettings(IZirpStream& stream, TFont& font);
 
-// The translation of the effects' preset texts, made on first use and kept for the program's life.
+// The language file of the effects' preset texts, one section per preset file.
+inline constexpr const char* kBitmapFXTranslationDomain = "bitmapfx";
+// The translation of the effects' preset texts: the language file of kBitmapFXTranslationDomain in the
+// language folder, merged on first use and kept until ReleaseBitmapFXTranslation (the pages' module
+// end; nothing may use it then).
 TSimpleTranslation& GetBitmapFXTranslation();
+void ReleaseBitmapFXTranslation();
 // Gives every effect of Tree that translates its texts the translation.
 void TranslateEffectTree(const Ref<IBitmapFXTree>& tree, TSimpleTranslation& translation);
 

@@ -1,8 +1,15 @@
 #include "platform/Localizer.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <utility>
 
 #include "platform/GlobalReference.h"
+#include "platform/StringUtils.h"
 
 namespace ost {
 namespace {
@@ -80,7 +87,224 @@ constexpr TLanguageName kLanguageNames[] = {
 constexpr std::int32_t kPrimaryLanguageMask = 0x03FF;
 constexpr std::int32_t kDefaultSubLanguage = 0x0400;
 
+constexpr const char* kCatalogExtension = ".lng";
+// Catalogues are small; a larger file is not one of ours.
+constexpr std::uintmax_t kMaxCatalogSize = 16u << 20;
+
+struct TListeners {
+  std::mutex Lock;
+  int NextID = 1;
+  std::vector<std::pair<int, TLanguageListener>> Entries;
+  std::function<void(TObject*)> ComponentTranslator;
+};
+
+TListeners& Listeners() {
+  static TListeners listeners;
+  return listeners;
+}
+
+bool IsGerman(std::int32_t languageID) { return (languageID & kPrimaryLanguageMask) == (kLanguageGerman & kPrimaryLanguageMask); }
+
+// The language a catalogue file is for: the part between its last two dots ("plenwick.ENU.lng").
+std::int32_t CatalogLanguage(const std::string& fileName) {
+  const std::string stem = std::filesystem::path(fileName).stem().string();
+  const std::size_t dot = stem.rfind('.');
+  if (dot == std::string::npos) return 0;
+  return LanguageIDFromAbbreviation(stem.substr(dot + 1));
+}
+
 }  // namespace
+
+std::int32_t LanguageIDFromAbbreviation(const std::string& name) {
+  for (const TLanguageName& entry : kLanguageNames)
+    if (SameText(entry.name, name)) return entry.id;
+  return 0;
+}
+
+bool LoadCatalogFile(const std::string& fileName, TCatalog& catalog, std::string& error) {
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(fileName, ec);
+  if (ec || !std::filesystem::is_regular_file(fileName, ec)) {
+    error = "Datei nicht gefunden";
+    return false;
+  }
+  if (size > kMaxCatalogSize) {
+    error = "Datei zu groß";
+    return false;
+  }
+  std::ifstream in(fileName, std::ios::binary);
+  const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) {
+    error = "Datei kann nicht gelesen werden";
+    return false;
+  }
+  error = "ungültige Sprachdatei";
+  if (data.size() < 28) return false;
+  const auto word = [&](std::size_t at, bool bigEndian) -> std::uint32_t {
+    const auto* b = reinterpret_cast<const unsigned char*>(data.data() + at);
+    return bigEndian ? (std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3])
+                     : (std::uint32_t{b[3]} << 24 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[1]} << 8 | b[0]);
+  };
+  bool bigEndian = false;
+  if (word(0, false) != 0x950412DEu) {
+    if (word(0, true) != 0x950412DEu) return false;
+    bigEndian = true;
+  }
+  // Major revisions 0 and 1 share the tables read here.
+  if ((word(4, bigEndian) >> 16) > 1) return false;
+  const std::uint64_t count = word(8, bigEndian);
+  const std::uint64_t originals = word(12, bigEndian);
+  const std::uint64_t translations = word(16, bigEndian);
+  if (originals + count * 8 > data.size() || translations + count * 8 > data.size()) return false;
+  // A string of the tables: length and offset, NUL-terminated inside the file.
+  const auto string = [&](std::uint64_t entry, std::string& out) {
+    const std::uint64_t length = word(entry, bigEndian);
+    const std::uint64_t offset = word(entry + 4, bigEndian);
+    if (offset + length >= data.size() || data[offset + length] != '\0') return false;
+    out.assign(data, offset, length);
+    return true;
+  };
+  TCatalog read;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    std::string key, text;
+    if (!string(originals + i * 8, key) || !string(translations + i * 8, text)) return false;
+    // Plural forms follow the first one after a NUL; the program's texts use the first.
+    text.resize(std::strlen(text.c_str()));
+    if (key.empty() || text.empty()) continue;
+    read.insert_or_assign(std::move(key), std::move(text));
+  }
+  for (auto& [key, text] : read) catalog.insert_or_assign(key, std::move(text));
+  error.clear();
+  return true;
+}
+
+std::int32_t TCatalogLocalizer::GetLanguageID() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return current_;
+}
+
+std::vector<std::int32_t> TCatalogLocalizer::GetLanguages() {
+  std::lock_guard<std::mutex> guard(lock_);
+  std::vector<std::int32_t> languages = {kLanguageGerman};
+  for (const auto& entry : files_)
+    if (!IsGerman(entry.first)) languages.push_back(entry.first);
+  return languages;
+}
+
+void TCatalogLocalizer::AddLanguageFolder(const std::string& folder) {
+  std::error_code ec;
+  std::vector<std::string> names;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    const std::string name = it->path().string();
+    if (SameText(it->path().extension().string(), kCatalogExtension) && CatalogLanguage(name) != 0)
+      names.push_back(name);
+  }
+  // Directory order is arbitrary; a later file's entries win, so the order is made fixed.
+  std::sort(names.begin(), names.end());
+  std::lock_guard<std::mutex> guard(lock_);
+  if (std::find(folders_.begin(), folders_.end(), folder) != folders_.end()) return;
+  folders_.push_back(folder);
+  for (const std::string& name : names) files_[CatalogLanguage(name)].push_back(name);
+}
+
+void TCatalogLocalizer::SwitchLanguage(std::int32_t languageID) {
+  std::shared_ptr<TCatalog> catalog;
+  std::int32_t language = kLanguageGerman;
+  if (!IsGerman(languageID)) {
+    std::vector<std::string> files;
+    std::string folder;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      if (auto it = files_.find(languageID); it != files_.end()) files = it->second;
+      if (!folders_.empty()) folder = folders_.front();
+    }
+    catalog = std::make_shared<TCatalog>();
+    std::string problem = (folder.empty() || folder.back() == '/' ? folder : folder + "/") + "*." +
+                          GetAbbreviatedLanguageName(languageID) + kCatalogExtension + ": Datei nicht gefunden";
+    bool loaded = false;
+    for (const std::string& file : files) {
+      std::string error;
+      if (LoadCatalogFile(file, *catalog, error))
+        loaded = true;
+      else
+        problem = file + ": " + error;
+    }
+    if (loaded) {
+      language = languageID;
+    } else {
+      std::fprintf(stderr, "%s; die Oberfläche bleibt deutsch\n", problem.c_str());
+      catalog.reset();
+    }
+  }
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    current_ = language;
+    if (catalog)
+      for (const auto& [german, text] : *catalog) sources_.insert_or_assign(text, german);
+    catalog_ = std::move(catalog);
+  }
+  NotifyLanguageListeners();
+}
+
+bool TCatalogLocalizer::TranslateComponent(TObject* component) {
+  std::function<void(TObject*)> translator;
+  {
+    std::lock_guard<std::mutex> guard(Listeners().Lock);
+    translator = Listeners().ComponentTranslator;
+  }
+  if (translator) translator(component);
+  return true;
+}
+
+std::string TCatalogLocalizer::TranslateText(const std::string& text) {
+  std::shared_ptr<const TCatalog> catalog;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    catalog = catalog_;
+  }
+  if (catalog)
+    if (auto it = catalog->find(text); it != catalog->end()) return it->second;
+  return text;
+}
+
+std::string TCatalogLocalizer::SourceText(const std::string& text) {
+  std::lock_guard<std::mutex> guard(lock_);
+  auto it = sources_.find(text);
+  return it == sources_.end() ? text : it->second;
+}
+
+std::string Tr(const std::string& german) { return GetLocalizer()->TranslateText(german); }
+
+int AddLanguageListener(TLanguageListener listener) {
+  TListeners& listeners = Listeners();
+  std::lock_guard<std::mutex> guard(listeners.Lock);
+  const int id = listeners.NextID++;
+  listeners.Entries.emplace_back(id, std::move(listener));
+  return id;
+}
+
+void RemoveLanguageListener(int id) {
+  TListeners& listeners = Listeners();
+  std::lock_guard<std::mutex> guard(listeners.Lock);
+  std::erase_if(listeners.Entries, [id](const auto& entry) { return entry.first == id; });
+}
+
+void NotifyLanguageListeners() {
+  std::vector<TLanguageListener> calls;
+  {
+    TListeners& listeners = Listeners();
+    std::lock_guard<std::mutex> guard(listeners.Lock);
+    for (const auto& entry : listeners.Entries) calls.push_back(entry.second);
+  }
+  for (const TLanguageListener& call : calls) call();
+}
+
+void SetComponentTranslator(std::function<void(TObject*)> translator) {
+  TListeners& listeners = Listeners();
+  std::lock_guard<std::mutex> guard(listeners.Lock);
+  listeners.ComponentTranslator = std::move(translator);
+}
 
 Ref<ILocalizer> GetLocalizer() {
   if (Ref<ILocalizer> installed = InstalledLocalizer().Get()) return installed;

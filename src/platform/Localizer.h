@@ -1,7 +1,13 @@
 // The run-time translator of the user interface: the current language, the languages it has files
-// for, switching between them and translating a form or control. The real translator comes with the
-// tray program, which installs it with SetLocalizer; until then (and in console runs and tests) the
-// default one knows German only, so switching is never offered.
+// for, switching between them and translating a form or control. The program's own texts are German;
+// every other language comes from message catalogues ("name.SUFFIX.lng", the binary catalogue form
+// that msgfmt writes, German text as the key) in the language folders the start-up names. The
+// program installs TCatalogLocalizer with SetLocalizer at start-up; until then (and in console runs
+// and tests) the default one knows German only, so switching is never offered.
+//
+// Texts of the toolkit-free layers are translated where they are shown: Tr with the German text
+// gives the current language's text. A switch renews the catalogue and then calls the language listeners, which
+// put the new texts into open windows and menus.
 //
 // Also the language suffix of a language ID: the three-letter abbreviated language name ("DEU" for
 // German, "ENU" for English (United States)) under which the language's files are stored.
@@ -12,6 +18,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -31,6 +41,12 @@ class ILocalizer : public IInterface {
   virtual void SwitchLanguage(std::int32_t languageID) = 0;
   // Translates the form or control into the current language now.
   virtual bool TranslateComponent(TObject* component) = 0;
+  // The current language's text for a German text; the text itself when there is none.
+  virtual std::string TranslateText(const std::string& text) = 0;
+  // The German text a shown text stands for (the text itself when it is German or unknown).
+  virtual std::string SourceText(const std::string& text) = 0;
+  // Makes the catalogues in Folder known (a missing folder adds nothing).
+  virtual void AddLanguageFolder(const std::string& folder) = 0;
 };
 
 // German and nothing else: switching keeps German, translating leaves the component as it is.
@@ -42,7 +58,61 @@ class TDefaultLocalizer : public Implements<TInterfacedObject, ILocalizer> {
   std::vector<std::int32_t> GetLanguages() override { return {kLanguageGerman}; }
   void SwitchLanguage(std::int32_t) override {}
   bool TranslateComponent(TObject*) override { return true; }
+  std::string TranslateText(const std::string& text) override { return text; }
+  std::string SourceText(const std::string& text) override { return text; }
+  void AddLanguageFolder(const std::string&) override {}
 };
+
+// A message catalogue: German text to translated text.
+using TCatalog = std::map<std::string, std::string, std::less<>>;
+
+// Reads a binary message catalogue (little- or big-endian); the header entry (empty key) and entries
+// without a translation are left out. False, with Error set, when the file cannot be read or its
+// tables point outside it.
+bool LoadCatalogFile(const std::string& fileName, TCatalog& catalog, std::string& error);
+
+// The localizer over catalogue files. German (the program's own language) is always there; a language
+// is there when a folder holds a file "name.SUFFIX.lng" whose suffix names it. Every file of the
+// language is loaded when switching to it; a language whose files are all missing or damaged leaves
+// German in place and says so in one line on stderr.
+class TCatalogLocalizer : public Implements<TInterfacedObject, ILocalizer> {
+  OST_CLASS(TCatalogLocalizer, TInterfacedObject)
+
+ public:
+  std::int32_t GetLanguageID() override;
+  std::vector<std::int32_t> GetLanguages() override;
+  void SwitchLanguage(std::int32_t languageID) override;
+  bool TranslateComponent(TObject* component) override;
+  std::string TranslateText(const std::string& text) override;
+  std::string SourceText(const std::string& text) override;
+  void AddLanguageFolder(const std::string& folder) override;
+
+ private:
+  std::mutex lock_;
+  std::vector<std::string> folders_;
+  // The catalogue files by language.
+  std::map<std::int32_t, std::vector<std::string>> files_;
+  std::int32_t current_ = kLanguageGerman;
+  std::shared_ptr<const TCatalog> catalog_;
+  // The reverse of every catalogue loaded in this run, so that a text shown in an earlier language
+  // still finds its German source.
+  std::map<std::string, std::string, std::less<>> sources_;
+};
+
+// The language ID of a three-letter abbreviated name (any case); 0 when the table lacks it.
+std::int32_t LanguageIDFromAbbreviation(const std::string& name);
+
+// The installed localizer's text for a German text.
+std::string Tr(const std::string& german);
+
+// Called on the main thread after each language switch (in the order they were added).
+using TLanguageListener = std::function<void()>;
+int AddLanguageListener(TLanguageListener listener);
+void RemoveLanguageListener(int id);
+// Calls every listener; the localizer does after a switch.
+void NotifyLanguageListeners();
+// Translates a form or control of the toolkit layer; the toolkit layer installs it (nil removes it).
+void SetComponentTranslator(std::function<void(TObject*)> translator);
 
 // The installed localizer, or the default one when none is installed.
 Ref<ILocalizer> GetLocalizer();

@@ -37,6 +37,9 @@ class TFakeLocalizer : public Implements<TInterfacedObject, ILocalizer> {
     current_ = languageID;
   }
   bool TranslateComponent(TObject*) override { return true; }
+  std::string TranslateText(const std::string& text) override { return text; }
+  std::string SourceText(const std::string& text) override { return text; }
+  void AddLanguageFolder(const std::string&) override {}
 
   std::vector<std::int32_t> Switches;
 

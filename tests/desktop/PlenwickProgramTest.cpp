@@ -278,6 +278,15 @@ class PlenwickProgramTest : public test::TProgramModulesTest {
     EXPECT_TRUE(language->SaveToRegistryKey(HKEY_CURRENT_USER, GetApplicationInfo()->GetRegistryKey() + "ProgProperties",
                                             0, 0));
   }
+  // The language choice in the settings store.
+  static TOwned<TLanguageProperties> StoredLanguage() {
+    TOwned<TLanguageProperties> read(New<TLanguageProperties>());
+    TRegistry registry;
+    registry.SetRootKey(HKEY_CURRENT_USER);
+    if (registry.OpenKeyReadOnly(GetApplicationInfo()->GetRegistryKey() + "ProgProperties"))
+      read->LoadFromRegistry(registry, "TLanguageProperties", 0, 0);
+    return read;
+  }
   TChild StartProgram(const std::string& log = "plenwick.log") {
     StoreLanguageChosen();
     return TChild({OST_PLENWICK, "-p" + Path("bilder.qvs"), "-t" + Path("kalender.pwt"), "-n"}, Path(log));
@@ -371,24 +380,6 @@ TEST_F(PlenwickProgramTest, InstallsThePageOnTheRootWindowAndEndsForALaterInstan
   form->LoadFromRegistry();
   EXPECT_EQ(form->TessalySettings().PageIndex, 0);
   EXPECT_FALSE(second.Exited()) << ReadFile(Path("plenwick2.log"));
-}
-
-TEST_F(PlenwickProgramTest, WithOneLanguageNoLanguageWindowHoldsTheFirstPage) {
-  WriteDocuments();
-  // A first start (the language not chosen yet), and one that asks for the dialog: there is only
-  // German to choose, so no window comes and the page is installed at once.
-  for (const char* language : {"", "-lDIALOG"}) {
-    SCOPED_TRACE(language);
-    std::vector<std::string> args = {OST_PLENWICK, "-p" + Path("bilder.qvs"), "-t" + Path("kalender.pwt"), "-n"};
-    if (*language) args.push_back(language);
-    ASSERT_EQ(std::system("xprop -root -remove _XROOTPMAP_ID"), 0);
-    TChild program(args, Path("language.log"));
-    ASSERT_TRUE(program.Started());
-    EXPECT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + kRenderWait)) << ReadFile(Path("language.log"));
-    EXPECT_EQ(CommandOutput("xdotool search --onlyvisible --pid " + std::to_string(program.Pid()) + " 2>/dev/null"), "");
-    ::kill(program.Pid(), SIGTERM);
-    EXPECT_EQ(program.Wait(kRenderWait), std::optional<int>(0)) << ReadFile(Path("language.log"));
-  }
 }
 
 // A list of twelve pictures (package entries, never looked for before the list is taken) with 64
@@ -856,6 +847,178 @@ TEST_F(PlenwickProgramTest, TheSettingsDialogsNamesPageStoresATypedName) {
   ::kill(program.Pid(), SIGTERM);
   EXPECT_EQ(program.Wait(kRenderWait), std::optional<int>(0)) << ReadFile(Path("plenwick.log"));
   EXPECT_EQ(storedName("monday"), "Mondi");
+}
+
+// The language: a first start with a fresh home asks for it (German and English are there), and
+// the page is installed whatever the answer. English chosen: the about dialog and the settings dialog
+// come in English; the next start asks nothing and keeps English; German chosen on the settings
+// dialog's language page turns the open dialog German at once, and OK keeps it for the next start.
+TEST_F(PlenwickProgramTest, AFirstStartAsksForTheLanguageAndTheChoiceStays) {
+  if (!OnPath("trayer")) GTEST_SKIP() << "trayer is not installed";
+  TChild tray({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "100"},
+              Path("trayer.log"));
+  ASSERT_TRUE(WaitUntil(TrayOwned)) << ReadFile(Path("trayer.log"));
+  WriteDocuments();
+  const std::vector<std::string> args = {OST_PLENWICK, "-p" + Path("bilder.qvs"), "-t" + Path("kalender.pwt"), "-n"};
+  const auto title = [](const std::string& window) { return CommandOutput("xdotool getwindowname " + window); };
+  // The program's window (not Except) whose title holds Text, waited for.
+  const auto windowTitled = [&](const std::string& text, const std::string& except) {
+    std::string found;
+    WaitUntil([&] {
+      for (const std::string& window : VisibleProgramWindows())
+        if (window != except && title(window).find(text) != std::string::npos) found = window;
+      return !found.empty();
+    });
+    return found;
+  };
+  const auto icon = [] {
+    std::vector<std::string> windows;
+    WaitUntil([&] { return (windows = VisibleProgramWindows()).size() == 1; });
+    return windows.size() == 1 ? windows.front() : std::string();
+  };
+  const auto storedLanguage = [] {
+    TOwned<TLanguageProperties> language = StoredLanguage();
+    return std::pair<std::int32_t, bool>{language->LanguageID, language->AskAtStart};
+  };
+  // "Einstellungen", the menu's first entry, in whatever language; the dialog is the new window,
+  // titled with company and product, " - " and its caption (the product's name follows the language).
+  // A start with the root picture taken away first, so that a new one shows this start's page; and
+  // an end by SIGTERM, which ends the program with status 0.
+  const auto start = [&](const std::string& log) {
+    EXPECT_EQ(std::system("xprop -root -remove _XROOTPMAP_ID"), 0);
+    return TChild(args, Path(log));
+  };
+  const auto end = [&](TChild& program, const std::string& log) {
+    ::kill(program.Pid(), SIGTERM);
+    EXPECT_EQ(program.Wait(kRenderWait), std::optional<int>(0)) << ReadFile(Path(log));
+  };
+  const auto openSettings = [&](const std::string& iconWindow, const std::string& caption) {
+    if (!ClickIconUntilAWindowOpens(iconWindow, 3) || std::system("xdotool key Down Return") != 0) return std::string();
+    return windowTitled(" - " + caption, iconWindow);
+  };
+
+  {
+    SCOPED_TRACE("first start");
+    TChild program = start("first.log");
+    // The language dialog, titled with company and product (the icon has the product alone): its
+    // list has the focus; German is selected, English is the last entry; Tab leads to the box "do not
+    // show at the next start", and Return is the dialog's "OK".
+    TProductNames names;
+    ASSERT_TRUE(GetProductNames(names));
+    const std::string dialog = windowTitled(names.CompanyName + " " + names.ProductName, "");
+    ASSERT_FALSE(dialog.empty()) << "no language dialog\n" << ReadFile(Path("first.log"));
+    ASSERT_EQ(std::system(("xdotool windowfocus --sync " + dialog).c_str()), 0);
+    ASSERT_EQ(std::system("xdotool key End Tab space Return"), 0);
+    ASSERT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + kRenderWait)) << ReadFile(Path("first.log"));
+    WaitUntil([&] { return storedLanguage().first == test::kEnglishUS; });
+    EXPECT_EQ(storedLanguage(), (std::pair<std::int32_t, bool>{test::kEnglishUS, false}));
+    const std::string iconWindow = icon();
+    ASSERT_FALSE(iconWindow.empty()) << "no icon\n" << ReadFile(Path("first.log"));
+    ASSERT_TRUE(ClickIconUntilAWindowOpens(iconWindow, 1)) << "the about dialog did not open";
+    const std::string about = windowTitled("About ...", iconWindow);
+    ASSERT_FALSE(about.empty()) << "no English about dialog";
+    ASSERT_EQ(std::system(("xdotool windowfocus --sync " + about).c_str()), 0);
+    ASSERT_EQ(std::system("xdotool key Return"), 0);
+    ASSERT_TRUE(WaitUntil([] { return VisibleProgramWindows().size() == 1; }));
+    const std::string settings = openSettings(iconWindow, "Settings");
+    ASSERT_FALSE(settings.empty()) << "no English settings dialog\n" << ReadFile(Path("first.log"));
+    ASSERT_EQ(std::system(("xdotool windowfocus --sync " + settings).c_str()), 0);
+    ASSERT_EQ(std::system("xdotool key Escape"), 0);
+    ASSERT_TRUE(WaitUntil([] { return VisibleProgramWindows().size() == 1; }));
+    end(program, "first.log");
+  }
+  {
+    SCOPED_TRACE("second start");
+    TChild program = start("second.log");
+    ASSERT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + kRenderWait)) << ReadFile(Path("second.log"));
+    // No dialog: the icon is the program's only window.
+    const std::string iconWindow = icon();
+    ASSERT_FALSE(iconWindow.empty()) << "a window besides the icon\n" << ReadFile(Path("second.log"));
+    const std::string settings = openSettings(iconWindow, "Settings");
+    ASSERT_FALSE(settings.empty()) << "no English settings dialog\n" << ReadFile(Path("second.log"));
+    // Ctrl+Tab turns to the language page, whose list takes the focus; Home picks German, the first
+    // language, and the open dialog turns German at once.
+    ASSERT_EQ(std::system(("xdotool windowfocus --sync " + settings).c_str()), 0);
+    ASSERT_EQ(std::system("xdotool key ctrl+Tab"), 0);
+    ASSERT_EQ(std::system("xdotool key Home"), 0);
+    ASSERT_TRUE(WaitUntil([&] { return title(settings).find(" - Einstellungen") != std::string::npos; }))
+        << title(settings);
+    ASSERT_EQ(std::system("xdotool key Return"), 0);
+    ASSERT_TRUE(WaitUntil([] { return VisibleProgramWindows().size() == 1; })) << "OK did not close the dialog";
+    WaitUntil([&] { return storedLanguage().first == kLanguageGerman; });
+    EXPECT_EQ(storedLanguage().first, kLanguageGerman);
+    end(program, "second.log");
+  }
+  {
+    SCOPED_TRACE("third start");
+    TChild program = start("third.log");
+    ASSERT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + kRenderWait)) << ReadFile(Path("third.log"));
+    const std::string iconWindow = icon();
+    ASSERT_FALSE(iconWindow.empty()) << "a window besides the icon\n" << ReadFile(Path("third.log"));
+    const std::string settings = openSettings(iconWindow, "Einstellungen");
+    ASSERT_FALSE(settings.empty()) << "no German settings dialog\n" << ReadFile(Path("third.log"));
+    ASSERT_EQ(std::system(("xdotool windowfocus --sync " + settings).c_str()), 0);
+    ASSERT_EQ(std::system("xdotool key Escape"), 0);
+    end(program, "third.log");
+  }
+}
+
+// "-l" names the language for this start and stores it; "-lDIALOG" asks although the choice was
+// made; an unknown language keeps the stored one. The page is installed every time.
+TEST_F(PlenwickProgramTest, TheLanguageSwitchChoosesOrAsks) {
+  WriteDocuments();
+  StoreLanguageChosen();
+  const auto storedLanguage = [] { return StoredLanguage()->LanguageID; };
+  struct TCase {
+    const char* Switch;
+    std::int32_t Stored;  // the language stored after the start
+    bool Asks;
+  };
+  for (const TCase& c : {TCase{"-len", test::kEnglishUS, false}, TCase{"-lde", kLanguageGerman, false},
+                         TCase{"-lENU", test::kEnglishUS, false}, TCase{"-lDIALOG", test::kEnglishUS, true}}) {
+    SCOPED_TRACE(c.Switch);
+    ASSERT_EQ(std::system("xprop -root -remove _XROOTPMAP_ID"), 0);
+    TChild program({OST_PLENWICK, "-p" + Path("bilder.qvs"), "-t" + Path("kalender.pwt"), "-n", c.Switch},
+                   Path("switch.log"));
+    if (c.Asks) {
+      const std::string dialog = WaitForWindowOf(program);
+      ASSERT_FALSE(dialog.empty()) << "no language dialog\n" << ReadFile(Path("switch.log"));
+      ASSERT_EQ(std::system(("xdotool windowfocus --sync " + dialog).c_str()), 0);
+      ASSERT_EQ(std::system("xdotool key Return"), 0);
+    }
+    EXPECT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + kRenderWait)) << ReadFile(Path("switch.log"));
+    if (!c.Asks) {
+      EXPECT_EQ(CommandOutput("xdotool search --onlyvisible --pid " + std::to_string(program.Pid()) + " 2>/dev/null"), "");
+    }
+    ::kill(program.Pid(), SIGTERM);
+    EXPECT_EQ(program.Wait(kRenderWait), std::optional<int>(0)) << ReadFile(Path("switch.log"));
+    EXPECT_EQ(storedLanguage(), c.Stored);
+  }
+}
+
+// A program whose English catalogue is damaged: English stored (by "-len"), the start stays German,
+// says so in one line on stderr naming the file, and installs the page.
+TEST_F(PlenwickProgramTest, ADamagedCatalogueLeavesGermanWithOneLineOnStderr) {
+  WriteDocuments();
+  StoreLanguageChosen();
+  const fs::path programFolder = folder_ / "programm";
+  fs::create_directories(programFolder / "Lang");
+  const std::string program = (programFolder / "plenwick-bare").string();
+  fs::copy_file(OST_PLENWICK, program);
+  fs::permissions(program, fs::perms::owner_all);
+  std::ofstream(programFolder / "Lang" / "plenwick.ENU.lng", std::ios::binary) << "\xde\x12\x04\x95" << std::string(40, '\xff');
+  ASSERT_EQ(std::system("xprop -root -remove _XROOTPMAP_ID"), 0);
+  TChild child({program, "-p" + Path("bilder.qvs"), "-t" + Path("kalender.pwt"), "-n", "-len"}, Path("catalogue.log"));
+  EXPECT_TRUE(WaitForRootPicture(child, std::chrono::steady_clock::now() + kRenderWait)) << ReadFile(Path("catalogue.log"));
+  ::kill(child.Pid(), SIGTERM);
+  EXPECT_EQ(child.Wait(kRenderWait), std::optional<int>(0)) << ReadFile(Path("catalogue.log"));
+  EXPECT_EQ(StoredLanguage()->LanguageID, test::kEnglishUS) << "the choice stays for a mended catalogue";
+  const std::string log = ReadFile(Path("catalogue.log"));
+  std::size_t lines = 0;
+  for (std::size_t at = log.find("bleibt deutsch"); at != std::string::npos; at = log.find("bleibt deutsch", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 1u) << log;
+  EXPECT_NE(log.find("Lang/plenwick.ENU.lng: "), std::string::npos) << log;
 }
 
 void WriteSampleWithoutPictures(const fs::path& folder) {

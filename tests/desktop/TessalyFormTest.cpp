@@ -36,6 +36,7 @@
 #include "platform/Registry.h"
 #include "platform/SysUtils.h"
 #include "platform/TickCount.h"
+#include "platform/desktop/ProductNames.h"
 
 namespace ost {
 namespace {
@@ -291,6 +292,43 @@ TEST_F(TessalyFormTest, DocumentsOnTheCommandLineRenderTodaysPageAndStartTheTime
   form.ExecuteCommand(TTrayCommand::Next);
   form.Changer->WaitForRender();
   EXPECT_EQ(Installed(), 2u);
+}
+
+// In English (the catalogue the build makes): the menu and the messages are English, a language
+// switch renews the menu, and the project takes its texts from its language file beside it.
+TEST_F(TessalyFormTest, TheMenuMessagesAndProjectTextsFollowTheLanguage) {
+#ifdef OST_LANGUAGE_FOLDER
+  std::ofstream(ProgramFile()) << "kein Paket";
+  Ref<ILocalizer> localizer = GetLocalizer();
+  localizer->AddLanguageFolder(OST_LANGUAGE_FOLDER);
+  localizer->SwitchLanguage(test::kEnglishUS);
+  ASSERT_EQ(localizer->GetLanguageID(), test::kEnglishUS);
+  StartForm({});
+  ASSERT_EQ(view_->Messages.size(), 1u);
+  EXPECT_EQ(view_->Messages[0], "\nNo picture list given\nNo template given");
+  CloseForm();
+
+  std::ofstream(Path("kalender.pwt.ENU")) << "[andere.pwt]\nPage0Name=Falsch\n[kalender.pwt]\nPage0Name=Front page\n";
+  TPlenwickForm& form = StartForm(DocumentArgs());
+  ASSERT_TRUE(form.Project);
+  EXPECT_EQ(form.Project->Pages().Page(0)->Properties()->Caption, "Front page");
+  const auto captions = [this] {
+    std::vector<std::string> shown;
+    for (const TTrayMenuItem& item : view_->Items)
+      if (item.Visible) shown.push_back(item.Caption);
+    return shown;
+  };
+  TProductNames names;
+  ASSERT_TRUE(GetProductNames(names));
+  EXPECT_EQ(captions(), (std::vector<std::string>{"Settings", "Autostart", "Refresh", "About...",
+                                                  "Quit " + names.ProductName}));
+  localizer->SwitchLanguage(kLanguageGerman);
+  ASSERT_TRUE(GetProductNames(names));
+  EXPECT_EQ(captions(), (std::vector<std::string>{"Einstellungen", "Autostart", "Aktualisieren", "Info über...",
+                                                  names.ProductName + " beenden"}));
+#else
+  GTEST_SKIP() << "the catalogues are not built";
+#endif
 }
 
 TEST_F(TessalyFormTest, APastProjectIsMovedToTodayAndFixed) {

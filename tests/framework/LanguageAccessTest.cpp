@@ -34,6 +34,9 @@ class TRecordingLocalizer : public Implements<TInterfacedObject, ILocalizer> {
     if (FailSwitch) throw Exception("Sprachdatei fehlt");
   }
   bool TranslateComponent(TObject*) override { return true; }
+  std::string TranslateText(const std::string& text) override { return text; }
+  std::string SourceText(const std::string& text) override { return text; }
+  void AddLanguageFolder(const std::string&) override {}
   bool FailSwitch = false;
 
  private:

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/InterfaceFactoryInt.h"
@@ -18,6 +23,7 @@
 #include "imaging/effects/BitmapFXTestEffects.h"
 #include "pages/ElementTestTools.h"
 #include "pages/PagesTestTools.h"
+#include "support/FakeLanguageAccess.h"
 
 namespace ost {
 namespace {
@@ -532,6 +538,30 @@ TEST_F(PageElementCustomImageTest, ExportsItsRawTextAndImportsTheBackgroundFile)
   ASSERT_TRUE(translation.LoadSection("Seite", false, false, false));
   element->ImportTexts(translation);
   EXPECT_EQ(element->ImageSettings().BackgroundFile, "neu.png");
+}
+
+// The effects' shared translation is the "bitmapfx" language file of the language folder, merged
+// once: each preset finds its section in it. Without the file the presets keep their texts.
+TEST_F(PageElementCustomImageTest, TheEffectsTranslationIsTheMergedBitmapfxLanguageFile) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("bitmapfx-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  test::TLanguageAccessScope access(folder.string() + "/");
+  std::ofstream(folder / "bitmapfx.deu") << "[rahmen.fxp]\nName=Heller Rahmen\n\n[maske.fxp]\nName,alt=Runde Maske\n";
+  ReleaseBitmapFXTranslation();
+  TSimpleTranslation& merged = GetBitmapFXTranslation();
+  EXPECT_EQ(&GetBitmapFXTranslation(), &merged) << "made once";
+  for (const auto& [preset, name] : {std::pair{"/irgendwo/rahmen.fxp", "Heller Rahmen"}, {"maske.fxp", "Runde Maske"}}) {
+    SCOPED_TRACE(preset);
+    ASSERT_TRUE(merged.LoadSection(preset, true, true, true));
+    EXPECT_EQ(merged.Translate("Name", "vorher"), name);
+  }
+  EXPECT_FALSE(merged.LoadSection("fehlt.fxp", true, true, true));
+
+  ReleaseBitmapFXTranslation();
+  std::filesystem::remove_all(folder);
+  EXPECT_FALSE(GetBitmapFXTranslation().LoadSection("rahmen.fxp", true, true, true));
+  ReleaseBitmapFXTranslation();
 }
 
 }  // namespace

@@ -225,6 +225,8 @@ class TLanguagePropertyEditorFrame : public TPropertyEditorFrame {
       TLanguageProperties* settings = Settings();
       if (!settings || index < 0) return;
       settings->LanguageID = languages_->itemData(index).toInt();
+      // The open windows, this dialog too, show the chosen language at once.
+      if (GetLocalizer()->GetLanguageID() != settings->LanguageID) GetLocalizer()->SwitchLanguage(settings->LanguageID);
       DoChange();
     });
     QObject::connect(askAtStart_, &QCheckBox::toggled, widget, [this](bool on) {

@@ -1,4 +1,5 @@
 #include "platform/ui/ProgramWindows.h"
+#include "platform/ui/WidgetTranslator.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -233,6 +234,8 @@ bool FocusAboutWindow() {
 void RunLanguageWindow(TLanguageWindowParams& params) {
   QDialog dialog;
   dialog.setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  // Its texts follow the language selected in it, not the program's.
+  dialog.setProperty(kKeepTextsProperty, true);
   auto* layout = new QVBoxLayout(&dialog);
   auto* welcome = new QLabel;
   welcome->setWordWrap(true);

@@ -39,6 +39,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/Localizer.h"
 #include "platform/MainThread.h"
 
 namespace ost {
@@ -50,7 +51,8 @@ std::unique_ptr<QApplication>& App() {
   return app;
 }
 
-// The toolkit's standard buttons in the program's language: the texts the program's own dialogs use.
+// The toolkit's standard buttons in the program's language: the texts the program's own dialogs use,
+// in the localizer's current language.
 class TButtonTranslator : public QTranslator {
  public:
   bool isEmpty() const override { return false; }
@@ -70,7 +72,7 @@ class TButtonTranslator : public QTranslator {
         {"Close", "Schließen"}, {"&Close", "&Schließen"},
     };
     for (const auto& button : kButtons)
-      if (std::strcmp(sourceText, button.Source) == 0) return QString::fromUtf8(button.Text);
+      if (std::strcmp(sourceText, button.Source) == 0) return QString::fromStdString(Tr(button.Text));
     return {};
   }
 };

@@ -12,8 +12,10 @@
 #include <QImage>
 #include <QKeySequence>
 #include <QLabel>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -23,6 +25,7 @@
 #include <string>
 #include <functional>
 #include <memory>
+#include <set>
 
 #include "desktop/IPropertyToTPropertiesWrapper.h"
 #include "desktop/LanguagePropertiesUnit.h"
@@ -30,6 +33,8 @@
 #include "desktop/TessalyProperties.h"
 #include "desktop/ui/DesktopSettingsFrames.h"
 #include "desktop/DesktopTestTools.h"
+#include "framework/LanguageAccess.h"
+#include "platform/ui/WidgetTranslator.h"
 #include "support/FakeLanguageAccess.h"
 #include "support/StreamingServices.h"
 
@@ -223,11 +228,8 @@ TEST_F(DesktopSettingsFramesTest, LanguagePageWhenTheLanguageCanBeChosen) {
   EXPECT_EQ(titles.front(), "Aktualisierung");
 }
 
-// Opens the names page of the dialog and waits until its sheet is embedded.
-QWidget* ShowNamesPage(QWidget* dialog) {
-  auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("Pages"));
-  for (int i = 0; i < tabs->count(); ++i)
-    if (tabs->tabText(i) == QString::fromUtf8(SAlbumLanguageNamesCaption)) tabs->setCurrentIndex(i);
+// Waits until the names page's sheet is embedded.
+QWidget* WaitForNamesSheet(QWidget* dialog) {
   QWidget* sheet = nullptr;
   for (int waited = 0; !sheet && waited < 600; ++waited) {
     QApplication::processEvents();
@@ -235,6 +237,14 @@ QWidget* ShowNamesPage(QWidget* dialog) {
     if (!sheet) QTest::qWait(100);
   }
   return sheet;
+}
+
+// Opens the names page of the dialog and waits until its sheet is embedded.
+QWidget* ShowNamesPage(QWidget* dialog) {
+  auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("Pages"));
+  for (int i = 0; i < tabs->count(); ++i)
+    if (tabs->tabText(i) == QString::fromUtf8(SAlbumLanguageNamesCaption)) tabs->setCurrentIndex(i);
+  return WaitForNamesSheet(dialog);
 }
 
 TEST_F(DesktopSettingsFramesTest, NamesPageTypesNamesThatOkKeepsAndCancelDrops) {
@@ -286,6 +296,99 @@ TEST_F(DesktopSettingsFramesTest, NamesPageTypesNamesThatOkKeepsAndCancelDrops) 
   EXPECT_EQ(names->Names.GetValue("sunday"), "");
   EXPECT_EQ(names->Names.GetValue("mondayshort"), "Mon");
   wrapper->SetWrapped(nullptr);
+}
+
+// The program's settings dialog in English, through the catalogue the build makes and the windows'
+// translator: every title, tab, label and button of every page is English, none is a German text of
+// the catalogue left untranslated or has a German letter. Choosing German on the language page turns
+// the open dialog German at once.
+TEST_F(DesktopSettingsFramesTest, InEnglishNoGermanTextIsLeftAndGermanComesBackAtOnce) {
+#ifdef OST_LANGUAGE_FOLDER
+  // The property objects' services, and the names page registered with them.
+  test::RegisterStreamingServices();
+  FinalizeDesktopUi();
+  InitDesktopUi();
+  struct TFree {
+    ~TFree() {
+      RemoveWidgetTranslator();
+      SetLanguageAccess(nullptr);
+      SetLocalizer(nullptr);
+      FreeInterfaceFactories();
+    }
+  } cleanUp;
+  TCatalog catalog;
+  std::string error;
+  ASSERT_TRUE(LoadCatalogFile(std::string(OST_LANGUAGE_FOLDER) + "/plenwick.ENU.lng", catalog, error)) << error;
+  Ref<TCatalogLocalizer> localizer = Make<TCatalogLocalizer>();
+  localizer->AddLanguageFolder(OST_LANGUAGE_FOLDER);
+  SetLocalizer(localizer);
+  SetLanguageAccess(Make<TLanguageAccess>("", ""));
+  InstallWidgetTranslator();
+  localizer->SwitchLanguage(test::kEnglishUS);
+  ASSERT_EQ(localizer->GetLanguageID(), test::kEnglishUS);
+
+  TOwned<TTessalyProperties> refresh = MakeOwned<TTessalyProperties>();
+  TOwned<TLanguageProperties> language = MakeOwned<TLanguageProperties>();
+  language->LanguageID = test::kEnglishUS;
+  TOwned<TAlbumLanguageProperties> names = MakeOwned<TAlbumLanguageProperties>();
+  TOwned<TAlbumLanguagePropertiesWrapper> wrapper = MakeOwned<TAlbumLanguagePropertiesWrapper>();
+  wrapper->SetWrapped(Ref<IProperty>(names.get()));
+  // Every text the dialog shows now.
+  const auto shownTexts = [](QWidget* dialog, std::vector<std::string>& texts) {
+    texts.push_back(dialog->windowTitle().toStdString());
+    for (QWidget* widget : dialog->findChildren<QWidget*>()) {
+      if (!widget->isVisible()) continue;
+      if (auto* label = qobject_cast<QLabel*>(widget)) texts.push_back(label->text().toStdString());
+      if (auto* button = qobject_cast<QAbstractButton*>(widget)) texts.push_back(button->text().toStdString());
+      if (auto* group = qobject_cast<QGroupBox*>(widget)) texts.push_back(group->title().toStdString());
+      if (auto* tabs = qobject_cast<QTabWidget*>(widget))
+        for (int i = 0; i < tabs->count(); ++i) texts.push_back(tabs->tabText(i).toStdString());
+    }
+  };
+  std::vector<std::string> english, german;
+  EXPECT_FALSE(Edit({{refresh.get(), {}}, {language.get(), {}}, {wrapper.get(), {}}}, [&](QWidget* dialog) {
+    auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("Pages"));
+    ASSERT_EQ(tabs->count(), 3);
+    // Each page in turn (the names page makes its sheet when it is first shown).
+    for (int page : {0, 2, 1}) {
+      tabs->setCurrentIndex(page);
+      if (page == 2) {
+        ASSERT_TRUE(WaitForNamesSheet(dialog));
+      }
+      QApplication::processEvents();
+      shownTexts(dialog, english);
+    }
+    auto* list = dialog->findChild<QComboBox*>(QStringLiteral("LanguageComboBox"));
+    list->setCurrentIndex(list->findData(kLanguageGerman));
+    for (int page : {0, 2, 1}) {
+      tabs->setCurrentIndex(page);
+      QApplication::processEvents();
+      shownTexts(dialog, german);
+    }
+    Press(dialog, "CancelBtn");
+  }));
+  ASSERT_FALSE(english.empty());
+  for (const std::string& text : english) {
+    SCOPED_TRACE(text);
+    const auto found = catalog.find(text);
+    EXPECT_TRUE(found == catalog.end() || found->second == text) << "left in German";
+    EXPECT_EQ(QString::fromStdString(text).indexOf(QRegularExpression(QStringLiteral("[äöüÄÖÜß]"))), -1);
+  }
+  EXPECT_NE(std::find(english.begin(), english.end(), "Language"), english.end());
+  EXPECT_NE(std::find(english.begin(), english.end(), "Month and weekday names"), english.end());
+  // The same dialog after German was chosen: its texts are the German ones again.
+  std::set<std::string> englishTexts;
+  for (const auto& [key, text] : catalog)
+    if (key != text) englishTexts.insert(text);
+  for (const std::string& text : german) EXPECT_FALSE(englishTexts.contains(text)) << text << " left in English";
+  EXPECT_NE(std::find(german.begin(), german.end(), "Sprache"), german.end());
+  EXPECT_NE(std::find(german.begin(), german.end(), "Wochentage"), german.end());
+  EXPECT_NE(german.front().find("Einstellungen"), std::string::npos) << german.front();
+  EXPECT_EQ(localizer->GetLanguageID(), kLanguageGerman);
+  wrapper->SetWrapped(nullptr);
+#else
+  GTEST_SKIP() << "the catalogues are not built";
+#endif
 }
 
 // The dialog's pictures against the golden images kept beside the tests (looked at once by eye); a
