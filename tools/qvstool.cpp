@@ -412,6 +412,8 @@ std::string SoundProblem(const Ref<ISoundSystem>& system, const std::string& fil
 
 int Create(const std::string& out, const std::vector<std::string>& pictures, const std::string* caption,
            const std::vector<std::string>& music, const std::string* watermark) {
+  // The picture formats the program knows, videos among them, before the pictures are checked.
+  const TProgramModulesScope modules(TProgramModules::Documents);
   for (const std::string& picture : pictures)
     if (const std::string problem = PictureProblem(picture); !problem.empty()) return Fail(picture + ": " + problem);
   if (watermark)
@@ -425,7 +427,6 @@ int Create(const std::string& out, const std::vector<std::string>& pictures, con
   }
   std::error_code error;
   if (std::filesystem::is_directory(out, error)) return Fail(out + ": is a folder");
-  const TProgramModulesScope modules(TProgramModules::Documents);
   SetProductDocumentWriterInfo();
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
   for (const std::string& picture : pictures) {

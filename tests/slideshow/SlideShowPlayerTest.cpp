@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,7 @@
 #include "slideshow/VisibleSlideShowObject.h"
 #include "support/SoundFixtures.h"
 #include "support/TempHome.h"
+#include "support/TrackerModule.h"
 
 namespace ost {
 namespace {
@@ -1159,6 +1161,48 @@ TEST_F(BackgroundMusicTest, TheWrittenMusicRisesAndFallsInItsRoundsAndFadesOutAt
   };
   for (const TSpan& span : spans)
     EXPECT_NEAR(level(span.from, span.to), span.expected, span.tolerance) << span.what << " " << span.from;
+}
+
+// A WMA file (made with ffmpeg) and a tracker module as background music, written through the wave
+// writer: the WMA's 2 s sine (peak 1/8), the gap of 1000 ms, then the module's note, which is cut
+// after 16 of its 64 rows (1.92 s). The module starts a few milliseconds into its first row, where
+// its note must already sound.
+TEST_F(BackgroundMusicTest, AWmaAndATrackerModulePlayAsMusic) {
+  if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg missing";
+  const std::filesystem::path root(home_.Root());
+  const std::string wma = (root / "sine.wma").string();
+  ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i sine=f=440:d=2:r=44100 -c:a wmav2 " + wma).c_str()), 0);
+  const std::string mod = (root / "note.mod").string();
+  test::WriteTrackerModule(mod, 16);
+  const std::string out = (root / "mix.wav").string();
+  {
+    Ref<TSoundSystem> system = Make<TSoundSystem>(std::string(), false);
+    system->SoundProperties()->WaveWriterFile = out;
+    system->Initialize(false, 5, 48000, 0, 0, 0, 1, 0, 0);
+    ASSERT_TRUE(system->IsInitialized());
+    TOwned<TSlideShow> show = NewShow();
+    AddPainter(show->Items(), 7000, kRed);
+    TMusicProperties* music = show->MusicProperties();
+    music->Loop = false;
+    music->EndFadeOut = 0;
+    music->PlayList()->Add(wma)->GapAfter = 1000;
+    music->PlayList()->Add(mod);
+    THeadlessSlideShowPlayer player;
+    player.SoundSystem = Ref<ISoundSystem>(static_cast<ISoundSystem*>(system.get()));
+    player.Start(show.get());
+    for (double clock = 0; clock < 6500; clock += system->GetMixBufferTime()) {
+      player.RenderAt(static_cast<std::int32_t>(clock));
+      system->Update();
+    }
+    player.Stop();
+    player.SoundSystem = nullptr;
+  }
+  const test::TWavData wav = test::ReadWav(out);
+  const auto rms = [&](int fromMs, int toMs) { return test::Rms(wav, 0, fromMs * 48, toMs * 48); };
+  EXPECT_GT(rms(100, 1900), 0.05) << "the WMA plays first";
+  EXPECT_LT(rms(2150, 2850), 0.01) << "the gap";
+  EXPECT_GT(rms(3150, 4700), 0.05) << "the module's note";
+  EXPECT_LT(rms(5200, 6400), 0.01) << "the module's rows after the cut";
 }
 
 }  // namespace
