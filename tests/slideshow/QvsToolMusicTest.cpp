@@ -105,8 +105,8 @@ TEST(QvsToolMusicTest, MusicRunsOnTheShowsClockThroughGapsPauseAndEndFade) {
   ASSERT_EQ(run.Status, 0) << run.Err;
   run = RunTool(dir, std::string(OST_QVSTOOL) + " create --music eins.wav --music zwei.wav show.qvs a.png b.png c.png");
   ASSERT_EQ(run.Status, 0) << run.Err;
-  // The pause comes 9 s after the window, about 7 to 8.5 s into the show (during the second round's
-  // track 1, which runs from 6 to 9 s), and lasts about 2.5 s; the run ends after the show has.
+  // The pause comes about 7.5 s into the show (during the second round's track 1, which runs from 6 to
+  // 9 s) and lasts about 2.5 s; the run ends after the show has.
   const std::string script =
       "unset QT_QPA_PLATFORM\n"
       "export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=\"$PWD/audio.raw\"\n"
@@ -114,8 +114,10 @@ TEST(QvsToolMusicTest, MusicRunsOnTheShowsClockThroughGapsPauseAndEndFade) {
       "for i in $(seq 1 300); do wid=$(xdotool search --name show.qvs 2>/dev/null | head -1); "
       "[ -n \"$wid\" ] && break; sleep 0.2; done\n"
       "[ -n \"$wid\" ] || { echo nowindow; kill $pid; exit 3; }\n"
-      "sleep 9; xdotool key --window $wid space; sleep 2.5; xdotool key --window $wid space\n"
-      "sleep 11; xdotool key --window $wid Escape\n"
+      // The show starts with its music: the first sample that is not silence in the capture.
+      "for i in $(seq 1 600); do cmp audio.raw /dev/zero 2>&1 | grep -q differ && break; sleep 0.05; done\n"
+      "sleep 7.5; xdotool key --window $wid space; sleep 2.5; xdotool key --window $wid space\n"
+      "sleep 10; xdotool key --window $wid Escape\n"
       "wait $pid; echo exit=$?\n";
   std::ofstream(dir / "check.sh") << script;
   // Under ThreadSanitizer the toolkit's and the sound output's libraries are not instrumented: races
