@@ -27,6 +27,8 @@ namespace ost {
 namespace {
 
 constexpr int kMaxChannels = 64;
+// Positions up to this far into a stream are reached by decoding from the start (sample-exact).
+constexpr int kExactSeekSeconds = 30;
 // Undecodable packets in a row after which the rest of the stream counts as lost.
 constexpr int kMaxBadPackets = 64;
 
@@ -45,15 +47,22 @@ std::int64_t CountFrames(int fd, int streamIndex, std::int32_t rate) {
   if (!input) return -1;
   AVFormatContext* context = input->Get();
   if (streamIndex >= static_cast<int>(context->nb_streams)) return -1;
-  const AVRational timeBase = context->streams[streamIndex]->time_base;
+  const AVStream* stream = context->streams[streamIndex];
+  const AVRational timeBase = stream->time_base;
+  const bool pcm = av_get_bits_per_sample(stream->codecpar->codec_id) > 0;
   AVPacket* packet = av_packet_alloc();
   if (!packet) return -1;
   std::int64_t frames = 0;
   bool counted = false, any = false;
   while (av_read_frame(context, packet) >= 0) {
     if (packet->stream_index == streamIndex) any = true;
-    if (packet->stream_index == streamIndex && packet->duration > 0) {
-      frames += av_rescale_q(packet->duration, timeBase, AVRational{1, rate});
+    // The samples a PCM packet holds, from its size: more precise than a duration in the
+    // container's time base (Matroska's milliseconds).
+    const int samples = packet->stream_index == streamIndex && pcm
+                            ? av_get_audio_frame_duration2(stream->codecpar, packet->size)
+                            : 0;
+    if (packet->stream_index == streamIndex && (samples > 0 || packet->duration > 0)) {
+      frames += samples > 0 ? samples : av_rescale_q(packet->duration, timeBase, AVRational{1, rate});
       counted = true;
       std::size_t size = 0;
       if (const std::uint8_t* skip = av_packet_get_side_data(packet, AV_PKT_DATA_SKIP_SAMPLES, &size);
@@ -135,8 +144,11 @@ class TAvDecoder final : public TSoundDecoder {
     if (frame < 0) return false;
     if (frame == position_ && !ended_) return true;
     // The start is reached exactly by opening again: the decoder then skips the stream's lead-in
-    // as it did the first time.
+    // as it did the first time. A place near the start is reached exactly by decoding up to it
+    // (timestamps may be coarser than a sample: Matroska's are milliseconds); further on, through
+    // the container's index to the timestamp's precision.
     if (frame == 0) return Reopen();
+    if (frame <= std::int64_t{kExactSeekSeconds} * rate_) return Reopen() && SkipTo(frame);
     AVStream* stream = input_->Get()->streams[stream_];
     std::int64_t target = av_rescale_q(frame, AVRational{1, rate_}, stream->time_base);
     if (stream->start_time != AV_NOPTS_VALUE) target += stream->start_time;

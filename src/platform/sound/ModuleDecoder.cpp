@@ -17,6 +17,8 @@ namespace ost {
 namespace {
 
 constexpr std::int64_t kMaxModuleFileSize = std::int64_t{64} << 20;
+// Positions up to this far into a module are reached by rendering from the start (sample-exact).
+constexpr int kExactSeekSeconds = 30;
 
 void ModuleLog(const char* message, void*) {
   if (message) SoundDecoderLog(std::string("openmpt: ") + message);
@@ -45,7 +47,10 @@ class TModuleDecoder final : public TSoundDecoder {
   }
   ~TModuleDecoder() override { openmpt_module_destroy(module_); }
   const char* Backend() const override { return "openmpt"; }
+  // The song ends at its duration; what the library renders after it (a short tail) is left out, so
+  // that the sound is as long as it says.
   std::int64_t Read(float* out, std::int64_t frames) override {
+    if (frames_ >= 0) frames = std::clamp<std::int64_t>(frames_ - position_, 0, frames);
     std::int64_t done = 0;
     while (done < frames) {
       const std::size_t chunk = static_cast<std::size_t>(std::min<std::int64_t>(frames - done, 4096));
@@ -53,25 +58,31 @@ class TModuleDecoder final : public TSoundDecoder {
       done += static_cast<std::int64_t>(n);
       if (n < chunk) break;
     }
+    position_ += done;
     return done;
   }
-  // The module is positioned at the row at or before the frame (its notes struck as if played from
-  // the start), then rendered up to the frame itself.
+  // A place near the start is reached exactly by rendering from the start up to it; further on the
+  // module is positioned at the row at or before the frame (its notes struck as if played from the
+  // start) and rendered from there up to the frame itself.
   bool Seek(std::int64_t frame) override {
     const double target = static_cast<double>(frame) / rate_;
-    const double at = openmpt_module_set_position_seconds(module_, target);
-    std::int64_t skip = std::llround((target - at) * rate_);
+    const double from = frame <= std::int64_t{kExactSeekSeconds} * rate_ ? 0.0 : target;
+    const double at = openmpt_module_set_position_seconds(module_, from);
+    position_ = std::llround(at * rate_);
+    std::int64_t skip = frame - position_;
     std::vector<float> scratch(4096 * 2);
     while (skip > 0) {
       const std::int64_t n = Read(scratch.data(), std::min<std::int64_t>(skip, 4096));
       if (n == 0) break;
       skip -= n;
     }
+    position_ = frame;
     return true;
   }
 
  private:
   openmpt_module* module_;
+  std::int64_t position_ = 0;
 };
 
 }  // namespace
