@@ -27,8 +27,9 @@ namespace ost {
 namespace {
 
 constexpr int kMaxChannels = 64;
-// Positions up to this far into a stream are reached by decoding from the start (sample-exact).
-constexpr int kExactSeekSeconds = 30;
+// Positions up to this far into a stream are reached by decoding from the start (sample-exact); a
+// few milliseconds of work, done under the backend's lock, so kept short of a mix buffer's time.
+constexpr int kExactSeekSeconds = 5;
 // Undecodable packets in a row after which the rest of the stream counts as lost.
 constexpr int kMaxBadPackets = 64;
 

@@ -17,8 +17,9 @@ namespace ost {
 namespace {
 
 constexpr std::int64_t kMaxModuleFileSize = std::int64_t{64} << 20;
-// Positions up to this far into a module are reached by rendering from the start (sample-exact).
-constexpr int kExactSeekSeconds = 30;
+// Positions up to this far into a module are reached by rendering from the start (sample-exact); a
+// few milliseconds of work, done under the backend's lock, so kept short of a mix buffer's time.
+constexpr int kExactSeekSeconds = 5;
 
 void ModuleLog(const char* message, void*) {
   if (message) SoundDecoderLog(std::string("openmpt: ") + message);
