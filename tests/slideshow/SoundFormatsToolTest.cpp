@@ -19,14 +19,10 @@ namespace fs = std::filesystem;
 using test::RunTool;
 using test::TToolRun;
 
-bool Have(const char* program) {
-  return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 class SoundFormatsToolTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (!Have("ffmpeg") || !Have("ffprobe")) GTEST_SKIP() << "ffmpeg missing";
+    if (!test::HaveProgram("ffmpeg") || !test::HaveProgram("ffprobe")) GTEST_SKIP() << "ffmpeg missing";
     dir = home.Temp() + "/formats";
     fs::create_directories(dir);
     const std::string f = "ffmpeg -v error -nostdin -y -f lavfi";
