@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <string>
 
 namespace ost {
@@ -99,6 +100,34 @@ bool LooksLikeMpegAudio(int fd) {
   return head[0] == 0xFF && (head[1] & 0xE0) == 0xE0 && (head[1] & 0x06) != 0;
 }
 
+// Whether the chunks of a RIFF WAV or an AIFF file lie within the file, up to the sample data (which
+// a cut file may not hold whole). libsndfile can loop forever over a chunk whose size runs past the
+// end of the file; such a file goes to the next backend, which reads what it holds. Other files
+// answer True.
+bool ChunksFitTheFile(int fd, std::int64_t size) {
+  unsigned char head[12] = {};
+  if (::pread(fd, head, sizeof head, 0) != static_cast<ssize_t>(sizeof head)) return true;
+  const bool riff = std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0;
+  const bool rifx = std::memcmp(head, "RIFX", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0;
+  const bool aiff = std::memcmp(head, "FORM", 4) == 0 && (std::memcmp(head + 8, "AIFF", 4) == 0 ||
+                                                          std::memcmp(head + 8, "AIFC", 4) == 0);
+  if (std::memcmp(head, "RF64", 4) == 0) return false;  // sizes in a ds64 chunk: left to the next backend
+  if (!riff && !rifx && !aiff) return true;
+  const char* data = aiff ? "SSND" : "data";
+  std::int64_t at = 12;
+  for (int chunks = 0; at + 8 <= size; ++chunks) {
+    unsigned char chunk[8];
+    if (chunks > 4096 || ::pread(fd, chunk, sizeof chunk, at) != static_cast<ssize_t>(sizeof chunk)) return false;
+    if (std::memcmp(chunk, data, 4) == 0) return true;
+    const std::uint32_t length =
+        riff ? (chunk[4] | chunk[5] << 8 | chunk[6] << 16 | static_cast<std::uint32_t>(chunk[7]) << 24)
+             : (static_cast<std::uint32_t>(chunk[4]) << 24 | chunk[5] << 16 | chunk[6] << 8 | chunk[7]);
+    at += 8 + std::int64_t{length} + (length & 1);
+    if (at > size) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void SetSoundDecoderLog(TSoundDecoderLogSink sink) { gLogSink.store(sink); }
@@ -112,7 +141,7 @@ void SoundDecoderLog(std::string_view line) {
 std::unique_ptr<TSoundDecoder> OpenSndfileDecoder(int fd) {
   if (LooksLikeMpegAudio(fd)) return nullptr;
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return nullptr;
+  if (::fstat(fd, &st) != 0 || !ChunksFitTheFile(fd, st.st_size)) return nullptr;
   auto io = std::make_unique<TSndfileIo>();
   io->Fd = fd;
   io->Size = st.st_size;
