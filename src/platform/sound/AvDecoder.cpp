@@ -30,6 +30,8 @@ constexpr int kMaxChannels = 64;
 // Positions up to this far into a stream are reached by decoding from the start (sample-exact); a
 // few milliseconds of work, done under the backend's lock, so kept short of a mix buffer's time.
 constexpr int kExactSeekSeconds = 5;
+// ...and no more samples than 5 s of 48 kHz in 8 channels, whatever the stream's rate.
+constexpr std::int64_t kMaxExactSeekSamples = std::int64_t{5} * 48000 * 8;
 // Undecodable packets in a row after which the rest of the stream counts as lost.
 constexpr int kMaxBadPackets = 64;
 
@@ -149,7 +151,8 @@ class TAvDecoder final : public TSoundDecoder {
     // (timestamps may be coarser than a sample: Matroska's are milliseconds); further on, through
     // the container's index to the timestamp's precision.
     if (frame == 0) return Reopen();
-    if (frame <= std::int64_t{kExactSeekSeconds} * rate_) return Reopen() && SkipTo(frame);
+    if (frame <= std::int64_t{kExactSeekSeconds} * rate_ && frame * channels_ <= kMaxExactSeekSamples)
+      return Reopen() && SkipTo(frame);
     AVStream* stream = input_->Get()->streams[stream_];
     std::int64_t target = av_rescale_q(frame, AVRational{1, rate_}, stream->time_base);
     if (stream->start_time != AV_NOPTS_VALUE) target += stream->start_time;

@@ -71,6 +71,9 @@ class TModuleDecoder final : public TSoundDecoder {
     const double at = openmpt_module_set_position_seconds(module_, from);
     position_ = std::llround(at * rate_);
     std::int64_t skip = frame - position_;
+    // A module that cannot be positioned near the frame (its rows do not reach it) is not rendered
+    // up to it at length.
+    if (skip > std::int64_t{kExactSeekSeconds} * rate_ && from > 0) return false;
     std::vector<float> scratch(4096 * 2);
     while (skip > 0) {
       const std::int64_t n = Read(scratch.data(), std::min<std::int64_t>(skip, 4096));
