@@ -972,6 +972,18 @@ class BackgroundMusicTest : public SlideShowPlayerTest {
     Ref<ISoundListLock> lock = system_->LockSoundLists();
     return lock->GetMusicList()->GetVolume();
   }
+  // Plays Show headless up to UntilMs, one frame per mix buffer of System (a wave-writer system).
+  static void PlayIntoWaveWriter(const Ref<TSoundSystem>& system, TSlideShow* show, double untilMs) {
+    THeadlessSlideShowPlayer player;
+    player.SoundSystem = Ref<ISoundSystem>(static_cast<ISoundSystem*>(system.get()));
+    player.Start(show);
+    for (double clock = 0; clock < untilMs; clock += system->GetMixBufferTime()) {
+      player.RenderAt(static_cast<std::int32_t>(clock));
+      system->Update();
+    }
+    player.Stop();
+    player.SoundSystem = nullptr;
+  }
 
   test::TTempHome home_;
   Ref<TSoundSystem> system_;
@@ -1122,15 +1134,7 @@ TEST_F(BackgroundMusicTest, TheWrittenMusicRisesAndFallsInItsRoundsAndFadesOutAt
     item->FadeIn = 500;
     item->FadeOut = 500;
     item->GapAfter = 500;
-    THeadlessSlideShowPlayer player;
-    player.SoundSystem = Ref<ISoundSystem>(static_cast<ISoundSystem*>(system.get()));
-    player.Start(show.get());
-    for (double clock = 0; clock < 7600; clock += system->GetMixBufferTime()) {
-      player.RenderAt(static_cast<std::int32_t>(clock));
-      system->Update();
-    }
-    player.Stop();
-    player.SoundSystem = nullptr;
+    PlayIntoWaveWriter(system, show.get(), 7600);
   }
   const test::TWavData wav = test::ReadWav(out);
   const double full = 0.5 / std::sqrt(2.0);
@@ -1187,15 +1191,7 @@ TEST_F(BackgroundMusicTest, AWmaAndATrackerModulePlayAsMusic) {
     music->EndFadeOut = 0;
     music->PlayList()->Add(wma)->GapAfter = 1000;
     music->PlayList()->Add(mod);
-    THeadlessSlideShowPlayer player;
-    player.SoundSystem = Ref<ISoundSystem>(static_cast<ISoundSystem*>(system.get()));
-    player.Start(show.get());
-    for (double clock = 0; clock < 6500; clock += system->GetMixBufferTime()) {
-      player.RenderAt(static_cast<std::int32_t>(clock));
-      system->Update();
-    }
-    player.Stop();
-    player.SoundSystem = nullptr;
+    PlayIntoWaveWriter(system, show.get(), 6500);
   }
   const test::TWavData wav = test::ReadWav(out);
   const auto rms = [&](int fromMs, int toMs) { return test::Rms(wav, 0, fromMs * 48, toMs * 48); };
