@@ -6,10 +6,25 @@
 // (SDL_MixAudioFormat) adds the same 16 buffers for the same 60 s, the work a device callback does.
 //
 // BM_Open100Mp3: opening 100 MP3 files (made with lame at start; the benchmark is skipped without it)
-// as sounds and reading their lengths; beside it libsndfile opening them directly.
+// as sounds and reading their lengths; beside it libsndfile opening them directly. The sound system
+// counts an MP3's packets to learn its length (a header may promise more than the file holds), which
+// libsndfile does not: the ratio is the price of a right length. The counter "ms/file" is the time
+// per file.
+//
+// BM_Open100Wma: the same for 100 WMA files (made with ffmpeg). libsndfile does not read WMA at all;
+// the peer is libavformat alone, opening each file and reading its stream information.
+//
+// BM_Decode60sStereo/MP3 and /WMA: a 60 s stereo file decoded to samples through the sound decoder;
+// beside it "ffmpeg -f null" decoding the same file as a process (its start included).
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -19,6 +34,7 @@
 
 #include "ModulesMain.h"
 #include "platform/sound/SoundBackend.h"
+#include "platform/sound/SoundDecoder.h"
 #include "slideshow/FMODSound.h"
 #include "slideshow/SoundSystem.h"
 
@@ -109,6 +125,28 @@ void BM_Mix16Channels_SDLMixAudioFormat(benchmark::State& state) {
 }
 BENCHMARK(BM_Mix16Channels_SDLMixAudioFormat)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Seconds per file of a benchmark that opens 100 files per iteration.
+benchmark::Counter PerFile() {
+  return benchmark::Counter(100, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Opens every file as a sound of the sound system and reads its length, once per iteration.
+void OpenAsSounds(benchmark::State& state, const std::vector<std::string>& files) {
+  Ref<TSoundSystem> system = Make<TSoundSystem>(std::string(), false);
+  system->Initialize(false, kSoundOutputNoSound, 0, 0, 0, 0, 1, 0, 0);
+  const Ref<ISoundSystem> soundSystem(static_cast<ISoundSystem*>(system.get()));
+  for (auto _ : state) {
+    std::int64_t total = 0;
+    for (const std::string& file : files) {
+      TOwned<TFMODSound> sound = MakeOwned<TFMODSound>();
+      sound->Open(soundSystem, file, true, true, true, false);
+      total += sound->GetLength();
+    }
+    benchmark::DoNotOptimize(total);
+  }
+  state.counters["s/file"] = PerFile();
+}
+
 std::vector<std::string> Mp3Files() {
   std::vector<std::string> files;
   const fs::path folder = BenchFolder() / "mp3";
@@ -138,18 +176,7 @@ void BM_Open100Mp3(benchmark::State& state) {
     state.SkipWithError("lame is needed to make the MP3 files");
     return;
   }
-  Ref<TSoundSystem> system = Make<TSoundSystem>(std::string(), false);
-  system->Initialize(false, kSoundOutputNoSound, 0, 0, 0, 0, 1, 0, 0);
-  const Ref<ISoundSystem> soundSystem(static_cast<ISoundSystem*>(system.get()));
-  for (auto _ : state) {
-    std::int64_t total = 0;
-    for (const std::string& file : files) {
-      TOwned<TFMODSound> sound = MakeOwned<TFMODSound>();
-      sound->Open(soundSystem, file, true, true, true, false);
-      total += sound->GetLength();
-    }
-    benchmark::DoNotOptimize(total);
-  }
+  OpenAsSounds(state, files);
 }
 BENCHMARK(BM_Open100Mp3)->Unit(benchmark::kMillisecond);
 
@@ -169,8 +196,97 @@ void BM_Open100Mp3_libsndfile(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(total);
   }
+  state.counters["s/file"] = PerFile();
 }
 BENCHMARK(BM_Open100Mp3_libsndfile)->Unit(benchmark::kMillisecond);
+
+// Files made with ffmpeg once: Count copies of Seconds of a stereo sine encoded with Codec.
+std::vector<std::string> FfmpegFiles(const std::string& name, const std::string& codec, int seconds, int count) {
+  std::vector<std::string> files;
+  const fs::path folder = BenchFolder() / name;
+  fs::create_directories(folder);
+  const std::string ext = fs::path(name).extension().string();
+  const fs::path last = folder / (std::to_string(count - 1) + ext);
+  if (!fs::exists(last)) {
+    if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) return files;
+    const std::string encode = "ffmpeg -v error -y -f lavfi -i sine=f=440:d=" + std::to_string(seconds) +
+                               ":r=44100 -ac 2 -c:a " + codec + " '" + (folder / ("0" + ext)).string() + "'";
+    if (std::system(encode.c_str()) != 0) return files;
+    for (int i = 1; i < count; ++i)
+      fs::copy_file(folder / ("0" + ext), folder / (std::to_string(i) + ext), fs::copy_options::overwrite_existing);
+  }
+  for (int i = 0; i < count; ++i) files.push_back((folder / (std::to_string(i) + ext)).string());
+  return files;
+}
+
+void BM_Open100Wma(benchmark::State& state) {
+  const std::vector<std::string> files = FfmpegFiles("open.wma", "wmav2", 3, 100);
+  if (files.empty()) {
+    state.SkipWithError("ffmpeg is needed to make the WMA files");
+    return;
+  }
+  OpenAsSounds(state, files);
+}
+BENCHMARK(BM_Open100Wma)->Unit(benchmark::kMillisecond);
+
+void BM_Open100Wma_libavformat(benchmark::State& state) {
+  const std::vector<std::string> files = FfmpegFiles("open.wma", "wmav2", 3, 100);
+  if (files.empty()) {
+    state.SkipWithError("ffmpeg is needed to make the WMA files");
+    return;
+  }
+  av_log_set_level(AV_LOG_QUIET);
+  for (auto _ : state) {
+    std::int64_t total = 0;
+    for (const std::string& file : files) {
+      AVFormatContext* context = nullptr;
+      if (avformat_open_input(&context, file.c_str(), nullptr, nullptr) == 0) {
+        if (avformat_find_stream_info(context, nullptr) >= 0) total += context->duration / 1000;
+        avformat_close_input(&context);
+      }
+    }
+    benchmark::DoNotOptimize(total);
+  }
+  state.counters["s/file"] = PerFile();
+}
+BENCHMARK(BM_Open100Wma_libavformat)->Unit(benchmark::kMillisecond);
+
+std::string Decode60sFile(int kind) {
+  const std::vector<std::string> files =
+      kind == 0 ? FfmpegFiles("long.mp3", "libmp3lame", 60, 1) : FfmpegFiles("long.wma", "wmav2", 60, 1);
+  return files.empty() ? std::string() : files[0];
+}
+
+void BM_Decode60sStereo(benchmark::State& state, int kind) {
+  const std::string file = Decode60sFile(kind);
+  if (file.empty()) {
+    state.SkipWithError("ffmpeg is needed to make the file");
+    return;
+  }
+  std::vector<float> buffer(8192 * 2);
+  for (auto _ : state) {
+    const std::unique_ptr<TSoundDecoder> decoder = OpenSoundDecoder(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    std::int64_t frames = 0;
+    for (std::int64_t n; decoder && (n = decoder->Read(buffer.data(), 8192)) > 0;) frames += n;
+    if (frames < 59 * 44100) state.SkipWithError("the file did not decode whole");
+    benchmark::DoNotOptimize(frames);
+  }
+}
+BENCHMARK_CAPTURE(BM_Decode60sStereo, MP3, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Decode60sStereo, WMA, 1)->Unit(benchmark::kMillisecond);
+
+void BM_Decode60sStereo_ffmpeg(benchmark::State& state, int kind) {
+  const std::string file = Decode60sFile(kind);
+  if (file.empty()) {
+    state.SkipWithError("ffmpeg is needed to make the file");
+    return;
+  }
+  const std::string command = "ffmpeg -v error -nostdin -i '" + file + "' -f null - >/dev/null 2>&1";
+  for (auto _ : state)
+    if (std::system(command.c_str()) != 0) state.SkipWithError("ffmpeg failed");
+}
+BENCHMARK_CAPTURE(BM_Decode60sStereo_ffmpeg, MP3, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Decode60sStereo_ffmpeg, WMA, 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ost

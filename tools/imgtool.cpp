@@ -2,8 +2,8 @@
 // against other tools as whole processes.
 //
 //   imgtool convert IN OUT
-//       Loads a picture of any supported format and writes OUT as BMP (32 bits per pixel), PNG or
-//       JPEG, chosen by OUT's extension.
+//       Loads a picture of any supported format (of a video: its first picture) and writes OUT as
+//       BMP (32 bits per pixel), PNG or JPEG, chosen by OUT's extension.
 //   imgtool scale IN OUT WIDTHxHEIGHT [RESAMPLER]
 //       Loads, scales proportionally into the box with ScaleBitmap32Into and resampler number 0..6
 //       (default 5, Lanczos) on all threads, and writes OUT as above.
@@ -20,6 +20,7 @@
 #include "desktop/ProgramModules.h"
 #include "imaging/Bitmap32Imp.h"
 #include "imaging/Bitmap32Tools.h"
+#include "persistence/VideoImage.h"
 #include "platform/Streams.h"
 #include "platform/codecs/PictureFormats.h"
 
@@ -116,6 +117,8 @@ int Run(int argc, char** argv) {
 int main(int argc, char** argv) {
   // An interrupted write leaves no temporary file behind.
   RemoveTemporaryFilesOnSignals();
+  // A video's first picture loads like any picture.
+  InitVideoImageModule();
   try {
     const TProgramModulesScope modules(TProgramModules::Documents);
     return Run(argc, argv);

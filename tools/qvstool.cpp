@@ -4,7 +4,8 @@
 //       Writes a picture list: one picture object ("Bild", a picture with its caption and sound
 //       parts) per picture, in the given order, each with the default settings. Each --music FILE adds a sound file to the list's
 //       background music, in the given order, with the default timing; it must open as sound and is
-//       stored as a picture is (relative to OUT's folder when inside it). With --caption every picture object's caption part
+//       stored as a picture is (relative to OUT's folder when inside it). The music follows the show:
+//       it runs on the show's clock and pauses with it. With --caption every picture object's caption part
 //       holds TEXT, at the bottom of the output (placement 2), so a page that shows the picture's
 //       caption finds it. A picture inside OUT's folder (or below it) is stored
 //       by its name relative to that folder, so the list and its pictures move together; any other
@@ -420,6 +421,8 @@ std::string SoundProblem(const Ref<ISoundSystem>& system, const std::string& fil
 
 int Create(const std::string& out, const std::vector<std::string>& pictures, const std::string* caption,
            const std::vector<std::string>& music, const std::string* watermark) {
+  // The picture formats the program knows, videos among them, before the pictures are checked.
+  const TProgramModulesScope modules(TProgramModules::Documents);
   for (const std::string& picture : pictures)
     if (const std::string problem = PictureProblem(picture); !problem.empty()) return Fail(picture + ": " + problem);
   if (watermark)
@@ -434,6 +437,7 @@ int Create(const std::string& out, const std::vector<std::string>& pictures, con
   }
   std::error_code error;
   if (std::filesystem::is_directory(out, error)) return Fail(out + ": is a folder");
+  SetProductDocumentWriterInfo();
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
   for (const std::string& picture : pictures) {
     auto* obj = New<TPictureSlideShowObject>();
@@ -445,6 +449,8 @@ int Create(const std::string& out, const std::vector<std::string>& pictures, con
     }
   }
   for (const std::string& file : music) show->MusicProperties()->PlayList()->Add(StoredPictureName(file, out));
+  // The music runs on the show's clock: paused with the show, placed by the show's time.
+  show->MusicProperties()->FollowShow = true;
   if (watermark) {
     show->WatermarkProperties()->Add(watermark->rfind('|', 0) == 0 ? *watermark : StoredPictureName(*watermark, out));
     show->WatermarkProperties()->WatermarksOn = true;

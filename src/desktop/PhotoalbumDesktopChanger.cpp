@@ -9,7 +9,6 @@
 #include <limits>
 #include <vector>
 
-#include "desktop/TessalyForm.h"
 #include "desktop/WallpaperSetter.h"
 #include "framework/InterfaceFactoryInt.h"
 #include "imaging/Bitmap32Text.h"
@@ -288,7 +287,7 @@ bool TPhotoalbumDesktopChanger::WaitForRender(int timeoutMs) {
 void TPhotoalbumDesktopChanger::ReportMissingFiles(std::int32_t pageIndex) {
   if (!Pages || pageIndex < 0 || pageIndex >= Pages->GetCount()) return;
   for (const std::string& name : FindMissingPageFiles(*Pages->Item(pageIndex)))
-    if (reportedFiles_.insert(name).second) ReportRenderError(Format(SFileNotFound, {name}), true);
+    if (reportedFiles_.insert(name).second) ReportRenderError(Format(Tr(SFileNotFound), {name}), true);
 }
 
 void TPhotoalbumDesktopChanger::RenderIdle() {

@@ -72,6 +72,9 @@
 
 namespace ost {
 
+// A file a page or the start needs is missing.
+inline constexpr const char* SFileNotFound = "Die Datei \"%s\" kann nicht gefunden werden.";
+
 inline constexpr const char* SNoMatchingPage =
     "Keine passende Seite zum Anzeigen gefunden!\r\n\r\nEvtl. gibt es keine Kalenderseite, für das aktuelle Datum.";
 

@@ -32,7 +32,6 @@ namespace ost {
 
 inline constexpr const char* SNoPictureList = "Keine Bilderliste angegeben";
 inline constexpr const char* SNoTemplate = "Keine Vorlage angegeben";
-inline constexpr const char* SFileNotFound = "Die Datei \"%s\" kann nicht gefunden werden.";
 inline constexpr const char* SRemoveAutostart = "Soll der Autostart von %s gelöscht werden?";
 inline constexpr const char* SDocumentNotOpened = "Die Datei \"%s\" kann nicht geöffnet werden.";
 inline constexpr const char* SDocumentDamaged = "Die Datei \"%s\" ist beschädigt und kann nicht geladen werden.";

@@ -1,14 +1,18 @@
 #include "persistence/MediaTypeTools.h"
 
 #include <algorithm>
+#include <fstream>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <sstream>
 
 #include "framework/AfterInitialization.h"
 #include "framework/FileFilterTools.h"
 #include "persistence/VideoImage.h"
 #include "platform/StringUtils.h"
 #include "platform/SysUtils.h"
+#include "platform/XdgFolders.h"
 #include "platform/codecs/PictureFormats.h"
 
 namespace ost {
@@ -60,14 +64,51 @@ TPictureExtensionCache& PictureExtensionCache() {
   return cache;
 }
 
+// The extensions of the sound filter and the MIME database's sound types, sorted.
 const std::vector<std::string>& SoundExtensions() {
-  static const std::vector<std::string> extensions = GetFilterExtensions(GetSoundFileFilter());
+  static const std::vector<std::string> extensions = [] {
+    std::vector<std::string> list = GetFilterExtensions(GetSoundFileFilter());
+    for (const TSystemMediaType& type : GetSystemMediaTypes())
+      if (type.MediaType == kMediaTypeSound) list.push_back(UpperCase(type.Extension.substr(1)));
+    std::sort(list.begin(), list.end(), LessText);
+    return list;
+  }();
   return extensions;
 }
 
 const std::vector<std::string>& VideoExtensions() {
-  static const std::vector<std::string> extensions = GetFilterExtensions(GetVideoFileFilter());
+  static const std::vector<std::string> extensions = [] {
+    std::vector<std::string> list = GetFilterExtensions(GetVideoFileFilter());
+    std::sort(list.begin(), list.end(), LessText);
+    return list;
+  }();
   return extensions;
+}
+
+// The comment of a MIME type from its own file (DataFolder/mime/TYPE.xml): the German one when there
+// is one, else the one without a language; "" when neither is there.
+std::string MimeComment(const std::string& dataFolder, const std::string& type) {
+  std::ifstream in(dataFolder + "/mime/" + type + ".xml");
+  if (!in) return {};
+  std::ostringstream text;
+  text << in.rdbuf();
+  const std::string xml = text.str();
+  const auto element = [&xml](std::string_view open) -> std::string {
+    const std::size_t start = xml.find(open);
+    if (start == std::string::npos) return {};
+    const std::size_t from = start + open.size();
+    const std::size_t end = xml.find("</comment>", from);
+    if (end == std::string::npos) return {};
+    std::string value = xml.substr(from, end - from);
+    // The database escapes only the XML specials.
+    for (const auto& [entity, c] : {std::pair<std::string_view, char>{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'},
+                                    {"&quot;", '"'}, {"&apos;", '\''}})
+      for (std::size_t at; (at = value.find(entity)) != std::string::npos;) value.replace(at, entity.size(), 1, c);
+    return value;
+  };
+  std::string comment = element("<comment xml:lang=\"de\">");
+  if (comment.empty()) comment = element("<comment>");
+  return comment;
 }
 
 struct TMediaFilterStore {
@@ -160,9 +201,60 @@ std::string GetSoundFileFilter() {
 
 std::string GetVideoFileFilter() {
   std::vector<std::string> entries;
+  std::string known = ".AVI.WMV.MPG.MPEG";
   for (const TVideoFilterEntry& entry : kVideoFilterTable)
     entries.push_back(Format("%s|%s", {entry.Description, entry.Mask}));
+  for (const TSystemMediaType& type : GetSystemMediaTypes()) {
+    const std::string upper = UpperCase(type.Extension);
+    if (type.MediaType != kMediaTypeVideo || known.find(upper) != std::string::npos) continue;
+    known += upper;
+    entries.push_back(Format("%s (*%s)|*%s", {type.Description, type.Extension, upper}));
+  }
   return Join(entries, "|");
+}
+
+std::vector<TSystemMediaType> ReadSystemMediaTypes(const std::vector<std::string>& dataFolders) {
+  std::map<std::string, TSystemMediaType> byExtension;
+  for (const std::string& folder : dataFolders) {
+    std::ifstream globs(folder + "/mime/globs2");
+    std::map<std::string, TSystemMediaType> found;
+    for (std::string line; std::getline(globs, line);) {
+      // weight:type:pattern[:flags]
+      if (line.empty() || line[0] == '#') continue;
+      const std::vector<std::string> fields = SplitText(line, ':');
+      if (fields.size() < 3) continue;
+      const std::string& type = fields[1];
+      const std::string& pattern = fields[2];
+      int mediaType;
+      if (type.rfind("video/", 0) == 0)
+        mediaType = kMediaTypeVideo;
+      else if (type.rfind("audio/", 0) == 0)
+        mediaType = kMediaTypeSound;
+      else
+        continue;
+      if (pattern.size() < 3 || pattern.compare(0, 2, "*.") != 0 ||
+          pattern.find_first_of("*?[]/\\|; ", 2) != std::string::npos)
+        continue;
+      const std::string extension = LowerCase(pattern.substr(1));
+      if (byExtension.count(extension) || found.count(extension)) continue;
+      std::string description = MimeComment(folder, type);
+      if (description.empty()) description = Format("%s-Format", {UpperCase(extension.substr(1))});
+      found[extension] = {extension, description, mediaType};
+    }
+    byExtension.merge(found);
+  }
+  std::vector<TSystemMediaType> types;
+  for (auto& [extension, type] : byExtension) types.push_back(std::move(type));
+  return types;
+}
+
+const std::vector<TSystemMediaType>& GetSystemMediaTypes() {
+  static const std::vector<TSystemMediaType> types = [] {
+    std::vector<std::string> folders{GetXdgDataHome()};
+    for (std::string& folder : GetXdgDataDirs()) folders.push_back(std::move(folder));
+    return ReadSystemMediaTypes(folders);
+  }();
+  return types;
 }
 
 std::string GetMediaFileFilter() {

@@ -1,8 +1,9 @@
 // Media types by file extension (picture, sound, video) and the open-dialog filters of the three kinds.
 //
 // Pictures are the formats of the picture-format list except the video formats registered there;
-// sounds are the formats of the sound library (SSoundFilter...); videos are the formats of
-// GetVideoFileFilter. Extensions are compared upper-cased and without their dot.
+// sounds are the formats of the sound library (SSoundFilter...) and the sound types of the desktop's
+// shared MIME database; videos are the formats of GetVideoFileFilter, which adds the MIME database's
+// video types to a fixed table. Extensions are compared upper-cased and without their dot.
 //
 //   GetMediaTypeOfFile("urlaub/foto.JPG") == kMediaTypePicture
 //   InitMediaTypesModule();   // at start-up: the media filter is built when the start-up queue runs
@@ -53,8 +54,23 @@ std::vector<std::string> GetPictureExtensions(bool refresh);
 
 // The three sound filter texts joined by "|".
 std::string GetSoundFileFilter();
-// "Video für Windows (*.avi)|*.AVI|Windows Media Video (*.wmv)|*.WMV|MPEG (*.mpg; *.mpeg)|*.MPG; *.MPEG".
+// "Video für Windows (*.avi)|*.AVI|Windows Media Video (*.wmv)|*.WMV|MPEG (*.mpg; *.mpeg)|*.MPG; *.MPEG",
+// then one entry per video type of the MIME database (GetSystemMediaTypes) whose extension is not in
+// the table, "DESCRIPTION (*.ext)|*.EXT".
 std::string GetVideoFileFilter();
+
+// A video or sound type the desktop's shared MIME database knows by a file extension.
+struct TSystemMediaType {
+  std::string Extension;    // with its dot, lower case as the database writes it: ".mp4"
+  std::string Description;  // the type's German comment, else its comment, else "MP4-Format"
+  int MediaType = kMediaTypeUnknown;  // kMediaTypeVideo or kMediaTypeSound
+};
+// The video/* and audio/* types of the MIME databases under DataFolders (each folder's
+// "mime/globs2", the first folder that names an extension wins), by extension, each extension once.
+// Only plain "*.ext" patterns count.
+std::vector<TSystemMediaType> ReadSystemMediaTypes(const std::vector<std::string>& dataFolders);
+// ReadSystemMediaTypes over the user's and the system's data folders (XDG), read once and kept.
+const std::vector<TSystemMediaType>& GetSystemMediaTypes();
 
 // The filter of every media file the dialogs offer: "Alle Bilder", "Alle Videos" and "Alle Sounds und
 // Musik" entries, then every picture, video and sound entry (sorted, merged) and "Alle Dateien".

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "framework/Logging.h"
+#include "platform/sound/SoundDecoder.h"
 
 namespace ost {
 
@@ -34,6 +35,8 @@ Ref<IFMODEx>& Binding() {
 // Asks the backend whether it runs here: a system can be made and released again.
 std::int32_t StartBackend() {
   if (gBackendDisabled.load()) return kSoundErrOutputInit;
+  // The decoding libraries' own messages go to the sound log, never to standard error.
+  SetSoundDecoderLog(&SoundLog);
   TSoundBackendSystem* system = nullptr;
   const std::int32_t result = SoundSystemCreate(&system);
   if (result != kSoundOk) return result;

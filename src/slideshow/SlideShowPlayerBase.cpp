@@ -420,6 +420,9 @@ void TBaseSlideShowPlayer::ComputeShowStartTimes() {
 }
 
 void TBaseSlideShowPlayer::StartPlayback() {
+  // The real-time clock (the music's, when it does not follow the show) starts with the show, not
+  // when its preparation began: the first track is heard from its start.
+  SetRealTime(startPosition_);
   StartClock(startPosition_);
   StartOutput(startPosition_);
   ResumeEvents();
@@ -531,6 +534,9 @@ bool TBaseSlideShowPlayer::ProcessTick(std::int32_t& waitTime) {
         waitTime = RenderFrame();
         renderRequested_ = false;
       } else {
+        // Nothing to draw yet, but the music and the fades keep their clock: its items start and
+        // end on time, not at the next picture's frame.
+        ProcessHighPriorityEvents();
         waitTime = nextFrameDue_ - GetTime();
       }
       result = false;

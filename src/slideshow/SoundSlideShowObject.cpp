@@ -48,17 +48,21 @@ Ref<IStringList> ListOf(const std::string& name) {
   return list;
 }
 
-// The file dialog's pairs of caption and mask, in the order the dialogs list them.
+// The file dialog's pairs of caption and mask, in the order the dialogs list them: the formats the
+// sound backend decodes (libsndfile, FFmpeg's libraries, libopenmpt), and no other.
 struct TSoundFormat {
   const char* Caption;
   const char* Masks;
 };
 constexpr TSoundFormat kSoundFormats[] = {
     {"WAV-Dateien (*.wav)", "*.wav"},
-    {"OGG-Vorbis-Dateien (*.ogg)", "*.ogg"},
+    {"OGG-Vorbis-Dateien (*.ogg;*.oga)", "*.ogg;*.oga"},
+    {"Opus-Dateien (*.opus)", "*.opus"},
+    {"FLAC-Dateien (*.flac)", "*.flac"},
     {"MP3-Dateien (*.mp3)", "*.mp3"},
     {"MP2-Dateien (*.mp2)", "*.mp2"},
     {"AIFF-Dateien (*.aif;*.aiff)", "*.aif;*.aiff"},
+    {"AAC- und MPEG-4-Audio (*.m4a;*.aac)", "*.m4a;*.aac"},
     {"Advanced Streaming Format (*.asf)", "*.asf"},
     {"Windows Media Audio (*.wma;*.wmv)", "*.wma;*.wmv"},
 };

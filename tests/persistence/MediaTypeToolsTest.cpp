@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "framework/AfterInitialization.h"
 #include "persistence/VideoImage.h"
 #include "platform/StringUtils.h"
+#include "support/TempHome.h"
 
 namespace ost {
 namespace {
@@ -47,13 +50,16 @@ TEST_F(MediaTypeToolsTest, MediaTypeOfFile) {
       {"clip.wmv", kMediaTypeSound, "the sound filter lists .wmv, and sounds are tested before videos"},
       {"movie.avi", kMediaTypeVideo, "a video, though registered in the picture-format list"},
       {"film.Mpeg", kMediaTypeVideo, "second mask of the MPEG entry"},
-      {"trailer.mov", kMediaTypeUnknown, "only the video filter's formats count as videos"},
       {"notes.txt", kMediaTypeUnknown, "unknown"},
       {"ohne_endung", kMediaTypeUnknown, "no extension"},
       {"ordner.jpg/datei", kMediaTypeUnknown, "a dot in a folder name is no extension"},
       {"schoner.scr", kMediaTypeUnknown, "not a picture"},
   };
   for (const Case& c : cases) EXPECT_EQ(GetMediaTypeOfFile(c.fileName), c.expected) << c.fileName << ": " << c.why;
+  // The desktop's MIME database adds its video and sound types, where it is installed.
+  // (A type's extension that the sound filter or the picture list has keeps that kind.)
+  for (const TSystemMediaType& type : GetSystemMediaTypes())
+    EXPECT_NE(GetMediaTypeOfFile("x" + type.Extension), kMediaTypeUnknown) << type.Extension;
   EXPECT_EQ(GetMediaTypeOfExtension("jpeg"), kMediaTypePicture);
   EXPECT_EQ(GetMediaTypeOfExtension(""), kMediaTypeUnknown);
 }
@@ -109,8 +115,8 @@ TEST_F(MediaTypeToolsTest, MediaFilterIsBuiltByTheStartUpQueue) {
   const std::vector<std::string> fields = Fields(filter);
   ASSERT_GE(fields.size(), 8u);
   EXPECT_EQ(fields[0].rfind("Alle Bilder (", 0), 0u) << fields[0];
-  EXPECT_EQ(fields[2], "Alle Videos ( *.MPEG, *.AVI, *.MPG, *.WMV)") << "masks as the video table writes them";
-  EXPECT_EQ(fields[3], " *.MPEG;*.AVI;*.MPG;*.WMV");
+  EXPECT_EQ(fields[2].rfind("Alle Videos ( *.MPEG, *.AVI, *.MPG", 0), 0u) << "masks as the video table writes them";
+  EXPECT_EQ(fields[3].rfind(" *.MPEG;*.AVI;*.MPG;*.WMV", 0), 0u) << fields[3];
   EXPECT_EQ(fields[4], "Alle Sounds und Musik (*.aiff, *.asf, *.it, *.mid usw.)");
   EXPECT_EQ(fields[5], "*.aiff;*.asf;*.it;*.mid;*.mod;*.mp2;*.mp3;*.ogg;*.rmi;*.s3m;*.wav;*.wma;*.wmv;*.xm");
   EXPECT_TRUE(filter.ends_with("|Alle Dateien (*.*)|*.*")) << filter;
@@ -123,6 +129,32 @@ TEST_F(MediaTypeToolsTest, MediaFilterIsBuiltByTheStartUpQueue) {
   const std::vector<std::string> mainFields = Fields(main);
   const auto isWmv = [](const std::string& field) { return SameText(field, "*.wmv"); };
   EXPECT_EQ(std::count_if(mainFields.begin(), mainFields.end(), isWmv), 1);
+}
+
+// The MIME database's video and sound types by extension, the first folder's before the later ones';
+// the video filter lists the video types the fixed table does not have.
+TEST(SystemMediaTypesTest, VideoAndSoundTypesComeFromTheMimeDatabase) {
+  test::TTempHome home;
+  const std::string user = home.Temp() + "/user", system = home.Temp() + "/system";
+  for (const std::string& folder : {user + "/mime/video", system + "/mime/video", system + "/mime/audio"})
+    std::filesystem::create_directories(folder);
+  const auto write = [](const std::string& path, const std::string& text) { std::ofstream(path) << text; };
+  write(user + "/mime/globs2", "# comment\n50:video/x-eigen:*.eig\n");
+  write(system + "/mime/globs2",
+        "50:video/mp4:*.mp4\n50:video/mp4:*.m4v\n50:audio/flac:*.flac\n50:image/png:*.png\n"
+        "50:video/x-other:*.eig\n10:video/x-pattern:*.[ab]x\n50:video/x-name:README.video\n"
+        "40:audio/ogg:*.OGG:cs\n");
+  write(system + "/mime/video/mp4.xml",
+        "<mime-type type=\"video/mp4\">\n  <comment>MPEG-4 video</comment>\n"
+        "  <comment xml:lang=\"de\">MPEG-4-Video &amp; mehr</comment>\n</mime-type>\n");
+  write(system + "/mime/audio/flac.xml", "<mime-type type=\"audio/flac\">\n  <comment>FLAC audio</comment>\n</mime-type>\n");
+  const std::vector<TSystemMediaType> types = ReadSystemMediaTypes({user, system, home.Temp() + "/missing"});
+  std::vector<std::string> lines;
+  for (const TSystemMediaType& t : types) lines.push_back(t.Extension + " " + t.Description + " " + std::to_string(t.MediaType));
+  const std::vector<std::string> expected = {
+      ".eig EIG-Format 2", ".flac FLAC audio 1", ".m4v MPEG-4-Video & mehr 2", ".mp4 MPEG-4-Video & mehr 2",
+      ".ogg OGG-Format 1"};
+  EXPECT_EQ(lines, expected);
 }
 
 }  // namespace

@@ -3,41 +3,111 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <vector>
+
+#include "support/TempHome.h"
 
 namespace ost {
 namespace {
 
 TEST(VideoImageTest, RegistersTheVideoFormatsAndRemovesThemAgain) {
   InitVideoImageModule();
-  for (const char* name : {"a.avi", "b.MOV", "c.mpg", "d.mpeg", "e.wmv"})
+  for (const char* name : {"a.avi", "b.MOV", "c.mpg", "d.mpeg", "e.wmv", "f.mp4", "g.mkv", "h.webm"})
     EXPECT_EQ(FindPictureClass(name), TVideoImage::StaticClass()) << name;
   FinalizeVideoImageModule();
-  for (const char* name : {"a.avi", "b.MOV", "c.mpg", "d.mpeg", "e.wmv"}) EXPECT_EQ(FindPictureClass(name), nullptr);
+  for (const char* name : {"a.avi", "b.MOV", "c.mpg", "d.mpeg", "e.wmv", "f.mp4"})
+    EXPECT_EQ(FindPictureClass(name), nullptr);
   EXPECT_NE(FindPictureClass("f.jpg"), nullptr) << "the other formats stay";
 }
 
-// No video player here: loading a video as a picture fails with a message that says so, and leaves no
-// old pixels behind.
-TEST(VideoImageTest, LoadingAStillFailsClearly) {
-  InitVideoImageModule();
-  TPixelBuffer pixels;
-  pixels.Allocate(2, 2);
-  const TGraphicPtr graphic = CreateGraphicByExtension("urlaub.avi");
-  try {
-    graphic->LoadFromFile("/nirgends/urlaub.avi", pixels);
-    ADD_FAILURE() << "a video still was loaded";
-  } catch (const EInvalidGraphic& e) {
-    EXPECT_EQ(e.Message(), "Aus dem Video \"/nirgends/urlaub.avi\" kann kein Standbild genommen werden: "
-                           "Videos können hier nicht abgespielt werden.");
-  }
-  EXPECT_TRUE(pixels.Empty());
+// A target that asks for a size, as the picture objects' targets do.
+class TBoxTarget : public TPixelBuffer {
+ public:
+  TBoxTarget(int width, int height, bool fit) : width_(width), height_(height), fit_(fit) {}
+  int DesiredWidth() const override { return width_; }
+  int DesiredHeight() const override { return height_; }
+  bool FitsInsideDesired() const override { return fit_; }
 
-  pixels.Allocate(2, 2);
+ private:
+  int width_, height_;
+  bool fit_;
+};
+
+class VideoStillTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg missing";
+    clip_ = home_.Temp() + "/clip.mkv";
+    // Two seconds: blue, then yellow; 400 x 200 pixels.
+    const std::string make = "ffmpeg -v error -y -f lavfi -i color=c=blue:s=400x200:d=1:r=10 -f lavfi -i "
+                             "color=c=yellow:s=400x200:d=1:r=10 -filter_complex '[0][1]concat=n=2:v=1:a=0' "
+                             "-c:v ffv1 " + clip_;
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    InitVideoImageModule();
+  }
+  void TearDown() override { FinalizeVideoImageModule(); }
+
+  test::TTempHome home_;
+  std::string clip_;
+};
+
+TEST_F(VideoStillTest, TheFirstFrameAtTheAskedSize) {
+  struct Case {
+    int width, height;
+    bool fit;
+    int expectedWidth, expectedHeight;
+  } cases[] = {
+      {0, 0, false, 400, 200},     // as stored
+      {100, 100, true, 100, 50},   // inside the box
+      {100, 100, false, 200, 100}, // covering the box
+      {800, 800, true, 400, 200},  // never scaled up
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    TBoxTarget target(c.width, c.height, c.fit);
+    CreateGraphicByExtension(clip_)->LoadFromFile(clip_, target);
+    ASSERT_EQ(target.Width(), c.expectedWidth);
+    ASSERT_EQ(target.Height(), c.expectedHeight);
+    const TColor32 centre = target.Pixel(target.Width() / 2, target.Height() / 2);
+    EXPECT_LT(RedComponent(centre), 30);
+    EXPECT_LT(GreenComponent(centre), 30);
+    EXPECT_GT(BlueComponent(centre), 220);
+    EXPECT_EQ(AlphaComponent(centre), 0xFF);
+  }
+  // The same from bytes, as a package entry comes.
+  std::ifstream in(clip_, std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  TPixelBuffer pixels;
+  LoadGraphicByExtension(TPictureSource::FromBytes(bytes), "clip.mkv", pixels);
+  EXPECT_EQ(pixels.Width(), 400);
+}
+
+// Files that give no still: missing, no video at all, cut before the first picture. Each fails with
+// the file's name and leaves no old pixels behind.
+TEST_F(VideoStillTest, AFileWithoutAStillFailsNamingIt) {
+  const std::string cut = home_.Temp() + "/cut.avi";
+  const std::string text = home_.Temp() + "/text.mp4";
+  ASSERT_EQ(std::system(("head -c 300 " + clip_ + " > " + cut + " && echo kein Video > " + text).c_str()), 0);
+  for (const std::string& file : {home_.Temp() + "/nirgends.avi", cut, text}) {
+    SCOPED_TRACE(file);
+    TPixelBuffer pixels;
+    pixels.Allocate(2, 2);
+    try {
+      CreateGraphicByExtension(file)->LoadFromFile(file, pixels);
+      ADD_FAILURE() << "a still was loaded";
+    } catch (const EInvalidGraphic& e) {
+      EXPECT_EQ(e.Message().rfind("Aus dem Video \"" + file + "\" kann kein Standbild genommen werden: ", 0), 0u)
+          << e.Message();
+    }
+    EXPECT_TRUE(pixels.Empty());
+  }
+  TPixelBuffer pixels;
   const std::vector<std::uint8_t> bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'V', 'I', ' '};
   EXPECT_THROW(LoadGraphicByExtension(TPictureSource::FromBytes(bytes), "clip.wmv", pixels), EInvalidGraphic);
   EXPECT_TRUE(pixels.Empty());
-  FinalizeVideoImageModule();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,7 @@
 #include "slideshow/VisibleSlideShowObject.h"
 #include "support/SoundFixtures.h"
 #include "support/TempHome.h"
+#include "support/TrackerModule.h"
 
 namespace ost {
 namespace {
@@ -970,6 +972,18 @@ class BackgroundMusicTest : public SlideShowPlayerTest {
     Ref<ISoundListLock> lock = system_->LockSoundLists();
     return lock->GetMusicList()->GetVolume();
   }
+  // Plays Show headless up to UntilMs, one frame per mix buffer of System (a wave-writer system).
+  static void PlayIntoWaveWriter(const Ref<TSoundSystem>& system, TSlideShow* show, double untilMs) {
+    THeadlessSlideShowPlayer player;
+    player.SoundSystem = Ref<ISoundSystem>(static_cast<ISoundSystem*>(system.get()));
+    player.Start(show);
+    for (double clock = 0; clock < untilMs; clock += system->GetMixBufferTime()) {
+      player.RenderAt(static_cast<std::int32_t>(clock));
+      system->Update();
+    }
+    player.Stop();
+    player.SoundSystem = nullptr;
+  }
 
   test::TTempHome home_;
   Ref<TSoundSystem> system_;
@@ -1120,15 +1134,7 @@ TEST_F(BackgroundMusicTest, TheWrittenMusicRisesAndFallsInItsRoundsAndFadesOutAt
     item->FadeIn = 500;
     item->FadeOut = 500;
     item->GapAfter = 500;
-    THeadlessSlideShowPlayer player;
-    player.SoundSystem = Ref<ISoundSystem>(static_cast<ISoundSystem*>(system.get()));
-    player.Start(show.get());
-    for (double clock = 0; clock < 7600; clock += system->GetMixBufferTime()) {
-      player.RenderAt(static_cast<std::int32_t>(clock));
-      system->Update();
-    }
-    player.Stop();
-    player.SoundSystem = nullptr;
+    PlayIntoWaveWriter(system, show.get(), 7600);
   }
   const test::TWavData wav = test::ReadWav(out);
   const double full = 0.5 / std::sqrt(2.0);
@@ -1159,6 +1165,40 @@ TEST_F(BackgroundMusicTest, TheWrittenMusicRisesAndFallsInItsRoundsAndFadesOutAt
   };
   for (const TSpan& span : spans)
     EXPECT_NEAR(level(span.from, span.to), span.expected, span.tolerance) << span.what << " " << span.from;
+}
+
+// A WMA file (made with ffmpeg) and a tracker module as background music, written through the wave
+// writer: the WMA's 2 s sine (peak 1/8), the gap of 1000 ms, then the module's note, which is cut
+// after 16 of its 64 rows (1.92 s). The module starts a few milliseconds into its first row, where
+// its note must already sound.
+TEST_F(BackgroundMusicTest, AWmaAndATrackerModulePlayAsMusic) {
+  if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg missing";
+  const std::filesystem::path root(home_.Root());
+  const std::string wma = (root / "sine.wma").string();
+  ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i sine=f=440:d=2:r=44100 -c:a wmav2 " + wma).c_str()), 0);
+  const std::string mod = (root / "note.mod").string();
+  test::WriteTrackerModule(mod, 16);
+  const std::string out = (root / "mix.wav").string();
+  {
+    Ref<TSoundSystem> system = Make<TSoundSystem>(std::string(), false);
+    system->SoundProperties()->WaveWriterFile = out;
+    system->Initialize(false, 5, 48000, 0, 0, 0, 1, 0, 0);
+    ASSERT_TRUE(system->IsInitialized());
+    TOwned<TSlideShow> show = NewShow();
+    AddPainter(show->Items(), 7000, kRed);
+    TMusicProperties* music = show->MusicProperties();
+    music->Loop = false;
+    music->EndFadeOut = 0;
+    music->PlayList()->Add(wma)->GapAfter = 1000;
+    music->PlayList()->Add(mod);
+    PlayIntoWaveWriter(system, show.get(), 6500);
+  }
+  const test::TWavData wav = test::ReadWav(out);
+  const auto rms = [&](int fromMs, int toMs) { return test::Rms(wav, 0, fromMs * 48, toMs * 48); };
+  EXPECT_GT(rms(100, 1900), 0.05) << "the WMA plays first";
+  EXPECT_LT(rms(2150, 2850), 0.01) << "the gap";
+  EXPECT_GT(rms(3150, 4700), 0.05) << "the module's note";
+  EXPECT_LT(rms(5200, 6400), 0.01) << "the module's rows after the cut";
 }
 
 }  // namespace

@@ -17,10 +17,6 @@ namespace fs = std::filesystem;
 using test::RunTool;
 using test::TToolRun;
 
-bool Have(const char* program) {
-  return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 std::string Trim(std::string s) {
   while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
   return s;
@@ -29,7 +25,8 @@ std::string Trim(std::string s) {
 class SoundToolTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (!Have("sox") || !Have("soxi") || !Have("flac") || !Have("lame")) GTEST_SKIP() << "sox, flac or lame missing";
+    for (const char* program : {"sox", "soxi", "flac", "lame"})
+      if (!test::HaveProgram(program)) GTEST_SKIP() << program << " missing";
     dir = home.Temp() + "/sounds";
     fs::create_directories(dir);
     const char* make =

@@ -7,3 +7,8 @@ endif()
 # tests open the frames on the toolkit's offscreen screen.
 find_package(Qt6 REQUIRED COMPONENTS Gui Widgets Test)
 target_link_libraries(${name} PRIVATE Qt6::Gui Qt6::Widgets Qt6::Test)
+# The video still's tests convert a clip with the picture tool.
+if(TARGET imgtool OR EXISTS ${PROJECT_SOURCE_DIR}/tools/imgtool.cpp)
+  add_dependencies(${name} imgtool)
+  target_compile_definitions(${name} PRIVATE OST_IMGTOOL="$<TARGET_FILE:imgtool>")
+endif()

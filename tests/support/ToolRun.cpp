@@ -24,6 +24,10 @@ std::string ReadAndRemove(const fs::path& path) {
 
 }  // namespace
 
+bool HaveProgram(const std::string& program) {
+  return std::system(("command -v '" + program + "' >/dev/null 2>&1").c_str()) == 0;
+}
+
 TToolRun RunTool(const fs::path& folder, const std::string& command, int limitSeconds) {
   // The captured output goes to the test program's temporary folder, outside the folder looked at.
   static std::atomic<int> runs{0};

@@ -19,6 +19,9 @@ struct TToolRun {
 // tool that blocks fails its test instead of hanging the suite.
 TToolRun RunTool(const std::filesystem::path& folder, const std::string& command, int limitSeconds = 60);
 
+// Whether the shell finds Program on the path.
+bool HaveProgram(const std::string& program);
+
 // Every entry of Folder (not below it) by name: its kind and, for a link, its target; for a file, its
 // permission bits and its bytes.
 std::map<std::string, std::string> SnapshotFolder(const std::filesystem::path& folder);

@@ -2,7 +2,6 @@
 
 #include <SDL2/SDL.h>
 #include <fcntl.h>
-#include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/sound/SoundDecoder.h"
 #include "platform/sound/SoundTagReader.h"
 
 namespace ost {
@@ -56,7 +56,7 @@ struct TSoundBackendSound {
   std::int32_t Rate = 0;
   std::int64_t Frames = -1;  // -1: unknown
   std::vector<float> Data;   // decoded frames of a sample
-  SNDFILE* File = nullptr;   // the open file of a stream
+  std::unique_ptr<TSoundDecoder> File;  // the open file of a stream
   bool TagsRead = false;
   std::vector<TSoundBackendTag> Tags;
   TSoundBackendChannel* StreamChannel = nullptr;  // the one channel a stream plays on
@@ -242,7 +242,7 @@ float GroupGain(const TSoundBackendChannelGroup* group, bool& paused) {
 // Reads up to `frames` source frames of the channel's sound at its own rate.
 std::int64_t ReadSource(TSoundBackendChannel& c, float* out, std::int64_t frames) {
   TSoundBackendSound& snd = *c.Sound;
-  if (snd.File) return sf_readf_float(snd.File, out, frames);
+  if (snd.File) return snd.File->Read(out, frames);
   const std::int64_t total = static_cast<std::int64_t>(snd.Data.size()) / snd.Channels;
   const std::int64_t n = std::clamp<std::int64_t>(total - c.ReadFrame, 0, frames);
   std::copy_n(snd.Data.data() + c.ReadFrame * snd.Channels, n * snd.Channels, out);
@@ -369,36 +369,34 @@ std::int32_t OpenSound(TSoundBackendSound& snd) {
   std::int32_t result = kSoundOk;
   int fd = OpenRegularFile(snd.FileName, result);
   if (fd < 0) return result;
-  SF_INFO info{};
-  SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
-  if (!file) return kSoundErrFormat;
-  if (info.channels < 1 || info.channels > 64 || info.samplerate < 1 || info.samplerate > 1000000) {
-    sf_close(file);
-    return kSoundErrFormat;
-  }
-  snd.Channels = info.channels;
-  snd.Rate = info.samplerate;
-  snd.Frames = info.frames >= 0 && info.frames != SF_COUNT_MAX ? info.frames : -1;
+  std::unique_ptr<TSoundDecoder> decoder = OpenSoundDecoder(fd);
+  if (!decoder) return kSoundErrFormat;
+  snd.Channels = decoder->Channels();
+  snd.Rate = decoder->Rate();
+  snd.Frames = decoder->Frames();
   const bool stream = (snd.Mode & kSoundModeStream) != 0 || (snd.Mode & kSoundModeOpenOnly) != 0;
   if (stream) {
-    snd.File = file;
+    snd.File = std::move(decoder);
     return kSoundOk;
   }
-  if (snd.Frames < 0 || snd.Frames * snd.Channels > kMaxSampleValues) {
-    sf_close(file);
-    return kSoundErrFormat;
+  if (snd.Frames > 0 && snd.Frames * snd.Channels > kMaxSampleValues) return kSoundErrFormat;
+  // Decoded whole; the frames decoded are the sample's length, whatever the header said.
+  constexpr std::int64_t kChunk = 16384;
+  std::int64_t frames = 0;
+  for (;;) {
+    if ((frames + kChunk) * snd.Channels > kMaxSampleValues) return kSoundErrFormat;
+    snd.Data.resize(static_cast<std::size_t>((frames + kChunk) * snd.Channels));
+    const std::int64_t got = decoder->Read(snd.Data.data() + frames * snd.Channels, kChunk);
+    frames += got;
+    if (got < kChunk) break;
   }
-  snd.Data.resize(static_cast<std::size_t>(snd.Frames * snd.Channels));
-  const sf_count_t got = sf_readf_float(file, snd.Data.data(), snd.Frames);
-  sf_close(file);
-  snd.Data.resize(static_cast<std::size_t>(std::max<sf_count_t>(got, 0) * snd.Channels));
-  snd.Frames = std::max<sf_count_t>(got, 0);
+  snd.Data.resize(static_cast<std::size_t>(frames * snd.Channels));
+  snd.Frames = frames;
   return kSoundOk;
 }
 
 void FreeSound(TSoundBackendSound& snd) {
-  if (snd.File) sf_close(snd.File);
-  snd.File = nullptr;
+  snd.File.reset();
 }
 
 void EraseChannel(TSoundBackendSystem& s, TSoundBackendChannel* c) {
@@ -751,7 +749,7 @@ std::int32_t SoundSystemPlaySound(TSoundBackendSystem* system, std::int32_t chan
   // A stream has one read position, so it plays on one channel at a time: the old one stops.
   if (sound->File) {
     if (sound->StreamChannel) EraseChannel(s, sound->StreamChannel);
-    if (sf_seek(sound->File, 0, SEEK_SET) < 0 && sound->Frames != 0) return kSoundErrFileBad;
+    if (!sound->File->Seek(0) && sound->Frames != 0) return kSoundErrFileBad;
   }
   std::erase_if(s.Channels, [](const auto& c) {
     if (c->Sound) return false;
@@ -911,7 +909,7 @@ std::int32_t ChannelSetPosition(TSoundBackendChannel* channel, std::uint32_t pos
     return kSoundErrInvalidParam;
   if (snd.Frames >= 0 && frame > snd.Frames) return kSoundErrInvalidParam;
   if (snd.File) {
-    if (sf_seek(snd.File, frame, SEEK_SET) < 0) return kSoundErrFileBad;
+    if (!snd.File->Seek(frame)) return kSoundErrFileBad;
   } else {
     c.ReadFrame = frame;
   }

@@ -44,7 +44,7 @@ void AddId3v2(std::vector<TSoundBackendTag>& tags, const TagLib::ID3v2::Tag* tag
 }
 
 // ID3v1 has fixed fields: their names as readers of that format show them, the track only when set
-// (ID3v1.1) and the genre as its number.
+// (ID3v1.1) and the genre as its number. Only a file whose last 128 bytes begin with "TAG" has them.
 void AddId3v1(std::vector<TSoundBackendTag>& tags, const TagLib::ID3v1::Tag* tag) {
   if (!tag) return;
   tags.push_back({"ID3v1", "Title", Utf8(tag->title())});
@@ -71,12 +71,12 @@ std::vector<TSoundBackendTag> ReadSoundFileTags(int fd) {
   if (!file || !file->isValid()) return tags;
   if (auto* mp3 = dynamic_cast<TagLib::MPEG::File*>(file)) {
     AddId3v2(tags, mp3->ID3v2Tag(false));
-    AddId3v1(tags, mp3->ID3v1Tag(false));
+    if (mp3->hasID3v1Tag()) AddId3v1(tags, mp3->ID3v1Tag(false));
     AddProperties(tags, "APE", mp3->APETag(false));
   } else if (auto* flac = dynamic_cast<TagLib::FLAC::File*>(file)) {
     AddProperties(tags, "Vorbis", flac->xiphComment(false));
     AddId3v2(tags, flac->ID3v2Tag(false));
-    AddId3v1(tags, flac->ID3v1Tag(false));
+    if (flac->hasID3v1Tag()) AddId3v1(tags, flac->ID3v1Tag(false));
   } else if (auto* vorbis = dynamic_cast<TagLib::Ogg::Vorbis::File*>(file)) {
     AddProperties(tags, "Vorbis", vorbis->tag());
   } else if (auto* opus = dynamic_cast<TagLib::Ogg::Opus::File*>(file)) {

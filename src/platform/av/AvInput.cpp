@@ -1,0 +1,114 @@
+#include "platform/av/AvInput.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/log.h>
+}
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <mutex>
+
+namespace ost {
+
+namespace {
+
+constexpr int kIoBufferSize = 1 << 16;
+
+std::atomic<TAvLogSink> gSink{nullptr};
+
+void AvLog(void* avcl, int level, const char* format, va_list args) {
+  if (level > AV_LOG_WARNING) return;
+  TAvLogSink sink = gSink.load();
+  if (!sink) return;
+  char line[1024];
+  int prefix = 1;
+  av_log_format_line2(avcl, level, format, args, line, sizeof line, &prefix);
+  sink(line);
+}
+
+// Installed once, before the first call into the libraries.
+void RouteLog() {
+  static std::once_flag once;
+  std::call_once(once, [] { av_log_set_callback(AvLog); });
+}
+
+// Nested inputs (playlists, references to other files) are never opened.
+int RefuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR(EPERM); }
+
+}  // namespace
+
+struct TAvInput::TIo {
+  int Fd = -1;
+  std::int64_t Size = 0;
+  std::int64_t Offset = 0;
+  AVIOContext* Context = nullptr;
+
+  static int Read(void* opaque, std::uint8_t* buffer, int size) {
+    auto* io = static_cast<TIo*>(opaque);
+    for (;;) {
+      const ssize_t n = ::pread(io->Fd, buffer, static_cast<std::size_t>(size), io->Offset);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return AVERROR(EIO);
+      if (n == 0) return AVERROR_EOF;
+      io->Offset += n;
+      return static_cast<int>(n);
+    }
+  }
+  static std::int64_t Seek(void* opaque, std::int64_t offset, int whence) {
+    auto* io = static_cast<TIo*>(opaque);
+    whence &= ~AVSEEK_FORCE;
+    if (whence == AVSEEK_SIZE) return io->Size;
+    const std::int64_t base = whence == SEEK_CUR ? io->Offset : whence == SEEK_END ? io->Size : 0;
+    if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) return AVERROR(EINVAL);
+    if (offset < -base) return AVERROR(EINVAL);
+    io->Offset = base + offset;
+    return io->Offset;
+  }
+};
+
+void SetAvLogSink(TAvLogSink sink) {
+  RouteLog();
+  gSink.store(sink);
+}
+
+TAvInput::~TAvInput() {
+  avformat_close_input(&context_);
+  if (io_ && io_->Context) {
+    av_freep(&io_->Context->buffer);
+    avio_context_free(&io_->Context);
+  }
+}
+
+std::unique_ptr<TAvInput> TAvInput::Open(int fd) {
+  RouteLog();
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  std::unique_ptr<TAvInput> input(new TAvInput);
+  input->io_ = std::make_unique<TIo>();
+  TIo& io = *input->io_;
+  io.Fd = fd;
+  io.Size = st.st_size;
+  auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferSize));
+  if (!buffer) return nullptr;
+  io.Context = avio_alloc_context(buffer, kIoBufferSize, 0, &io, &TIo::Read, nullptr, &TIo::Seek);
+  if (!io.Context) {
+    av_free(buffer);
+    return nullptr;
+  }
+  AVFormatContext* context = avformat_alloc_context();
+  if (!context) return nullptr;
+  context->pb = io.Context;
+  context->flags |= AVFMT_FLAG_CUSTOM_IO;
+  context->io_open = RefuseNestedOpen;
+  // On failure the library frees the context it was given.
+  if (avformat_open_input(&context, nullptr, nullptr, nullptr) < 0) return nullptr;
+  input->context_ = context;
+  if (avformat_find_stream_info(context, nullptr) < 0) return nullptr;
+  return input;
+}
+
+}  // namespace ost

@@ -1,0 +1,171 @@
+#include "platform/sound/SoundDecoder.h"
+
+#include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+
+namespace ost {
+
+namespace {
+
+std::atomic<TSoundDecoderLogSink> gLogSink{nullptr};
+
+// The decoder of another backend with the file it reads: the file is closed after the decoder.
+class TFileDecoder final : public TSoundDecoder {
+ public:
+  TFileDecoder(int fd, std::unique_ptr<TSoundDecoder> inner) : fd_(fd), inner_(std::move(inner)) {
+    channels_ = inner_->Channels();
+    rate_ = inner_->Rate();
+    frames_ = inner_->Frames();
+  }
+  ~TFileDecoder() override {
+    inner_.reset();
+    ::close(fd_);
+  }
+  const char* Backend() const override { return inner_->Backend(); }
+  std::int64_t Read(float* out, std::int64_t frames) override { return inner_->Read(out, frames); }
+  bool Seek(std::int64_t frame) override { return inner_->Seek(frame); }
+
+ private:
+  int fd_;
+  std::unique_ptr<TSoundDecoder> inner_;
+};
+
+// The file as libsndfile's virtual I/O sees it: read with pread from its own offset.
+struct TSndfileIo {
+  int Fd = -1;
+  sf_count_t Size = 0;
+  sf_count_t Offset = 0;
+};
+
+sf_count_t SfLength(void* user) { return static_cast<TSndfileIo*>(user)->Size; }
+
+sf_count_t SfSeek(sf_count_t offset, int whence, void* user) {
+  auto* io = static_cast<TSndfileIo*>(user);
+  sf_count_t base = whence == SEEK_CUR ? io->Offset : whence == SEEK_END ? io->Size : 0;
+  if (offset < -base) return -1;
+  io->Offset = base + offset;
+  return io->Offset;
+}
+
+sf_count_t SfRead(void* ptr, sf_count_t count, void* user) {
+  auto* io = static_cast<TSndfileIo*>(user);
+  sf_count_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(io->Fd, static_cast<char*>(ptr) + done, static_cast<std::size_t>(count - done),
+                              io->Offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += n;
+    io->Offset += n;
+  }
+  return done;
+}
+
+sf_count_t SfWrite(const void*, sf_count_t, void*) { return 0; }
+
+sf_count_t SfTell(void* user) { return static_cast<TSndfileIo*>(user)->Offset; }
+
+class TSndfileDecoder final : public TSoundDecoder {
+ public:
+  TSndfileDecoder(std::unique_ptr<TSndfileIo> io, SNDFILE* file, const SF_INFO& info)
+      : io_(std::move(io)), file_(file) {
+    channels_ = info.channels;
+    rate_ = info.samplerate;
+    frames_ = info.frames >= 0 && info.frames != SF_COUNT_MAX ? info.frames : -1;
+  }
+  ~TSndfileDecoder() override { sf_close(file_); }
+  const char* Backend() const override { return "sndfile"; }
+  std::int64_t Read(float* out, std::int64_t frames) override {
+    const sf_count_t n = sf_readf_float(file_, out, frames);
+    if (n < frames && sf_error(file_) != SF_ERR_NO_ERROR) SoundDecoderLog(std::string("sndfile: ") + sf_strerror(file_));
+    return n < 0 ? 0 : n;
+  }
+  bool Seek(std::int64_t frame) override { return sf_seek(file_, frame, SEEK_SET) >= 0 || (frame == 0 && frames_ == 0); }
+
+ private:
+  std::unique_ptr<TSndfileIo> io_;
+  SNDFILE* file_;
+};
+
+// MPEG audio: an ID3v2 header or an MPEG frame sync at the start of the file.
+bool LooksLikeMpegAudio(int fd) {
+  unsigned char head[4] = {};
+  if (::pread(fd, head, sizeof head, 0) != static_cast<ssize_t>(sizeof head)) return false;
+  if (head[0] == 'I' && head[1] == 'D' && head[2] == '3') return true;
+  return head[0] == 0xFF && (head[1] & 0xE0) == 0xE0 && (head[1] & 0x06) != 0;
+}
+
+// Whether the chunks of a RIFF WAV or an AIFF file lie within the file, up to the sample data (which
+// a cut file may not hold whole). libsndfile can loop forever over a chunk whose size runs past the
+// end of the file; such a file goes to the next backend, which reads what it holds. Other files
+// answer True.
+bool ChunksFitTheFile(int fd, std::int64_t size) {
+  unsigned char head[12] = {};
+  if (::pread(fd, head, sizeof head, 0) != static_cast<ssize_t>(sizeof head)) return true;
+  const bool riff = std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0;
+  const bool rifx = std::memcmp(head, "RIFX", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0;
+  const bool aiff = std::memcmp(head, "FORM", 4) == 0 && (std::memcmp(head + 8, "AIFF", 4) == 0 ||
+                                                          std::memcmp(head + 8, "AIFC", 4) == 0);
+  if (std::memcmp(head, "RF64", 4) == 0) return false;  // sizes in a ds64 chunk: left to the next backend
+  if (!riff && !rifx && !aiff) return true;
+  const char* data = aiff ? "SSND" : "data";
+  std::int64_t at = 12;
+  for (int chunks = 0; at + 8 <= size; ++chunks) {
+    unsigned char chunk[8];
+    if (chunks > 4096 || ::pread(fd, chunk, sizeof chunk, at) != static_cast<ssize_t>(sizeof chunk)) return false;
+    if (std::memcmp(chunk, data, 4) == 0) return true;
+    const std::uint32_t length =
+        riff ? (chunk[4] | chunk[5] << 8 | chunk[6] << 16 | static_cast<std::uint32_t>(chunk[7]) << 24)
+             : (static_cast<std::uint32_t>(chunk[4]) << 24 | chunk[5] << 16 | chunk[6] << 8 | chunk[7]);
+    at += 8 + std::int64_t{length} + (length & 1);
+    if (at > size) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void SetSoundDecoderLog(TSoundDecoderLogSink sink) { gLogSink.store(sink); }
+
+void SoundDecoderLog(std::string_view line) {
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  if (line.empty()) return;
+  if (TSoundDecoderLogSink sink = gLogSink.load()) sink(line);
+}
+
+std::unique_ptr<TSoundDecoder> OpenSndfileDecoder(int fd) {
+  if (LooksLikeMpegAudio(fd)) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !ChunksFitTheFile(fd, st.st_size)) return nullptr;
+  auto io = std::make_unique<TSndfileIo>();
+  io->Fd = fd;
+  io->Size = st.st_size;
+  SF_VIRTUAL_IO callbacks{SfLength, SfSeek, SfRead, SfWrite, SfTell};
+  SF_INFO info{};
+  SNDFILE* file = sf_open_virtual(&callbacks, SFM_READ, &info, io.get());
+  if (!file) return nullptr;
+  if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG || info.channels < 1 || info.channels > 64 ||
+      info.samplerate < 1 || info.samplerate > 1000000) {
+    sf_close(file);
+    return nullptr;
+  }
+  return std::make_unique<TSndfileDecoder>(std::move(io), file, info);
+}
+
+std::unique_ptr<TSoundDecoder> OpenSoundDecoder(int fd) {
+  std::unique_ptr<TSoundDecoder> decoder = OpenSndfileDecoder(fd);
+  if (!decoder) decoder = OpenModuleDecoder(fd);
+  if (!decoder) decoder = OpenAvDecoder(fd);
+  if (!decoder) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<TFileDecoder>(fd, std::move(decoder));
+}
+
+}  // namespace ost

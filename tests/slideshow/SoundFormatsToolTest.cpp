@@ -1,0 +1,128 @@
+// Runs "qvstool sound" over files of every kind the sound system decodes, made at test time with
+// ffmpeg (and a tracker module written from its layout), and compares the lengths with what ffprobe
+// reads and what ffmpeg decodes. The decoders' own messages must not reach standard error.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "support/TempHome.h"
+#include "support/ToolRun.h"
+#include "support/TrackerModule.h"
+
+namespace ost {
+namespace {
+
+namespace fs = std::filesystem;
+using test::RunTool;
+using test::TToolRun;
+
+class SoundFormatsToolTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!test::HaveProgram("ffmpeg") || !test::HaveProgram("ffprobe")) GTEST_SKIP() << "ffmpeg missing";
+    dir = home.Temp() + "/formats";
+    fs::create_directories(dir);
+    const std::string f = "ffmpeg -v error -nostdin -y -f lavfi";
+    const std::string make =
+        f + " -i sine=f=440:d=1.5:r=44100 -ac 2 -c:a pcm_s16le a.wav && " +
+        f + " -i sine=f=440:d=2.25:r=48000 -c:a flac a.flac && " +
+        f + " -i sine=f=440:d=1.75:r=44100 -c:a libvorbis a.ogg && " +
+        f + " -i sine=f=440:d=2.5:r=48000 -c:a libopus a.opus && " +
+        f + " -i sine=f=440:d=3:r=44100 -ac 2 -c:a libmp3lame -b:a 128k a.mp3 && " +
+        f + " -i sine=f=440:d=2:r=44100 -ac 2 -c:a wmav2 a.wma && " +
+        f + " -i sine=f=440:d=2:r=44100 -c:a aac a.m4a && " +
+        f + " -i sine=f=440:d=1.5:r=48000 -c:a mp2 a.mp2 && " +
+        f + " -i sine=f=440:d=1.25:r=44100 -c:a pcm_s16be a.aiff && " +
+        f + " -i sine=f=440:d=2:r=44100 -c:a aac a.aac && " +
+        f + " -i sine=f=440:d=1:r=44100 -c:a wmav2 a.asf && " +
+        f + " -i sine=f=440:d=1:r=44100 -c:a wmav2 a.wmv && " +
+        f + " -i sine=f=440:d=30:r=44100 -ac 2 -c:a libmp3lame -b:a 128k long.mp3 && "
+        "head -c 20000 long.mp3 > cut.mp3 && "
+        "cp a.wma 'noextension' && "
+        "head -c 3000 a.m4a > cut.m4a";
+    const TToolRun run = RunTool(dir, make);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    test::WriteTrackerModule(dir + "/a.mod");
+  }
+
+  std::map<std::string, std::string> Fields(const std::string& line) {
+    std::map<std::string, std::string> fields;
+    std::istringstream in(line);
+    std::string file, key, value;
+    in >> file;
+    while (in >> key >> value && key != "tags") fields[key] = value;
+    return fields;
+  }
+  double ProbedMs(const std::string& file) {
+    return 1000 * std::stod(RunTool(dir, "ffprobe -v error -show_entries format=duration -of csv=p=0 " + file).Out);
+  }
+  // What ffmpeg decodes of the file, in ms: its samples at one channel and the file's rate.
+  double DecodedMs(const std::string& file, int rate) {
+    const TToolRun run = RunTool(dir, "ffmpeg -v error -nostdin -y -i " + file + " -ac 1 -ar " + std::to_string(rate) +
+                                          " -f s16le " + file + ".raw");
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    return static_cast<double>(fs::file_size(dir + "/" + file + ".raw")) / 2 * 1000 / rate;
+  }
+
+  test::TTempHome home;
+  std::string dir;
+};
+
+TEST_F(SoundFormatsToolTest, EveryFormatOpensWithTheLengthFfprobeReads) {
+  // One file of every extension the sound objects' file filter offers (but the tracker formats other
+  // than MOD, which need a tracker to write), and one without an extension.
+  const char* files[] = {"a.wav", "a.flac", "a.ogg", "a.opus", "a.mp3", "a.wma", "a.m4a", "a.mp2",
+                         "a.aiff", "a.aac", "a.asf", "a.wmv", "a.mod", "noextension"};
+  std::string args;
+  for (const char* f : files) args += std::string(" ") + f;
+  const TToolRun run = RunTool(dir, std::string(OST_QVSTOOL) + " sound" + args);
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Err, "") << "nothing of the decoders reaches standard error";
+  std::istringstream out(run.Out);
+  for (const char* file : files) {
+    SCOPED_TRACE(file);
+    std::string line;
+    ASSERT_TRUE(std::getline(out, line));
+    ASSERT_EQ(line.rfind(std::string(file) + " ", 0), 0u) << line;
+    const auto fields = Fields(line);
+    // A raw AAC stream has no length in it (ffprobe estimates one from the bit rate): what decodes.
+    const std::string name = file;
+    const double expected = name == "a.mod"   ? test::kTrackerModuleSeconds * 1000
+                            : name == "a.aac" ? DecodedMs(file, 44100)
+                                              : ProbedMs(file);
+    EXPECT_NEAR(std::stod(fields.at("length")), expected, 50) << line;
+  }
+}
+
+// A 30 s MP3 cut to 20,000 bytes: its header still promises 30 s, but only about 1.25 s decode.
+TEST_F(SoundFormatsToolTest, ACutFileHasTheLengthThatDecodes) {
+  const TToolRun run = RunTool(dir, std::string(OST_QVSTOOL) + " sound cut.mp3");
+  EXPECT_EQ(run.Err, "");
+  const std::string line = run.Out.substr(0, run.Out.find('\n'));
+  ASSERT_EQ(line.rfind("cut.mp3 ", 0), 0u) << run.Out;
+  const double decoded = DecodedMs("cut.mp3", 44100);
+  ASSERT_LT(decoded, 2000) << "ffmpeg decodes only the start";
+  EXPECT_NEAR(std::stod(Fields(line).at("length")), decoded, 150) << line;
+}
+
+// A file no decoder reads (a broken WAV header, a WMA cut within its header or without it, an M4A
+// whose index is cut away) ends the run with one line naming the file; an MP3 without an ID3v1 block
+// lists no ID3v1 tags.
+TEST_F(SoundFormatsToolTest, DamagedFilesFailWithTheirNameAndTagsAreOnlyThoseThere) {
+  RunTool(dir, "head -c 400 a.wma > cut.wma && head -c 6000 a.wma | tail -c 5000 > headless.wma && printf 'RIFF\\x10\\0\\0\\0WAVEfmt ' > broken.wav");
+  for (const char* file : {"broken.wav", "cut.wma", "headless.wma", "cut.m4a"}) {
+    SCOPED_TRACE(file);
+    const TToolRun run = RunTool(dir, std::string(OST_QVSTOOL) + " sound " + file);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, std::string("qvstool: ") + file + ": no sound file this program can read\n");
+  }
+  const TToolRun run = RunTool(dir, std::string(OST_QVSTOOL) + " sound a.mp3");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out.find("ID3v1:"), std::string::npos) << run.Out;
+}
+
+}  // namespace
+}  // namespace ost

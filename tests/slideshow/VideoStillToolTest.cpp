@@ -1,0 +1,83 @@
+// Video stills as the tools reach them: a clip of three coloured seconds made with ffmpeg converts to
+// a picture of its first colour, and a picture list holding the clip renders that colour.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/Color32.h"
+#include "platform/codecs/PictureFormats.h"
+#include "support/TempHome.h"
+#include "support/ToolRun.h"
+
+namespace ost {
+namespace {
+
+namespace fs = std::filesystem;
+using test::RunTool;
+using test::TToolRun;
+
+class VideoStillToolTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg missing";
+    dir = home.Temp() + "/video";
+    fs::create_directories(dir);
+    const TToolRun run = RunTool(
+        dir,
+        "ffmpeg -v error -y -f lavfi -i color=c=red:s=320x240:d=1:r=25 -f lavfi -i color=c=lime:s=320x240:d=1:r=25 "
+        "-f lavfi -i color=c=blue:s=320x240:d=1:r=25 -filter_complex '[0][1][2]concat=n=3:v=1:a=0' "
+        "-c:v mpeg4 -q:v 2 -pix_fmt yuv420p clip.mp4 && head -c 2000 clip.mp4 > cut.mp4");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+  }
+  TPixelBuffer LoadPng(const std::string& name) {
+    TPixelBuffer pixels;
+    CreateGraphicByExtension(name)->LoadFromFile(dir + "/" + name, pixels);
+    return pixels;
+  }
+  static void ExpectRed(TColor32 c) {
+    EXPECT_GT(RedComponent(c), 200) << std::hex << c;
+    EXPECT_LT(GreenComponent(c), 50) << std::hex << c;
+    EXPECT_LT(BlueComponent(c), 50) << std::hex << c;
+  }
+
+  test::TTempHome home;
+  std::string dir;
+};
+
+TEST_F(VideoStillToolTest, TheStillIsTheFirstColour) {
+  TToolRun run = RunTool(dir, std::string(OST_IMGTOOL) + " convert clip.mp4 still.png");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const TPixelBuffer still = LoadPng("still.png");
+  ASSERT_EQ(still.Width(), 320);
+  ASSERT_EQ(still.Height(), 240);
+  ExpectRed(still.Pixel(160, 120));
+
+  run = RunTool(dir, std::string(OST_IMGTOOL) + " scale clip.mp4 small.png 80x60");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const TPixelBuffer small = LoadPng("small.png");
+  EXPECT_EQ(small.Width(), 80);
+  EXPECT_EQ(small.Height(), 60);
+  ExpectRed(small.Pixel(40, 30));
+}
+
+TEST_F(VideoStillToolTest, APictureListHoldingTheClipShowsItsStill) {
+  TToolRun run = RunTool(dir, std::string(OST_QVSTOOL) + " create list.qvs clip.mp4");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  run = RunTool(dir, std::string(OST_QVSTOOL) + " frames list.qvs 320x240 1000 frame-", 120);
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const TPixelBuffer frame = LoadPng("frame-1000.png");
+  ExpectRed(frame.Pixel(160, 120));
+}
+
+TEST_F(VideoStillToolTest, ACutClipFailsWithItsName) {
+  const TToolRun run = RunTool(dir, std::string(OST_IMGTOOL) + " convert cut.mp4 still.png");
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Err.rfind("imgtool: cut.mp4: ", 0), 0u) << run.Err;
+  EXPECT_NE(run.Err.find("cut.mp4"), std::string::npos);
+  EXPECT_EQ(run.Err.find('\n'), run.Err.size() - 1) << "one line";
+  EXPECT_FALSE(fs::exists(dir + "/still.png"));
+}
+
+}  // namespace
+}  // namespace ost
