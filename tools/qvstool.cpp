@@ -302,8 +302,6 @@ int Edit(const std::string& fileName, const std::string& indexText) {
   // Pictures are opened through the file access and drawn as bitmaps: the page set holds them, and
   // the document set under it the designer's images and the dialogs' temporary clipboard.
   const TProgramModulesScope modules(TProgramModules::Pages);
-  // A save names this program as the writer, as a created document does.
-  SetProductDocumentWriterInfo();
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
   show->SetFileName(std::filesystem::absolute(fileName).lexically_normal().generic_string());
   const std::uint32_t flags = show->LoadFromFile(fileName);
@@ -428,7 +426,6 @@ int Create(const std::string& out, const std::vector<std::string>& pictures, con
   if (watermark)
     if (const std::string problem = PictureProblem(*watermark); !problem.empty())
       return Fail(*watermark + ": " + problem);
-  const TProgramModulesScope modules(TProgramModules::Documents);
   if (!music.empty()) {
     const Ref<ISoundSystem> system = GetSoundSystemService();
     if (system->IsSilent() || !system->GetFMODSystem()) return Fail("the sound system could not start");
@@ -437,7 +434,6 @@ int Create(const std::string& out, const std::vector<std::string>& pictures, con
   }
   std::error_code error;
   if (std::filesystem::is_directory(out, error)) return Fail(out + ": is a folder");
-  SetProductDocumentWriterInfo();
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
   for (const std::string& picture : pictures) {
     auto* obj = New<TPictureSlideShowObject>();

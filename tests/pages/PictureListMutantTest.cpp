@@ -11,14 +11,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "desktop/ProgramModules.h"
 #include "slideshow/SlideShow.h"
 #include "support/DocumentMutants.h"
-#include "support/RenderServices.h"
 #include "support/ToolRun.h"
 
 namespace ost {
@@ -46,10 +45,10 @@ class PictureListMutantTest : public testing::Test {
     folder_ = fs::path(tmp && *tmp ? tmp : "/tmp") / ("picture-list-mutants-" + std::to_string(::getpid()));
     fs::remove_all(folder_);
     fs::create_directories(folder_);
-    classes_.emplace();
+    InitProgramModules(TProgramModules::Pages);
   }
   void TearDown() override {
-    classes_.reset();
+    FinalizeProgramModules(TProgramModules::Pages);
     fs::remove_all(folder_);
   }
   void Write(const std::string& name, const TDocument& bytes) {
@@ -66,8 +65,6 @@ class PictureListMutantTest : public testing::Test {
     ASSERT_EQ(test::RunTool(folder_, std::string(OST_PWTTOOL) + " sample kalender.pwt 2026").Status, 0);
   }
   fs::path folder_;
-  // The picture objects and what they are made with, as the program registers them.
-  std::optional<test::TRenderClassesScope> classes_;
 };
 
 TEST_F(PictureListMutantTest, AListIsTakenWithAllItsPicturesOrRefused) {

@@ -8,11 +8,11 @@
 #include <string>
 #include <unistd.h>
 
+#include "desktop/ProgramModules.h"
 #include "../persistence/metadata/ExifTestTools.h"
 #include "pages/PrintPageElementPicture.h"
 #include "pages/PrintWizardPageTemplate.h"
 #include "pages/WexoPageElementPictureText.h"
-#include "support/RenderServices.h"
 #include "support/ToolRun.h"
 
 namespace ost {
@@ -32,7 +32,7 @@ TEST(PwtToolPictureTextTest, ThePicturesCaptionShowsItsExifAndIptcValues) {
   ASSERT_EQ(run(std::string(OST_QVSTOOL) + " create bilder.qvs ostsee.jpg").Status, 0);
   {
     // January's page gets a caption of its first picture-list picture.
-    const test::TRenderClassesScope classes;
+    const TProgramModulesScope modules(TProgramModules::Pages);
     TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
     ASSERT_TRUE(project->LoadFromFileDefault((folder / "kalender.pwt").string()));
     auto* caption = New<TWexoPageElementPictureText>();
