@@ -63,11 +63,7 @@ std::vector<TSlideShowObject*> DependantsOf(TSlideShowObject* obj, bool recursiv
 
 // An expandable composite plays through its expansion; it draws frames of its own only while it
 // says it is ready to.
-bool PlaysItself(TSlideShowObject* obj) {
-  if (!Supports<IExpandable>(obj)) return true;
-  Ref<IExpandedReady> ready = QueryAs<IExpandedReady>(obj);
-  return ready && ready->IsExpandedReady();
-}
+bool PlaysItself(TSlideShowObject* obj) { return !PlaysThroughExpansion(obj); }
 
 void Erase(std::vector<TSlideShowObject*>& list, TSlideShowObject* obj) {
   list.erase(std::remove(list.begin(), list.end(), obj), list.end());

@@ -89,13 +89,6 @@ class IExpandToList : public IInterface {
   virtual TSlideShowObjectList* ExpandToList(TBaseSlideShowPlayer* player) = 0;
 };
 
-// An expandable composite that wants its own frames played beside its expansion while it answers
-// True. Without this interface the player passes expandable composites over.
-class IExpandedReady : public IInterface {
-  OST_INTERFACE(IInterface, "{ED5015CE-AD75-4B3E-B5A1-23705E85518D}")
-  virtual bool IsExpandedReady() = 0;
-};
-
 // An active object told about a jump: Kind 2 (a jump to Time), after the lists were updated.
 class IJumpListener : public IInterface {
   OST_INTERFACE(IInterface, "{6E3BE952-80AF-447E-A325-D85C4139F439}")

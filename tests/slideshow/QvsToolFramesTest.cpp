@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "platform/codecs/PictureFormats.h"
 #include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/PicSlideShowObject.h"
+#include "slideshow/PicTextSoundCompositeSlideShowObject.h"
 #include "slideshow/PictureSlideShowObject.h"
 #include "slideshow/SlideShow.h"
 #include "support/ToolRun.h"
@@ -213,6 +215,80 @@ TEST_F(QvsToolFramesTest, FadingPicturesMatchTheirCheckedFrames) {
     const TColor32 first = frame.Pixel(30, 48), second = frame.Pixel(98, 48);
     EXPECT_TRUE(Near(first, scaled(pictures[0].first, 0.5), 12)) << name << " " << std::hex << first;
     EXPECT_TRUE(Near(second, scaled(pictures[0].second, 0.5), 12)) << name << " " << std::hex << second;
+  }
+}
+
+// Writes a list to Name through the engine's classes; Fill adds the objects.
+void WriteShow(const fs::path& file, const std::function<void(TSlideShow&)>& fill) {
+  RegisterMetaData();
+  RegisterOnDemandInterface<IBitmapFXTree>(Ref<ICreator>(Make<TBitmapFXTreeCreator>()));
+  RegisterFileAccess(Make<TFileAccess>().As<IFileAccess>());
+  RegisterCollectionClasses();
+  RegisterPicSlideShowObjectClasses();
+  RegisterPictureSlideShowObject();
+  RegisterPicTextSoundComposite();
+  {
+    TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+    fill(*show);
+    ASSERT_TRUE(show->SaveToFile(file.string()));
+  }
+  UnregisterPicTextSoundComposite();
+  UnregisterPictureSlideShowObject();
+  UnregisterPicSlideShowObjectClasses();
+  UnregisterCollectionClasses();
+}
+
+// A list of the older picture-text-sound composites plays through their expansion: each one's
+// picture shows in its time, its caption over it.
+TEST_F(QvsToolFramesTest, CompositesOfPictureTextAndSoundShowTheirPictures) {
+  WritePicture("rot.png", 0xFFE01010);
+  WritePicture("gruen.png", 0xFF10E010);
+  WriteShow(dir / "alt.qvs", [&](TSlideShow& show) {
+    for (const char* name : {"rot.png", "gruen.png"}) {
+      auto* composite = New<TPicTextSoundCompositeSlideShowObject>();
+      show.Items()->AddObject(composite);
+      composite->SetFileName(name);
+      composite->SetDuration(4000);
+      composite->SetTextString("MMMM");
+    }
+  });
+  const TToolRun run = Run("frames alt.qvs 64x48 2000,6000 c-");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  for (const auto& [name, color] : {std::pair{"c-2000.png", TColor32{0xFFE01010}}, std::pair{"c-6000.png", TColor32{0xFF10E010}}}) {
+    const TPixelBuffer frame = Read(name);
+    ASSERT_EQ(frame.Width(), 64) << name;
+    EXPECT_TRUE(Near(frame.Pixel(32, 12), color, 24)) << name << " " << std::hex << frame.Pixel(32, 12);
+  }
+}
+
+// Durations: a picture of the longest duration there is shows from the start (its end does not wrap
+// round to before its begin); one of no duration, or less, is refused before anything is drawn, the
+// object named.
+TEST_F(QvsToolFramesTest, DurationsThatCannotBePlayedAreRefusedWhenTheListLoads) {
+  WritePicture("rot.png", 0xFFE01010);
+  WritePicture("gruen.png", 0xFF10E010);
+  for (const auto& [name, duration] : {std::pair{"lang.qvs", 2147483647}, std::pair{"null.qvs", 0}, std::pair{"minus.qvs", -5}})
+    WriteShow(dir / name, [&, duration = duration](TSlideShow& show) {
+      auto* first = New<TPictureSlideShowObject>();
+      show.Items()->AddObject(first);
+      first->SetFileName("gruen.png");
+      first->SetDuration(3000);
+      auto* second = New<TPictureSlideShowObject>();
+      show.Items()->AddObject(second);
+      second->SetFileName("rot.png");
+      second->SetDuration(duration);
+    });
+  const TToolRun run = Run("frames lang.qvs 64x48 1000,4000,100000 l-");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  for (const auto& [name, color] : {std::pair{"l-1000.png", TColor32{0xFF10E010}}, std::pair{"l-4000.png", TColor32{0xFFE01010}},
+                                    std::pair{"l-100000.png", TColor32{0xFFE01010}}})
+    EXPECT_TRUE(Near(Read(name).Pixel(32, 24), color, 24)) << name << " " << std::hex << Read(name).Pixel(32, 24);
+  for (const auto& [list, duration] : {std::pair{"null.qvs", "0"}, std::pair{"minus.qvs", "-5"}}) {
+    const TToolRun refused = Run(std::string("frames ") + list + " 64x48 1000 n-");
+    EXPECT_EQ(refused.Status, 1) << list;
+    EXPECT_EQ(std::count(refused.Err.begin(), refused.Err.end(), '\n'), 1) << refused.Err;
+    EXPECT_NE(refused.Err.find(std::string("(rot.png) lasts ") + duration + " ms"), std::string::npos) << refused.Err;
+    EXPECT_FALSE(fs::exists(dir / "n-1000.png")) << list;
   }
 }
 
