@@ -691,7 +691,9 @@ std::int32_t TBaseSlideShowPlayer::RenderFrame() {
       playable->MarkFinished();
       ++i;
     } else {
-      playable->Reset();
+      // What it prepared goes with it: a show of any length keeps only the pictures of its
+      // look-ahead. Played again (a jump back, the next round) it is prepared afresh.
+      ResetObject(obj);
       active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(i));
     }
   }

@@ -292,6 +292,54 @@ TEST_F(QvsToolFramesTest, DurationsThatCannotBePlayedAreRefusedWhenTheListLoads)
   }
 }
 
+// Pictures keep their proportions inside the rectangle they are given. A 1280 x 1024 picture whose
+// movement path has keys (so it is drawn at each frame, not prepared once for the output) stands
+// pillarboxed in a 16:9 output, the background beside it; a 400 x 120 logo as the watermark fills
+// the width of its 15 % box, not its height.
+TEST_F(QvsToolFramesTest, PicturesKeepTheirProportionsInTheirRectangles) {
+  WritePicture("hoch.png", 0xFFE01010, 1280, 1024);
+  WritePicture("logo.png", 0xFF1010E0, 400, 120);
+  WritePicture("gruen.png", 0xFF10E010, 320, 180);
+  WriteShow(dir / "bewegt.qvs", [&](TSlideShow& show) {
+    auto* picture = New<TPictureSlideShowObject>();
+    show.Items()->AddObject(picture);
+    picture->SetFileName("hoch.png");
+    picture->SetDuration(4000);
+    TPositionTrack& path = picture->PicturePart()->GetMotionPath();
+    for (const std::int32_t time : {0, 4000}) {
+      TTimeRect* key = path.GetKeyCount() > 0 && time == 0 ? path.GetKey(0) : path.AddKey();
+      key->SetTime(time);
+      key->SetX(0.5);
+      key->SetY(0.5);
+      key->SetWidth(1);
+      key->SetHeight(1);
+    }
+  });
+  ASSERT_EQ(Run("create --watermark logo.png marke.qvs gruen.png").Status, 0);
+  const TToolRun moved = Run("frames bewegt.qvs 320x180 2000 m-");
+  ASSERT_EQ(moved.Status, 0) << moved.Err;
+  const TToolRun marked = Run("frames marke.qvs 640x360 2500 w-");
+  ASSERT_EQ(marked.Status, 0) << marked.Err;
+
+  // 180 x 5/4 = 225 pixels wide, centred: 47 to 272.
+  const TPixelBuffer frame = Read("m-2000.png");
+  EXPECT_TRUE(Near(frame.Pixel(160, 90), 0xFFE01010, 24)) << std::hex << frame.Pixel(160, 90);
+  for (const int x : {2, 40, 280, 317})
+    EXPECT_TRUE(Near(frame.Pixel(x, 90), 0xFF000000, 8)) << x << " " << std::hex << frame.Pixel(x, 90);
+
+  // The box: 96 x 54 pixels at the top right (5 % margins): x 512 to 608, y 18 to 72.
+  const TPixelBuffer mark = Read("w-2500.png");
+  const auto blue = [&](int x, int y) {
+    const TColor32 c = mark.Pixel(x, y);
+    return (c & 0xFF) > 150 && ((c >> 16) & 0xFF) < 100;
+  };
+  int rows = 0, columns = 0;
+  for (int y = 0; y < 360; ++y) rows += blue(560, y) ? 1 : 0;
+  for (int x = 0; x < 640; ++x) columns += blue(x, 30) ? 1 : 0;
+  EXPECT_NEAR(columns, 96, 4);
+  EXPECT_NEAR(rows, 29, 4) << "96 x 120 / 400";
+}
+
 TEST_F(QvsToolFramesTest, RefusesBadArgumentsWithOneLineAndWritesNothing) {
   WritePicture("rot.png", 0xFFE01010);
   ASSERT_EQ(Run("create liste.qvs rot.png").Status, 0);
