@@ -68,7 +68,10 @@
 //       show time) as the PNG file OUTPREFIX + Tn + ".png" ("out-" and 1500 give "out-1500.png"). The
 //       show runs as a screen shows it, one frame every 40 ms from the start up to each time asked
 //       for; the times may come in any order. Sounds are not played. Each file is written to a
-//       temporary file beside it and renamed when complete.
+//       temporary file beside it and renamed when complete. A picture that cannot be drawn shows
+//       its placeholder and is named once on standard error ("qvstool: LIST: FILE: cannot be drawn,
+//       its placeholder is shown"); the run goes on. A list with a played object of no duration
+//       or less is refused, the object named.
 //
 //   qvstool play [--size WxH | --fullscreen] [--fps] LIST.qvs
 //       Shows the list in a window with its sound: Space pauses and resumes, the right and left arrows
@@ -80,6 +83,8 @@
 //       --fps draws the frame rate at the output's top left and, when the window closes, prints
 //         frames presented N shown M dropped D
 //       (frames the player finished, frames the window painted, frames a newer one replaced first).
+//       Pictures that cannot be drawn are named as with frames, and so is each music file that is
+//       not found ("qvstool: LIST: music FILE: no such file, ..."); the show plays on without them.
 //
 // Exit status 0 on success, 1 with a one-line message on standard error, "qvstool: FILE: what is
 // wrong", when FILE cannot be read as a slide-show document, or when create is given a PICTURE it
@@ -87,6 +92,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -491,6 +497,28 @@ bool ParseNumber(const std::string& text, std::int32_t low, std::int32_t high, s
   return value >= low && value <= high;
 }
 
+// Names a picture the player cannot draw (it shows its placeholder) on standard error, once.
+std::function<void(TSlideShowObject*)> ReportNotShown(const std::string& list) {
+  return [list](TSlideShowObject* obj) {
+    std::string name = obj->GetName();
+    if (Ref<IFileReferences> files = QueryAs<IFileReferences>(obj); files && !files->GetStoredFileName().empty())
+      name = files->GetStoredFileName();
+    tools::FailLine("qvstool", list + ": " + name + ": cannot be drawn, its placeholder is shown");
+  };
+}
+
+// Names every file of the background music that is not found, on standard error; the show plays
+// without it.
+void ReportMissingMusic(TSlideShow& show, const std::string& list) {
+  TMusicPlayList* items = show.MusicProperties()->PlayList();
+  for (int i = 0; i < items->Count(); ++i) {
+    const std::string& file = items->Item(i)->FileName;
+    std::string located;
+    if (file.find('|') == std::string::npos && file.find("://") == std::string::npos && !show.FindFile(file, located))
+      tools::FailLine("qvstool", list + ": music " + file + ": no such file, the show plays without it");
+  }
+}
+
 // The list read for playing, its pictures found beside it; nullptr with the message when it cannot
 // be read.
 TOwned<TSlideShow> LoadForPlaying(const std::string& fileName, std::string& problem) {
@@ -551,6 +579,8 @@ int Play(const std::vector<std::string>& args) {
   std::string problem;
   TOwned<TSlideShow> show = LoadForPlaying(fileName, problem);
   if (!show) return Fail(problem);
+  ReportMissingMusic(*show, fileName);
+  options.OnObjectNotShown = ReportNotShown(fileName);
   TPlayWindowStats stats;
   if (PlaySlideShowInWindow(show.get(), std::filesystem::path(fileName).filename().string(), options, stats,
                             problem) != 0)
@@ -583,6 +613,7 @@ int Frames(const std::string& fileName, const std::string& size, const std::stri
   order.erase(std::unique(order.begin(), order.end()), order.end());
   TOwned<THeadlessSlideShowPlayer> player = MakeOwned<THeadlessSlideShowPlayer>();
   player->SetOutputSize(width, height);
+  player->OnObjectNotShown = ReportNotShown(fileName);
   // A show that ends is held at its last frame instead of starting again.
   show->ShowProperties()->SetEndAction(1);
   player->Start(show.get());

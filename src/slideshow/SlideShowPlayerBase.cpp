@@ -209,6 +209,7 @@ void TBaseSlideShowPlayer::SetPlayerProperties(TProperties* source) {
 // ---- the show and the run
 
 void TBaseSlideShowPlayer::SetSlideShow(TSlideShow* show, bool makeCopy) {
+  notShown_.clear();
   ownedShow_.reset();
   show_ = nullptr;
   if (makeCopy && show) {
@@ -218,6 +219,13 @@ void TBaseSlideShowPlayer::SetSlideShow(TSlideShow* show, bool makeCopy) {
   } else {
     show_ = show;
   }
+  // The show's own player settings, when it keeps any, replace the player's.
+  if (TPropertiesList* sets = show_ ? show_->PropertyList() : nullptr)
+    for (int i = 0; i < sets->GetCount(); ++i)
+      if (TProperties* set = sets->GetProperties(i); set && set->InheritsFrom(TSlideShowPlayerProperties::StaticClass())) {
+        SetPlayerProperties(set);
+        break;
+      }
 }
 
 void TBaseSlideShowPlayer::InitSlideShow(std::int32_t startTime, TSlideShowObject* startObject) {
@@ -1061,6 +1069,10 @@ void TBaseSlideShowPlayer::UpdateObjectLists(bool currentOnly, bool initDueObjec
 bool TBaseSlideShowPlayer::KeepWithPlaceholder(TSlideShowObject* obj) {
   auto* picture = dynamic_cast<TBaseBitmapSlideShowObject*>(obj);
   if (!picture || picture->GetLoadState() != kLoadStateFailed) return false;
+  if (OnObjectNotShown && std::find(notShown_.begin(), notShown_.end(), obj) == notShown_.end()) {
+    notShown_.push_back(obj);
+    OnObjectNotShown(obj);
+  }
   // The picture's later steps need the picture it could not load: they are left out, and the object
   // paints its placeholder for its time. What depends on it cannot be prepared from it.
   RemoveDependants(obj);

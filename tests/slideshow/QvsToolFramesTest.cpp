@@ -340,6 +340,27 @@ TEST_F(QvsToolFramesTest, PicturesKeepTheirProportionsInTheirRectangles) {
   EXPECT_NEAR(rows, 29, 4) << "96 x 120 / 400";
 }
 
+// A picture that cannot be drawn (a damaged file, a missing one) shows its placeholder in its time
+// and is named once on standard error, however many frames show it; the pictures around it show.
+TEST_F(QvsToolFramesTest, PicturesThatCannotBeDrawnAreNamedOnce) {
+  WritePicture("rot.png", 0xFFE01010);
+  std::ofstream(dir / "kaputt.png") << "kein Bild";
+  WriteShow(dir / "luecken.qvs", [&](TSlideShow& show) {
+    for (const char* name : {"kaputt.png", "rot.png", "fehlt.png"}) {
+      auto* picture = New<TPictureSlideShowObject>();
+      show.Items()->AddObject(picture);
+      picture->SetFileName(name);
+      picture->SetDuration(2000);
+    }
+  });
+  const TToolRun run = Run("frames luecken.qvs 64x48 500,1000,1500,3000,4500,5000 p-");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_TRUE(Near(Read("p-3000.png").Pixel(32, 24), 0xFFE01010, 24));
+  EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 2) << run.Err;
+  for (const char* name : {"kaputt.png: cannot be drawn", "fehlt.png: cannot be drawn"})
+    EXPECT_NE(run.Err.find(std::string("luecken.qvs: ") + name), std::string::npos) << run.Err;
+}
+
 TEST_F(QvsToolFramesTest, RefusesBadArgumentsWithOneLineAndWritesNothing) {
   WritePicture("rot.png", 0xFFE01010);
   ASSERT_EQ(Run("create liste.qvs rot.png").Status, 0);

@@ -27,6 +27,7 @@
 #include "slideshow/PictureSlideShowObject.h"
 #include "slideshow/SlideShow.h"
 #include "slideshow/SlideShowProperties.h"
+#include "support/SoundFixtures.h"
 #include "support/ToolRun.h"
 #include "support/VirtualDisplay.h"
 #include "support/XwdImage.h"
@@ -162,14 +163,17 @@ class QvsToolPlayTest : public TServicesTest {
 };
 
 // Two pictures of five seconds each under the default end action: after the second the first shows
-// again. Escape then ends the tool with status 0.
+// again. Escape then ends the tool with status 0. The music file the list names is gone: the tool
+// says so once and plays on.
 TEST_F(QvsToolPlayTest, AShowThatEndsStartsAgainWithItsFirstPicture) {
   if (!ToolsThere()) GTEST_SKIP() << "Xvfb, xdotool or xwd is missing";
   TVirtualDisplay display(640, 480);
   ASSERT_FALSE(display.Name().empty());
   WritePicture("rot.png", 0xFFE01010);
   WritePicture("gruen.png", 0xFF10E010);
-  ASSERT_EQ(Run("create runde.qvs rot.png gruen.png").Status, 0);
+  WriteSineWav((dir / "ton.wav").string(), 440, 1);
+  ASSERT_EQ(Run("create --music ton.wav runde.qvs rot.png gruen.png").Status, 0);
+  fs::remove(dir / "ton.wav");
   TPlayRun play(dir, display.Name());
   play.Start("--size 160x90 runde.qvs");
   ASSERT_FALSE(play.WaitForWindow("runde.qvs").empty()) << play.Err();
@@ -192,6 +196,10 @@ TEST_F(QvsToolPlayTest, AShowThatEndsStartsAgainWithItsFirstPicture) {
   EXPECT_EQ(std::vector<TShade>(seen.begin(), seen.begin() + 3), wanted);
   play.Key("Escape");
   EXPECT_EQ(play.WaitForEnd(60), 0) << play.Err();
+  const std::string err = play.Err();
+  const std::string line = "qvstool: runde.qvs: music ton.wav: no such file";
+  EXPECT_NE(err.find(line), std::string::npos) << err;
+  EXPECT_EQ(err.find(line), err.rfind(line)) << err;
 }
 
 // A show whose end action is to end closes its window after its last picture: the tool ends by

@@ -320,6 +320,7 @@ int PlaySlideShowInWindow(TSlideShow* show, const std::string& title, const TPla
     try {
       TOwned<TWindowFramePlayer> player = MakeOwned<TWindowFramePlayer>(&slot, &control, &window, width, height);
       player->ShowFrameRate = options.ShowFrameRate;
+      player->OnObjectNotShown = options.OnObjectNotShown;
       player->SetSlideShow(show, false);
       player->InitSlideShow(0, nullptr);
       player->StartPlayback();

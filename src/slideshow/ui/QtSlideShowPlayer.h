@@ -20,11 +20,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace ost {
 
 class TSlideShow;
+class TSlideShowObject;
 
 struct TPlayWindowOptions {
   // The output's size in pixels; the window opens at this size and scales the output to its own.
@@ -33,6 +35,8 @@ struct TPlayWindowOptions {
   bool FullScreen = false;
   // Draws the frame rate at the output's top left.
   bool ShowFrameRate = false;
+  // Told on the frame thread of a picture that cannot be drawn (once per picture).
+  std::function<void(TSlideShowObject*)> OnObjectNotShown;
 };
 
 // What reached the screen during a run.
