@@ -21,6 +21,7 @@
 #include "slideshow/PicTextSoundCompositeSlideShowObject.h"
 #include "slideshow/PictureSlideShowObject.h"
 #include "slideshow/SlideShow.h"
+#include "QvsToolFixture.h"
 #include "support/ToolRun.h"
 
 namespace ost {
@@ -29,31 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace test;
 
-class QvsToolFramesTest : public TServicesTest {
- protected:
-  void SetUp() override {
-    TServicesTest::SetUp();
-    dir = fs::temp_directory_path() / ("qvsframes-" + CreateGUID().ToString());
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    fs::remove_all(dir);
-    TServicesTest::TearDown();
-  }
-  // A picture of one colour.
-  void WritePicture(const std::string& name, TColor32 color, int width = 160, int height = 120) {
-    std::vector<TColor32> pixels(static_cast<std::size_t>(width) * height, color);
-    CreateGraphicByExtension(name)->SaveToFile((dir / name).string(), {pixels.data(), width, height});
-  }
-  TPixelBuffer Read(const std::string& name) {
-    TPixelBuffer pixels;
-    LoadGraphicByExtension(TPictureSource::FromFile((dir / name).string()), name, pixels);
-    return pixels;
-  }
-  TToolRun Run(const std::string& args) { return RunTool(dir, std::string(OST_QVSTOOL) + " " + args); }
-
-  fs::path dir;
-};
+using QvsToolFramesTest = TQvsToolTest;
 
 bool Near(TColor32 a, TColor32 b, int tolerance) {
   for (int shift : {0, 8, 16}) {
@@ -145,17 +122,10 @@ TEST_F(QvsToolFramesTest, FadingPicturesMatchTheirCheckedFrames) {
       for (int x = 0; x < 160; ++x) pixels[static_cast<std::size_t>(y) * 160 + x] = (p.vertical ? x < 80 : y < 60) ? p.first : p.second;
     CreateGraphicByExtension(p.name)->SaveToFile((dir / p.name).string(), {pixels.data(), 160, 120});
   }
-  {
-    RegisterMetaData();
-    RegisterOnDemandInterface<IBitmapFXTree>(Ref<ICreator>(Make<TBitmapFXTreeCreator>()));
-    RegisterFileAccess(Make<TFileAccess>().As<IFileAccess>());
-    RegisterCollectionClasses();
-    RegisterPicSlideShowObjectClasses();
-    RegisterPictureSlideShowObject();
-    TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  WriteShow("blende.qvs", [&](TSlideShow& show) {
     for (const TPicture& p : pictures) {
       auto* picture = New<TPictureSlideShowObject>();
-      show->Items()->AddObject(picture);
+      show.Items()->AddObject(picture);
       picture->SetFileName((dir / p.name).string());
       picture->SetDuration(5000);
       TExtPicSlideShowObjectComponent* part = picture->PicturePart();
@@ -166,12 +136,7 @@ TEST_F(QvsToolFramesTest, FadingPicturesMatchTheirCheckedFrames) {
         key->SetValue(0, alpha);
       }
     }
-    ASSERT_TRUE(show->SaveToFile((dir / "blende.qvs").string()));
-    show.reset();
-    UnregisterPictureSlideShowObject();
-    UnregisterPicSlideShowObjectClasses();
-    UnregisterCollectionClasses();
-  }
+  });
   const TToolRun run = Run("frames blende.qvs 128x96 2500,5500,7500,9500,12500 b-");
   ASSERT_EQ(run.Status, 0) << run.Err;
   struct TFrame {
@@ -218,32 +183,12 @@ TEST_F(QvsToolFramesTest, FadingPicturesMatchTheirCheckedFrames) {
   }
 }
 
-// Writes a list to Name through the engine's classes; Fill adds the objects.
-void WriteShow(const fs::path& file, const std::function<void(TSlideShow&)>& fill) {
-  RegisterMetaData();
-  RegisterOnDemandInterface<IBitmapFXTree>(Ref<ICreator>(Make<TBitmapFXTreeCreator>()));
-  RegisterFileAccess(Make<TFileAccess>().As<IFileAccess>());
-  RegisterCollectionClasses();
-  RegisterPicSlideShowObjectClasses();
-  RegisterPictureSlideShowObject();
-  RegisterPicTextSoundComposite();
-  {
-    TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
-    fill(*show);
-    ASSERT_TRUE(show->SaveToFile(file.string()));
-  }
-  UnregisterPicTextSoundComposite();
-  UnregisterPictureSlideShowObject();
-  UnregisterPicSlideShowObjectClasses();
-  UnregisterCollectionClasses();
-}
-
 // A list of the older picture-text-sound composites plays through their expansion: each one's
 // picture shows in its time, its caption over it.
 TEST_F(QvsToolFramesTest, CompositesOfPictureTextAndSoundShowTheirPictures) {
   WritePicture("rot.png", 0xFFE01010);
   WritePicture("gruen.png", 0xFF10E010);
-  WriteShow(dir / "alt.qvs", [&](TSlideShow& show) {
+  WriteShow("alt.qvs", [&](TSlideShow& show) {
     for (const char* name : {"rot.png", "gruen.png"}) {
       auto* composite = New<TPicTextSoundCompositeSlideShowObject>();
       show.Items()->AddObject(composite);
@@ -268,7 +213,7 @@ TEST_F(QvsToolFramesTest, DurationsThatCannotBePlayedAreRefusedWhenTheListLoads)
   WritePicture("rot.png", 0xFFE01010);
   WritePicture("gruen.png", 0xFF10E010);
   for (const auto& [name, duration] : {std::pair{"lang.qvs", 2147483647}, std::pair{"null.qvs", 0}, std::pair{"minus.qvs", -5}})
-    WriteShow(dir / name, [&, duration = duration](TSlideShow& show) {
+    WriteShow(name, [&, duration = duration](TSlideShow& show) {
       auto* first = New<TPictureSlideShowObject>();
       show.Items()->AddObject(first);
       first->SetFileName("gruen.png");
@@ -300,7 +245,7 @@ TEST_F(QvsToolFramesTest, PicturesKeepTheirProportionsInTheirRectangles) {
   WritePicture("hoch.png", 0xFFE01010, 1280, 1024);
   WritePicture("logo.png", 0xFF1010E0, 400, 120);
   WritePicture("gruen.png", 0xFF10E010, 320, 180);
-  WriteShow(dir / "bewegt.qvs", [&](TSlideShow& show) {
+  WriteShow("bewegt.qvs", [&](TSlideShow& show) {
     auto* picture = New<TPictureSlideShowObject>();
     show.Items()->AddObject(picture);
     picture->SetFileName("hoch.png");
@@ -345,7 +290,7 @@ TEST_F(QvsToolFramesTest, PicturesKeepTheirProportionsInTheirRectangles) {
 TEST_F(QvsToolFramesTest, PicturesThatCannotBeDrawnAreNamedOnce) {
   WritePicture("rot.png", 0xFFE01010);
   std::ofstream(dir / "kaputt.png") << "kein Bild";
-  WriteShow(dir / "luecken.qvs", [&](TSlideShow& show) {
+  WriteShow("luecken.qvs", [&](TSlideShow& show) {
     for (const char* name : {"kaputt.png", "rot.png", "fehlt.png"}) {
       auto* picture = New<TPictureSlideShowObject>();
       show.Items()->AddObject(picture);

@@ -27,6 +27,7 @@
 #include "slideshow/PictureSlideShowObject.h"
 #include "slideshow/SlideShow.h"
 #include "slideshow/SlideShowProperties.h"
+#include "QvsToolFixture.h"
 #include "support/SoundFixtures.h"
 #include "support/ToolRun.h"
 #include "support/VirtualDisplay.h"
@@ -116,50 +117,23 @@ TShade ShadeOf(std::uint32_t rgb) {
   return TShade::Other;
 }
 
-class QvsToolPlayTest : public TServicesTest {
+class QvsToolPlayTest : public TQvsToolTest {
  protected:
-  void SetUp() override {
-    TServicesTest::SetUp();
-    dir = fs::temp_directory_path() / ("qvsplay-" + CreateGUID().ToString());
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    fs::remove_all(dir);
-    TServicesTest::TearDown();
-  }
-  void WritePicture(const std::string& name, TColor32 color, int width = 160, int height = 120) {
-    std::vector<TColor32> pixels(static_cast<std::size_t>(width) * height, color);
-    CreateGraphicByExtension(name)->SaveToFile((dir / name).string(), {pixels.data(), width, height});
-  }
-  TToolRun Run(const std::string& args) { return RunTool(dir, std::string(OST_QVSTOOL) + " " + args); }
   // Writes a list of picture objects, one per (file, duration); Edit shapes each object and the show.
   void WriteList(const std::string& name, const std::vector<std::pair<std::string, std::int32_t>>& pictures,
                  const std::function<void(TSlideShow&, std::vector<TPictureSlideShowObject*>&)>& edit) {
-    RegisterMetaData();
-    RegisterOnDemandInterface<IBitmapFXTree>(Ref<ICreator>(Make<TBitmapFXTreeCreator>()));
-    RegisterFileAccess(Make<TFileAccess>().As<IFileAccess>());
-    RegisterCollectionClasses();
-    RegisterPicSlideShowObjectClasses();
-    RegisterPictureSlideShowObject();
-    {
-      TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+    WriteShow(name, [&](TSlideShow& show) {
       std::vector<TPictureSlideShowObject*> objects;
       for (const auto& [file, duration] : pictures) {
         auto* picture = New<TPictureSlideShowObject>();
-        show->Items()->AddObject(picture);
+        show.Items()->AddObject(picture);
         picture->SetFileName(file);
         picture->SetDuration(duration);
         objects.push_back(picture);
       }
-      edit(*show, objects);
-      ASSERT_TRUE(show->SaveToFile((dir / name).string()));
-    }
-    UnregisterPictureSlideShowObject();
-    UnregisterPicSlideShowObjectClasses();
-    UnregisterCollectionClasses();
+      edit(show, objects);
+    });
   }
-
-  fs::path dir;
 };
 
 // Two pictures of five seconds each under the default end action: after the second the first shows
