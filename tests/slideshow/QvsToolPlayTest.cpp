@@ -58,8 +58,16 @@ class TPlayRun {
     // not ours. The window goes to the private display, whatever platform the tests run the
     // toolkit on.
     {
+      // Under ThreadSanitizer the toolkit's and the sound output's libraries are not instrumented:
+      // races inside them are theirs; the tool's own code stays checked.
+      std::ofstream supp(folder_ / "tsan.supp");
+      supp << "race:libQt6Core.so\nrace:libQt6Gui.so\nrace:libQt6DBus.so\nrace:libQt6XcbQpa.so\nrace:libglib-2.0.so\n"
+              "race:libdbus-1.so\nrace:libxcb.so\nrace:libSDL2\nrace:libasound.so\nrace:libpulse\n";
+    }
+    {
       std::ofstream script(folder_ / "start.sh");
-      script << "(env -u QT_QPA_PLATFORM DISPLAY=" << display_
+      script << "(env -u QT_QPA_PLATFORM DISPLAY=" << display_ << " TSAN_OPTIONS=\"$TSAN_OPTIONS:suppressions="
+             << (folder_ / "tsan.supp").string() << "\""
              << " ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=audio.raw " << OST_QVSTOOL
              << " play " << args
              << " >play.out 2>play.err </dev/null & echo $! >play.pid; wait $!; echo $? >play.status)"
