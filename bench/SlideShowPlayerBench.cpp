@@ -3,7 +3,8 @@
 // at 33 ms steps of its clock, each picture panning and zooming for 5 s with a 1 s fade-in, prepared
 // ahead by the initialization workers. Measured per output size: frames rendered per second of wall
 // time (counter fps), the share of frames after the first second whose drawing took longer than the
-// 33 ms tick (counter missed_pct), and the growth of the resident set's high-water mark (peak_mb).
+// 33 ms tick (counter missed_pct), and the growth of the resident set's high-water mark (peak_mb);
+// and the memory over a list of 100 and of 500 pictures (BM_MemoryOverALongList).
 // The frame work of one picture is compared with a well-known library in ExtBitmapPlayBench; here the
 // figure is the player's own pace with its workers.
 //
@@ -37,20 +38,24 @@ void SetKey(TTimeRect* key, double time, double x, double y, double size) {
   key->SetHeight(size);
 }
 
-TOwned<TSlideShow> DefaultList() {
+// The default photographs, one picture object each, or Count objects going round them when Count is
+// given, each lasting PictureTime.
+TOwned<TSlideShow> DefaultList(std::size_t count = 0, std::int32_t pictureTime = kPictureTime) {
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
   std::vector<std::string> files;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(kPhotos, error))
     if (entry.path().extension() == ".jpg") files.push_back(entry.path().string());
   std::sort(files.begin(), files.end());
-  for (std::size_t i = 0; i < files.size(); ++i) {
+  if (files.empty()) return show;
+  if (count == 0) count = files.size();
+  for (std::size_t i = 0; i < count; ++i) {
     auto* obj = New<TExtPicSlideShowObject>();
-    obj->SetFileName(files[i]);
-    obj->SetDuration(kPictureTime);
+    obj->SetFileName(files[i % files.size()]);
+    obj->SetDuration(pictureTime);
     obj->ClearPanZoomPath();
     SetKey(obj->GetPanZoomPath().AddKey(), 0, 0.5, 0.5, 1.0);
-    SetKey(obj->GetPanZoomPath().AddKey(), kPictureTime, i % 2 ? 0.45 : 0.55, 0.5, 0.7);
+    SetKey(obj->GetPanZoomPath().AddKey(), pictureTime, i % 2 ? 0.45 : 0.55, 0.5, 0.7);
     TTransparencyCurve* curve = obj->CreateTransparencyCurve();
     TTimeInteger* from = curve->AddKey();
     from->SetTime(0);
@@ -98,6 +103,43 @@ void BM_PlayDefaultList(benchmark::State& state) {
   state.counters["peak_mb"] = ResidentMB() - before;
 }
 BENCHMARK(BM_PlayDefaultList)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Memory over a long list: Count pictures of 1 s each (going round the default photographs, each
+// object preparing its own bitmap) played at 1920 x 1080, a frame every 40 ms as qvstool frames
+// draws them. Counters: the resident set's growth at its highest (peak_mb), after the first fifth of
+// the list (fifth_mb) and at the end (end_mb); flat means peak_mb stays near fifth_mb whatever Count.
+void BM_MemoryOverALongList(benchmark::State& state) {
+  const TProgramModulesScope modules(TProgramModules::Pages);
+  if (!std::filesystem::exists(kPhotos)) {
+    state.SkipWithError("the default photographs are missing (Debian package mate-backgrounds)");
+    return;
+  }
+  const auto count = static_cast<std::size_t>(state.range(0));
+  constexpr std::int32_t kTime = 1000;
+  const double before = ResidentMB();
+  double peak = 0, fifth = 0, end = 0;
+  for (auto _ : state) {
+    TOwned<TSlideShow> show = DefaultList(count, kTime);
+    TOwned<THeadlessSlideShowPlayer> player = MakeOwned<THeadlessSlideShowPlayer>();
+    player->SetOutputSize(1920, 1080);
+    player->Start(show.get());
+    const auto total = static_cast<std::int32_t>(count) * kTime;
+    for (std::int32_t t = 0; t < total; t += 40) {
+      player->RenderAt(t);
+      if (t % 1000 == 0) {
+        const double now = ResidentMB() - before;
+        peak = std::max(peak, now);
+        if (t <= total / 5) fifth = now;
+      }
+    }
+    end = ResidentMB() - before;
+    player->Stop();
+  }
+  state.counters["peak_mb"] = peak;
+  state.counters["fifth_mb"] = fifth;
+  state.counters["end_mb"] = end;
+}
+BENCHMARK(BM_MemoryOverALongList)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace ost

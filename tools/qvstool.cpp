@@ -74,12 +74,23 @@
 //       for; the times may come in any order. Sounds are not played. Each file is written to a
 //       temporary file beside it and renamed when complete. With --texts every text the frame shows
 //       is printed as laid out, its variables expanded, one line each: "Tn TEXT" (control
-//       characters escaped as in dump).
+//       characters escaped as in dump). A picture that cannot be drawn shows its placeholder and is
+//       named once on standard error ("qvstool: LIST: FILE: cannot be drawn, its placeholder is
+//       shown"); the run goes on. A list with a played object of no duration or less is refused, the
+//       object named.
 //
-//   qvstool play LIST.qvs
+//   qvstool play [--size WxH | --fullscreen] [--fps] LIST.qvs
 //       Shows the list in a window with its sound: Space pauses and resumes, the right and left arrows
-//       jump to the next and the previous picture, Escape ends (so does closing the window or the
-//       show's end).
+//       jump to the next and the previous picture, F11 switches between window and full screen,
+//       Escape ends (so does closing the window). The output has W x H pixels (960 x 540 unless
+//       --size says otherwise), scaled to the window with its aspect kept; --fullscreen opens on the
+//       whole screen. At its end the show starts again, ends (the window closes) or waits on its last
+//       frame for a key (Space or an arrow plays it again, Escape ends), as its end action says.
+//       --fps draws the frame rate at the output's top left and, when the window closes, prints
+//         frames presented N shown M dropped D
+//       (frames the player finished, frames the window painted, frames a newer one replaced first).
+//       Pictures that cannot be drawn are named as with frames, and so is each music file that is
+//       not found ("qvstool: LIST: music FILE: no such file, ..."); the show plays on without them.
 //
 // Exit status 0 on success, 1 with a one-line message on standard error, "qvstool: FILE: what is
 // wrong", when FILE cannot be read as a slide-show document, or when create is given a PICTURE it
@@ -87,6 +98,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -113,6 +125,7 @@
 #include "slideshow/SoundSlideShowObject.h"
 #include "slideshow/SoundSystem.h"
 #include "slideshow/TextSlideShowObject.h"
+#include "slideshow/TimeList.h"
 #include "slideshow/VisibleSlideShowObject.h"
 #include "slideshow/ui/PreviewEditorWindow.h"
 #include "slideshow/ui/QtSlideShowPlayer.h"
@@ -126,7 +139,7 @@ int Fail(const std::string& message) { return tools::FailLine("qvstool", message
 int Usage() {
   return Fail(
       "usage: qvstool dump FILE | qvstool edit FILE [INDEX] | qvstool create [--caption TEXT] [--music FILE]... [--watermark PIC] OUT PICTURE... | qvstool sound "
-      "FILE... | qvstool frames [--texts] LIST WxH T1,T2,... OUTPREFIX | qvstool play LIST");
+      "FILE... | qvstool frames [--texts] LIST WxH T1,T2,... OUTPREFIX | qvstool play [--size WxH | --fullscreen] [--fps] LIST");
 }
 
 // The top-level chunk lines; Problem tells why the file is no readable document.
@@ -495,6 +508,28 @@ bool ParseNumber(const std::string& text, std::int32_t low, std::int32_t high, s
   return value >= low && value <= high;
 }
 
+// Names a picture the player cannot draw (it shows its placeholder) on standard error, once.
+std::function<void(TSlideShowObject*)> ReportNotShown(const std::string& list) {
+  return [list](TSlideShowObject* obj) {
+    std::string name = obj->GetName();
+    if (Ref<IFileReferences> files = QueryAs<IFileReferences>(obj); files && !files->GetStoredFileName().empty())
+      name = files->GetStoredFileName();
+    tools::FailLine("qvstool", list + ": " + name + ": cannot be drawn, its placeholder is shown");
+  };
+}
+
+// Names every file of the background music that is not found, on standard error; the show plays
+// without it.
+void ReportMissingMusic(TSlideShow& show, const std::string& list) {
+  TMusicPlayList* items = show.MusicProperties()->PlayList();
+  for (int i = 0; i < items->Count(); ++i) {
+    const std::string& file = items->Item(i)->FileName;
+    std::string located;
+    if (file.find('|') == std::string::npos && file.find("://") == std::string::npos && !show.FindFile(file, located))
+      tools::FailLine("qvstool", list + ": music " + file + ": no such file, the show plays without it");
+  }
+}
+
 // The list read for playing, its pictures found beside it; nullptr with the message when it cannot
 // be read.
 TOwned<TSlideShow> LoadForPlaying(const std::string& fileName, std::string& problem) {
@@ -511,17 +546,59 @@ TOwned<TSlideShow> LoadForPlaying(const std::string& fileName, std::string& prob
     problem = fileName + ": damaged: " + damage;
     return nullptr;
   }
+  // An object without time would be passed over unseen (or, before its end wrapped, never end).
+  std::int32_t duration = 0;
+  if (TSlideShowObject* obj = TTimeList::FindUnplayableDuration(show.get(), duration)) {
+    std::string name = "\"" + obj->GetName() + "\"";
+    if (Ref<IFileReferences> files = QueryAs<IFileReferences>(obj); files && !files->GetStoredFileName().empty())
+      name += " (" + files->GetStoredFileName() + ")";
+    problem = fileName + ": object " + name + " lasts " + std::to_string(duration) + " ms, which cannot be played";
+    return nullptr;
+  }
   return show;
 }
 
-int Play(const std::string& fileName) {
+// "WxH" of 1 to 16384 pixels each.
+bool ParseSize(const std::string& size, std::int32_t& width, std::int32_t& height) {
+  const std::size_t x = size.find('x');
+  return x != std::string::npos && ParseNumber(size.substr(0, x), 1, 16384, width) &&
+         ParseNumber(size.substr(x + 1), 1, 16384, height);
+}
+
+int Play(const std::vector<std::string>& args) {
+  TPlayWindowOptions options;
+  std::size_t i = 0;
+  bool sized = false;
+  for (; i + 1 < args.size(); ++i) {
+    if (args[i] == "--size" && i + 2 < args.size() && !sized && !options.FullScreen) {
+      if (!ParseSize(args[i + 1], options.Width, options.Height))
+        return Fail(args[i + 1] + ": not a size WxH of 1 to 16384 pixels each");
+      sized = true;
+      ++i;
+    } else if (args[i] == "--fullscreen" && !sized && !options.FullScreen) {
+      options.FullScreen = true;
+    } else if (args[i] == "--fps" && !options.ShowFrameRate) {
+      options.ShowFrameRate = true;
+    } else {
+      return Usage();
+    }
+  }
+  if (i + 1 != args.size()) return Usage();
+  const std::string& fileName = args[i];
   // Playing loads the pictures: file access and bitmaps come with the larger set.
   const TProgramModulesScope modules(TProgramModules::Pages);
   std::string problem;
   TOwned<TSlideShow> show = LoadForPlaying(fileName, problem);
   if (!show) return Fail(problem);
-  if (PlaySlideShowInWindow(show.get(), std::filesystem::path(fileName).filename().string(), problem) != 0)
+  ReportMissingMusic(*show, fileName);
+  options.OnObjectNotShown = ReportNotShown(fileName);
+  TPlayWindowStats stats;
+  if (PlaySlideShowInWindow(show.get(), std::filesystem::path(fileName).filename().string(), options, stats,
+                            problem) != 0)
     return Fail(fileName + ": " + problem);
+  if (options.ShowFrameRate)
+    tools::PrintLine("frames presented " + std::to_string(stats.Presented) + " shown " + std::to_string(stats.Shown) +
+                     " dropped " + std::to_string(stats.Dropped));
   return 0;
 }
 
@@ -536,11 +613,8 @@ void PrintFrameTexts(THeadlessSlideShowPlayer& player, std::int32_t time) {
 
 int Frames(const std::string& fileName, const std::string& size, const std::string& timeList, const std::string& prefix,
            bool texts) {
-  const std::size_t x = size.find('x');
   std::int32_t width = 0, height = 0;
-  if (x == std::string::npos || !ParseNumber(size.substr(0, x), 1, 16384, width) ||
-      !ParseNumber(size.substr(x + 1), 1, 16384, height))
-    return Fail(size + ": not a size WxH of 1 to 16384 pixels each");
+  if (!ParseSize(size, width, height)) return Fail(size + ": not a size WxH of 1 to 16384 pixels each");
   std::vector<std::int32_t> times;
   std::stringstream list(timeList);
   for (std::string item; std::getline(list, item, ',');) {
@@ -560,6 +634,7 @@ int Frames(const std::string& fileName, const std::string& size, const std::stri
   order.erase(std::unique(order.begin(), order.end()), order.end());
   TOwned<THeadlessSlideShowPlayer> player = MakeOwned<THeadlessSlideShowPlayer>();
   player->SetOutputSize(width, height);
+  player->OnObjectNotShown = ReportNotShown(fileName);
   // A show that ends is held at its last frame instead of starting again.
   show->ShowProperties()->SetEndAction(1);
   player->Start(show.get());
@@ -589,11 +664,11 @@ int main(int argc, char** argv) {
   if (args.size() == 2 && args[0] == "dump") return Dump(args[1]);
   if ((args.size() == 2 || args.size() == 3) && args[0] == "edit") return Edit(args[1], args.size() == 3 ? args[2] : "0");
   if (args.size() >= 2 && args[0] == "sound") return Sound({args.begin() + 1, args.end()});
-  if (args.size() == 2 && args[0] == "play") {
+  if (args.size() >= 2 && args[0] == "play") {
     try {
-      return Play(args[1]);
+      return Play({args.begin() + 1, args.end()});
     } catch (const std::exception& e) {
-      return Fail(args[1] + ": " + e.what());
+      return Fail(args.back() + ": " + e.what());
     }
   }
   if ((args.size() == 5 || (args.size() == 6 && args[1] == "--texts")) && args[0] == "frames") {

@@ -260,9 +260,14 @@ TFrameGeometry TBaseExtBitmapSlideShowObject::CalcFrameGeometry(double time, con
   }
 
   TDoubleRect source = DoubleRect(0, 0, width * kFrameSubUnits, height * kFrameSubUnits);
-  if (usePanZoom && panZoomPath_->GetKeyCount() > 0) {
+  const bool panZoom = usePanZoom && panZoomPath_->GetKeyCount() > 0;
+  // A frame cut to the bitmap keeps the picture's proportions without the pan-zoom path as well:
+  // the whole bitmap is the visible part, widened to the key's shape and cut back below, so the
+  // picture is fitted (or cropped for fill) as the designer shows it, never stretched to the key.
+  if (panZoom || (allowFit && clipToBitmap)) {
     const TDoubleRect visible =
-        Scaled(panZoomPath_->GetValueAt(time)->GetBoundsRect(), width * kFrameSubUnits, height * kFrameSubUnits);
+        panZoom ? Scaled(panZoomPath_->GetValueAt(time)->GetBoundsRect(), width * kFrameSubUnits, height * kFrameSubUnits)
+                : source;
     switch (GetFitMode()) {
       case kFitFill:
         source = AlignInside(ProportionalInside(Width(dest), Height(dest), visible, false), visible, GetAlignment());

@@ -517,6 +517,29 @@ std::int32_t TPicTextSoundCompositeSlideShowObject::GetDuration() {
 TSlideShowObjectList* TPicTextSoundCompositeSlideShowObject::GetExpansion() {
   FreeExpansion();
   expansion_ = MakeOwned<TSlideShowObjectList>(this, true);
+  const std::int32_t duration = GetDuration();
+  if (!GetStoredFileName().empty()) {
+    // The picture with its caption and transition plays as a copy on the composite's time.
+    TOwned<TPicTextSoundPlayCopy> picture(New<TPicTextSoundPlayCopy>());
+    picture->SetOwnerList(OwnerList());
+    picture->AssignSettings(this);
+    {
+      // The copy is of another class: AssignSettings leaves its file name out. Its metadata is
+      // the composite's; reading the file again here would be wasted work.
+      const bool reread = GetReadMetaDataOnFileNameChange();
+      SetReadMetaDataOnFileNameChange(false);
+      picture->SetFileName(GetStoredFileName());
+      SetReadMetaDataOnFileNameChange(reread);
+    }
+    picture->soundFile_.clear();
+    picture->soundLength_ = -1;
+    picture->SetDuration(duration);
+    picture->SetShowStartTime(GetShowStartTime());
+    picture->SetRunID(GetRunID());
+    picture->SetOwnerList(nullptr);
+    expansion_->AddObject(picture.detach());
+    expansion_->Item(0)->OnChange = {};
+  }
   if (!HasSoundFile()) return expansion_.get();
   TOwned<TSoundSlideShowObject> sound(New<TSoundSlideShowObject>());
   sound->SetOwnerList(OwnerList());
@@ -524,14 +547,22 @@ TSlideShowObjectList* TPicTextSoundCompositeSlideShowObject::GetExpansion() {
   sound->SetFadeBackgroundMusic(fadeBackgroundMusic_);
   sound->SetVolume(volume_);
   sound->SetEndMode(endMode_);
-  const std::int32_t duration = GetDuration();
   sound->SetDuration(duration);
   sound->SetShowStartTime(GetShowStartTime());
   sound->SetDurationFromSound(durationFromSound_ || (soundLength_ != -1 && soundLength_ < duration));
+  TSoundSlideShowObject* placed = sound.get();
   expansion_->AddObject(sound.detach());
   // A play copy: its changes are no edits of the document.
-  expansion_->Item(0)->OnChange = {};
+  placed->OnChange = {};
   return expansion_.get();
+}
+
+HRESULT TPicTextSoundPlayCopy::QueryInterface(const TGUID& iid, void** obj) noexcept {
+  if (iid == IExpandable::IID) {
+    *obj = nullptr;
+    return E_NOINTERFACE;
+  }
+  return TPicTextSoundCompositeSlideShowObject::QueryInterface(iid, obj);
 }
 
 // ---- file references

@@ -2,7 +2,8 @@
 // caption drawn with its own vector text into the picture's prepared bitmap, a sound file and a
 // transition of its own. Documents made before the picture object hold it; it is known to the
 // readers by its class name only (no plug-in offers it for new objects). For playing it expands
-// into one sound object, when it has a sound file.
+// into a play copy that draws its picture and caption (when it has a picture file), and one sound
+// object when it has a sound file; the composite itself then draws nothing.
 //
 // Setting the first picture file attaches the file beside it with the same base name and the
 // extension ".wav" as its sound, when that exists.
@@ -142,7 +143,8 @@ class TPicTextSoundCompositeSlideShowObject
   // prepare resampler.
   void AdaptToOutputSize(const Ref<IInterface>& sender, void* param, std::int32_t userData) override;
 
-  // ---- expansion: one sound object when a sound file is set
+  // ---- expansion: the picture's play copy when a picture file is set, then one sound object when a
+  // sound file is set
   TSlideShowObjectList* GetExpansion() override;
   virtual void FreeExpansion() { expansion_.reset(); }
 
@@ -212,6 +214,18 @@ class TPicTextSoundCompositeSlideShowObject
   TRect pictureInBitmap_{};
   // The preview editor's path while an editor is attached.
   TOwned<TMovementPath> editorPath_;
+};
+
+// What a composite's expansion draws: a copy of the composite with its picture, caption and
+// transition but no sound (the expansion's sound object plays that). It is no expandable composite
+// itself, so the player lists and plays it like any picture; it lives only in the expansion.
+class TPicTextSoundPlayCopy : public TPicTextSoundCompositeSlideShowObject {
+  OST_CLASS(TPicTextSoundPlayCopy, TPicTextSoundCompositeSlideShowObject)
+
+ public:
+  HRESULT QueryInterface(const TGUID& iid, void** obj) noexcept override;
+  // Nothing to expand: the copy is the expansion's picture.
+  TSlideShowObjectList* GetExpansion() override { return nullptr; }
 };
 
 // Known to the readers by class name only.

@@ -14,6 +14,12 @@
 
 namespace ost {
 
+bool PlaysThroughExpansion(TSlideShowObject* obj) {
+  if (!Supports<IExpandable>(obj)) return false;
+  Ref<IExpandedReady> ready = QueryAs<IExpandedReady>(obj);
+  return !ready || !ready->IsExpandedReady();
+}
+
 namespace {
 
 std::int32_t Clamp32(std::int64_t v) {

@@ -39,6 +39,18 @@ class IExpandable : public ISlideShowObject {
   virtual TSlideShowObjectList* GetExpansion() = 0;
 };
 
+// An expandable composite that wants its own frames played beside its expansion while it answers
+// True. Without this interface the player passes expandable composites over and leaves them out of
+// its time list: their expansion plays instead.
+class IExpandedReady : public IInterface {
+  OST_INTERFACE(IInterface, "{ED5015CE-AD75-4B3E-B5A1-23705E85518D}")
+  virtual bool IsExpandedReady() = 0;
+};
+
+// Whether Obj plays through its expansion only: an expandable composite that does not say that it
+// is ready to draw frames of its own.
+bool PlaysThroughExpansion(TSlideShowObject* obj);
+
 // Whether a picture object merges picture and caption into one image.
 class ICombinedPicture : public IInterface {
   OST_INTERFACE(IInterface, "{193A64FD-F315-451F-B212-6D8693EF2759}")

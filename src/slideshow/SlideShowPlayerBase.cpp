@@ -63,11 +63,7 @@ std::vector<TSlideShowObject*> DependantsOf(TSlideShowObject* obj, bool recursiv
 
 // An expandable composite plays through its expansion; it draws frames of its own only while it
 // says it is ready to.
-bool PlaysItself(TSlideShowObject* obj) {
-  if (!Supports<IExpandable>(obj)) return true;
-  Ref<IExpandedReady> ready = QueryAs<IExpandedReady>(obj);
-  return ready && ready->IsExpandedReady();
-}
+bool PlaysItself(TSlideShowObject* obj) { return !PlaysThroughExpansion(obj); }
 
 void Erase(std::vector<TSlideShowObject*>& list, TSlideShowObject* obj) {
   list.erase(std::remove(list.begin(), list.end(), obj), list.end());
@@ -213,6 +209,7 @@ void TBaseSlideShowPlayer::SetPlayerProperties(TProperties* source) {
 // ---- the show and the run
 
 void TBaseSlideShowPlayer::SetSlideShow(TSlideShow* show, bool makeCopy) {
+  notShown_.clear();
   ownedShow_.reset();
   show_ = nullptr;
   if (makeCopy && show) {
@@ -222,6 +219,13 @@ void TBaseSlideShowPlayer::SetSlideShow(TSlideShow* show, bool makeCopy) {
   } else {
     show_ = show;
   }
+  // The show's own player settings, when it keeps any, replace the player's.
+  if (TPropertiesList* sets = show_ ? show_->PropertyList() : nullptr)
+    for (int i = 0; i < sets->GetCount(); ++i)
+      if (TProperties* set = sets->GetProperties(i); set && set->InheritsFrom(TSlideShowPlayerProperties::StaticClass())) {
+        SetPlayerProperties(set);
+        break;
+      }
 }
 
 void TBaseSlideShowPlayer::InitSlideShow(std::int32_t startTime, TSlideShowObject* startObject) {
@@ -701,7 +705,9 @@ std::int32_t TBaseSlideShowPlayer::RenderFrame() {
       playable->MarkFinished();
       ++i;
     } else {
-      playable->Reset();
+      // What it prepared goes with it: a show of any length keeps only the pictures of its
+      // look-ahead. Played again (a jump back, the next round) it is prepared afresh.
+      ResetObject(obj);
       active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(i));
     }
   }
@@ -1069,6 +1075,10 @@ void TBaseSlideShowPlayer::UpdateObjectLists(bool currentOnly, bool initDueObjec
 bool TBaseSlideShowPlayer::KeepWithPlaceholder(TSlideShowObject* obj) {
   auto* picture = dynamic_cast<TBaseBitmapSlideShowObject*>(obj);
   if (!picture || picture->GetLoadState() != kLoadStateFailed) return false;
+  if (OnObjectNotShown && std::find(notShown_.begin(), notShown_.end(), obj) == notShown_.end()) {
+    notShown_.push_back(obj);
+    OnObjectNotShown(obj);
+  }
   // The picture's later steps need the picture it could not load: they are left out, and the object
   // paints its placeholder for its time. What depends on it cannot be prepared from it.
   RemoveDependants(obj);

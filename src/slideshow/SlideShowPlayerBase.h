@@ -89,13 +89,6 @@ class IExpandToList : public IInterface {
   virtual TSlideShowObjectList* ExpandToList(TBaseSlideShowPlayer* player) = 0;
 };
 
-// An expandable composite that wants its own frames played beside its expansion while it answers
-// True. Without this interface the player passes expandable composites over.
-class IExpandedReady : public IInterface {
-  OST_INTERFACE(IInterface, "{ED5015CE-AD75-4B3E-B5A1-23705E85518D}")
-  virtual bool IsExpandedReady() = 0;
-};
-
 // An active object told about a jump: Kind 2 (a jump to Time), after the lists were updated.
 class IJumpListener : public IInterface {
   OST_INTERFACE(IInterface, "{6E3BE952-80AF-447E-A325-D85C4139F439}")
@@ -252,6 +245,9 @@ class TBaseSlideShowPlayer : public Implements<TInterfacedPlugin, ISoundPlayer, 
   std::function<void(bool paused)> OnPauseChanged;
   // Asked by Restart for the show to play next (nullptr keeps the current one).
   std::function<TSlideShow*()> OnRestart;
+  // Told on the frame thread, once per object while the player plays its show (restarts included),
+  // of a picture that cannot be drawn and shows its placeholder instead.
+  std::function<void(TSlideShowObject*)> OnObjectNotShown;
 
   // The font files of the show's folder "Fonts" (subfolders included) that the run installed for this
   // process; they are removed again by the next run, RemoveShowFonts and the player's end.
@@ -379,6 +375,8 @@ class TBaseSlideShowPlayer : public Implements<TInterfacedPlugin, ISoundPlayer, 
   TTimeList timeList_;
   std::vector<TSlideShowObject*> initializing_;
   std::vector<TSlideShowObject*> active_;
+  // The objects OnObjectNotShown told of since the show was set.
+  std::vector<TSlideShowObject*> notShown_;
   THighPriorityEventList highPriority_;
   TSlideShowObjectEventList queuedEvents_{true};
   std::unique_ptr<TFadeBackgroundMusicHighPriorityEvent> soundFade_;

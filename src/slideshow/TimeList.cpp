@@ -1,6 +1,7 @@
 #include "slideshow/TimeList.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "slideshow/PictureSlideShowObject.h"
 #include "slideshow/PlayableSlideShowObject.h"
@@ -21,9 +22,10 @@ bool IsPartOfExpandedComposite(TSlideShowObject* obj) {
   return false;
 }
 
-}  // namespace
-
-bool TTimeList::IsTimelineObject(TSlideShowObject* obj) {
+// Whether Obj takes its own time in the show: enabled with all its ancestors, no chapter, no part of
+// an expanded composite, not drawn by a collage. Expandable composites count: their expansion plays
+// on their time.
+bool TakesOwnTime(TSlideShowObject* obj) {
   if (!obj) return false;
   int depth = 0;
   for (TSlideShowObject* o = obj; o && depth <= kMaxObjectTreeDepth; o = o->GetParentObject(), ++depth)
@@ -31,6 +33,28 @@ bool TTimeList::IsTimelineObject(TSlideShowObject* obj) {
   if (QueryAs<IChapter>(obj)) return false;
   if (IsPartOfExpandedComposite(obj)) return false;
   return FindCollageAncestor(obj) == nullptr;
+}
+
+}  // namespace
+
+bool TTimeList::IsTimelineObject(TSlideShowObject* obj) {
+  // The composite plays through its expansion: listed, it would stay active (and keep the show
+  // from ending) without ever drawing a frame.
+  return TakesOwnTime(obj) && !PlaysThroughExpansion(obj);
+}
+
+TSlideShowObject* TTimeList::FindUnplayableDuration(TSlideShowBase* show, std::int32_t& duration) {
+  duration = 0;
+  if (!show || !show->GetRootList()) return nullptr;
+  std::vector<TSlideShowObject*> all;
+  show->GetRootList()->CollectObjects(all);
+  for (TSlideShowObject* obj : all) {
+    if (!TakesOwnTime(obj) || !QueryAs<IPlayable>(obj)) continue;
+    duration = obj->GetDuration();
+    if (duration <= 0) return obj;
+  }
+  duration = 0;
+  return nullptr;
 }
 
 std::int32_t TTimeList::GetObjectStartTime(TSlideShowObject* obj) {
@@ -53,7 +77,9 @@ void TTimeList::AddObject(TSlideShowObject* obj) {
   if (!IsTimelineObject(obj) || !QueryAs<IPlayable>(obj)) return;
   TTimeListItem item;
   item.Begin = GetObjectStartTime(obj);
-  item.End = item.Begin + obj->GetDuration();
+  // A duration near the end of the range must not wrap the end round to before the begin.
+  item.End = static_cast<std::int32_t>(
+      std::min<std::int64_t>(std::int64_t{item.Begin} + obj->GetDuration(), std::numeric_limits<std::int32_t>::max()));
   item.Object = obj;
   items_.push_back(item);
 }

@@ -3,8 +3,10 @@
 // visible at a time, what starts or ends next, and what falls into its look-ahead window.
 //
 // An object enters when it and every ancestor are enabled, it is no chapter (a chapter's children
-// enter instead), no collage lies above it (a collage draws its children itself) and it is no part
-// of a composite that the player expands (the expansion's copies play instead).
+// enter instead), no collage lies above it (a collage draws its children itself), it is no
+// expandable composite and no part of one (the expansion plays instead, unless the composite says
+// through IExpandedReady that it draws frames of its own). An entry's end is its begin plus the
+// object's duration, held at the largest show time.
 //
 // Threads: a time list is used by one thread at a time (the player's); it reads the tree, so the
 // tree must not change meanwhile.
@@ -32,6 +34,10 @@ class TTimeList {
   virtual ~TTimeList() = default;
 
   virtual bool IsTimelineObject(TSlideShowObject* obj);
+  // The first object of Show (in pre-order) that would play on its own time, or through its
+  // expansion, with a duration of 0 or less, which no show time can play; its duration in Duration.
+  // Nullptr when every such object lasts.
+  static TSlideShowObject* FindUnplayableDuration(TSlideShowBase* show, std::int32_t& duration);
   // The object's start in the whole show, computed afresh; -1 when it is not playable.
   virtual std::int32_t GetObjectStartTime(TSlideShowObject* obj);
 

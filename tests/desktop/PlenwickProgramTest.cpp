@@ -47,6 +47,7 @@
 #include "platform/Registry.h"
 #include "platform/desktop/ProductNames.h"
 #include "support/ToolRun.h"
+#include "support/XwdImage.h"
 
 extern char** environ;
 
@@ -118,35 +119,9 @@ std::string ReadFile(const std::string& name) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::uint32_t Be32(const std::string& d, size_t at) {
-  return (std::uint32_t(std::uint8_t(d[at])) << 24) | (std::uint32_t(std::uint8_t(d[at + 1])) << 16) |
-         (std::uint32_t(std::uint8_t(d[at + 2])) << 8) | std::uint32_t(std::uint8_t(d[at + 3]));
-}
 std::uint32_t Le32(const std::string& d, size_t at) {
   return std::uint32_t(std::uint8_t(d[at])) | (std::uint32_t(std::uint8_t(d[at + 1])) << 8) |
          (std::uint32_t(std::uint8_t(d[at + 2])) << 16) | (std::uint32_t(std::uint8_t(d[at + 3])) << 24);
-}
-
-// The RGB pixels (0xRRGGBB) of an XWD dump of a 24/32-bit ZPixmap, top row first; empty when the
-// dump is not of that kind. Header fields (big-endian 32-bit): 0 header size, 4 version (7),
-// 8 format (2 ZPixmap), 16 width, 20 height, 28 byte order, 44 bits per pixel, 48 bytes per line,
-// 52 visual class, 56 red mask, 60 green mask, 64 blue mask, 76 colour-map entries; then the name,
-// the colour map (12 bytes an entry) and the pixels.
-std::vector<std::uint32_t> XwdPixels(const std::string& d, int& width, int& height) {
-  if (d.size() < 100 || Be32(d, 4) != 7 || Be32(d, 8) != 2 || Be32(d, 44) != 32) return {};
-  width = static_cast<int>(Be32(d, 16));
-  height = static_cast<int>(Be32(d, 20));
-  const size_t line = Be32(d, 48);
-  const size_t start = Be32(d, 0) + 12 * size_t(Be32(d, 76));
-  const bool msbFirst = Be32(d, 28) == 1;
-  if (d.size() < start + line * height) return {};
-  std::vector<std::uint32_t> pixels;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const size_t at = start + y * line + 4 * size_t(x);
-      pixels.push_back((msbFirst ? Be32(d, at) : Le32(d, at)) & 0xFFFFFF);
-    }
-  return pixels;
 }
 
 // The RGB pixels of a 32-bit BMP, top row first. Fields (little-endian): 10 pixel offset, 18 width,
@@ -351,7 +326,7 @@ TEST_F(PlenwickProgramTest, InstallsThePageOnTheRootWindowAndEndsForALaterInstan
   const std::string dump = Path("root.xwd");
   ASSERT_EQ(std::system(("xwd -root -silent -out '" + dump + "'").c_str()), 0);
   int rootWidth = 0, rootHeight = 0, fileWidth = 0, fileHeight = 0;
-  const std::vector<std::uint32_t> root = XwdPixels(ReadFile(dump), rootWidth, rootHeight);
+  const std::vector<std::uint32_t> root = test::XwdPixels(ReadFile(dump), rootWidth, rootHeight);
   const std::vector<std::uint32_t> file = BmpPixels(ReadFile(newest->string()), fileWidth, fileHeight);
   ASSERT_EQ(rootWidth, kScreenWidth);
   ASSERT_EQ(rootHeight, kScreenHeight);

@@ -110,7 +110,7 @@ TEST_F(PicTextSoundCompositeTest, TheFirstPictureBringsTheSoundBesideIt) {
   EXPECT_EQ(obj->GetStoredFileName(), (folder / "strand.jpg").string());
 }
 
-TEST_F(PicTextSoundCompositeTest, ItExpandsToOneSoundObjectOnlyWithASoundFile) {
+TEST_F(PicTextSoundCompositeTest, ItExpandsToAPictureCopyAndASoundObjectForWhatItHas) {
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
   show->MusicProperties()->ObjectSoundFade = 250;
   auto* obj = New<TPicTextSoundCompositeSlideShowObject>();
@@ -130,6 +130,22 @@ TEST_F(PicTextSoundCompositeTest, ItExpandsToOneSoundObjectOnlyWithASoundFile) {
   EXPECT_EQ(sound->GetStoredFileName(), "ton.wav");
   EXPECT_EQ(sound->GetVolume(), 120);
   EXPECT_EQ(sound->GetDuration(), 4500);
+
+  // With a picture, a copy that draws it comes first: no composite to expand itself, without the
+  // sound (the sound object plays that), on the composite's time.
+  obj->SetFileName("strand.jpg");
+  obj->SetTextString("Am Strand");
+  expansion = obj->GetExpansion();
+  ASSERT_EQ(expansion->GetCount(), 2);
+  auto* copy = dynamic_cast<TPicTextSoundCompositeSlideShowObject*>(expansion->Item(0));
+  ASSERT_TRUE(copy);
+  EXPECT_FALSE(Supports<IExpandable>(static_cast<TSlideShowObject*>(copy)));
+  EXPECT_TRUE(Supports<IExpandable>(static_cast<TSlideShowObject*>(obj)));
+  EXPECT_EQ(copy->GetStoredFileName(), "strand.jpg");
+  EXPECT_EQ(copy->GetTextString(), "Am Strand");
+  EXPECT_FALSE(copy->HasSoundFile());
+  EXPECT_EQ(copy->GetDuration(), 4500);
+  EXPECT_TRUE(dynamic_cast<TSoundSlideShowObject*>(expansion->Item(1)));
 }
 
 TEST_F(PicTextSoundCompositeTest, ACaptionReachingOutsideThePictureWidensThePreparedBitmapAndBlends) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,10 @@
 #include "platform/codecs/PictureFormats.h"
 #include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/PicSlideShowObject.h"
+#include "slideshow/PicTextSoundCompositeSlideShowObject.h"
 #include "slideshow/PictureSlideShowObject.h"
 #include "slideshow/SlideShow.h"
+#include "QvsToolFixture.h"
 #include "support/ToolRun.h"
 #include "support/VirtualDisplay.h"
 
@@ -24,32 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace test;
 
-// The document set started as qvstool starts it, so that the lists written here are what it reads.
-class QvsToolFramesTest : public TDocumentSetTest {
- protected:
-  void SetUp() override {
-    TDocumentSetTest::SetUp();
-    dir = fs::temp_directory_path() / ("qvsframes-" + CreateGUID().ToString());
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    fs::remove_all(dir);
-    TDocumentSetTest::TearDown();
-  }
-  // A picture of one colour.
-  void WritePicture(const std::string& name, TColor32 color, int width = 160, int height = 120) {
-    std::vector<TColor32> pixels(static_cast<std::size_t>(width) * height, color);
-    CreateGraphicByExtension(name)->SaveToFile((dir / name).string(), {pixels.data(), width, height});
-  }
-  TPixelBuffer Read(const std::string& name) {
-    TPixelBuffer pixels;
-    LoadGraphicByExtension(TPictureSource::FromFile((dir / name).string()), name, pixels);
-    return pixels;
-  }
-  TToolRun Run(const std::string& args) { return RunTool(dir, std::string(OST_QVSTOOL) + " " + args); }
-
-  fs::path dir;
-};
+using QvsToolFramesTest = TQvsToolTest;
 
 bool Near(TColor32 a, TColor32 b, int tolerance) {
   for (int shift : {0, 8, 16}) {
@@ -141,11 +119,10 @@ TEST_F(QvsToolFramesTest, FadingPicturesMatchTheirCheckedFrames) {
       for (int x = 0; x < 160; ++x) pixels[static_cast<std::size_t>(y) * 160 + x] = (p.vertical ? x < 80 : y < 60) ? p.first : p.second;
     CreateGraphicByExtension(p.name)->SaveToFile((dir / p.name).string(), {pixels.data(), 160, 120});
   }
-  {
-    TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  WriteShow("blende.qvs", [&](TSlideShow& show) {
     for (const TPicture& p : pictures) {
       auto* picture = New<TPictureSlideShowObject>();
-      show->Items()->AddObject(picture);
+      show.Items()->AddObject(picture);
       picture->SetFileName((dir / p.name).string());
       picture->SetDuration(5000);
       TExtPicSlideShowObjectComponent* part = picture->PicturePart();
@@ -156,9 +133,7 @@ TEST_F(QvsToolFramesTest, FadingPicturesMatchTheirCheckedFrames) {
         key->SetValue(0, alpha);
       }
     }
-    ASSERT_TRUE(show->SaveToFile((dir / "blende.qvs").string()));
-    show.reset();
-  }
+  });
   const TToolRun run = Run("frames blende.qvs 128x96 2500,5500,7500,9500,12500 b-");
   ASSERT_EQ(run.Status, 0) << run.Err;
   struct TFrame {
@@ -203,6 +178,129 @@ TEST_F(QvsToolFramesTest, FadingPicturesMatchTheirCheckedFrames) {
     EXPECT_TRUE(Near(first, scaled(pictures[0].first, 0.5), 12)) << name << " " << std::hex << first;
     EXPECT_TRUE(Near(second, scaled(pictures[0].second, 0.5), 12)) << name << " " << std::hex << second;
   }
+}
+
+// A list of the older picture-text-sound composites plays through their expansion: each one's
+// picture shows in its time, its caption over it.
+TEST_F(QvsToolFramesTest, CompositesOfPictureTextAndSoundShowTheirPictures) {
+  WritePicture("rot.png", 0xFFE01010);
+  WritePicture("gruen.png", 0xFF10E010);
+  WriteShow("alt.qvs", [&](TSlideShow& show) {
+    for (const char* name : {"rot.png", "gruen.png"}) {
+      auto* composite = New<TPicTextSoundCompositeSlideShowObject>();
+      show.Items()->AddObject(composite);
+      composite->SetFileName(name);
+      composite->SetDuration(4000);
+      composite->SetTextString("MMMM");
+    }
+  });
+  const TToolRun run = Run("frames alt.qvs 64x48 2000,6000 c-");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  for (const auto& [name, color] : {std::pair{"c-2000.png", TColor32{0xFFE01010}}, std::pair{"c-6000.png", TColor32{0xFF10E010}}}) {
+    const TPixelBuffer frame = Read(name);
+    ASSERT_EQ(frame.Width(), 64) << name;
+    EXPECT_TRUE(Near(frame.Pixel(32, 12), color, 24)) << name << " " << std::hex << frame.Pixel(32, 12);
+  }
+}
+
+// Durations: a picture of the longest duration there is shows from the start (its end does not wrap
+// round to before its begin); one of no duration, or less, is refused before anything is drawn, the
+// object named.
+TEST_F(QvsToolFramesTest, DurationsThatCannotBePlayedAreRefusedWhenTheListLoads) {
+  WritePicture("rot.png", 0xFFE01010);
+  WritePicture("gruen.png", 0xFF10E010);
+  for (const auto& [name, duration] : {std::pair{"lang.qvs", 2147483647}, std::pair{"null.qvs", 0}, std::pair{"minus.qvs", -5}})
+    WriteShow(name, [&, duration = duration](TSlideShow& show) {
+      auto* first = New<TPictureSlideShowObject>();
+      show.Items()->AddObject(first);
+      first->SetFileName("gruen.png");
+      first->SetDuration(3000);
+      auto* second = New<TPictureSlideShowObject>();
+      show.Items()->AddObject(second);
+      second->SetFileName("rot.png");
+      second->SetDuration(duration);
+    });
+  const TToolRun run = Run("frames lang.qvs 64x48 1000,4000,100000 l-");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  for (const auto& [name, color] : {std::pair{"l-1000.png", TColor32{0xFF10E010}}, std::pair{"l-4000.png", TColor32{0xFFE01010}},
+                                    std::pair{"l-100000.png", TColor32{0xFFE01010}}})
+    EXPECT_TRUE(Near(Read(name).Pixel(32, 24), color, 24)) << name << " " << std::hex << Read(name).Pixel(32, 24);
+  for (const auto& [list, duration] : {std::pair{"null.qvs", "0"}, std::pair{"minus.qvs", "-5"}}) {
+    const TToolRun refused = Run(std::string("frames ") + list + " 64x48 1000 n-");
+    EXPECT_EQ(refused.Status, 1) << list;
+    EXPECT_EQ(std::count(refused.Err.begin(), refused.Err.end(), '\n'), 1) << refused.Err;
+    EXPECT_NE(refused.Err.find(std::string("(rot.png) lasts ") + duration + " ms"), std::string::npos) << refused.Err;
+    EXPECT_FALSE(fs::exists(dir / "n-1000.png")) << list;
+  }
+}
+
+// Pictures keep their proportions inside the rectangle they are given. A 1280 x 1024 picture whose
+// movement path has keys (so it is drawn at each frame, not prepared once for the output) stands
+// pillarboxed in a 16:9 output, the background beside it; a 400 x 120 logo as the watermark fills
+// the width of its 15 % box, not its height.
+TEST_F(QvsToolFramesTest, PicturesKeepTheirProportionsInTheirRectangles) {
+  WritePicture("hoch.png", 0xFFE01010, 1280, 1024);
+  WritePicture("logo.png", 0xFF1010E0, 400, 120);
+  WritePicture("gruen.png", 0xFF10E010, 320, 180);
+  WriteShow("bewegt.qvs", [&](TSlideShow& show) {
+    auto* picture = New<TPictureSlideShowObject>();
+    show.Items()->AddObject(picture);
+    picture->SetFileName("hoch.png");
+    picture->SetDuration(4000);
+    TPositionTrack& path = picture->PicturePart()->GetMotionPath();
+    for (const std::int32_t time : {0, 4000}) {
+      TTimeRect* key = path.GetKeyCount() > 0 && time == 0 ? path.GetKey(0) : path.AddKey();
+      key->SetTime(time);
+      key->SetX(0.5);
+      key->SetY(0.5);
+      key->SetWidth(1);
+      key->SetHeight(1);
+    }
+  });
+  ASSERT_EQ(Run("create --watermark logo.png marke.qvs gruen.png").Status, 0);
+  const TToolRun moved = Run("frames bewegt.qvs 320x180 2000 m-");
+  ASSERT_EQ(moved.Status, 0) << moved.Err;
+  const TToolRun marked = Run("frames marke.qvs 640x360 2500 w-");
+  ASSERT_EQ(marked.Status, 0) << marked.Err;
+
+  // 180 x 5/4 = 225 pixels wide, centred: 47 to 272.
+  const TPixelBuffer frame = Read("m-2000.png");
+  EXPECT_TRUE(Near(frame.Pixel(160, 90), 0xFFE01010, 24)) << std::hex << frame.Pixel(160, 90);
+  for (const int x : {2, 40, 280, 317})
+    EXPECT_TRUE(Near(frame.Pixel(x, 90), 0xFF000000, 8)) << x << " " << std::hex << frame.Pixel(x, 90);
+
+  // The box: 96 x 54 pixels at the top right (5 % margins): x 512 to 608, y 18 to 72.
+  const TPixelBuffer mark = Read("w-2500.png");
+  const auto blue = [&](int x, int y) {
+    const TColor32 c = mark.Pixel(x, y);
+    return (c & 0xFF) > 150 && ((c >> 16) & 0xFF) < 100;
+  };
+  int rows = 0, columns = 0;
+  for (int y = 0; y < 360; ++y) rows += blue(560, y) ? 1 : 0;
+  for (int x = 0; x < 640; ++x) columns += blue(x, 30) ? 1 : 0;
+  EXPECT_NEAR(columns, 96, 4);
+  EXPECT_NEAR(rows, 29, 4) << "96 x 120 / 400";
+}
+
+// A picture that cannot be drawn (a damaged file, a missing one) shows its placeholder in its time
+// and is named once on standard error, however many frames show it; the pictures around it show.
+TEST_F(QvsToolFramesTest, PicturesThatCannotBeDrawnAreNamedOnce) {
+  WritePicture("rot.png", 0xFFE01010);
+  std::ofstream(dir / "kaputt.png") << "kein Bild";
+  WriteShow("luecken.qvs", [&](TSlideShow& show) {
+    for (const char* name : {"kaputt.png", "rot.png", "fehlt.png"}) {
+      auto* picture = New<TPictureSlideShowObject>();
+      show.Items()->AddObject(picture);
+      picture->SetFileName(name);
+      picture->SetDuration(2000);
+    }
+  });
+  const TToolRun run = Run("frames luecken.qvs 64x48 500,1000,1500,3000,4500,5000 p-");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_TRUE(Near(Read("p-3000.png").Pixel(32, 24), 0xFFE01010, 24));
+  EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 2) << run.Err;
+  for (const char* name : {"kaputt.png: cannot be drawn", "fehlt.png: cannot be drawn"})
+    EXPECT_NE(run.Err.find(std::string("luecken.qvs: ") + name), std::string::npos) << run.Err;
 }
 
 TEST_F(QvsToolFramesTest, RefusesBadArgumentsWithOneLineAndWritesNothing) {

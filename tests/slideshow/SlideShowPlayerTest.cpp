@@ -191,6 +191,27 @@ TEST_F(SlideShowPlayerTest, PlayerPropertiesRoundTripAndOlderDataKeepsTheWorkerL
   EXPECT_EQ(untouched->WorkerLookAhead, 30000);
 }
 
+// A show that keeps player settings of its own hands them to the player that takes it; one without
+// leaves the player's as they are.
+TEST_F(SlideShowPlayerTest, TheShowsOwnPlayerSettingsApply) {
+  TOwned<TSlideShow> plain = NewShow();
+  TOwned<TSlideShow> own = NewShow();
+  TOwned<TSlideShowPlayerProperties> settings = MakeOwned<TSlideShowPlayerProperties>();
+  settings->LookAhead = 2500;
+  settings->CurrentOnly = true;
+  settings->WorkerLookAhead = 4000;
+  own->PropertyList()->Add(TSlideShow::StaticClass(), settings.detach(), true, "Player");
+  THeadlessSlideShowPlayer player;
+  player.SetSlideShow(plain.get(), false);
+  EXPECT_EQ(player.PlayerProperties()->LookAhead, 10000);
+  player.SetSlideShow(own.get(), false);
+  EXPECT_EQ(player.PlayerProperties()->LookAhead, 2500);
+  EXPECT_TRUE(player.PlayerProperties()->CurrentOnly);
+  EXPECT_EQ(player.PlayerProperties()->WorkerLookAhead, 4000);
+  EXPECT_NE(player.PlayerProperties(), own->PropertyList()->GetProperties(own->PropertyList()->GetCount() - 1))
+      << "the player keeps a copy";
+}
+
 // Frames at given times show the objects of that time: colours at known pixels, worked out from the
 // objects' areas and durations, not from the player.
 TEST_F(SlideShowPlayerTest, FramesShowTheObjectsOfTheirTime) {

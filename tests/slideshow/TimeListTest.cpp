@@ -72,6 +72,40 @@ TEST_F(TimeListTest, ListsWhatPlaysOnItsOwnAtItsShowTime) {
   EXPECT_EQ(list.GetCount(), 4);
 }
 
+// An object lasting up to the largest show time ends there instead of wrapping round to before its
+// begin; an object of no duration or less, which no time can play, is found before a run, but not
+// when it is switched off or inside a collage.
+TEST_F(TimeListTest, DurationsAtTheEndsOfTheRange) {
+  TOwned<TTestShow> show = MakeOwned<TTestShow>();
+  TSlideShowObjectList* root = show->GetRootList();
+  Add<TTestPlayable>(root, 5000);
+  auto* longest = Add<TTestPlayable>(root, 2147483647);
+  TTimeList list;
+  list.LoadFromSlideShow(show.get());
+  ASSERT_NE(list.FindItem(longest), nullptr);
+  EXPECT_EQ(list.FindItem(longest)->Begin, 5000);
+  EXPECT_EQ(list.FindItem(longest)->End, 2147483647);
+  TOwned<TSlideShowObjectList> at = list.GetObjectsAt(100000);
+  ASSERT_EQ(at->GetCount(), 1);
+  EXPECT_EQ(at->Item(0), longest);
+  std::int32_t duration = 1;
+  EXPECT_EQ(TTimeList::FindUnplayableDuration(show.get(), duration), nullptr);
+  EXPECT_EQ(duration, 0);
+
+  auto* off = Add<TTestPlayable>(root, 0);
+  off->SetEnabled(false);
+  auto* collage = Add<TTestCollage>(root, 1000);
+  Add<TTestPlayable>(collage->CreateItems(), -1000);
+  EXPECT_EQ(TTimeList::FindUnplayableDuration(show.get(), duration), nullptr);
+  auto* none = Add<TTestPlayable>(root, 0);
+  Add<TTestPlayable>(root, -5);
+  EXPECT_EQ(TTimeList::FindUnplayableDuration(show.get(), duration), none);
+  EXPECT_EQ(duration, 0);
+  none->SetDuration(-5);
+  EXPECT_EQ(TTimeList::FindUnplayableDuration(show.get(), duration), none);
+  EXPECT_EQ(duration, -5);
+}
+
 TTimeList& Fill(TTimeList& list, std::initializer_list<std::pair<std::int32_t, std::int32_t>> ranges) {
   for (auto [begin, end] : ranges) list.AddItem({begin, end, nullptr});
   list.SortByBegin();

@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QPainter>
 #include <QRasterWindow>
+#include <QRegion>
 #include <QSocketNotifier>
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,8 +14,10 @@
 #include <cerrno>
 #include <csignal>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -30,11 +33,22 @@ namespace {
 
 enum TRequest : int { kRequestNone = 0, kRequestPause = 1, kRequestNext = 2, kRequestPrevious = 3 };
 
-// What the frame thread hands to the GUI thread: the latest finished frame. The frame thread holds
-// the lock only to swap a frame in; the GUI thread only tries to take it.
+// What the GUI thread asks of the frame thread.
+struct TControl {
+  std::atomic<int> Request{kRequestNone};
+  std::atomic<bool> Quit{false};
+};
+
+// What the frame thread hands to the GUI thread: the newest finished frame, and whether the window
+// has taken it yet. The frame thread holds the lock only to swap a frame in; the GUI thread only
+// tries to take it.
 struct TFrameSlot {
   std::mutex Lock;
   std::shared_ptr<QImage> Frame;
+  bool Taken = true;
+  std::atomic<std::int64_t> Presented{0};
+  std::atomic<std::int64_t> Shown{0};
+  std::atomic<std::int64_t> Dropped{0};
 };
 
 // A player with a real-time show clock on its own thread; it presents by copying the output into
@@ -45,7 +59,8 @@ class TWindowFramePlayer : public TBaseSlideShowPlayer {
  public:
   // The CPU benchmark runs once the clocks below exist.
   TWindowFramePlayer() { RunCPUBenchmark(); }
-  TWindowFramePlayer(TFrameSlot* slot, QPaintDeviceWindow* window, int width, int height) : slot_(slot), window_(window) {
+  TWindowFramePlayer(TFrameSlot* slot, TControl* control, QPaintDeviceWindow* window, int width, int height)
+      : slot_(slot), control_(control), window_(window) {
     front_.SetSize(width, height);
     back_.SetSize(width, height);
     front_.Clear(0xFF000000);
@@ -109,9 +124,22 @@ class TWindowFramePlayer : public TBaseSlideShowPlayer {
       return nullptr;  // the show plays without sound
     }
   }
+  // The frame loop paces the frames itself (RunFrames).
+  void WaitFrameInterval(std::int32_t) override {}
   void PresentFrame(TRectList&) override { Publish(); }
+  // With the frame-rate overlay the frame goes out once the overlay is drawn (PresentRect).
   void PresentRects(TRectList&, const TRectList& rects) override {
-    if (rects.Count() > 0) Publish();
+    if (rects.Count() > 0 && !ShowFrameRate) Publish();
+  }
+  void PresentRect(TRectList&, const TRect&) override { Publish(); }
+  // The last frame stays on screen while the viewer decides: a key that plays on starts the show
+  // again (0), Escape or closing the window ends it (1). The frame thread sleeps meanwhile.
+  std::uint8_t QueryEndOfShow() override {
+    while (!control_->Quit.load()) {
+      if (control_->Request.exchange(kRequestNone) != kRequestNone) return 0;
+      std::this_thread::sleep_for(std::chrono::milliseconds(GetFrameInterval()));
+    }
+    return 1;
   }
 
  private:
@@ -120,23 +148,33 @@ class TWindowFramePlayer : public TBaseSlideShowPlayer {
     return static_cast<std::int32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started_).count());
   }
   void Publish() {
-    // The output's pixels are 0xAARRGGBB words, the toolkit's 32-bit RGB layout.
-    auto frame = std::make_shared<QImage>(
-        QImage(reinterpret_cast<const uchar*>(front_.Bits()), front_.Width(), front_.Height(), QImage::Format_RGB32)
-            .copy());
+    // The output's pixels are 0xAARRGGBB words, the toolkit's 32-bit RGB layout. A frame the window
+    // no longer holds is filled again instead of making a new one.
+    std::shared_ptr<QImage> frame = std::move(spare_);
+    if (!frame || frame->width() != front_.Width() || frame->height() != front_.Height())
+      frame = std::make_shared<QImage>(front_.Width(), front_.Height(), QImage::Format_RGB32);
+    const auto* from = reinterpret_cast<const uchar*>(front_.Bits());
+    const std::size_t row = static_cast<std::size_t>(front_.Width()) * 4;
+    for (int y = 0; y < front_.Height(); ++y) std::memcpy(frame->scanLine(y), from + row * static_cast<std::size_t>(y), row);
     {
       std::lock_guard<std::mutex> guard(slot_->Lock);
-      slot_->Frame = std::move(frame);
+      if (!slot_->Taken) slot_->Dropped.fetch_add(1);
+      std::swap(slot_->Frame, frame);
+      slot_->Taken = false;
+      // Out of the slot, the old frame is the window's only while it still shows it.
+      if (frame && frame.use_count() == 1) spare_ = std::move(frame);
     }
-    // The whole window is repainted: the frame is scaled to it.
+    slot_->Presented.fetch_add(1);
     QPaintDeviceWindow* window = window_;
     QMetaObject::invokeMethod(window, [window] { window->update(); }, Qt::QueuedConnection);
   }
 
   TFrameSlot* slot_ = nullptr;
+  TControl* control_ = nullptr;
   QPaintDeviceWindow* window_ = nullptr;
   TBitmap32 front_;
   TBitmap32 back_;
+  std::shared_ptr<QImage> spare_;
   std::mutex clockLock_;
   std::int32_t base_ = 0;
   Clock::time_point started_ = Clock::now();
@@ -147,38 +185,56 @@ class TWindowFramePlayer : public TBaseSlideShowPlayer {
 
 class TShowWindow : public QRasterWindow {
  public:
-  TShowWindow(TFrameSlot& slot, std::atomic<int>& request, std::atomic<bool>& quit)
-      : slot_(slot), request_(request), quit_(quit) {}
+  TShowWindow(TFrameSlot& slot, TControl& control) : slot_(slot), control_(control) {}
 
  protected:
   void paintEvent(QPaintEvent*) override {
     if (slot_.Lock.try_lock()) {
-      if (slot_.Frame) shown_ = slot_.Frame;
+      if (!slot_.Taken && slot_.Frame) {
+        shown_ = slot_.Frame;
+        slot_.Taken = true;
+        slot_.Shown.fetch_add(1);
+      }
       slot_.Lock.unlock();
     } else {
       update();  // the next frame is being handed over: take it on the next paint
     }
     QPainter painter(this);
-    painter.fillRect(QRect(0, 0, width(), height()), Qt::black);
-    if (!shown_ || shown_->isNull()) return;
-    QSize size = shown_->size().scaled(this->size(), Qt::KeepAspectRatio);
-    const QRect target((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(), size.height());
+    if (!shown_ || shown_->isNull()) {
+      painter.fillRect(QRect(0, 0, width(), height()), Qt::black);
+      return;
+    }
+    if (shown_->size() == size()) {
+      painter.drawImage(0, 0, *shown_);
+      return;
+    }
+    // Scaled to the window with its aspect kept; the bars beside it are black.
+    const QSize scaled = shown_->size().scaled(size(), Qt::KeepAspectRatio);
+    const QRect target((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled.width(), scaled.height());
+    const QRegion bars = QRegion(0, 0, width(), height()).subtracted(QRegion(target));
+    for (const QRect& bar : bars) painter.fillRect(bar, Qt::black);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(target, *shown_);
   }
   void keyPressEvent(QKeyEvent* event) override {
     switch (event->key()) {
       case Qt::Key_Space:
-        request_.store(kRequestPause);
+        control_.Request.store(kRequestPause);
         break;
       case Qt::Key_Right:
-        request_.store(kRequestNext);
+        control_.Request.store(kRequestNext);
         break;
       case Qt::Key_Left:
-        request_.store(kRequestPrevious);
+        control_.Request.store(kRequestPrevious);
+        break;
+      case Qt::Key_F11:
+        if (windowStates() & Qt::WindowFullScreen)
+          showNormal();
+        else
+          showFullScreen();
         break;
       case Qt::Key_Escape:
-        quit_.store(true);
+        control_.Quit.store(true);
         QGuiApplication::quit();
         break;
       default:
@@ -186,14 +242,13 @@ class TShowWindow : public QRasterWindow {
     }
   }
   void closeEvent(QCloseEvent* event) override {
-    quit_.store(true);
+    control_.Quit.store(true);
     QRasterWindow::closeEvent(event);
   }
 
  private:
   TFrameSlot& slot_;
-  std::atomic<int>& request_;
-  std::atomic<bool>& quit_;
+  TControl& control_;
   std::shared_ptr<QImage> shown_;
 };
 
@@ -257,11 +312,44 @@ class TQuitOnSignals {
   struct sigaction previous_[2] {};
 };
 
+// The frame thread's loop: requests, one frame, then sleep until the next frame interval begins.
+// A frame that took longer than the interval is followed by the next at once.
+void RunFrames(TWindowFramePlayer& player, TControl& control) {
+  using Clock = std::chrono::steady_clock;
+  const auto interval = std::chrono::milliseconds(std::max(player.GetFrameInterval(), 1));
+  auto next = Clock::now();
+  while (!control.Quit.load() && !player.IsFinished()) {
+    switch (control.Request.exchange(kRequestNone)) {
+      case kRequestPause:
+        player.SetPaused(!player.IsPaused());
+        break;
+      case kRequestNext:
+        player.JumpNext(false, false);
+        break;
+      case kRequestPrevious:
+        player.JumpPrevious(false);
+        break;
+      default:
+        break;
+    }
+    player.DoFrame();
+    next += interval;
+    const auto now = Clock::now();
+    if (next < now) next = now;
+    std::this_thread::sleep_until(next);
+  }
+}
+
 }  // namespace
 
-int PlaySlideShowInWindow(TSlideShow* show, const std::string& title, std::string& error) {
+int PlaySlideShowInWindow(TSlideShow* show, const std::string& title, const TPlayWindowOptions& options,
+                          TPlayWindowStats& stats, std::string& error) {
   if (!show) {
     error = "no show";
+    return 1;
+  }
+  if (options.Width < 1 || options.Height < 1) {
+    error = "no output size";
     return 1;
   }
   std::unique_ptr<QGuiApplication> ownApp;
@@ -276,57 +364,43 @@ int PlaySlideShowInWindow(TSlideShow* show, const std::string& title, std::strin
     return 1;
   }
   QGuiApplication::setQuitOnLastWindowClosed(true);
-  // Work the engine hands to the main thread (picture decoding, notifications) is served from the
-  // event loop; the frame thread and the workers may wait for it.
+  // Work the engine hands to the main thread (notifications) is served from the event loop; the
+  // frame thread and the workers may wait for it.
   SetWakeMainThreadHandler([] {
     if (QCoreApplication* app = QCoreApplication::instance())
       QMetaObject::invokeMethod(app, [] { CheckSynchronize(0); }, Qt::QueuedConnection);
   });
   TFrameSlot slot;
-  std::atomic<int> request{kRequestNone};
-  std::atomic<bool> quit{false};
+  TControl control;
   std::atomic<bool> finished{false};
-  TShowWindow window(slot, request, quit);
+  TShowWindow window(slot, control);
   window.setTitle(QString::fromStdString(title));
-  window.resize(960, 540);
-  window.show();
-  const int width = 960;
-  const int height = 540;
+  window.resize(options.Width, options.Height);
+  if (options.FullScreen)
+    window.showFullScreen();
+  else
+    window.show();
+  const int width = options.Width;
+  const int height = options.Height;
   const TQuitOnSignals quitOnSignals;
   std::thread frames([&] {
-    TOwned<TWindowFramePlayer> player = MakeOwned<TWindowFramePlayer>(&slot, &window, width, height);
     try {
+      TOwned<TWindowFramePlayer> player = MakeOwned<TWindowFramePlayer>(&slot, &control, &window, width, height);
+      player->ShowFrameRate = options.ShowFrameRate;
+      player->OnObjectNotShown = options.OnObjectNotShown;
       player->SetSlideShow(show, false);
       player->InitSlideShow(0, nullptr);
       player->StartPlayback();
-      while (!quit.load() && !player->IsFinished()) {
-        switch (request.exchange(kRequestNone)) {
-          case kRequestPause:
-            player->SetPaused(!player->IsPaused());
-            break;
-          case kRequestNext:
-            player->JumpNext(false, false);
-            break;
-          case kRequestPrevious:
-            player->JumpPrevious(false);
-            break;
-          default:
-            break;
-        }
-        player->DoFrame();
-        // A paused player draws nothing; it looks for requests a frame interval apart.
-        if (player->IsPaused() && !player->IsPausePositionPending())
-          std::this_thread::sleep_for(std::chrono::milliseconds(player->GetFrameInterval()));
-      }
+      RunFrames(*player, control);
       player->DoneSlideShow();
     } catch (...) {
     }
-    // The window closes once the show has finished (or the run failed).
-    if (!quit.load()) QMetaObject::invokeMethod(QGuiApplication::instance(), "quit", Qt::QueuedConnection);
+    // The window closes once the show has ended (or the run failed).
+    if (!control.Quit.load()) QMetaObject::invokeMethod(QGuiApplication::instance(), "quit", Qt::QueuedConnection);
     finished.store(true);
   });
   QGuiApplication::exec();
-  quit.store(true);
+  control.Quit.store(true);
   // The frame thread may still hand work to the main thread while it ends its run.
   while (frames.joinable()) {
     if (finished.load()) {
@@ -337,6 +411,9 @@ int PlaySlideShowInWindow(TSlideShow* show, const std::string& title, std::strin
   }
   CheckSynchronize(0);
   SetWakeMainThreadHandler(nullptr);
+  stats.Presented = slot.Presented.load();
+  stats.Shown = slot.Shown.load();
+  stats.Dropped = slot.Dropped.load();
   return 0;
 }
 

@@ -1,0 +1,301 @@
+// Runs the built qvstool's window player on a private X display with SDL's disk audio driver and
+// looks at what its window shows: the show's end action reached by playing, and frames that keep
+// reaching the window while a picture moves. Every wait polls with a generous limit, so a slow
+// machine only takes longer.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../framework/ServicesFixture.h"
+#include "imaging/effects/BitmapFXImp.h"
+#include "persistence/FileAccessImp.h"
+#include "persistence/FileAccessTools.h"
+#include "persistence/metadata/MetaDataRegister.h"
+#include "platform/codecs/PictureFormats.h"
+#include "slideshow/CollectionSlideShowObject.h"
+#include "slideshow/PicSlideShowObject.h"
+#include "slideshow/PictureSlideShowObject.h"
+#include "slideshow/SlideShow.h"
+#include "slideshow/SlideShowProperties.h"
+#include "QvsToolFixture.h"
+#include "support/SoundFixtures.h"
+#include "support/ToolRun.h"
+#include "support/VirtualDisplay.h"
+#include "support/XwdImage.h"
+
+namespace ost {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace test;
+using Clock = std::chrono::steady_clock;
+
+bool ToolsThere() {
+  return std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v xwd >/dev/null") == 0;
+}
+
+// One `qvstool play` in the background on Display, in Folder. Its exit status lands in play.status,
+// its process id in play.pid; a run still going at the end is ended.
+class TPlayRun {
+ public:
+  TPlayRun(fs::path folder, std::string display) : folder_(std::move(folder)), display_(std::move(display)) {}
+  ~TPlayRun() {
+    if (const int pid = Pid(); pid > 0 && !Ended()) ::kill(pid, SIGKILL);
+  }
+
+  void Start(const std::string& args) {
+    // The sound and session libraries keep their own memory to the end: leak reports of theirs are
+    // not ours. The window goes to the private display, whatever platform the tests run the
+    // toolkit on.
+    {
+      // Under ThreadSanitizer the toolkit's and the sound output's libraries are not instrumented:
+      // races inside them are theirs; the tool's own code stays checked.
+      std::ofstream supp(folder_ / "tsan.supp");
+      supp << "race:libQt6Core.so\nrace:libQt6Gui.so\nrace:libQt6DBus.so\nrace:libQt6XcbQpa.so\nrace:libglib-2.0.so\n"
+              "race:libdbus-1.so\nrace:libxcb.so\nrace:libSDL2\nrace:libasound.so\nrace:libpulse\n";
+    }
+    {
+      std::ofstream script(folder_ / "start.sh");
+      script << "(env -u QT_QPA_PLATFORM DISPLAY=" << display_ << " TSAN_OPTIONS=\"$TSAN_OPTIONS:suppressions="
+             << (folder_ / "tsan.supp").string() << "\""
+             << " ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=audio.raw " << OST_QVSTOOL
+             << " play " << args
+             << " >play.out 2>play.err </dev/null & echo $! >play.pid; wait $!; echo $? >play.status)"
+                " >/dev/null 2>&1 </dev/null &\n";
+    }
+    RunTool(folder_, "sh start.sh");
+  }
+  int Pid() const {
+    const std::string text = ReadFileText(folder_ / "play.pid");
+    return text.empty() ? -1 : std::atoi(text.c_str());
+  }
+  bool Ended() const { return fs::exists(folder_ / "play.status") && !ReadFileText(folder_ / "play.status").empty(); }
+  // The exit status once the run ended within LimitSeconds; -1 otherwise.
+  int WaitForEnd(int limitSeconds) const {
+    const auto until = Clock::now() + std::chrono::seconds(limitSeconds);
+    while (!Ended() && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return Ended() ? std::atoi(ReadFileText(folder_ / "play.status").c_str()) : -1;
+  }
+  // The window's id once it is mapped; "" when it did not come within a minute or the run ended.
+  std::string WaitForWindow(const std::string& title) {
+    const auto until = Clock::now() + std::chrono::seconds(60);
+    while (Clock::now() < until && !Ended()) {
+      const TToolRun found = X("xdotool search --name " + title + " | head -1");
+      if (found.Status == 0 && !found.Out.empty()) return window_ = found.Out.substr(0, found.Out.find('\n'));
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return {};
+  }
+  // The window's pixels now; empty when it cannot be read.
+  std::vector<std::uint32_t> Capture(int& width, int& height) {
+    if (X("xwd -id " + window_ + " -silent >cap.xwd").Status != 0) return {};
+    return XwdPixels(ReadFileText(folder_ / "cap.xwd"), width, height);
+  }
+  void Key(const std::string& key) { X("xdotool key --window " + window_ + " " + key); }
+  std::string Out() const { return ReadFileText(folder_ / "play.out"); }
+  std::string Err() const { return ReadFileText(folder_ / "play.err"); }
+
+ private:
+  // Through a shell of their own: xdotool run straight under the time limit's wrapper finds no
+  // windows.
+  TToolRun X(const std::string& command) { return RunTool(folder_, "env DISPLAY=" + display_ + " sh -c '" + command + "'"); }
+
+  fs::path folder_;
+  std::string display_;
+  std::string window_;
+};
+
+enum class TShade { Red, Green, Black, Other };
+
+TShade ShadeOf(std::uint32_t rgb) {
+  const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+  if (r > 160 && g < 80 && b < 80) return TShade::Red;
+  if (g > 160 && r < 80 && b < 80) return TShade::Green;
+  if (r < 24 && g < 24 && b < 24) return TShade::Black;
+  return TShade::Other;
+}
+
+class QvsToolPlayTest : public TQvsToolTest {
+ protected:
+  // Writes a list of picture objects, one per (file, duration); Edit shapes each object and the show.
+  void WriteList(const std::string& name, const std::vector<std::pair<std::string, std::int32_t>>& pictures,
+                 const std::function<void(TSlideShow&, std::vector<TPictureSlideShowObject*>&)>& edit) {
+    WriteShow(name, [&](TSlideShow& show) {
+      std::vector<TPictureSlideShowObject*> objects;
+      for (const auto& [file, duration] : pictures) {
+        auto* picture = New<TPictureSlideShowObject>();
+        show.Items()->AddObject(picture);
+        picture->SetFileName(file);
+        picture->SetDuration(duration);
+        objects.push_back(picture);
+      }
+      edit(show, objects);
+    });
+  }
+};
+
+// Two pictures of five seconds each under the default end action: after the second the first shows
+// again. Escape then ends the tool with status 0. The music file the list names is gone: the tool
+// says so once and plays on.
+TEST_F(QvsToolPlayTest, AShowThatEndsStartsAgainWithItsFirstPicture) {
+  if (!ToolsThere()) GTEST_SKIP() << "Xvfb, xdotool or xwd is missing";
+  TVirtualDisplay display(640, 480);
+  ASSERT_FALSE(display.Name().empty());
+  WritePicture("rot.png", 0xFFE01010);
+  WritePicture("gruen.png", 0xFF10E010);
+  WriteSineWav((dir / "ton.wav").string(), 440, 1);
+  ASSERT_EQ(Run("create --music ton.wav runde.qvs rot.png gruen.png").Status, 0);
+  fs::remove(dir / "ton.wav");
+  TPlayRun play(dir, display.Name());
+  play.Start("--size 160x90 runde.qvs");
+  ASSERT_FALSE(play.WaitForWindow("runde.qvs").empty()) << play.Err();
+  // The shades the window's centre passes through, each change once.
+  std::vector<TShade> seen;
+  const std::vector<TShade> wanted{TShade::Red, TShade::Green, TShade::Red};
+  const auto until = Clock::now() + std::chrono::seconds(90);
+  while (Clock::now() < until && !play.Ended()) {
+    int width = 0, height = 0;
+    const std::vector<std::uint32_t> pixels = play.Capture(width, height);
+    if (!pixels.empty()) {
+      const TShade shade = ShadeOf(pixels[static_cast<std::size_t>(height / 2) * width + width / 2]);
+      if (shade != TShade::Black && shade != TShade::Other && (seen.empty() || seen.back() != shade))
+        seen.push_back(shade);
+    }
+    if (seen.size() >= wanted.size()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  ASSERT_GE(seen.size(), wanted.size()) << play.Err();
+  EXPECT_EQ(std::vector<TShade>(seen.begin(), seen.begin() + 3), wanted);
+  play.Key("Escape");
+  EXPECT_EQ(play.WaitForEnd(60), 0) << play.Err();
+  const std::string err = play.Err();
+  const std::string line = "qvstool: runde.qvs: music ton.wav: no such file";
+  EXPECT_NE(err.find(line), std::string::npos) << err;
+  EXPECT_EQ(err.find(line), err.rfind(line)) << err;
+}
+
+// A show whose end action is to end closes its window after its last picture: the tool ends by
+// itself with status 0. One whose end action asks holds its last picture until a key answers: an
+// arrow plays it again from its first picture, and Escape then ends it.
+TEST_F(QvsToolPlayTest, TheEndActionEndsTheShowOrHoldsItsLastPicture) {
+  if (!ToolsThere()) GTEST_SKIP() << "Xvfb, xdotool or xwd is missing";
+  TVirtualDisplay display(640, 480);
+  ASSERT_FALSE(display.Name().empty());
+  WritePicture("rot.png", 0xFFE01010);
+  WritePicture("gruen.png", 0xFF10E010);
+  for (const auto& [name, action] : {std::pair{"ende.qvs", 1}, std::pair{"frage.qvs", 2}})
+    WriteList(name, {{"rot.png", 1500}, {"gruen.png", 1500}}, [action = action](TSlideShow& show, auto&) {
+      show.ShowProperties()->SetEndAction(static_cast<std::uint8_t>(action));
+    });
+
+  {
+    TPlayRun play(dir, display.Name());
+    play.Start("--size 160x90 ende.qvs");
+    EXPECT_EQ(play.WaitForEnd(120), 0) << play.Err();
+  }
+  fs::remove(dir / "play.status");
+  fs::remove(dir / "play.pid");
+
+  TPlayRun play(dir, display.Name());
+  play.Start("--size 160x90 frage.qvs");
+  ASSERT_FALSE(play.WaitForWindow("frage.qvs").empty()) << play.Err();
+  // Green comes and stays: four looks a second apart all find it.
+  const auto centre = [&play] {
+    int width = 0, height = 0;
+    const std::vector<std::uint32_t> pixels = play.Capture(width, height);
+    return pixels.empty() ? TShade::Other : ShadeOf(pixels[static_cast<std::size_t>(height / 2) * width + width / 2]);
+  };
+  const auto waitFor = [&](TShade shade) {
+    const auto until = Clock::now() + std::chrono::seconds(60);
+    while (Clock::now() < until && !play.Ended()) {
+      if (centre() == shade) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+  };
+  ASSERT_TRUE(waitFor(TShade::Green)) << play.Err();
+  for (int i = 0; i < 4; ++i) {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(centre(), TShade::Green) << i;
+  }
+  EXPECT_FALSE(play.Ended());
+  play.Key("Right");
+  EXPECT_TRUE(waitFor(TShade::Red)) << play.Err();
+  play.Key("Escape");
+  EXPECT_EQ(play.WaitForEnd(60), 0) << play.Err();
+}
+
+// A picture that zooms in over four seconds: window captures taken one after the other during the
+// zoom almost all differ from the one before, since a frame reaches the window every frame
+// interval. The frame-rate switch prints what reached the window when it closes.
+TEST_F(QvsToolPlayTest, FramesOfAMovingPictureKeepReachingTheWindow) {
+  if (!ToolsThere()) GTEST_SKIP() << "Xvfb, xdotool or xwd is missing";
+  TVirtualDisplay display(640, 480);
+  ASSERT_FALSE(display.Name().empty());
+  // A picture whose every part looks different, so that each step of the zoom shows.
+  {
+    const int width = 320, height = 240;
+    std::vector<TColor32> pixels(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        pixels[static_cast<std::size_t>(y) * width + x] =
+            0xFF000000 | static_cast<TColor32>((x * 7 + y * 3) & 0xFF) << 16 | static_cast<TColor32>((x * y) & 0xFF) << 8 |
+            static_cast<TColor32>((x ^ y) & 0xFF);
+    CreateGraphicByExtension("muster.png")->SaveToFile((dir / "muster.png").string(), {pixels.data(), width, height});
+  }
+  WriteList("zoom.qvs", {{"muster.png", 60000}}, [](TSlideShow&, std::vector<TPictureSlideShowObject*>& objects) {
+    TPanZoomPath& path = objects[0]->PicturePart()->GetPanZoomPath();
+    TTimeRect* last = path.AddKey();
+    last->SetTime(60000);
+    last->SetX(0.3);
+    last->SetY(0.4);
+    last->SetWidth(0.1);
+    last->SetHeight(0.1);
+  });
+  TPlayRun play(dir, display.Name());
+  play.Start("--size 320x180 --fps zoom.qvs");
+  ASSERT_FALSE(play.WaitForWindow("zoom.qvs").empty()) << play.Err();
+  std::vector<std::vector<std::uint32_t>> captures;
+  const auto until = Clock::now() + std::chrono::seconds(60);
+  while (captures.size() < 16 && Clock::now() < until && !play.Ended()) {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels = play.Capture(width, height);
+    // The first frames come once the picture is prepared; the black window before is no frame.
+    bool black = true;
+    for (std::uint32_t p : pixels) black = black && ShadeOf(p) == TShade::Black;
+    if (!pixels.empty() && !black) captures.push_back(std::move(pixels));
+  }
+  ASSERT_EQ(captures.size(), 16u) << play.Err();
+  int differing = 0;
+  for (std::size_t i = 1; i < captures.size(); ++i) differing += captures[i] != captures[i - 1] ? 1 : 0;
+  EXPECT_GE(differing, 13) << play.Err();
+  play.Key("Escape");
+  EXPECT_EQ(play.WaitForEnd(60), 0) << play.Err();
+  const std::string out = play.Out();
+  EXPECT_NE(out.find("frames presented "), std::string::npos) << out;
+  EXPECT_EQ(out.find(" shown 0 "), std::string::npos) << out;
+}
+
+TEST_F(QvsToolPlayTest, RefusesBadOptionsWithOneLine) {
+  WritePicture("rot.png", 0xFFE01010);
+  ASSERT_EQ(Run("create liste.qvs rot.png").Status, 0);
+  for (const char* args : {"play --size 0x10 liste.qvs", "play --size 640 liste.qvs", "play --size 640x480 --fullscreen liste.qvs",
+                           "play --fps --fps liste.qvs", "play --bunt liste.qvs", "play --size 640x480"}) {
+    const TToolRun run = Run(args);
+    EXPECT_EQ(run.Status, 1) << args;
+    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << args << ": " << run.Err;
+  }
+}
+
+}  // namespace
+}  // namespace ost
