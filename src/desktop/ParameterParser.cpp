@@ -158,7 +158,9 @@ std::string ProgramHelpText(const std::string& programName) {
 }
 
 bool IsLanguageSwitchValue(std::string_view value) {
-  static constexpr std::string_view kNames[] = {"DE", "EN", "DIALOG"};
+  // The languages the program carries, by their two-letter name or with their region ("ENU"), and
+  // the choice of the language dialog.
+  static constexpr std::string_view kNames[] = {"DE", "DEU", "EN", "ENU", "DIALOG"};
   std::string upper(value);
   for (char& c : upper) c = Upper(c);
   return std::find(std::begin(kNames), std::end(kNames), upper) != std::end(kNames);

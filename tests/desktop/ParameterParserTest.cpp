@@ -98,6 +98,8 @@ TEST(ParameterParserTest, ArgumentsTheProgramDoesNotTakeAreNamed) {
       {{"/bin/ost", "-p/a b/l.qvs", "/T", "/home/u/k.pwt", "-i", "-N", "-a", "/b", "--help"}, false, ""},
       {{"/bin/ost", "-l", "de"}, false, ""},
       {{"/bin/ost", "-lEN"}, false, ""},
+      {{"/bin/ost", "-lENU"}, false, ""},
+      {{"/bin/ost", "-l", "deu"}, false, ""},
       {{"/bin/ost", "/ldialog"}, true, ""},
       {{"/bin/ost", "-x"}, false, "unbekanntes Argument \"-x\""},
       {{"/bin/ost", "-?"}, false, "unbekanntes Argument \"-?\""},
@@ -108,7 +110,7 @@ TEST(ParameterParserTest, ArgumentsTheProgramDoesNotTakeAreNamed) {
       {{"/bin/ost", "-l"}, false, "dem Schalter \"-l\" fehlt sein Wert"},
       {{"/bin/ost", "-p", "-n"}, false, "dem Schalter \"-p\" fehlt sein Wert"},
       {{"/bin/ost", "-lXYZ"}, false, "unbekannte Sprache \"XYZ\" (de, en oder DIALOG)"},
-      {{"/bin/ost", "-l", "DEU"}, false, "unbekannte Sprache \"DEU\" (de, en oder DIALOG)"},
+      {{"/bin/ost", "-l", "FRA"}, false, "unbekannte Sprache \"FRA\" (de, en oder DIALOG)"},
       {{"/bin/ost", "-pfehlt.qvs"}, true,
        "das Programm bringt Bilderliste und Vorlage mit; \"-pfehlt.qvs\" gilt nur für ein Programm ohne Paket"},
   };
