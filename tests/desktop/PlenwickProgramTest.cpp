@@ -709,7 +709,8 @@ TEST_F(PlenwickProgramTest, TheTrayMenusSettingsEntryEditsTheIntervalWithTypedKe
 
   std::string dialog = openSettings();
   ASSERT_FALSE(dialog.empty()) << "the settings dialog did not open\n" << ReadFile(Path("plenwick.log"));
-  EXPECT_NE(CommandOutput("xdotool getwindowname " + dialog).find("Plenwick - Einstellungen"), std::string::npos);
+  // The program's title, once: nothing appended by the toolkit.
+  EXPECT_EQ(CommandOutput("xdotool getwindowname " + dialog), "Norvik Plenwick - Einstellungen");
   ASSERT_EQ(std::system(("xdotool windowfocus --sync " + dialog).c_str()), 0);
   ASSERT_EQ(std::system("xdotool key ctrl+a type 7"), 0);
   ASSERT_EQ(std::system("xdotool key Return"), 0);

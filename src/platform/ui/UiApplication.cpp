@@ -270,13 +270,13 @@ class TQtTrayView : public Implements<TInterfacedObject, ITrayView> {
   }
 
   void ShowMessage(const std::string& text) override {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), QString::fromStdString(text),
+    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(UiDisplayName()), QString::fromStdString(text),
                     QMessageBox::Ok);
     box.exec();
   }
 
   bool ShowError(const std::string& text, bool yesNo) override {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), QString::fromStdString(text),
+    QMessageBox box(QMessageBox::Critical, QString::fromStdString(UiDisplayName()), QString::fromStdString(text),
                     yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
     return box.exec() == QMessageBox::Yes;
   }
@@ -288,7 +288,7 @@ class TQtTrayView : public Implements<TInterfacedObject, ITrayView> {
     auto* layout = new QVBoxLayout(&dialog);
     auto* group = new QGroupBox(QStringLiteral(" Aktualisierung: "));
     auto* groupLayout = new QVBoxLayout(group);
-    auto* atStart = new QRadioButton(QStringLiteral("Beim Start von ") + QApplication::applicationDisplayName());
+    auto* atStart = new QRadioButton(QStringLiteral("Beim Start von ") + QString::fromStdString(UiDisplayName()));
     auto* atInterval = new QRadioButton(QStringLiteral("Aktualisierungsintervall"));
     auto* never = new QRadioButton(QStringLiteral("Nicht automatisch wechseln"));
     never->setVisible(edit.OfferNoAutoChange || edit.Mode == 2);
@@ -412,8 +412,18 @@ bool StartUi(int& argc, char** argv) {
   return true;
 }
 
-void SetUiDisplayName(const std::string& name) {
-  if (App()) QGuiApplication::setApplicationDisplayName(QString::fromStdString(name));
+namespace {
+std::string& DisplayNameSlot() {
+  static std::string name;
+  return name;
+}
+}  // namespace
+
+void SetUiDisplayName(const std::string& name) { DisplayNameSlot() = name; }
+
+std::string UiDisplayName() {
+  if (!DisplayNameSlot().empty()) return DisplayNameSlot();
+  return QCoreApplication::applicationName().toStdString();
 }
 
 int RunEventLoop() {
