@@ -53,6 +53,11 @@ inline constexpr const char* kLanguageNamesValue = "TAlbumLanguagePropertiesWrap
 // the range moved.
 bool MoveRangeAroundToday(TDateTime& start, TDateTime& end, TDateTime today);
 
+// The calendar sources the program's settings hold (kCalendarSourcesValue under the product's key,
+// as the program stores them); false, Sources untouched, when there are none or they cannot be
+// read. For the tools, which read the user's calendars as the program does.
+bool LoadStoredCalendarSources(TCalendarDynamicEventTreeProperties& sources);
+
 class TTessalyForm : public TPhotoAlbumTrayIcon {
   OST_CLASS(TTessalyForm, TPhotoAlbumTrayIcon)
 
@@ -80,7 +85,7 @@ class TTessalyForm : public TPhotoAlbumTrayIcon {
   // view's refresh-settings dialog; confirmed, the settings are taken over, applied and saved.
   void EditSettings() override;
   // The settings objects the settings dialog shows, a page each: the refresh settings, the
-  // language, then the month and weekday names.
+  // language, the month and weekday names, then the user's calendars.
   virtual std::vector<TSettingsDialogPage> SettingsPages();
   // Whether the dialog offers "Nicht automatisch wechseln".
   virtual bool OffersNoAutoChange() { return true; }
@@ -88,7 +93,8 @@ class TTessalyForm : public TPhotoAlbumTrayIcon {
   // defaults.
   void LoadDefaultSettings(TTessalyProperties& target);
   // The settings dialog over SettingsPages; confirmed: the interval kept at the least one, the
-  // settings applied and saved, a new language saved and switched to, changed names rendered.
+  // settings applied and saved, a new language saved and switched to, changed names and changed
+  // calendar sources rendered.
   void EditSettingsInDialog(ISettingsDialog& dialog, const std::string& caption);
   void StartTimer() override;
   void GetAutoRunParameters(std::string& text) override;
@@ -176,6 +182,9 @@ class TTessalyForm : public TPhotoAlbumTrayIcon {
   // The names last put in place (or handed to the render thread to put there).
   std::string appliedNames_;
   TCalendarDynamicEventTreeProperties* calendarSources_ = nullptr;
+  // The tree reading the user's calendars when the program added it to the project (a project that
+  // brings its own keeps its own sources).
+  Ref<TCalendarDynamicEventTree> userCalendars_;
   // The failures said since the last write that succeeded, and those waiting for the icon (a line
   // each).
   std::vector<std::string> saveFailuresSaid_;
