@@ -283,7 +283,7 @@ class TQtTrayView : public Implements<TInterfacedObject, ITrayView> {
 
   bool EditRefreshSettings(TRefreshSettingsEdit& edit) override {
     QDialog dialog;
-    dialog.setWindowTitle(QString::fromStdString(edit.Caption));
+    dialog.setWindowTitle(QString::fromStdString(UiWindowTitle(edit.Caption)));
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
     auto* layout = new QVBoxLayout(&dialog);
     auto* group = new QGroupBox(QStringLiteral(" Aktualisierung: "));
@@ -426,6 +426,8 @@ std::string UiDisplayName() {
   return QCoreApplication::applicationName().toStdString();
 }
 
+std::string UiWindowTitle(const std::string& caption) { return caption.empty() ? UiDisplayName() : caption; }
+
 int RunEventLoop() {
   if (!App()) return 1;
   // An end asked for before the loop ran (a signal during the start, which a modal dialog's loop
@@ -476,7 +478,7 @@ Ref<ITrayView> CreateTrayView() { return Make<TQtTrayView>(); }
 
 bool AskYesNo(const std::string& caption, const std::string& text) {
   if (!App()) return false;
-  QMessageBox box(QMessageBox::Question, QString::fromStdString(caption), QString::fromStdString(text),
+  QMessageBox box(QMessageBox::Question, QString::fromStdString(UiWindowTitle(caption)), QString::fromStdString(text),
                   QMessageBox::Yes | QMessageBox::No);
   box.setWindowFlag(Qt::WindowStaysOnTopHint);
   return box.exec() == QMessageBox::Yes;

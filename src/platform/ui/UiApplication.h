@@ -27,6 +27,8 @@ bool StartUi(int& argc, char** argv);
 // Plenwick"). UiDisplayName answers it (the toolkit's application name until one is set).
 void SetUiDisplayName(const std::string& name);
 std::string UiDisplayName();
+// The title a window shows for Caption: Caption itself, the display name for none.
+std::string UiWindowTitle(const std::string& caption);
 // Runs the event loop until QuitEventLoop or the view's Quit; answers the loop's exit code. An end
 // asked for before (a signal during the start) returns at once.
 int RunEventLoop();

@@ -35,7 +35,7 @@ class TUiUserDialogs : public Implements<TInterfacedObject, IUserDialogs> {
       wait_->setMargin(16);
       wait_->setAlignment(Qt::AlignCenter);
     }
-    wait_->setWindowTitle(caption.empty() ? ToQ(UiDisplayName()) : ToQ(caption));
+    wait_->setWindowTitle(ToQ(UiWindowTitle(caption)));
     wait_->setText(ToQ(text));
     wait_->adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
