@@ -38,10 +38,11 @@
 //                           each text element of a page shows, its variables resolved, one line each
 //                           in the page's element order: "text TEXT"
 //                           The page shows the user's own calendars as the desktop program's
-//                           wallpaper does (unless the project brings its own dynamic event tree):
-//                           the sources the program's settings hold, or every calendar and address
-//                           book of the desktop's store. A store that cannot be read leaves its
-//                           events out without a word. Named sources take their place: each --ics
+//                           wallpaper does (a project's own dynamic event tree stands for them, and
+//                           its messages keep going to stderr as "Kalender: ..."): the sources the
+//                           program's settings hold, or every calendar and address book of the
+//                           desktop's store. A store that cannot be read leaves its events out
+//                           without a word. Named sources take their place: each --ics
 //                           FILE an iCalendar file, --store the store's calendars and address
 //                           books; then every source that cannot be read whole is named on stderr
 //                           (a line each, "pwttool: calendars: REASON"), the page drawn all the same.
@@ -632,13 +633,14 @@ Ref<TCalendarDynamicEventTree> AddRenderCalendars(TPrintWizardPageTemplateProjec
   } else {
     LoadStoredCalendarSources(*sources);
   }
-  // The tree's own messages are said below when the sources were named; never on their own.
-  SetCalendarImportLog([](const std::string&) {});
   TCalendarEventTreeList& trees = project.Settings().CalendarEventTrees;
   const std::size_t before = trees.Trees.size();
   Ref<TCalendarDynamicEventTree> tree = AddUserCalendars(trees, *sources);
-  // A project's own dynamic tree keeps its sources and years, unless sources were named.
+  // A project's own dynamic tree keeps its sources, its years and its log, unless sources were named.
   if (trees.Trees.size() == before && !named.Named()) return tree;
+  // Named sources' messages are said by the caller, one line each; the user's own calendars read
+  // from the settings stay quiet (a desktop without the store is no fault of the page).
+  SetCalendarImportLog([](const std::string&) {});
   tree->DynamicProperties->Assign(sources.get());
   tree->FirstYear = firstYear - 1;
   tree->LastYear = lastYear + 1;
