@@ -540,8 +540,8 @@ void TTessalyForm::EditSettings() {
 std::vector<TSettingsDialogPage> TTessalyForm::SettingsPages() {
   std::vector<TSettingsDialogPage> pages{{Settings, {}}};
   if (TLanguageProperties* language = GetLanguageProperties()) pages.push_back({language, {}});
-  pages.push_back({languageWrapper_, {}});
   pages.push_back({calendarSources_, {}});
+  pages.push_back({languageWrapper_, {}});
   return pages;
 }
 

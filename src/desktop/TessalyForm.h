@@ -85,7 +85,7 @@ class TTessalyForm : public TPhotoAlbumTrayIcon {
   // view's refresh-settings dialog; confirmed, the settings are taken over, applied and saved.
   void EditSettings() override;
   // The settings objects the settings dialog shows, a page each: the refresh settings, the
-  // language, the month and weekday names, then the user's calendars.
+  // language, the user's calendars, then the month and weekday names.
   virtual std::vector<TSettingsDialogPage> SettingsPages();
   // Whether the dialog offers "Nicht automatisch wechseln".
   virtual bool OffersNoAutoChange() { return true; }

@@ -295,10 +295,13 @@ class TCalendarSourcesEditorFrame : public TPropertyEditorFrame {
     files_->setObjectName(QStringLiteral("FileList"));
     fileLayout->addWidget(files_, 1);
     auto* fileButtons = new QVBoxLayout;
-    auto* add = new QPushButton(QStringLiteral("Hinzufügen..."), fileGroup);
+    auto* add = new QPushButton(QStringLiteral("&Hinzufügen..."), fileGroup);
     add->setObjectName(QStringLiteral("AddFileButton"));
-    auto* remove = new QPushButton(QStringLiteral("Entfernen"), fileGroup);
+    auto* remove = new QPushButton(QStringLiteral("&Entfernen"), fileGroup);
     remove->setObjectName(QStringLiteral("RemoveFileButton"));
+    // Enter confirms the dialog also when one of them has the focus (after a file was added).
+    add->setAutoDefault(false);
+    remove->setAutoDefault(false);
     fileButtons->addWidget(add);
     fileButtons->addWidget(remove);
     fileButtons->addStretch(1);
