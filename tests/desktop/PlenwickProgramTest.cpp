@@ -219,6 +219,19 @@ std::string CommandOutput(const std::string& command) {
   return out;
 }
 
+// The wallpaper file written last (the program writes the file and its twin in turn).
+std::optional<fs::path> NewestWallpaperFile() {
+  TProductNames names;
+  if (!GetProductNames(names)) return std::nullopt;
+  std::optional<fs::path> newest;
+  const std::string first = GetWallpaperFileName(names);
+  const std::string twin = first.substr(0, first.size() - 4) + kWallpaperTwinSuffix + ".bmp";
+  for (const fs::path& candidate : {fs::path(first), fs::path(twin)})
+    if (fs::exists(candidate) && (!newest || fs::last_write_time(candidate) > fs::last_write_time(*newest)))
+      newest = candidate;
+  return newest;
+}
+
 class PlenwickProgramTest : public test::TProgramModulesTest {
  protected:
   PlenwickProgramTest(int screenWidth = kScreenWidth, int screenHeight = kScreenHeight)
@@ -310,14 +323,7 @@ TEST_F(PlenwickProgramTest, InstallsThePageOnTheRootWindowAndEndsForALaterInstan
   ASSERT_TRUE(WaitForRootPicture(program, started + kRenderWait)) << ReadFile(Path("plenwick.log"));
 
   // The root window shows the written file, pixel for pixel.
-  TProductNames names;
-  ASSERT_TRUE(GetProductNames(names));
-  std::optional<fs::path> newest;
-  const std::string first = GetWallpaperFileName(names);
-  const std::string twin = first.substr(0, first.size() - 4) + kWallpaperTwinSuffix + ".bmp";
-  for (const fs::path& candidate : {fs::path(first), fs::path(twin)})
-    if (fs::exists(candidate) && (!newest || fs::last_write_time(candidate) > fs::last_write_time(*newest)))
-      newest = candidate;
+  const std::optional<fs::path> newest = NewestWallpaperFile();
   ASSERT_TRUE(newest) << ReadFile(Path("plenwick.log"));
   const std::string dump = Path("root.xwd");
   ASSERT_EQ(std::system(("xwd -root -silent -out '" + dump + "'").c_str()), 0);
@@ -588,6 +594,18 @@ std::vector<std::string> VisibleProgramWindows() {
   return windows;
 }
 
+// The visible program window other than Icon whose title holds Part, waited for; empty when none came.
+std::string WaitForProgramWindow(const std::string& icon, const std::string& part) {
+  std::string found;
+  WaitUntil([&] {
+    for (const std::string& window : VisibleProgramWindows())
+      if (window != icon && CommandOutput("xdotool getwindowname " + window).find(part) != std::string::npos)
+        found = window;
+    return !found.empty();
+  });
+  return found;
+}
+
 // Clicks Button on the tray icon until a second program window (the menu, or the dialog of a left
 // click) shows. A click that follows the close of a menu within a few milliseconds, or comes while
 // the icon is still being embedded, can be dropped by the toolkit while the program's event loop is
@@ -750,13 +768,7 @@ TEST_F(PlenwickProgramTest, TheSettingsDialogsNamesPageStoresATypedName) {
   // The menu's first entry is "Einstellungen".
   ASSERT_TRUE(ClickIconUntilAWindowOpens(icon, 3)) << "the menu did not open";
   ASSERT_EQ(std::system("xdotool key Down Return"), 0);
-  std::string dialog;
-  WaitUntil([&] {
-    for (const std::string& window : VisibleProgramWindows())
-      if (window != icon && CommandOutput("xdotool getwindowname " + window).find("Einstellungen") != std::string::npos)
-        dialog = window;
-    return !dialog.empty();
-  });
+  const std::string dialog = WaitForProgramWindow(icon, "Einstellungen");
   ASSERT_FALSE(dialog.empty()) << "the settings dialog did not open\n" << ReadFile(Path("plenwick.log"));
   ASSERT_EQ(std::system(("xdotool windowfocus --sync " + dialog).c_str()), 0);
   // (The page's sheet is embedded on the event loop's first turn, before the dialog takes keys.) The
@@ -829,16 +841,8 @@ TEST_F(PlenwickProgramTest, AnIcsFileAddedInTheSettingsDialogShowsItsEventOnTheP
                                                           (arguments.empty() ? " ohne.bmp" : " mit.bmp"));
     ASSERT_EQ(run.Status, 0) << run.Err;
   }
-  // The wallpaper file written last (the program writes the file and its twin in turn).
   const auto rootPixels = [] {
-    TProductNames names;
-    if (!GetProductNames(names)) return std::vector<std::uint32_t>{};
-    const std::string first = GetWallpaperFileName(names);
-    const std::string twin = first.substr(0, first.size() - 4) + kWallpaperTwinSuffix + ".bmp";
-    std::optional<fs::path> newest;
-    for (const fs::path& candidate : {fs::path(first), fs::path(twin)})
-      if (fs::exists(candidate) && (!newest || fs::last_write_time(candidate) > fs::last_write_time(*newest)))
-        newest = candidate;
+    const std::optional<fs::path> newest = NewestWallpaperFile();
     int width = 0, height = 0;
     return newest ? BmpPixels(ReadFile(newest->string()), width, height) : std::vector<std::uint32_t>{};
   };
@@ -864,23 +868,12 @@ TEST_F(PlenwickProgramTest, AnIcsFileAddedInTheSettingsDialogShowsItsEventOnTheP
   // "Einstellungen"; the calendars page is the one before the names page, the last.
   ASSERT_TRUE(ClickIconUntilAWindowOpens(icon, 3)) << "the menu did not open";
   ASSERT_EQ(std::system("xdotool key Down Return"), 0);
-  std::string dialog;
-  WaitUntil([&] {
-    for (const std::string& window : VisibleProgramWindows())
-      if (window != icon && CommandOutput("xdotool getwindowname " + window).find("Einstellungen") != std::string::npos)
-        dialog = window;
-    return !dialog.empty();
-  });
+  const std::string dialog = WaitForProgramWindow(icon, "Einstellungen");
   ASSERT_FALSE(dialog.empty()) << "the settings dialog did not open\n" << ReadFile(Path("plenwick.log"));
   ASSERT_EQ(std::system(("xdotool windowfocus --sync " + dialog).c_str()), 0);
   ASSERT_EQ(std::system("xdotool key ctrl+shift+Tab ctrl+shift+Tab"), 0);
   ASSERT_EQ(std::system("xdotool key alt+h"), 0);
-  std::string chooser;
-  WaitUntil([&] {
-    for (const std::string& window : VisibleProgramWindows())
-      if (CommandOutput("xdotool getwindowname " + window) == "Kalenderdatei hinzufügen") chooser = window;
-    return !chooser.empty();
-  });
+  const std::string chooser = WaitForProgramWindow(dialog, "Kalenderdatei hinzufügen");
   ASSERT_FALSE(chooser.empty()) << "the file dialog did not open\n" << ReadFile(Path("plenwick.log"));
   ASSERT_EQ(std::system(("xdotool windowfocus --sync " + chooser).c_str()), 0);
   ASSERT_EQ(std::system(("xdotool type '" + Path("termine.ics") + "'").c_str()), 0);
