@@ -232,6 +232,9 @@ std::optional<fs::path> NewestWallpaperFile() {
   return newest;
 }
 
+// The program's visible top-level windows (defined with the tray helpers below).
+std::vector<std::string> VisibleProgramWindows();
+
 class PlenwickProgramTest : public test::TProgramModulesTest {
  protected:
   PlenwickProgramTest(int screenWidth = kScreenWidth, int screenHeight = kScreenHeight)
@@ -291,6 +294,17 @@ class PlenwickProgramTest : public test::TProgramModulesTest {
   TChild StartProgram(const std::string& log = "plenwick.log") {
     StoreLanguageChosen();
     return TChild({OST_PLENWICK, "-p" + Path("bilder.qvs"), "-t" + Path("kalender.pwt"), "-n"}, Path(log));
+  }
+  // A tray host at the screen's top right.
+  TChild StartTray() const {
+    return TChild({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "100"},
+                  Path("trayer.log"));
+  }
+  // The program's one visible window, its tray icon, waited for; empty when it did not come alone.
+  static std::string WaitForTheIcon() {
+    std::vector<std::string> windows;
+    WaitUntil([&] { return (windows = VisibleProgramWindows()).size() == 1; });
+    return windows.size() == 1 ? windows.front() : std::string();
   }
   // The first visible window of Program, waited for as long as a render may take; empty when none appeared.
   static std::string WaitForWindowOf(TChild& program) {
@@ -733,6 +747,8 @@ TEST_F(PlenwickProgramTest, TheTrayMenusSettingsEntryEditsTheIntervalWithTypedKe
   ASSERT_EQ(std::system("xdotool key ctrl+a type 7"), 0);
   ASSERT_EQ(std::system("xdotool key Return"), 0);
   ASSERT_TRUE(waitForClose()) << "OK did not close the dialog";
+  // Saved once the program has taken the dialog's copies over, which may be just after the window went.
+  WaitUntil([&] { return storedInterval() == 7 * 60000; });
   EXPECT_EQ(storedInterval(), 7 * 60000);
 
   dialog = openSettings();
@@ -754,17 +770,14 @@ TEST_F(PlenwickProgramTest, TheTrayMenusSettingsEntryEditsTheIntervalWithTypedKe
 // program's end.
 TEST_F(PlenwickProgramTest, TheSettingsDialogsNamesPageStoresATypedName) {
   if (!OnPath("trayer")) GTEST_SKIP() << "trayer is not installed";
-  TChild tray({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "100"},
-              Path("trayer.log"));
+  TChild tray = StartTray();
   ASSERT_TRUE(WaitUntil(TrayOwned)) << ReadFile(Path("trayer.log"));
   WriteDocuments();
   TChild program = StartProgram();
   ASSERT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + kRenderWait))
       << ReadFile(Path("plenwick.log"));
-  std::vector<std::string> windows;
-  WaitUntil([&] { return (windows = VisibleProgramWindows()).size() == 1; });
-  ASSERT_EQ(windows.size(), 1u) << "no icon\n" << ReadFile(Path("plenwick.log"));
-  const std::string icon = windows.front();
+  const std::string icon = WaitForTheIcon();
+  ASSERT_FALSE(icon.empty()) << "no icon\n" << ReadFile(Path("plenwick.log"));
   // The menu's first entry is "Einstellungen".
   ASSERT_TRUE(ClickIconUntilAWindowOpens(icon, 3)) << "the menu did not open";
   ASSERT_EQ(std::system("xdotool key Down Return"), 0);
@@ -852,16 +865,13 @@ TEST_F(PlenwickProgramTest, AnIcsFileAddedInTheSettingsDialogShowsItsEventOnTheP
   };
   ASSERT_NE(filePixels("ohne.bmp"), filePixels("mit.bmp")) << "the appointment is not drawn on the page";
 
-  TChild tray({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "100"},
-              Path("trayer.log"));
+  TChild tray = StartTray();
   ASSERT_TRUE(WaitUntil(TrayOwned)) << ReadFile(Path("trayer.log"));
   TChild program = StartProgram();
   ASSERT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + kRenderWait))
       << ReadFile(Path("plenwick.log"));
-  std::vector<std::string> windows;
-  WaitUntil([&] { return (windows = VisibleProgramWindows()).size() == 1; });
-  ASSERT_EQ(windows.size(), 1u) << "no icon\n" << ReadFile(Path("plenwick.log"));
-  const std::string icon = windows.front();
+  const std::string icon = WaitForTheIcon();
+  ASSERT_FALSE(icon.empty()) << "no icon\n" << ReadFile(Path("plenwick.log"));
   EXPECT_EQ(rootPixels(), filePixels("ohne.bmp"));
   const std::string before = CommandOutput("xprop -root _XROOTPMAP_ID");
 
