@@ -27,7 +27,7 @@
 //                           events, one line per event: "YYYY-MM-DD<TAB>text", days in order, on one
 //                           day the trees in list order and each tree's events in tree order
 //
-//   pwttool render [--texts] PROJECT PICTURELIST DATE[,DATE...] WIDTHxHEIGHT OUT
+//   pwttool render [--texts] [--ics FILE]... [--store] PROJECT PICTURELIST DATE[,DATE...] WIDTHxHEIGHT OUT
 //                           renders the page whose date span holds DATE (YYYY-MM-DD; the later page
 //                           where two share the day) at WIDTH x HEIGHT pixels as the wallpaper does,
 //                           with DATE as today (the calendar grid's highlight), and writes it to OUT,
@@ -37,6 +37,15 @@
 //                           (page.png: page-2027-01-15.png, ...). With --texts it prints the text
 //                           each text element of a page shows, its variables resolved, one line each
 //                           in the page's element order: "text TEXT"
+//                           The page shows the user's own calendars as the desktop program's
+//                           wallpaper does (a project's own dynamic event tree stands for them, and
+//                           its messages keep going to stderr as "Kalender: ..."): the sources the
+//                           program's settings hold, or every calendar and address book of the
+//                           desktop's store. A store that cannot be read leaves its events out
+//                           without a word. Named sources take their place: each --ics
+//                           FILE an iCalendar file, --store the store's calendars and address
+//                           books; then every source that cannot be read whole is named on stderr
+//                           (a line each, "pwttool: calendars: REASON"), the page drawn all the same.
 //
 //   pwttool defaults OUT    writes the desktop program's default settings file (its package carries
 //                           it as "Plenwick.cfg"): the program's settings list holding the refresh
@@ -101,7 +110,10 @@
 #include "pages/CalendarPageRender.h"
 #include "pages/VirtualProjectRenderer.h"
 #include "pages/WexoPageElementCustomText.h"
+#include "desktop/TessalyForm.h"
 #include "desktop/TessalyProperties.h"
+#include "pages/CalendarDynamicEventTree.h"
+#include "platform/CalendarStore.h"
 #include "persistence/PropertiesList.h"
 #include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/DataContainerSlideShowObject.h"
@@ -138,7 +150,8 @@ std::string ProjectProblem(const TPageTemplateProject& project) {
 int Usage() {
   return Fail(
       "usage: pwttool dump PROJECT | pwttool layout PROJECT PICTURELIST | pwttool sample OUT [YEAR] | "
-      "pwttool render [--texts] PROJECT PICTURELIST DATE[,DATE...] WIDTHxHEIGHT OUT | pwttool defaults OUT");
+      "pwttool render [--texts] [--ics FILE]... [--store] PROJECT PICTURELIST DATE[,DATE...] WIDTHxHEIGHT OUT | "
+      "pwttool defaults OUT");
 }
 
 std::string FormatDouble(double v) {
@@ -593,8 +606,49 @@ std::string DatedOutName(const std::string& outName, const std::string& dateText
   return outName.substr(0, at) + "-" + dateText + outName.substr(at);
 }
 
+// The calendar sources named on render's command line.
+struct TNamedCalendars {
+  std::vector<std::string> Files;  // --ics
+  bool Store = false;              // --store
+  bool Named() const { return Store || !Files.empty(); }
+};
+
+// A store without folders: named sources without --store read none of the desktop's.
+class TNoFoldersStore : public ICalendarStore {
+ public:
+  std::vector<TCalendarStoreFolder> Folders() override { return {}; }
+  std::string ReadCalendar(const TCalendarStoreFolder&) override { return {}; }
+  std::vector<TCalendarBirthday> ReadBirthdays(const TCalendarStoreFolder&) override { return {}; }
+};
+
+// Joins the user's calendars to the project's events as the desktop program does (a project's own
+// dynamic tree stands for them), reading the years from the year before the first date to the year
+// after the last. Answers the tree that reads them.
+Ref<TCalendarDynamicEventTree> AddRenderCalendars(TPrintWizardPageTemplateProject& project, const TNamedCalendars& named,
+                                                  int firstYear, int lastYear) {
+  TOwned<TCalendarDynamicEventTreeProperties> sources = MakeOwned<TCalendarDynamicEventTreeProperties>();
+  if (named.Named()) {
+    sources->CalendarFiles = named.Files;
+    if (!named.Store) SetCalendarStoreFactory([] { return std::make_unique<TNoFoldersStore>(); });
+  } else {
+    LoadStoredCalendarSources(*sources);
+  }
+  TCalendarEventTreeList& trees = project.Settings().CalendarEventTrees;
+  const std::size_t before = trees.Trees.size();
+  Ref<TCalendarDynamicEventTree> tree = AddUserCalendars(trees, *sources);
+  // A project's own dynamic tree keeps its sources, its years and its log, unless sources were named.
+  if (trees.Trees.size() == before && !named.Named()) return tree;
+  // Named sources' messages are said by the caller, one line each; the user's own calendars read
+  // from the settings stay quiet (a desktop without the store is no fault of the page).
+  SetCalendarImportLog([](const std::string&) {});
+  tree->DynamicProperties->Assign(sources.get());
+  tree->FirstYear = firstYear - 1;
+  tree->LastYear = lastYear + 1;
+  return tree;
+}
+
 int Render(const std::string& projectName, const std::string& listName, const std::string& datesText,
-           const std::string& sizeText, const std::string& outName, bool texts) {
+           const std::string& sizeText, const std::string& outName, bool texts, const TNamedCalendars& calendars) {
   struct TPage {
     std::string DateText;
     TDateTime Date = 0;
@@ -619,10 +673,16 @@ int Render(const std::string& projectName, const std::string& listName, const st
   if (extension != "bmp" && extension != "png") return Fail(outName + ": the output must be a .bmp or .png file");
   if (!IsReadableFile(projectName)) return Fail(projectName + ": no such file");
   if (!IsReadableFile(listName)) return Fail(listName + ": no such file");
+  for (const std::string& file : calendars.Files)
+    if (!IsReadableFile(file)) return Fail(file + ": no such file");
   const TProgramModulesScope modules(TProgramModules::Pages);
   try {
     TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
     if (!project->LoadFromFileDefault(projectName)) return Fail(projectName + ": " + ProjectProblem(*project));
+    const auto [firstDate, lastDate] = std::minmax_element(
+        pages.begin(), pages.end(), [](const TPage& a, const TPage& b) { return a.Date < b.Date; });
+    const Ref<TCalendarDynamicEventTree> userCalendars = AddRenderCalendars(
+        *project, calendars, DecodeCalendarDay(firstDate->Date).Year, DecodeCalendarDay(lastDate->Date).Year);
     TOwned<TSlideShow> pictures = MakeOwned<TSlideShow>();
     if (std::string problem; !LoadPictureList(*pictures, listName, problem)) return Fail(listName + ": " + problem);
     const Ref<TSlideShowVirtualProjectRenderer> renderer = CreateCalendarProjectRenderer();
@@ -635,6 +695,8 @@ int Render(const std::string& projectName, const std::string& listName, const st
     // The project is laid out over the pictures once; every date's page is drawn from that layout.
     TOwned<TRenderPageTemplateList> layout = renderer->Execute();
     project->Settings().CalendarEventTrees.RefreshAll();
+    if (calendars.Named())
+      for (const std::string& message : userCalendars->Messages) tools::FailLine("pwttool", "calendars: " + message);
     // Every date must have its page before any is written: a run that fails writes nothing.
     for (const TPage& page : pages)
       if (FindPageForDate(*project, *layout, page.Date) < 0) return Fail(projectName + ": no page for " + page.DateText);
@@ -691,8 +753,22 @@ int main(int argc, char** argv) {
     return Sample(args[1], args.size() == 3 ? std::optional<std::string>(args[2]) : std::nullopt);
   if (args.size() == 3 && args[0] == "events") return Events(args[1], args[2]);
   if (args.size() == 2 && args[0] == "defaults") return Defaults(args[1]);
-  if (args.size() == 6 && args[0] == "render") return Render(args[1], args[2], args[3], args[4], args[5], false);
-  if (args.size() == 7 && args[0] == "render" && args[1] == "--texts")
-    return Render(args[2], args[3], args[4], args[5], args[6], true);
+  if (!args.empty() && args[0] == "render") {
+    bool texts = false;
+    TNamedCalendars calendars;
+    std::size_t next = 1;
+    for (; next < args.size() && args[next].rfind("--", 0) == 0; ++next) {
+      if (args[next] == "--texts")
+        texts = true;
+      else if (args[next] == "--store")
+        calendars.Store = true;
+      else if (args[next] == "--ics" && next + 1 < args.size())
+        calendars.Files.push_back(args[++next]);
+      else
+        return Usage();
+    }
+    if (args.size() - next != 5) return Usage();
+    return Render(args[next], args[next + 1], args[next + 2], args[next + 3], args[next + 4], texts, calendars);
+  }
   return Usage();
 }

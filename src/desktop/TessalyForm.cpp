@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "desktop/ApplicationInfoInt.h"
 #include "desktop/Autostart.h"
@@ -26,6 +28,27 @@
 namespace ost {
 
 namespace {
+
+// What the user chose of the calendars to read, as values (taken before the settings dialog and
+// handed to the render thread).
+struct TCalendarSourceValues {
+  bool UseFolderList = false, ImportBirthdays = true, ImportAppointments = true;
+  std::vector<std::string> FolderIDs, CalendarFiles;
+  bool operator==(const TCalendarSourceValues&) const = default;
+};
+
+TCalendarSourceValues ValuesOf(const TCalendarDynamicEventTreeProperties& sources) {
+  return {sources.UseFolderList, sources.ImportBirthdays, sources.ImportAppointments, sources.FolderIDs,
+          sources.CalendarFiles};
+}
+
+void PutValues(TCalendarDynamicEventTreeProperties& sources, const TCalendarSourceValues& values) {
+  sources.UseFolderList = values.UseFolderList;
+  sources.ImportBirthdays = values.ImportBirthdays;
+  sources.ImportAppointments = values.ImportAppointments;
+  sources.FolderIDs = values.FolderIDs;
+  sources.CalendarFiles = values.CalendarFiles;
+}
 
 // Days per month on average over the Gregorian cycle.
 constexpr double kDaysPerMonth = 30.4375;
@@ -143,6 +166,22 @@ bool TTessalyForm::OpenProgramKey(TRegistry& registry, bool create) {
   try {
     return registry.OpenKey(info->GetRegistryKey(), create);
   } catch (const Exception&) {
+    return false;
+  }
+}
+
+bool LoadStoredCalendarSources(TCalendarDynamicEventTreeProperties& sources) {
+  Ref<IApplicationInfo> info = FindApplicationInfo();
+  if (!info) return false;
+  try {
+    TRegistry registry(KEY_READ);
+    registry.SetRootKey(HKEY_CURRENT_USER);
+    if (!registry.OpenKeyReadOnly(info->GetRegistryKey()) || !registry.ValueExists(kCalendarSourcesValue)) return false;
+    TOwned<TCalendarDynamicEventTreeProperties> stored = MakeOwned<TCalendarDynamicEventTreeProperties>();
+    if (!stored->LoadFromRegistry(registry, kCalendarSourcesValue, 0, 0)) return false;
+    sources.Assign(stored.get());
+    return true;
+  } catch (const std::exception&) {
     return false;
   }
 }
@@ -407,7 +446,9 @@ bool TTessalyForm::Initialize() {
   savedPageIndex_ = TessalySettings().PageIndex;
   // The user's own calendars join the project's events. Nothing is read here: the render thread
   // reads them before each rendering, and a store that is missing leaves the tree empty.
-  AddUserCalendars(Project->Settings().CalendarEventTrees, *calendarSources_);
+  const std::size_t treesBefore = Project->Settings().CalendarEventTrees.Trees.size();
+  Ref<TCalendarDynamicEventTree> userTree = AddUserCalendars(Project->Settings().CalendarEventTrees, *calendarSources_);
+  if (Project->Settings().CalendarEventTrees.Trees.size() > treesBefore) userCalendars_ = userTree;
   SetCalendarYears();
   ApplyLanguageNames();
 
@@ -508,6 +549,7 @@ void TTessalyForm::EditSettings() {
 std::vector<TSettingsDialogPage> TTessalyForm::SettingsPages() {
   std::vector<TSettingsDialogPage> pages{{Settings, {}}};
   if (TLanguageProperties* language = GetLanguageProperties()) pages.push_back({language, {}});
+  pages.push_back({calendarSources_, {}});
   pages.push_back({languageWrapper_, {}});
   return pages;
 }
@@ -515,6 +557,7 @@ std::vector<TSettingsDialogPage> TTessalyForm::SettingsPages() {
 void TTessalyForm::EditSettingsInDialog(ISettingsDialog& dialog, const std::string& caption) {
   TLanguageProperties* language = GetLanguageProperties();
   const std::int32_t languageBefore = language ? language->LanguageID : 0;
+  const TCalendarSourceValues sourcesBefore = ValuesOf(*calendarSources_);
   if (!dialog.EditSettings(SettingsPages(), caption)) {
     // The language page switches while the dialog is open; a cancelled dialog takes that back.
     if (language && GetLocalizer()->GetLanguageID() != language->LanguageID)
@@ -534,6 +577,13 @@ void TTessalyForm::EditSettingsInDialog(ISettingsDialog& dialog, const std::stri
     Changer->Stop();
     TStringList* target = &Project->Settings().LanguageNames->Names;
     Changer->ChangeAfterEdit([target, names] { target->SetText(names); });
+  }
+  // Changed calendar sources show at once as well: the render thread hands them to its tree before
+  // it reads the calendars again.
+  if (TCalendarSourceValues sources = ValuesOf(*calendarSources_); Changer && userCalendars_ && sources != sourcesBefore) {
+    Changer->Stop();
+    Ref<TCalendarDynamicEventTree> tree = userCalendars_;
+    Changer->ChangeAfterEdit([tree, sources] { PutValues(*tree->DynamicProperties, sources); });
   }
   if (language) {
     if (Ref<IApplicationInfo> info = FindApplicationInfo())

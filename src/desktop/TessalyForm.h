@@ -52,6 +52,11 @@ inline constexpr const char* kLanguageNamesValue = "TAlbumLanguagePropertiesWrap
 // the range moved.
 bool MoveRangeAroundToday(TDateTime& start, TDateTime& end, TDateTime today);
 
+// The calendar sources the program's settings hold (kCalendarSourcesValue under the product's key,
+// as the program stores them); false, Sources untouched, when there are none or they cannot be
+// read. For the tools, which read the user's calendars as the program does.
+bool LoadStoredCalendarSources(TCalendarDynamicEventTreeProperties& sources);
+
 class TTessalyForm : public TPhotoAlbumTrayIcon {
   OST_CLASS(TTessalyForm, TPhotoAlbumTrayIcon)
 
@@ -79,7 +84,7 @@ class TTessalyForm : public TPhotoAlbumTrayIcon {
   // view's refresh-settings dialog; confirmed, the settings are taken over, applied and saved.
   void EditSettings() override;
   // The settings objects the settings dialog shows, a page each: the refresh settings, the
-  // language, then the month and weekday names.
+  // language, the user's calendars, then the month and weekday names.
   virtual std::vector<TSettingsDialogPage> SettingsPages();
   // Whether the dialog offers "Nicht automatisch wechseln".
   virtual bool OffersNoAutoChange() { return true; }
@@ -87,7 +92,8 @@ class TTessalyForm : public TPhotoAlbumTrayIcon {
   // defaults.
   void LoadDefaultSettings(TTessalyProperties& target);
   // The settings dialog over SettingsPages; confirmed: the interval kept at the least one, the
-  // settings applied and saved, a new language saved and switched to, changed names rendered.
+  // settings applied and saved, a new language saved and switched to, changed names and changed
+  // calendar sources rendered.
   void EditSettingsInDialog(ISettingsDialog& dialog, const std::string& caption);
   void StartTimer() override;
   void GetAutoRunParameters(std::string& text) override;
@@ -175,6 +181,9 @@ class TTessalyForm : public TPhotoAlbumTrayIcon {
   // The names last put in place (or handed to the render thread to put there).
   std::string appliedNames_;
   TCalendarDynamicEventTreeProperties* calendarSources_ = nullptr;
+  // The tree reading the user's calendars when the program added it to the project (a project that
+  // brings its own keeps its own sources).
+  Ref<TCalendarDynamicEventTree> userCalendars_;
   // The failures said since the last write that succeeded, and those waiting for the icon (a line
   // each).
   std::vector<std::string> saveFailuresSaid_;

@@ -30,6 +30,8 @@ class TCalendarDynamicEventTreeProperties : public TProperties {
  public:
   bool SaveToZirpStream(TZirpStream& stream) override;
   bool LoadFromZirpStream(TZirpStream& stream) override;
+  // The calendars page of the desktop program's settings dialog.
+  std::string GetEditorFrameClassNames() const override { return "TCalendarSourcesEditorFrame"; }
 
   // Adds a folder UID unless it is listed already.
   void AddFolderID(const std::string& uid);

@@ -195,6 +195,20 @@ std::string CommandOutput(const std::string& command) {
   return out;
 }
 
+// The wallpaper file written last (the program writes the file and its twin in turn).
+std::optional<fs::path> NewestWallpaperFile() {
+  TProductNames names;
+  if (!GetProductNames(names)) return std::nullopt;
+  std::optional<fs::path> newest;
+  const std::string first = GetWallpaperFileName(names);
+  const std::string twin = first.substr(0, first.size() - 4) + kWallpaperTwinSuffix + ".bmp";
+  for (const fs::path& candidate : {fs::path(first), fs::path(twin)})
+    if (fs::exists(candidate) && (!newest || fs::last_write_time(candidate) > fs::last_write_time(*newest)))
+      newest = candidate;
+  return newest;
+}
+
+// The program's visible top-level windows (defined with the tray helpers below).
 std::vector<std::string> VisibleProgramWindows();
 
 class PlenwickProgramTest : public test::TProgramModulesTest {
@@ -266,6 +280,17 @@ class PlenwickProgramTest : public test::TProgramModulesTest {
     StoreLanguageChosen();
     return TChild({OST_PLENWICK, "-p" + Path("bilder.qvs"), "-t" + Path("kalender.pwt"), "-n"}, Path(log));
   }
+  // A tray host at the screen's top right.
+  TChild StartTray() const {
+    return TChild({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "100"},
+                  Path("trayer.log"));
+  }
+  // The program's one visible window, its tray icon, waited for; empty when it did not come alone.
+  static std::string WaitForTheIcon() {
+    std::vector<std::string> windows;
+    WaitUntil([&] { return (windows = VisibleProgramWindows()).size() == 1; });
+    return windows.size() == 1 ? windows.front() : std::string();
+  }
   // The first visible window of Program, waited for as long as a render may take; empty when none appeared.
   static std::string WaitForWindowOf(TChild& program) {
     const std::string find = "xdotool search --onlyvisible --pid " + std::to_string(program.Pid()) + " 2>/dev/null";
@@ -314,14 +339,7 @@ TEST_F(PlenwickProgramTest, InstallsThePageOnTheRootWindowAndEndsForALaterInstan
   ASSERT_TRUE(WaitForRootPicture(program, started + kRenderWait)) << ReadFile(Path("plenwick.log"));
 
   // The root window shows the written file, pixel for pixel.
-  TProductNames names;
-  ASSERT_TRUE(GetProductNames(names));
-  std::optional<fs::path> newest;
-  const std::string first = GetWallpaperFileName(names);
-  const std::string twin = first.substr(0, first.size() - 4) + kWallpaperTwinSuffix + ".bmp";
-  for (const fs::path& candidate : {fs::path(first), fs::path(twin)})
-    if (fs::exists(candidate) && (!newest || fs::last_write_time(candidate) > fs::last_write_time(*newest)))
-      newest = candidate;
+  const std::optional<fs::path> newest = NewestWallpaperFile();
   ASSERT_TRUE(newest) << ReadFile(Path("plenwick.log"));
   const std::string dump = Path("root.xwd");
   ASSERT_EQ(std::system(("xwd -root -silent -out '" + dump + "'").c_str()), 0);
@@ -574,6 +592,18 @@ std::vector<std::string> VisibleProgramWindows() {
   return windows;
 }
 
+// The visible program window other than Icon whose title holds Part, waited for; empty when none came.
+std::string WaitForProgramWindow(const std::string& icon, const std::string& part) {
+  std::string found;
+  WaitUntil([&] {
+    for (const std::string& window : VisibleProgramWindows())
+      if (window != icon && CommandOutput("xdotool getwindowname " + window).find(part) != std::string::npos)
+        found = window;
+    return !found.empty();
+  });
+  return found;
+}
+
 // Clicks Button on the tray icon until a second program window (the menu, or the dialog of a left
 // click) shows. A click that follows the close of a menu within a few milliseconds, or comes while
 // the icon is still being embedded, can be dropped by the toolkit while the program's event loop is
@@ -716,11 +746,14 @@ TEST_F(PlenwickProgramTest, TheTrayMenusSettingsEntryEditsTheIntervalWithTypedKe
 
   std::string dialog = openSettings();
   ASSERT_FALSE(dialog.empty()) << "the settings dialog did not open\n" << ReadFile(Path("plenwick.log"));
-  EXPECT_NE(CommandOutput("xdotool getwindowname " + dialog).find("Plenwick - Einstellungen"), std::string::npos);
+  // The program's title, once: nothing appended by the toolkit.
+  EXPECT_EQ(CommandOutput("xdotool getwindowname " + dialog), "Norvik Plenwick - Einstellungen");
   ASSERT_EQ(std::system(("xdotool windowfocus --sync " + dialog).c_str()), 0);
   ASSERT_EQ(std::system("xdotool key ctrl+a type 7"), 0);
   ASSERT_EQ(std::system("xdotool key Return"), 0);
   ASSERT_TRUE(waitForClose()) << "OK did not close the dialog";
+  // Saved once the program has taken the dialog's copies over, which may be just after the window went.
+  WaitUntil([&] { return storedInterval() == 7 * 60000; });
   EXPECT_EQ(storedInterval(), 7 * 60000);
 
   dialog = openSettings();
@@ -791,13 +824,7 @@ TEST_F(PlenwickProgramTest, TheSettingsDialogsNamesPageStoresATypedName) {
   // The menu's first entry is "Einstellungen".
   ASSERT_TRUE(ClickIconUntilAWindowOpens(icon, 3)) << "the menu did not open";
   ASSERT_EQ(std::system("xdotool key Down Return"), 0);
-  std::string dialog;
-  WaitUntil([&] {
-    for (const std::string& window : VisibleProgramWindows())
-      if (window != icon && CommandOutput("xdotool getwindowname " + window).find("Einstellungen") != std::string::npos)
-        dialog = window;
-    return !dialog.empty();
-  });
+  const std::string dialog = WaitForProgramWindow(icon, "Einstellungen");
   ASSERT_FALSE(dialog.empty()) << "the settings dialog did not open\n" << ReadFile(Path("plenwick.log"));
   ASSERT_EQ(std::system(("xdotool windowfocus --sync " + dialog).c_str()), 0);
   // (The page's sheet is embedded on the event loop's first turn, before the dialog takes keys.) The
@@ -997,6 +1024,8 @@ TEST_F(PlenwickProgramTest, ADamagedCatalogueLeavesGermanWithOneLineOnStderr) {
 }
 
 void WriteSampleWithoutPictures(const fs::path& folder) {
+
+void WriteSampleWithoutPictures(const fs::path& folder, bool keepPictures = false) {
 #if defined(OST_PWTTOOL) && defined(OST_QVSTOOL)
   const char* const pictures[] = {"sommer.ppm", "herbst.ppm", "winter.ppm"};
   std::string names;
@@ -1010,12 +1039,92 @@ void WriteSampleWithoutPictures(const fs::path& folder) {
     const test::TToolRun run = test::RunTool(folder, command);
     ASSERT_EQ(run.Status, 0) << command << ": " << run.Err;
   }
-  for (const char* name : pictures) fs::remove(folder / name);
+  if (!keepPictures)
+    for (const char* name : pictures) fs::remove(folder / name);
 #else
   (void)folder;
+  (void)keepPictures;
   GTEST_SKIP() << "pwttool and qvstool are not built";
 #endif
 }
+
+#if defined(OST_PWTTOOL)
+// The calendars page end to end: an .ics file added through the settings dialog (its file dialog
+// typed into) is stored, and the page rendered again (the wallpaper file) shows its appointment,
+// exactly as pwttool draws the page with that file named.
+TEST_F(PlenwickProgramTest, AnIcsFileAddedInTheSettingsDialogShowsItsEventOnThePage) {
+  if (!OnPath("trayer")) GTEST_SKIP() << "trayer is not installed";
+  WriteSampleWithoutPictures(folder_, true);
+  if (IsSkipped() || HasFatalFailure()) return;
+  const TCalendarDay today = DecodeCalendarDay(TodayDate());
+  char day[16];
+  std::snprintf(day, sizeof day, "%04d%02d%02d", today.Year, today.Month, today.Day);
+  std::ofstream(Path("termine.ics"), std::ios::binary)
+      << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//Test//DE\r\nBEGIN:VEVENT\r\nUID:k@test\r\n"
+         "DTSTAMP:20260101T000000Z\r\nSUMMARY:Konzert im Park\r\nDTSTART;VALUE=DATE:" << day << "\r\nEND:VEVENT\r\n"
+         "END:VCALENDAR\r\n";
+  const std::string size = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight);
+  const std::string date = FormatIsoDate(TodayDate());
+  for (const std::string& arguments : {std::string(), std::string("--ics termine.ics ")}) {
+    const test::TToolRun run = test::RunTool(folder_, std::string(OST_PWTTOOL) + " render " + arguments +
+                                                          "kalender.pwt bilder.qvs " + date + " " + size +
+                                                          (arguments.empty() ? " ohne.bmp" : " mit.bmp"));
+    ASSERT_EQ(run.Status, 0) << run.Err;
+  }
+  const auto rootPixels = [] {
+    const std::optional<fs::path> newest = NewestWallpaperFile();
+    int width = 0, height = 0;
+    return newest ? BmpPixels(ReadFile(newest->string()), width, height) : std::vector<std::uint32_t>{};
+  };
+  const auto filePixels = [this](const char* name) {
+    int width = 0, height = 0;
+    return BmpPixels(ReadFile(Path(name)), width, height);
+  };
+  ASSERT_NE(filePixels("ohne.bmp"), filePixels("mit.bmp")) << "the appointment is not drawn on the page";
+
+  TChild tray = StartTray();
+  ASSERT_TRUE(WaitUntil(TrayOwned)) << ReadFile(Path("trayer.log"));
+  TChild program = StartProgram();
+  ASSERT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + kRenderWait))
+      << ReadFile(Path("plenwick.log"));
+  const std::string icon = WaitForTheIcon();
+  ASSERT_FALSE(icon.empty()) << "no icon\n" << ReadFile(Path("plenwick.log"));
+  EXPECT_EQ(rootPixels(), filePixels("ohne.bmp"));
+  const std::string before = CommandOutput("xprop -root _XROOTPMAP_ID");
+
+  // "Einstellungen"; the calendars page is the one before the names page, the last.
+  ASSERT_TRUE(ClickIconUntilAWindowOpens(icon, 3)) << "the menu did not open";
+  ASSERT_EQ(std::system("xdotool key Down Return"), 0);
+  const std::string dialog = WaitForProgramWindow(icon, "Einstellungen");
+  ASSERT_FALSE(dialog.empty()) << "the settings dialog did not open\n" << ReadFile(Path("plenwick.log"));
+  ASSERT_EQ(std::system(("xdotool windowfocus --sync " + dialog).c_str()), 0);
+  ASSERT_EQ(std::system("xdotool key ctrl+shift+Tab ctrl+shift+Tab"), 0);
+  ASSERT_EQ(std::system("xdotool key alt+h"), 0);
+  const std::string chooser = WaitForProgramWindow(dialog, "Kalenderdatei hinzufügen");
+  ASSERT_FALSE(chooser.empty()) << "the file dialog did not open\n" << ReadFile(Path("plenwick.log"));
+  ASSERT_EQ(std::system(("xdotool windowfocus --sync " + chooser).c_str()), 0);
+  ASSERT_EQ(std::system(("xdotool type '" + Path("termine.ics") + "'").c_str()), 0);
+  ASSERT_EQ(std::system("xdotool key Return"), 0);
+  ASSERT_TRUE(WaitUntil([] { return VisibleProgramWindows().size() == 2; })) << "the file dialog did not close";
+  ASSERT_EQ(std::system(("xdotool windowfocus --sync " + dialog).c_str()), 0);
+  ASSERT_EQ(std::system("xdotool key Return"), 0);
+  ASSERT_TRUE(WaitUntil([] { return VisibleProgramWindows().size() == 1; })) << "OK did not close the dialog";
+
+  const auto storedFiles = [] {
+    TOwned<TPlenwickForm> form(New<TPlenwickForm>(nullptr));
+    form->LoadFromRegistry();
+    return form->CalendarSources().CalendarFiles;
+  };
+  WaitUntil([&] { return storedFiles() == std::vector<std::string>{Path("termine.ics")}; });
+  EXPECT_EQ(storedFiles(), std::vector<std::string>{Path("termine.ics")});
+  WaitUntil([&] { return CommandOutput("xprop -root _XROOTPMAP_ID") != before; }, kRenderWait);
+  WaitUntil([&] { return rootPixels() == filePixels("mit.bmp"); }, kRenderWait);
+  EXPECT_EQ(rootPixels(), filePixels("mit.bmp")) << "the page rendered again does not show the appointment";
+
+  ::kill(program.Pid(), SIGTERM);
+  EXPECT_EQ(program.Wait(kRenderWait), std::optional<int>(0)) << ReadFile(Path("plenwick.log"));
+}
+#endif
 
 TEST_F(PlenwickProgramTest, MissingPicturesAreNamedInAMessageAndTheProgramRunsOn) {
   WriteSampleWithoutPictures(folder_);

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <mutex>
 #include <vector>
@@ -17,8 +18,11 @@
 #include "desktop/DesktopTestTools.h"
 #include "desktop/InitLanguageAndPlugins.h"
 #include "desktop/PhotoalbumDesktopChanger.h"
+#include "desktop/TessalyForm.h"
 #include "desktop/WallpaperSetter.h"
+#include "framework/ApplicationInfoInt.h"
 #include "platform/MainThread.h"
+#include "platform/Registry.h"
 #include "platform/UserDialogs.h"
 #include "imaging/Bitmap32Imp.h"
 #include "pages/CalendarEventTools.h"
@@ -269,6 +273,34 @@ TEST_F(SampleWallpaperTest, TwoThreadsDrawPagesOfOneProjectAtOnceAndLeaveItAsItW
   EXPECT_EQ(differing, 0);
   EXPECT_EQ(StoredForm(*project), before) << "drawing changed the project";
   project->ObjectTree = nullptr;
+}
+
+// pwttool render reads the user's calendars from the program's settings, as the wallpaper does: an
+// .ics file chosen there is drawn exactly as when it is named.
+TEST_F(SampleWallpaperTest, PwttoolRenderReadsTheCalendarsOfTheProgramsSettings) {
+  WriteSample();
+  std::ofstream(folder_ / "termine.ics", std::ios::binary)
+      << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//Test//DE\r\nBEGIN:VEVENT\r\nUID:k@test\r\n"
+         "DTSTAMP:20260101T000000Z\r\nSUMMARY:Konzert im Park\r\nDTSTART;VALUE=DATE:20260407\r\nEND:VEVENT\r\n"
+         "END:VCALENDAR\r\n";
+  const std::string render = std::string(OST_PWTTOOL) + " render ";
+  const std::string page = "kalender.pwt bilder.qvs 2026-04-05 320x180 ";
+  Run(render + page + "ohne.bmp");
+  Run(render + "--ics termine.ics " + page + "genannt.bmp");
+  {
+    TOwned<TCalendarDynamicEventTreeProperties> sources = MakeOwned<TCalendarDynamicEventTreeProperties>();
+    sources->CalendarFiles = {(folder_ / "termine.ics").string()};
+    TRegistry registry;
+    registry.SetRootKey(HKEY_CURRENT_USER);
+    ASSERT_TRUE(registry.OpenKey(GetApplicationInfo()->GetRegistryKey(), true));
+    ASSERT_TRUE(sources->SaveToRegistry(registry, kCalendarSourcesValue, 0, 0));
+    registry.CloseKey();
+  }
+  const test::TToolRun stored = test::RunTool(folder_, render + page + "gespeichert.bmp");
+  ASSERT_EQ(stored.Status, 0) << stored.Err;
+  EXPECT_EQ(stored.Err, "") << "the user's own calendars are read without a word";
+  EXPECT_NE(test::ReadFileText(folder_ / "genannt.bmp"), test::ReadFileText(folder_ / "ohne.bmp"));
+  EXPECT_EQ(test::ReadFileText(folder_ / "gespeichert.bmp"), test::ReadFileText(folder_ / "genannt.bmp"));
 }
 
 }  // namespace

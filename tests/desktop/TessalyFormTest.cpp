@@ -1167,5 +1167,62 @@ TEST_F(TessalyFormCalendarsTest, WithoutTheStoreThePagesRenderAndTheLogSaysWhyOn
   EXPECT_NE(logged[0].find("Kalenderspeicher"), std::string::npos) << logged[0];
 }
 
+// A settings dialog that adds an iCalendar file on the calendars page.
+class TCalendarsSettingsDialog : public Implements<TInterfacedObject, ISettingsDialog> {
+  OST_CLASS(TCalendarsSettingsDialog, TInterfacedObject)
+
+ public:
+  bool EditSettings(const std::vector<TSettingsDialogPage>& pages, const std::string&) override {
+    CalendarPages = 0;
+    for (const TSettingsDialogPage& page : pages)
+      if (auto* sources = dynamic_cast<TCalendarDynamicEventTreeProperties*>(page.Properties)) {
+        ++CalendarPages;
+        if (Confirm) sources->CalendarFiles.push_back(File);
+      }
+    return Confirm;
+  }
+  std::string File;
+  bool Confirm = true;
+  int CalendarPages = 0;
+};
+
+// An .ics file added on the calendars page: OK renders again, the render reads the file, and the
+// choice is stored; Cancel renders nothing.
+TEST_F(TessalyFormCalendarsTest, AFileAddedOnTheCalendarsPageIsReadByTheNextRenderAndStored) {
+  SetCalendarStoreFactory([] { return std::unique_ptr<ICalendarStore>(); });
+  std::ofstream(Path("termine.ics"), std::ios::binary)
+      << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//Test//DE\r\nBEGIN:VEVENT\r\nUID:k@test\r\n"
+         "DTSTAMP:20260101T000000Z\r\nSUMMARY:Konzert\r\nDTSTART:20260514T200000\r\nEND:VEVENT\r\n"
+         "END:VCALENDAR\r\n";
+  std::ofstream(ProgramFile()) << "kein Paket";
+  TPlenwickForm& form = StartForm(DocumentArgs());
+  Ref<TCalendarsSettingsDialog> dialog = Make<TCalendarsSettingsDialog>();
+  SetSettingsDialog(dialog.As<ISettingsDialog>());
+  struct TReset {
+    ~TReset() { SetSettingsDialog(nullptr); }
+  } reset;
+  ASSERT_TRUE(form.Changer->WaitForRender());
+  EXPECT_TRUE(UserEvents().empty());
+  const std::size_t before = Installed();
+
+  dialog->Confirm = false;
+  dialog->File = Path("termine.ics");
+  form.ExecuteCommand(TTrayCommand::Settings);
+  EXPECT_EQ(dialog->CalendarPages, 1);
+  ASSERT_TRUE(form.Changer->WaitForRender());
+  EXPECT_EQ(Installed(), before);
+
+  dialog->Confirm = true;
+  form.ExecuteCommand(TTrayCommand::Settings);
+  ASSERT_TRUE(form.Changer->WaitForRender());
+  EXPECT_EQ(Installed(), before + 1) << "the page is rendered again with the new sources";
+  EXPECT_EQ(UserEvents(), std::vector<std::string>{"TCalendarFixedEventItem Konzert"});
+  {
+    TOwned<TPlenwickForm> stored(New<TPlenwickForm>(Make<TFakeTrayView>()));
+    stored->LoadFromRegistry();
+    EXPECT_EQ(stored->CalendarSources().CalendarFiles, std::vector<std::string>{Path("termine.ics")}) << "saved at once";
+  }
+}
+
 }  // namespace
 }  // namespace ost

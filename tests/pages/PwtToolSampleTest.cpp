@@ -384,5 +384,39 @@ TEST_F(PwtToolSampleTest, DumpShowsTheBoundsOfKnownElements) {
   EXPECT_GT(elements, 0) << run.Out;
 }
 
+// Named calendar sources: an .ics file's appointment is drawn on its day, a file that is no
+// calendar is named on stderr with the page drawn all the same, a missing one refused. Unnamed, a
+// store that is not there is not said.
+TEST_F(PwtToolSampleTest, RenderReadsNamedCalendarFiles) {
+  WriteSampleAndPictures();
+  std::ofstream(folder_ / "termine.ics", std::ios::binary)
+      << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//Test//DE\r\nBEGIN:VEVENT\r\nUID:k@test\r\n"
+         "DTSTAMP:20260101T000000Z\r\nSUMMARY:Konzert im Park\r\nDTSTART;VALUE=DATE:20261215\r\nEND:VEVENT\r\n"
+         "END:VCALENDAR\r\n";
+  std::ofstream(folder_ / "kaputt.ics") << "kein Kalender";
+  const test::TToolRun plain = Pwt("render kalender.pwt bilder.qvs 2026-12-10 640x400 ohne.png");
+  ASSERT_EQ(plain.Status, 0) << plain.Err;
+  EXPECT_EQ(plain.Err, "");
+  const test::TToolRun named = Pwt("render --ics termine.ics kalender.pwt bilder.qvs 2026-12-10 640x400 mit.png");
+  ASSERT_EQ(named.Status, 0) << named.Err;
+  EXPECT_EQ(named.Err, "");
+  EXPECT_NE(test::ReadFileText(folder_ / "mit.png"), test::ReadFileText(folder_ / "ohne.png"))
+      << "the appointment is drawn";
+
+  const test::TToolRun damaged =
+      Pwt("render --ics kaputt.ics --ics termine.ics kalender.pwt bilder.qvs 2026-12-10 640x400 teil.png");
+  EXPECT_EQ(damaged.Status, 0) << damaged.Err;
+  EXPECT_EQ(damaged.Err.rfind("pwttool: calendars: ", 0), 0u) << damaged.Err;
+  EXPECT_NE(damaged.Err.find("kaputt.ics"), std::string::npos) << damaged.Err;
+  EXPECT_EQ(std::count(damaged.Err.begin(), damaged.Err.end(), '\n'), 1) << damaged.Err;
+  EXPECT_EQ(test::ReadFileText(folder_ / "teil.png"), test::ReadFileText(folder_ / "mit.png"));
+
+  const test::TToolRun missing = Pwt("render --ics fehlt.ics kalender.pwt bilder.qvs 2026-12-10 640x400 nie.png");
+  EXPECT_EQ(missing.Status, 1);
+  EXPECT_EQ(missing.Err, "pwttool: fehlt.ics: no such file\n");
+  EXPECT_FALSE(fs::exists(folder_ / "nie.png"));
+  EXPECT_EQ(Pwt("render --ics kalender.pwt bilder.qvs 2026-12-10 640x400 x.png").Status, 1) << "a switch without its file";
+}
+
 }  // namespace
 }  // namespace ost

@@ -2,16 +2,22 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
+#include "desktop/CalendarSourcesEdit.h"
 #include "desktop/IPropertyToTPropertiesWrapper.h"
 #include "desktop/LanguagePropertiesUnit.h"
 #include "desktop/SettingsDialogInt.h"
@@ -23,6 +29,7 @@
 #include "editing/ui/PropertyViewWidget.h"
 #include "editing/ui/WexoSpinEditWidget.h"
 #include "editing/ui/WorkingWindow.h"
+#include "pages/CalendarDynamicEventTree.h"
 #include "platform/Localizer.h"
 #include "slideshow/ui/TextPropertyFrames.h"
 
@@ -259,6 +266,162 @@ class TLanguagePropertyEditorFrame : public TPropertyEditorFrame {
   QCheckBox* askAtStart_ = nullptr;
 };
 
+// The user's calendars: the desktop store's calendars and address books to read, the iCalendar
+// files read beside them, birthdays and appointments on or off. The store's folders are asked for
+// once, when the page is first shown; a store that cannot be reached is said on the page, and the
+// folder choice then stays as stored.
+class TCalendarSourcesEditorFrame : public TPropertyEditorFrame {
+  OST_CLASS(TCalendarSourcesEditorFrame, TPropertyEditorFrame)
+
+ public:
+  static std::string EditorCaption() { return "Kalender"; }
+
+  QWidget* CreateWidget(QWidget* parent) override {
+    auto* widget = new QWidget(parent);
+    auto* layout = new QVBoxLayout(widget);
+    auto* folderGroup = new QGroupBox(QStringLiteral(" Kalender und Adressbücher: "), widget);
+    auto* folderLayout = new QVBoxLayout(folderGroup);
+    folders_ = new QListWidget(folderGroup);
+    folders_->setObjectName(QStringLiteral("FolderList"));
+    folderLayout->addWidget(folders_);
+    storeNote_ = new QLabel(folderGroup);
+    storeNote_->setObjectName(QStringLiteral("StoreNote"));
+    storeNote_->setWordWrap(true);
+    storeNote_->hide();
+    folderLayout->addWidget(storeNote_);
+    layout->addWidget(folderGroup);
+
+    auto* fileGroup = new QGroupBox(QStringLiteral(" Kalenderdateien (.ics): "), widget);
+    auto* fileLayout = new QHBoxLayout(fileGroup);
+    files_ = new QListWidget(fileGroup);
+    files_->setObjectName(QStringLiteral("FileList"));
+    fileLayout->addWidget(files_, 1);
+    auto* fileButtons = new QVBoxLayout;
+    auto* add = new QPushButton(QStringLiteral("&Hinzufügen..."), fileGroup);
+    add->setObjectName(QStringLiteral("AddFileButton"));
+    auto* remove = new QPushButton(QStringLiteral("&Entfernen"), fileGroup);
+    remove->setObjectName(QStringLiteral("RemoveFileButton"));
+    // Enter confirms the dialog also when one of them has the focus (after a file was added).
+    add->setAutoDefault(false);
+    remove->setAutoDefault(false);
+    fileButtons->addWidget(add);
+    fileButtons->addWidget(remove);
+    fileButtons->addStretch(1);
+    fileLayout->addLayout(fileButtons);
+    layout->addWidget(fileGroup);
+
+    birthdays_ = new QCheckBox(QStringLiteral("Geburtstage anzeigen"), widget);
+    birthdays_->setObjectName(QStringLiteral("BirthdaysCheck"));
+    appointments_ = new QCheckBox(QStringLiteral("Termine anzeigen"), widget);
+    appointments_->setObjectName(QStringLiteral("AppointmentsCheck"));
+    layout->addWidget(birthdays_);
+    layout->addWidget(appointments_);
+
+    QObject::connect(folders_, &QListWidget::itemChanged, widget, [this](QListWidgetItem* item) {
+      const int row = folders_->row(item);
+      if (row < 0 || static_cast<std::size_t>(row) >= edit_.Folders.size()) return;
+      edit_.Folders[static_cast<std::size_t>(row)].Checked = item->checkState() == Qt::Checked;
+      Take();
+    });
+    QObject::connect(add, &QPushButton::clicked, widget, [this, widget] { AddFile(widget); });
+    QObject::connect(remove, &QPushButton::clicked, widget, [this] {
+      if (edit_.RemoveFile(static_cast<std::size_t>(files_->currentRow()))) {
+        ShowFiles();
+        Take();
+      }
+    });
+    QObject::connect(birthdays_, &QCheckBox::toggled, widget, [this](bool on) {
+      edit_.Birthdays = on;
+      Take();
+    });
+    QObject::connect(appointments_, &QCheckBox::toggled, widget, [this](bool on) {
+      edit_.Appointments = on;
+      Take();
+    });
+    return widget;
+  }
+
+  void UpdateControls() override {
+    TPropertyEditorFrame::UpdateControls();
+    GetWidget();
+    TCalendarDynamicEventTreeProperties* settings = Settings();
+    if (!settings) return;
+    if (!storeAsked_) ReadStoreFolders();
+    edit_.Load(*settings, storeFolders_);
+    {
+      const QSignalBlocker blocker(folders_);
+      folders_->clear();
+      for (const TCalendarSourceFolder& folder : edit_.Folders) {
+        auto* item = new QListWidgetItem(
+            QString::fromStdString(folder.Folder.Name.empty() ? folder.Folder.UID : folder.Folder.Name) +
+                (folder.Folder.Contacts ? QStringLiteral(" (Adressbuch)") : QString()),
+            folders_);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(folder.Checked ? Qt::Checked : Qt::Unchecked);
+      }
+    }
+    ShowFiles();
+    const QSignalBlocker blockBirthdays(birthdays_);
+    const QSignalBlocker blockAppointments(appointments_);
+    birthdays_->setChecked(edit_.Birthdays);
+    appointments_->setChecked(edit_.Appointments);
+  }
+
+ private:
+  TCalendarDynamicEventTreeProperties* Settings() const {
+    return dynamic_cast<TCalendarDynamicEventTreeProperties*>(GetProperties());
+  }
+
+  void ReadStoreFolders() {
+    storeAsked_ = true;
+    try {
+      std::unique_ptr<ICalendarStore> store = CreateCalendarStore();
+      if (!store) throw ECalendarStoreError("Kein Kalenderspeicher des Desktops vorhanden");
+      storeFolders_ = store->Folders();
+      if (storeFolders_.empty()) storeNote_->setText(QStringLiteral("Der Kalenderspeicher des Desktops enthält keine Kalender."));
+    } catch (const std::exception& e) {
+      storeFolders_.clear();
+      storeNote_->setText(QStringLiteral("Der Kalenderspeicher des Desktops ist nicht erreichbar: ") +
+                          QString::fromStdString(e.what()));
+    }
+    storeNote_->setVisible(storeFolders_.empty());
+  }
+
+  void ShowFiles() {
+    files_->clear();
+    for (const std::string& file : edit_.Files) files_->addItem(QString::fromStdString(file));
+  }
+
+  void AddFile(QWidget* parent) {
+    QFileDialog dialog(parent, QStringLiteral("Kalenderdatei hinzufügen"));
+    dialog.setObjectName(QStringLiteral("CalendarFileDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilters({QStringLiteral("iCalendar-Dateien (*.ics)"), QStringLiteral("Alle Dateien (*)")});
+    if (dialog.exec() != QDialog::Accepted) return;
+    bool added = false;
+    for (const QString& file : dialog.selectedFiles())
+      added = edit_.AddFile(QFileInfo(file).absoluteFilePath().toStdString()) || added;
+    if (!added) return;
+    ShowFiles();
+    Take();
+  }
+
+  void Take() {
+    if (TCalendarDynamicEventTreeProperties* settings = Settings()) edit_.Store(*settings);
+    DoChange();
+  }
+
+  TCalendarSourcesEdit edit_;
+  std::vector<TCalendarStoreFolder> storeFolders_;
+  bool storeAsked_ = false;
+  QListWidget* folders_ = nullptr;
+  QLabel* storeNote_ = nullptr;
+  QListWidget* files_ = nullptr;
+  QCheckBox* birthdays_ = nullptr;
+  QCheckBox* appointments_ = nullptr;
+};
+
 // The page of a wrapped property object: a property view over the whole frame that shows the
 // wrapped object of the edited settings object. The object's own change reports count as the
 // frame's changes.
@@ -308,7 +471,8 @@ class TDesktopSettingsDialog : public Implements<TInterfacedObject, ISettingsDia
 };
 
 const TClass kFrameClasses[] = {TTessalyPropertyEditorFrame::StaticClass(), TPlenwickPropertyEditorFrame::StaticClass(),
-                                TLanguagePropertyEditorFrame::StaticClass(), TIPropertySheetWrapper::StaticClass()};
+                                TLanguagePropertyEditorFrame::StaticClass(), TIPropertySheetWrapper::StaticClass(),
+                                TCalendarSourcesEditorFrame::StaticClass()};
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The desktop program's editor frames and its settings dialog as widgets: the refresh settings
 // (TTessalyPropertyEditorFrame and TPlenwickPropertyEditorFrame, the calendar program's wording
-// without "Nicht automatisch wechseln") and the language (TLanguagePropertyEditorFrame), registered
+// without "Nicht automatisch wechseln"), the language (TLanguagePropertyEditorFrame) and the user's
+// calendars (TCalendarSourcesEditorFrame, the dynamic event tree's settings), registered
 // by name so that the settings objects find them, the page of wrapped property objects
 // (TIPropertySheetWrapper, with the month and weekday names page), and the settings dialog the tray
 // form opens.

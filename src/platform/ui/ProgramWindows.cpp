@@ -26,6 +26,7 @@
 #include <utility>
 
 #include "platform/ui/URL.h"
+#include "platform/ui/UiApplication.h"
 
 namespace ost {
 
@@ -177,7 +178,7 @@ std::uint8_t FadeOutOpacity(std::int64_t elapsed) {
 
 void RunAboutWindow(const TAboutWindowParams& params) {
   TAboutDialog dialog;
-  dialog.setWindowTitle(ToQ(params.Caption));
+  dialog.setWindowTitle(ToQ(UiWindowTitle(params.Caption)));
   dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
   dialog.setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   auto* layout = new QVBoxLayout(&dialog);
@@ -263,7 +264,7 @@ void RunLanguageWindow(TLanguageWindowParams& params) {
   auto showTexts = [&] {
     if (!params.Texts) return;
     const TLanguageWindowTexts texts = params.Texts();
-    dialog.setWindowTitle(ToQ(texts.Caption));
+    dialog.setWindowTitle(ToQ(UiWindowTitle(texts.Caption)));
     welcome->setText(ToQ(texts.Welcome));
     downloadInfo->setText(ToQ(texts.DownloadInfo));
     link->setText(ToQ(texts.LinkCaption));

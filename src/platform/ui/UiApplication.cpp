@@ -272,25 +272,25 @@ class TQtTrayView : public Implements<TInterfacedObject, ITrayView> {
   }
 
   void ShowMessage(const std::string& text) override {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), QString::fromStdString(text),
+    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(UiDisplayName()), QString::fromStdString(text),
                     QMessageBox::Ok);
     box.exec();
   }
 
   bool ShowError(const std::string& text, bool yesNo) override {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), QString::fromStdString(text),
+    QMessageBox box(QMessageBox::Critical, QString::fromStdString(UiDisplayName()), QString::fromStdString(text),
                     yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
     return box.exec() == QMessageBox::Yes;
   }
 
   bool EditRefreshSettings(TRefreshSettingsEdit& edit) override {
     QDialog dialog;
-    dialog.setWindowTitle(QString::fromStdString(edit.Caption));
+    dialog.setWindowTitle(QString::fromStdString(UiWindowTitle(edit.Caption)));
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
     auto* layout = new QVBoxLayout(&dialog);
     auto* group = new QGroupBox(QStringLiteral(" Aktualisierung: "));
     auto* groupLayout = new QVBoxLayout(group);
-    auto* atStart = new QRadioButton(QStringLiteral("Beim Start von ") + QApplication::applicationDisplayName());
+    auto* atStart = new QRadioButton(QStringLiteral("Beim Start von ") + QString::fromStdString(UiDisplayName()));
     auto* atInterval = new QRadioButton(QStringLiteral("Aktualisierungsintervall"));
     auto* never = new QRadioButton(QStringLiteral("Nicht automatisch wechseln"));
     never->setVisible(edit.OfferNoAutoChange || edit.Mode == 2);
@@ -417,9 +417,21 @@ bool StartUi(int& argc, char** argv) {
   return true;
 }
 
-void SetUiDisplayName(const std::string& name) {
-  if (App()) QGuiApplication::setApplicationDisplayName(QString::fromStdString(name));
+namespace {
+std::string& DisplayNameSlot() {
+  static std::string name;
+  return name;
 }
+}  // namespace
+
+void SetUiDisplayName(const std::string& name) { DisplayNameSlot() = name; }
+
+std::string UiDisplayName() {
+  if (!DisplayNameSlot().empty()) return DisplayNameSlot();
+  return QCoreApplication::applicationName().toStdString();
+}
+
+std::string UiWindowTitle(const std::string& caption) { return caption.empty() ? UiDisplayName() : caption; }
 
 int RunEventLoop() {
   if (!App()) return 1;
@@ -471,7 +483,7 @@ Ref<ITrayView> CreateTrayView() { return Make<TQtTrayView>(); }
 
 bool AskYesNo(const std::string& caption, const std::string& text) {
   if (!App()) return false;
-  QMessageBox box(QMessageBox::Question, QString::fromStdString(caption), QString::fromStdString(text),
+  QMessageBox box(QMessageBox::Question, QString::fromStdString(UiWindowTitle(caption)), QString::fromStdString(text),
                   QMessageBox::Yes | QMessageBox::No);
   box.setWindowFlag(Qt::WindowStaysOnTopHint);
   return box.exec() == QMessageBox::Yes;

@@ -21,8 +21,14 @@ namespace ost {
 // From then on SIGTERM, SIGINT and SIGHUP end the event loop (a second one ends the program at
 // once), and the toolkit's standard buttons read as the program's own ("Ja", "Nein", "Abbrechen").
 bool StartUi(int& argc, char** argv);
-// The name dialogs show as their caption and in "Beim Start von ...".
+// The name dialogs show as their caption and in "Beim Start von ...". Every window shows the title
+// the program gives it and nothing more: the name is kept here, not handed to the toolkit, which
+// would append " — <name>" to every title not ending with it ("Norvik Plenwick - Einstellungen —
+// Plenwick"). UiDisplayName answers it (the toolkit's application name until one is set).
 void SetUiDisplayName(const std::string& name);
+std::string UiDisplayName();
+// The title a window shows for Caption: Caption itself, the display name for none.
+std::string UiWindowTitle(const std::string& caption);
 // Runs the event loop until QuitEventLoop or the view's Quit; answers the loop's exit code. An end
 // asked for before (a signal during the start) returns at once.
 int RunEventLoop();

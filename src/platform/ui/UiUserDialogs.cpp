@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/ui/UiApplication.h"
+
 namespace ost {
 
 namespace {
@@ -33,7 +35,7 @@ class TUiUserDialogs : public Implements<TInterfacedObject, IUserDialogs> {
       wait_->setMargin(16);
       wait_->setAlignment(Qt::AlignCenter);
     }
-    wait_->setWindowTitle(caption.empty() ? QGuiApplication::applicationDisplayName() : ToQ(caption));
+    wait_->setWindowTitle(ToQ(UiWindowTitle(caption)));
     wait_->setText(ToQ(text));
     wait_->adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -46,14 +48,14 @@ class TUiUserDialogs : public Implements<TInterfacedObject, IUserDialogs> {
   void HideWaitWindow() override { wait_.reset(); }
 
   void ShowMessage(const std::string& text) override {
-    QMessageBox box(QMessageBox::Information, QGuiApplication::applicationDisplayName(), ToQ(text), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Information, ToQ(UiDisplayName()), ToQ(text), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.exec();
   }
 
   void ShowError(const std::string& text) override {
     std::erase_if(errors_, [](const QPointer<QMessageBox>& box) { return box.isNull(); });
-    auto* box = new QMessageBox(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), ToQ(text),
+    auto* box = new QMessageBox(QMessageBox::Critical, ToQ(UiDisplayName()), ToQ(text),
                                 QMessageBox::Ok);
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);

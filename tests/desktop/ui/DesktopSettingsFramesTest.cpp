@@ -6,22 +6,27 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QFont>
 #include <QImage>
 #include <QKeySequence>
 #include <QLabel>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <functional>
 #include <memory>
@@ -31,6 +36,7 @@
 #include "desktop/LanguagePropertiesUnit.h"
 #include "desktop/SettingsDialogInt.h"
 #include "desktop/TessalyProperties.h"
+#include "pages/CalendarDynamicEventTree.h"
 #include "desktop/ui/DesktopSettingsFrames.h"
 #include "desktop/DesktopTestTools.h"
 #include "framework/LanguageAccess.h"
@@ -617,6 +623,70 @@ TEST_F(DesktopSettingsFramesTest, LanguageAndNamesPagesAt192DpiKeepEveryControlW
   ASSERT_EQ(fieldHeights.size(), 3u);
   EXPECT_GT(fieldHeights[1], fieldHeights[0] * 3 / 2);
   EXPECT_EQ(fieldHeights[2], fieldHeights[0]);
+}
+
+class TFoldersStore : public ICalendarStore {
+ public:
+  std::vector<TCalendarStoreFolder> Folders() override {
+    return {{"cal-1", "Privat", false, "local"}, {"book-1", "Kontakte", true, "local"}};
+  }
+  std::string ReadCalendar(const TCalendarStoreFolder&) override { return {}; }
+  std::vector<TCalendarBirthday> ReadBirthdays(const TCalendarStoreFolder&) override { return {}; }
+};
+
+// The calendars page: the store's folders checked as stored, one left out, an .ics file added
+// through the file dialog, birthdays off; OK gives them to the settings object. Without a store
+// the page says so and the stored folder choice stays.
+TEST_F(DesktopSettingsFramesTest, CalendarsPageChoosesFoldersFilesAndKinds) {
+  struct TReset {
+    ~TReset() { SetCalendarStoreFactory(nullptr); }
+  } reset;
+  const std::string ics = testing::TempDir() + "kalender-seite.ics";
+  std::ofstream(ics) << "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n";
+  SetCalendarStoreFactory([] { return std::make_unique<TFoldersStore>(); });
+  TOwned<TCalendarDynamicEventTreeProperties> sources = MakeOwned<TCalendarDynamicEventTreeProperties>();
+  std::vector<bool> shownChecks;
+  EXPECT_TRUE(Edit({{sources.get(), {}}}, [&](QWidget* dialog) {
+    auto* folders = dialog->findChild<QListWidget*>(QStringLiteral("FolderList"));
+    ASSERT_TRUE(folders);
+    for (int i = 0; i < folders->count(); ++i) shownChecks.push_back(folders->item(i)->checkState() == Qt::Checked);
+    ASSERT_EQ(folders->count(), 2);
+    folders->item(1)->setCheckState(Qt::Unchecked);
+    auto* chooser = new QTimer(dialog);
+    chooser->setInterval(20);
+    QObject::connect(chooser, &QTimer::timeout, [chooser, ics] {
+      if (auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+        chooser->stop();
+        files->selectFile(QString::fromStdString(ics));
+        QMetaObject::invokeMethod(files, "accept");
+      }
+    });
+    chooser->start();
+    Press(dialog, "AddFileButton");
+    dialog->findChild<QCheckBox*>(QStringLiteral("BirthdaysCheck"))->setChecked(false);
+    EXPECT_EQ(dialog->findChild<QListWidget*>(QStringLiteral("FileList"))->count(), 1);
+    Press(dialog, "OkBtn");
+  }));
+  EXPECT_EQ(shownChecks, (std::vector<bool>{true, true})) << "every folder without a stored list";
+  EXPECT_TRUE(sources->UseFolderList);
+  EXPECT_EQ(sources->FolderIDs, std::vector<std::string>{"cal-1"});
+  EXPECT_EQ(sources->CalendarFiles, std::vector<std::string>{ics});
+  EXPECT_FALSE(sources->ImportBirthdays);
+  EXPECT_TRUE(sources->ImportAppointments);
+
+  // No store: said on the page; a file removed, the folder list kept.
+  SetCalendarStoreFactory([] { return std::unique_ptr<ICalendarStore>(); });
+  bool noteShown = false;
+  EXPECT_TRUE(Edit({{sources.get(), {}}}, [&](QWidget* dialog) {
+    noteShown = dialog->findChild<QLabel*>(QStringLiteral("StoreNote"))->isVisibleTo(dialog);
+    auto* files = dialog->findChild<QListWidget*>(QStringLiteral("FileList"));
+    files->setCurrentRow(0);
+    Press(dialog, "RemoveFileButton");
+    Press(dialog, "OkBtn");
+  }));
+  EXPECT_TRUE(noteShown);
+  EXPECT_TRUE(sources->CalendarFiles.empty());
+  EXPECT_EQ(sources->FolderIDs, std::vector<std::string>{"cal-1"});
 }
 
 }  // namespace

@@ -89,6 +89,22 @@ TEST_F(UiApplicationTest, QuestionsAnswerWithJaAndNein) {
   EXPECT_EQ(buttons, (QStringList{"&Ja", "&Nein"}));
 }
 
+// The toolkit appends " — <display name>" to every title not ending with it; the program's name is
+// therefore kept away from it: a window shows the title it is given, message boxes the name.
+TEST_F(UiApplicationTest, WindowTitlesAreTheProgramsOwnWithTheNameOnceOnly) {
+  SetUiDisplayName("Plenwick");
+  EXPECT_EQ(UiDisplayName(), "Plenwick");
+  EXPECT_NE(QGuiApplication::applicationDisplayName(), QStringLiteral("Plenwick"));
+  QString caption;
+  OnModal([&](QWidget* box) {
+    caption = box->windowTitle();
+    static_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
+  });
+  CreateTrayView()->ShowMessage("Hallo");
+  EXPECT_EQ(caption, QStringLiteral("Plenwick"));
+  SetUiDisplayName("");
+}
+
 TEST_F(UiApplicationTest, EndSignalsEndTheEventLoopInsteadOfTheProcess) {
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(signal);
