@@ -1023,8 +1023,6 @@ TEST_F(PlenwickProgramTest, ADamagedCatalogueLeavesGermanWithOneLineOnStderr) {
   EXPECT_NE(log.find("Lang/plenwick.ENU.lng: "), std::string::npos) << log;
 }
 
-void WriteSampleWithoutPictures(const fs::path& folder) {
-
 void WriteSampleWithoutPictures(const fs::path& folder, bool keepPictures = false) {
 #if defined(OST_PWTTOOL) && defined(OST_QVSTOOL)
   const char* const pictures[] = {"sommer.ppm", "herbst.ppm", "winter.ppm"};
