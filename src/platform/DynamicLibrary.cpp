@@ -128,7 +128,7 @@ std::uint64_t ElfImageEnd(const TReadAt& read, std::uint64_t fileSize) {
     for (const Phdr& segment : segments) reach(segment.p_offset, segment.p_filesz);
   }
   if (header.e_shoff != 0 && header.e_shnum != 0) {
-    if (header.e_shentsize != sizeof(Shdr) || header.e_shnum > kMaxElfSections ||
+    if (header.e_shentsize != sizeof(Shdr) ||
         !InsideFile(header.e_shoff, header.e_shnum, sizeof(Shdr), fileSize))
       return 0;
     const std::vector<Shdr> sections = ReadTable<Shdr>(read, header.e_shoff, header.e_shnum);
