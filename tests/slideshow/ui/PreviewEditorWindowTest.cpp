@@ -1,6 +1,7 @@
 // The layout designer's window as a user meets it through `qvstool edit` on a virtual display (Xvfb):
 // a picture list made by `qvstool create`, the picture's pan-zoom key dragged with the mouse
-// (xdotool), then saved with Ctrl+S or dropped with Escape and "Verwerfen".
+// (xdotool), then saved with Ctrl+S or dropped with Escape and "Verwerfen"; the property panel beside
+// the view: a caption edited on its page, another object picked from its list.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -288,6 +289,34 @@ TEST_F(PreviewEditorWindowTest, ACaptionEditedOnThePropertyPanelIsSavedAndShownI
   ASSERT_EQ(frames.Status, 0) << frames.Err;
   EXPECT_NE(frames.Out.find("Neuer Text"), std::string::npos) << frames.Out << test::ReadFileText(dir / "edit.err");
   EXPECT_EQ(frames.Out.find("Alter Text"), std::string::npos) << frames.Out;
+  EXPECT_TRUE(EditorRunning()) << test::ReadFileText(dir / "edit.err");
+}
+
+// The panel's object list opens the designer of the object picked: the view then shows the second
+// picture (green) where it showed the first (blue).
+TEST_F(PreviewEditorWindowTest, PickingAnObjectInThePanelsListOpensItsDesigner) {
+  ASSERT_EQ(Run("convert -size 320x180 xc:\'#00FF00\' gruen.png").Status, 0);
+  ASSERT_EQ(Run(std::string(OST_QVSTOOL) + " create zwei.qvs bild.png gruen.png").Status, 0);
+  const std::string window = StartEditor("zwei.qvs");
+  ASSERT_FALSE(window.empty()) << test::ReadFileText(dir / "edit.err");
+  int left = -1, top = -1, width = -1;
+  const std::string geometry = X("xdotool getwindowgeometry --shell " + window).Out;
+  std::sscanf(geometry.c_str() + geometry.find("X="), "X=%d\nY=%d\nWIDTH=%d", &left, &top, &width);
+  ASSERT_GT(width, 960 + 200) << geometry;
+  auto pixel = [&](const char* shot) { return ScreenPixel(shot, left + 200, top + 200); };
+  ASSERT_TRUE(WaitForScreen("first.png", [&] {
+    const std::array<int, 3> c = pixel("first.png");
+    return c[0] == 0 && c[1] == 0 && c[2] > 150;
+  })) << test::ReadFileText(dir / "edit.err");
+  // The list lies at the panel's foot: a click on its first row, then the next row by the keyboard.
+  ASSERT_EQ(X("xdotool mousemove --window " + window + " " + std::to_string(width - 140) + " 440 sleep 0.3 click 1 "
+              "sleep 0.5 key --window " + window + " Down")
+                .Status,
+            0);
+  EXPECT_TRUE(WaitForScreen("second.png", [&] {
+    const std::array<int, 3> c = pixel("second.png");
+    return c[0] == 0 && c[1] > 150 && c[2] == 0;
+  })) << "the second picture's designer\n" << test::ReadFileText(dir / "edit.err");
   EXPECT_TRUE(EditorRunning()) << test::ReadFileText(dir / "edit.err");
 }
 
