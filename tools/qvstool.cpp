@@ -326,12 +326,8 @@ int Edit(const std::string& fileName, const std::string& indexText) {
   std::erase_if(all, [](TSlideShowObject* obj) { return QueryAs<IObjectComponent>(obj) != nullptr; });
   if (index >= all.size())
     return Fail(fileName + ": no object " + indexText + " (" + std::to_string(all.size()) + " objects)");
-  // A picture object is laid out through its picture part.
-  TSlideShowObject* edited = all[index];
-  if (auto* picture = dynamic_cast<TPictureSlideShowObject*>(edited); picture && picture->PicturePart())
-    edited = picture->PicturePart();
   std::string error;
-  if (RunPreviewEditorWindow(*show, edited, fileName, 960, 540, error) != 0)
+  if (RunPreviewEditorWindow(*show, all, index, fileName, 960, 540, error) != 0)
     return Fail(fileName + ": object " + indexText + ": " + (error.empty() ? "the window failed" : error));
   return 0;
 }

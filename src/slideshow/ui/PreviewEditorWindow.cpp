@@ -1,6 +1,13 @@
 #include "slideshow/ui/PreviewEditorWindow.h"
 
 #include <QApplication>
+#include <QDockWidget>
+#include <QLabel>
+#include <QListWidget>
+#include <QHBoxLayout>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
 #include <QCloseEvent>
 #include <QImage>
 #include <QKeyEvent>
@@ -11,19 +18,25 @@
 #include <QWidget>
 #include <algorithm>
 #include <memory>
+#include <vector>
 
+#include "editing/BaseMultiPropEditorSrcListImp.h"
 #include "editing/VisualDesignHelperInt.h"
 #include "editing/VisualDesignTools.h"
 #include "editing/ui/ControlTools.h"
 #include "editing/ui/DesignShiftState.h"
+#include "editing/ui/MultiPropEditorWidget.h"
+#include "editing/ui/ViewWidgets.h"
 #include "editing/ui/VisualDesignPopupMenu.h"
 #include "imaging/Bitmap32Imp.h"
 #include "platform/Streams.h"
 #include "slideshow/PathClipboard.h"
+#include "slideshow/PictureSlideShowObject.h"
 #include "slideshow/SlideShow.h"
 #include "slideshow/UndoList.h"
 #include "slideshow/VisibleSlideShowObject.h"
 #include "slideshow/ui/QtClipboard.h"
+#include "slideshow/ui/TextPropertyFrames.h"
 
 namespace ost {
 
@@ -42,6 +55,13 @@ Qt::CursorShape QtCursor(TDesignCursor cursor) {
   }
 }
 
+// The object a designer lays out: a picture object through its picture part.
+TSlideShowObject* DesignedObject(TSlideShowObject* obj) {
+  if (auto* picture = dynamic_cast<TPictureSlideShowObject*>(obj); picture && picture->PicturePart())
+    return picture->PicturePart();
+  return obj;
+}
+
 std::string DocumentBytes(TSlideShow& show) {
   TMemoryStream m;
   if (!show.SaveToStream(m)) return {};
@@ -50,17 +70,24 @@ std::string DocumentBytes(TSlideShow& show) {
 
 class TPreviewEditorWidget : public QWidget {
  public:
-  TPreviewEditorWidget(TSlideShow& show, TSlideShowObject* object, const Ref<IVisualDesignHelper>& editor,
-                       const std::string& fileName, int width, int height)
-      : show_(show), object_(object), editor_(editor), fileName_(fileName), width_(std::max(width, 16)),
+  TPreviewEditorWidget(TSlideShow& show, TSlideShowObject* object, const Ref<IVisualDesignHelper>& editor, int width,
+                       int height, QWidget* parent)
+      : QWidget(parent), show_(show), object_(object), editor_(editor), width_(std::max(width, 16)),
         height_(std::max(height, 16)) {
-    setWindowTitle(QString::fromUtf8(kPreviewEditorCaption) + " - " + QString::fromStdString(fileName));
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
-    saved_ = DocumentBytes(show_);
     view_.Bitmap = NewBitmap32();
     // The overlays' right-click hook shows the designer's menu with this window as its owner.
     InstallVisualDesignPopupMenu(this);
+    PreparePicture();
+    Render();
+  }
+
+  TSlideShowObject* GetObject() const { return object_; }
+  // Shows Object's designer Editor instead of the one shown.
+  void SetEditor(TSlideShowObject* object, const Ref<IVisualDesignHelper>& editor) {
+    object_ = object;
+    editor_ = editor;
     PreparePicture();
     Render();
   }
@@ -91,19 +118,6 @@ class TPreviewEditorWidget : public QWidget {
     frame_ = image.copy();
     setFixedSize(w, h);
     update();
-  }
-
-  bool Modified() { return DocumentBytes(show_) != saved_; }
-
-  bool Save() {
-    bool saved = false;
-    if (!RunGuarded(this, kSaveAction, [this, &saved] { saved = show_.SaveToFile(fileName_); })) return false;
-    if (!saved) {
-      QMessageBox::warning(this, QString::fromUtf8(kPreviewEditorCaption), QString::fromUtf8(kSaveFailedMessage));
-      return false;
-    }
-    saved_ = DocumentBytes(show_);
-    return true;
   }
 
  protected:
@@ -144,16 +158,14 @@ class TPreviewEditorWidget : public QWidget {
     Render();
   }
   void keyPressEvent(QKeyEvent* e) override {
-    if (e->matches(QKeySequence::Undo)) {
+    if (e->key() == Qt::Key_Escape) {
+      window()->close();
+    } else if (e->matches(QKeySequence::Undo)) {
       RunGuarded(this, kUndoAction, [this] {
         if (TSlideShowUndoList* undo = show_.GetUndoList()) undo->Undo(false);
         PreparePicture();
       });
       Render();
-    } else if (e->matches(QKeySequence::Save)) {
-      Save();
-    } else if (e->key() == Qt::Key_Escape) {
-      close();
     } else if (e->key() == Qt::Key_Tab) {
       if (const Ref<IPanZoomHelper> pan = QueryAs<IPanZoomHelper>(editor_.get())) {
         pan->SetPanMode(!pan->GetPanMode());
@@ -164,6 +176,83 @@ class TPreviewEditorWidget : public QWidget {
     }
   }
   bool focusNextPrevChild(bool) override { return false; }  // Tab switches the path
+
+ private:
+  void SetMouse(QMouseEvent* e, Qt::MouseButtons buttons) {
+    const QPoint p = e->position().toPoint();
+    view_.X = p.x();
+    view_.Y = p.y();
+    view_.Shift = ShiftStateOf(e->modifiers().toInt(), buttons.toInt());
+  }
+
+  TSlideShow& show_;
+  TSlideShowObject* object_;
+  Ref<IVisualDesignHelper> editor_;
+  int width_, height_;
+  TVisualDesignView view_;
+  QImage frame_;
+  TPathClipboardHooks pathHooks_;
+};
+
+// The window: the designer view on the left (its top-left at the window's), and docked on the right
+// the panel with the property editor, which shows the property pages of the object designed, and
+// the document's objects, of which a click opens the designer of another.
+class TPreviewEditorWindow : public QWidget {
+ public:
+  TPreviewEditorWindow(TSlideShow& show, std::vector<TSlideShowObject*> objects, std::size_t index,
+                       const Ref<IVisualDesignHelper>& editor, const std::string& fileName, int width, int height)
+      : show_(show), objects_(std::move(objects)), row_(index), fileName_(fileName) {
+    setWindowTitle(QString::fromUtf8(kPreviewEditorCaption) + " - " + QString::fromStdString(fileName));
+    saved_ = DocumentBytes(show_);
+    auto* columns = new QHBoxLayout(this);
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(0);
+    view_ = new TPreviewEditorWidget(show_, DesignedObject(objects_[index]), editor, width, height, this);
+    columns->addWidget(view_, 0, Qt::AlignLeft | Qt::AlignTop);
+
+    auto* panel = new QWidget;
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(2, 2, 2, 2);
+    pages_ = CreateMultiPropEditorWidget(panel, "PropertyEditor");
+    pages_->setMinimumSize(kPanelWidth, kPagesHeight);
+    layout->addWidget(pages_, 1);
+    layout->addWidget(new QLabel(QString::fromUtf8(kObjectListLabel), panel));
+    list_ = new QListWidget(panel);
+    list_->setObjectName(QStringLiteral("ObjectList"));
+    for (std::size_t i = 0; i < objects_.size(); ++i)
+      list_->addItem(QString::number(i) + ": " + QString::fromStdString(objects_[i]->ClassName()));
+    list_->setCurrentRow(static_cast<int>(index));
+    layout->addWidget(list_);
+    QObject::connect(list_, &QListWidget::currentRowChanged, this, [this](int row) { OpenObject(row); });
+    QDockWidget* dock = CreateViewDockPanel(this, "PropertyDock", nullptr, panel);
+    dock->setWindowTitle(QString::fromUtf8(kPropertyPanelCaption));
+    columns->addWidget(dock, 1);
+
+    // Saving works wherever the focus is, in the view or on a page.
+    auto* save = new QShortcut(QKeySequence::Save, this);
+    QObject::connect(save, &QShortcut::activated, this, [this] { Save(); });
+    ShowPages();
+    view_->setFocus();
+  }
+  ~TPreviewEditorWindow() override { DropPages(); }
+
+  bool Modified() { return DocumentBytes(show_) != saved_; }
+
+  bool Save() {
+    bool saved = false;
+    if (!RunGuarded(this, kSaveAction, [this, &saved] { saved = show_.SaveToFile(fileName_); })) return false;
+    if (!saved) {
+      QMessageBox::warning(this, QString::fromUtf8(kPreviewEditorCaption), QString::fromUtf8(kSaveFailedMessage));
+      return false;
+    }
+    saved_ = DocumentBytes(show_);
+    return true;
+  }
+
+  // Answers the object whose designer the window shows at the end, to close it.
+  TSlideShowObject* GetObject() const { return view_->GetObject(); }
+
+ protected:
   void closeEvent(QCloseEvent* e) override {
     if (!Modified()) return e->accept();
     QMessageBox box(QMessageBox::Question, QString::fromUtf8(kPreviewEditorCaption),
@@ -181,28 +270,100 @@ class TPreviewEditorWidget : public QWidget {
   }
 
  private:
-  void SetMouse(QMouseEvent* e, Qt::MouseButtons buttons) {
-    const QPoint p = e->position().toPoint();
-    view_.X = p.x();
-    view_.Y = p.y();
-    view_.Shift = ShiftStateOf(e->modifiers().toInt(), buttons.toInt());
+  static constexpr int kPanelWidth = 290, kPagesHeight = 380;
+
+  // Opens the designer of the object at Row in the view; an object without one leaves the view as
+  // it was and says so.
+  void OpenObject(int row) {
+    if (row < 0 || static_cast<std::size_t>(row) >= objects_.size()) return;
+    TSlideShowObject* next = DesignedObject(objects_[static_cast<std::size_t>(row)]);
+    TSlideShowObject* shown = view_->GetObject();
+    if (next == shown) return;
+    RunGuarded(this, kOpenAction, [this, next, shown, row] {
+      // One designer is open at a time: they share the designer's form.
+      const Ref<IHasPreviewEditor> old = QueryAs<IHasPreviewEditor>(shown);
+      if (old) old->ClosePreviewEditor();
+      const Ref<IHasPreviewEditor> has = QueryAs<IHasPreviewEditor>(next);
+      const Ref<IVisualDesignHelper> editor = has ? has->GetPreviewEditor() : nullptr;
+      if (editor) {
+        DropPages();
+        row_ = static_cast<std::size_t>(row);
+        view_->SetEditor(next, editor);
+        ShowPages();
+        return;
+      }
+      if (old) view_->SetEditor(shown, old->GetPreviewEditor());
+      QMessageBox::information(this, QString::fromUtf8(kPreviewEditorCaption), QString::fromUtf8(kNoDesignerMessage));
+    });
+    const QSignalBlocker block(list_);
+    list_->setCurrentRow(static_cast<int>(row_));
+  }
+
+  // The property pages of the object designed: a panel per page in the property editor, each with
+  // the page's frame (made by its class name). A change on a page that passes its checks goes into
+  // the object at once (with its undo step) and the view shows it.
+  void ShowPages() {
+    const Ref<IInterfaceList> sources = Make<TIBaseMultiPropEditorSrcList>().As<IInterfaceList>();
+    for (const TPropertyPageFrame& page : PropertyPageFramesOf(*objects_[row_])) {
+      const TClass cls = GetClass(page.FrameClassName);
+      if (!cls || !cls->InheritsFrom(TSlideShowObjectPropertyFrame::StaticClass())) continue;
+      TOwned<TSlideShowObjectPropertyFrame> frame = CreateOwnedAs<TSlideShowObjectPropertyFrame>(cls);
+      if (!frame) continue;
+      frame->SetObject(page.Object);
+      QWidget* widget = frame->GetWidget(nullptr);
+      if (!widget) continue;
+      TSlideShowObjectPropertyFrame* raw = frame.get();
+      frame->OnChange = [this, raw](TPropertyEditorFrame&) { CommitPage(*raw); };
+      sources->Add(CreateMultiPropEditorSrcItemForObject(QueryAs<IInterface>(page.Object), alTop, false, 0,
+                                                         widget->sizeHint().height(), false, false)
+                       .As<IInterface>());
+      frames_.push_back(std::move(frame));
+    }
+    if (TBaseMultiPropEditor* editor = MultiPropEditorOf(pages_)) editor->SetSources(sources, nullptr);
+    // The panels come in source order: each takes its page's frame.
+    const QList<QWidget*> panels = pages_->findChildren<QWidget*>(QStringLiteral("PropertyView"));
+    for (std::size_t i = 0; i < frames_.size() && i < static_cast<std::size_t>(panels.size()); ++i) {
+      QWidget* widget = frames_[i]->GetWidget(panels[static_cast<qsizetype>(i)]);
+      widget->setGeometry(panels[static_cast<qsizetype>(i)]->rect());
+      widget->show();
+    }
+  }
+
+  void DropPages() {
+    // The panels (and the frames' widgets on them) go first, then the frames.
+    if (TBaseMultiPropEditor* editor = MultiPropEditorOf(pages_))
+      editor->SetSources(Make<TIBaseMultiPropEditorSrcList>().As<IInterfaceList>(), nullptr);
+    frames_.clear();
+  }
+
+  void CommitPage(TSlideShowObjectPropertyFrame& frame) {
+    if (!frame.IsValid()) return;
+    RunGuarded(this, kPageAction, [this, &frame] {
+      if (frame.Commit()) view_->SetEditor(view_->GetObject(), CurrentEditor());
+    });
+  }
+
+  Ref<IVisualDesignHelper> CurrentEditor() {
+    const Ref<IHasPreviewEditor> has = QueryAs<IHasPreviewEditor>(view_->GetObject());
+    return has ? has->GetPreviewEditor() : nullptr;
   }
 
   TSlideShow& show_;
-  TSlideShowObject* object_;
-  Ref<IVisualDesignHelper> editor_;
+  std::vector<TSlideShowObject*> objects_;
+  std::size_t row_;
   std::string fileName_;
-  int width_, height_;
   std::string saved_;
-  TVisualDesignView view_;
-  QImage frame_;
-  TPathClipboardHooks pathHooks_;
+  TPreviewEditorWidget* view_ = nullptr;
+  QWidget* pages_ = nullptr;
+  QListWidget* list_ = nullptr;
+  std::vector<TOwned<TSlideShowObjectPropertyFrame>> frames_;
 };
 
 }  // namespace
 
-int RunPreviewEditorWindow(TSlideShow& show, TSlideShowObject* object, const std::string& fileName, int width,
-                           int height, std::string& error) {
+int RunPreviewEditorWindow(TSlideShow& show, const std::vector<TSlideShowObject*>& objects, std::size_t index,
+                           const std::string& fileName, int width, int height, std::string& error) {
+  TSlideShowObject* object = index < objects.size() ? DesignedObject(objects[index]) : nullptr;
   const Ref<IHasPreviewEditor> has = object ? QueryAs<IHasPreviewEditor>(object) : nullptr;
   const Ref<IVisualDesignHelper> editor = has ? has->GetPreviewEditor() : nullptr;
   if (!editor) {
@@ -216,13 +377,19 @@ int RunPreviewEditorWindow(TSlideShow& show, TSlideShowObject* object, const std
   if (!QApplication::instance()) app = std::make_unique<QApplication>(argc, argv);
   // Paths and objects copied here land on the desktop's clipboard, for this and other windows.
   SetClipboard(CreateQtClipboard());
+  // The pages' frames are made by their class names.
+  const bool registerFrames = !GetClass("TTextSlideShowObjectPropertyFrame");
+  if (registerFrames) RegisterTextPropertyFrames();
   int result = 0;
+  TSlideShowObject* last = object;
   {
-    TPreviewEditorWidget widget(show, object, editor, fileName, width, height);
-    widget.show();
+    TPreviewEditorWindow window(show, objects, index, editor, fileName, width, height);
+    window.show();
     result = QApplication::exec();
+    last = window.GetObject();
   }
-  has->ClosePreviewEditor();
+  if (const Ref<IHasPreviewEditor> open = QueryAs<IHasPreviewEditor>(last)) open->ClosePreviewEditor();
+  if (registerFrames) UnregisterTextPropertyFrames();
   SetClipboard(nullptr);
   return result == 0 ? 0 : 1;
 }

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "framework/GUIDListInt.h"
 #include "platform/Streams.h"
 #include "slideshow/BaseBitmapSlideShowObjectPropertiesInt.h"
 #include "slideshow/BaseSimpleTextSlideShowObject.h"
 #include "slideshow/ComplexVectorTextEffect.h"
 #include "slideshow/PathTextEffectPlugin.h"
+#include "slideshow/PictureSlideShowObject.h"
 #include "slideshow/SlideShowObjectInt.h"
 #include "slideshow/TextSlideShowObject.h"
 #include "slideshow/TextSlideShowObjectProperties.h"
@@ -304,6 +306,27 @@ bool LoadTextObjectEffectFile(TTextSlideShowObject& obj, const std::string& file
   RecordUndoStep(obj, kTextEffectUndoCaption);
   obj.SetTextEffect(&loaded);
   return true;
+}
+
+// ---- the pages an editor window shows
+
+std::vector<TPropertyPageFrame> PropertyPageFramesOf(TSlideShowObject& obj) {
+  std::vector<TPropertyPageFrame> pages;
+  if (auto* picture = dynamic_cast<TPictureSlideShowObject*>(&obj)) {
+    if (picture->TextPart()) pages = PropertyPageFramesOf(*picture->TextPart());
+  } else if (auto* text = dynamic_cast<TTextSlideShowObject*>(&obj)) {
+    const Ref<IGUIDList> guids = text->GetSupportedProperties();
+    for (int i = 0; guids && i < guids->GetCount(); ++i) {
+      const std::string name = text->GetPageFrameClassName(guids->GetItem(i));
+      const bool listed = std::any_of(pages.begin(), pages.end(), [&](const TPropertyPageFrame& p) {
+        return p.FrameClassName == name;
+      });
+      if (!name.empty() && !listed) pages.push_back({name, text});
+    }
+  } else if (dynamic_cast<TBaseSimpleTextSlideShowObject*>(&obj)) {
+    pages.push_back({"TTextSlideShowObjectPropertyFrame", &obj});
+  }
+  return pages;
 }
 
 }  // namespace ost

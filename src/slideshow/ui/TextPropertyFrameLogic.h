@@ -168,4 +168,15 @@ TSlideShowObject* TransparencyPropertyObject(const Ref<IProperty>& property);
 // the object already holds changes nothing and answers True.
 bool LoadTextObjectEffectFile(TTextSlideShowObject& obj, const std::string& fileName, std::string& message);
 
+// ---- the pages an editor window shows
+
+// A property page of an object: the frame class, by name, and the object the frame edits.
+struct TPropertyPageFrame {
+  std::string FrameClassName;
+  TSlideShowObject* Object = nullptr;
+};
+// The property pages of Obj in page order: a text object's text, motion and transparency pages, a
+// plain text object's text page, a picture object's those of its caption part; none for others.
+std::vector<TPropertyPageFrame> PropertyPageFramesOf(TSlideShowObject& obj);
+
 }  // namespace ost

@@ -1,6 +1,7 @@
 // The layout designer's window as a user meets it through `qvstool edit` on a virtual display (Xvfb):
 // a picture list made by `qvstool create`, the picture's pan-zoom key dragged with the mouse
-// (xdotool), then saved with Ctrl+S or dropped with Escape and "Verwerfen".
+// (xdotool), then saved with Ctrl+S or dropped with Escape and "Verwerfen"; the property panel beside
+// the view: a caption edited on its page, another object picked from its list.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -235,7 +236,7 @@ TEST_F(PreviewEditorWindowTest, ADragOfThePanZoomKeySavedWithCtrlSChangesOnlyTha
   EXPECT_TRUE(red[0] > 150 && red[1] == 0 && red[2] == 0) << red[0];
   EXPECT_TRUE(near(ScreenPixel("shot.png", 40, 300), veiled(blue))) << "left of the rectangle: veiled blue";
   EXPECT_TRUE(near(ScreenPixel("shot.png", 700, 30), veiled(red))) << "above the rectangle: veiled red";
-  EXPECT_TRUE(near(ScreenPixel("shot.png", 1100, 300), {0, 0, 0})) << "outside the window";
+  EXPECT_TRUE(near(ScreenPixel("shot.png", 480, 700), {0, 0, 0})) << "outside the window";
   // Against the image checked by eye once (a regression guard), with a tolerance for the rendering.
   const fs::path golden = fs::path(OST_TEST_DATA_DIR) / "slideshow" / "preview_editor_pan.png";
   ASSERT_TRUE(fs::exists(golden)) << golden;
@@ -253,6 +254,70 @@ TEST_F(PreviewEditorWindowTest, ADragOfThePanZoomKeySavedWithCtrlSChangesOnlyTha
   const TDumpedPicture saved = PictureOf(Run(std::string(OST_QVSTOOL) + " dump liste.qvs").Out);
   EXPECT_EQ(saved.Rest, original.Rest) << "nothing else changed";
   EXPECT_EQ(saved.PanZoom, "1 0:0.6,0.6,1,1,0");
+}
+
+// The property panel docked right of the view: the caption's text page on top (its text field white
+// under the page's label), the document's objects below. The caption's text typed there goes into
+// the object at once; Ctrl+S (with the focus still on the page) saves it, and the list's frames show
+// the new text.
+TEST_F(PreviewEditorWindowTest, ACaptionEditedOnThePropertyPanelIsSavedAndShownInTheFrames) {
+  ASSERT_EQ(Run(std::string(OST_QVSTOOL) + " create --caption \"Alter Text\" mit.qvs bild.png").Status, 0);
+  const std::string window = StartEditor("mit.qvs");
+  ASSERT_FALSE(window.empty()) << test::ReadFileText(dir / "edit.err");
+  int left = -1, top = -1, width = -1;
+  const std::string geometry = X("xdotool getwindowgeometry --shell " + window).Out;
+  std::sscanf(geometry.c_str() + geometry.find("X="), "X=%d\nY=%d\nWIDTH=%d", &left, &top, &width);
+  ASSERT_GT(width, 960 + 200) << "the panel beside the 960-pixel view\n" << geometry;
+  // The text field of the caption's page, inside the panel: right of the view, below the label.
+  const int fieldX = width - 140, fieldY = 120;
+  auto white = [](std::array<int, 3> c) { return c[0] > 240 && c[1] > 240 && c[2] > 240; };
+  ASSERT_TRUE(WaitForScreen("panel.png", [&] { return white(ScreenPixel("panel.png", left + fieldX, top + fieldY)); }))
+      << "no text page on the panel\n" << test::ReadFileText(dir / "edit.err");
+  EXPECT_TRUE(white(ScreenPixel("panel.png", left + 1000, top + 520))) << "the object list below the page";
+
+  ASSERT_EQ(X("xdotool mousemove --window " + window + " " + std::to_string(fieldX) + " " + std::to_string(fieldY) +
+              " sleep 0.3 click 1 sleep 0.5 key --window " + window + " ctrl+a sleep 0.3 type --delay 50 \"Neuer Text\"")
+                .Status,
+            0);
+  Keys(window, "ctrl+s");
+  // Saved with the focus on the page: the list's frames show the new text once the file is written.
+  test::TToolRun frames;
+  for (int i = 0; i < 120 && frames.Out.find("Neuer Text") == std::string::npos; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    frames = Run(std::string(OST_QVSTOOL) + " frames --texts mit.qvs 320x180 1000 bild_");
+  }
+  ASSERT_EQ(frames.Status, 0) << frames.Err;
+  EXPECT_NE(frames.Out.find("Neuer Text"), std::string::npos) << frames.Out << test::ReadFileText(dir / "edit.err");
+  EXPECT_EQ(frames.Out.find("Alter Text"), std::string::npos) << frames.Out;
+  EXPECT_TRUE(EditorRunning()) << test::ReadFileText(dir / "edit.err");
+}
+
+// The panel's object list opens the designer of the object picked: the view then shows the second
+// picture (green) where it showed the first (blue).
+TEST_F(PreviewEditorWindowTest, PickingAnObjectInThePanelsListOpensItsDesigner) {
+  ASSERT_EQ(Run("convert -size 320x180 xc:\'#00FF00\' gruen.png").Status, 0);
+  ASSERT_EQ(Run(std::string(OST_QVSTOOL) + " create zwei.qvs bild.png gruen.png").Status, 0);
+  const std::string window = StartEditor("zwei.qvs");
+  ASSERT_FALSE(window.empty()) << test::ReadFileText(dir / "edit.err");
+  int left = -1, top = -1, width = -1;
+  const std::string geometry = X("xdotool getwindowgeometry --shell " + window).Out;
+  std::sscanf(geometry.c_str() + geometry.find("X="), "X=%d\nY=%d\nWIDTH=%d", &left, &top, &width);
+  ASSERT_GT(width, 960 + 200) << geometry;
+  auto pixel = [&](const char* shot) { return ScreenPixel(shot, left + 200, top + 200); };
+  ASSERT_TRUE(WaitForScreen("first.png", [&] {
+    const std::array<int, 3> c = pixel("first.png");
+    return c[0] == 0 && c[1] == 0 && c[2] > 150;
+  })) << test::ReadFileText(dir / "edit.err");
+  // The list lies at the panel's foot: a click on its first row, then the next row by the keyboard.
+  ASSERT_EQ(X("xdotool mousemove --window " + window + " " + std::to_string(width - 140) + " 440 sleep 0.3 click 1 "
+              "sleep 0.5 key --window " + window + " Down")
+                .Status,
+            0);
+  EXPECT_TRUE(WaitForScreen("second.png", [&] {
+    const std::array<int, 3> c = pixel("second.png");
+    return c[0] == 0 && c[1] > 150 && c[2] == 0;
+  })) << "the second picture's designer\n" << test::ReadFileText(dir / "edit.err");
+  EXPECT_TRUE(EditorRunning()) << test::ReadFileText(dir / "edit.err");
 }
 
 TEST_F(PreviewEditorWindowTest, EscapeAfterADragAndVerwerfenLeavesTheFile) {

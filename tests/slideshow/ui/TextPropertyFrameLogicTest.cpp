@@ -463,5 +463,28 @@ TEST_F(EffectFileLogicTest, AFileThatIsNoUsablePairFileLeavesTheObjectAndSaysSo)
   EXPECT_EQ(Undo().GetStepCount(), 0);
 }
 
+// The pages an editor window shows for an object, in page order, each with the object its frame
+// edits (a picture object's caption part is met through the editor window under a display); an
+// object without text has none.
+TEST_F(TextPropertyFrameLogicTest, PropertyPagesNameTheirFramesAndTheObjectEdited) {
+  const std::vector<std::string> textPages = {"TTextSlideShowObjectPropertyFrame", "TTextMotionPropertyFrame",
+                                              "TSlideShowObjectTransparencyPropertyFrame"};
+  TOwned<TDummySlideShowObject> plain = MakeOwned<TDummySlideShowObject>();
+  const struct {
+    TSlideShowObject* Object;
+    TSlideShowObject* Edited;
+    std::vector<std::string> Frames;
+  } cases[] = {{text_, text_, textPages}, {plain.get(), nullptr, {}}};
+  for (const auto& c : cases) {
+    const std::vector<TPropertyPageFrame> pages = PropertyPageFramesOf(*c.Object);
+    std::vector<std::string> frames;
+    for (const TPropertyPageFrame& page : pages) {
+      frames.push_back(page.FrameClassName);
+      EXPECT_EQ(page.Object, c.Edited) << c.Object->ClassName() << " " << page.FrameClassName;
+    }
+    EXPECT_EQ(frames, c.Frames) << c.Object->ClassName();
+  }
+}
+
 }  // namespace
 }  // namespace ost
