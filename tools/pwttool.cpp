@@ -110,7 +110,7 @@
 #include "pages/CalendarPageRender.h"
 #include "pages/VirtualProjectRenderer.h"
 #include "pages/WexoPageElementCustomText.h"
-#include "desktop/TessalyForm.h"
+#include "desktop/CalendarSourcesEdit.h"
 #include "desktop/TessalyProperties.h"
 #include "pages/CalendarDynamicEventTree.h"
 #include "platform/CalendarStore.h"

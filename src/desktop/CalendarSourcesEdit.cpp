@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "framework/ApplicationInfoInt.h"
+#include "platform/Registry.h"
+
 namespace ost {
 
 namespace {
@@ -61,6 +64,22 @@ bool TCalendarSourcesEdit::RemoveFile(std::size_t index) {
   if (index >= Files.size()) return false;
   Files.erase(Files.begin() + static_cast<std::ptrdiff_t>(index));
   return true;
+}
+
+bool LoadStoredCalendarSources(TCalendarDynamicEventTreeProperties& sources) {
+  Ref<IApplicationInfo> info = FindApplicationInfo();
+  if (!info) return false;
+  try {
+    TRegistry registry(KEY_READ);
+    registry.SetRootKey(HKEY_CURRENT_USER);
+    if (!registry.OpenKeyReadOnly(info->GetRegistryKey()) || !registry.ValueExists(kCalendarSourcesValue)) return false;
+    TOwned<TCalendarDynamicEventTreeProperties> stored = MakeOwned<TCalendarDynamicEventTreeProperties>();
+    if (!stored->LoadFromRegistry(registry, kCalendarSourcesValue, 0, 0)) return false;
+    sources.Assign(stored.get());
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 }  // namespace ost

@@ -47,4 +47,12 @@ class TCalendarSourcesEdit {
   std::vector<std::string> folderIDs_;
 };
 
+// The value under the program's registry key that holds the user's own calendars to show.
+inline constexpr const char* kCalendarSourcesValue = "TCalendarDynamicEventTreeProperties";
+
+// The calendar sources the program's settings hold (kCalendarSourcesValue under the product's key,
+// as the program stores them); false, Sources untouched, when there are none or they cannot be
+// read. For the tools, which read the user's calendars as the program does.
+bool LoadStoredCalendarSources(TCalendarDynamicEventTreeProperties& sources);
+
 }  // namespace ost

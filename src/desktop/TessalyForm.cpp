@@ -170,22 +170,6 @@ bool TTessalyForm::OpenProgramKey(TRegistry& registry, bool create) {
   }
 }
 
-bool LoadStoredCalendarSources(TCalendarDynamicEventTreeProperties& sources) {
-  Ref<IApplicationInfo> info = FindApplicationInfo();
-  if (!info) return false;
-  try {
-    TRegistry registry(KEY_READ);
-    registry.SetRootKey(HKEY_CURRENT_USER);
-    if (!registry.OpenKeyReadOnly(info->GetRegistryKey()) || !registry.ValueExists(kCalendarSourcesValue)) return false;
-    TOwned<TCalendarDynamicEventTreeProperties> stored = MakeOwned<TCalendarDynamicEventTreeProperties>();
-    if (!stored->LoadFromRegistry(registry, kCalendarSourcesValue, 0, 0)) return false;
-    sources.Assign(stored.get());
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
-}
-
 void TTessalyForm::LoadFromRegistry() {
   TRegistry registry;
   std::string section;

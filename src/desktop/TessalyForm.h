@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/CalendarSourcesEdit.h"
 #include "desktop/IPropertyToTPropertiesWrapper.h"
 #include "desktop/SettingsDialogInt.h"
 #include "desktop/TessalyProperties.h"
@@ -39,8 +40,6 @@ inline constexpr const char* SPackageDamaged = "Das Paket am Ende der Programmda
 inline constexpr const char* SSettingsNotSaved = "Die Einstellungen konnten nicht gespeichert werden: %s";
 // The value under the program's registry key that records the user's "Autostart" off.
 inline constexpr const char* kAutoRunOffValue = "AutostartAus";
-// The value under the program's registry key that holds the user's own calendars to show.
-inline constexpr const char* kCalendarSourcesValue = "TCalendarDynamicEventTreeProperties";
 // The registry value of the month and weekday names set in the settings dialog.
 inline constexpr const char* kLanguageNamesValue = "TAlbumLanguagePropertiesWrapper";
 
@@ -52,10 +51,6 @@ inline constexpr const char* kLanguageNamesValue = "TAlbumLanguagePropertiesWrap
 // the range moved.
 bool MoveRangeAroundToday(TDateTime& start, TDateTime& end, TDateTime today);
 
-// The calendar sources the program's settings hold (kCalendarSourcesValue under the product's key,
-// as the program stores them); false, Sources untouched, when there are none or they cannot be
-// read. For the tools, which read the user's calendars as the program does.
-bool LoadStoredCalendarSources(TCalendarDynamicEventTreeProperties& sources);
 
 class TTessalyForm : public TPhotoAlbumTrayIcon {
   OST_CLASS(TTessalyForm, TPhotoAlbumTrayIcon)
