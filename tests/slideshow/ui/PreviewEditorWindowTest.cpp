@@ -327,7 +327,16 @@ TEST_F(PreviewEditorWindowTest, EscapeAfterADragAndVerwerfenLeavesTheFile) {
   Keys(window, "Tab");
   Drag(window, 480, 270, 400, 200);
   Keys(window, "Escape");
-  // The question: drop the changes.
+  // The question (a box titled with the designer's name alone, the window has the file's name after
+  // it), waited for as long as a race-checked editor on a loaded machine needs: drop the changes.
+  std::string question;
+  for (int i = 0; i < 900 && question.empty(); ++i) {
+    const test::TToolRun found = X("xdotool search --onlyvisible --name \"^Layout-Designer$\" | head -1");
+    question = found.Out.substr(0, found.Out.find('\n'));
+    if (question.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  ASSERT_FALSE(question.empty()) << "no question\n" << test::ReadFileText(dir / "edit.err");
+  // The box takes the keyboard as it opens; a moment for that before the key.
   ASSERT_EQ(X("sleep 1; xdotool key alt+v").Status, 0);
   ASSERT_TRUE(EditorEnded());
   EXPECT_EQ(test::ReadFileText(dir / "liste.qvs"), bytes);
