@@ -351,15 +351,8 @@ TEST_F(QvsToolFramesTest, PlayShowsTheFramesInAWindowAndEndsOnEscape) {
       "changes b.xwd && echo jumped || echo notjumped\n"
       "xdotool key --window $wid Escape\n"
       "wait $pid; echo exit=$?\n";
-  {
-    std::ofstream out(dir / "check.sh");
-    out << script;
-    // Under ThreadSanitizer the toolkit's and the sound output's libraries are not instrumented: races
-    // inside them are theirs (as in the toolkit tests); the tool's own code stays checked.
-    std::ofstream supp(dir / "tsan.supp");
-    supp << "race:libQt6Core.so\nrace:libQt6Gui.so\nrace:libQt6DBus.so\nrace:libQt6XcbQpa.so\nrace:libglib-2.0.so\n"
-            "race:libdbus-1.so\nrace:libxcb.so\nrace:libSDL2\nrace:libasound.so\nrace:libpulse\n";
-  }
+  std::ofstream(dir / "check.sh") << script;
+  WriteWindowedToolRaceSuppressions(dir / "tsan.supp");
   // The sound and session libraries keep their own memory to the end: leak reports of theirs are not ours.
   const TToolRun run = RunTool(dir, "env ASAN_OPTIONS=detect_leaks=0 TSAN_OPTIONS=suppressions=" + (dir / "tsan.supp").string() +
                                         " xvfb-run -a sh check.sh",
@@ -401,13 +394,8 @@ TEST_F(QvsToolFramesTest, PlayEndsWithStatusZeroOnSigtermAndSigint) {
       // The window is gone before the next run looks for one.
       "  for i in $(seq 1 100); do xdotool search --name spiel.qvs >/dev/null 2>&1 || break; sleep 0.2; done\n"
       "done\n";
-  {
-    std::ofstream out(dir / "check.sh");
-    out << script;
-    std::ofstream supp(dir / "tsan.supp");
-    supp << "race:libQt6Core.so\nrace:libQt6Gui.so\nrace:libQt6DBus.so\nrace:libQt6XcbQpa.so\nrace:libglib-2.0.so\n"
-            "race:libdbus-1.so\nrace:libxcb.so\nrace:libSDL2\nrace:libasound.so\nrace:libpulse\n";
-  }
+  std::ofstream(dir / "check.sh") << script;
+  WriteWindowedToolRaceSuppressions(dir / "tsan.supp");
   const TToolRun run = RunTool(dir, "env ASAN_OPTIONS=detect_leaks=0 TSAN_OPTIONS=suppressions=" + (dir / "tsan.supp").string() +
                                         " bash check.sh",
                                     240);

@@ -120,10 +120,8 @@ TEST(QvsToolMusicTest, MusicRunsOnTheShowsClockThroughGapsPauseAndEndFade) {
       "sleep 10; xdotool key --window $wid Escape\n"
       "wait $pid; echo exit=$?\n";
   std::ofstream(dir / "check.sh") << script;
-  // Under ThreadSanitizer the toolkit's and the sound output's libraries are not instrumented: races
-  // inside them are theirs; the tool's own code stays checked. Their memory kept to the end is theirs.
-  std::ofstream(dir / "tsan.supp") << "race:libQt6Core.so\nrace:libQt6Gui.so\nrace:libQt6DBus.so\nrace:libQt6XcbQpa.so\n"
-                                      "race:libglib-2.0.so\nrace:libdbus-1.so\nrace:libxcb.so\nrace:libSDL2\n";
+  // The libraries' memory kept to the end is theirs.
+  test::WriteWindowedToolRaceSuppressions(dir / "tsan.supp");
   run = RunTool(dir,
                 "env ASAN_OPTIONS=detect_leaks=0 TSAN_OPTIONS=suppressions=" + (dir / "tsan.supp").string() +
                     " xvfb-run -a sh check.sh",

@@ -57,13 +57,7 @@ class TPlayRun {
     // The sound and session libraries keep their own memory to the end: leak reports of theirs are
     // not ours. The window goes to the private display, whatever platform the tests run the
     // toolkit on.
-    {
-      // Under ThreadSanitizer the toolkit's and the sound output's libraries are not instrumented:
-      // races inside them are theirs; the tool's own code stays checked.
-      std::ofstream supp(folder_ / "tsan.supp");
-      supp << "race:libQt6Core.so\nrace:libQt6Gui.so\nrace:libQt6DBus.so\nrace:libQt6XcbQpa.so\nrace:libglib-2.0.so\n"
-              "race:libdbus-1.so\nrace:libxcb.so\nrace:libSDL2\nrace:libasound.so\nrace:libpulse\n";
-    }
+    WriteWindowedToolRaceSuppressions(folder_ / "tsan.supp");
     {
       std::ofstream script(folder_ / "start.sh");
       script << "(env -u QT_QPA_PLATFORM DISPLAY=" << display_ << " TSAN_OPTIONS=\"$TSAN_OPTIONS:suppressions="

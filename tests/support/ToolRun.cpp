@@ -72,4 +72,10 @@ std::string ReadFileText(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+void WriteWindowedToolRaceSuppressions(const std::filesystem::path& path) {
+  std::ofstream(path) << "race:libQt6Core.so\nrace:libQt6Gui.so\nrace:libQt6DBus.so\nrace:libQt6XcbQpa.so\n"
+                         "race:libglib-2.0.so\nrace:libdbus-1.so\nrace:libxcb.so\nrace:libSDL2\nrace:libasound.so\n"
+                         "race:libpulse\n";
+}
+
 }  // namespace ost::test

@@ -26,6 +26,11 @@ bool HaveProgram(const std::string& program);
 // permission bits and its bytes.
 std::map<std::string, std::string> SnapshotFolder(const std::filesystem::path& folder);
 
+// Writes at Path the suppressions ThreadSanitizer is given for a tool that opens a window and plays
+// sound (TSAN_OPTIONS=suppressions=Path): the toolkit's, the bus's and the sound output's libraries
+// are not instrumented, so races inside them are theirs; the tool's own code stays checked.
+void WriteWindowedToolRaceSuppressions(const std::filesystem::path& path);
+
 // The bytes of a file; "" when it cannot be read.
 std::string ReadFileText(const std::filesystem::path& path);
 
