@@ -268,6 +268,9 @@ TEST_F(QvsToolPlayTest, FramesOfAMovingPictureKeepReachingTheWindow) {
     bool black = true;
     for (std::uint32_t p : pixels) black = black && ShadeOf(p) == TShade::Black;
     if (!pixels.empty() && !black) captures.push_back(std::move(pixels));
+    // Captures a few frame intervals apart: two taken within one frame's time show the same frame
+    // however well frames reach the window.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
   }
   ASSERT_EQ(captures.size(), 16u) << play.Err();
   int differing = 0;
