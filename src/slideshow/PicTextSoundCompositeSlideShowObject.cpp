@@ -167,6 +167,7 @@ bool TPicTextSoundCompositeSlideShowObject::ScaleBitmap(const TRect& area, std::
                                                        std::unique_ptr<TBitmap32>& bitmap, bool skip, bool toArea) {
   if (!bitmap || skip) return true;
   pictureInBitmap_ = {};
+  captionBlends_ = false;
   if (!HasCaptionToDraw()) return Implements::ScaleBitmap(area, resampler, bitmap, skip, toArea);
   const TRect dest = CalcBitmapDestRect(bitmap->Width(), bitmap->Height(), GetCurrentRect(), area, GetAlignment(),
                                         GetScaleToArea(), GetFitMode());
@@ -202,8 +203,10 @@ bool TPicTextSoundCompositeSlideShowObject::ScaleBitmap(const TRect& area, std::
     const TRect u{std::min(r.Left, dest.Left), std::min(r.Top, dest.Top), std::max(r.Right, dest.Right),
                   std::max(r.Bottom, dest.Bottom)};
     const bool outside = r.Left < dest.Left || r.Top < dest.Top || r.Right > dest.Right || r.Bottom > dest.Bottom;
-    // Where the caption reaches beyond the picture, what lies below must show through.
-    if (outside) SetBlendMode(1);
+    // Where the caption reaches beyond the picture, what lies below must show through. This is
+    // state of the prepared bitmap, not a change to the document: preparing runs on a worker while
+    // the show may be read or saved elsewhere, and playing a show must not mark it as modified.
+    captionBlends_ = outside;
     auto merged = std::make_unique<TBitmap32>();
     merged->SetSize(RectWidth(u), RectHeight(u));
     merged->Clear(0);
@@ -215,7 +218,7 @@ bool TPicTextSoundCompositeSlideShowObject::ScaleBitmap(const TRect& area, std::
     SetCurrentRect(DoubleRect((u.Left - area.Left) / w, (u.Top - area.Top) / h, (u.Right - area.Left) / w,
                               (u.Bottom - area.Top) / h));
     SetBitmap32ResamplerIndex(*merged, resampler);
-    ApplyBlendMode(*merged, GetStoredBlendMode());
+    ApplyBlendMode(*merged, outside ? std::uint8_t{1} : GetStoredBlendMode());
     bitmap = std::move(merged);
     pictureInBitmap_ = {dest.Left - u.Left, dest.Top - u.Top, dest.Right - u.Left, dest.Bottom - u.Top};
     return true;
@@ -278,9 +281,14 @@ bool TPicTextSoundCompositeSlideShowObject::PaintTo(const Ref<IBitmap32>& target
   return bitmap ? PaintTo(*bitmap, false, false) : false;
 }
 
+std::uint8_t TPicTextSoundCompositeSlideShowObject::GetBlendMode() {
+  return captionBlends_ ? 1 : Implements::GetBlendMode();
+}
+
 void TPicTextSoundCompositeSlideShowObject::Reset() {
   Implements::Reset();
   pictureInBitmap_ = {};
+  captionBlends_ = false;
   if (transition_) transition_->Finish();
   text_->ClearChars();
 }
@@ -292,6 +300,7 @@ void TPicTextSoundCompositeSlideShowObject::ReleaseResources() {
 
 void TPicTextSoundCompositeSlideShowObject::Unprepare() {
   Implements::Unprepare();
+  captionBlends_ = false;
   text_->ClearChars();
 }
 

@@ -19,6 +19,7 @@
 // Threads: the thread that owns the show.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -172,6 +173,8 @@ class TPicTextSoundCompositeSlideShowObject
   bool PaintTo(const Ref<IBitmap32>& target) override;
   bool ScaleBitmap(const TRect& area, std::uint8_t resampler, std::unique_ptr<TBitmap32>& bitmap, bool skip,
                    bool toArea) override;
+  // Blend (1) while the prepared bitmap holds a caption reaching beyond the picture.
+  std::uint8_t GetBlendMode() override;
   void Reset() override;
   void ReleaseResources() override;
   void Unprepare() override;
@@ -212,6 +215,9 @@ class TPicTextSoundCompositeSlideShowObject
   // The picture's part of the prepared bitmap while that bitmap also holds the caption; empty when
   // the bitmap is the picture alone.
   TRect pictureInBitmap_{};
+  // Set by the preparing worker when the caption reaches beyond the picture; read by the player
+  // and by property pages on other threads.
+  std::atomic<bool> captionBlends_{false};
   // The preview editor's path while an editor is attached.
   TOwned<TMovementPath> editorPath_;
 };

@@ -149,7 +149,9 @@ TEST_F(PicTextSoundCompositeTest, ItExpandsToAPictureCopyAndASoundObjectForWhatI
 }
 
 TEST_F(PicTextSoundCompositeTest, ACaptionReachingOutsideThePictureWidensThePreparedBitmapAndBlends) {
-  TOwned<TPicTextSoundCompositeSlideShowObject> obj(New<TPicTextSoundCompositeSlideShowObject>());
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  auto* obj = New<TPicTextSoundCompositeSlideShowObject>();
+  show->Items()->AddObject(obj);
   obj->SetPrescaleMode(0);
   obj->SetFitMode(kFitStretch);
   obj->SetPositionRect({0.25, 0.25, 0.75, 0.5});
@@ -160,9 +162,13 @@ TEST_F(PicTextSoundCompositeTest, ACaptionReachingOutsideThePictureWidensThePrep
   picture->SetSize(40, 20);
   picture->Clear(0xFF0000FF);
   const TRect area{0, 0, 400, 300};
+  show->SetModified(false);
   ASSERT_TRUE(obj->ScaleBitmap(area, 0, picture, false, true));
-  // The picture fills (100, 75)-(300, 150); the caption lies below it.
-  EXPECT_EQ(obj->GetStoredBlendMode(), 1);
+  // The picture fills (100, 75)-(300, 150); the caption lies below it. The prepared bitmap blends;
+  // the document keeps its blend mode and is not modified by being prepared (a worker does this).
+  EXPECT_EQ(obj->GetBlendMode(), 1);
+  EXPECT_EQ(obj->GetStoredBlendMode(), 0);
+  EXPECT_FALSE(show->GetModified());
   EXPECT_EQ(picture->Width(), 200);
   EXPECT_GT(picture->Height(), 75);
   EXPECT_EQ(picture->GetPixelS(100, 30), 0xFF0000FFu) << "the picture at the top of the union";
@@ -170,6 +176,8 @@ TEST_F(PicTextSoundCompositeTest, ACaptionReachingOutsideThePictureWidensThePrep
   EXPECT_DOUBLE_EQ(r.Left, 0.25);
   EXPECT_DOUBLE_EQ(r.Top, 0.25);
   EXPECT_GT(r.Bottom, 0.5);
+  obj->Unprepare();
+  EXPECT_EQ(obj->GetBlendMode(), 0) << "the next preparation decides again";
 
   // Without a caption the bitmap is the picture's size.
   TOwned<TPicTextSoundCompositeSlideShowObject> plain(New<TPicTextSoundCompositeSlideShowObject>());
