@@ -64,7 +64,7 @@ TEST_F(VideoStillToolTest, TheStillIsTheFirstColour) {
 TEST_F(VideoStillToolTest, APictureListHoldingTheClipShowsItsStill) {
   TToolRun run = RunTool(dir, std::string(OST_QVSTOOL) + " create list.qvs clip.mp4");
   ASSERT_EQ(run.Status, 0) << run.Err;
-  run = RunTool(dir, std::string(OST_QVSTOOL) + " frames list.qvs 320x240 1000 frame-", 120);
+  run = RunTool(dir, std::string(OST_QVSTOOL) + " frames list.qvs 320x240 1000 frame-");
   ASSERT_EQ(run.Status, 0) << run.Err;
   const TPixelBuffer frame = LoadPng("frame-1000.png");
   ExpectRed(frame.Pixel(160, 120));

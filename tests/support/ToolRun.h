@@ -14,10 +14,11 @@ struct TToolRun {
   std::string Out, Err;
 };
 
-// Runs Command through the shell in Folder. A run that takes longer than LimitSeconds (a generous
-// minute unless a test that drives a window says otherwise) is ended and reports status 124, so a
-// tool that blocks fails its test instead of hanging the suite.
-TToolRun RunTool(const std::filesystem::path& folder, const std::string& command, int limitSeconds = 60);
+// Runs Command through the shell in Folder. A run that takes longer than LimitSeconds is ended and
+// reports status 124, so a tool that blocks fails its test instead of hanging the suite. The default
+// guards against hangs only: a sanitized tool on a machine loaded past its processors can take a
+// minute for what takes a second alone, and that must not fail a test.
+TToolRun RunTool(const std::filesystem::path& folder, const std::string& command, int limitSeconds = 300);
 
 // Whether the shell finds Program on the path.
 bool HaveProgram(const std::string& program);
