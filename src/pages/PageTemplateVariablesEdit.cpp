@@ -5,7 +5,7 @@
 
 namespace ost {
 
-TPageTemplateVariablesEdit::TPageTemplateVariablesEdit() : project_(MakeOwned<TPrintWizardPageTemplateProject>()) {}
+TPageTemplateVariablesEdit::TPageTemplateVariablesEdit() = default;
 TPageTemplateVariablesEdit::~TPageTemplateVariablesEdit() = default;
 
 bool TPageTemplateVariablesEdit::Load(const std::string& fileName, std::string& problem) {
@@ -30,7 +30,7 @@ std::string TPageTemplateVariablesEdit::GetCaption() const {
   return std::string(kVariablesEditCaption) + " - " + fileName_.substr(fileName_.rfind('/') + 1);
 }
 
-int TPageTemplateVariablesEdit::GetCount() const { return project_->Settings().Variables->GetCount(); }
+int TPageTemplateVariablesEdit::GetCount() const { return project_ ? project_->Settings().Variables->GetCount() : 0; }
 
 TPageTemplateVariable& TPageTemplateVariablesEdit::GetVariable(int index) const {
   if (index < 0 || index >= GetCount()) throw EListError("Listenindex überschreitet das Maximum (" + std::to_string(index) + ")");
@@ -48,7 +48,7 @@ TVariableEditorControl* TPageTemplateVariablesEdit::CreateEditor(int index, TVar
 }
 
 bool TPageTemplateVariablesEdit::Accept(std::string& problem) {
-  if (!modified_) return true;
+  if (!modified_ || !project_) return true;
   for (int i = 0; i < GetCount(); ++i)
     if (TVariableEditorControl* control = editors_[static_cast<std::size_t>(i)]) GetVariable(i).ReadFromEditor(*control);
   if (!project_->SaveToFileDefault(fileName_)) {

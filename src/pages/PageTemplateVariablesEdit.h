@@ -36,7 +36,7 @@ class TPageTemplateVariablesEdit {
   const std::string& GetFileName() const { return fileName_; }
   // kVariablesEditCaption, " - " and the file's bare name.
   std::string GetCaption() const;
-  TPrintWizardPageTemplateProject& GetProject() const { return *project_; }
+  // The number of variables (0 before a project is loaded).
   int GetCount() const;
   TPageTemplateVariable& GetVariable(int index) const;
 
