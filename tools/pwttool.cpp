@@ -6,6 +6,16 @@
 //                                                                           class has none or is unknown)
 //                             structure
 //                               CLASS                                      (two blanks per level)
+//                           then, when the project has user variables, one line each in list order:
+//                             variables
+//                               CLASS "NAME" "CAPTION" CONTENT
+//                           CONTENT: a string's or a text's content in quotes, a date as YYYY-MM-DD,
+//                           a calendar date as "kind K VALUE function CLASS" (VALUE a date, a
+//                           number or a placeholder text in quotes by the kind; CLASS "-" for none)
+//
+//   pwttool edit PROJECT    opens a window listing the project's user variables, each in its own
+//                           editor (a calendar date in the calendar date frame); OK saves the project
+//                           (through a temporary file), Cancel leaves it as it is. Needs a display.
 //
 //   pwttool layout PROJECT PICTURELIST
 //                           the dated pages of the calendar project laid out over the picture list
@@ -122,6 +132,8 @@
 #include "slideshow/VisibleSlideShowObject.h"
 #include "pages/ElementBoundsInt.h"
 #include "pages/PageTemplateProject.h"
+#include "pages/PageTemplateVariablesEdit.h"
+#include "pages/ui/PageTemplateVariablesWindow.h"
 #include "persistence/PluginStreaming.h"
 #include "persistence/ZirpStreamWinTypes.h"
 #include "platform/Streams.h"
@@ -149,7 +161,7 @@ std::string ProjectProblem(const TPageTemplateProject& project) {
 
 int Usage() {
   return Fail(
-      "usage: pwttool dump PROJECT | pwttool layout PROJECT PICTURELIST | pwttool sample OUT [YEAR] | "
+      "usage: pwttool dump PROJECT | pwttool edit PROJECT | pwttool layout PROJECT PICTURELIST | pwttool sample OUT [YEAR] | "
       "pwttool render [--texts] [--ics FILE]... [--store] PROJECT PICTURELIST DATE[,DATE...] WIDTHxHEIGHT OUT | "
       "pwttool defaults OUT");
 }
@@ -220,6 +232,43 @@ void DumpPages(TZirpStream& stream, std::string& out) {
   });
 }
 
+// A calendar date as "kind K VALUE function CLASS".
+std::string DescribeCalendarDate(const TCalendarDate& date) {
+  const TCalendarValue& value = *date.Value;
+  std::string text = "kind " + std::to_string(value.Kind) + " ";
+  switch (value.Kind) {
+    case kCalendarValueDate: text += FormatIsoDate(value.Date); break;
+    case kCalendarValueDays: text += std::to_string(value.Days); break;
+    case kCalendarValueWeeks: text += std::to_string(value.Weeks); break;
+    case kCalendarValueMonths: text += std::to_string(value.Months); break;
+    case kCalendarValueYears: text += std::to_string(value.Years); break;
+    case kCalendarValueDateVariable: text += "\"" + value.DateVariable + "\""; break;
+    case kCalendarValueDayVariable: text += "\"" + value.DayVariable + "\""; break;
+    case kCalendarValueWeekVariable: text += "\"" + value.WeekVariable + "\""; break;
+    case kCalendarValueMonthVariable: text += "\"" + value.MonthVariable + "\""; break;
+    case kCalendarValueYearVariable: text += "\"" + value.YearVariable + "\""; break;
+    default: text += "-"; break;
+  }
+  return text + " function " + (date.Function ? std::string(date.Function->ClassName()) : std::string("-"));
+}
+
+// The project's user variables, one line each, after the line "variables"; nothing without any.
+void DumpVariables(const TPageTemplateVariableProperties& variables, std::string& out) {
+  if (variables.GetCount() == 0) return;
+  out += "variables\n";
+  for (int i = 0; i < variables.GetCount(); ++i) {
+    const TPageTemplateVariable& variable = *variables.Variables->Variable(i);
+    std::string content;
+    if (const auto* calendar = dynamic_cast<const TPageTemplateCalendarDateVariable*>(&variable)) {
+      content = DescribeCalendarDate(*calendar->CalendarDate);
+    } else {
+      variable.GetContent(content);
+      if (!dynamic_cast<const TPageTemplateDateVariable*>(&variable)) content = "\"" + content + "\"";
+    }
+    out += "  " + std::string(variable.ClassName()) + " \"" + variable.Name + "\" \"" + variable.Caption + "\" " + content + "\n";
+  }
+}
+
 int Dump(const std::string& fileName) {
   // The element classes, so that known elements read themselves and show their bounds.
   const TProgramModulesScope modules(TProgramModules::Pages);
@@ -233,11 +282,11 @@ int Dump(const std::string& fileName) {
     memory.SetPosition(0);
     TZirpStreamWinTypes z(&memory, zmRead);
     if (z.GetFormatType() != kPageTemplateProjectFormatType) return Fail(fileName + ": not a page-template project");
+    // Only a whole document is listed: the project loader's checks decide. Pages and elements of
+    // classes this program does not know make it answer False without an error, and are listed.
+    TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
     {
-      // Only a whole document is listed: the project loader's checks decide. Pages and elements of
-      // classes this program does not know make it answer False without an error, and are listed.
       const std::int64_t at = memory.GetPosition();
-      TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
       memory.SetPosition(0);
       if (!project->LoadFromStreamDefault(memory) && !project->LoadError.empty())
         return Fail(fileName + ": damaged: " + project->LoadError);
@@ -258,6 +307,7 @@ int Dump(const std::string& fileName) {
     if (!structure.empty())
       for (const auto& [depth, className] : ListStoredStructure(structure))
         out += std::string(2 * static_cast<std::size_t>(depth + 1), ' ') + className + "\n";
+    DumpVariables(*project->Settings().Variables, out);
   } catch (const std::exception& e) {
     return Fail(fileName + ": " + e.what());
   }
@@ -734,6 +784,19 @@ int Render(const std::string& projectName, const std::string& listName, const st
   return 0;
 }
 
+int Edit(const std::string& fileName) {
+  if (!IsReadableFile(fileName)) return Fail(fileName + ": no such file");
+  const TProgramModulesScope modules(TProgramModules::Pages);
+  try {
+    TPageTemplateVariablesEdit edit;
+    if (std::string problem; !edit.Load(fileName, problem)) return Fail(fileName + ": " + problem);
+    if (std::string error; RunPageTemplateVariablesWindow(edit, error) != 0) return Fail(fileName + ": " + error);
+  } catch (const std::exception& e) {
+    return Fail(fileName + ": " + e.what());
+  }
+  return 0;
+}
+
 int Defaults(const std::string& outName) {
   const TProgramModulesScope modules(TProgramModules::Pages);
   TOwned<TPropertiesList> list = MakeOwned<TPropertiesList>();
@@ -748,6 +811,7 @@ int Defaults(const std::string& outName) {
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 2 && args[0] == "dump") return Dump(args[1]);
+  if (args.size() == 2 && args[0] == "edit") return Edit(args[1]);
   if (args.size() == 3 && args[0] == "layout") return Layout(args[1], args[2]);
   if ((args.size() == 2 || args.size() == 3) && args[0] == "sample")
     return Sample(args[1], args.size() == 3 ? std::optional<std::string>(args[2]) : std::nullopt);

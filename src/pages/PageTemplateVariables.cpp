@@ -15,6 +15,27 @@ namespace {
 
 std::string Key(const std::string& name, const char* field) { return "Var" + name + field; }
 
+// Text without the blanks and control characters at its ends.
+std::string Trimmed(const std::string& text) {
+  std::size_t first = 0, last = text.size();
+  while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
+  while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
+  return text.substr(first, last - first);
+}
+
+// Text with every CR LF a blank.
+std::string LineBreaksAsBlanks(std::string text) {
+  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 1))
+    text.replace(at, 2, " ");
+  return text;
+}
+
+TVariableEditorLayout OneLineEditor(TVariableEditorKind kind) {
+  TVariableEditorLayout layout;
+  layout.Kind = kind;
+  return layout;
+}
+
 constexpr TClass (*kVariableClasses[])() = {
     &TPageTemplateVariable::StaticClass,
     &TPageTemplateStringVariable::StaticClass,
@@ -102,6 +123,23 @@ bool TPageTemplateVariable::LoadFromZirpStream(TZirpStream& stream) {
 
 // ---- TPageTemplateStringVariable
 
+TVariableEditorControl* TPageTemplateStringVariable::CreateEditor(TVariableEditorParent& parent,
+                                                                 std::function<void()> onChange) {
+  return parent.CreateControl(OneLineEditor(TVariableEditorKind::Edit), std::move(onChange));
+}
+
+void TPageTemplateStringVariable::ReadFromEditor(TVariableEditorControl& control) {
+  const TVariableEditorKind kind = control.GetKind();
+  if (kind == TVariableEditorKind::Edit || kind == TVariableEditorKind::Memo) Content = control.GetText();
+}
+
+void TPageTemplateStringVariable::WriteToEditor(TVariableEditorControl& control) {
+  if (control.GetKind() == TVariableEditorKind::Memo)
+    control.SetText(Content);
+  else if (control.GetKind() == TVariableEditorKind::Edit)
+    control.SetText(Trimmed(Content));
+}
+
 bool TPageTemplateStringVariable::SaveContent(TZirpStream& stream) {
   TWriteSubChunkScope chunk(stream);
   stream.WriteString("");
@@ -134,6 +172,19 @@ void TPageTemplateStringVariable::ImportTexts(TSimpleTranslation& translation) {
 
 TPageTemplateDateVariable::TPageTemplateDateVariable() : Date(TodayDate()) {}
 
+TVariableEditorControl* TPageTemplateDateVariable::CreateEditor(TVariableEditorParent& parent,
+                                                               std::function<void()> onChange) {
+  return parent.CreateControl(OneLineEditor(TVariableEditorKind::DateEdit), std::move(onChange));
+}
+
+void TPageTemplateDateVariable::ReadFromEditor(TVariableEditorControl& control) {
+  if (control.GetKind() == TVariableEditorKind::DateEdit) Date = control.GetDate();
+}
+
+void TPageTemplateDateVariable::WriteToEditor(TVariableEditorControl& control) {
+  if (control.GetKind() == TVariableEditorKind::DateEdit) control.SetDate(Date);
+}
+
 void TPageTemplateDateVariable::GetContent(std::string& text) const { text = FormatIsoDate(Date); }
 
 void TPageTemplateDateVariable::SetContent(const std::string& text) {
@@ -156,6 +207,30 @@ bool TPageTemplateDateVariable::LoadContent(TZirpStream& stream) {
 }
 
 // ---- TPageTemplateTextVariable
+
+TVariableEditorControl* TPageTemplateTextVariable::CreateEditor(TVariableEditorParent& parent,
+                                                               std::function<void()> onChange) {
+  TVariableEditorLayout layout;
+  layout.Kind = TVariableEditorKind::Memo;
+  layout.Height = GetEditorHeight();
+  layout.VerticalScrollBar = true;
+  layout.WordWrap = true;
+  layout.WantReturns = true;
+  layout.WantTabs = false;
+  return parent.CreateControl(layout, std::move(onChange));
+}
+
+void TPageTemplateTextVariable::ReadFromEditor(TVariableEditorControl& control) {
+  const TVariableEditorKind kind = control.GetKind();
+  if (kind == TVariableEditorKind::Edit || kind == TVariableEditorKind::Memo) Lines.SetText(control.GetText());
+}
+
+void TPageTemplateTextVariable::WriteToEditor(TVariableEditorControl& control) {
+  if (control.GetKind() == TVariableEditorKind::Memo)
+    control.SetText(Lines.GetText());
+  else if (control.GetKind() == TVariableEditorKind::Edit)
+    control.SetText(LineBreaksAsBlanks(Trimmed(Lines.GetText())));
+}
 
 bool TPageTemplateTextVariable::SaveContent(TZirpStream& stream) {
   TWriteSubChunkScope chunk(stream, 1);
@@ -188,6 +263,18 @@ void TPageTemplateTextVariable::ImportTexts(TSimpleTranslation& translation) {
 // ---- TPageTemplateCalendarDateVariable
 
 TPageTemplateCalendarDateVariable::TPageTemplateCalendarDateVariable() : CalendarDate(New<TCalendarDate>()) {}
+
+TVariableEditorControl* TPageTemplateCalendarDateVariable::CreateEditor(TVariableEditorParent& parent,
+                                                                       std::function<void()> onChange) {
+  TVariableEditorLayout layout;
+  layout.Kind = TVariableEditorKind::CalendarDateFrame;
+  layout.Height = GetEditorHeight();
+  return parent.CreateControl(layout, std::move(onChange));
+}
+
+void TPageTemplateCalendarDateVariable::WriteToEditor(TVariableEditorControl& control) {
+  if (control.GetKind() == TVariableEditorKind::CalendarDateFrame) control.EditCalendarDate(CalendarDate.get());
+}
 
 bool TPageTemplateCalendarDateVariable::SaveContent(TZirpStream& stream) {
   TWriteSubChunkScope chunk(stream);

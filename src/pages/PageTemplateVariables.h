@@ -5,8 +5,12 @@
 // and import that translates templates ("Var<name>Caption=...", "Var<name>Description=...",
 // "Var<name>Content=...", a line break written as "#13#10").
 //
-// The editor controls belong to the user interface: a variable here gives only the height of its
-// editor (21 for one line or a date, 60 for a text, 100 for a calendar date).
+// Each variable makes its own editor control and moves its content into it and back. The controls
+// belong to the user interface (pages/ui); a variable sees them through TVariableEditorControl and
+// asks for them through TVariableEditorParent, saying which kind of control it wants and where:
+// a string variable a one-line edit, a date variable a date edit (both 21 pixels high), a text
+// variable a memo of 60 pixels (vertical scroll bar, word wrap, Return accepted, Tab not), a
+// calendar-date variable the calendar date frame of 100 pixels; each at left 12, top 20 of its parent.
 //
 // Stored form of a variable (one sub-chunk): three empty strings, the content sub-chunk, an empty
 // string, three empty wide strings, then the strings Name, Description, Caption. Older versions wrote
@@ -23,6 +27,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,12 +40,61 @@
 
 namespace ost {
 
+// The kinds of editor control a variable asks for.
+enum class TVariableEditorKind : std::uint8_t { Edit, DateEdit, Memo, CalendarDateFrame };
+
+// Which control a variable asks for and where it sits in its parent, in pixels.
+struct TVariableEditorLayout {
+  TVariableEditorKind Kind = TVariableEditorKind::Edit;
+  int Left = 12;
+  int Top = 20;
+  int Height = 21;
+  // A memo's settings.
+  bool VerticalScrollBar = false;
+  bool WordWrap = false;
+  bool WantReturns = false;
+  bool WantTabs = false;
+  friend bool operator==(const TVariableEditorLayout&, const TVariableEditorLayout&) = default;
+};
+
+// An editor control as the variables see it. What does not fit the control's kind is ignored (a
+// date given to an edit) or answers empty (the text of a date edit).
+class TVariableEditorControl {
+ public:
+  virtual ~TVariableEditorControl() = default;
+  virtual TVariableEditorKind GetKind() const = 0;
+  // Edit and memo: the text shown, a memo's lines separated by CR LF.
+  virtual std::string GetText() const = 0;
+  virtual void SetText(const std::string& text) = 0;
+  // Date edit: the day shown, as a date-time number of whole days.
+  virtual TDateTime GetDate() const = 0;
+  virtual void SetDate(TDateTime date) = 0;
+  // Calendar date frame: the calendar date it shows and changes in place (InitProperties, then
+  // UpdateControls).
+  virtual void EditCalendarDate(TCalendarDate* date) = 0;
+};
+
+// What makes the editor controls: the owner and parent the variable's editor goes into.
+class TVariableEditorParent {
+ public:
+  virtual ~TVariableEditorParent() = default;
+  // A new control as Layout says, which calls OnChange on every change the user makes in it; the
+  // parent owns it.
+  virtual TVariableEditorControl* CreateControl(const TVariableEditorLayout& layout, std::function<void()> onChange) = 0;
+};
+
 class TPageTemplateVariable : public TProperties {
   OST_CLASS(TPageTemplateVariable, TProperties)
 
  public:
   // The height of the kind's editor control in pixels.
   virtual int GetEditorHeight() const = 0;
+  // The kind's editor control, made by Parent, its changes reported to OnChange. It is empty: the
+  // caller writes the variable into it (WriteToEditor).
+  virtual TVariableEditorControl* CreateEditor(TVariableEditorParent& parent, std::function<void()> onChange) = 0;
+  // The content from the editor control, and into it.
+  virtual void ReadFromEditor(TVariableEditorControl& control) = 0;
+  virtual void WriteToEditor(TVariableEditorControl& control) = 0;
   // The content as text, and its counterpart.
   virtual void GetContent(std::string& text) const = 0;
   virtual void SetContent(const std::string& text) = 0;
@@ -71,6 +125,11 @@ class TPageTemplateStringVariable : public TPageTemplateVariable {
 
  public:
   int GetEditorHeight() const override { return 21; }
+  TVariableEditorControl* CreateEditor(TVariableEditorParent& parent, std::function<void()> onChange) override;
+  // The control's text.
+  void ReadFromEditor(TVariableEditorControl& control) override;
+  // Into a memo as it is, into an edit without the blanks and line breaks at its ends.
+  void WriteToEditor(TVariableEditorControl& control) override;
   void GetContent(std::string& text) const override { text = Content; }
   void SetContent(const std::string& text) override { Content = text; }
   bool LoadContent(TZirpStream& stream) override;
@@ -88,6 +147,10 @@ class TPageTemplateDateVariable : public TPageTemplateVariable {
  public:
   TPageTemplateDateVariable();
   int GetEditorHeight() const override { return 21; }
+  TVariableEditorControl* CreateEditor(TVariableEditorParent& parent, std::function<void()> onChange) override;
+  // The date edit's day.
+  void ReadFromEditor(TVariableEditorControl& control) override;
+  void WriteToEditor(TVariableEditorControl& control) override;
   void GetContent(std::string& text) const override;
   // Raises EConvertError for a text that is no date.
   void SetContent(const std::string& text) override;
@@ -103,6 +166,12 @@ class TPageTemplateTextVariable : public TPageTemplateVariable {
 
  public:
   int GetEditorHeight() const override { return 60; }
+  TVariableEditorControl* CreateEditor(TVariableEditorParent& parent, std::function<void()> onChange) override;
+  // The control's text as the lines.
+  void ReadFromEditor(TVariableEditorControl& control) override;
+  // Into a memo as it is; into an edit without the blanks and line breaks at its ends, each line
+  // break within it a blank.
+  void WriteToEditor(TVariableEditorControl& control) override;
   void GetContent(std::string& text) const override { text = Lines.GetText(); }
   void SetContent(const std::string& text) override { Lines.SetText(text); }
   bool LoadContent(TZirpStream& stream) override;
@@ -120,6 +189,11 @@ class TPageTemplateCalendarDateVariable : public TPageTemplateVariable {
  public:
   TPageTemplateCalendarDateVariable();
   int GetEditorHeight() const override { return 100; }
+  TVariableEditorControl* CreateEditor(TVariableEditorParent& parent, std::function<void()> onChange) override;
+  // Nothing: the frame changes the calendar date itself.
+  void ReadFromEditor(TVariableEditorControl&) override {}
+  // Gives the frame the calendar date.
+  void WriteToEditor(TVariableEditorControl& control) override;
   void GetContent(std::string& text) const override { text.clear(); }
   void SetContent(const std::string&) override {}
   bool LoadContent(TZirpStream& stream) override;

@@ -9,3 +9,7 @@ endif()
 ost_embed_hyphenation(${name})
 target_compile_definitions(${name} PRIVATE OST_TOOLS_DIR="${PROJECT_SOURCE_DIR}/tools"
                                            OST_HYPHEN_PATTERNS_FILE="${OST_HYPHEN_PATTERNS}")
+# The calendar date frames' and the variables window's tests open them on the toolkit's offscreen
+# screen and type into them.
+find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+target_link_libraries(${name} PRIVATE Qt6::Widgets Qt6::Test)

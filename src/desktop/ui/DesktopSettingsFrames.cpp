@@ -24,7 +24,7 @@
 #include "desktop/StartLanguageSelectionFormUnit.h"
 #include "desktop/TessalyProperties.h"
 #include "desktop/ui/AlbumLanguageNamesSheet.h"
-#include "desktop/ui/CalendarDateFrames.h"
+#include "pages/ui/CalendarDateFrames.h"
 #include "desktop/ui/ShortcutTexts.h"
 #include "editing/ui/PropertyViewWidget.h"
 #include "editing/ui/WexoSpinEditWidget.h"

@@ -1,4 +1,4 @@
-#include "desktop/ui/CalendarDateFrames.h"
+#include "pages/ui/CalendarDateFrames.h"
 
 #include <QComboBox>
 #include <QDate>

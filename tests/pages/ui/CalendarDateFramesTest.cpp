@@ -2,7 +2,7 @@
 // edit control each kind gets, and on the offscreen screen the date frame made by its registered
 // name: switching kinds swaps the edit control, edits reach the value only when they change it, a
 // kind the list does not offer shows no edit control, and "Keine" removes a function.
-#include "desktop/ui/CalendarDateFrames.h"
+#include "pages/ui/CalendarDateFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +115,7 @@ class CalendarDateFramesTest : public testing::Test {
   }
 
   int argc = 1;
-  char name[16] = "test_desktop";
+  char name[16] = "test_pages";
   char* argv[2] = {name, nullptr};
   std::unique_ptr<QApplication> app;
   TOwned<TCalendarDatePropertyEditorFrame> frame;

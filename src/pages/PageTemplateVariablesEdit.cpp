@@ -1,0 +1,62 @@
+#include "pages/PageTemplateVariablesEdit.h"
+
+#include "platform/Localizer.h"
+#include "platform/SysUtils.h"
+
+namespace ost {
+
+TPageTemplateVariablesEdit::TPageTemplateVariablesEdit() = default;
+TPageTemplateVariablesEdit::~TPageTemplateVariablesEdit() = default;
+
+bool TPageTemplateVariablesEdit::Load(const std::string& fileName, std::string& problem) {
+  TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
+  // A project that loads only in part (pages or elements of unknown classes) would lose them when
+  // saved: it is refused as a whole.
+  if (!project->LoadFromFileDefault(fileName)) {
+    problem = project->LoadError.empty() ? "not a readable calendar project"
+                                         : "not a readable calendar project: " + project->LoadError;
+    return false;
+  }
+  // The event trees were read with the project; a save writes them back.
+  project->IncludeEvents = true;
+  project_ = std::move(project);
+  fileName_ = fileName;
+  editors_.assign(static_cast<std::size_t>(GetCount()), nullptr);
+  modified_ = false;
+  return true;
+}
+
+std::string TPageTemplateVariablesEdit::GetCaption() const {
+  return std::string(kVariablesEditCaption) + " - " + fileName_.substr(fileName_.rfind('/') + 1);
+}
+
+int TPageTemplateVariablesEdit::GetCount() const { return project_ ? project_->Settings().Variables->GetCount() : 0; }
+
+TPageTemplateVariable& TPageTemplateVariablesEdit::GetVariable(int index) const {
+  if (index < 0 || index >= GetCount()) throw EListError("Listenindex überschreitet das Maximum (" + std::to_string(index) + ")");
+  return *project_->Settings().Variables->Variables->Variable(index);
+}
+
+TVariableEditorControl* TPageTemplateVariablesEdit::CreateEditor(int index, TVariableEditorParent& parent) {
+  TPageTemplateVariable& variable = GetVariable(index);
+  editors_.resize(static_cast<std::size_t>(GetCount()), nullptr);
+  TVariableEditorControl* control = variable.CreateEditor(parent, [this] { modified_ = true; });
+  if (!control) return nullptr;
+  variable.WriteToEditor(*control);
+  editors_[static_cast<std::size_t>(index)] = control;
+  return control;
+}
+
+bool TPageTemplateVariablesEdit::Accept(std::string& problem) {
+  if (!modified_ || !project_) return true;
+  for (int i = 0; i < GetCount(); ++i)
+    if (TVariableEditorControl* control = editors_[static_cast<std::size_t>(i)]) GetVariable(i).ReadFromEditor(*control);
+  if (!project_->SaveToFileDefault(fileName_)) {
+    problem = Format(Tr(kVariablesNotSaved), {fileName_});
+    return false;
+  }
+  modified_ = false;
+  return true;
+}
+
+}  // namespace ost

@@ -1,0 +1,332 @@
+#include "pages/ui/PageTemplateVariablesWindow.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDateEdit>
+#include <QDialog>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "pages/ui/CalendarDateFrames.h"
+
+namespace ost {
+
+namespace {
+
+// Day 0 of date-time numbers.
+QDate DayZero() { return QDate(1899, 12, 30); }
+
+QString ToQString(const std::string& text) { return QString::fromStdString(text); }
+
+// The platform's line breaks (CR LF) in and out of the toolkit's text (LF).
+QString FromPlatformText(const std::string& text) { return ToQString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+std::string ToPlatformText(QString text) { return text.replace(QStringLiteral("\n"), QStringLiteral("\r\n")).toStdString(); }
+
+class TEditControl : public TVariableEditorControl {
+ public:
+  explicit TEditControl(QLineEdit* edit) : edit_(edit) {}
+  TVariableEditorKind GetKind() const override { return TVariableEditorKind::Edit; }
+  std::string GetText() const override { return edit_ ? edit_->text().toStdString() : std::string(); }
+  void SetText(const std::string& text) override {
+    if (!edit_) return;
+    const QSignalBlocker blocker(edit_.data());
+    edit_->setText(ToQString(text));
+  }
+  TDateTime GetDate() const override { return 0; }
+  void SetDate(TDateTime) override {}
+  void EditCalendarDate(TCalendarDate*) override {}
+
+ private:
+  QPointer<QLineEdit> edit_;
+};
+
+class TDateEditControl : public TVariableEditorControl {
+ public:
+  explicit TDateEditControl(QDateEdit* edit) : edit_(edit) {}
+  TVariableEditorKind GetKind() const override { return TVariableEditorKind::DateEdit; }
+  std::string GetText() const override { return {}; }
+  void SetText(const std::string&) override {}
+  TDateTime GetDate() const override {
+    return edit_ ? static_cast<TDateTime>(DayZero().daysTo(edit_->date())) : 0;
+  }
+  void SetDate(TDateTime date) override {
+    if (!edit_) return;
+    const QSignalBlocker blocker(edit_.data());
+    edit_->setDate(DayZero().addDays(CalendarDayOf(date)));
+  }
+  void EditCalendarDate(TCalendarDate*) override {}
+
+ private:
+  QPointer<QDateEdit> edit_;
+};
+
+class TMemoControl : public TVariableEditorControl {
+ public:
+  explicit TMemoControl(QPlainTextEdit* memo) : memo_(memo) {}
+  TVariableEditorKind GetKind() const override { return TVariableEditorKind::Memo; }
+  std::string GetText() const override { return memo_ ? ToPlatformText(memo_->toPlainText()) : std::string(); }
+  void SetText(const std::string& text) override {
+    if (!memo_) return;
+    const QSignalBlocker blocker(memo_.data());
+    memo_->setPlainText(FromPlatformText(text));
+  }
+  TDateTime GetDate() const override { return 0; }
+  void SetDate(TDateTime) override {}
+  void EditCalendarDate(TCalendarDate*) override {}
+
+ private:
+  QPointer<QPlainTextEdit> memo_;
+};
+
+// The calendar date frame; the control owns it.
+class TCalendarDateFrameControl : public TVariableEditorControl {
+ public:
+  TCalendarDateFrameControl() : frame_(New<TCalendarDatePropertyEditorFrame>()) {}
+  TCalendarDatePropertyEditorFrame& Frame() { return *frame_; }
+  TVariableEditorKind GetKind() const override { return TVariableEditorKind::CalendarDateFrame; }
+  std::string GetText() const override { return {}; }
+  void SetText(const std::string&) override {}
+  TDateTime GetDate() const override { return 0; }
+  void SetDate(TDateTime) override {}
+  void EditCalendarDate(TCalendarDate* date) override {
+    frame_->InitProperties(date);
+    frame_->UpdateControls();
+  }
+
+ private:
+  TOwned<TCalendarDatePropertyEditorFrame> frame_;
+};
+
+// A memo that does not accept Return hands it to its window (whose default button takes it).
+class TReturnToWindow : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+    if (auto* widget = qobject_cast<QWidget*>(watched)) QCoreApplication::sendEvent(widget->window(), event);
+    return true;
+  }
+};
+
+// The box of one variable: it makes the variable's editor control inside it, Layout.Left pixels in
+// from its left edge, below the caption the box shows (which takes the place of Layout.Top).
+class TVariableBox : public TVariableEditorParent {
+ public:
+  TVariableBox(QWidget* box, QVBoxLayout* layout, std::vector<std::unique_ptr<TVariableEditorControl>>& controls)
+      : box_(box), layout_(layout), controls_(controls) {}
+
+  TVariableEditorControl* CreateControl(const TVariableEditorLayout& layout, std::function<void()> onChange) override {
+    QWidget* widget = nullptr;
+    std::unique_ptr<TVariableEditorControl> control;
+    switch (layout.Kind) {
+      case TVariableEditorKind::Edit: {
+        auto* edit = new QLineEdit(box_);
+        QObject::connect(edit, &QLineEdit::textChanged, edit, [onChange] { onChange(); });
+        control = std::make_unique<TEditControl>(edit);
+        widget = edit;
+        break;
+      }
+      case TVariableEditorKind::DateEdit: {
+        auto* edit = new QDateEdit(box_);
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        edit->setDateRange(QDate(1, 1, 1), QDate(9999, 12, 31));
+        QObject::connect(edit, &QDateEdit::dateChanged, edit, [onChange] { onChange(); });
+        control = std::make_unique<TDateEditControl>(edit);
+        widget = edit;
+        break;
+      }
+      case TVariableEditorKind::Memo: {
+        auto* memo = new QPlainTextEdit(box_);
+        memo->setVerticalScrollBarPolicy(layout.VerticalScrollBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+        memo->setLineWrapMode(layout.WordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+        memo->setTabChangesFocus(!layout.WantTabs);
+        if (!layout.WantReturns) memo->installEventFilter(new TReturnToWindow(memo));
+        QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [onChange] { onChange(); });
+        control = std::make_unique<TMemoControl>(memo);
+        widget = memo;
+        break;
+      }
+      case TVariableEditorKind::CalendarDateFrame: {
+        auto frame = std::make_unique<TCalendarDateFrameControl>();
+        frame->Frame().OnChange = [onChange](TPropertyEditorFrame&) { onChange(); };
+        widget = frame->Frame().GetWidget(box_);
+        control = std::move(frame);
+        break;
+      }
+    }
+    if (!widget) return nullptr;
+    widget->setObjectName(QStringLiteral("Editor"));
+    // At least the height the variable asks for, and what the control needs at the desktop's font.
+    widget->setMinimumHeight(std::max(layout.Height, widget->minimumSizeHint().height()));
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(layout.Left, 0, 0, 0);
+    row->addWidget(widget);
+    layout_->addLayout(row);
+    editor_ = widget;
+    controls_.push_back(std::move(control));
+    return controls_.back().get();
+  }
+
+  QWidget* Editor() const { return editor_; }
+
+ private:
+  QWidget* box_;
+  QVBoxLayout* layout_;
+  std::vector<std::unique_ptr<TVariableEditorControl>>& controls_;
+  QWidget* editor_ = nullptr;
+};
+
+// The first widget in or below Widget that takes the focus from the keyboard.
+QWidget* FirstFocusable(QWidget* widget) {
+  if (!widget) return nullptr;
+  if ((widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled()) return widget;
+  for (QWidget* child : widget->findChildren<QWidget*>())
+    if ((child->focusPolicy() & Qt::TabFocus) && child->isEnabled() && !child->focusProxy()) return child;
+  return nullptr;
+}
+
+}  // namespace
+
+struct TPageTemplateVariablesWindow::TImpl {
+  TPageTemplateVariablesEdit& Edit;
+  // The dialog goes after the controls (members are destroyed in reverse order): the calendar date
+  // frames leave with their widgets while the dialog still holds them.
+  std::unique_ptr<QDialog> Dialog;
+  std::vector<std::unique_ptr<TVariableEditorControl>> Controls;
+  std::vector<QWidget*> Editors;
+
+  explicit TImpl(TPageTemplateVariablesEdit& edit) : Edit(edit), Dialog(std::make_unique<QDialog>()) {
+    QDialog& dialog = *Dialog;
+    dialog.setObjectName(QStringLiteral("TPageTemplateVariablesWindow"));
+    dialog.setWindowTitle(ToQString(edit.GetCaption()));
+    auto* outer = new QVBoxLayout(&dialog);
+    auto* scroll = new QScrollArea(&dialog);
+    scroll->setObjectName(QStringLiteral("VariablesScrollBox"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* list = new QWidget(scroll);
+    list->setObjectName(QStringLiteral("VariablesPanel"));
+    auto* listLayout = new QVBoxLayout(list);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    if (edit.GetCount() == 0) {
+      auto* none = new QLabel(QString::fromUtf8(kNoVariablesText), list);
+      none->setObjectName(QStringLiteral("NoVariablesLabel"));
+      listLayout->addWidget(none);
+    }
+    for (int i = 0; i < edit.GetCount(); ++i) {
+      const TPageTemplateVariable& variable = edit.GetVariable(i);
+      auto* box = new QGroupBox(ToQString(variable.GetDisplayCaption()), list);
+      box->setObjectName(QStringLiteral("Variable%1").arg(i));
+      auto* boxLayout = new QVBoxLayout(box);
+      if (!variable.Description.empty()) {
+        auto* description = new QLabel(FromPlatformText(variable.Description), box);
+        description->setObjectName(QStringLiteral("Description"));
+        description->setWordWrap(true);
+        description->setTextFormat(Qt::PlainText);
+        boxLayout->addWidget(description);
+      }
+      TVariableBox parent(box, boxLayout, Controls);
+      Edit.CreateEditor(i, parent);
+      Editors.push_back(parent.Editor());
+      listLayout->addWidget(box);
+    }
+    listLayout->addStretch(1);
+    scroll->setWidget(list);
+    outer->addWidget(scroll, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* ok = new QPushButton(QString::fromUtf8(kVariablesOkButton), &dialog);
+    ok->setObjectName(QStringLiteral("OkButton"));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QString::fromUtf8(kVariablesCancelButton), &dialog);
+    cancel->setObjectName(QStringLiteral("CancelButton"));
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    outer->addLayout(buttons);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, [this] { Confirm(); });
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+
+    // The whole list where the screen has room for it, else as much as fits with a scroll bar.
+    list->adjustSize();
+    QSize wanted = list->sizeHint() + QSize(scroll->verticalScrollBar()->sizeHint().width(), 0);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      const QSize room = screen->availableGeometry().size() * 3 / 4;
+      wanted = wanted.boundedTo(room);
+    }
+    scroll->setMinimumSize(std::max(wanted.width(), 360), wanted.height());
+    if (QWidget* first = FirstFocusable(Editors.empty() ? nullptr : Editors.front())) first->setFocus();
+  }
+
+  ~TImpl() {
+    // The controls first, then the widgets they stand for.
+    Controls.clear();
+    Dialog.reset();
+  }
+
+  void Confirm() {
+    // A spin edit takes over what was typed into it when it loses the focus: that comes first.
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    if (focus) focus->clearFocus();
+    std::string problem;
+    if (Edit.Accept(problem)) {
+      Dialog->accept();
+      return;
+    }
+    QMessageBox::warning(Dialog.get(), Dialog->windowTitle(), ToQString(problem));
+    if (focus) focus->setFocus();
+  }
+};
+
+TPageTemplateVariablesWindow::TPageTemplateVariablesWindow(TPageTemplateVariablesEdit& edit)
+    : impl_(std::make_unique<TImpl>(edit)) {}
+TPageTemplateVariablesWindow::~TPageTemplateVariablesWindow() = default;
+
+QWidget* TPageTemplateVariablesWindow::GetWidget() const { return impl_->Dialog.get(); }
+
+QWidget* TPageTemplateVariablesWindow::GetEditorWidget(int index) const {
+  return index >= 0 && static_cast<std::size_t>(index) < impl_->Editors.size() ? impl_->Editors[static_cast<std::size_t>(index)]
+                                                                               : nullptr;
+}
+
+bool TPageTemplateVariablesWindow::Run() { return impl_->Dialog->exec() == QDialog::Accepted; }
+
+int RunPageTemplateVariablesWindow(TPageTemplateVariablesEdit& edit, std::string& error) {
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((!display || !*display) && (!wayland || !*wayland) && !std::getenv("QT_QPA_PLATFORM")) {
+    error = "no display to show the window on (DISPLAY and WAYLAND_DISPLAY are empty)";
+    return 1;
+  }
+  std::unique_ptr<QApplication> app;
+  static int argc = 1;
+  static char name[] = "pwttool";
+  static char* argv[] = {name, nullptr};
+  if (!QApplication::instance()) app = std::make_unique<QApplication>(argc, argv);
+  {
+    TPageTemplateVariablesWindow window(edit);
+    window.Run();
+  }
+  return 0;
+}
+
+}  // namespace ost

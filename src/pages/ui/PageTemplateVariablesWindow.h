@@ -1,0 +1,50 @@
+// The window of `pwttool edit`: a page-template project's user variables one below the other, each
+// under its caption (and its description, where it has one) in its own editor control: a line for a
+// string variable, a date edit for a date variable, a memo for a text variable, the calendar date
+// frame for a calendar-date variable. OK (or Return outside a memo) reads the editors back and saves
+// the project; Cancel, Escape or closing the window leave the file alone. A failed save is a message
+// box under the window's title, and the window stays open with the edits. The focus starts in the first variable's editor.
+//
+// The controls answer the variables' toolkit-free face (TVariableEditorControl, pages/
+// PageTemplateVariables.h); what the window does with them lives in pages/PageTemplateVariablesEdit.h.
+//
+// Threads: main thread (the toolkit's GUI thread).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "pages/PageTemplateVariablesEdit.h"
+
+class QWidget;
+
+namespace ost {
+
+inline constexpr const char* kVariablesOkButton = "OK";
+inline constexpr const char* kVariablesCancelButton = "Abbrechen";
+
+class TPageTemplateVariablesWindow {
+ public:
+  // The window over Edit (loaded), its editors made and filled; not shown yet.
+  explicit TPageTemplateVariablesWindow(TPageTemplateVariablesEdit& edit);
+  ~TPageTemplateVariablesWindow();
+  TPageTemplateVariablesWindow(const TPageTemplateVariablesWindow&) = delete;
+  TPageTemplateVariablesWindow& operator=(const TPageTemplateVariablesWindow&) = delete;
+
+  QWidget* GetWidget() const;
+  // The widget of variable Index's editor control (nullptr when it has none).
+  QWidget* GetEditorWidget(int index) const;
+  // Shows the window and runs it until OK saved or the user cancelled: True for a save (or an OK
+  // with nothing to save).
+  bool Run();
+
+ private:
+  struct TImpl;
+  std::unique_ptr<TImpl> impl_;
+};
+
+// Runs the window over Edit (loaded) until it closes, making the toolkit's application object for
+// it. Answers 0, or 1 with Error set when there is no display to show the window on.
+int RunPageTemplateVariablesWindow(TPageTemplateVariablesEdit& edit, std::string& error);
+
+}  // namespace ost

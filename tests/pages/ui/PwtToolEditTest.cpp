@@ -1,0 +1,178 @@
+// `pwttool edit` as a user meets it on a virtual display (Xvfb), keys typed with xdotool: a calendar
+// date variable's date typed into its calendar date frame and confirmed with Return is what
+// `pwttool dump` reads back from the saved project; Escape (Cancel) leaves the file byte for byte as
+// it was. Without a display, or without the file, the tool ends with one line and status 1.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "pages/CalendarEventTools.h"
+#include "pages/PageTemplateVariables.h"
+#include "pages/PagesTestTools.h"
+#include "pages/PrintWizardPageTemplate.h"
+#include "support/TempHome.h"
+#include "support/ToolRun.h"
+#include "support/VirtualDisplay.h"
+
+namespace ost {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The calendar date variable's line of the dump before any edit, and after 20.07.2028 was typed.
+constexpr const char* kStartLine = "  TPageTemplateCalendarDateVariable \"Stichtag\" \"Erster Tag\" kind 0 2027-03-15 function -\n";
+constexpr const char* kEditedStartLine =
+    "  TPageTemplateCalendarDateVariable \"Stichtag\" \"Erster Tag\" kind 0 2028-07-20 function -\n";
+constexpr const char* kNameLine = "  TPageTemplateStringVariable \"Name\" \"\" \"Erika\"\n";
+
+class PwtToolEditTest : public test::TPagesServicesTest {
+ protected:
+  void SetUp() override {
+    test::TPagesServicesTest::SetUp();
+    dir = home.Temp();
+    // The project: the calendar date variable first (its editor takes the focus), then a string.
+    TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
+    TPageTemplateVariableList& list = *project->Settings().Variables->Variables;
+    auto* start = static_cast<TPageTemplateCalendarDateVariable*>(
+        list.AddNew(TPageTemplateCalendarDateVariable::StaticClass()));
+    start->Name = "Stichtag";
+    start->Caption = "Erster Tag";
+    start->CalendarDate->Value->Date = EncodeCalendarDay(2027, 3, 15);
+    auto* name = static_cast<TPageTemplateStringVariable*>(list.AddNew(TPageTemplateStringVariable::StaticClass()));
+    name->Name = "Name";
+    name->Content = "Erika";
+    project->IncludeEvents = true;
+    ASSERT_TRUE(project->SaveToFileDefault((dir / "k.pwt").string()));
+  }
+  void TearDown() override {
+    // An editor still open (a failed test) is ended.
+    if (!dir.empty() && !fs::exists(dir / "edit.status"))
+      if (const int pid = std::atoi(test::ReadFileText(dir / "edit.pid").c_str()); pid > 0) ::kill(pid, SIGTERM);
+    if (display) {
+      if (previousDisplay.empty())
+        ::unsetenv("DISPLAY");
+      else
+        ::setenv("DISPLAY", previousDisplay.c_str(), 1);
+    }
+    test::TPagesServicesTest::TearDown();
+  }
+
+  test::TToolRun Run(const std::string& command) { return test::RunTool(dir, command); }
+  // Commands on the virtual display through a shell of their own (xdotool run straight under the
+  // time limit's wrapper finds no windows).
+  test::TToolRun X(const std::string& command) { return Run("sh -c '" + command + "'"); }
+  test::TToolRun Dump() { return Run(std::string(OST_PWTTOOL) + " dump k.pwt"); }
+
+  // A private display; False when the tools for it are missing.
+  bool StartDisplay() {
+    for (const char* program : {"Xvfb", "xdotool"})
+      if (!test::HaveProgram(program)) return false;
+    display = std::make_unique<test::TVirtualDisplay>(1024, 768);
+    if (display->Name().empty()) return false;
+    const char* previous = std::getenv("DISPLAY");
+    previousDisplay = previous ? previous : "";
+    ::setenv("DISPLAY", display->Name().c_str(), 1);
+    test::WriteWindowedToolRaceSuppressions(dir / "tsan.supp");
+    return true;
+  }
+  // Starts `pwttool edit k.pwt` on the display (its process number goes to edit.pid, its status to
+  // edit.status when it ends) and answers its window, once shown.
+  std::string StartEditor() {
+    std::ofstream(dir / "edit.sh") << "\"" << OST_PWTTOOL << "\" edit k.pwt >edit.out 2>edit.err &\n"
+                                      "echo $! >edit.pid\nwait $!\necho $? >edit.status\n";
+    X("env QT_QPA_PLATFORM=xcb TSAN_OPTIONS=\"$TSAN_OPTIONS:suppressions=" + (dir / "tsan.supp").string() +
+      "\" sh edit.sh </dev/null >/dev/null 2>&1 &");
+    // Generously: under the race checker on a loaded machine the tool takes long to start.
+    for (int i = 0; i < 900 && !fs::exists(dir / "edit.status"); ++i) {
+      const test::TToolRun found = X("xdotool search --onlyvisible --name \"Variablen - k.pwt\" | head -1");
+      if (const std::string window = found.Out.substr(0, found.Out.find('\n')); !window.empty()) return window;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return {};
+  }
+  // The editor's exit status once it has ended (waiting up to three minutes); -1 when it did not end.
+  int EditorStatus() {
+    for (int i = 0; i < 1800; ++i) {
+      const std::string status = test::ReadFileText(dir / "edit.status");
+      if (!status.empty() && status.back() == '\n') return std::atoi(status.c_str());
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return -1;
+  }
+  // Keys to the window: the focus first (there is no window manager to give it).
+  void Keys(const std::string& window, const std::string& commands) {
+    const test::TToolRun sent = X("xdotool windowfocus --sync " + window + " " + commands);
+    ASSERT_EQ(sent.Status, 0) << commands << ": " << sent.Err << test::ReadFileText(dir / "edit.err");
+  }
+
+  test::TTempHome home;
+  fs::path dir;
+  std::unique_ptr<test::TVirtualDisplay> display;
+  std::string previousDisplay;
+};
+
+TEST_F(PwtToolEditTest, ADateTypedIntoTheFrameIsSavedAndDumpedBack) {
+  const test::TToolRun before = Dump();
+  ASSERT_EQ(before.Status, 0) << before.Err;
+  EXPECT_NE(before.Out.find(std::string("variables\n") + kStartLine + kNameLine), std::string::npos) << before.Out;
+  if (!StartDisplay()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+  const std::string window = StartEditor();
+  ASSERT_FALSE(window.empty()) << test::ReadFileText(dir / "edit.err");
+  // The focus starts in the frame's date edit: day, month and year typed in turn, then Return (OK).
+  Keys(window, "key --delay 60 2 0 0 7 2 0 2 8 Return");
+  ASSERT_EQ(EditorStatus(), 0) << test::ReadFileText(dir / "edit.err");
+
+  const test::TToolRun after = Dump();
+  ASSERT_EQ(after.Status, 0) << after.Err;
+  EXPECT_NE(after.Out.find(std::string("variables\n") + kEditedStartLine + kNameLine), std::string::npos) << after.Out;
+  // Saved through a temporary file that is gone again.
+  for (const auto& entry : fs::directory_iterator(dir))
+    EXPECT_EQ(entry.path().filename().string().find(".k.pwt."), std::string::npos) << entry.path();
+}
+
+TEST_F(PwtToolEditTest, CancelLeavesTheFileByteForByte) {
+  const std::string before = test::ReadFileText(dir / "k.pwt");
+  ASSERT_FALSE(before.empty());
+  if (!StartDisplay()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+  const std::string window = StartEditor();
+  ASSERT_FALSE(window.empty()) << test::ReadFileText(dir / "edit.err");
+  // An edit, then Escape: the window's Cancel.
+  Keys(window, "key --delay 60 2 0 0 7 2 0 2 8 Escape");
+  ASSERT_EQ(EditorStatus(), 0) << test::ReadFileText(dir / "edit.err");
+  EXPECT_EQ(test::ReadFileText(dir / "k.pwt"), before);
+}
+
+TEST_F(PwtToolEditTest, WithoutADisplayOrAProjectOneLineAndStatusOne) {
+  const std::string before = test::ReadFileText(dir / "k.pwt");
+  struct TCase {
+    std::string Command, Message;
+  };
+  const TCase cases[] = {
+      {"env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + std::string(OST_PWTTOOL) + " edit k.pwt",
+       "pwttool: k.pwt: no display to show the window on (DISPLAY and WAYLAND_DISPLAY are empty)\n"},
+      {std::string(OST_PWTTOOL) + " edit fehlt.pwt", "pwttool: fehlt.pwt: no such file\n"},
+  };
+  std::ofstream(dir / "text.pwt") << "kein Projekt";
+  for (const TCase& c : cases) {
+    const test::TToolRun run = Run(c.Command);
+    EXPECT_EQ(run.Status, 1) << c.Command;
+    EXPECT_EQ(run.Err, c.Message);
+    EXPECT_EQ(run.Out, "");
+  }
+  const test::TToolRun damaged = Run(std::string(OST_PWTTOOL) + " edit text.pwt");
+  EXPECT_EQ(damaged.Status, 1);
+  EXPECT_EQ(damaged.Err.rfind("pwttool: text.pwt: not a readable calendar project", 0), 0u) << damaged.Err;
+  EXPECT_EQ(test::ReadFileText(dir / "k.pwt"), before);
+}
+
+}  // namespace
+}  // namespace ost
