@@ -24,6 +24,7 @@
 #include "persistence/FileAccessTools.h"
 #include "persistence/Packager.h"
 #include "platform/CalendarStore.h"
+#include "platform/sound/SoundModule.h"
 #include "platform/Streams.h"
 #include "platform/desktop/ProductNames.h"
 #include "platform/ui/UiApplication.h"
@@ -68,6 +69,10 @@ int main(int argc, char** argv) {
   TResourceData store;
   if (FindResourceData(kProgramModule, kCarriedCalendarStoreName, kCarriedCalendarStoreType, store))
     SetCarriedCalendarStoreModule(store.Data, store.Size);
+  // So is the sound backend's module.
+  TResourceData sound;
+  if (FindResourceData(kProgramModule, kCarriedSoundModuleName, kCarriedSoundModuleType, sound))
+    SetCarriedSoundModule(sound.Data, sound.Size);
   // The toolkit's end signals replace these (StartUi); SIGQUIT keeps them.
   RemoveTemporaryFilesOnSignals();
   if (!StartUi(argc, argv)) return 1;

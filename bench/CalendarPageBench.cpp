@@ -11,6 +11,11 @@
 // ImageMagick's convert, a process per page (bench/MagickPage.h); without it those rows report an
 // error.
 //
+// And the decode floor: libjpeg-turbo's djpeg as a process decoding the same JPEG at the scale the
+// page's picture box asks for (1/4 at 1920 x 1080, 1/2 at 3840 x 2160), its output thrown away; no
+// page can be drawn faster than its picture is decoded. Debian's libjpeg-turbo-progs (another djpeg
+// through OST_DJPEG); without it those rows report an error.
+//
 // BM_PwttoolPages runs pwttool render as a process for one page and for the twelve pages of a year
 // in one run, so that the year's cost shows against one page's.
 //
@@ -24,6 +29,8 @@
 //
 //   build/bench/bench/CalendarPageBench [--benchmark_repetitions=3]
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -228,6 +235,38 @@ void BM_Magick(benchmark::State& state) {
   }
 }
 
+std::string Djpeg() {
+  const char* djpeg = std::getenv("OST_DJPEG");
+  return djpeg != nullptr && *djpeg != 0 ? djpeg : "/usr/bin/djpeg";
+}
+
+// The scale of libjpeg's decode that the page's picture box at Width asks for.
+const char* DjpegScale(int width) { return width <= 1920 ? "1/4" : "1/2"; }
+
+// Runs djpeg on the photograph at Scale, its output to /dev/null; false when it did not succeed.
+bool RunDjpeg(const char* scale) {
+  std::string program = Djpeg(), scaleOption = "-scale", scaleText = scale, photo = Photo();
+  char* argv[] = {program.data(), scaleOption.data(), scaleText.data(), photo.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return false;
+  int status = 0;
+  return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void BM_Djpeg(benchmark::State& state) {
+  const char* scale = DjpegScale(static_cast<int>(state.range(0)));
+  for (auto _ : state)
+    if (!RunDjpeg(scale)) {
+      state.SkipWithError((Djpeg() + " failed (is libjpeg-turbo-progs installed?)").c_str());
+      break;
+    }
+}
+
 void OutputArgs(benchmark::internal::Benchmark* b) {
   for (const TOutput& o : kOutputs) b->Args({o.Width, o.Height});
 }
@@ -254,6 +293,7 @@ BENCHMARK(BM_PwttoolPages)->Arg(1)->Arg(12)->Unit(benchmark::kMillisecond)->UseR
 BENCHMARK(BM_Imgtool)->Apply(OutputArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_Pillow)->Apply(OutputArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_Magick)->Apply(OutputArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_Djpeg)->Apply(OutputArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // ---- The bomb: the page's picture a PNG of 16000 x 16000 pixels of one grey in some 250 KB, which
 // decoded would take a gigabyte. The decode budget of its box refuses it before any pixel is
@@ -377,9 +417,9 @@ void PrintRatios(const char* self, const std::map<std::string, double>& times) {
               "page / imgtool, page / pillow, page / magick = time ratios (below 1: the page is faster); "
               "peak = resident growth (magick: the convert process's whole peak)\n\n",
               kPhotoWidth, kPhotoHeight);
-  std::printf("%10s %10s %10s %10s %10s %15s %14s %14s %11s %13s %12s %12s\n", "output", "page", "imgtool", "pillow",
-              "magick", "page / imgtool", "page / pillow", "page / magick", "peak page", "peak imgtool",
-              "peak pillow", "peak magick");
+  std::printf("%10s %10s %10s %10s %10s %10s %15s %14s %14s %13s %11s %13s %12s %12s\n", "output", "page", "imgtool",
+              "pillow", "magick", "djpeg", "page / imgtool", "page / pillow", "page / magick", "page / djpeg",
+              "peak page", "peak imgtool", "peak pillow", "peak magick");
   for (const TOutput& o : kOutputs) {
     const std::string args = std::to_string(o.Width) + "/" + std::to_string(o.Height);
     const auto page = times.find("BM_Page/" + args);
@@ -389,12 +429,15 @@ void PrintRatios(const char* self, const std::map<std::string, double>& times) {
     const double pillow = pillowTime == times.end() ? 0 : pillowTime->second;
     const auto magickTime = times.find("BM_Magick/" + args);
     const double magick = magickTime == times.end() ? 0 : magickTime->second;
+    const auto djpegTime = times.find("BM_Djpeg/" + args);
+    const double djpeg = djpegTime == times.end() ? 0 : djpegTime->second;
     const std::string output = std::to_string(o.Width) + "x" + std::to_string(o.Height);
-    std::printf("%10s %8.1fms %8.1fms %8.1fms %8.1fms %14.2fx %13.2fx %13.2fx %8.1f MB %10.1f MB %9.1f MB %9.1f MB\n",
-                output.c_str(), page->second, peer->second, pillow, magick, page->second / peer->second,
-                pillow > 0 ? page->second / pillow : 0.0, magick > 0 ? page->second / magick : 0.0,
-                PeakOf(self, "page", o), PeakOf(self, "imgtool", o), pillow > 0 ? PillowPeak(o) : 0.0,
-                magick > 0 ? MagickPeak(self, o) : 0.0);
+    std::printf(
+        "%10s %8.1fms %8.1fms %8.1fms %8.1fms %8.1fms %14.2fx %13.2fx %13.2fx %12.2fx %8.1f MB %10.1f MB %9.1f MB %9.1f MB\n",
+        output.c_str(), page->second, peer->second, pillow, magick, djpeg, page->second / peer->second,
+        pillow > 0 ? page->second / pillow : 0.0, magick > 0 ? page->second / magick : 0.0,
+        djpeg > 0 ? page->second / djpeg : 0.0, PeakOf(self, "page", o), PeakOf(self, "imgtool", o),
+        pillow > 0 ? PillowPeak(o) : 0.0, magick > 0 ? MagickPeak(self, o) : 0.0);
   }
 }
 

@@ -87,6 +87,7 @@
 #include <vector>
 
 #include "ToolText.h"
+#include "WindowVerbs.h"
 #include "desktop/ProgramModules.h"
 #include "imaging/bitmap/Bitmap32.h"
 #include "framework/AfterInitialization.h"
@@ -133,7 +134,9 @@
 #include "pages/ElementBoundsInt.h"
 #include "pages/PageTemplateProject.h"
 #include "pages/PageTemplateVariablesEdit.h"
+#if defined(OST_WINDOW_VERBS)
 #include "pages/ui/PageTemplateVariablesWindow.h"
+#endif
 #include "persistence/PluginStreaming.h"
 #include "persistence/ZirpStreamWinTypes.h"
 #include "platform/Streams.h"
@@ -784,6 +787,7 @@ int Render(const std::string& projectName, const std::string& listName, const st
   return 0;
 }
 
+#if defined(OST_WINDOW_VERBS)
 int Edit(const std::string& fileName) {
   if (!IsReadableFile(fileName)) return Fail(fileName + ": no such file");
   const TProgramModulesScope modules(TProgramModules::Pages);
@@ -796,6 +800,7 @@ int Edit(const std::string& fileName) {
   }
   return 0;
 }
+#endif
 
 int Defaults(const std::string& outName) {
   const TProgramModulesScope modules(TProgramModules::Pages);
@@ -811,7 +816,11 @@ int Defaults(const std::string& outName) {
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 2 && args[0] == "dump") return Dump(args[1]);
+#if defined(OST_WINDOW_VERBS)
   if (args.size() == 2 && args[0] == "edit") return Edit(args[1]);
+#else
+  if (args.size() == 2 && args[0] == "edit") return tools::RunWindowVerb("pwttool", argv);
+#endif
   if (args.size() == 3 && args[0] == "layout") return Layout(args[1], args[2]);
   if ((args.size() == 2 || args.size() == 3) && args[0] == "sample")
     return Sample(args[1], args.size() == 3 ? std::optional<std::string>(args[2]) : std::nullopt);

@@ -110,6 +110,7 @@
 #include "platform/Streams.h"
 #include "imaging/effects/BitmapFXRegister.h"
 #include "platform/codecs/PictureFormats.h"
+#include "platform/sound/SoundModule.h"
 #include "slideshow/BaseExtBitmapSlideShowObject.h"
 #include "slideshow/BaseSimpleTextSlideShowObject.h"
 #include "slideshow/CollectionSlideShowObject.h"
@@ -127,8 +128,12 @@
 #include "slideshow/TextSlideShowObject.h"
 #include "slideshow/TimeList.h"
 #include "slideshow/VisibleSlideShowObject.h"
+#if defined(OST_WINDOW_VERBS)
 #include "slideshow/ui/PreviewEditorWindow.h"
 #include "slideshow/ui/QtSlideShowPlayer.h"
+#else
+#include "WindowVerbs.h"
+#endif
 
 namespace {
 
@@ -307,6 +312,8 @@ std::string ObjectLine(TSlideShowObject* obj) {
          SoundObjectText(obj) + PictureObjectText(obj) + CompositeText(obj);
 }
 
+// The windowed verbs: built into the window program only (WindowVerbs.h).
+#if defined(OST_WINDOW_VERBS)
 int Edit(const std::string& fileName, const std::string& indexText) {
   std::size_t index = 0;
   if (indexText.empty() || indexText.size() > 9 || indexText.find_first_not_of("0123456789") != std::string::npos)
@@ -331,6 +338,7 @@ int Edit(const std::string& fileName, const std::string& indexText) {
     return Fail(fileName + ": object " + indexText + ": " + (error.empty() ? "the window failed" : error));
   return 0;
 }
+#endif
 
 int Dump(const std::string& fileName) {
   std::string head, problem;
@@ -437,7 +445,10 @@ int Create(const std::string& out, const std::vector<std::string>& pictures, con
       return Fail(*watermark + ": " + problem);
   if (!music.empty()) {
     const Ref<ISoundSystem> system = GetSoundSystemService();
-    if (system->IsSilent() || !system->GetFMODSystem()) return Fail("the sound system could not start");
+    if (system->IsSilent() || !system->GetFMODSystem()) {
+    const std::string problem = SoundModuleProblem();
+    return Fail("the sound system could not start" + (problem.empty() ? std::string() : ": " + problem));
+  }
     for (const std::string& file : music)
       if (const std::string problem = SoundProblem(system, file); !problem.empty()) return Fail(file + ": " + problem);
   }
@@ -469,7 +480,10 @@ int Sound(const std::vector<std::string>& files) {
   // The sound system the document set registers: the one sound objects open their files with.
   const TProgramModulesScope modules(TProgramModules::Documents);
   const Ref<ISoundSystem> system = GetSoundSystemService();
-  if (system->IsSilent() || !system->GetFMODSystem()) return Fail("the sound system could not start");
+  if (system->IsSilent() || !system->GetFMODSystem()) {
+    const std::string problem = SoundModuleProblem();
+    return Fail("the sound system could not start" + (problem.empty() ? std::string() : ": " + problem));
+  }
   for (const std::string& file : files) {
     TOwned<TFMODSound> sound = MakeOwned<TFMODSound>();
     const bool opened = sound->Open(system, file, true, true, true, false);
@@ -514,6 +528,7 @@ std::function<void(TSlideShowObject*)> ReportNotShown(const std::string& list) {
   };
 }
 
+#if defined(OST_WINDOW_VERBS)
 // Names every file of the background music that is not found, on standard error; the show plays
 // without it.
 void ReportMissingMusic(TSlideShow& show, const std::string& list) {
@@ -525,6 +540,7 @@ void ReportMissingMusic(TSlideShow& show, const std::string& list) {
       tools::FailLine("qvstool", list + ": music " + file + ": no such file, the show plays without it");
   }
 }
+#endif
 
 // The list read for playing, its pictures found beside it; nullptr with the message when it cannot
 // be read.
@@ -561,6 +577,7 @@ bool ParseSize(const std::string& size, std::int32_t& width, std::int32_t& heigh
          ParseNumber(size.substr(x + 1), 1, 16384, height);
 }
 
+#if defined(OST_WINDOW_VERBS)
 int Play(const std::vector<std::string>& args) {
   TPlayWindowOptions options;
   std::size_t i = 0;
@@ -597,6 +614,7 @@ int Play(const std::vector<std::string>& args) {
                      " dropped " + std::to_string(stats.Dropped));
   return 0;
 }
+#endif
 
 // The texts of the frame just rendered, as the text objects laid them out.
 void PrintFrameTexts(THeadlessSlideShowPlayer& player, std::int32_t time) {
@@ -658,8 +676,8 @@ int Frames(const std::string& fileName, const std::string& size, const std::stri
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 2 && args[0] == "dump") return Dump(args[1]);
+#if defined(OST_WINDOW_VERBS)
   if ((args.size() == 2 || args.size() == 3) && args[0] == "edit") return Edit(args[1], args.size() == 3 ? args[2] : "0");
-  if (args.size() >= 2 && args[0] == "sound") return Sound({args.begin() + 1, args.end()});
   if (args.size() >= 2 && args[0] == "play") {
     try {
       return Play({args.begin() + 1, args.end()});
@@ -667,6 +685,11 @@ int main(int argc, char** argv) {
       return Fail(args.back() + ": " + e.what());
     }
   }
+#else
+  if ((args.size() == 2 || args.size() == 3) && args[0] == "edit") return tools::RunWindowVerb("qvstool", argv);
+  if (args.size() >= 2 && args[0] == "play") return tools::RunWindowVerb("qvstool", argv);
+#endif
+  if (args.size() >= 2 && args[0] == "sound") return Sound({args.begin() + 1, args.end()});
   if ((args.size() == 5 || (args.size() == 6 && args[1] == "--texts")) && args[0] == "frames") {
     const std::size_t first = args.size() - 4;
     try {

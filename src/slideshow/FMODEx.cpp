@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "framework/Logging.h"
-#include "platform/sound/SoundDecoder.h"
+#include "platform/sound/SoundModule.h"
 
 namespace ost {
 
@@ -85,7 +85,10 @@ std::int32_t TFMODEx::Load(const std::string& /*libraryPath*/) {
   const std::int32_t result = StartBackend();
   if (result != kSoundOk) {
     loadFailed_.store(true);
-    SoundLog("Das Audio-Backend konnte nicht gestartet werden (" + SoundResultText(result) + ").");
+    std::string line = "Das Audio-Backend konnte nicht gestartet werden (" + SoundResultText(result) + ").";
+    if (!gBackendDisabled.load())
+      if (const std::string problem = SoundModuleProblem(); !problem.empty()) line += " " + problem;
+    SoundLog(line);
     return kFMODResultNotLoaded;
   }
   loaded_.store(true);

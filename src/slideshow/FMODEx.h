@@ -2,7 +2,8 @@
 // sounds reach the audio backend (platform/sound/SoundBackend.h), its "could not start" flag, and
 // the check that turns a backend result code into a line of the sound log.
 //
-// The backend is linked into the program; "loading" it checks that it can run here. When it cannot,
+// The backend is a module of the program (platform/sound/SoundModule.h), loaded on the first call;
+// "loading" the binding checks that it can run here. When it cannot (its module missing included),
 // the load-failed flag is set, one line goes to the sound log, and every user of the binding stays
 // silent: the sound systems report silent and no sound opens.
 //
