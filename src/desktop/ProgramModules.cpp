@@ -8,6 +8,7 @@
 #include "editing/ImageListInt.h"
 #include "framework/AfterInitialization.h"
 #include "framework/InterfaceFactoryImp.h"
+#include "platform/LargeBlocks.h"
 #include "platform/SysUtils.h"
 #include "framework/LanguageInterface.h"
 #include "framework/Plugins.h"
@@ -226,6 +227,7 @@ void FinishPageSet() {
 }  // namespace
 
 void InitProgramModules(TProgramModules set) {
+  MapLargeBlocksAlways();
   if (set == TProgramModules::Program) return InitWholeProgram();
   TStartCounts& counts = StartCounts();
   if (counts.Documents++ == 0) StartDocumentSet();

@@ -17,6 +17,7 @@
 #include "slideshow/BaseBitmapSlideShowObjectPropertiesImp.h"
 #include "slideshow/BaseExtBitmapSlideShowObject.h"
 #include "slideshow/BitmapPreviewEditor.h"
+#include "platform/codecs/DecodeBudget.h"
 #include "slideshow/Benchmark.h"
 #include "slideshow/EncodedFileName.h"
 #include "slideshow/SlideShowInt.h"
@@ -27,20 +28,21 @@ namespace ost {
 namespace {
 
 // The bitmap the decoder writes into, asking for a smaller decode when the picture is shown small.
-class TScaledBitmapTarget : public TPictureTarget {
+class TScaledBitmapTarget : public TReducingPictureTarget {
  public:
-  TScaledBitmapTarget(TBitmap32& bitmap, int width, int height, bool fit)
-      : inner_(bitmap), width_(width), height_(height), fit_(fit) {}
+  TScaledBitmapTarget(TBitmap32& bitmap, int width, int height, bool fit, bool reduce)
+      : inner_(bitmap), width_(width), height_(height), fit_(fit), reduce_(reduce) {}
   TColor32* Allocate(int width, int height) override { return inner_.Allocate(width, height); }
   int DesiredWidth() const override { return width_; }
   int DesiredHeight() const override { return height_; }
   bool AcceptsEighths() const override { return true; }
   bool FitsInsideDesired() const override { return fit_; }
+  bool AcceptsReducedDecode() const override { return reduce_; }
 
  private:
   TBitmap32PictureTarget inner_;
   int width_, height_;
-  bool fit_;
+  bool fit_, reduce_;
 };
 
 // The picture's bytes in one buffer made at the stream's size (a file's or a package entry's), read
@@ -126,8 +128,13 @@ std::mutex& PictureLoadLock() {
   return lock;
 }
 
-bool LoadPictureFile(const std::string& fileName, const Ref<IInterface>& pathSource, std::int32_t desiredWidth,
-                     std::int32_t desiredHeight, TBitmap32& bitmap, std::string& error, bool fitInside) {
+namespace {
+
+// LoadPictureFile; with ReduceLarge a picture stored beyond the decode budget of the desired size is
+// decoded at a fraction of its size where its decoder can do that (PNG) instead of being refused.
+bool LoadPictureFileReducing(const std::string& fileName, const Ref<IInterface>& pathSource,
+                             std::int32_t desiredWidth, std::int32_t desiredHeight, TBitmap32& bitmap,
+                             std::string& error, bool fitInside, bool reduceLarge) {
   std::lock_guard<std::mutex> guard(PictureLoadLock());
   try {
     TFileAccessOptionsV1 options;
@@ -138,7 +145,7 @@ bool LoadPictureFile(const std::string& fileName, const Ref<IInterface>& pathSou
     if (ext.empty()) ext = ExtractNameExt(fileName);
     const TPictureSource source = ReadWhole(*stream);
     stream.reset();
-    TScaledBitmapTarget target(bitmap, std::max(desiredWidth, 0), std::max(desiredHeight, 0), fitInside);
+    TScaledBitmapTarget target(bitmap, std::max(desiredWidth, 0), std::max(desiredHeight, 0), fitInside, reduceLarge);
     LoadGraphicByExtension(source, ext, target);
     if (bitmap.Empty()) throw Exception(Format("Datei \"%s\" enthält kein Bild.", {fileName}));
     error.clear();
@@ -148,6 +155,13 @@ bool LoadPictureFile(const std::string& fileName, const Ref<IInterface>& pathSou
     error = e.what();
     return false;
   }
+}
+
+}  // namespace
+
+bool LoadPictureFile(const std::string& fileName, const Ref<IInterface>& pathSource, std::int32_t desiredWidth,
+                     std::int32_t desiredHeight, TBitmap32& bitmap, std::string& error, bool fitInside) {
+  return LoadPictureFileReducing(fileName, pathSource, desiredWidth, desiredHeight, bitmap, error, fitInside, false);
 }
 
 void AddWholeRectKey(TPositionTrack& track) {
@@ -437,8 +451,10 @@ bool TBaseBitmapSlideShowObject::LoadPicture(std::int32_t areaWidth, std::int32_
   auto bitmap = std::make_unique<TBitmap32>();
   // A picture fitted inside the area needs to reach it on one side only.
   const bool fit = scaleToArea_ && fitMode_ == kFitInside;
-  const bool loaded = LoadPictureFile(fileName, Ref<IInterface>(ObjectInterface()), swapped ? areaHeight : areaWidth,
-                                      swapped ? areaWidth : areaHeight, *bitmap, loadError_, fit);
+  // A picture far larger than the output is shown from a reduced decode rather than as a placeholder.
+  const bool loaded = LoadPictureFileReducing(fileName, Ref<IInterface>(ObjectInterface()),
+                                              swapped ? areaHeight : areaWidth, swapped ? areaWidth : areaHeight,
+                                              *bitmap, loadError_, fit, true);
   if (!loaded) {
     bitmap_.reset();
     loadState_ = kLoadStateFailed;

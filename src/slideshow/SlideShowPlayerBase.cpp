@@ -36,6 +36,10 @@ const TSlideShowPlayerClassInfo* AsPlayerClass(TClass cls) {
   return dynamic_cast<const TSlideShowPlayerClassInfo*>(cls);
 }
 
+// The most pictures that begin after the current time the player prepares ahead, whatever its
+// look-ahead: with pictures of a second each the workers' 30 s would hold thirty prepared bitmaps.
+constexpr int kMaxPicturesAhead = 6;
+
 // Run ids are unique in the process: a new run of an object never looks like an old one.
 std::atomic<std::int32_t> gRunID{0};
 
@@ -472,6 +476,10 @@ void TBaseSlideShowPlayer::ResetObject(TSlideShowObject* obj) {
   if (!playable) return;
   playable->Reset();
   if (auto* p = dynamic_cast<TPlayableSlideShowObject*>(obj)) p->ReleaseResources();
+  // Metadata read from the object's file on demand (a picture's orientation, asked while it was
+  // prepared) goes too: a long show would otherwise keep the metadata blocks of every picture it
+  // showed. The next question reads them again; metadata the document holds stays.
+  if (TMetaData* metaData = obj->MetaData(); metaData && metaData->LoadedOnDemand()) metaData->Clear();
 }
 
 void TBaseSlideShowPlayer::Restart() {
@@ -1004,8 +1012,14 @@ void TBaseSlideShowPlayer::UpdateObjectLists(bool currentOnly, bool initDueObjec
                   : timeList_.CopyItemsInRange(
                         now, Clamp32(std::int64_t{now} + std::max(properties_->LookAhead, properties_->WorkerLookAhead)),
                         true);
+  // The candidates come in the order they begin: past the pictures ahead the player may hold, the
+  // later ones wait for a later update.
+  int picturesAhead = 0;
   for (int i = 0; i < candidates->GetCount(); ++i) {
     const TTimeListItem& item = candidates->GetItem(i);
+    if (item.Begin > now && dynamic_cast<TBaseBitmapSlideShowObject*>(item.Object) &&
+        ++picturesAhead > kMaxPicturesAhead)
+      break;
     std::vector<TSlideShowObject*> added;
     AddForPreparation(item.Object, item.Begin, added);
     if (!added.empty())

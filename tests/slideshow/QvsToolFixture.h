@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -39,6 +40,27 @@ class TQvsToolTest : public TDocumentSetTest {
     return pixels;
   }
   TToolRun Run(const std::string& args) { return RunTool(dir, std::string(OST_QVSTOOL) + " " + args); }
+  // Runs qvstool with Args like Run and answers the tool's largest resident set in kB in
+  // PeakKilobytes (0 when it was not told). A small parent (python3) starts the tool and reads the
+  // figure once it has ended: a process forked from this test program would count the test
+  // program's pages as its own. Under AddressSanitizer freed memory is handed back at once, as the
+  // plain allocator does, instead of being held in quarantine.
+  TToolRun RunMeasured(const std::string& args, long& peakKilobytes, int limitSeconds = 240) {
+    TToolRun run = RunTool(dir,
+                           "env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0\" python3 -c '"
+                           "import resource, subprocess, sys; status = subprocess.call(sys.argv[1:]); "
+                           "print(\"peak\", resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss); "
+                           "sys.exit(status)' " +
+                               std::string(OST_QVSTOOL) + " " + args,
+                           limitSeconds);
+    peakKilobytes = 0;
+    const std::size_t at = run.Out.rfind("peak ");
+    if (at != std::string::npos && (at == 0 || run.Out[at - 1] == '\n')) {
+      peakKilobytes = std::atol(run.Out.c_str() + at + 5);
+      run.Out.erase(at);
+    }
+    return run;
+  }
   // Writes a list to Name in the folder through the engine's classes; Fill adds the objects.
   void WriteShow(const std::string& name, const std::function<void(TSlideShow&)>& fill) {
     TOwned<TSlideShow> show = MakeOwned<TSlideShow>();

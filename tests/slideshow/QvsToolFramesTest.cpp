@@ -17,7 +17,9 @@
 #include "slideshow/PicTextSoundCompositeSlideShowObject.h"
 #include "slideshow/PictureSlideShowObject.h"
 #include "slideshow/SlideShow.h"
+#include "slideshow/TextSlideShowObjectComponent.h"
 #include "QvsToolFixture.h"
+#include "support/PngBomb.h"
 #include "support/ToolRun.h"
 #include "support/VirtualDisplay.h"
 
@@ -301,6 +303,67 @@ TEST_F(QvsToolFramesTest, PicturesThatCannotBeDrawnAreNamedOnce) {
   EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 2) << run.Err;
   for (const char* name : {"kaputt.png: cannot be drawn", "fehlt.png: cannot be drawn"})
     EXPECT_NE(run.Err.find(std::string("luecken.qvs: ") + name), std::string::npos) << run.Err;
+}
+
+// A picture far larger than the output (16000 x 16000 pixels, a gigabyte as 32-bit pixels, in a
+// quarter of a megabyte of PNG) is decoded reduced to about the output's size: it shows, after the
+// picture before it, without a word on standard error and without the gigabyte.
+TEST_F(QvsToolFramesTest, AHugePictureShowsDecodedAtTheOutputsSize) {
+  if (!HaveProgram("python3")) GTEST_SKIP() << "python3 is missing";
+  WritePicture("rot.png", 0xFFE01010);
+  std::ofstream(dir / "riesig.png", std::ios::binary) << test::MakeUniformGreyPng(16000, 16000, 0x60);
+  WriteShow("gross.qvs", [&](TSlideShow& show) {
+    for (const char* name : {"rot.png", "riesig.png"}) {
+      auto* picture = New<TPictureSlideShowObject>();
+      show.Items()->AddObject(picture);
+      picture->SetFileName(name);
+      picture->SetDuration(2000);
+    }
+  });
+  long peak = 0;
+  const TToolRun run = RunMeasured("frames gross.qvs 64x48 1000,3000 g-", peak);
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Err, "");
+  EXPECT_TRUE(Near(Read("g-1000.png").Pixel(32, 24), 0xFFE01010, 24)) << std::hex << Read("g-1000.png").Pixel(32, 24);
+  EXPECT_TRUE(Near(Read("g-3000.png").Pixel(32, 24), 0xFF606060, 8)) << std::hex << Read("g-3000.png").Pixel(32, 24);
+  ASSERT_GT(peak, 0) << run.Out;
+  EXPECT_LT(peak, 640 * 1024) << "kB; the whole picture decoded takes a gigabyte";
+}
+
+// What the player keeps is bounded whatever the list's length: only the pictures around the current
+// time are prepared, and what a shown picture made goes with it. Over ten times as many pictures
+// (photograph-like sizes that all differ, each with its caption, a frame every 40 ms as ever) the
+// tool's peak is that over a few; a picture's prepared bitmap or an output's worth kept per picture
+// would add tens of megabytes.
+TEST_F(QvsToolFramesTest, MemoryStaysFlatOverALongList) {
+  if (!HaveProgram("python3")) GTEST_SKIP() << "python3 is missing";
+  constexpr int kKinds = 12;
+  for (int i = 0; i < kKinds; ++i)
+    WritePicture("bild" + std::to_string(i) + ".jpg", 0xFF000000u | static_cast<TColor32>(0x10 + 0x12 * i) << 16 | 0x8040,
+                 240 + 24 * i, 400 - 16 * i);
+  const auto writeList = [&](const std::string& name, int count) {
+    WriteShow(name, [&](TSlideShow& show) {
+      for (int k = 0; k < count; ++k) {
+        auto* picture = New<TPictureSlideShowObject>();
+        show.Items()->AddObject(picture);
+        picture->SetFileName("bild" + std::to_string(k % kKinds) + ".jpg");
+        picture->SetDuration(400);
+        picture->TextPart()->SetWideText("Bild " + std::to_string(k));
+        picture->TextPart()->SetPlacement(kPlacementBottom);
+      }
+    });
+  };
+  writeList("wenige.qvs", kKinds);
+  writeList("viele.qvs", 10 * kKinds);
+  long few = 0, many = 0;
+  const TToolRun first = RunMeasured("frames wenige.qvs 320x180 4700 w-", few);
+  ASSERT_EQ(first.Status, 0) << first.Err;
+  const TToolRun second = RunMeasured("frames viele.qvs 320x180 47900 v-", many);
+  ASSERT_EQ(second.Status, 0) << second.Err;
+  // Both runs got to their last picture.
+  EXPECT_TRUE(Near(Read("w-4700.png").Pixel(160, 60), Read("v-47900.png").Pixel(160, 60), 8));
+  ASSERT_GT(few, 0) << first.Out;
+  EXPECT_LT(many, few + 16 * 1024) << "kB over " << 10 * kKinds << " pictures against " << few << " kB over " << kKinds;
 }
 
 TEST_F(QvsToolFramesTest, RefusesBadArgumentsWithOneLineAndWritesNothing) {

@@ -15,6 +15,11 @@ std::uint64_t DecodeBudget(std::int64_t width, std::int64_t height) {
   return std::clamp(shown * kDecodeBudgetFactor, kMinDecodeBudget, kMaxPicturePixels);
 }
 
+bool AcceptsReducedDecode(const TPictureTarget& target) {
+  const auto* reducing = dynamic_cast<const TReducingPictureTarget*>(&target);
+  return reducing && reducing->AcceptsReducedDecode();
+}
+
 void CheckDecodeBudget(std::string_view format, std::int64_t width, std::int64_t height, const TPictureTarget& target) {
   if (width <= 0 || height <= 0) return;  // the size checks refuse these
   const std::uint64_t budget = DecodeBudget(target.DesiredWidth(), target.DesiredHeight());

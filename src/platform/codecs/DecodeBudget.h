@@ -18,6 +18,18 @@ inline constexpr std::uint64_t kDecodeBudgetFactor = 16;
 // ...and always this many, whatever the box: a 6000 x 4000 camera picture shown small still loads.
 inline constexpr std::uint64_t kMinDecodeBudget = 6000ull * 4000ull;
 
+// A target that takes a picture stored beyond the budget of its desired size decoded at an integer
+// fraction of its stored size instead of having it refused, each pixel the average of a block of
+// stored pixels, where the decoder can do that (PNG). A player that shows a picture at the output's
+// size wants it shown; a page that checks its pictures against their boxes does not ask for it.
+class TReducingPictureTarget : public TPictureTarget {
+ public:
+  virtual bool AcceptsReducedDecode() const { return true; }
+};
+
+// Whether Target is a TReducingPictureTarget that accepts a reduced decode.
+bool AcceptsReducedDecode(const TPictureTarget& target);
+
 // The pixels a picture shown at Width x Height may have when decoded; kMaxPicturePixels when either
 // side is not positive (the caller wants the picture as stored).
 std::uint64_t DecodeBudget(std::int64_t width, std::int64_t height);

@@ -60,9 +60,72 @@ void FlushBytes(png_structp) {}
 struct TPngReader {
   png_structp Png = nullptr;
   png_infop Info = nullptr;
-  std::vector<png_bytep> Rows;  // made before the setjmp, so a jump back skips no constructor
+  // Made before the setjmp, so a jump back skips no constructor.
+  std::vector<png_bytep> Rows;
+  std::vector<TColor32> Row;          // one stored row of a reduced decode
+  std::vector<std::uint64_t> Sums;    // per reduced pixel: blue, green, red weighted by alpha, alpha
   ~TPngReader() { png_destroy_read_struct(&Png, &Info, nullptr); }
 };
+
+// The factor a picture of Width x Height is reduced by when decoded for Target: 1 (as stored) unless
+// the target accepts a reduced decode and the stored size exceeds its budget; then the largest
+// factor whose reduced size still covers the desired size (on one side for a picture fitted inside
+// it), at least 2.
+std::uint32_t ReductionFactor(png_uint_32 width, png_uint_32 height, bool interlaced, const TPictureTarget& target) {
+  const int wantW = target.DesiredWidth(), wantH = target.DesiredHeight();
+  // An interlaced picture arrives in passes over the whole picture, which would have to be held.
+  if (interlaced || !AcceptsReducedDecode(target) || wantW <= 0 || wantH <= 0) return 1;
+  if (std::uint64_t{width} * height <= DecodeBudget(wantW, wantH)) return 1;
+  const auto covers = [&](std::uint32_t n) {
+    const bool wide = (width + n - 1) / n >= static_cast<std::uint32_t>(wantW);
+    const bool high = (height + n - 1) / n >= static_cast<std::uint32_t>(wantH);
+    return target.FitsInsideDesired() ? wide || high : wide && high;
+  };
+  std::uint32_t n = 2;
+  while (n < std::max(width, height) && covers(n + 1)) ++n;
+  return n;
+}
+
+// Reads the stored rows one at a time and writes each Factor x Factor block's average into Pixels
+// (ReducedWidth x ReducedHeight); the colours are weighted by their alpha, so that transparent pixels
+// lend the block no colour. Only one stored row and one row of sums are held.
+void ReadReduced(TPngReader& r, png_uint_32 width, png_uint_32 height, std::uint32_t factor, TColor32* pixels,
+                 std::uint32_t reducedWidth) {
+  r.Row.assign(width, 0);
+  r.Sums.assign(std::size_t{reducedWidth} * 4, 0);
+  for (png_uint_32 top = 0; top < height; top += factor) {
+    const png_uint_32 rows = std::min<png_uint_32>(factor, height - top);
+    std::fill(r.Sums.begin(), r.Sums.end(), 0);
+    for (png_uint_32 k = 0; k < rows; ++k) {
+      png_read_row(r.Png, reinterpret_cast<png_bytep>(r.Row.data()), nullptr);
+      std::uint64_t* sum = r.Sums.data();
+      std::uint32_t left = factor;  // stored pixels until the next block
+      for (const TColor32 c : r.Row) {
+        const std::uint64_t a = c >> 24;
+        sum[0] += (c & 0xFF) * a;
+        sum[1] += ((c >> 8) & 0xFF) * a;
+        sum[2] += ((c >> 16) & 0xFF) * a;
+        sum[3] += a;
+        if (--left == 0) {
+          left = factor;
+          sum += 4;
+        }
+      }
+    }
+    TColor32* out = pixels + std::size_t{top / factor} * reducedWidth;
+    for (std::uint32_t x = 0; x < reducedWidth; ++x) {
+      const std::uint64_t* sum = &r.Sums[std::size_t{x} * 4];
+      const std::uint64_t count = std::uint64_t{std::min<png_uint_32>(factor, width - x * factor)} * rows;
+      if (sum[3] == 0) {
+        out[x] = 0;
+        continue;
+      }
+      const auto channel = [&](int i) { return (sum[i] + sum[3] / 2) / sum[3]; };
+      const std::uint64_t alpha = (sum[3] + count / 2) / count;
+      out[x] = static_cast<TColor32>(alpha << 24 | channel(2) << 16 | channel(1) << 8 | channel(0));
+    }
+  }
+}
 
 struct TPngWriter {
   png_structp Png = nullptr;
@@ -89,7 +152,10 @@ void DecodePng(std::span<const std::uint8_t> data, TPictureTarget& target) {
   png_read_info(r.Png, r.Info);
   const png_uint_32 width = png_get_image_width(r.Png, r.Info), height = png_get_image_height(r.Png, r.Info);
   CheckPictureSize(kFormat, width, height, data.size(), kMaxPixelsPerByte);
-  CheckDecodeBudget(kFormat, width, height, target);
+  const std::uint32_t factor =
+      ReductionFactor(width, height, png_get_interlace_type(r.Png, r.Info) != PNG_INTERLACE_NONE, target);
+  const std::uint32_t reducedWidth = (width + factor - 1) / factor, reducedHeight = (height + factor - 1) / factor;
+  CheckDecodeBudget(kFormat, reducedWidth, reducedHeight, target);
 
   const int colorType = png_get_color_type(r.Png, r.Info);
   png_set_expand(r.Png);  // palette to RGB, grey below 8 bits to 8, tRNS to alpha
@@ -102,14 +168,19 @@ void DecodePng(std::span<const std::uint8_t> data, TPictureTarget& target) {
   if (png_get_rowbytes(r.Png, r.Info) != static_cast<png_size_t>(width) * 4)
     RaiseInvalidPicture(kFormat, "unerwartetes Zeilenformat");
 
-  TColor32* pixels = target.Allocate(static_cast<int>(width), static_cast<int>(height));
-  r.Rows.resize(height);
-  for (png_uint_32 y = 0; y < height; ++y) r.Rows[y] = reinterpret_cast<png_bytep>(pixels + static_cast<std::size_t>(y) * width);
   // After each row: a large picture takes a while, and a render that was stopped need not wait for it.
   png_set_read_status_fn(r.Png, [](png_structp png, png_uint_32, int) {
     if (ThreadCancelled()) png_error(png, "Dekodieren abgebrochen");
   });
-  png_read_image(r.Png, r.Rows.data());
+  TColor32* pixels = target.Allocate(static_cast<int>(reducedWidth), static_cast<int>(reducedHeight));
+  if (factor > 1) {
+    ReadReduced(r, width, height, factor, pixels, reducedWidth);
+  } else {
+    r.Rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y)
+      r.Rows[y] = reinterpret_cast<png_bytep>(pixels + static_cast<std::size_t>(y) * width);
+    png_read_image(r.Png, r.Rows.data());
+  }
   png_read_end(r.Png, nullptr);
 }
 
