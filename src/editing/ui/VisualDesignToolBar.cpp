@@ -6,10 +6,12 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <exception>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "editing/ImageListImp.h"
 #include "editing/SubImageList.h"
 #include "editing/VisualDesignHelperDummyForm.h"
 #include "editing/VisualDesignSceneObjects.h"
@@ -17,6 +19,8 @@
 #include "editing/ui/VisualDesignPopupMenu.h"
 #include "editing/ui/WexoBitBtnWidget.h"
 #include "framework/InterfaceFactoryInt.h"
+#include "imaging/Bitmap32Imp.h"
+#include "imaging/Bitmap32Tools.h"
 
 namespace ost {
 
@@ -67,20 +71,42 @@ std::string WithoutAccessKey(std::string caption) {
   return out;
 }
 
+// The named image: the image service's when it has it, else the program's resource of that name
+// (left out of the service, which the menu fills as it needs).
+Ref<IBitmap32> OwnImage(const std::string& name) {
+  if (!InterfaceFactoryAssigned()) return nullptr;
+  if (const Ref<IBaseImageList> service = GetInterfaceFactory()->TryGet<IBaseImageList>()) {
+    Ref<IInterface> image;
+    service->GetImageByName(name, image);
+    if (image) return image.As<IBitmap32>();
+  }
+  try {
+    return LoadBitmap32FromResource(HInstance(), name, "PNG", dmBlend);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
 class TVisualDesignToolBar : public QWidget {
  public:
   TVisualDesignToolBar(QWidget* parent, TVisualDesignToolBarHost host) : QWidget(parent), host_(std::move(host)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(2, 2, 2, 2);
     row->setSpacing(1);
-    // The menu's images come from the image service; a name it lacks is loaded from the program's
-    // resource of that name first, so that the list finds it.
+    // The menu's images, as copies of its own: the list renders them, and the service's pictures
+    // stay as the menu loads and draws them.
     images_ = Make<TSubImageList>();
+    const Ref<TImageListImp> own = Make<TImageListImp>();
     std::vector<std::string> names;
     for (const char* name : kVisualDesignMenuImageNames) {
-      if (InterfaceFactoryAssigned()) GetGripImage(name);
+      if (const Ref<IBitmap32> image = OwnImage(name)) {
+        Ref<IBitmap32> copy = NewBitmap32();
+        copy->Assign(image);
+        own->Add(copy.As<IInterface>(), name);
+      }
       names.emplace_back(name);
     }
+    images_->SetImageProvider(own.As<IImageList>());
     images_->SetNames(names);
 
     std::vector<TToolEntry> entries;

@@ -606,5 +606,36 @@ TEST_F(PreviewEditorWindowTest, AnUndoInTheViewTakesBackTheTypedTextAndThePageFo
   EXPECT_TRUE(EditorRunning()) << test::ReadFileText(dir / "edit.err");
 }
 
+// A picture object's pages go on below its caption's: the caption's effect, the picture's and the
+// sound's pages, reached by scrolling the panel to its end. "Strecken" chosen for the picture's size
+// there and saved shows in the dump as fit mode 2.
+TEST_F(PreviewEditorWindowTest, ThePicturesPageBelowTheCaptionsChangesItsFitMode) {
+  ASSERT_EQ(Run(std::string(OST_QVSTOOL) + " create --caption \"Alter Text\" mit.qvs bild.png").Status, 0);
+  const std::string before = Run(std::string(OST_QVSTOOL) + " dump mit.qvs").Out;
+  ASSERT_NE(before.find(" fit 0 "), std::string::npos) << before;
+  const std::string window = StartEditor("mit.qvs");
+  ASSERT_FALSE(window.empty()) << test::ReadFileText(dir / "edit.err");
+  const std::array<int, 4> g = Geometry(window);
+  ASSERT_GT(g[2], 960 + 200) << "the panel beside the view";
+  // The wheel over the panel's right edge (no control there takes it) scrolls the pages to their end.
+  std::string wheel = "xdotool mousemove --window " + window + " " + std::to_string(g[2] - 8) + " 300 sleep 0.3";
+  for (int i = 0; i < 80; ++i) wheel += " click 5";
+  ASSERT_EQ(X(wheel + " sleep 1").Status, 0);
+  // The size list of the picture's page, its last entry "Strecken".
+  ASSERT_EQ(X("xdotool mousemove --window " + window + " " + std::to_string(g[2] - 114) +
+              " 165 sleep 0.3 click 1 sleep 0.8 key End sleep 0.3 key Return sleep 0.5")
+                .Status,
+            0);
+  Keys(window, "ctrl+s");
+  std::string dump;
+  for (int i = 0; i < 120 && dump.find(" fit 2 ") == std::string::npos; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    dump = Run(std::string(OST_QVSTOOL) + " dump mit.qvs").Out;
+  }
+  EXPECT_NE(dump.find(" fit 2 "), std::string::npos) << dump << test::ReadFileText(dir / "edit.err");
+  EXPECT_NE(dump.find("Alter Text"), std::string::npos) << "the caption stays";
+  EXPECT_TRUE(EditorRunning()) << test::ReadFileText(dir / "edit.err");
+}
+
 }  // namespace
 }  // namespace ost
