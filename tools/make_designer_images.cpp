@@ -4,7 +4,9 @@
 //   the point grips, 13 x 13, one per edge type and state: "Smooth", "Edge", "Hermite", each also
 //   "...Selected" and "...Focused"; the rotation grip "RotationGrip", 13 x 13;
 //   the lock of a rectangle editor's locked key, "MoveRectEditorLock", 26 x 33;
-//   the popup menu's images, 16 x 16, under the names the menu form lists.
+//   the popup menu's images, 16 x 16, under the names the menu form lists;
+//   the wait window's animation, 104 x 74, "WaitAnimation0" to "WaitAnimation11": a ring of twelve
+//   dots whose dark head goes round clockwise, one dot a frame, a fading tail behind it.
 //
 //   make_designer_images IMAGE_FOLDER SOURCE.cpp
 //
@@ -199,6 +201,25 @@ void RotateFree(TBitmap32& b) {
   PolygonFS(b, Circle(8, 8, 1.8f), kDark);
 }
 
+// --- the wait window's animation
+
+constexpr int kWaitFrames = 12;
+
+void WaitFrame(TBitmap32& b, int frame) {
+  const float cx = 52, cy = 37, r = 24;
+  for (int i = 0; i < kWaitFrames; ++i) {
+    // How many steps dot I lies behind the head: 0 is the head, the tail fades over four dots.
+    const int behind = (frame - i + kWaitFrames) % kWaitFrames;
+    const float a = (i * 360.f / kWaitFrames - 90) * kPi / 180;
+    TColor32 color = 0xFFD0D8E4;
+    if (behind < 4) {
+      const TColor32 tail[4] = {kBlue, 0xFF5A8CCE, 0xFF86AADC, 0xFFB2C8EA};
+      color = tail[behind];
+    }
+    PolygonFS(b, Circle(cx + r * std::cos(a), cy + r * std::sin(a), behind == 0 ? 6.f : 5.f), color);
+  }
+}
+
 struct TImage {
   std::string Name;
   int Width, Height;
@@ -225,6 +246,8 @@ std::vector<TImage> Images() {
       {"ROTATE90M", &Rotate90M},                  {"ROTATE180", &Rotate180},
       {"ROTATEFREE", &RotateFree}};
   for (const auto& [name, draw] : menu) images.push_back({name, 16, 16, draw});
+  for (int frame = 0; frame < kWaitFrames; ++frame)
+    images.push_back({"WaitAnimation" + std::to_string(frame), 104, 74, [frame](TBitmap32& b) { WaitFrame(b, frame); }});
   return images;
 }
 

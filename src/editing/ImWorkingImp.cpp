@@ -1,10 +1,17 @@
 #include "editing/ImWorkingImp.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <filesystem>
+#include <mutex>
 #include <random>
 #include <system_error>
+#include <thread>
+
+#include "framework/ThreadTools.h"
+#include "imaging/Bitmap32Tools.h"
 
 #include "framework/DirManagerInt.h"
 #include "framework/FileTools.h"
@@ -81,8 +88,64 @@ std::string PickRandomAnimation() {
   return files[pick(random)];
 }
 
+std::vector<Ref<IBitmap32>> BuiltInWaitAnimation() {
+  std::vector<Ref<IBitmap32>> frames;
+  for (int i = 0;; ++i) {
+    Ref<IBitmap32> frame;
+    try {
+      frame = LoadBitmap32FromResource(HInstance(), "WaitAnimation" + std::to_string(i), "PNG", dmBlend);
+    } catch (const std::exception&) {
+    }
+    if (!frame) break;
+    frames.push_back(frame);
+  }
+  return frames;
+}
+
+// The window the animation thread steps, guarded by its lock; the thread holds this state with the
+// progress object, so that it can end on its own after the last hide.
+struct TWorkProgress::TAnimation {
+  std::mutex Lock;
+  std::condition_variable Wake;
+  IWorkingWindow* Window = nullptr;  // nil once the last hide began
+  bool Stop = false;
+  std::atomic<std::int64_t> Frames{0};
+};
+
 TWorkProgress::~TWorkProgress() {
   while (showCount_ > 0) Hide();
+  StopAnimation();
+}
+
+std::int64_t TWorkProgress::GetFramesAdvanced() const { return animation_ ? animation_->Frames.load() : 0; }
+
+void TWorkProgress::StartAnimation() {
+  StopAnimation();
+  auto animation = std::make_shared<TAnimation>();
+  animation->Window = window_.get();
+  animation_ = animation;
+  std::thread([animation] {
+    SetCurrentThreadName("TUpdateThread");
+    std::unique_lock<std::mutex> lock(animation->Lock);
+    while (!animation->Stop) {
+      if (animation->Wake.wait_for(lock, std::chrono::milliseconds(kWorkingFrameInterval), [&] { return animation->Stop; }))
+        break;
+      if (!animation->Window) continue;
+      animation->Window->AdvanceFrame();
+      ++animation->Frames;
+    }
+  }).detach();
+}
+
+void TWorkProgress::StopAnimation() {
+  if (!animation_) return;
+  {
+    // Once this lock is let go the thread touches the window no more; it ends within a frame's time.
+    const std::lock_guard<std::mutex> lock(animation_->Lock);
+    animation_->Window = nullptr;
+    animation_->Stop = true;
+  }
+  animation_->Wake.notify_all();
 }
 
 void TWorkProgress::ShowAt(const TRect& rect, std::uint8_t placement, const std::string& text,
@@ -93,22 +156,16 @@ void TWorkProgress::ShowAt(const TRect& rect, std::uint8_t placement, const std:
       if (window_) window_->Place(rect, placement);
     }
     if (window_ && showCount_ == 0) {
-      frames_ = 0;
       const std::string animation = IsRegularFile(gifFileName) ? gifFileName : PickRandomAnimation();
-      if (!animation.empty()) {
-        try {
-          window_->LoadAnimation(animation);
-        } catch (const std::exception&) {
-        }
+      bool loaded = false;
+      try {
+        if (!animation.empty()) loaded = window_->LoadAnimation(animation);
+        if (!loaded) window_->LoadFrames(BuiltInWaitAnimation());
+      } catch (const std::exception&) {
       }
       window_->SetCaption(text);
-      // The frames advance on this thread, from the window's timer: never from another thread.
-      window_->StartTimer(kWorkingFrameInterval, [this] {
-        if (!window_) return;
-        window_->AdvanceFrame();
-        ++frames_;
-      });
       window_->Show();
+      StartAnimation();
     }
   } catch (const std::exception&) {
   }
@@ -125,6 +182,7 @@ void TWorkProgress::SetText(const std::string& text) {
 void TWorkProgress::Hide() {
   if (showCount_ == 0) return;
   if (--showCount_ > 0) return;
+  StopAnimation();
   if (!window_) return;
   std::unique_ptr<IWorkingWindow> window = std::move(window_);
   window->ProcessEvents();

@@ -4,17 +4,23 @@
 // none is named. The window itself comes from the toolkit layer (IWorkingWindow, installed with
 // SetWorkingWindowFactory); this module keeps the counting, the placement and the sizes.
 //
-// The animation advances one frame every 50 ms on the main thread: by the window's own timer while
-// the event loop runs, and by the event pumping of SetText while the caller keeps the thread busy.
-// No other thread touches the window.
+// A thread of its own per show cycle advances the animation one frame every 50 ms, also while the
+// caller keeps the main thread busy: the window (the toolkit's, whose controls belong to the main
+// thread) takes the step on any thread and shows it on its own thread, when the event loop turns or
+// SetText pumps the window's events. Without an animation file the window plays the program's own
+// drawn animation (the images "WaitAnimation0" to "WaitAnimation11" of the program's resources).
 //
-// Threads: main thread only.
+// Threads: main thread, but for the animation thread's calls of IWorkingWindow::AdvanceFrame.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "imaging/Bitmap32Int.h"
 
 #include "platform/Geometry.h"
 #include "platform/Interface.h"
@@ -43,15 +49,16 @@ class IWorkingWindow {
   virtual ~IWorkingWindow() = default;
   // Loads an animation file; False when it cannot (the window then shows "Bitte warten...").
   virtual bool LoadAnimation(const std::string& fileName) = 0;
+  // Takes Frames (shown in turn) as the animation; False for none.
+  virtual bool LoadFrames(const std::vector<Ref<IBitmap32>>& frames) = 0;
   // The caption line; empty hides it. The window sizes itself (WorkingWindowSize).
   virtual void SetCaption(const std::string& text) = 0;
   // Places the window's outer bounds by PlaceControl, or centred on the screen for placement 0.
   virtual void Place(const TRect& rect, std::uint8_t placement) = 0;
   virtual void Show() = 0;
-  // Shows the next frame of the animation (after the last the first).
+  // Steps to the next frame of the animation (after the last the first). Called on the animation
+  // thread, never after the window's last hide has begun: the window shows the step on its own thread.
   virtual void AdvanceFrame() = 0;
-  // Runs Tick every IntervalMs on the main thread while the event loop turns; stops with the window.
-  virtual void StartTimer(std::int32_t intervalMs, std::function<void()> tick) = 0;
   // Handles the events waiting for the window (paints it) although the caller keeps the thread busy.
   virtual void ProcessEvents() = 0;
 };
@@ -74,29 +81,39 @@ class TWorkProgress : public Implements<TInterfacedObject, IWorkProgress> {
   ~TWorkProgress() override;
 
   // Opens the window at the first show (placed by Rect and Placement, animated by GifFileName or,
-  // when that is empty or missing, a random "*.gif" of "DataDir"), then counts the show and shows
-  // Text. Failures of the window are swallowed; the count still rises, so Hide stays balanced.
+  // when that is empty or missing, a random "*.gif" of "DataDir", else the drawn animation) and starts
+  // the animation thread, then counts the show and shows Text. Failures of the window are swallowed;
+  // the count still rises, so Hide stays balanced.
   void ShowAt(const TRect& rect, std::uint8_t placement, const std::string& text, const std::string& gifFileName);
   void Show(const std::string& text) override { ShowAt({}, 0, text, {}); }
   // A non-empty Text replaces the caption; then the window's waiting events are handled.
   void SetText(const std::string& text) override;
-  // The last hide closes the window; surplus hides do nothing.
+  // The last hide ends the animation thread's work on the window (the thread ends on its own) and
+  // closes the window; surplus hides do nothing.
   void Hide() override;
 
   std::int32_t GetShowCount() const { return showCount_; }
   bool HasWindow() const { return window_ != nullptr; }
   // How many frames the animation advanced in this show cycle (for the tests).
-  std::int64_t GetFramesAdvanced() const { return frames_; }
+  std::int64_t GetFramesAdvanced() const;
 
  private:
+  struct TAnimation;  // what the animation thread shares with the progress object
+  void StartAnimation();
+  void StopAnimation();
+
   std::unique_ptr<IWorkingWindow> window_;
   std::int32_t showCount_ = 0;
-  std::int64_t frames_ = 0;
+  std::shared_ptr<TAnimation> animation_;
 };
 
 // The full name of one "*.gif" of the named folder "DataDir", chosen at random; empty when there is
 // none (or no folder service).
 std::string PickRandomAnimation();
+
+// The program's drawn animation: the images "WaitAnimation0", "WaitAnimation1", ... of the program's
+// resources, up to the first missing one; none when the program has none.
+std::vector<Ref<IBitmap32>> BuiltInWaitAnimation();
 
 // The shared wait window of the process.
 void ShowWorkingWindow(const std::string& text, const std::string& gifFileName = {});

@@ -457,6 +457,13 @@ void TSlideShowUndoList::AppendStep(std::unique_ptr<TSlideShowUndoStep> step) {
   steps_.push_back(std::move(step));
 }
 
+bool TSlideShowUndoList::DropNewestStep() {
+  if (steps_.empty() || current_ || steps_.back()->ChainFlag != 0) return false;
+  steps_.pop_back();
+  Changed();
+  return true;
+}
+
 std::string TSlideShowUndoList::GetUndoCaption() const { return steps_.empty() ? std::string() : steps_.back()->Caption; }
 
 void TSlideShowUndoList::OpenStep(const std::string& caption, std::uint8_t kind, std::uint8_t chainFlag) {

@@ -183,6 +183,10 @@ class TSlideShowUndoList {
   void Clear();
   // Appends a closed step as the newest.
   void AppendStep(std::unique_ptr<TSlideShowUndoStep> step);
+  // Frees the newest step (and its file) when it is closed and nothing chains to it: an editor whose
+  // change continues the change of the step before (one more key typed into the same field) keeps
+  // one step for the whole edit. False, and nothing changes, when there is no such step.
+  bool DropNewestStep();
 
   TSlideShowBase* Show() const { return show_; }
   int GetStepCount() const { return static_cast<int>(steps_.size()); }

@@ -1,11 +1,14 @@
 // The wait window's counting, placement and size, over a recording window: nested shows keep one
 // window, the last hide closes it, the animation is the named file or one of "DataDir"'s, and its
-// frames advance only through the window's own timer.
+// frames advance on a thread of their own while the caller keeps the main thread busy.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include "editing/ImWorkingImp.h"
 #include "framework/DirManagerImp.h"
@@ -42,19 +45,19 @@ TEST(WorkingWindowSizeTest, CaptionWiderThanTheAnimationWidensTheWindow) {
 }
 
 struct TWindowLog {
-  int Made = 0, Freed = 0, Shown = 0, Pumped = 0, Frames = 0;
+  int Made = 0, Freed = 0, Shown = 0, Pumped = 0, FrameSets = 0;
   std::vector<std::string> Animations, Captions;
   std::uint8_t Placement = 0;
-  std::function<void()> Tick;
+  // Written by the animation thread.
+  std::atomic<int> Frames{0};
+  std::atomic<bool> FramesOnMainThread{false};
+  std::thread::id MainThread = std::this_thread::get_id();
 };
 
 class TRecordingWindow : public IWorkingWindow {
  public:
   explicit TRecordingWindow(TWindowLog& log) : log_(log) { ++log_.Made; }
-  ~TRecordingWindow() override {
-    ++log_.Freed;
-    log_.Tick = nullptr;
-  }
+  ~TRecordingWindow() override { ++log_.Freed; }
   bool LoadAnimation(const std::string& fileName) override {
     log_.Animations.push_back(fileName);
     return true;
@@ -62,10 +65,13 @@ class TRecordingWindow : public IWorkingWindow {
   void SetCaption(const std::string& text) override { log_.Captions.push_back(text); }
   void Place(const TRect&, std::uint8_t placement) override { log_.Placement = placement; }
   void Show() override { ++log_.Shown; }
-  void AdvanceFrame() override { ++log_.Frames; }
-  void StartTimer(std::int32_t interval, std::function<void()> tick) override {
-    EXPECT_EQ(interval, 50);
-    log_.Tick = std::move(tick);
+  bool LoadFrames(const std::vector<Ref<IBitmap32>>&) override {
+    ++log_.FrameSets;
+    return false;
+  }
+  void AdvanceFrame() override {
+    if (std::this_thread::get_id() == log_.MainThread) log_.FramesOnMainThread = true;
+    ++log_.Frames;
   }
   void ProcessEvents() override { ++log_.Pumped; }
 
@@ -123,16 +129,22 @@ TEST_F(WorkProgressTest, NestedShowsKeepOneWindowUntilTheLastHide) {
   EXPECT_EQ(log.Freed, 2);
 }
 
-TEST_F(WorkProgressTest, FramesAdvanceOnlyThroughTheWindowsTimer) {
+// The caller keeps the main thread to itself (it never pumps nor returns to a loop): the frames go
+// on all the same, stepped by the animation thread; the last hide ends the steps before the window
+// goes, and a new cycle counts anew.
+TEST_F(WorkProgressTest, FramesAdvanceOnTheirOwnThreadWhileTheCallerIsBusy) {
   Ref<TWorkProgress> progress = Make<TWorkProgress>();
-  progress->Show("");
-  EXPECT_EQ(log.Frames, 0);
-  ASSERT_TRUE(log.Tick);
-  for (int i = 0; i < 3; ++i) log.Tick();
-  EXPECT_EQ(log.Frames, 3);
-  EXPECT_EQ(progress->GetFramesAdvanced(), 3);
-  progress->Hide();
-  EXPECT_FALSE(log.Tick) << "the timer goes with the window";
+  for (int cycle = 0; cycle < 2; ++cycle) {
+    progress->Show("");
+    for (int i = 0; i < 6000 && progress->GetFramesAdvanced() < 3; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GE(progress->GetFramesAdvanced(), 3) << "cycle " << cycle;
+    EXPECT_FALSE(log.FramesOnMainThread);
+    progress->Hide();
+    EXPECT_FALSE(progress->HasWindow());
+  }
+  EXPECT_EQ(log.Freed, 2);
+  EXPECT_GE(log.Frames.load(), 6);
 }
 
 TEST_F(WorkProgressTest, NamedAnimationOrARandomOneOfTheDataFolder) {
@@ -143,10 +155,14 @@ TEST_F(WorkProgressTest, NamedAnimationOrARandomOneOfTheDataFolder) {
   EXPECT_EQ(log.Placement, 1);
   progress->Hide();
 
-  // Without a data folder (or with a missing file and no GIF there) the window shows the text.
+  EXPECT_EQ(log.FrameSets, 0) << "a loaded file needs no drawn animation";
+
+  // Without a data folder (or with a missing file and no GIF there) the window gets the program's
+  // drawn animation (none in this test program: the window then shows the text).
   log.Animations.clear();
   progress->ShowAt({}, 0, "", home.Root() + "/missing.gif");
   EXPECT_TRUE(log.Animations.empty());
+  EXPECT_EQ(log.FrameSets, 1);
   progress->Hide();
 
   const std::string data = home.Root() + "/Data";

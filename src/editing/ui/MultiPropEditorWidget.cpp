@@ -144,8 +144,19 @@ class TMultiPropEditorWidget : public QWidget, public IMultiPropEditorHost {
 
   void ShowFrame() override { show(); }
 
-  // Docks the parts in order into the content's rectangle, as the toolkit-free plan has them.
+  // Docks the parts in order into the content's rectangle, as the toolkit-free plan has them. The
+  // content is at least as high as the panels stacked at its top and bottom need, so that the box
+  // scrolls to those that do not fit instead of cutting them off.
   void Arrange() {
+    int stacked = 0;
+    for (const TPlaced& placed : parts_) {
+      QWidget* widget = placed.Widget;
+      const TMultiPropEditorPart& part = placed.Part;
+      if (!widget || (part.Align != alTop && part.Align != alBottom)) continue;
+      stacked += std::clamp(part.AutoSize ? widget->sizeHint().height() : part.Height, widget->minimumHeight(),
+                            widget->maximumHeight());
+    }
+    if (content_->minimumHeight() != stacked) content_->setMinimumHeight(stacked);
     QRect free = content_->rect();
     for (TPlaced& placed : parts_) {
       QWidget* widget = placed.Widget;

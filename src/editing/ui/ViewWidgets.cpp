@@ -30,6 +30,8 @@ class TViewDockPanelWidget : public QDockWidget {
     auto* row = new QHBoxLayout(floatingControls_);
     row->setContentsMargins(3, 3, 3, 3);
     dockButton_ = CreateWexoBitBtnWidget(floatingControls_, "AllowDockButton");
+    // At least its designed size: the caption is set after the layout first asked for a size.
+    dockButton_->setMinimumSize(62, 25);
     dockButton_->setToolTip(QString::fromUtf8(kDockableHint));
     TWexoBitBtn* button = WexoBitBtnOf(dockButton_);
     button->ActAsCheckBtn = true;
@@ -104,6 +106,7 @@ class TViewDockPanelWidget : public QDockWidget {
     TWexoBitBtn* button = WexoBitBtnOf(dockButton_);
     button->Caption = controls_.AllowDockButton.Caption;
     button->SetDown(controls_.AllowDockButton.GetDown());
+    dockButton_->updateGeometry();
     dockButton_->update();
   }
 

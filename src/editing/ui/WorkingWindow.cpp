@@ -1,14 +1,19 @@
 #include "editing/ui/WorkingWindow.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QEventLoop>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMovie>
 #include <QScreen>
-#include <QTimer>
 #include <QVBoxLayout>
+
+#include <atomic>
+#include <cstring>
+#include <vector>
 
 namespace ost {
 
@@ -36,10 +41,7 @@ class TQtWorkingWindow : public IWorkingWindow {
     layout->addWidget(animator_);
     layout->addWidget(caption_);
   }
-  ~TQtWorkingWindow() override {
-    timer_.stop();
-    window_.hide();
-  }
+  ~TQtWorkingWindow() override { window_.hide(); }
 
   bool LoadAnimation(const std::string& fileName) override {
     auto movie = std::make_unique<QMovie>(QString::fromStdString(fileName));
@@ -48,8 +50,28 @@ class TQtWorkingWindow : public IWorkingWindow {
     movie->setCacheMode(QMovie::CacheAll);
     movie->jumpToFrame(0);
     movie_ = std::move(movie);
+    frames_.clear();
     animator_->setText({});
     animator_->setPixmap(movie_->currentPixmap());
+    return true;
+  }
+
+  bool LoadFrames(const std::vector<Ref<IBitmap32>>& frames) override {
+    std::vector<QPixmap> pixmaps;
+    for (const Ref<IBitmap32>& frame : frames) {
+      const int w = frame ? frame->GetWidth() : 0, h = frame ? frame->GetHeight() : 0;
+      if (w <= 0 || h <= 0) continue;
+      // Our pixels are 0xAARRGGBB words, not premultiplied: the toolkit's ARGB32 format.
+      QImage image(w, h, QImage::Format_ARGB32);
+      for (int y = 0; y < h; ++y)
+        std::memcpy(image.scanLine(y), frame->GetScanLine(y), static_cast<std::size_t>(w) * sizeof(TColor32));
+      pixmaps.push_back(QPixmap::fromImage(image));
+    }
+    if (pixmaps.empty()) return false;
+    movie_.reset();
+    frames_ = std::move(pixmaps);
+    animator_->setText({});
+    animator_->setPixmap(frames_.front());
     return true;
   }
 
@@ -83,18 +105,11 @@ class TQtWorkingWindow : public IWorkingWindow {
     window_.raise();
   }
 
+  // On the animation thread: the step is counted and posted to the window (a posted call whose
+  // window has gone is dropped with it).
   void AdvanceFrame() override {
-    if (!movie_) return;
-    const int next = movie_->currentFrameNumber() + 1;
-    if (!movie_->jumpToFrame(next < movie_->frameCount() ? next : 0)) movie_->jumpToFrame(0);
-    animator_->setPixmap(movie_->currentPixmap());
-  }
-
-  void StartTimer(std::int32_t intervalMs, std::function<void()> tick) override {
-    timer_.stop();
-    QObject::disconnect(&timer_, nullptr, nullptr, nullptr);
-    QObject::connect(&timer_, &QTimer::timeout, &window_, std::move(tick));
-    timer_.start(intervalMs);
+    ++steps_;
+    QMetaObject::invokeMethod(&window_, [this] { ShowStep(); }, Qt::QueuedConnection);
   }
 
   void ProcessEvents() override { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
@@ -102,11 +117,25 @@ class TQtWorkingWindow : public IWorkingWindow {
   QFrame& Window() { return window_; }
 
  private:
+  // Shows the frame the steps taken so far lead to (main thread).
+  void ShowStep() {
+    const std::int64_t steps = steps_.load();
+    if (movie_) {
+      const int count = movie_->frameCount();
+      if (count <= 0) return;
+      if (!movie_->jumpToFrame(static_cast<int>(steps % count))) movie_->jumpToFrame(0);
+      animator_->setPixmap(movie_->currentPixmap());
+    } else if (!frames_.empty()) {
+      animator_->setPixmap(frames_[static_cast<std::size_t>(steps % static_cast<std::int64_t>(frames_.size()))]);
+    }
+  }
+
   QFrame window_;
   QLabel* animator_ = nullptr;
   QLabel* caption_ = nullptr;
   std::unique_ptr<QMovie> movie_;
-  QTimer timer_;
+  std::vector<QPixmap> frames_;
+  std::atomic<std::int64_t> steps_{0};
   bool placed_ = false;
   TRect placeRect_;
   std::uint8_t placement_ = 0;

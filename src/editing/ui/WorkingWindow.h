@@ -1,9 +1,10 @@
-// The wait window's toolkit side: a small frameless window on top with an animation (a GIF played
-// frame by frame by the window's own timer, on the main thread) and a caption line, or the text
-// "Bitte warten..." when there is no animation. InstallWorkingWindows gives the wait window of
-// editing/ImWorkingImp these windows.
+// The wait window's toolkit side: a small frameless window on top with an animation (a GIF, or the
+// frames given, played frame by frame as the wait window's animation thread steps it) and a caption
+// line, or the text "Bitte warten..." when there is no animation. InstallWorkingWindows gives the wait
+// window of editing/ImWorkingImp these windows.
 //
-// Threads: main thread only, after the toolkit's application object exists.
+// Threads: main thread, after the toolkit's application object exists; AdvanceFrame on any thread
+// (the step is posted to the window, which shows it on the main thread).
 #pragma once
 
 #include <memory>

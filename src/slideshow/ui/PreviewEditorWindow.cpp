@@ -1,6 +1,10 @@
 #include "slideshow/ui/PreviewEditorWindow.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimer>
 #include <QDockWidget>
 #include <QLabel>
 #include <QListWidget>
@@ -17,6 +21,7 @@
 #include <QPushButton>
 #include <QWidget>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,6 +32,7 @@
 #include "editing/ui/DesignShiftState.h"
 #include "editing/ui/MultiPropEditorWidget.h"
 #include "editing/ui/ViewWidgets.h"
+#include "editing/ui/VisualDesignToolBar.h"
 #include "editing/ui/VisualDesignPopupMenu.h"
 #include "imaging/Bitmap32Imp.h"
 #include "platform/Streams.h"
@@ -36,6 +42,8 @@
 #include "slideshow/UndoList.h"
 #include "slideshow/VisibleSlideShowObject.h"
 #include "slideshow/ui/QtClipboard.h"
+#include "slideshow/TextSlideShowObject.h"
+#include "slideshow/ui/MediaPropertyFrames.h"
 #include "slideshow/ui/TextPropertyFrames.h"
 
 namespace ost {
@@ -84,6 +92,14 @@ class TPreviewEditorWidget : public QWidget {
   }
 
   TSlideShowObject* GetObject() const { return object_; }
+  IVisualDesignHelper* GetEditor() const { return editor_.get(); }
+  // The overlay a command works on copies and pastes its path through the desktop's clipboard.
+  void ConnectPathHooks(IVisualDesignHelper* overlay) { pathHooks_.Connect(overlay); }
+  // After each redraw for what the user did in the view (the tool bar follows the designer's state).
+  std::function<void()> OnRendered;
+  // After an undo has restored the document (the property pages show the restored values).
+  std::function<void()> OnUndone;
+
   // Shows Object's designer Editor instead of the one shown.
   void SetEditor(TSlideShowObject* object, const Ref<IVisualDesignHelper>& editor) {
     object_ = object;
@@ -118,6 +134,7 @@ class TPreviewEditorWidget : public QWidget {
     frame_ = image.copy();
     setFixedSize(w, h);
     update();
+    if (OnRendered) OnRendered();
   }
 
  protected:
@@ -166,6 +183,7 @@ class TPreviewEditorWidget : public QWidget {
         PreparePicture();
       });
       Render();
+      if (OnUndone) OnUndone();
     } else if (e->key() == Qt::Key_Tab) {
       if (const Ref<IPanZoomHelper> pan = QueryAs<IPanZoomHelper>(editor_.get())) {
         pan->SetPanMode(!pan->GetPanMode());
@@ -194,9 +212,28 @@ class TPreviewEditorWidget : public QWidget {
   TPathClipboardHooks pathHooks_;
 };
 
-// The window: the designer view on the left (its top-left at the window's), and docked on the right
-// the panel with the property editor, which shows the property pages of the object designed, and
-// the document's objects, of which a click opens the designer of another.
+// The property panel as the window's tool view: it answers its caption, and it tells the window when
+// it floats out of it or docks again, so that the window takes the size of what it still holds.
+class TPropertyPanelView : public TView {
+ public:
+  std::function<void()> OnFloatingChanged;
+  void GetCaption(std::string& caption) override { caption = kPropertyPanelCaption; }
+  void FloatingChanged() override {
+    if (OnFloatingChanged) OnFloatingChanged();
+  }
+};
+
+// Whether a control is one the user types into: its changes while he types make one edit.
+bool IsTypingControl(const QWidget* widget) {
+  return dynamic_cast<const QLineEdit*>(widget) || dynamic_cast<const QPlainTextEdit*>(widget) ||
+         dynamic_cast<const QAbstractSpinBox*>(widget);
+}
+
+// The window: the designer view on the left (its top-left at the window's) with the designer's tool
+// bar under it, and docked on the right the panel with the property editor, which shows the property
+// pages of the object designed, and the document's objects, of which a click opens the designer of
+// another. The panel floats out of the window (a double click on its title) with the floating view
+// controls on it: "Dockbar" pins it, "Schließen" closes it.
 class TPreviewEditorWindow : public QWidget {
  public:
   TPreviewEditorWindow(TSlideShow& show, std::vector<TSlideShowObject*> objects, std::size_t index,
@@ -207,8 +244,21 @@ class TPreviewEditorWindow : public QWidget {
     auto* columns = new QHBoxLayout(this);
     columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(0);
+    auto* designColumn = new QVBoxLayout;
+    designColumn->setContentsMargins(0, 0, 0, 0);
+    designColumn->setSpacing(0);
     view_ = new TPreviewEditorWidget(show_, DesignedObject(objects_[index]), editor, width, height, this);
-    columns->addWidget(view_, 0, Qt::AlignLeft | Qt::AlignTop);
+    designColumn->addWidget(view_, 0, Qt::AlignLeft | Qt::AlignTop);
+    TVisualDesignToolBarHost host;
+    host.Designer = [this] { return view_ ? view_->GetEditor() : nullptr; };
+    host.BeforeCommand = [this](IVisualDesignHelper* overlay) { view_->ConnectPathHooks(overlay); };
+    host.AfterCommand = [this] { view_->Render(); };
+    toolBar_ = CreateVisualDesignToolBar(this, "DesignerToolBar", std::move(host));
+    designColumn->addWidget(toolBar_);
+    designColumn->addStretch(1);
+    columns->addLayout(designColumn);
+    view_->OnRendered = [this] { UpdateVisualDesignToolBar(toolBar_); };
+    view_->OnUndone = [this] { PagesFollowDocument(); };
 
     auto* panel = new QWidget;
     auto* layout = new QVBoxLayout(panel);
@@ -224,9 +274,15 @@ class TPreviewEditorWindow : public QWidget {
     list_->setCurrentRow(static_cast<int>(index));
     layout->addWidget(list_);
     QObject::connect(list_, &QListWidget::currentRowChanged, this, [this](int row) { OpenObject(row); });
-    QDockWidget* dock = CreateViewDockPanel(this, "PropertyDock", nullptr, panel);
-    dock->setWindowTitle(QString::fromUtf8(kPropertyPanelCaption));
-    columns->addWidget(dock, 1);
+    dock_ = CreateViewDockPanel(this, "PropertyDock", &panelView_, panel);
+    std::string caption;
+    panelView_.GetCaption(caption);
+    dock_->setWindowTitle(QString::fromStdString(caption));
+    columns->addWidget(dock_, 1);
+    // The floating panel's "Schließen" closes it; the window then holds the view alone.
+    panelView_.OnFloatingChanged = [this] { QTimer::singleShot(0, this, [this] { adjustSize(); }); };
+    // An edit ends when the focus leaves the control typed into.
+    focusLink_ = QObject::connect(qApp, &QApplication::focusChanged, this, [this] { edit_ = {}; });
 
     // Saving works wherever the focus is, in the view or on a page.
     auto* save = new QShortcut(QKeySequence::Save, this);
@@ -234,7 +290,12 @@ class TPreviewEditorWindow : public QWidget {
     ShowPages();
     view_->setFocus();
   }
-  ~TPreviewEditorWindow() override { DropPages(); }
+  ~TPreviewEditorWindow() override {
+    QObject::disconnect(focusLink_);
+    DropPages();
+    // The panel goes before the view it hosts.
+    delete dock_;
+  }
 
   bool Modified() { return DocumentBytes(show_) != saved_; }
 
@@ -306,24 +367,42 @@ class TPreviewEditorWindow : public QWidget {
     const Ref<IInterfaceList> sources = Make<TIBaseMultiPropEditorSrcList>().As<IInterfaceList>();
     for (const TPropertyPageFrame& page : PropertyPageFramesOf(*objects_[row_])) {
       const TClass cls = GetClass(page.FrameClassName);
-      if (!cls || !cls->InheritsFrom(TSlideShowObjectPropertyFrame::StaticClass())) continue;
-      TOwned<TSlideShowObjectPropertyFrame> frame = CreateOwnedAs<TSlideShowObjectPropertyFrame>(cls);
-      if (!frame) continue;
-      frame->SetObject(page.Object);
-      QWidget* widget = frame->GetWidget(nullptr);
+      if (!cls) continue;
+      TShownPage shown;
+      if (page.EffectSide >= 0 && cls->InheritsFrom(TVectorTexteffectPropertyFrame::StaticClass())) {
+        // An effect of the text object's pair: its change goes through the object.
+        TOwned<TVectorTexteffectPropertyFrame> frame = CreateOwnedAs<TVectorTexteffectPropertyFrame>(cls);
+        auto* text = dynamic_cast<TTextSlideShowObject*>(page.Object);
+        if (!frame || !text) continue;
+        frame->SetTextObjectEffect(text, page.EffectSide == 1);
+        TVectorTexteffectPropertyFrame* raw = frame.get();
+        shown.Commit = [raw] { return raw->Commit(); };
+        shown.Frame = std::move(frame);
+      } else if (page.EffectSide < 0 && cls->InheritsFrom(TSlideShowObjectPropertyFrame::StaticClass())) {
+        TOwned<TSlideShowObjectPropertyFrame> frame = CreateOwnedAs<TSlideShowObjectPropertyFrame>(cls);
+        if (!frame) continue;
+        frame->SetObject(page.Object);
+        TSlideShowObjectPropertyFrame* raw = frame.get();
+        shown.Commit = [raw] { return raw->Commit(); };
+        shown.Frame = std::move(frame);
+      } else {
+        continue;
+      }
+      QWidget* widget = shown.Frame->GetWidget(nullptr);
       if (!widget) continue;
-      TSlideShowObjectPropertyFrame* raw = frame.get();
-      frame->OnChange = [this, raw](TPropertyEditorFrame&) { CommitPage(*raw); };
+      TPropertyEditorFrame* raw = shown.Frame.get();
+      std::function<bool()> commit = shown.Commit;
+      shown.Frame->OnChange = [this, raw, commit](TPropertyEditorFrame&) { CommitPage(*raw, commit); };
       sources->Add(CreateMultiPropEditorSrcItemForObject(QueryAs<IInterface>(page.Object), alTop, false, 0,
                                                          widget->sizeHint().height(), false, false)
                        .As<IInterface>());
-      frames_.push_back(std::move(frame));
+      frames_.push_back(std::move(shown));
     }
     if (TBaseMultiPropEditor* editor = MultiPropEditorOf(pages_)) editor->SetSources(sources, nullptr);
     // The panels come in source order: each takes its page's frame.
     const QList<QWidget*> panels = pages_->findChildren<QWidget*>(QStringLiteral("PropertyView"));
     for (std::size_t i = 0; i < frames_.size() && i < static_cast<std::size_t>(panels.size()); ++i) {
-      QWidget* widget = frames_[i]->GetWidget(panels[static_cast<qsizetype>(i)]);
+      QWidget* widget = frames_[i].Frame->GetWidget(panels[static_cast<qsizetype>(i)]);
       widget->setGeometry(panels[static_cast<qsizetype>(i)]->rect());
       widget->show();
     }
@@ -336,10 +415,33 @@ class TPreviewEditorWindow : public QWidget {
     frames_.clear();
   }
 
-  void CommitPage(TSlideShowObjectPropertyFrame& frame) {
+  // A change on a page goes into the object with its undo step. While the user goes on typing into
+  // the same control, every further change continues that step: one undo takes back the whole edit,
+  // not a keystroke.
+  void CommitPage(TPropertyEditorFrame& frame, const std::function<bool()>& commit) {
     if (!frame.IsValid()) return;
-    RunGuarded(this, kPageAction, [this, &frame] {
-      if (frame.Commit()) view_->SetEditor(view_->GetObject(), CurrentEditor());
+    TSlideShowUndoList* undo = show_.GetUndoList();
+    QWidget* control = QApplication::focusWidget();
+    const bool continues = undo && IsTypingControl(control) && edit_.Frame == &frame && edit_.Control == control &&
+                           edit_.Steps > 0 && undo->GetStepCount() == edit_.Steps &&
+                           &undo->GetStep(edit_.Steps - 1) == edit_.Top;
+    RunGuarded(this, kPageAction, [this, &commit, undo, continues] {
+      if (!commit()) return;
+      if (continues && undo->GetStepCount() == edit_.Steps + 1) undo->DropNewestStep();
+      view_->SetEditor(view_->GetObject(), CurrentEditor());
+    });
+    edit_ = {};
+    if (undo && IsTypingControl(control) && undo->GetStepCount() > 0)
+      edit_ = {&frame, control, undo->GetStepCount(), &undo->GetStep(undo->GetStepCount() - 1)};
+  }
+
+  // The pages show what the document holds after an undo in the view: they are made anew over the
+  // restored objects.
+  void PagesFollowDocument() {
+    edit_ = {};
+    RunGuarded(this, kPageAction, [this] {
+      DropPages();
+      ShowPages();
     });
   }
 
@@ -353,10 +455,29 @@ class TPreviewEditorWindow : public QWidget {
   std::size_t row_;
   std::string fileName_;
   std::string saved_;
+  // The edit typed into a page's control: its frame and control, and the undo list's step count and
+  // newest step as that edit left them.
+  struct TPageEdit {
+    TPropertyEditorFrame* Frame = nullptr;
+    QWidget* Control = nullptr;
+    int Steps = 0;
+    const TSlideShowUndoStep* Top = nullptr;
+  };
+
+  TPropertyPanelView panelView_;
+  TPageEdit edit_;
+  QMetaObject::Connection focusLink_;
   TPreviewEditorWidget* view_ = nullptr;
+  QWidget* toolBar_ = nullptr;
+  QDockWidget* dock_ = nullptr;
   QWidget* pages_ = nullptr;
   QListWidget* list_ = nullptr;
-  std::vector<TOwned<TSlideShowObjectPropertyFrame>> frames_;
+  // A page shown: its frame and how a change on it goes into the document.
+  struct TShownPage {
+    TOwned<TPropertyEditorFrame> Frame;
+    std::function<bool()> Commit;
+  };
+  std::vector<TShownPage> frames_;
 };
 
 }  // namespace
@@ -380,6 +501,8 @@ int RunPreviewEditorWindow(TSlideShow& show, const std::vector<TSlideShowObject*
   // The pages' frames are made by their class names.
   const bool registerFrames = !GetClass("TTextSlideShowObjectPropertyFrame");
   if (registerFrames) RegisterTextPropertyFrames();
+  const bool registerMediaFrames = !GetClass(kPicturePropertyFrame);
+  if (registerMediaFrames) RegisterMediaPropertyFrames();
   int result = 0;
   TSlideShowObject* last = object;
   {
@@ -390,6 +513,7 @@ int RunPreviewEditorWindow(TSlideShow& show, const std::vector<TSlideShowObject*
   }
   if (const Ref<IHasPreviewEditor> open = QueryAs<IHasPreviewEditor>(last)) open->ClosePreviewEditor();
   if (registerFrames) UnregisterTextPropertyFrames();
+  if (registerMediaFrames) UnregisterMediaPropertyFrames();
   SetClipboard(nullptr);
   return result == 0 ? 0 : 1;
 }

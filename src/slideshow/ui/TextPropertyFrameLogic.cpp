@@ -6,16 +6,19 @@
 
 #include "framework/GUIDListInt.h"
 #include "platform/Streams.h"
+#include "slideshow/BaseBitmapSlideShowObject.h"
 #include "slideshow/BaseBitmapSlideShowObjectPropertiesInt.h"
 #include "slideshow/BaseSimpleTextSlideShowObject.h"
 #include "slideshow/ComplexVectorTextEffect.h"
 #include "slideshow/PathTextEffectPlugin.h"
 #include "slideshow/PictureSlideShowObject.h"
+#include "slideshow/SoundSlideShowObject.h"
 #include "slideshow/SlideShowObjectInt.h"
 #include "slideshow/TextSlideShowObject.h"
 #include "slideshow/TextSlideShowObjectProperties.h"
 #include "slideshow/UndoListInt.h"
 #include "slideshow/VectorTextEffect.h"
+#include "slideshow/ui/MediaPropertyFrameLogic.h"
 
 namespace ost {
 
@@ -314,6 +317,8 @@ std::vector<TPropertyPageFrame> PropertyPageFramesOf(TSlideShowObject& obj) {
   std::vector<TPropertyPageFrame> pages;
   if (auto* picture = dynamic_cast<TPictureSlideShowObject*>(&obj)) {
     if (picture->TextPart()) pages = PropertyPageFramesOf(*picture->TextPart());
+    if (picture->PicturePart()) pages.push_back({kPicturePropertyFrame, picture->PicturePart()});
+    if (picture->SoundPart()) pages.push_back({kSoundPropertyFrame, picture->SoundPart()});
   } else if (auto* text = dynamic_cast<TTextSlideShowObject*>(&obj)) {
     const Ref<IGUIDList> guids = text->GetSupportedProperties();
     for (int i = 0; guids && i < guids->GetCount(); ++i) {
@@ -323,8 +328,20 @@ std::vector<TPropertyPageFrame> PropertyPageFramesOf(TSlideShowObject& obj) {
       });
       if (!name.empty() && !listed) pages.push_back({name, text});
     }
+    // The effect pair's effects, each on the page its class names.
+    if (const TComplexVectorTextEffect* pair = text->GetTextEffect()) {
+      int side = 0;
+      for (TVectorTextEffect* effect : {pair->GetInEffect(), pair->GetOutEffect()}) {
+        if (effect && !effect->GetFrameClass().empty()) pages.push_back({effect->GetFrameClass(), text, side});
+        ++side;
+      }
+    }
   } else if (dynamic_cast<TBaseSimpleTextSlideShowObject*>(&obj)) {
     pages.push_back({"TTextSlideShowObjectPropertyFrame", &obj});
+  } else if (dynamic_cast<TBaseBitmapSlideShowObject*>(&obj)) {
+    pages.push_back({kPicturePropertyFrame, &obj});
+  } else if (dynamic_cast<TSoundSlideShowObject*>(&obj)) {
+    pages.push_back({kSoundPropertyFrame, &obj});
   }
   return pages;
 }

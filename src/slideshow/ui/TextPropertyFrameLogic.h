@@ -174,9 +174,14 @@ bool LoadTextObjectEffectFile(TTextSlideShowObject& obj, const std::string& file
 struct TPropertyPageFrame {
   std::string FrameClassName;
   TSlideShowObject* Object = nullptr;
+  // For an effect's page: 0 the appearing, 1 the disappearing effect of the text object Object;
+  // -1 for the object's own pages.
+  int EffectSide = -1;
 };
-// The property pages of Obj in page order: a text object's text, motion and transparency pages, a
-// plain text object's text page, a picture object's those of its caption part; none for others.
+// The property pages of Obj in page order: a text object's text, motion and transparency pages and
+// the pages of its effect pair's effects, a plain text object's text page, a picture object's those
+// of its caption part followed by its picture part's and its sound part's page, a bitmap object's
+// picture page, a sound object's sound page; none for others.
 std::vector<TPropertyPageFrame> PropertyPageFramesOf(TSlideShowObject& obj);
 
 }  // namespace ost

@@ -1,6 +1,6 @@
-// The wait window on the offscreen screen: its frames advance from its own timer on the main thread
-// while the event loop turns (a GIF of three frames goes round), the caption widens it, and the
-// last hide closes it.
+// The wait window on the offscreen screen: its frames advance on the animation thread while the
+// caller keeps the main thread busy and only pumps the window's events (a GIF of three frames, and
+// frames given as pictures, go round), the caption widens it, and the last hide closes it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,7 +13,12 @@
 #include <QTest>
 #include <QThread>
 
+#include <memory>
 #include <set>
+#include <thread>
+#include <vector>
+
+#include "imaging/Bitmap32Imp.h"
 
 #include "editing/ImWorkingImp.h"
 #include "editing/ui/UiTestApp.h"
@@ -54,7 +59,26 @@ const unsigned char kThreeFrames[] = {
     0x3B,  // trailer
 };
 
-TEST_F(WorkingWindowTest, TheAnimationGoesRoundOnTheMainThread) {
+// The caller never returns to the event loop: it sleeps and now and then sets the text (which pumps
+// the window's events). Every colour of the animation shows in turn all the same.
+void ExpectAnimationGoesRound(TWorkProgress& progress, const std::set<QRgb>& colours) {
+  QFrame* window = nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (widget->objectName() == QStringLiteral("TImWorkingForm") && widget->isVisible()) window = static_cast<QFrame*>(widget);
+  ASSERT_TRUE(window);
+  auto* animator = window->findChild<QLabel*>(QStringLiteral("Animator"));
+  std::set<QRgb> seen;
+  for (int i = 0; i < 6000 && seen.size() < colours.size(); ++i) {
+    QThread::msleep(10);
+    progress.SetText("");
+    const QImage shown = animator->pixmap().toImage();
+    if (!shown.isNull()) seen.insert(shown.pixelColor(0, 0).rgb() & 0xFFFFFF);
+  }
+  EXPECT_EQ(seen, colours);
+  EXPECT_GE(progress.GetFramesAdvanced(), static_cast<std::int64_t>(colours.size()) - 1);
+}
+
+TEST_F(WorkingWindowTest, TheAnimationGoesRoundWhileTheCallerKeepsTheMainThreadBusy) {
   const std::string gif = home.Root() + "/drei.gif";
   {
     QFile file(QString::fromStdString(gif));
@@ -63,23 +87,37 @@ TEST_F(WorkingWindowTest, TheAnimationGoesRoundOnTheMainThread) {
   }
   Ref<TWorkProgress> progress = Make<TWorkProgress>();
   progress->ShowAt({}, 0, "", gif);
-  QFrame* window = Shown();
-  ASSERT_TRUE(window);
-  auto* animator = window->findChild<QLabel*>(QStringLiteral("Animator"));
-  auto colour = [animator] { return animator->pixmap().toImage().pixelColor(0, 0).rgb() & 0xFFFFFF; };
-  // The window's timer steps the frames while the loop turns: after n steps the window shows frame
-  // n mod 3 (red, green, blue), whenever it is looked at.
-  const QRgb frames[] = {0xFF0000u, 0x00FF00u, 0x0000FFu};
-  std::set<std::int64_t> looked;
-  for (int i = 0; i < 1200 && looked.size() < 4; ++i) {
-    QTest::qWait(20);
-    const std::int64_t steps = progress->GetFramesAdvanced();
-    EXPECT_EQ(colour(), frames[steps % 3]) << steps;
-    looked.insert(steps);
-  }
-  EXPECT_GE(looked.size(), 4u);
-  EXPECT_GE(*looked.rbegin(), 3) << "it went round";
+  ExpectAnimationGoesRound(*progress, {0xFF0000u, 0x00FF00u, 0x0000FFu});
   progress->Hide();
+  EXPECT_FALSE(Shown());
+}
+
+// Frames given as pictures (as the program's drawn animation comes) replace the text and go round.
+TEST_F(WorkingWindowTest, FramesGivenAsPicturesGoRound) {
+  std::vector<Ref<IBitmap32>> frames;
+  for (const TColor32 colour : {0xFFFF0000u, 0xFF00FF00u}) {
+    Ref<IBitmap32> frame = NewBitmap32();
+    frame->SetSize(4, 4);
+    frame->Clear(colour);
+    frames.push_back(frame);
+  }
+  std::unique_ptr<IWorkingWindow> window = CreateWorkingWindow();
+  EXPECT_FALSE(window->LoadFrames({})) << "no frames, no animation";
+  ASSERT_TRUE(window->LoadFrames(frames));
+  window->Show();
+  QFrame* shown = Shown();
+  ASSERT_TRUE(shown);
+  auto* animator = shown->findChild<QLabel*>(QStringLiteral("Animator"));
+  EXPECT_TRUE(animator->text().isEmpty());
+  auto colour = [animator] { return animator->pixmap().toImage().pixelColor(0, 0).rgb() & 0xFFFFFF; };
+  EXPECT_EQ(colour(), 0xFF0000u);
+  // A step taken on another thread shows once the window's events are handled.
+  std::thread([&window] { window->AdvanceFrame(); }).join();
+  window->ProcessEvents();
+  EXPECT_EQ(colour(), 0x00FF00u);
+  std::thread([&window] { window->AdvanceFrame(); }).join();
+  window->ProcessEvents();
+  EXPECT_EQ(colour(), 0xFF0000u) << "after the last the first";
 }
 
 TEST_F(WorkingWindowTest, NestedShowsOneWindowAndTheCaptionWidensIt) {
@@ -92,10 +130,9 @@ TEST_F(WorkingWindowTest, NestedShowsOneWindowAndTheCaptionWidensIt) {
   progress->Show("Die Seiten werden neu berechnet, bitte haben Sie etwas Geduld");
   EXPECT_EQ(Shown(), window);
   EXPECT_GT(window->width(), narrow);
-  // The frames advance from the window's timer while the loop turns: with no animation, ticks all the same.
+  // With no animation the thread steps all the same.
   for (int i = 0; i < 1200 && progress->GetFramesAdvanced() == 0; ++i) QTest::qWait(50);
   EXPECT_GT(progress->GetFramesAdvanced(), 0);
-  EXPECT_EQ(QThread::currentThread(), QApplication::instance()->thread());
   progress->Hide();
   EXPECT_TRUE(Shown());
   progress->Hide();

@@ -80,8 +80,8 @@ TDumpedPicture PictureOf(const std::string& dump) {
 class PreviewEditorWindowTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("xwd") || !OnPath("convert"))
-      GTEST_SKIP() << "Xvfb, xdotool, xwd or convert is not installed";
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("xwd") || !OnPath("convert") || !OnPath("xprop"))
+      GTEST_SKIP() << "Xvfb, xdotool, xwd, xprop or convert is not installed";
     display = std::make_unique<TVirtualDisplay>(kScreenWidth, kScreenHeight);
     if (display->Name().empty()) GTEST_SKIP() << "no Xvfb";
     const char* previous = std::getenv("DISPLAY");
@@ -193,6 +193,38 @@ class PreviewEditorWindowTest : public testing::Test {
     std::sscanf(p.Out.c_str(), "%*d,%*d: (%d,%d,%d", &c[0], &c[1], &c[2]);
     return c;
   }
+
+  // The window's place and size on the screen (X, Y, width, height); -1 each when unknown.
+  std::array<int, 4> Geometry(const std::string& window) {
+    std::array<int, 4> g{-1, -1, -1, -1};
+    const std::string shell = X("xdotool getwindowgeometry --shell " + window).Out;
+    const std::size_t at = shell.find("X=");
+    if (at != std::string::npos) std::sscanf(shell.c_str() + at, "X=%d\nY=%d\nWIDTH=%d\nHEIGHT=%d", &g[0], &g[1], &g[2], &g[3]);
+    return g;
+  }
+  // The leftmost pixel of Color (within a small tolerance) in the Geometry crop of a screenshot, in
+  // screen coordinates; {-1, -1} when there is none.
+  std::array<int, 2> FirstOfColor(const std::string& shot, int left, int top, int width, int height, const std::string& color) {
+    const std::string geometry = std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(left) + "+" +
+                                 std::to_string(top);
+    const test::TToolRun found = X("convert " + shot + " -crop " + geometry + " +repage -fuzz 4% -fill black +opaque \"" +
+                                   color + "\" -fill white -opaque \"" + color + "\" txt:- | grep -i \"#FFFFFF\" | sort -t, -n -k1 | head -1");
+    int x = -1, y = -1;
+    if (std::sscanf(found.Out.c_str(), "%d,%d:", &x, &y) != 2) return {-1, -1};
+    return {left + x, top + y};
+  }
+  // The first visible window whose title is exactly Name; "" when none shows within two minutes.
+  std::string WaitForWindow(const std::string& name) {
+    for (int i = 0; i < 600; ++i) {
+      const test::TToolRun found = X("xdotool search --onlyvisible --name \"^" + name + "$\" | head -1");
+      const std::string id = found.Out.substr(0, found.Out.find('\n'));
+      if (!id.empty()) return id;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return {};
+  }
+  // The window type the toolkit gave a window (the X property), "" when it has none.
+  std::string WindowType(const std::string& window) { return X("xprop -id " + window + " _NET_WM_WINDOW_TYPE").Out; }
 
   test::TTempHome home;
   std::unique_ptr<TVirtualDisplay> display;
@@ -447,6 +479,162 @@ TEST_F(PreviewEditorWindowTest, ASaveAfterEditsChangesOnlyTheEditedObject) {
   EXPECT_EQ(saved[changed[0]].ID, 1025);
   EXPECT_EQ(saved[changed[0]].Bytes.find("Exif"), std::string::npos) << "no metadata pulled in";
   EXPECT_LT(saved[changed[0]].Bytes.size(), original[changed[0]].Bytes.size() + 256);
+}
+
+// The tool bar under the view: the designer's commands as buttons with the menu's images. On the
+// pan-zoom path with one key, "Alle Marken auswählen" and the key-frame entries cannot run: their
+// gold shows only faded. The button of "Marke einfügen" (its green plus, the first green of the bar)
+// adds a key: those buttons light up, and the saved path has two keys.
+TEST_F(PreviewEditorWindowTest, TheToolBarShowsTheCommandsImagesAndItsButtonsRunThem) {
+  const std::string window = StartEditor();
+  ASSERT_FALSE(window.empty()) << test::ReadFileText(dir / "edit.err");
+  const std::array<int, 4> g = Geometry(window);
+  ASSERT_GT(g[3], 540 + 20) << "room for the bar under the 540-pixel view";
+  // The bar's strip: under the view, as wide as the view.
+  const int barTop = g[1] + 540, barHeight = 40;
+  const std::string bar = "960x" + std::to_string(barHeight) + "+" + std::to_string(g[0]) + "+" + std::to_string(barTop);
+  ASSERT_TRUE(WaitForScreen("bar.png", [&] { return CountColor("bar.png", bar, "#2F6FC0") > 20; }))
+      << "no images on the tool bar\n" << test::ReadFileText(dir / "edit.err");
+  Keys(window, "Tab");  // to the pan-zoom path
+  ASSERT_EQ(X("xwd -root -silent | convert xwd:- before.png").Status, 0);
+  EXPECT_EQ(CountColor("before.png", bar, "#E8B020"), 0) << "select-all and the frame entries disabled";
+
+  const std::array<int, 2> add = FirstOfColor("before.png", g[0], barTop, 960, barHeight, "#2E9A40");
+  ASSERT_GE(add[0], 0) << "no button with the green plus";
+  ASSERT_EQ(X("xdotool mousemove " + std::to_string(add[0]) + " " + std::to_string(add[1]) + " sleep 0.3 click 1 sleep 0.5")
+                .Status,
+            0);
+  EXPECT_TRUE(WaitForScreen("after.png", [&] { return CountColor("after.png", bar, "#E8B020") > 4; }))
+      << "the buttons did not follow the second key\n" << test::ReadFileText(dir / "edit.err");
+  EXPECT_FALSE(WindowShown("Fehler"));
+
+  Keys(window, "ctrl+s");
+  X("xdotool windowfocus --sync " + window + " sleep 0.2 key --window " + window + " Escape");
+  ASSERT_TRUE(EditorEnded()) << test::ReadFileText(dir / "edit.err");
+  const TDumpedPicture saved = PictureOf(Run(std::string(OST_QVSTOOL) + " dump liste.qvs").Out);
+  EXPECT_EQ(saved.PanZoom.substr(0, 2), "2 ") << saved.PanZoom;
+}
+
+// The property panel floats out of the window (a double click on its title): a tool window of its
+// own, the window keeping the view alone. On it the floating view controls: "Dockbar" pins the panel
+// (an ordinary window then, which docks nowhere) and releases it again; "Schließen" closes it, and the
+// editor goes on.
+TEST_F(PreviewEditorWindowTest, ThePropertyPanelFloatsWithTheFloatingViewControls) {
+  const std::string window = StartEditor();
+  ASSERT_FALSE(window.empty()) << test::ReadFileText(dir / "edit.err");
+  const std::array<int, 4> docked = Geometry(window);
+  ASSERT_GT(docked[2], 960 + 200) << "the panel beside the view";
+  // The panel's title lies at its top, right of the view.
+  ASSERT_EQ(X("xdotool mousemove --window " + window + " " + std::to_string(docked[2] - 100) +
+              " 8 sleep 0.3 click --repeat 2 --delay 100 1 sleep 0.5")
+                .Status,
+            0);
+  std::string panel = WaitForWindow("Eigenschaften");
+  ASSERT_FALSE(panel.empty()) << "the panel did not float\n" << test::ReadFileText(dir / "edit.err");
+  EXPECT_NE(WindowType(panel).find("_NET_WM_WINDOW_TYPE_UTILITY"), std::string::npos) << WindowType(panel);
+  std::array<int, 4> alone{};
+  for (int i = 0; i < 600; ++i) {
+    alone = Geometry(window);
+    if (alone[2] < 960 + 100) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  EXPECT_LT(alone[2], 960 + 100) << "the window keeps the view alone";
+
+  // The controls at the floating panel's top, under its title: "Dockbar" at the left, "Schließen" at
+  // the right.
+  auto clickOnPanel = [&](const std::string& id, bool right) {
+    const std::array<int, 4> p = Geometry(id);
+    const int x = right ? p[2] - 40 : 20;
+    return X("xdotool mousemove --window " + id + " " + std::to_string(x) + " 34 sleep 0.3 click 1 sleep 0.8").Status;
+  };
+  // Whether the floating panel becomes a tool window (Tool) or an ordinary one (!Tool).
+  auto panelBecomes = [&](bool tool) {
+    for (int i = 0; i < 600; ++i) {
+      panel = WaitForWindow("Eigenschaften");
+      if (!panel.empty() && (WindowType(panel).find("_NET_WM_WINDOW_TYPE_UTILITY") != std::string::npos) == tool)
+        return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+  };
+  ASSERT_EQ(clickOnPanel(panel, false), 0);
+  EXPECT_TRUE(panelBecomes(false)) << "pinned: " << WindowType(panel);
+  ASSERT_EQ(clickOnPanel(panel, false), 0);
+  EXPECT_TRUE(panelBecomes(true)) << "released: " << WindowType(panel);
+
+  ASSERT_EQ(clickOnPanel(panel, true), 0);
+  bool closed = false;
+  for (int i = 0; i < 600 && !closed; ++i) {
+    closed = !WindowShown("Eigenschaften");
+    if (!closed) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  EXPECT_TRUE(closed) << "Schließen closes the panel";
+  EXPECT_TRUE(EditorRunning()) << test::ReadFileText(dir / "edit.err");
+  EXPECT_FALSE(WindowShown("Fehler"));
+}
+
+// Text typed into the caption's page is one edit: one Ctrl+Z in the view takes all of it back. The
+// page then shows the restored text: a letter added there afterwards goes after the old text, which a
+// page still showing the typed text would overwrite.
+TEST_F(PreviewEditorWindowTest, AnUndoInTheViewTakesBackTheTypedTextAndThePageFollowsIt) {
+  ASSERT_EQ(Run(std::string(OST_QVSTOOL) + " create --caption \"Alter Text\" mit.qvs bild.png").Status, 0);
+  const std::string window = StartEditor("mit.qvs");
+  ASSERT_FALSE(window.empty()) << test::ReadFileText(dir / "edit.err");
+  const std::array<int, 4> g = Geometry(window);
+  ASSERT_GT(g[2], 960 + 200) << "the panel beside the view";
+  const int fieldX = g[2] - 140, fieldY = 120;
+  auto white = [](std::array<int, 3> c) { return c[0] > 240 && c[1] > 240 && c[2] > 240; };
+  ASSERT_TRUE(WaitForScreen("panel.png", [&] { return white(ScreenPixel("panel.png", g[0] + fieldX, g[1] + fieldY)); }))
+      << "no text page on the panel\n" << test::ReadFileText(dir / "edit.err");
+  const std::string field = "xdotool mousemove --window " + window + " " + std::to_string(fieldX) + " " +
+                            std::to_string(fieldY) + " sleep 0.3 click 1 sleep 0.5 key --window " + window;
+  ASSERT_EQ(X(field + " ctrl+a sleep 0.3 type --delay 50 \"Neuer Text\"").Status, 0);
+  // Into the view without an edit there: the right button gives it the focus, Escape closes the
+  // menu it opens; then the undo.
+  Menu(window, 480, 270, "key Escape");
+  Keys(window, "ctrl+z");
+  // The page shows the old text again: a letter typed at its end follows it.
+  ASSERT_EQ(X(field + " ctrl+End sleep 0.3 type --delay 50 \"!\"").Status, 0);
+  Keys(window, "ctrl+s");
+  test::TToolRun frames;
+  for (int i = 0; i < 120 && frames.Out.find("Alter Text!") == std::string::npos; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    frames = Run(std::string(OST_QVSTOOL) + " frames --texts mit.qvs 320x180 1000 bild_");
+  }
+  EXPECT_NE(frames.Out.find("Alter Text!"), std::string::npos) << frames.Out << test::ReadFileText(dir / "edit.err");
+  EXPECT_EQ(frames.Out.find("Neuer"), std::string::npos) << frames.Out;
+  EXPECT_TRUE(EditorRunning()) << test::ReadFileText(dir / "edit.err");
+}
+
+// A picture object's pages go on below its caption's: the caption's effect, the picture's and the
+// sound's pages, reached by scrolling the panel to its end. "Strecken" chosen for the picture's size
+// there and saved shows in the dump as fit mode 2.
+TEST_F(PreviewEditorWindowTest, ThePicturesPageBelowTheCaptionsChangesItsFitMode) {
+  ASSERT_EQ(Run(std::string(OST_QVSTOOL) + " create --caption \"Alter Text\" mit.qvs bild.png").Status, 0);
+  const std::string before = Run(std::string(OST_QVSTOOL) + " dump mit.qvs").Out;
+  ASSERT_NE(before.find(" fit 0 "), std::string::npos) << before;
+  const std::string window = StartEditor("mit.qvs");
+  ASSERT_FALSE(window.empty()) << test::ReadFileText(dir / "edit.err");
+  const std::array<int, 4> g = Geometry(window);
+  ASSERT_GT(g[2], 960 + 200) << "the panel beside the view";
+  // The wheel over the panel's right edge (no control there takes it) scrolls the pages to their end.
+  std::string wheel = "xdotool mousemove --window " + window + " " + std::to_string(g[2] - 8) + " 300 sleep 0.3";
+  for (int i = 0; i < 80; ++i) wheel += " click 5";
+  ASSERT_EQ(X(wheel + " sleep 1").Status, 0);
+  // The size list of the picture's page, its last entry "Strecken".
+  ASSERT_EQ(X("xdotool mousemove --window " + window + " " + std::to_string(g[2] - 114) +
+              " 165 sleep 0.3 click 1 sleep 0.8 key End sleep 0.3 key Return sleep 0.5")
+                .Status,
+            0);
+  Keys(window, "ctrl+s");
+  std::string dump;
+  for (int i = 0; i < 120 && dump.find(" fit 2 ") == std::string::npos; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    dump = Run(std::string(OST_QVSTOOL) + " dump mit.qvs").Out;
+  }
+  EXPECT_NE(dump.find(" fit 2 "), std::string::npos) << dump << test::ReadFileText(dir / "edit.err");
+  EXPECT_NE(dump.find("Alter Text"), std::string::npos) << "the caption stays";
+  EXPECT_TRUE(EditorRunning()) << test::ReadFileText(dir / "edit.err");
 }
 
 }  // namespace

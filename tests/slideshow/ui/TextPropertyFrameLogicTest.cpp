@@ -464,25 +464,37 @@ TEST_F(EffectFileLogicTest, AFileThatIsNoUsablePairFileLeavesTheObjectAndSaysSo)
 }
 
 // The pages an editor window shows for an object, in page order, each with the object its frame
-// edits (a picture object's caption part is met through the editor window under a display); an
-// object without text has none.
+// edits (a picture object's parts are met through the editor window under a display): a text
+// object's pages and those of its pair's effects (the default pair has an appearing effect only); an
+// object without any has none. (Pictures and sounds: MediaPropertyFrameLogicTest.)
 TEST_F(TextPropertyFrameLogicTest, PropertyPagesNameTheirFramesAndTheObjectEdited) {
   const std::vector<std::string> textPages = {"TTextSlideShowObjectPropertyFrame", "TTextMotionPropertyFrame",
                                               "TSlideShowObjectTransparencyPropertyFrame"};
   TOwned<TDummySlideShowObject> plain = MakeOwned<TDummySlideShowObject>();
+  TOwned<TTextSlideShowObject> animated = MakeOwned<TTextSlideShowObject>();
+  animated->CreateDefaultTextEffect();
+  ASSERT_TRUE(animated->GetTextEffect() && animated->GetTextEffect()->GetInEffect());
+  std::vector<std::string> animatedPages = textPages;
+  animatedPages.push_back(animated->GetTextEffect()->GetInEffect()->GetFrameClass());
   const struct {
     TSlideShowObject* Object;
     TSlideShowObject* Edited;
     std::vector<std::string> Frames;
-  } cases[] = {{text_, text_, textPages}, {plain.get(), nullptr, {}}};
+    std::vector<int> EffectSides;
+  } cases[] = {{text_, text_, textPages, {-1, -1, -1}},
+               {animated.get(), animated.get(), animatedPages, {-1, -1, -1, 0}},
+               {plain.get(), nullptr, {}, {}}};
   for (const auto& c : cases) {
     const std::vector<TPropertyPageFrame> pages = PropertyPageFramesOf(*c.Object);
     std::vector<std::string> frames;
+    std::vector<int> sides;
     for (const TPropertyPageFrame& page : pages) {
       frames.push_back(page.FrameClassName);
+      sides.push_back(page.EffectSide);
       EXPECT_EQ(page.Object, c.Edited) << c.Object->ClassName() << " " << page.FrameClassName;
     }
     EXPECT_EQ(frames, c.Frames) << c.Object->ClassName();
+    EXPECT_EQ(sides, c.EffectSides) << c.Object->ClassName();
   }
 }
 
