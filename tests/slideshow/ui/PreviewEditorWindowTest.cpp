@@ -410,11 +410,12 @@ TEST_F(PreviewEditorWindowTest, EveryEntryOfTheMenuLeavesTheToolRunning) {
   };
 
   // The menu's entries have their images: the green of "Marke einfügen" and "Drehung per Eingabe"
-  // shows beside the click (captured with the submenu open: the toolkit paints the menu by then).
+  // shows beside the click once the toolkit has painted the menu and its submenu, which a loaded
+  // machine can take a while to do.
   ASSERT_EQ(X("xdotool mousemove --window " + window + " 480 270 sleep 0.3 click 3 sleep 1 key t sleep 1").Status, 0);
-  ASSERT_EQ(X("xwd -root -silent | convert xwd:- menu.png").Status, 0);
+  EXPECT_TRUE(WaitForScreen("menu.png", [&] { return CountColor("menu.png", "500x400+480+270", "#2E9A40") > 4; }))
+      << "no icon in the menu";
   X("xdotool key Escape sleep 0.3 key Escape sleep 0.5");
-  EXPECT_GT(CountColor("menu.png", "500x400+480+270", "#2E9A40"), 4) << "no icon in the menu";
 
   for (const TEntry& entry : entries) {
     // The focused key moves with the commands; the click lands where the first key stays.
