@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "editing/BaseMultiPropEditorSrcListImp.h"
 #include "framework/TreeInt.h"
@@ -643,7 +642,6 @@ struct TBaseExtBitmapSlideShowObject::TPlayFrame {
   TDoublePoint Offset;
   bool Prescaled = false;       // drawn from a bitmap prescaled to the whole target
   bool PrescaledStyle = false;  // meant to be prescaled, but drawn through the frame geometry
-  bool OnBackground = false;    // stands on its background colour, as a prescaled picture does
   bool Blend = false;
   std::uint8_t Alpha = 255;
 };
@@ -671,24 +669,6 @@ TRect Widened(const TDoubleRect& r, TDoublePoint offset) {
                static_cast<std::int32_t>(std::floor(r.Top + offset.Y)) - 1,
                static_cast<std::int32_t>(std::ceil(r.Right + offset.X)) + 1,
                static_cast<std::int32_t>(std::ceil(r.Bottom + offset.Y)) + 1};
-}
-
-// The whole pixels a frame drawn to R (moved by Offset) covers.
-TRect Covered(const TDoubleRect& r, TDoublePoint offset) {
-  return TRect{static_cast<std::int32_t>(std::ceil(r.Left + offset.X)), static_cast<std::int32_t>(std::ceil(r.Top + offset.Y)),
-               static_cast<std::int32_t>(std::floor(r.Right + offset.X)),
-               static_cast<std::int32_t>(std::floor(r.Bottom + offset.Y))};
-}
-
-// The parts of Bounds outside Inside, as up to four strips (Bounds whole when Inside is empty).
-std::vector<TRect> UncoveredStrips(const TRect& bounds, const TRect& inside) {
-  const TRect in = IntersectRect(inside, bounds);
-  if (in.Right <= in.Left || in.Bottom <= in.Top) return {bounds};
-  std::vector<TRect> strips;
-  for (const TRect& r : {TRect{bounds.Left, bounds.Top, bounds.Right, in.Top}, TRect{bounds.Left, in.Bottom, bounds.Right, bounds.Bottom},
-                         TRect{bounds.Left, in.Top, in.Left, in.Bottom}, TRect{in.Right, in.Top, bounds.Right, in.Bottom}})
-    if (r.Right > r.Left && r.Bottom > r.Top) strips.push_back(r);
-  return strips;
 }
 
 }  // namespace
@@ -796,18 +776,6 @@ bool TBaseExtBitmapSlideShowObject::PlayInto(TBitmap32& target, TPlayFrame& f, b
     }
   }
   const bool affine = geometry.Angle != 0 || (QualityPreset() == 0 && (panMoves || motion.GetKeyCount() > 1));
-  if (f.OnBackground) {
-    // A picture of the show's own sequence stands on its background, as its prescaled form would:
-    // what a zoomed or moved frame leaves uncovered shows the background, not the picture that
-    // stayed visible before it (that one shows through only while a transition runs, above). The
-    // background fades in with the picture.
-    const TColor32 background = GetBackgroundColor();
-    const auto alpha = static_cast<TColor32>(((background >> 24) * f.Alpha + 127) / 255);
-    for (const TRect& strip : UncoveredStrips(bounds, affine ? TRect{} : Covered(geometry.DestD, f.Offset))) {
-      target.FillRectTS(strip, (background & 0x00FFFFFF) | (alpha << 24));
-      AddUpdateRect(strip);
-    }
-  }
   TRect update = Widened(geometry.DestD, f.Offset);
   const TRect drawn = DrawFrame(target, frameBitmap, geometry, f.Offset, affine);
   if (affine) update = drawn;
@@ -844,10 +812,6 @@ std::int32_t TBaseExtBitmapSlideShowObject::PlayFrame(TBitmap32& backBuffer, TBi
       f.Offset = GetAlignmentOffset(f.Geometry);
       f.Blend = GetBlendMode() == 1;
       f.PrescaledStyle = prescaledBitmap;
-      // Pictures of the show's sequence, not those laid over it (other tracks, watermarks) nor the
-      // parts of a collage. A picture with transparent parts shows its background through them, as
-      // its prescaled form does.
-      f.OnBackground = prescaledBitmap || (GetTrack() == 0 && !FindCollageAncestor(this));
     }
     f.Alpha = GetAlphaAt(t);
     takenOver = !PlayInto(backBuffer, f, true);
