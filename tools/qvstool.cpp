@@ -1,6 +1,7 @@
 // qvstool: makes and looks into slide-show documents.
 //
-//   qvstool create [--caption TEXT] [--music FILE]... [--watermark PIC] OUT PICTURE...
+//   qvstool create [--caption TEXT] [--music FILE]... [--watermark PIC] [--lookahead MS]
+//                  [--worker-lookahead MS] [--current-only] OUT PICTURE...
 //       Writes a picture list: one picture object ("Bild", a picture with its caption and sound
 //       parts) per picture, in the given order, each with the default settings. Each --music FILE adds a sound file to the list's
 //       background music, in the given order, with the default timing; it must open as sound and is
@@ -16,7 +17,11 @@
 //       since the package is made afterwards. OUT is written to a temporary file beside it and renamed
 //       only when complete. With --watermark the list carries one watermark showing PIC (stored and
 //       checked as a PICTURE) with the default settings (top right, the first ten seconds), and its
-//       watermarks are switched on.
+//       watermarks are switched on. --lookahead, --worker-lookahead and --current-only store the
+//       show's own player settings with it (the others keep their defaults, 10000 ms, 30000 ms and
+//       off): how far ahead of the show's time the player prepares pictures on its frame thread and
+//       through pictures that prepare themselves (0 to 86400000 ms), and whether its start prepares
+//       only what shows at once. `play` and `frames` play the list with them.
 //
 //   qvstool dump FILE
 //       Prints the document's top-level chunks and its object tree in a stable text form:
@@ -43,7 +48,9 @@
 //       one item line per file, each file marked as picture files are when it is not found. Then
 //         watermarks COUNT on FLAG
 //         watermark file F corner C start S duration D enabled E   one line per watermark
-//       with the same marking of files that are not found.
+//       with the same marking of files that are not found. A list that stores its own player
+//       settings ends with
+//         player lookahead MS currentonly 0|1 workerlookahead MS
 //       Stored names reach the listing with their control characters escaped ("\xNN").
 //       A document whose header disagrees with the file (no chunks, another size), whose chunks or
 //       object lists are cut short, or that holds bytes its chunks do not account for is damaged; so is
@@ -143,7 +150,8 @@ int Fail(const std::string& message) { return tools::FailLine("qvstool", message
 
 int Usage() {
   return Fail(
-      "usage: qvstool dump FILE | qvstool edit FILE [INDEX] | qvstool create [--caption TEXT] [--music FILE]... [--watermark PIC] OUT PICTURE... | qvstool sound "
+      "usage: qvstool dump FILE | qvstool edit FILE [INDEX] | qvstool create [--caption TEXT] [--music FILE]... [--watermark PIC] "
+      "[--lookahead MS] [--worker-lookahead MS] [--current-only] OUT PICTURE... | qvstool sound "
       "FILE... | qvstool frames [--texts] LIST WxH T1,T2,... OUTPREFIX | qvstool play [--size WxH | --fullscreen] [--fps] LIST");
 }
 
@@ -371,6 +379,9 @@ int Dump(const std::string& fileName) {
                      " start " + std::to_string(w.Start) + " duration " + std::to_string(w.Duration) + " enabled " +
                      (w.Enabled ? "1" : "0"));
   }
+  if (const TSlideShowPlayerProperties* player = show->PlayerProperties())
+    std::printf("player lookahead %d currentonly %d workerlookahead %d\n", player->LookAhead, player->CurrentOnly ? 1 : 0,
+                player->WorkerLookAhead);
   return std::fflush(stdout) == 0 ? 0 : Fail("cannot write the listing");
 }
 
@@ -434,8 +445,16 @@ std::string SoundProblem(const Ref<ISoundSystem>& system, const std::string& fil
   return {};
 }
 
+// The player settings create stores; nothing is stored when none is given.
+struct TCreatePlayerSettings {
+  bool Given = false;
+  std::int32_t LookAhead = 10000;
+  bool CurrentOnly = false;
+  std::int32_t WorkerLookAhead = 30000;
+};
+
 int Create(const std::string& out, const std::vector<std::string>& pictures, const std::string* caption,
-           const std::vector<std::string>& music, const std::string* watermark) {
+           const std::vector<std::string>& music, const std::string* watermark, const TCreatePlayerSettings& player) {
   // The picture formats the program knows, videos among them, before the pictures are checked.
   const TProgramModulesScope modules(TProgramModules::Documents);
   for (const std::string& picture : pictures)
@@ -470,6 +489,12 @@ int Create(const std::string& out, const std::vector<std::string>& pictures, con
   if (watermark) {
     show->WatermarkProperties()->Add(watermark->rfind('|', 0) == 0 ? *watermark : StoredPictureName(*watermark, out));
     show->WatermarkProperties()->WatermarksOn = true;
+  }
+  if (player.Given) {
+    TSlideShowPlayerProperties* stored = show->PlayerProperties(true);
+    stored->LookAhead = player.LookAhead;
+    stored->CurrentOnly = player.CurrentOnly;
+    stored->WorkerLookAhead = player.WorkerLookAhead;
   }
   if (!show->SaveToFile(out)) return Fail(out + ": cannot be written");
   return 0;
@@ -511,6 +536,9 @@ int Sound(const std::vector<std::string>& files) {
 }
 
 // A whole number in [Low, High]; False for anything else.
+// The longest look-ahead create stores: a day.
+constexpr std::int32_t kLongestLookAhead = 24 * 3600 * 1000;
+
 bool ParseNumber(const std::string& text, std::int32_t low, std::int32_t high, std::int32_t& value) {
   if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return false;
@@ -699,14 +727,31 @@ int main(int argc, char** argv) {
     }
   }
   if (args.size() >= 3 && args[0] == "create") {
-    // The options come before OUT, in any order; --caption and --watermark once, --music as often as
-    // wanted.
+    // The options come before OUT, in any order; --music as often as wanted, the others once.
     const std::string* caption = nullptr;
     const std::string* watermark = nullptr;
     std::vector<std::string> music;
+    TCreatePlayerSettings player;
+    bool lookAhead = false, workerLookAhead = false;
     std::size_t first = 1;
-    while (first + 1 < args.size() &&
-           (args[first] == "--caption" || args[first] == "--music" || args[first] == "--watermark")) {
+    while (first + 1 < args.size() && args[first].rfind("--", 0) == 0) {
+      if (args[first] == "--current-only") {
+        if (player.CurrentOnly) return Usage();
+        player.Given = player.CurrentOnly = true;
+        ++first;
+        continue;
+      }
+      if (args[first] == "--lookahead" || args[first] == "--worker-lookahead") {
+        bool& seen = args[first] == "--lookahead" ? lookAhead : workerLookAhead;
+        std::int32_t& value = args[first] == "--lookahead" ? player.LookAhead : player.WorkerLookAhead;
+        if (seen) return Usage();
+        if (!ParseNumber(args[first + 1], 0, kLongestLookAhead, value))
+          return Fail(args[first + 1] + ": not a time of 0 to " + std::to_string(kLongestLookAhead) + " ms");
+        seen = player.Given = true;
+        first += 2;
+        continue;
+      }
+      if (args[first] != "--caption" && args[first] != "--music" && args[first] != "--watermark") return Usage();
       if (args[first] == "--music") {
         music.push_back(args[first + 1]);
       } else {
@@ -719,7 +764,7 @@ int main(int argc, char** argv) {
     if (first + 1 >= args.size()) return Usage();
     try {
       return Create(args[first], {args.begin() + static_cast<std::ptrdiff_t>(first) + 1, args.end()}, caption, music,
-                    watermark);
+                    watermark, player);
     } catch (const std::exception& e) {
       return Fail(args[first] + ": " + e.what());
     }

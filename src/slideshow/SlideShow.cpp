@@ -209,6 +209,16 @@ void TSlideShow::AddUpdateRecord(TObject* changedBy, TSlideShowObject* obj, cons
   updates_.Add(changedBy, obj, path, kind, flag, obj ? obj->GetChangeTag() : 0);
 }
 
+TSlideShowPlayerProperties* TSlideShow::PlayerProperties(bool create) {
+  for (int i = 0; i < propertyList_->GetCount(); ++i)
+    if (auto* found = dynamic_cast<TSlideShowPlayerProperties*>(propertyList_->GetProperties(i))) return found;
+  if (!create) return nullptr;
+  TOwned<TSlideShowPlayerProperties> set = MakeOwned<TSlideShowPlayerProperties>();
+  TSlideShowPlayerProperties* added = set.get();
+  propertyList_->Add(StaticClass(), set.detach(), true, kShowPropertiesCategory);
+  return added;
+}
+
 Ref<ISlideShowProperties> TSlideShow::GetSlideShowProperties() {
   return Ref<ISlideShowProperties>(static_cast<ISlideShowProperties*>(showProperties_));
 }

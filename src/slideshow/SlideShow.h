@@ -33,6 +33,7 @@
 #include "slideshow/MusicProperties.h"
 #include "slideshow/SlideShowInfoProperties.h"
 #include "slideshow/SlideShowObjectListImp.h"
+#include "slideshow/SlideShowPlayerProperties.h"
 #include "slideshow/SlideShowProperties.h"
 #include "slideshow/Watermark.h"
 #include "slideshow/UndoList.h"
@@ -259,6 +260,10 @@ class TSlideShow
   TMusicProperties* MusicProperties() const { return musicProperties_; }
   TSlideShowInfoProperties* InfoProperties() const { return infoProperties_; }
   TWatermarkProperties* WatermarkProperties() const { return watermarkProperties_; }
+  // The show's own player settings (look-ahead), kept in the property list and stored with the
+  // document once it has them: nullptr when it has none, unless Create adds a set of defaults. A
+  // stored set of this class is taken in when the document loads.
+  TSlideShowPlayerProperties* PlayerProperties(bool create = false);
   // The class name a property set is stored under.
   static std::string StoredClassName(TProperties* properties);
 

@@ -129,6 +129,15 @@ void TSlideShow::ReadPropertySet(TZirpStream& stream, std::int32_t contentSize) 
   TProperties* found = nullptr;
   for (int i = 0; i < propertyList_->GetCount() && !found; ++i)
     if (SameText(StoredClassName(propertyList_->GetProperties(i)), className)) found = propertyList_->GetProperties(i);
+  // The player's settings are the document's own once it stores them; a set that does not read is
+  // kept as it stands, like a set of an unknown class.
+  if (!found && SameText(className, TSlideShowPlayerProperties::StaticClass()->ClassName())) {
+    TOwned<TSlideShowPlayerProperties> read = MakeOwned<TSlideShowPlayerProperties>();
+    if (read->LoadFromZirpStream(z)) {
+      PlayerProperties(true)->Assign(read.get());
+      return;
+    }
+  }
   if (!found) {
     content->SetPosition(0);
     UnknownPropertySets.AddStream(std::move(content), kShowPropertySetChunkID);

@@ -283,6 +283,66 @@ TEST_F(QvsToolPlayTest, FramesOfAMovingPictureKeepReachingTheWindow) {
   EXPECT_EQ(out.find(" shown 0 "), std::string::npos) << out;
 }
 
+// The player settings stored with a list decide how far ahead the player reads its pictures. A red
+// picture shows for eight seconds; once it is on screen the file of the picture after it is replaced
+// by a blue one. With the default look-ahead (ten and thirty seconds) the player read the next
+// picture before the show started, so the old green one follows; a list made with a look-ahead of
+// one second reads it only shortly before its time, and the new blue one follows.
+TEST_F(QvsToolPlayTest, TheListsOwnLookAheadDecidesWhenTheNextPictureIsRead) {
+  if (!ToolsThere()) GTEST_SKIP() << "Xvfb, xdotool or xwd is missing";
+  TVirtualDisplay display(640, 480);
+  ASSERT_FALSE(display.Name().empty());
+  struct TCase {
+    const char* options;
+    bool blue;  // whether the replaced picture shows
+  };
+  for (const TCase& c : {TCase{"", false}, TCase{"--lookahead 1000 --worker-lookahead 1000 ", true}}) {
+    SCOPED_TRACE(c.options);
+    WritePicture("rot.png", 0xFFE01010);
+    WritePicture("danach.png", 0xFF10E010);
+    ASSERT_EQ(Run(std::string("create ") + c.options + "vorlauf.qvs rot.png danach.png").Status, 0);
+    // Eight seconds for the first picture.
+    {
+      TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+      ASSERT_EQ(show->LoadFromFile((dir / "vorlauf.qvs").string()), kShowReadDocument);
+      auto* first = dynamic_cast<TPictureSlideShowObject*>(show->Items()->Item(0));
+      ASSERT_NE(first, nullptr);
+      first->SetDuration(8000);
+      ASSERT_TRUE(show->SaveToFile((dir / "vorlauf.qvs").string()));
+    }
+    for (const char* name : {"play.status", "play.pid"}) fs::remove(dir / name);
+    TPlayRun play(dir, display.Name());
+    play.Start("--size 160x90 vorlauf.qvs");
+    ASSERT_FALSE(play.WaitForWindow("vorlauf.qvs").empty()) << play.Err();
+    const auto centre = [&play] {
+      int width = 0, height = 0;
+      const std::vector<std::uint32_t> pixels = play.Capture(width, height);
+      return pixels.empty() ? 0u : pixels[static_cast<std::size_t>(height / 2) * width + width / 2] & 0xFFFFFF;
+    };
+    std::uint32_t seen = 0;
+    for (const auto until = Clock::now() + std::chrono::seconds(60); Clock::now() < until && !play.Ended();) {
+      seen = centre();
+      if (ShadeOf(seen) == TShade::Red) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_EQ(ShadeOf(seen), TShade::Red) << play.Err();
+    // The new file is written beside and renamed, so the player never meets half a picture.
+    WritePicture("neu.png", 0xFF1010E0);
+    fs::rename(dir / "neu.png", dir / "danach.png");
+    // The next picture once it stands (frames of a blend in between are passed over).
+    const auto blue = [](std::uint32_t rgb) { return (rgb & 0xFF) > 160 && ((rgb >> 8) & 0xFF) < 80 && (rgb >> 16) < 80; };
+    for (const auto until = Clock::now() + std::chrono::seconds(60); Clock::now() < until && !play.Ended();) {
+      seen = centre();
+      if (ShadeOf(seen) == TShade::Green || blue(seen)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(blue(seen), c.blue) << std::hex << seen;
+    EXPECT_EQ(ShadeOf(seen) == TShade::Green, !c.blue) << std::hex << seen;
+    play.Key("Escape");
+    EXPECT_EQ(play.WaitForEnd(60), 0) << play.Err();
+  }
+}
+
 TEST_F(QvsToolPlayTest, RefusesBadOptionsWithOneLine) {
   WritePicture("rot.png", 0xFFE01010);
   ASSERT_EQ(Run("create liste.qvs rot.png").Status, 0);

@@ -392,6 +392,54 @@ TEST_F(QvsToolTest, CreateAddsAWatermarkThatDumpLists) {
   }
 }
 
+// The show's own player settings given to create are stored with the list as a property set of
+// their own, read back by the document and listed by dump; a list made without them stores none.
+// Saved again, such a list keeps every byte.
+TEST_F(QvsToolTest, CreateStoresThePlayersSettingsThatDumpLists) {
+  struct TCase {
+    const char* options;
+    const char* line;  // dump's last line, "" when the list stores no player settings
+  };
+  for (const TCase& c : {TCase{"", ""},
+                         TCase{"--lookahead 1500", "player lookahead 1500 currentonly 0 workerlookahead 30000\n"},
+                         TCase{"--current-only --worker-lookahead 0 --lookahead 86400000",
+                               "player lookahead 86400000 currentonly 1 workerlookahead 0\n"}}) {
+    SCOPED_TRACE(c.options);
+    const std::string out = (dir / "liste.qvs").string();
+    const TToolRun run = RunTool(dir, std::string(OST_QVSTOOL) + " create " + c.options + " liste.qvs '|Strand.jpg'");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const TToolRun dump = Dump(out);
+    ASSERT_EQ(dump.Status, 0) << dump.Err;
+    const std::size_t at = dump.Out.find("watermarks 0 on 0\n");
+    ASSERT_NE(at, std::string::npos) << dump.Out;
+    EXPECT_EQ(dump.Out.substr(at), std::string("watermarks 0 on 0\n") + c.line);
+    EXPECT_EQ(dump.Out.find("TSlideShowPlayerProperties") != std::string::npos, *c.line != 0) << dump.Out;
+
+    TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+    ASSERT_EQ(show->LoadFromFile(out), kShowReadDocument);
+    EXPECT_EQ(show->PlayerProperties() != nullptr, *c.line != 0);
+    const std::string again = (dir / "wieder.qvs").string();
+    const TDocumentWriterInfo saved = DocumentWriterInfo();
+    DocumentWriterInfo() = {"3.6.07", "Plenwick", "Ostrevan"};
+    const bool written = show->SaveToFile(again);
+    DocumentWriterInfo() = saved;
+    ASSERT_TRUE(written);
+    EXPECT_EQ(ReadFileText(again), ReadFileText(out));
+  }
+
+  // A time out of range or no number, an option given twice or without its value: refused.
+  fs::remove(dir / "liste.qvs");
+  for (const char* args : {"--lookahead -1 l.qvs '|Strand.jpg'", "--lookahead 86400001 l.qvs '|Strand.jpg'",
+                           "--worker-lookahead zehn l.qvs '|Strand.jpg'", "--lookahead 5 --lookahead 6 l.qvs '|Strand.jpg'",
+                           "--current-only --current-only l.qvs '|Strand.jpg'", "--bunt l.qvs '|Strand.jpg'",
+                           "--lookahead l.qvs"}) {
+    const TToolRun refused = RunTool(dir, std::string(OST_QVSTOOL) + " create " + args);
+    EXPECT_EQ(refused.Status, 1) << args;
+    EXPECT_EQ(std::count(refused.Err.begin(), refused.Err.end(), '\n'), 1) << args << ": " << refused.Err;
+    EXPECT_FALSE(fs::exists(dir / "l.qvs")) << args;
+  }
+}
+
 // A list packed together with its pictures names them as package entries, which need not exist yet.
 TEST_F(QvsToolTest, CreateStoresPackageEntriesAsTheyStand) {
   const TToolRun run = RunTool(dir, std::string(OST_QVSTOOL) + " create liste.qvs '|Strand.jpg' '|Berg im Schnee.png'");
