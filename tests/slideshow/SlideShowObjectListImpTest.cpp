@@ -3,14 +3,14 @@
 #include <fstream>
 #include <iterator>
 
-#include "../framework/ServicesFixture.h"
+#include "DocumentSetFixture.h"
 #include "SlideShowTestTools.h"
 #include "slideshow/PathImp.h"
 
 namespace ost {
 namespace {
 
-class SlideShowObjectListImpTest : public test::TServicesTest {};
+class SlideShowObjectListImpTest : public test::TDocumentSetTest {};
 
 using test::Bytes;
 using test::Hex;
