@@ -3,14 +3,14 @@
 #include <fstream>
 #include <iterator>
 
-#include "DocumentSetFixture.h"
+#include "../framework/ServicesFixture.h"
 #include "SlideShowTestTools.h"
 #include "slideshow/PathImp.h"
 
 namespace ost {
 namespace {
 
-class SlideShowObjectListImpTest : public test::TDocumentSetTest {};
+class SlideShowObjectListImpTest : public test::TServicesTest {};
 
 using test::Bytes;
 using test::Hex;

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "DocumentBytes.h"
-#include "DocumentSetFixture.h"
+#include "framework/ServicesFixture.h"
 #include "platform/Streams.h"
 #include "slideshow/FMODEx.h"
 #include "slideshow/MusicProperties.h"
@@ -106,10 +106,10 @@ TDocBytes OldSoundRecord(std::int32_t ownDuration, const TDocBytes& soundFields)
   return ChunkOf(1025, b);
 }
 
-class SoundSlideShowObjectTest : public test::TDocumentSetTest {
+class SoundSlideShowObjectTest : public test::TServicesTest {
  protected:
   void SetUp() override {
-    TDocumentSetTest::SetUp();
+    TServicesTest::SetUp();
     dir_ = home_.Temp() + "/sound";
     fs::create_directories(dir_);
   }
