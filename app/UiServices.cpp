@@ -16,6 +16,7 @@
 #include "editing/ImageListInt.h"
 #include "framework/BalloonInt.h"
 #include "framework/InterfaceFactoryInt.h"
+#include "framework/ServiceLookup.h"
 #include "platform/ui/BalloonWindow.h"
 #include "platform/ui/ProgramWindows.h"
 #include "platform/ui/URL.h"
@@ -196,7 +197,7 @@ void RegisterUiBalloons() {
   if (!factory) return;
   factory->RegisterSingleton(IBalloonBackend::IID, Make<TUiBalloonBackend>(), HInstance());
   // The warning picture of the program's notices: the toolkit's own, in the program's image list.
-  const Ref<IBaseImageList> images = factory->TryGet<IBaseImageList>();
+  const Ref<IBaseImageList> images = FindService<IBaseImageList>();
   Ref<IBitmap32> picture;
   if (!images || !factory->TryGetInterface(IBitmap32::IID, picture.put(), HInstance())) return;
   const TWindowPicture warning = StandardWarningPicture(32);

@@ -6,6 +6,7 @@
 #include "framework/BalloonInt.h"
 #include "framework/InterfaceFactoryInt.h"
 #include "framework/NotifyHintInt.h"
+#include "framework/ServiceLookup.h"
 #include "platform/SysUtils.h"
 
 namespace ost {
@@ -19,7 +20,7 @@ void ShowTrayNotice(ITrayView& view, const std::string& title, const std::string
     hint->SetTitle(title);
     hint->SetText(text);
     hint->SetDisplayTime(kTrayNoticeDisplayTime);
-    if (const Ref<IBaseImageList> images = GetInterfaceFactory()->TryGet<IBaseImageList>();
+    if (const Ref<IBaseImageList> images = FindService<IBaseImageList>();
         images && images->IndexOf(kWarningImageName) >= 0) {
       hint->SetImageList(images.As<IInterface>());
       hint->SetImageName(kWarningImageName);

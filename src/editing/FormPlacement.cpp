@@ -2,6 +2,7 @@
 
 #include "framework/ApplicationInfoInt.h"
 #include "framework/InterfaceFactoryInt.h"
+#include "framework/ServiceLookup.h"
 #include "platform/Registry.h"
 
 namespace ost {
@@ -13,8 +14,7 @@ constexpr std::int32_t kMaxSide = 100000;
 }  // namespace
 
 std::string GetFormStorageKey() {
-  if (!InterfaceFactoryAssigned()) return {};
-  const Ref<IApplicationInfo> info = GetInterfaceFactory()->TryGet<IApplicationInfo>();
+  const Ref<IApplicationInfo> info = FindService<IApplicationInfo>();
   return info ? info->GetRegistryKey() + "FormStorage" : std::string();
 }
 

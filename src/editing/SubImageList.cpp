@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "framework/InterfaceFactoryInt.h"
+#include "framework/ServiceLookup.h"
 #include "imaging/Bitmap32Imp.h"
 #include "imaging/Bitmap32Tools.h"
 #include "platform/StringUtils.h"
@@ -11,9 +12,7 @@
 namespace ost {
 
 TSubImageList::TSubImageList() {
-  if (Ref<IInterfaceFactory> factory = GetInterfaceFactory())
-    if (Ref<IInterface> service = factory->FindInstance(IBaseImageList::IID, HInstance()))
-      provider_ = service.As<IImageList>();
+  if (const Ref<IBaseImageList> service = FindService<IBaseImageList>()) provider_ = service.As<IImageList>();
 }
 
 void TSubImageList::Changed() {

@@ -4,6 +4,7 @@
 
 #include "editing/ImageListInt.h"
 #include "framework/InterfaceFactoryInt.h"
+#include "framework/ServiceLookup.h"
 #include "imaging/Bitmap32Tools.h"
 #include "imaging/FontInt.h"
 #include "imaging/bitmap/Blend.h"
@@ -12,7 +13,7 @@
 namespace ost {
 
 Ref<IBitmap32> GetGripImage(const std::string& name) {
-  const Ref<IBaseImageList> images = GetInterfaceFactory()->TryGet<IBaseImageList>();
+  const Ref<IBaseImageList> images = FindService<IBaseImageList>();
   if (!images || name.empty()) return nullptr;
   Ref<IInterface> image;
   images->GetImageByName(name, image);

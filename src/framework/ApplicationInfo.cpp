@@ -1,12 +1,13 @@
 #include "framework/ApplicationInfoInt.h"
 
+#include "framework/ServiceLookup.h"
+
 namespace ost {
 
 Ref<IApplicationInfo> GetApplicationInfo() { return GetService<IApplicationInfo>(); }
 
 Ref<IApplicationInfo> FindApplicationInfo() {
-  if (!InterfaceFactoryAssigned()) return nullptr;
-  return GetInterfaceFactory()->TryGet<IApplicationInfo>();
+  return FindService<IApplicationInfo>();
 }
 
 }  // namespace ost

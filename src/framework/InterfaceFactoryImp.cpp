@@ -1,5 +1,10 @@
 #include "framework/InterfaceFactoryImp.h"
 
+#include <cstdio>
+#include <mutex>
+#include <set>
+
+#include "framework/ServiceLookup.h"
 #include "platform/Registry.h"
 #include "platform/SysUtils.h"
 
@@ -76,6 +81,18 @@ void RaiseServiceNotRegistered(const TGUID& iid, const std::string& typeName) {
   if (ReadInterfaceInfo(iid, info) && !info.Name.empty())
     throw Exception(Format(SInterfaceNotCreated, {info.Name}));
   throw Exception(Format(SInterfaceNotCreated, {typeName.empty() ? iid.ToString() : typeName + " " + iid.ToString()}));
+}
+
+void ReportMissingService(const TGUID& iid, const std::string& typeName) {
+  static std::mutex mutex;
+  static std::set<std::string> reported;
+  const std::string key = iid.ToString();
+  {
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (!reported.insert(key).second) return;
+  }
+  const std::string name = typeName.empty() ? key : typeName + " " + key;
+  std::fprintf(stderr, "%s\n", Format(SInterfaceNotCreated, {name}).c_str());
 }
 
 // ---- TIntFacList ----

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "framework/ServiceLookup.h"
 #include "imaging/Bitmap32Text.h"
 #include "imaging/Bitmap32Tools.h"
 #include "imaging/bitmap/MultiThreadedRasterizer.h"
@@ -276,11 +277,13 @@ TBitmap32* GetTBitmap32(const Ref<IBitmap32>& bitmap) {
 }
 
 Ref<IBitmap32> NewBitmap32() {
-  if (Ref<IInterfaceFactory> factory = GetInterfaceFactory()) {
+  // Every new bitmap is asked of the factory; without one (a unit test of the layers below) or when the
+  // start-up registered no creator (reported once) it is made directly.
+  if (InterfaceFactoryAssigned()) {
     try {
-      if (Ref<IBitmap32> bitmap = factory->TryGet<IBitmap32>(HInstance())) return bitmap;
+      if (Ref<IBitmap32> bitmap = FindService<IBitmap32>()) return bitmap;
     } catch (const Exception&) {
-      // Nothing registered for IBitmap32 (tests, tools): make one directly.
+      // The registered creator failed: make one directly.
     }
   }
   return Make<TBitmap32Imp>(true);

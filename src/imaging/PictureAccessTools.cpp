@@ -6,6 +6,7 @@
 
 #include "framework/FileTools.h"
 #include "framework/InterfaceFactoryInt.h"
+#include "framework/ServiceLookup.h"
 #include "imaging/Bitmap32CacheImp.h"
 #include "imaging/Bitmap32Imp.h"
 #include "persistence/FileAccessTools.h"
@@ -84,7 +85,7 @@ Ref<IInterface> FileAccessOrNull() {
 
 Ref<IBitmap32Cache> BitmapCacheOrNull() {
   try {
-    if (Ref<IInterfaceFactory> factory = GetInterfaceFactory()) return factory->TryGet<IBitmap32Cache>(HInstance());
+    return FindService<IBitmap32Cache>();
   } catch (const std::exception&) {
   }
   return nullptr;

@@ -12,6 +12,7 @@
 #include "framework/FileTools.h"
 #include "framework/InterfaceFactoryInt.h"
 #include "framework/OwnerTools.h"
+#include "framework/ServiceLookup.h"
 #include "framework/SimpleTranslation.h"
 #include "framework/StringListImp.h"
 #include "framework/TreeTools.h"
@@ -379,7 +380,7 @@ Ref<IBitmap32> TPageElementCustomImage::LoadCachedPicture(const std::string& fil
     }
   }
   const Ref<IBitmap32Cache> cache =
-      output || !InterfaceFactoryAssigned() ? nullptr : GetInterfaceFactory()->TryGet<IBitmap32Cache>();
+      output || !InterfaceFactoryAssigned() ? nullptr : FindService<IBitmap32Cache>();
   Ref<IBitmap32> bitmap;
   bool cached = false;
   if (cache) {
@@ -767,7 +768,7 @@ void TPageElementCustomImage::ReleaseCache() {
   ClearLayerCache();
   if (cacheName_.empty()) return;
   if (InterfaceFactoryAssigned())
-    if (const Ref<IBitmap32Cache> cache = GetInterfaceFactory()->TryGet<IBitmap32Cache>()) cache->Invalidate(cacheName_);
+    if (const Ref<IBitmap32Cache> cache = FindService<IBitmap32Cache>()) cache->Invalidate(cacheName_);
   cacheName_.clear();
 }
 

@@ -7,6 +7,7 @@
 #include "editing/BaseMultiPropEditorSrcListImp.h"
 #include "framework/InterfaceFactoryInt.h"
 #include "framework/Plugins.h"
+#include "framework/ServiceLookup.h"
 #include "framework/TaskDescriptorPlugin.h"
 #include "framework/VariableInt.h"
 #include "imaging/Bitmap32Imp.h"
@@ -347,7 +348,7 @@ namespace {
 // Kind 2 of the text-entry task: the first registered task plug-in of its own that serves the task
 // describes it.
 bool GetTextEntryTaskInfo(TPropertyInfoRecord& info) {
-  if (!InterfaceFactoryAssigned() || !GetInterfaceFactory()->TryGet<IObjectPlugins>(HInstance())) return false;
+  if (!InterfaceFactoryAssigned() || !FindService<IObjectPlugins>()) return false;
   TOwned<TPlugins> plugins(CollectObjectPlugins(TTaskDescriptorPlugin::StaticClass()));
   for (int i = 0; plugins && i < plugins->GetCount(); ++i) {
     auto* plugin = dynamic_cast<TTaskDescriptorPlugin*>(plugins->GetItem(i)->GetInstance());

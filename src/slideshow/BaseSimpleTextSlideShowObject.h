@@ -22,6 +22,7 @@
 #include "imaging/VectorTextExt.h"
 #include "persistence/PropertyInt.h"
 #include "slideshow/CollectionSlideShowObject.h"
+#include "slideshow/PlayerFrameInt.h"
 #include "slideshow/TextSlideShowObjectInt.h"
 #include "slideshow/VisibleSlideShowObject.h"
 
@@ -50,7 +51,7 @@ TGlyphSourceFactory GetTextGlyphSourceFactory();
 class TBaseSimpleTextSlideShowObject
     : public Implements<TPreviewEditorSlideShowObject, ITextFlags, ITextStyleFlags, ITextFormat,
                         ISlideShowTextAlignment, IDefaultText, ITextObject, IWideText, IStringText, IEditableText,
-                        ITextPositionRect, IPropertyInfo> {
+                        ITextPositionRect, IPropertyInfo, IPlayerFrame> {
   OST_CLASS(TBaseSimpleTextSlideShowObject, TPreviewEditorSlideShowObject)
 
  public:
@@ -148,11 +149,11 @@ class TBaseSimpleTextSlideShowObject
   bool PaintTo(const Ref<IBitmap32>& target) override { return PaintToBitmap(target, false); }
   // Draws the text once into Target, merging or blending; always True.
   virtual bool PaintToBitmap(const Ref<IBitmap32>& target, bool merge);
-  // Draws the text into the back buffer at the player's time (and once more into the front buffer on
-  // the final call of an object that stays visible); the milliseconds until the object ends, -1 when
-  // it needs every frame.
-  virtual std::int32_t PlayFrame(TBitmap32& backBuffer, TBitmap32* frontBuffer, std::int32_t playerTime,
-                                 bool finalCall);
+  // IPlayerFrame: draws the text into the back buffer at the player's time (and once more into the
+  // front buffer on the final call of an object that stays visible); the milliseconds until the object
+  // ends, -1 when it needs every frame.
+  std::int32_t PlayFrame(TBitmap32& backBuffer, TBitmap32* frontBuffer, std::int32_t playerTime,
+                         bool finalCall) override;
   void Reset() override;
   void Unprepare() override;
   void InvalidateLayout() override;

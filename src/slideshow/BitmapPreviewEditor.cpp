@@ -10,15 +10,8 @@
 #include "slideshow/PicSlideShowObject.h"
 #include "slideshow/SlideShowInt.h"
 #include "slideshow/SlideShowPropertiesInt.h"
-#include "slideshow/UndoListInt.h"
 
 namespace ost {
-
-bool AddDesignerUndoStep(TSlideShowObject* object) {
-  if (!object) return false;
-  const Ref<ISlideShowUndo> undo = QueryAs<ISlideShowUndo>(object);
-  return undo && undo->AddStep(object, kLayoutDesignerUndoCaption, 0, kUndoModify);
-}
 
 namespace {
 
@@ -77,11 +70,6 @@ bool TBaseBitmapPreviewEditor::SyncObjectDuration() { return SyncDurationToPath(
 
 void TBaseBitmapPreviewEditor::HandleSinglePoint() {
   if (Object && Object->PositionTrack().GetKeyCount() == 1) Object->ResetPosition();
-}
-
-void TBaseBitmapPreviewEditor::BeginEdit(TVisualDesignView& view) {
-  AddDesignerUndoStep(Object);
-  TMoveRectVisualDesignHelper::BeginEdit(view);
 }
 
 // ---- TBaseExtBitmapPreviewEditor
@@ -165,10 +153,5 @@ void TBaseExtBitmapPreviewEditor::GetContentSize(std::int32_t& width, std::int32
 }
 
 bool TBaseExtBitmapPreviewEditor::SyncObjectDuration() { return SyncDurationToPath(this, Object); }
-
-void TBaseExtBitmapPreviewEditor::BeginEdit(TVisualDesignView& view) {
-  AddDesignerUndoStep(Object);
-  TMovePanVisualDesignHelper::BeginEdit(view);
-}
 
 }  // namespace ost

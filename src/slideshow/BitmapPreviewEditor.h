@@ -17,9 +17,6 @@ class TBaseBitmapSlideShowObject;
 class TBaseExtBitmapSlideShowObject;
 class TSlideShowObject;
 
-// Records Object in its document's undo list under the designer's caption; False for an object
-// outside a document.
-bool AddDesignerUndoStep(TSlideShowObject* object);
 
 class TBaseBitmapPreviewEditor : public TMoveRectVisualDesignHelper {
   OST_CLASS(TBaseBitmapPreviewEditor, TMoveRectVisualDesignHelper)
@@ -34,9 +31,6 @@ class TBaseBitmapPreviewEditor : public TMoveRectVisualDesignHelper {
   bool SyncObjectDuration() override;
   // One key left: the object's position goes back to the default.
   void HandleSinglePoint() override;
-
- protected:
-  void BeginEdit(TVisualDesignView& view) override;
 };
 
 class TBaseExtBitmapPreviewEditor : public TMovePanVisualDesignHelper {
@@ -57,7 +51,6 @@ class TBaseExtBitmapPreviewEditor : public TMovePanVisualDesignHelper {
   bool SyncObjectDuration() override;
 
  protected:
-  void BeginEdit(TVisualDesignView& view) override;
   // In movement mode a selected key shows the picture as it is at that key's time (the focused one
   // more opaque).
   void PaintPointContent(std::int32_t index, const Ref<IBitmap32>& bitmap, TPoint offset,

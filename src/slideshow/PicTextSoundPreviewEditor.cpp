@@ -41,11 +41,6 @@ void TPicTextSoundPreviewEditor::HandleSinglePoint() {
   if (Object && path_ && path_->GetKeyCount() == 1) Object->ResetPosition();
 }
 
-void TPicTextSoundPreviewEditor::BeginEdit(TVisualDesignView& view) {
-  AddDesignerUndoStep(Object);
-  TCantAddPointsMoveRectVisualDesignHelper::BeginEdit(view);
-}
-
 std::int32_t TPicTextSoundPreviewEditor::HitTest(TVisualDesignView& view, std::int32_t x, std::int32_t y,
                                                  TDoublePoint& localPos, Ref<IGrip>& grip, std::uint8_t& kind) {
   if (IsCaptionEditable() || static_cast<std::int32_t>(items_.size()) <= kCaptionKey)

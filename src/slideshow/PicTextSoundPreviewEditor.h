@@ -39,7 +39,6 @@ class TPicTextSoundPreviewEditor : public TCantAddPointsMoveRectVisualDesignHelp
   void HandleSinglePoint() override;
 
  protected:
-  void BeginEdit(TVisualDesignView& view) override;
   // The caption key sits out the test while it may not be edited.
   std::int32_t HitTest(TVisualDesignView& view, std::int32_t x, std::int32_t y, TDoublePoint& localPos,
                        Ref<IGrip>& grip, std::uint8_t& kind) override;

@@ -3,6 +3,7 @@
 #include "editing/ImageListInt.h"
 #include "framework/AfterInitialization.h"
 #include "framework/InterfaceFactoryInt.h"
+#include "framework/ServiceLookup.h"
 #include "imaging/Bitmap32Tools.h"
 #include "slideshow/SlideShowObjectImp.h"
 #include "framework/TaskDescriptorPlugin.h"
@@ -76,7 +77,7 @@ bool TPluginTaskDescriptorPlugin::Execute() {
 void AddPluginTaskGUIDs(const Ref<IGUIDList>& list, std::uint32_t flags) {
   if (!list || (flags & 1) == 0) return;
   // Without the object plug-in registry there are no task plug-ins.
-  if (!InterfaceFactoryAssigned() || !GetInterfaceFactory()->TryGet<IObjectPlugins>(HInstance())) return;
+  if (!InterfaceFactoryAssigned() || !FindService<IObjectPlugins>()) return;
   TOwned<TPlugins> plugins(CollectObjectPlugins(TPluginTaskDescriptorPlugin::StaticClass()));
   for (int i = 0; plugins && i < plugins->GetCount(); ++i) {
     auto* plugin = dynamic_cast<TPluginTaskDescriptorPlugin*>(plugins->GetItem(i)->GetInstance());
@@ -87,7 +88,7 @@ void AddPluginTaskGUIDs(const Ref<IGUIDList>& list, std::uint32_t flags) {
 
 void RegisterObjectGlyphs() {
   if (!InterfaceFactoryAssigned()) return;
-  const Ref<IBaseImageList> images = GetInterfaceFactory()->TryGet<IBaseImageList>();
+  const Ref<IBaseImageList> images = FindService<IBaseImageList>();
   if (!images) return;
   const TPlugins& kinds = SlideShowObjectClasses();
   for (int i = 0; i < kinds.GetCount(); ++i) {

@@ -5,8 +5,10 @@
 
 #include "editing/BaseMultiPropEditorSrcListImp.h"
 #include "editing/ImageListInt.h"
+#include "editing/VisualDesignHelperInt.h"
 #include "framework/ExternalPluginManager.h"
 #include "framework/GUIDListImp.h"
+#include "framework/ServiceLookup.h"
 #include "framework/StringListImp.h"
 #include "imaging/Interpolation.h"
 #include "persistence/PluginStreaming.h"
@@ -91,8 +93,7 @@ bool TSlideShowObject::SupportsExtension(const std::string& ext) {
 }
 
 Ref<IBitmap32> TSlideShowObject::GetGlyph() {
-  Ref<IInterfaceFactory> factory = GetInterfaceFactory();
-  Ref<IBaseImageList> images = factory ? factory->TryGet<IBaseImageList>() : nullptr;
+  const Ref<IBaseImageList> images = FindService<IBaseImageList>();
   if (!images) return nullptr;
   Ref<IInterface> image;
   images->GetImageByName(GetGlyphName(), image);
@@ -547,11 +548,40 @@ void CollectDescendants(TSlideShowObject* obj, std::vector<TSlideShowObject*>& l
 
 void TSlideShowObject::CollectChildObjects(std::vector<TSlideShowObject*>& list) { CollectDescendants(this, list, 0); }
 
+namespace {
+
+// The layout designer's undo question (IVisualDesignUndo of the editing layer, which cannot know the
+// slide-show objects), answered for one object through its undo facade: one modify step under the
+// caption. The designer asks for it and uses it at once, while the object lives; it passes both flags
+// False, and they change nothing.
+class TDesignerUndo : public Implements<TInterfacedObject, IVisualDesignUndo> {
+  OST_CLASS(TDesignerUndo, TInterfacedObject)
+
+ public:
+  explicit TDesignerUndo(TSlideShowObject* owner) : owner_(owner) {}
+  bool AddUndoStepForObject(IInterface* object, const std::string& caption, bool /*flag1*/,
+                            bool /*flag2*/) override {
+    TSlideShowObject* target = object ? SlideShowObjectOf(Ref<IInterface>(object)) : nullptr;
+    const Ref<ISlideShowUndo> undo = QueryAs<ISlideShowUndo>(owner_);
+    return undo && undo->AddStep(target ? target : owner_, caption, 0, kUndoModify);
+  }
+
+ private:
+  TSlideShowObject* owner_;
+};
+
+}  // namespace
+
 HRESULT TSlideShowObject::QueryInterface(const TGUID& iid, void** obj) noexcept {
   if (iid == ISlideShowUndo::IID) {
     if (!obj) return E_NOINTERFACE;
     *obj = static_cast<ISlideShowUndo*>(&undo_);
     _AddRef();
+    return S_OK;
+  }
+  if (iid == IVisualDesignUndo::IID) {
+    if (!obj) return E_NOINTERFACE;
+    *obj = static_cast<IVisualDesignUndo*>(Make<TDesignerUndo>(this).detach());
     return S_OK;
   }
   if (iid == IMetaData::IID && metaData_) return metaData_->QueryInterface(iid, obj);

@@ -595,8 +595,6 @@ std::int32_t TBaseSlideShowPlayer::PlayObject(TSlideShowObject* obj, bool finalC
       }
       return wait;
     }
-    if (auto* text = dynamic_cast<TBaseSimpleTextSlideShowObject*>(obj))
-      return text->PlayFrame(*front, GetBackBuffer(), now, finalCall);
     if (Ref<IPlayerFrame> frame = QueryAs<IPlayerFrame>(obj))
       return frame->PlayFrame(*front, GetBackBuffer(), now, finalCall);
   }

@@ -44,6 +44,7 @@
 #include "imaging/bitmap/Bitmap32.h"
 #include "imaging/RectTools.h"
 #include "slideshow/Benchmark.h"
+#include "slideshow/PlayerFrameInt.h"
 #include "slideshow/SlideShowObjectEvents.h"
 #include "slideshow/SlideShowPlayerProperties.h"
 #include "slideshow/SoundHighPriorityEvents.h"
@@ -70,15 +71,6 @@ class IPlayerWatermark : public IInterface {
   OST_INTERFACE(IInterface, "{6093AE68-24EB-4CEE-B854-795104E43EBE}")
   virtual void SetWatermarkEnabled(bool value) = 0;
   virtual bool GetWatermarkEnabled() = 0;
-};
-
-// An object that draws one frame of the running show itself: into Output at the show time Time, and,
-// on the final call of an object that stays visible, into Restore as well. Answers the milliseconds
-// until it wants the next frame, -1 for none. The object kinds of the engine are played through their
-// own frame operations; other kinds answer this interface.
-class IPlayerFrame : public IInterface {
-  OST_INTERFACE(IInterface, "{2B0C6A3E-8D4F-4F5B-9A61-3C7E5D2F9B14}")
-  virtual std::int32_t PlayFrame(TBitmap32& output, TBitmap32* restore, std::int32_t time, bool finalCall) = 0;
 };
 
 // An object that the player replaces, before a show's first run, by a chapter holding the object and

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/InterfaceFactoryImp.h"
+#include "framework/ServiceLookup.h"
 #include "platform/SysUtils.h"
 
 namespace ost {
@@ -202,6 +203,26 @@ TEST(InterfaceFactoryTest, AServiceNobodyRegisteredIsNamedByItsInterface) {
     }
   }
   FreeInterfaceFactories();
+}
+
+// A service the start-up is to register but whose absence the caller survives: nil and one line on
+// stderr naming the interface, however often it is asked for; a registered one answers silently.
+class IMissing : public IInterface {
+  OST_INTERFACE(IInterface, "{22222222-0000-0000-0000-000000000003}")
+};
+
+TEST(InterfaceFactoryTest, AMissingServiceFoundWithoutRaisingIsReportedOnce) {
+  CreateInterfaceFactories();
+  RegisterSingletonInterface<IService>(Make<TService>(3).As<IInterface>());
+  testing::internal::CaptureStderr();
+  const Ref<IService> found = FindService<IService>();
+  const bool missing[] = {!FindService<IMissing>(), !FindService<IMissing>(), !FindService<IMissing>()};
+  const std::string err = testing::internal::GetCapturedStderr();
+  FreeInterfaceFactories();
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->Id(), 3);
+  EXPECT_TRUE(missing[0] && missing[1] && missing[2]);
+  EXPECT_EQ(err, "Interface konnte nicht erstellt werden. (IMissing {22222222-0000-0000-0000-000000000003})\n");
 }
 
 std::vector<int> Ids(const Ref<IInterfaceList>& list) {

@@ -8,7 +8,7 @@
 
 namespace ost::test {
 
-class TServicesTest : public testing::Test {
+class TServicesTest : public ::testing::Test {
  protected:
   void SetUp() override { RegisterStreamingServices(); }
   void TearDown() override { FreeInterfaceFactories(); }

@@ -3,7 +3,7 @@
 # a service the set registers passes; removing the registration, registering it only in the larger
 # program set, starting no set, and querying an interface no class implements each fail with a line
 # naming the entry point, the interface and where it is asked for. An interface listed as not
-# answered yet is a warning only.
+# answered yet is a warning only; one listed as external needs no class of ours for an object query.
 set -euo pipefail
 
 check=${1:?usage: check_wiring_test.sh <tools/check_wiring>}
@@ -86,6 +86,22 @@ put src/framework/ThingImp.cpp '#include "framework/ThingImp.h"' \
 expect 1 "tools/tool (set Documents): IPart queried at src/framework/User.cpp:6 is implemented by no class"
 printf '%s\n' 'pending IPart  the parts of a thing' >>"$tree/tools/wiring.txt"
 expect 0 "warning: not answered yet: IPart (src/framework/User.cpp:6)"
+
+# Listed as answered by outside objects: the object query passes without a warning, while a service
+# lookup of the same interface still needs a registration.
+base
+put src/framework/ThingImp.cpp '#include "framework/ThingImp.h"' \
+  'class TThing : public Implements<TInterfaceImp, IThing> {};' \
+  'void RegisterThing() {' '  RegisterSingletonInterface<IThing>(Make<TThing>());' '}'
+printf '%s\n' 'external IPart  parts that plug-ins add' >>"$tree/tools/wiring.txt"
+expect 0 "every entry point answers what it asks for"
+if python3 "$check" "$tree" 2>&1 | grep -q "warning"; then
+  echo "FAIL: an external interface was warned about"
+  failures=$((failures + 1))
+fi
+put src/framework/User.cpp '#include "framework/User.h"' '#include "framework/ThingInt.h"' \
+  'void UseThing() {' '  Ref<IThing> thing = GetService<IThing>();' '  FindService<IPart>();' '}'
+expect 1 "tools/tool (set Documents): IPart asked for at src/framework/User.cpp:5 has no registered provider"
 
 [ "$failures" -eq 0 ] && echo "check_wiring: all cases pass"
 exit "$failures"

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "framework/ServicesFixture.h"
 #include "framework/SimpleTranslation.h"
 #include "imaging/Bitmap32Imp.h"
 #include "pages/CalendarEventItem.h"
@@ -212,11 +211,10 @@ void WriteSolidBmp(const fs::path& file, int width, int height, std::uint8_t r, 
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
 }
 
-class PaintBackgroundTest : public test::TServicesTest {
+class PaintBackgroundTest : public test::TPagesServicesTest {
  protected:
   void SetUp() override {
-    TServicesTest::SetUp();
-    RegisterFileAccess(Make<TFileAccess>().As<IFileAccess>());
+    TPagesServicesTest::SetUp();
     RegisterPictureFormat("bmp", "BMP-Bild", TBMPGraphic::StaticClass());
     picture_ = fs::temp_directory_path() / "print-wizard-background.bmp";
     WriteSolidBmp(picture_, 400, 200, 255, 0, 0);
@@ -228,7 +226,7 @@ class PaintBackgroundTest : public test::TServicesTest {
     project_.reset();
     fs::remove(picture_);
     UnregisterPictureFormat("bmp");
-    TServicesTest::TearDown();
+    TPagesServicesTest::TearDown();
   }
   // The smallest rectangle holding every pixel that is not the page colour.
   static TRect PaintedRect(const Ref<IBitmap32>& target, TColor32 pageColor) {

@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "../framework/ServicesFixture.h"
+#include "DocumentSetFixture.h"
 #include "../persistence/metadata/ExifTestTools.h"
 #include "framework/FileReferencesInt.h"
 #include "persistence/FileAccessImp.h"
@@ -23,7 +23,7 @@ namespace {
 using test::Fill;
 using test::H;
 
-class BaseBitmapSlideShowObjectTest : public test::TServicesTest {};
+class BaseBitmapSlideShowObjectTest : public test::TDocumentSetTest {};
 
 constexpr TDoubleRect kFull{0, 0, 1, 1};
 
@@ -217,7 +217,6 @@ TEST_F(BaseBitmapSlideShowObjectTest, TheOldLayoutKeepsItsSettingsWithoutASubChu
 }
 
 TEST_F(BaseBitmapSlideShowObjectTest, ConcurrentLoadsAllSucceedUnderTheDecodeLock) {
-  RegisterFileAccess(Make<TFileAccess>().As<IFileAccess>());
   std::vector<TColor32> pixels(64 * 48, 0xFF806040u);
   const std::string file = TempFile("bitmap-object-shared.jpg");
   WriteFileAtomically(file, EncodeJpeg(TPictureView{pixels.data(), 64, 48}));
@@ -239,7 +238,6 @@ std::string TempFile(const std::string& name) {
 }
 
 TEST_F(BaseBitmapSlideShowObjectTest, ALargePictureIsDecodedSmallAndAFailedLoadLeavesNothingStale) {
-  RegisterFileAccess(Make<TFileAccess>().As<IFileAccess>());
   std::vector<TColor32> pixels(640 * 480, 0xFF3060A0u);
   const std::string file = TempFile("bitmap-object-large.jpg");
   WriteFileAtomically(file, EncodeJpeg(TPictureView{pixels.data(), 640, 480}));
@@ -428,7 +426,6 @@ class TFilePicture : public Implements<TBaseBitmapSlideShowObject, IFileReferenc
 };
 
 TEST_F(BaseBitmapSlideShowObjectTest, StoredOrientationDecidesWhetherAnExifTurnIsStillApplied) {
-  RegisterMetaData();
   // The fixture's EXIF orientation is 6, read as "Clockwise 90°".
   TOwned<TFilePicture> fresh = MakeOwned<TFilePicture>();
   fresh->FileName = test::MetadataFixture();

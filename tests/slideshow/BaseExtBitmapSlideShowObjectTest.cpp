@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../framework/ServicesFixture.h"
+#include "DocumentSetFixture.h"
 #include "SlideShowTestTools.h"
 #include "imaging/Bitmap32Imp.h"
 #include "imaging/effects/BitmapFXTestEffects.h"
@@ -13,10 +13,10 @@ namespace ost {
 namespace {
 
 // Extended objects carry effect trees, which come from the interface factory.
-class BaseExtBitmapSlideShowObjectTest : public test::TEffectsTest {
+class BaseExtBitmapSlideShowObjectTest : public test::TEffectsTestOn<test::TDocumentSetTest> {
  protected:
   void SetUp() override {
-    test::TEffectsTest::SetUp();
+    TEffectsTestOn::SetUp();
     RegisterTransitionClasses();
   }
 };

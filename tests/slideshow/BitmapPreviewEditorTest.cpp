@@ -8,6 +8,7 @@
 #include "../imaging/effects/BitmapFXTestEffects.h"
 #include "../persistence/metadata/ExifTestTools.h"
 #include "../support/TempHome.h"
+#include "DocumentSetFixture.h"
 #include "SlideShowTestTools.h"
 #include "../persistence/ZirpTestTools.h"
 #include "imaging/Bitmap32Imp.h"
@@ -29,11 +30,10 @@ namespace {
 using test::TKeySpec;
 
 // An extended picture in a document, its editor over a 1000 x 1000 view (0.001 units a pixel).
-class ExtBitmapPreviewEditorTest : public test::TEffectsTest {
+class ExtBitmapPreviewEditorTest : public test::TEffectsTestOn<test::TDocumentSetTest> {
  protected:
   void SetUp() override {
-    test::TEffectsTest::SetUp();
-    RegisterImageListService();
+    TEffectsTestOn::SetUp();
     RegisterTransitionClasses();
     show = MakeOwned<TSlideShow>();
     obj = New<TBaseExtBitmapSlideShowObject>();
@@ -63,7 +63,7 @@ class ExtBitmapPreviewEditorTest : public test::TEffectsTest {
     items = nullptr;
     pan = nullptr;
     show = nullptr;
-    test::TEffectsTest::TearDown();
+    TEffectsTestOn::TearDown();
   }
 
   // The document's bytes, with the start times computed as undo leaves them.
@@ -207,12 +207,10 @@ TEST_F(ExtBitmapPreviewEditorTest, MovementModeDrawsThePictureAtEachSelectedKey)
 }
 
 // The content size the pan-zoom view is laid out for, when no picture is prepared.
-class ExtBitmapContentSizeTest : public test::TEffectsTest {
+class ExtBitmapContentSizeTest : public test::TEffectsTestOn<test::TDocumentSetTest> {
  protected:
   void SetUp() override {
-    test::TEffectsTest::SetUp();
-    RegisterMetaData();
-    RegisterFileAccess(Make<TFileAccess>().As<IFileAccess>());
+    TEffectsTestOn::SetUp();
     RegisterCollectionClasses();
     RegisterPicSlideShowObjectClasses();
     RegisterMergeSlideShowObject();
@@ -223,7 +221,7 @@ class ExtBitmapContentSizeTest : public test::TEffectsTest {
     UnregisterMergeSlideShowObject();
     UnregisterPicSlideShowObjectClasses();
     UnregisterCollectionClasses();
-    test::TEffectsTest::TearDown();
+    TEffectsTestOn::TearDown();
   }
 
   // A copy of a 38 x 26 JPEG whose EXIF orientation (6) turns it upright to 26 x 38.

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../framework/ServicesFixture.h"
+#include "DocumentSetFixture.h"
 #include "SlideShowTestTools.h"
 #include "slideshow/ClipboardFormats.h"
 #include "slideshow/SlideShow.h"
@@ -8,15 +8,15 @@
 namespace ost {
 namespace {
 
-class ClipboardFormatsTest : public test::TServicesTest {
+class ClipboardFormatsTest : public test::TDocumentSetTest {
  protected:
   void SetUp() override {
-    test::TServicesTest::SetUp();
+    test::TDocumentSetTest::SetUp();
     SetClipboard(Make<TMemoryClipboard>());
   }
   void TearDown() override {
     SetClipboard(nullptr);
-    test::TServicesTest::TearDown();
+    test::TDocumentSetTest::TearDown();
   }
   test::TTestClasses classes_;
 };

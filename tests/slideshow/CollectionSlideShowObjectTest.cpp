@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "DocumentSetFixture.h"
-#include "../framework/ServicesFixture.h"
 #include "SlideShowTestTools.h"
 #include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/DependencyImp.h"

@@ -9,7 +9,7 @@
 
 namespace ost::test {
 
-class TDocumentSetTest : public testing::Test {
+class TDocumentSetTest : public ::testing::Test {
  protected:
   void SetUp() override { InitProgramModules(TProgramModules::Documents); }
   void TearDown() override { FinalizeProgramModules(TProgramModules::Documents); }

@@ -1,21 +1,21 @@
 #include <gtest/gtest.h>
 
-#include "../framework/ServicesFixture.h"
+#include "DocumentSetFixture.h"
 #include "SlideShowTestTools.h"
 #include "slideshow/DummySlideShowObject.h"
 
 namespace ost {
 namespace {
 
-class DummySlideShowObjectTest : public test::TServicesTest {
+class DummySlideShowObjectTest : public test::TDocumentSetTest {
  protected:
   void SetUp() override {
-    test::TServicesTest::SetUp();
+    test::TDocumentSetTest::SetUp();
     RegisterDummySlideShowObject();
   }
   void TearDown() override {
     UnregisterDummySlideShowObject();
-    test::TServicesTest::TearDown();
+    test::TDocumentSetTest::TearDown();
   }
 };
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <thread>
 
-#include "framework/ServicesFixture.h"
+#include "DocumentSetFixture.h"
 #include "slideshow/SoundSystem.h"
 #include "support/SoundFixtures.h"
 #include "support/TempHome.h"
@@ -19,10 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FMODSoundTest : public test::TServicesTest {
+class FMODSoundTest : public test::TDocumentSetTest {
  protected:
   void SetUp() override {
-    TServicesTest::SetUp();
+    TDocumentSetTest::SetUp();
     dir_ = home_.Temp() + "/sound";
     fs::create_directories(dir_);
     sine_ = dir_ + "/sine.wav";

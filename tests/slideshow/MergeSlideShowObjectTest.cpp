@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../framework/ServicesFixture.h"
+#include "DocumentSetFixture.h"
 #include "../platform/codecs/CodecTestSupport.h"
 #include "GoldenFrame.h"
 #include "SlideShowTestTools.h"
@@ -23,12 +23,10 @@ namespace {
 constexpr TColor32 kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF,
                    kBlack = 0xFF000000;
 
-class MergeSlideShowObjectTest : public test::TEffectsTest {
+class MergeSlideShowObjectTest : public test::TEffectsTestOn<test::TDocumentSetTest> {
  protected:
   void SetUp() override {
-    test::TEffectsTest::SetUp();
-    RegisterMetaData();
-    RegisterFileAccess(Make<TFileAccess>().As<IFileAccess>());
+    TEffectsTestOn::SetUp();
     RegisterCollectionClasses();
     RegisterPicSlideShowObjectClasses();
     RegisterMergeSlideShowObject();
@@ -37,7 +35,7 @@ class MergeSlideShowObjectTest : public test::TEffectsTest {
     UnregisterMergeSlideShowObject();
     UnregisterPicSlideShowObjectClasses();
     UnregisterCollectionClasses();
-    test::TEffectsTest::TearDown();
+    TEffectsTestOn::TearDown();
   }
 };
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "framework/ServicesFixture.h"
+#include "DocumentSetFixture.h"
 #include "persistence/ZirpStreamWinTypes.h"
 #include "platform/Streams.h"
 #include "slideshow/SoundSystem.h"
@@ -18,10 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class MusicPlayListTest : public test::TServicesTest {
+class MusicPlayListTest : public test::TDocumentSetTest {
  protected:
   void SetUp() override {
-    TServicesTest::SetUp();
+    TDocumentSetTest::SetUp();
     dir_ = home_.Temp() + "/music";
     fs::create_directories(dir_ + "/sub");
   }

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "DocumentBytes.h"
-#include "framework/ServicesFixture.h"
+#include "DocumentSetFixture.h"
 #include "platform/Streams.h"
 #include "slideshow/SlideShow.h"
 #include "support/TempHome.h"
@@ -25,7 +25,7 @@ using test::S;
 using test::Sub;
 using test::TDocBytes;
 
-class MusicPropertiesTest : public test::TServicesTest {
+class MusicPropertiesTest : public test::TDocumentSetTest {
  protected:
   static TDocBytes Saved(TSlideShow& show) {
     TMemoryStream memory;

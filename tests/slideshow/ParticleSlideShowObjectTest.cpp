@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "../framework/ServicesFixture.h"
+#include "DocumentSetFixture.h"
 #include "../persistence/ZirpTestTools.h"
 #include "../platform/codecs/CodecTestSupport.h"
 #include "GoldenFrame.h"
@@ -23,18 +23,17 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-class ParticleSlideShowObjectTest : public test::TEffectsTest {
+class ParticleSlideShowObjectTest : public test::TEffectsTestOn<test::TDocumentSetTest> {
  protected:
   void SetUp() override {
-    test::TEffectsTest::SetUp();
-    RegisterFileAccess(Make<TFileAccess>().As<IFileAccess>());
+    TEffectsTestOn::SetUp();
     RegisterPicSlideShowObjectClasses();
     RegisterParticleSlideShowObject();
   }
   void TearDown() override {
     UnregisterParticleSlideShowObject();
     UnregisterPicSlideShowObjectClasses();
-    test::TEffectsTest::TearDown();
+    TEffectsTestOn::TearDown();
   }
 };
 

@@ -2,7 +2,7 @@
 // paste is offered only while the clipboard holds a path, and a payload that is no path changes nothing.
 #include <gtest/gtest.h>
 
-#include "../framework/ServicesFixture.h"
+#include "DocumentSetFixture.h"
 #include "editing/MoveRectVisualDesignHelper.h"
 #include "slideshow/ClipboardFormats.h"
 #include "slideshow/PathClipboard.h"
@@ -11,16 +11,16 @@
 namespace ost {
 namespace {
 
-class PathClipboardTest : public test::TServicesTest {
+class PathClipboardTest : public test::TDocumentSetTest {
  protected:
   void SetUp() override {
-    test::TServicesTest::SetUp();
+    test::TDocumentSetTest::SetUp();
     clipboard = Make<TMemoryClipboard>();
     SetClipboard(clipboard);
   }
   void TearDown() override {
     SetClipboard(nullptr);
-    test::TServicesTest::TearDown();
+    test::TDocumentSetTest::TearDown();
   }
   static void AddKey(TMovementPath& path, double time, double x, double y, std::uint8_t edge) {
     TTimeRect* key = path.AddKey();

@@ -5,7 +5,6 @@
 #include <fstream>
 
 #include "DocumentSetFixture.h"
-#include "../framework/ServicesFixture.h"
 #include "../persistence/metadata/ExifTestTools.h"
 #include "../support/TempHome.h"
 #include "DocumentBytes.h"

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../framework/ServicesFixture.h"
 #include "../support/TempHome.h"
 #include "DocumentBytes.h"
 #include "SlideShowTestTools.h"

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <vector>
 
-#include "../framework/ServicesFixture.h"
 #include "../platform/codecs/CodecTestSupport.h"
 #include "GoldenFrame.h"
 #include "SlideShowTestTools.h"

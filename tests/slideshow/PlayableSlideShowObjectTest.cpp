@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "../framework/ServicesFixture.h"
+#include "DocumentSetFixture.h"
 #include "SlideShowTestTools.h"
 #include "platform/MainThread.h"
 
@@ -18,7 +18,7 @@ using test::TTestPlayable;
 using test::TTestShow;
 using test::WrittenHex;
 
-class PlayableSlideShowObjectTest : public test::TServicesTest {};
+class PlayableSlideShowObjectTest : public test::TDocumentSetTest {};
 
 template <class T>
 T* AddTo(TSlideShowObjectList* list, std::int32_t duration, std::int32_t track = 0) {

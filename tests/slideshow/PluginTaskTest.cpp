@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../framework/ServicesFixture.h"
+#include "DocumentSetFixture.h"
 #include "SlideShowTestTools.h"
 #include "editing/ImageListImp.h"
 #include "framework/TaskDescriptorInt.h"
@@ -46,10 +46,10 @@ class TTaskElsewhere : public TPluginTaskDescriptorPlugin {
 constexpr TGUID kAfterEdit{"{0F5C5E40-8B64-4C5B-9D5A-2B1A7D6F3C01}"};
 constexpr TGUID kElsewhere{"{0F5C5E40-8B64-4C5B-9D5A-2B1A7D6F3C02}"};
 
-class PluginTaskTest : public test::TServicesTest {
+class PluginTaskTest : public test::TDocumentSetTest {
  protected:
   void SetUp() override {
-    TServicesTest::SetUp();
+    TDocumentSetTest::SetUp();
     afterEdit_ = Make<TTestTask>(kObjectAfterDefaultEditAnchor);
     auto* a = New<TTaskAfterEdit>();
     a->SetTask(afterEdit_, kAfterEdit);
@@ -62,7 +62,7 @@ class PluginTaskTest : public test::TServicesTest {
     UnregisterObjectPlugin(TTaskAfterEdit::StaticClass(), true);
     UnregisterObjectPlugin(TTaskElsewhere::StaticClass(), true);
     afterEdit_ = nullptr;
-    TServicesTest::TearDown();
+    TDocumentSetTest::TearDown();
   }
 
   Ref<TTestTask> afterEdit_;
@@ -90,7 +90,6 @@ class PluginTaskImageTest : public PluginTaskTest {
  protected:
   void SetUp() override {
     PluginTaskTest::SetUp();
-    RegisterImageListService();
     window_ = Make<TTestMainWindow>();
     bars_ = Make<TTestBars>();
     images_ = Make<TSubImageList>();

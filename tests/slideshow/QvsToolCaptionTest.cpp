@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../framework/ServicesFixture.h"
+#include "DocumentSetFixture.h"
 #include "imaging/effects/BitmapFXImp.h"
 #include "persistence/metadata/MetaDataRegister.h"
 #include "../persistence/metadata/ExifTestTools.h"
@@ -24,19 +24,17 @@ namespace {
 namespace fs = std::filesystem;
 using namespace test;
 
-class QvsToolCaptionTest : public TServicesTest {
+class QvsToolCaptionTest : public TDocumentSetTest {
  protected:
   void SetUp() override {
-    TServicesTest::SetUp();
+    TDocumentSetTest::SetUp();
     // The objects written here are made as the program makes them.
-    RegisterMetaData();
-    RegisterOnDemandInterface<IBitmapFXTree>(Ref<ICreator>(Make<TBitmapFXTreeCreator>()));
     dir = fs::temp_directory_path() / ("qvscaption-" + CreateGUID().ToString());
     fs::create_directories(dir);
   }
   void TearDown() override {
     fs::remove_all(dir);
-    TServicesTest::TearDown();
+    TDocumentSetTest::TearDown();
   }
   TToolRun Run(const std::string& args) { return RunTool(dir, std::string(OST_QVSTOOL) + " " + args); }
 

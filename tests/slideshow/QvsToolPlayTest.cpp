@@ -16,7 +16,6 @@
 #include <thread>
 #include <vector>
 
-#include "../framework/ServicesFixture.h"
 #include "imaging/effects/BitmapFXImp.h"
 #include "persistence/FileAccessImp.h"
 #include "persistence/FileAccessTools.h"

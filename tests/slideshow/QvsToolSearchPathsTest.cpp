@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../framework/ServicesFixture.h"
+#include "DocumentSetFixture.h"
 #include "imaging/effects/BitmapFXImp.h"
 #include "persistence/metadata/MetaDataRegister.h"
 #include "platform/codecs/PictureFormats.h"
@@ -21,13 +21,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace test;
 
-class QvsToolSearchPathsTest : public TServicesTest {
+class QvsToolSearchPathsTest : public TDocumentSetTest {
  protected:
   void SetUp() override {
-    TServicesTest::SetUp();
+    TDocumentSetTest::SetUp();
     // The objects written here are made as the program makes them.
-    RegisterMetaData();
-    RegisterOnDemandInterface<IBitmapFXTree>(Ref<ICreator>(Make<TBitmapFXTreeCreator>()));
     const fs::path root = fs::temp_directory_path() / ("qvspaths-" + CreateGUID().ToString());
     list = root / "liste";
     elsewhere = root / "anderswo";
@@ -36,7 +34,7 @@ class QvsToolSearchPathsTest : public TServicesTest {
   }
   void TearDown() override {
     fs::remove_all(list.parent_path());
-    TServicesTest::TearDown();
+    TDocumentSetTest::TearDown();
   }
   static void WritePicture(const fs::path& file, TColor32 color, int width, int height) {
     std::vector<TColor32> pixels(static_cast<std::size_t>(width) * height, color);

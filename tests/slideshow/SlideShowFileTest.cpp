@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <unordered_set>
 
-#include "../framework/ServicesFixture.h"
+#include "DocumentSetFixture.h"
 #include "DocumentBytes.h"
 #include "SlideShowTestTools.h"
 #include "slideshow/CollectionSlideShowObject.h"
@@ -24,16 +24,16 @@ namespace {
 namespace fs = std::filesystem;
 using namespace test;
 
-class SlideShowFileTest : public TServicesTest {
+class SlideShowFileTest : public TDocumentSetTest {
  protected:
   void SetUp() override {
-    TServicesTest::SetUp();
+    TDocumentSetTest::SetUp();
     saved_ = DocumentWriterInfo();
     DocumentWriterInfo() = {"7.1", "Bildkalender", "quill"};
   }
   void TearDown() override {
     DocumentWriterInfo() = saved_;
-    TServicesTest::TearDown();
+    TDocumentSetTest::TearDown();
   }
 
  private:
@@ -230,7 +230,6 @@ TEST_F(SlideShowFileTest, AFullDocumentIsWrittenBackByteForByte) {
 
 // A list holding a watermark, a collage of two pictures and a particle object, made from the classes.
 TEST_F(SlideShowFileTest, AListWithWatermarkCollageAndParticlesSavesLoadsAndSavesTheSameBytes) {
-  RegisterOnDemandInterface<IBitmapFXTree>(Ref<ICreator>(Make<TBitmapFXTreeCreator>()));
   RegisterPicSlideShowObjectClasses();
   RegisterMergeSlideShowObject();
   RegisterParticleSlideShowObject();

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../framework/ServicesFixture.h"
+#include "DocumentSetFixture.h"
 #include "SlideShowTestTools.h"
 #include "persistence/ZirpStreamImp.h"
 #include "slideshow/SlideShowObjectEvents.h"
@@ -48,10 +48,10 @@ class TTestAction : public TSlideShowObjectEventAction {
   static inline std::vector<TRun> Runs;
 };
 
-class SlideShowObjectEventsTest : public test::TServicesTest {
+class SlideShowObjectEventsTest : public test::TDocumentSetTest {
  protected:
   void SetUp() override {
-    test::TServicesTest::SetUp();
+    test::TDocumentSetTest::SetUp();
     RegisterSlideShowObjectEvents();
     SlideShowObjectEventClasses().RegisterPlugin(TTestAction::StaticClass());
     TTestAction::Runs.clear();
@@ -59,7 +59,7 @@ class SlideShowObjectEventsTest : public test::TServicesTest {
   void TearDown() override {
     SlideShowObjectEventClasses().UnregisterPlugin(TTestAction::StaticClass());
     UnregisterSlideShowObjectEvents();
-    test::TServicesTest::TearDown();
+    test::TDocumentSetTest::TearDown();
   }
 };
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../framework/ServicesFixture.h"
+#include "DocumentSetFixture.h"
 #include "SlideShowTestTools.h"
 #include "editing/BaseMultiPropEditorSrcListInt.h"
 #include "editing/ImageListImp.h"
@@ -10,7 +10,7 @@
 namespace ost {
 namespace {
 
-class SlideShowObjectImpTest : public test::TServicesTest {};
+class SlideShowObjectImpTest : public test::TDocumentSetTest {};
 
 using test::Fill;
 using test::H;
@@ -401,8 +401,7 @@ TEST_F(SlideShowObjectImpTest, CopiesNeverShareTheGUID) {
 TEST_F(SlideShowObjectImpTest, TheGlyphComesFromTheImageListUnderTheClassName) {
   TOwned<TDummySSO> obj = MakeOwned<TDummySSO>();
   EXPECT_EQ(obj->GetGlyphName(), "TDummySSOGlyph");
-  EXPECT_FALSE(obj->GetGlyph());  // no image list yet
-  RegisterImageListService();
+  EXPECT_FALSE(obj->GetGlyph());  // the set's image list holds nothing under the name
   EXPECT_FALSE(obj->GetGlyph());  // nothing under the name
   const Ref<IBitmap32> glyph = NewBitmap32();
   GetService<IBaseImageList>()->Add(glyph, "tdummyssoglyph");

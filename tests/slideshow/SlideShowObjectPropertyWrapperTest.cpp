@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../framework/ServicesFixture.h"
+#include "DocumentSetFixture.h"
 #include "SlideShowTestTools.h"
 #include "imaging/effects/BitmapFXImp.h"
 #include "platform/SysUtils.h"
@@ -13,11 +13,10 @@ namespace ost {
 namespace {
 
 // A composite stand-in with its picture part, both in a document that records their changes.
-class SlideShowObjectPropertyWrapperTest : public test::TServicesTest {
+class SlideShowObjectPropertyWrapperTest : public test::TDocumentSetTest {
  protected:
   void SetUp() override {
-    TServicesTest::SetUp();
-    RegisterOnDemandInterface<IBitmapFXTree>(Ref<ICreator>(Make<TBitmapFXTreeCreator>()));
+    TDocumentSetTest::SetUp();
     show = MakeOwned<test::TTestShow>();
     composite = New<test::TTestPlayable>();
     show->GetRootList()->AddObject(composite);
@@ -30,7 +29,7 @@ class SlideShowObjectPropertyWrapperTest : public test::TServicesTest {
   void TearDown() override {
     wrapper = nullptr;
     show.reset();
-    TServicesTest::TearDown();
+    TDocumentSetTest::TearDown();
   }
 
   TOwned<test::TTestShow> show;

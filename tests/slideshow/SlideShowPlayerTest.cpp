@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../framework/ServicesFixture.h"
+#include "DocumentSetFixture.h"
 #include "SlideShowTestTools.h"
 #include "imaging/effects/BitmapFXImp.h"
 #include "persistence/FileAccessImp.h"
@@ -121,7 +121,7 @@ class TAskingPlayer : public THeadlessSlideShowPlayer {
   int Asked = 0;
 };
 
-class SlideShowPlayerTest : public test::TServicesTest {
+class SlideShowPlayerTest : public test::TDocumentSetTest {
  protected:
   // Adds a painter of Duration ms in Color over Area to List.
   static TTestPainter* AddPainter(TSlideShowObjectList* list, std::int32_t duration, TColor32 color,
@@ -620,7 +620,6 @@ TEST_F(FrameThreadStepsTest, AFailingStepTakesItsObjectOutOfTheRun) {
 // edges in a white frame with a black inner edge, over the whole output), and the show goes on.
 TEST_F(SlideShowPlayerTest, APictureThatCannotBeLoadedShowsItsPlaceholderForItsTime) {
   test::TTempHome home;
-  RegisterFileAccess(Make<TFileAccess>().As<IFileAccess>());
   TOwned<TSlideShow> show = NewShow();
   auto* picture = New<TPicSlideShowObject>();
   picture->SetFileName(home.Temp() + "/fehlt.jpg");
@@ -880,7 +879,6 @@ TEST_F(SlideShowPlayerTest, ExpandingObjectsBecomeChaptersAndWatermarksWrapTheSh
   player.Stop();
 
   // The watermark's picture applies its effects through the effect tree.
-  RegisterOnDemandInterface<IBitmapFXTree>(Ref<ICreator>(Make<TBitmapFXTreeCreator>()));
   for (bool allowed : {true, false}) {
     TOwned<TSlideShow> marked = NewShow();
     AddPainter(marked->Items(), 1000, kRed);

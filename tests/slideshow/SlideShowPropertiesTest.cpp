@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "framework/ServicesFixture.h"
+#include "DocumentSetFixture.h"
 #include "persistence/ExternalPlugins.h"
 #include "slideshow/SlideShowPlayerBase.h"
 #include "slideshow/StoredFormTools.h"
@@ -50,7 +50,7 @@ class TRegisteredClasses {
 };
 
 // The plug-in module asks the factory's services.
-using SlideShowPropertiesTest = test::TServicesTest;
+using SlideShowPropertiesTest = test::TDocumentSetTest;
 
 // A 32-bit word as stored: little-endian.
 std::string Word(std::size_t value) {

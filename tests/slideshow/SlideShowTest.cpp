@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../framework/ServicesFixture.h"
+#include "DocumentSetFixture.h"
 #include "SlideShowTestTools.h"
 #include "framework/FileReferencesInt.h"
 #include "framework/StringListImp.h"
@@ -18,7 +18,7 @@ using test::TTestChapter;
 using test::TTestClasses;
 using test::TTestPlayable;
 
-class SlideShowTest : public test::TServicesTest {};
+class SlideShowTest : public test::TDocumentSetTest {};
 
 std::vector<std::string> Strings(const Ref<IStringList>& list) {
   std::vector<std::string> out;

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "framework/ServicesFixture.h"
+#include "DocumentSetFixture.h"
 #include "support/TempHome.h"
 
 namespace ost {
@@ -13,7 +13,7 @@ namespace {
 
 const std::string kData = std::string(OST_TEST_DATA_DIR) + "/persistence/metadata/";
 
-class SoundSystemTagReaderTest : public test::TServicesTest {
+class SoundSystemTagReaderTest : public test::TDocumentSetTest {
  protected:
   test::TTempHome home;
 };
@@ -36,7 +36,6 @@ TEST_F(SoundSystemTagReaderTest, ReadsID3v1LikeTheOwnReaderAndID3v2Besides) {
       EXPECT_EQ(SoundTagValueText(systemV1[i]), SoundTagValueText(own[i]));
     }
   }
-  RegisterSoundTagReader();
   TSoundTagData data;
   ASSERT_TRUE(data.ReadFromFile(kData + "tags_v1_v2.mp3", {kSoundTagID3v1, kSoundTagID3v2}));
   ASSERT_NE(data.FindCategory("ID3v1"), nullptr);
@@ -56,7 +55,6 @@ TEST_F(SoundSystemTagReaderTest, UnopenableFilesHaveNoTags) {
     EXPECT_FALSE(Make<TSoundSystemTagReader>()->ReadTags(file, tags));
     EXPECT_TRUE(tags.empty());
   }
-  RegisterSoundTagReader();
   TSoundTagData data;
   data.Categories.push_back({"ID3v1", {}});
   EXPECT_FALSE(data.ReadFromFile(garbage, {kSoundTagID3v1}));

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "framework/ApplicationInfoInt.h"
-#include "framework/ServicesFixture.h"
+#include "DocumentSetFixture.h"
 #include "platform/Registry.h"
 #include "slideshow/FMODSound.h"
 #include "support/SoundFixtures.h"
@@ -70,10 +70,10 @@ class TLogCapture {
   std::vector<std::string> lines_;
 };
 
-class SoundSystemTest : public test::TServicesTest {
+class SoundSystemTest : public test::TDocumentSetTest {
  protected:
   void SetUp() override {
-    TServicesTest::SetUp();
+    TDocumentSetTest::SetUp();
     // No sound server in tests: SDL is pointed at a driver that does not exist.
     ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     dir_ = home_.Temp() + "/sound";
@@ -82,7 +82,7 @@ class SoundSystemTest : public test::TServicesTest {
   void TearDown() override {
     ::unsetenv("SDL_AUDIODRIVER");
     SetSoundBackendOverrides({});
-    TServicesTest::TearDown();
+    TDocumentSetTest::TearDown();
   }
   Ref<TSoundSystem> NewSystem() { return Make<TSoundSystem>(std::string(), false); }
   // Initialize with the defaults of everything but the output type.
@@ -159,7 +159,7 @@ TEST_F(SoundSystemTest, VersionGate) {
 }
 
 TEST_F(SoundSystemTest, MixBufferSizesFromSettingsCapsAndTheQueryHook) {
-  GetInterfaceFactory()->RegisterSingleton(IApplicationInfo::IID, Make<TSoundTestProductInfo>(), HInstance());
+  ReplaceService<IApplicationInfo>(Make<TSoundTestProductInfo>());
   const std::string key = "\\Software\\Norvik\\SoundTest\\3.x\\";
   auto writeSettings = [&](const char* kind) {
     TRegistry registry;

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "../framework/ServicesFixture.h"
+#include "DocumentSetFixture.h"
 #include "SlideShowTestTools.h"
 #include "imaging/Bitmap32Imp.h"
 #include "imaging/FakeGlyphSource.h"
@@ -26,10 +26,10 @@ constexpr std::int32_t kFrameWidth = 480, kFrameHeight = 140;
 constexpr std::int32_t kTimes[] = {150, 2000, 3850};  // in, middle, out
 constexpr TColor32 kBackground = 0xFF305070;
 
-class TextObjectRenderTest : public test::TServicesTest {
+class TextObjectRenderTest : public test::TDocumentSetTest {
  protected:
   void SetUp() override {
-    TServicesTest::SetUp();
+    TDocumentSetTest::SetUp();
     RegisterVectorTextEffectClasses();
     target = Make<TBitmap32Imp>();
     target->SetSize(kFrameWidth, kFrameHeight);
@@ -38,7 +38,7 @@ class TextObjectRenderTest : public test::TServicesTest {
   void TearDown() override {
     UnregisterVectorTextEffectClasses();
     SetTextGlyphSourceFactory(nullptr);
-    TServicesTest::TearDown();
+    TDocumentSetTest::TearDown();
   }
 
   // A text with a zoom effect of 1000 ms at each end of its 4000 ms.

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../framework/ServicesFixture.h"
+#include "DocumentSetFixture.h"
 #include "SlideShowTestTools.h"
 #include "imaging/Bitmap32Imp.h"
 #include "imaging/FakeGlyphSource.h"
@@ -21,10 +21,10 @@ class TExposedTextPreviewEditor : public TTextPreviewEditor {
   using TTextPreviewEditor::UpdateGrip;
 };
 
-class TextPreviewEditorTest : public test::TServicesTest {
+class TextPreviewEditorTest : public test::TDocumentSetTest {
  protected:
   void SetUp() override {
-    TServicesTest::SetUp();
+    TDocumentSetTest::SetUp();
     SetTextGlyphSourceFactory([](const TFontDescription&) { return std::make_unique<test::TFakeGlyphSource>(); });
     show = MakeOwned<test::TTestShow>();
     text = New<TTextSlideShowObject>();
@@ -35,7 +35,7 @@ class TextPreviewEditorTest : public test::TServicesTest {
     if (text) text->ClosePreviewEditor();
     show.reset();
     SetTextGlyphSourceFactory(nullptr);
-    TServicesTest::TearDown();
+    TDocumentSetTest::TearDown();
   }
   TTextPreviewEditor* Editor() {
     EXPECT_TRUE(text->GetPreviewEditor());

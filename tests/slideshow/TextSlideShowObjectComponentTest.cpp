@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../framework/ServicesFixture.h"
+#include "DocumentSetFixture.h"
 #include "SlideShowTestTools.h"
 #include "imaging/FakeGlyphSource.h"
 
@@ -25,10 +25,10 @@ class TTestCaptionedPicture : public Implements<test::TTestPlayable, ISlideShowT
   TOwned<TTextSlideShowObjectComponent> Caption;
 };
 
-class TextSlideShowObjectComponentTest : public test::TServicesTest {
+class TextSlideShowObjectComponentTest : public test::TDocumentSetTest {
  protected:
   void SetUp() override {
-    TServicesTest::SetUp();
+    TDocumentSetTest::SetUp();
     SetTextGlyphSourceFactory([](const TFontDescription&) { return std::make_unique<test::TFakeGlyphSource>(); });
     show = MakeOwned<test::TTestShow>();
     // The root list: a plain object, then a chapter holding another object and the picture.
@@ -45,7 +45,7 @@ class TextSlideShowObjectComponentTest : public test::TServicesTest {
   void TearDown() override {
     show.reset();
     SetTextGlyphSourceFactory(nullptr);
-    TServicesTest::TearDown();
+    TDocumentSetTest::TearDown();
   }
 
   TOwned<test::TTestShow> show;

@@ -2,7 +2,7 @@
 // signalled on the object, the transparency comparison, and which property objects each page gets.
 #include <gtest/gtest.h>
 
-#include "../framework/ServicesFixture.h"
+#include "DocumentSetFixture.h"
 #include "DocumentBytes.h"
 #include "SlideShowTestTools.h"
 #include "editing/BaseMultiPropEditorSrcListInt.h"
@@ -21,10 +21,10 @@ using test::Put;
 using test::Sub;
 using test::TDocBytes;
 
-class TextSlideShowObjectPropertiesTest : public test::TServicesTest {
+class TextSlideShowObjectPropertiesTest : public test::TDocumentSetTest {
  protected:
   void SetUp() override {
-    TServicesTest::SetUp();
+    TDocumentSetTest::SetUp();
     SetTextGlyphSourceFactory([](const TFontDescription&) { return std::make_unique<test::TFakeGlyphSource>(); });
     show = MakeOwned<test::TTestShow>();
     text = AddText("Hallo");
@@ -33,7 +33,7 @@ class TextSlideShowObjectPropertiesTest : public test::TServicesTest {
   void TearDown() override {
     show.reset();
     SetTextGlyphSourceFactory(nullptr);
-    TServicesTest::TearDown();
+    TDocumentSetTest::TearDown();
   }
   TTextSlideShowObject* AddText(const std::string& value) {
     auto* obj = New<TTextSlideShowObject>();

@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstring>
 
-#include "../framework/ServicesFixture.h"
+#include "DocumentSetFixture.h"
 #include "DocumentBytes.h"
 #include "SlideShowTestTools.h"
 #include "framework/VariableImp.h"
@@ -26,11 +26,10 @@ using test::S;
 using test::Sub;
 using test::TDocBytes;
 
-class TextSlideShowObjectTest : public test::TServicesTest {
+class TextSlideShowObjectTest : public test::TDocumentSetTest {
  protected:
   void SetUp() override {
-    TServicesTest::SetUp();
-    RegisterOnDemandInterface<IBitmapFXTree>(Ref<ICreator>(Make<TBitmapFXTreeCreator>()));
+    TDocumentSetTest::SetUp();
     SetTextGlyphSourceFactory([](const TFontDescription&) { return std::make_unique<test::TFakeGlyphSource>(); });
     RegisterPicSlideShowObjectClasses();
   }
@@ -38,7 +37,7 @@ class TextSlideShowObjectTest : public test::TServicesTest {
     UnregisterPicSlideShowObjectClasses();
     SetTextGlyphSourceFactory(nullptr);
     SetTextVariableExpander(nullptr);
-    TServicesTest::TearDown();
+    TDocumentSetTest::TearDown();
   }
 };
 
@@ -304,7 +303,6 @@ TEST_F(TextSlideShowObjectTest, OldDocumentsHoldTheTextAsAStringUpToVersion777) 
 
 TEST_F(TextSlideShowObjectTest, ATextReferringToItselfShowsItselfOnceAndStops) {
   TOwned<test::TTestShow> show = MakeOwned<test::TTestShow>();
-  GetInterfaceFactory()->RegisterSingleton(IVariableList::IID, Make<TVariableList>(), HInstance());
   RegisterObjectTextVariables();
   const Ref<IVariableList> variables = GetInterfaceFactory()->TryGet<IVariableList>();
   // A replacement without a cycle guard of its own: every %text% and %keywords% is replaced by its

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "../framework/ServicesFixture.h"
+#include "DocumentSetFixture.h"
 #include "SlideShowTestTools.h"
 #include "platform/MainThread.h"
 #include "slideshow/ThreadedInitialization.h"
@@ -94,10 +94,10 @@ class TSteeredObject : public TTestPlayable {
   std::atomic<bool> badState_{false};
 };
 
-class ThreadedInitializationTest : public test::TServicesTest {
+class ThreadedInitializationTest : public test::TDocumentSetTest {
  protected:
   void SetUp() override {
-    test::TServicesTest::SetUp();
+    test::TDocumentSetTest::SetUp();
     SetMainThread();
   }
   TSteeredObject* Make(std::int32_t due = 0) {

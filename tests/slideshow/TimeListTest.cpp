@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "../framework/ServicesFixture.h"
+#include "DocumentSetFixture.h"
 #include "SlideShowTestTools.h"
 #include "slideshow/TimeList.h"
 
 namespace ost {
 namespace {
 
-class TimeListTest : public test::TServicesTest {};
+class TimeListTest : public test::TDocumentSetTest {};
 
 using test::TTestChapter;
 using test::TTestCollage;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../framework/ServicesFixture.h"
+#include "DocumentSetFixture.h"
 #include "SlideShowTestTools.h"
 #include "persistence/ExternalPlugins.h"
 #include "slideshow/TransitionPlugin.h"
@@ -8,7 +8,7 @@
 namespace ost {
 namespace {
 
-class TransitionPluginTest : public test::TServicesTest {};
+class TransitionPluginTest : public test::TDocumentSetTest {};
 
 // A kind that remembers what its holder passed on to it.
 class TTestWipe : public TTransitionPlugin {

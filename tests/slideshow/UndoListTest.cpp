@@ -8,7 +8,7 @@
 #include <map>
 #include <random>
 
-#include "../framework/ServicesFixture.h"
+#include "DocumentSetFixture.h"
 #include "../support/TempHome.h"
 #include "SlideShowTestTools.h"
 #include "slideshow/PathImp.h"
@@ -18,7 +18,7 @@
 namespace ost {
 namespace {
 
-class UndoListTest : public test::TServicesTest {
+class UndoListTest : public test::TDocumentSetTest {
  protected:
   test::TTestClasses classes_;
 };

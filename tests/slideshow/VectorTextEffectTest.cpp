@@ -6,7 +6,7 @@
 #include <limits>
 #include <set>
 
-#include "../framework/ServicesFixture.h"
+#include "DocumentSetFixture.h"
 #include "../support/TempHome.h"
 #include "DocumentBytes.h"
 #include "imaging/FakeGlyphSource.h"
@@ -31,10 +31,10 @@ TDocBytes F32(float v) {
   return b;
 }
 
-class VectorTextEffectTest : public test::TServicesTest {
+class VectorTextEffectTest : public test::TDocumentSetTest {
  protected:
   void SetUp() override {
-    TServicesTest::SetUp();
+    TDocumentSetTest::SetUp();
     SetTextEffectSeedSource([] { return 7u; });
     RegisterVectorTextEffectClasses();
     text = std::make_unique<TVectorTextExt>(
@@ -44,7 +44,7 @@ class VectorTextEffectTest : public test::TServicesTest {
   void TearDown() override {
     UnregisterVectorTextEffectClasses();
     SetTextEffectSeedSource(nullptr);
-    TServicesTest::TearDown();
+    TDocumentSetTest::TearDown();
   }
 
   // A zoom effect prepared for Text in W x H, its start fixed at time 0.

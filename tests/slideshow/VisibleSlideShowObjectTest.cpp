@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../framework/ServicesFixture.h"
+#include "DocumentSetFixture.h"
 #include "SlideShowTestTools.h"
 #include "slideshow/BaseSlideShowObjectProperty.h"
 #include "slideshow/DataContainerSlideShowObject.h"
@@ -12,7 +12,7 @@ namespace {
 using test::Fill;
 using test::TTestPlayable;
 
-class VisibleSlideShowObjectTest : public test::TServicesTest {};
+class VisibleSlideShowObjectTest : public test::TDocumentSetTest {};
 
 class TTestVisible : public TPreviewEditorSlideShowObject {
   OST_CLASS(TTestVisible, TPreviewEditorSlideShowObject)

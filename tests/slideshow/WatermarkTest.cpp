@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "DocumentSetFixture.h"
-#include "../framework/ServicesFixture.h"
 #include "../persistence/ZirpTestTools.h"
 #include "DocumentBytes.h"
 #include "StoredFormTools.h"

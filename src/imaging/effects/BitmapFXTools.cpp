@@ -6,6 +6,7 @@
 
 #include "framework/DirManagerInt.h"
 #include "framework/FileTools.h"
+#include "framework/ServiceLookup.h"
 #include "imaging/Bitmap32Imp.h"
 #include "imaging/Bitmap32Tools.h"
 #include "imaging/bitmap/BitmapSizeLimit.h"
@@ -47,9 +48,9 @@ TFloatRect BoundsOf(const Ref<IBitmap32>& bitmap) {
 Ref<IBitmap32Transformer> Transformer() {
   if (InterfaceFactoryAssigned()) {
     try {
-      if (Ref<IBitmap32Transformer> t = GetInterfaceFactory()->TryGet<IBitmap32Transformer>()) return t;
+      if (Ref<IBitmap32Transformer> t = FindService<IBitmap32Transformer>()) return t;
     } catch (const Exception&) {
-      // No transformer registered (tools, tests): use one of our own.
+      // The registered transformer could not be made: use one of our own.
     }
   }
   return Ref<IBitmap32Transformer>(Make<TBitmap32Transformer>());
@@ -113,7 +114,7 @@ TBitmapFXFolders GetBitmapFXFolders() {
   if (!InterfaceFactoryAssigned()) return folders;
   Ref<IDirManager> dirs;
   try {
-    dirs = GetInterfaceFactory()->TryGet<IDirManager>();
+    dirs = FindService<IDirManager>();
   } catch (const Exception&) {
   }
   if (!dirs) return folders;

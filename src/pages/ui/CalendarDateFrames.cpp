@@ -19,6 +19,7 @@
 #include "editing/ui/WexoSpinEditWidget.h"
 #include "framework/InterfaceFactoryInt.h"
 #include "framework/Plugins.h"
+#include "framework/ServiceLookup.h"
 
 namespace ost {
 
@@ -82,7 +83,7 @@ TCalendarValueEditKind CalendarValueEditKindOf(std::uint8_t kind) {
 std::vector<TCalendarFunctionItem> CalendarDateFunctionItems() {
   std::vector<TCalendarFunctionItem> items;
   // Without the object plug-in registry there are no date function plug-ins.
-  if (InterfaceFactoryAssigned() && GetInterfaceFactory()->TryGet<IObjectPlugins>(HInstance())) {
+  if (InterfaceFactoryAssigned() && FindService<IObjectPlugins>()) {
     TOwned<TPlugins> plugins(CollectObjectPlugins(TCalendarDateFunction::StaticClass()));
     for (int i = 0; plugins && i < plugins->GetCount(); ++i) {
       TPlugin* plugin = plugins->GetItem(i)->GetInstance();

@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "framework/InterfaceFactoryInt.h"
+#include "framework/ServiceLookup.h"
 #include "persistence/FileAccessTools.h"
 #include "persistence/PluginStreaming.h"
 #include "platform/Encoding.h"
@@ -120,8 +121,7 @@ bool TID3v1TagReader::ReadTags(const std::string& fileName, std::vector<TSoundTa
 }
 
 Ref<ISoundTagReader> GetSoundTagReader() {
-  if (InterfaceFactoryAssigned())
-    if (Ref<ISoundTagReader> registered = GetInterfaceFactory()->TryGet<ISoundTagReader>()) return registered;
+  if (Ref<ISoundTagReader> registered = FindService<ISoundTagReader>()) return registered;
   return Make<TID3v1TagReader>();
 }
 

@@ -77,12 +77,16 @@ class TTestCollageFX : public TBitmapFXCustomCollage {
   bool GetIncludeSource() override { return static_cast<TCollageProperty*>(Property())->IncludeSource; }
 };
 
-// The services an effect tree needs, and the two test effects registered as the start-up does.
-class TEffectsTest : public TServicesTest {
+// The two test effects registered as the start-up registers effects, over the services that the
+// fixture Base starts (the tests of the layers above name a set of the start-up module).
+template <class Base>
+class TEffectsTestOn : public Base {
  protected:
   void SetUp() override {
-    TServicesTest::SetUp();
-    RegisterOnDemandInterface<IBitmapFXTree>(Ref<ICreator>(Make<TBitmapFXTreeCreator>()));
+    Base::SetUp();
+    RegisterTestEffects();
+  }
+  static void RegisterTestEffects() {
     const TClass classes[] = {TShiftFX::StaticClass(), TTestCollageFX::StaticClass()};
     RegisterBitmapFXClasses(classes);
   }
@@ -99,6 +103,17 @@ class TEffectsTest : public TServicesTest {
     TShiftFX* effect = AddEffect<TShiftFX>(list);
     effect->Settings()->Dx = dx;
     return effect;
+  }
+};
+
+// The effect tests of this layer, below the start-up module: the stream services (by the routine the
+// document set calls), the effect tree's creator and the two test effects.
+class TEffectsTest : public TEffectsTestOn<TServicesTest> {
+ protected:
+  void SetUp() override {
+    TServicesTest::SetUp();
+    RegisterOnDemandInterface<IBitmapFXTree>(Ref<ICreator>(Make<TBitmapFXTreeCreator>()));
+    RegisterTestEffects();
   }
 };
 

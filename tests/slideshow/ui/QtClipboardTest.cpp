@@ -15,7 +15,6 @@
 #include <string>
 #include <thread>
 
-#include "../../framework/ServicesFixture.h"
 #include "../SlideShowTestTools.h"
 #include "slideshow/ClipboardFormats.h"
 #include "slideshow/ui/QtClipboard.h"

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <limits>
 
-#include "../../framework/ServicesFixture.h"
+#include "../DocumentSetFixture.h"
 #include "imaging/FakeGlyphSource.h"
 #include "persistence/ZirpStreamWinTypes.h"
 #include "platform/Streams.h"
@@ -26,10 +26,10 @@
 namespace ost {
 namespace {
 
-class TextPropertyFrameLogicTest : public test::TServicesTest {
+class TextPropertyFrameLogicTest : public test::TDocumentSetTest {
  protected:
   void SetUp() override {
-    TServicesTest::SetUp();
+    TDocumentSetTest::SetUp();
     SetTextGlyphSourceFactory([](const TFontDescription&) { return std::make_unique<test::TFakeGlyphSource>(); });
     RegisterPicSlideShowObjectClasses();
     show_ = MakeOwned<TSlideShow>();
@@ -40,7 +40,7 @@ class TextPropertyFrameLogicTest : public test::TServicesTest {
     show_.reset();
     UnregisterPicSlideShowObjectClasses();
     SetTextGlyphSourceFactory(nullptr);
-    TServicesTest::TearDown();
+    TDocumentSetTest::TearDown();
   }
   TSlideShowUndoList& Undo() { return *show_->GetUndoList(); }
 

@@ -19,7 +19,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "../../framework/ServicesFixture.h"
+#include "../DocumentSetFixture.h"
 #include "editing/ui/WexoSpinEditWidget.h"
 #include "imaging/FakeGlyphSource.h"
 #include "persistence/ZirpStreamWinTypes.h"
@@ -35,10 +35,10 @@
 namespace ost {
 namespace {
 
-class TextPropertyFramesTest : public test::TServicesTest {
+class TextPropertyFramesTest : public test::TDocumentSetTest {
  protected:
   void SetUp() override {
-    TServicesTest::SetUp();
+    TDocumentSetTest::SetUp();
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     app_ = std::make_unique<QApplication>(argc_, argv_);
     SetTextGlyphSourceFactory([](const TFontDescription&) { return std::make_unique<test::TFakeGlyphSource>(); });
@@ -54,7 +54,7 @@ class TextPropertyFramesTest : public test::TServicesTest {
     UnregisterPicSlideShowObjectClasses();
     SetTextGlyphSourceFactory(nullptr);
     app_.reset();
-    TServicesTest::TearDown();
+    TDocumentSetTest::TearDown();
   }
 
   // The frame registered under Name, its widget shown.
