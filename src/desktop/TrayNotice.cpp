@@ -6,6 +6,7 @@
 #include "framework/BalloonInt.h"
 #include "framework/InterfaceFactoryInt.h"
 #include "framework/NotifyHintInt.h"
+#include "platform/Localizer.h"
 #include "platform/SysUtils.h"
 
 namespace ost {
@@ -26,7 +27,7 @@ void ShowTrayNotice(ITrayView& view, const std::string& title, const std::string
     }
     hint->Show();
   } catch (const Exception& e) {
-    std::fprintf(stderr, "%s\n", e.Message().c_str());
+    std::fprintf(stderr, "%s\n", TrMessage(e.Message()).c_str());
   }
 }
 

@@ -46,6 +46,7 @@
 #include "pages/RenderTestTools.h"
 #include "platform/Registry.h"
 #include "platform/desktop/ProductNames.h"
+#include "support/AccessibleNames.h"
 #include "support/ToolRun.h"
 #include "support/XwdImage.h"
 
@@ -261,8 +262,9 @@ class PlenwickProgramTest : public test::TProgramModulesTest {
     ASSERT_TRUE(show->SaveToFile(Path("bilder.qvs")));
   }
   // The language choice of a user who has made it: no first-start language dialog.
-  static void StoreLanguageChosen() {
+  static void StoreLanguageChosen(std::int32_t languageID = kLanguageGerman) {
     TOwned<TLanguageProperties> language(New<TLanguageProperties>());
+    language->LanguageID = languageID;
     language->AskAtStart = false;
     EXPECT_TRUE(language->SaveToRegistryKey(HKEY_CURRENT_USER, GetApplicationInfo()->GetRegistryKey() + "ProgProperties",
                                             0, 0));
@@ -1021,6 +1023,107 @@ TEST_F(PlenwickProgramTest, ADamagedCatalogueLeavesGermanWithOneLineOnStderr) {
     ++lines;
   EXPECT_EQ(lines, 1u) << log;
   EXPECT_NE(log.find("Lang/plenwick.ENU.lng: "), std::string::npos) << log;
+}
+
+// The command line in the chosen language: "-len" makes "--help" English before any choice is
+// stored; with English stored, a plain "--help" and the line about an argument the program does not
+// take are English, and "-lde" makes them German again.
+TEST_F(PlenwickProgramTest, TheHelpAndTheArgumentLinesFollowTheLanguage) {
+  const auto run = [&](const std::vector<std::string>& args, int status) {
+    std::vector<std::string> command = {OST_PLENWICK};
+    command.insert(command.end(), args.begin(), args.end());
+    TChild program(command, Path("cli.out"), -1, Path("cli.err"));
+    EXPECT_EQ(program.Wait(kRenderWait), std::optional<int>(status));
+    return ReadFile(Path("cli.out")) + ReadFile(Path("cli.err"));
+  };
+  const auto german = [](const std::string& text) {
+    for (const char* word : {"Aufruf", "DATEI", "SPRACHE", "Bilderliste", "unbekannt", "ä", "ö", "ü", "ß"})
+      if (text.find(word) != std::string::npos) return true;
+    return false;
+  };
+  std::string text = run({"-len", "--help"}, 0);
+  EXPECT_NE(text.find("Usage: "), std::string::npos) << text;
+  EXPECT_NE(text.find("-l LANGUAGE"), std::string::npos) << text;
+  EXPECT_FALSE(german(text)) << text;
+
+  StoreLanguageChosen(test::kEnglishUS);
+  text = run({"--help"}, 0);
+  EXPECT_NE(text.find("-p FILE"), std::string::npos) << text;
+  EXPECT_FALSE(german(text)) << text;
+  text = run({"-x"}, 2);
+  EXPECT_NE(text.find(": unknown argument \"-x\"\nUsage: "), std::string::npos) << text;
+  EXPECT_FALSE(german(text)) << text;
+  text = run({"-lde", "--help"}, 0);
+  EXPECT_NE(text.find("Aufruf: "), std::string::npos) << text;
+}
+
+// The settings dialog's calendars page in English, read as a screen reader reads it: with English
+// chosen, none of its texts is German, the note about the desktop's calendar store (which the
+// program's private session bus does not offer) included.
+TEST_F(PlenwickProgramTest, InEnglishTheCalendarsPageShowsNoGermanText) {
+#ifdef OST_LANGUAGE_FOLDER
+  if (!OnPath("trayer")) GTEST_SKIP() << "trayer is not installed";
+  test::TAccessibilityBus bus(folder_ / "bus");
+  if (bus.Address().empty()) GTEST_SKIP() << "dbus-daemon, gdbus or the accessibility bus launcher is not installed";
+  TCatalog catalog;
+  std::string error;
+  ASSERT_TRUE(LoadCatalogFile(std::string(OST_LANGUAGE_FOLDER) + "/plenwick.ENU.lng", catalog, error)) << error;
+  // The program registers its windows with the test's bus.
+  struct TEnvironment {
+    explicit TEnvironment(const std::vector<std::pair<std::string, std::string>>& values) {
+      for (const auto& [name, value] : values) {
+        const char* old = std::getenv(name.c_str());
+        Saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        ::setenv(name.c_str(), value.c_str(), 1);
+      }
+    }
+    ~TEnvironment() {
+      for (const auto& [name, value] : Saved)
+        if (value)
+          ::setenv(name.c_str(), value->c_str(), 1);
+        else
+          ::unsetenv(name.c_str());
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> Saved;
+  } environment(bus.Environment());
+
+  TChild tray = StartTray();
+  ASSERT_TRUE(WaitUntil(TrayOwned)) << ReadFile(Path("trayer.log"));
+  WriteDocuments();
+  StoreLanguageChosen(test::kEnglishUS);
+  TChild program({OST_PLENWICK, "-p" + Path("bilder.qvs"), "-t" + Path("kalender.pwt"), "-n"}, Path("english.log"));
+  ASSERT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + kRenderWait)) << ReadFile(Path("english.log"));
+  const std::string icon = WaitForTheIcon();
+  ASSERT_FALSE(icon.empty()) << ReadFile(Path("english.log"));
+  // "Settings", the menu's first entry; Ctrl+Tab twice turns from the refresh page past the language
+  // page to the calendars.
+  ASSERT_TRUE(ClickIconUntilAWindowOpens(icon, 3)) << "the menu did not open";
+  ASSERT_EQ(std::system("xdotool key Down Return"), 0);
+  const std::string dialog = WaitForProgramWindow(icon, "Settings");
+  ASSERT_FALSE(dialog.empty()) << "no English settings dialog\n" << ReadFile(Path("english.log"));
+  ASSERT_EQ(std::system(("xdotool windowfocus --sync " + dialog).c_str()), 0);
+  ASSERT_EQ(std::system("xdotool key ctrl+Tab"), 0);
+  ASSERT_EQ(std::system("xdotool key ctrl+Tab"), 0);
+  std::vector<std::string> shown;
+  WaitUntil([&] { return test::HasName(shown = bus.Names(), "Show birthdays"); });
+  ASSERT_TRUE(test::HasName(shown, "Show birthdays")) << "the calendars page was not read\n" << ReadFile(Path("english.log"));
+  std::string german;
+  for (const std::string& line : test::GermanNames(shown, catalog)) german += line + "\n";
+  EXPECT_EQ(german, "") << "left in German";
+  for (const char* name : {"Calendars", " Calendars and address books: ", " Calendar files (.ics): ", "Add...",
+                           "Remove", "Show appointments"})
+    EXPECT_TRUE(test::HasName(shown, name)) << name;
+  const bool storeNote = std::any_of(shown.begin(), shown.end(), [](const std::string& line) {
+    return test::NameOf(line).rfind("The desktop's calendar store", 0) == 0;
+  });
+  EXPECT_TRUE(storeNote) << "no note about the calendar store";
+
+  ASSERT_EQ(std::system("xdotool key Escape"), 0);
+  ::kill(program.Pid(), SIGTERM);
+  EXPECT_EQ(program.Wait(kRenderWait), std::optional<int>(0)) << ReadFile(Path("english.log"));
+#else
+  GTEST_SKIP() << "the catalogues are not built";
+#endif
 }
 
 void WriteSampleWithoutPictures(const fs::path& folder, bool keepPictures = false) {

@@ -29,6 +29,7 @@
 #include "editing/ui/ViewWidgets.h"
 #include "editing/ui/VisualDesignPopupMenu.h"
 #include "imaging/Bitmap32Imp.h"
+#include "platform/ui/WidgetTranslator.h"
 #include "platform/Streams.h"
 #include "slideshow/PathClipboard.h"
 #include "slideshow/PictureSlideShowObject.h"
@@ -377,6 +378,8 @@ int RunPreviewEditorWindow(TSlideShow& show, const std::vector<TSlideShowObject*
   if (!QApplication::instance()) app = std::make_unique<QApplication>(argc, argv);
   // Paths and objects copied here land on the desktop's clipboard, for this and other windows.
   SetClipboard(CreateQtClipboard());
+  // The window, its pages and dialogs show in the current language and follow a switch.
+  InstallWidgetTranslator();
   // The pages' frames are made by their class names.
   const bool registerFrames = !GetClass("TTextSlideShowObjectPropertyFrame");
   if (registerFrames) RegisterTextPropertyFrames();
@@ -390,6 +393,7 @@ int RunPreviewEditorWindow(TSlideShow& show, const std::vector<TSlideShowObject*
   }
   if (const Ref<IHasPreviewEditor> open = QueryAs<IHasPreviewEditor>(last)) open->ClosePreviewEditor();
   if (registerFrames) UnregisterTextPropertyFrames();
+  RemoveWidgetTranslator();
   SetClipboard(nullptr);
   return result == 0 ? 0 : 1;
 }

@@ -22,6 +22,12 @@
 #include <thread>
 #include <vector>
 
+#include "desktop/LanguagePropertiesUnit.h"
+#include "desktop/ProgramModules.h"
+#include "framework/ApplicationInfoInt.h"
+#include "platform/Localizer.h"
+#include "platform/Registry.h"
+#include "support/AccessibleNames.h"
 #include "support/TempHome.h"
 #include "support/ToolRun.h"
 #include "support/VirtualDisplay.h"
@@ -115,16 +121,18 @@ class PreviewEditorWindowTest : public testing::Test {
   // own: xdotool run straight under the time limit's wrapper finds no windows.
   test::TToolRun X(const std::string& command) { return Run("sh -c '" + command + "'"); }
 
-  // Starts the editor of object 0 and answers its window.
-  std::string StartEditor(const std::string& list = "liste.qvs") {
+  // Starts the editor of object 0 and answers its window, titled Title (in the language the editor
+  // speaks); Environment goes before the tool's command ("NAME=value ...").
+  std::string StartEditor(const std::string& list = "liste.qvs", const std::string& title = "Layout-Designer",
+                          const std::string& environment = "") {
     const test::TToolRun started =
         X("env QT_QPA_PLATFORM=xcb TSAN_OPTIONS=\"$TSAN_OPTIONS:suppressions=" + (dir / "tsan.supp").string() + "\" " +
-          std::string(OST_QVSTOOL) + " edit " + list + " 0 >edit.out 2>edit.err & echo $!");
+          environment + " " + std::string(OST_QVSTOOL) + " edit " + list + " 0 >edit.out 2>edit.err & echo $!");
     editorPid = std::atoi(started.Out.c_str());
     std::string window;
     // Generously: under the race checker on a loaded machine the editor takes long to start.
     for (int i = 0; i < 900 && window.empty(); ++i) {
-      const test::TToolRun found = X("xdotool search --onlyvisible --name Layout-Designer | head -1");
+      const test::TToolRun found = X("xdotool search --onlyvisible --name \"" + title + "\" | head -1");
       window = found.Out.substr(0, found.Out.find('\n'));
       if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
@@ -447,6 +455,60 @@ TEST_F(PreviewEditorWindowTest, ASaveAfterEditsChangesOnlyTheEditedObject) {
   EXPECT_EQ(saved[changed[0]].ID, 1025);
   EXPECT_EQ(saved[changed[0]].Bytes.find("Exif"), std::string::npos) << "no metadata pulled in";
   EXPECT_LT(saved[changed[0]].Bytes.size(), original[changed[0]].Bytes.size() + 256);
+}
+
+// The designer in the language chosen for the program: with English stored as the program's choice,
+// every text of the window, its property pages and its right-click menu, read as a screen reader
+// reads them, is English: none is a German text of the catalogue, none has a German letter.
+TEST_F(PreviewEditorWindowTest, WithEnglishChosenForTheProgramTheDesignerShowsNoGermanText) {
+#ifdef OST_LANGUAGE_FOLDER
+  test::TAccessibilityBus bus(dir / "bus");
+  if (bus.Address().empty()) GTEST_SKIP() << "dbus-daemon, gdbus or the accessibility bus launcher is not installed";
+  {
+    const TProgramModulesScope modules(TProgramModules::Documents);
+    TOwned<TLanguageProperties> language(New<TLanguageProperties>());
+    language->LanguageID = 0x0409;
+    language->AskAtStart = false;
+    ASSERT_TRUE(language->SaveToRegistryKey(HKEY_CURRENT_USER, GetApplicationInfo()->GetRegistryKey() + "ProgProperties", 0, 0));
+  }
+  TCatalog catalog;
+  std::string error;
+  ASSERT_TRUE(LoadCatalogFile(std::string(OST_LANGUAGE_FOLDER) + "/plenwick.ENU.lng", catalog, error)) << error;
+  std::string environment;
+  for (const auto& [name, value] : bus.Environment()) environment += name + "=" + value + " ";
+
+  const std::string window = StartEditor("liste.qvs", "Layout designer", environment);
+  ASSERT_FALSE(window.empty()) << "no English designer window\n" << test::ReadFileText(dir / "edit.err");
+  const auto has = test::HasName;
+  // The window registers with the bus a moment after it shows; the menu is read while it is open.
+  std::vector<std::string> shown;
+  for (int i = 0; i < 600 && !has(shown, "Objects:"); ++i) {
+    shown = bus.Names();
+    if (!has(shown, "Objects:")) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  ASSERT_TRUE(has(shown, "Objects:")) << "the window's texts were not read\n" << test::ReadFileText(dir / "edit.err");
+  Menu(window, 480, 270, "");
+  std::vector<std::string> menu;
+  for (int i = 0; i < 100 && !has(menu, "Copy path"); ++i) {
+    menu = bus.Names();
+    if (!has(menu, "Copy path")) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  X("xdotool key Escape sleep 0.5");
+  EXPECT_TRUE(has(menu, "Copy path")) << "the menu's entries were not read";
+  shown.insert(shown.end(), menu.begin(), menu.end());
+
+  std::string german;
+  for (const std::string& line : test::GermanNames(shown, catalog)) german += line + "\n";
+  EXPECT_EQ(german, "") << "left in German";
+  // The window's parts are there in English: title, panel, list, page tabs.
+  for (const char* name : {"Layout designer - liste.qvs", "Properties", "Objects:", "Text", "Transparency"})
+    EXPECT_TRUE(has(shown, name)) << name;
+
+  X("xdotool windowfocus --sync " + window + " sleep 0.2 key --window " + window + " Escape");
+  EXPECT_TRUE(EditorEnded()) << test::ReadFileText(dir / "edit.err");
+#else
+  GTEST_SKIP() << "the catalogues are not built";
+#endif
 }
 
 }  // namespace
