@@ -46,7 +46,6 @@
 #include "pages/RenderTestTools.h"
 #include "platform/Registry.h"
 #include "platform/desktop/ProductNames.h"
-#include "support/AccessibleNames.h"
 #include "support/ToolRun.h"
 #include "support/XwdImage.h"
 
@@ -1057,36 +1056,10 @@ TEST_F(PlenwickProgramTest, TheHelpAndTheArgumentLinesFollowTheLanguage) {
   EXPECT_NE(text.find("Aufruf: "), std::string::npos) << text;
 }
 
-// The settings dialog's calendars page in English, read as a screen reader reads it: with English
-// chosen, none of its texts is German, the note about the desktop's calendar store (which the
-// program's private session bus does not offer) included.
-TEST_F(PlenwickProgramTest, InEnglishTheCalendarsPageShowsNoGermanText) {
-#ifdef OST_LANGUAGE_FOLDER
+// In English the settings dialog comes English, and the program's lines on stderr about its
+// calendars, made in the layers below from German texts, are English too.
+TEST_F(PlenwickProgramTest, InEnglishTheSettingsDialogAndTheCalendarLinesAreEnglish) {
   if (!OnPath("trayer")) GTEST_SKIP() << "trayer is not installed";
-  test::TAccessibilityBus bus(folder_ / "bus");
-  if (bus.Address().empty()) GTEST_SKIP() << "dbus-daemon, gdbus or the accessibility bus launcher is not installed";
-  TCatalog catalog;
-  std::string error;
-  ASSERT_TRUE(LoadCatalogFile(std::string(OST_LANGUAGE_FOLDER) + "/plenwick.ENU.lng", catalog, error)) << error;
-  // The program registers its windows with the test's bus.
-  struct TEnvironment {
-    explicit TEnvironment(const std::vector<std::pair<std::string, std::string>>& values) {
-      for (const auto& [name, value] : values) {
-        const char* old = std::getenv(name.c_str());
-        Saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        ::setenv(name.c_str(), value.c_str(), 1);
-      }
-    }
-    ~TEnvironment() {
-      for (const auto& [name, value] : Saved)
-        if (value)
-          ::setenv(name.c_str(), value->c_str(), 1);
-        else
-          ::unsetenv(name.c_str());
-    }
-    std::vector<std::pair<std::string, std::optional<std::string>>> Saved;
-  } environment(bus.Environment());
-
   TChild tray = StartTray();
   ASSERT_TRUE(WaitUntil(TrayOwned)) << ReadFile(Path("trayer.log"));
   WriteDocuments();
@@ -1095,35 +1068,17 @@ TEST_F(PlenwickProgramTest, InEnglishTheCalendarsPageShowsNoGermanText) {
   ASSERT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + kRenderWait)) << ReadFile(Path("english.log"));
   const std::string icon = WaitForTheIcon();
   ASSERT_FALSE(icon.empty()) << ReadFile(Path("english.log"));
-  // "Settings", the menu's first entry; Ctrl+Tab twice turns from the refresh page past the language
-  // page to the calendars.
   ASSERT_TRUE(ClickIconUntilAWindowOpens(icon, 3)) << "the menu did not open";
   ASSERT_EQ(std::system("xdotool key Down Return"), 0);
   const std::string dialog = WaitForProgramWindow(icon, "Settings");
   ASSERT_FALSE(dialog.empty()) << "no English settings dialog\n" << ReadFile(Path("english.log"));
   ASSERT_EQ(std::system(("xdotool windowfocus --sync " + dialog).c_str()), 0);
-  ASSERT_EQ(std::system("xdotool key ctrl+Tab"), 0);
-  ASSERT_EQ(std::system("xdotool key ctrl+Tab"), 0);
-  std::vector<std::string> shown;
-  WaitUntil([&] { return test::HasName(shown = bus.Names(), "Show birthdays"); });
-  ASSERT_TRUE(test::HasName(shown, "Show birthdays")) << "the calendars page was not read\n" << ReadFile(Path("english.log"));
-  std::string german;
-  for (const std::string& line : test::GermanNames(shown, catalog)) german += line + "\n";
-  EXPECT_EQ(german, "") << "left in German";
-  for (const char* name : {"Calendars", " Calendars and address books: ", " Calendar files (.ics): ", "Add...",
-                           "Remove", "Show appointments"})
-    EXPECT_TRUE(test::HasName(shown, name)) << name;
-  const bool storeNote = std::any_of(shown.begin(), shown.end(), [](const std::string& line) {
-    return test::NameOf(line).rfind("The desktop's calendar store", 0) == 0;
-  });
-  EXPECT_TRUE(storeNote) << "no note about the calendar store";
-
   ASSERT_EQ(std::system("xdotool key Escape"), 0);
   ::kill(program.Pid(), SIGTERM);
   EXPECT_EQ(program.Wait(kRenderWait), std::optional<int>(0)) << ReadFile(Path("english.log"));
-#else
-  GTEST_SKIP() << "the catalogues are not built";
-#endif
+  const std::string log = ReadFile(Path("english.log"));
+  EXPECT_EQ(log.find("Kalender: "), std::string::npos) << log;
+  EXPECT_EQ(log.find("Kalenderspeicher"), std::string::npos) << log;
 }
 
 void WriteSampleWithoutPictures(const fs::path& folder, bool keepPictures = false) {

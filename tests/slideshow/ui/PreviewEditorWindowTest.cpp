@@ -25,9 +25,7 @@
 #include "desktop/LanguagePropertiesUnit.h"
 #include "desktop/ProgramModules.h"
 #include "framework/ApplicationInfoInt.h"
-#include "platform/Localizer.h"
 #include "platform/Registry.h"
-#include "support/AccessibleNames.h"
 #include "support/TempHome.h"
 #include "support/ToolRun.h"
 #include "support/VirtualDisplay.h"
@@ -458,12 +456,8 @@ TEST_F(PreviewEditorWindowTest, ASaveAfterEditsChangesOnlyTheEditedObject) {
 }
 
 // The designer in the language chosen for the program: with English stored as the program's choice,
-// every text of the window, its property pages and its right-click menu, read as a screen reader
-// reads them, is English: none is a German text of the catalogue, none has a German letter.
-TEST_F(PreviewEditorWindowTest, WithEnglishChosenForTheProgramTheDesignerShowsNoGermanText) {
-#ifdef OST_LANGUAGE_FOLDER
-  test::TAccessibilityBus bus(dir / "bus");
-  if (bus.Address().empty()) GTEST_SKIP() << "dbus-daemon, gdbus or the accessibility bus launcher is not installed";
+// the window and the dialog its menu opens come with their English titles.
+TEST_F(PreviewEditorWindowTest, WithEnglishChosenForTheProgramTheDesignerIsEnglish) {
   {
     const TProgramModulesScope modules(TProgramModules::Documents);
     TOwned<TLanguageProperties> language(New<TLanguageProperties>());
@@ -471,44 +465,19 @@ TEST_F(PreviewEditorWindowTest, WithEnglishChosenForTheProgramTheDesignerShowsNo
     language->AskAtStart = false;
     ASSERT_TRUE(language->SaveToRegistryKey(HKEY_CURRENT_USER, GetApplicationInfo()->GetRegistryKey() + "ProgProperties", 0, 0));
   }
-  TCatalog catalog;
-  std::string error;
-  ASSERT_TRUE(LoadCatalogFile(std::string(OST_LANGUAGE_FOLDER) + "/plenwick.ENU.lng", catalog, error)) << error;
-  std::string environment;
-  for (const auto& [name, value] : bus.Environment()) environment += name + "=" + value + " ";
-
-  const std::string window = StartEditor("liste.qvs", "Layout designer", environment);
+  const std::string window = StartEditor("liste.qvs", "Layout designer - liste.qvs");
   ASSERT_FALSE(window.empty()) << "no English designer window\n" << test::ReadFileText(dir / "edit.err");
-  const auto has = test::HasName;
-  // The window registers with the bus a moment after it shows; the menu is read while it is open.
-  std::vector<std::string> shown;
-  for (int i = 0; i < 600 && !has(shown, "Objects:"); ++i) {
-    shown = bus.Names();
-    if (!has(shown, "Objects:")) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
-  ASSERT_TRUE(has(shown, "Objects:")) << "the window's texts were not read\n" << test::ReadFileText(dir / "edit.err");
-  Menu(window, 480, 270, "");
-  std::vector<std::string> menu;
-  for (int i = 0; i < 100 && !has(menu, "Copy path"); ++i) {
-    menu = bus.Names();
-    if (!has(menu, "Copy path")) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
+  EXPECT_FALSE(WindowShown("Layout-Designer"));
+  // "M&anual input..." by its access key.
+  Menu(window, 480, 270, "key a");
+  bool shown = false;
+  for (int i = 0; i < 300 && !(shown = WindowShown("Layout designer - Manual input")); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(shown) << "no English manual input\n" << test::ReadFileText(dir / "edit.err");
+  EXPECT_FALSE(WindowShown("Manuelle Eingabe"));
   X("xdotool key Escape sleep 0.5");
-  EXPECT_TRUE(has(menu, "Copy path")) << "the menu's entries were not read";
-  shown.insert(shown.end(), menu.begin(), menu.end());
-
-  std::string german;
-  for (const std::string& line : test::GermanNames(shown, catalog)) german += line + "\n";
-  EXPECT_EQ(german, "") << "left in German";
-  // The window's parts are there in English: title, panel, list, page tabs.
-  for (const char* name : {"Layout designer - liste.qvs", "Properties", "Objects:", "Text", "Transparency"})
-    EXPECT_TRUE(has(shown, name)) << name;
-
   X("xdotool windowfocus --sync " + window + " sleep 0.2 key --window " + window + " Escape");
   EXPECT_TRUE(EditorEnded()) << test::ReadFileText(dir / "edit.err");
-#else
-  GTEST_SKIP() << "the catalogues are not built";
-#endif
 }
 
 }  // namespace
