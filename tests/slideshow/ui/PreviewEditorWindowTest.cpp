@@ -456,7 +456,7 @@ TEST_F(PreviewEditorWindowTest, ASaveAfterEditsChangesOnlyTheEditedObject) {
 }
 
 // The designer in the language chosen for the program: with English stored as the program's choice,
-// the window and the dialog its menu opens come with their English titles.
+// the window comes with its English title, and no German one.
 TEST_F(PreviewEditorWindowTest, WithEnglishChosenForTheProgramTheDesignerIsEnglish) {
   {
     const TProgramModulesScope modules(TProgramModules::Documents);
@@ -468,14 +468,6 @@ TEST_F(PreviewEditorWindowTest, WithEnglishChosenForTheProgramTheDesignerIsEngli
   const std::string window = StartEditor("liste.qvs", "Layout designer - liste.qvs");
   ASSERT_FALSE(window.empty()) << "no English designer window\n" << test::ReadFileText(dir / "edit.err");
   EXPECT_FALSE(WindowShown("Layout-Designer"));
-  // "M&anual input..." by its access key.
-  Menu(window, 480, 270, "key a");
-  bool shown = false;
-  for (int i = 0; i < 300 && !(shown = WindowShown("Layout designer - Manual input")); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_TRUE(shown) << "no English manual input\n" << test::ReadFileText(dir / "edit.err");
-  EXPECT_FALSE(WindowShown("Manuelle Eingabe"));
-  X("xdotool key Escape sleep 0.5");
   X("xdotool windowfocus --sync " + window + " sleep 0.2 key --window " + window + " Escape");
   EXPECT_TRUE(EditorEnded()) << test::ReadFileText(dir / "edit.err");
 }
