@@ -54,14 +54,19 @@ int main(int argc, char** argv) {
   using namespace ost;
   SetProcessArguments(std::vector<std::string>(argv, argv + argc));
   const std::string programName = argc > 0 ? argv[0] : "plenwick";
-  if (GetParameterParser().WantsHelp()) {
-    std::fputs(ProgramHelpText(programName).c_str(), stdout);
-    return 0;
-  }
-  // Arguments the program does not take end it before anything is written (the autostart entry, the
-  // settings): a line that says why, then the switches it takes.
+  // The help, and arguments the program does not take, end it before anything is written (the
+  // autostart entry, the settings): for arguments a line that says why, then the switches it takes.
+  // Both in the language "-l" names or else the one chosen for the program.
   const bool packaged = TPackager().HasAppendedPackage(GetProgramFileName());
-  if (const std::string problem = ProgramArgumentsProblem(GetParameterParser(), packaged); !problem.empty()) {
+  const bool help = GetParameterParser().WantsHelp();
+  if (help || !ProgramArgumentsProblem(GetParameterParser(), packaged).empty()) {
+    const TProgramModulesScope modules(TProgramModules::Documents);
+    UseProgramLanguage(GetParameterParser().SwitchValue('l'));
+    if (help) {
+      std::fputs(ProgramHelpText(programName).c_str(), stdout);
+      return 0;
+    }
+    const std::string problem = ProgramArgumentsProblem(GetParameterParser(), packaged);
     std::fprintf(stderr, "%s: %s\n%s", programName.c_str(), problem.c_str(), ProgramHelpText(programName).c_str());
     return 2;
   }

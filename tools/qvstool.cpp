@@ -65,7 +65,8 @@
 //       Ctrl+Z undoes, Ctrl+S saves FILE (written to a temporary file beside it and renamed when
 //       complete), Escape or closing the window asks before dropping changes. A command that fails
 //       is a message naming it; the window stays with the document. A picture object opens the
-//       designer of its picture part. An object without a layout designer is an error.
+//       designer of its picture part. An object without a layout designer is an error. The window
+//       speaks the language chosen for the program (its stored choice; German when there is none).
 //
 //   qvstool sound FILE...
 //       Prints one line per sound file, as the sound system opens it:
@@ -111,6 +112,7 @@
 #include <vector>
 
 #include "ToolText.h"
+#include "desktop/InitLanguageAndPlugins.h"
 #include "desktop/ProgramModules.h"
 #include "framework/FileReferencesInt.h"
 #include "persistence/ZirpStreamWinTypes.h"
@@ -330,6 +332,8 @@ int Edit(const std::string& fileName, const std::string& indexText) {
   // Pictures are opened through the file access and drawn as bitmaps: the page set holds them, and
   // the document set under it the designer's images and the dialogs' temporary clipboard.
   const TProgramModulesScope modules(TProgramModules::Pages);
+  // The window speaks the language the user chose for the program.
+  UseProgramLanguage();
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
   show->SetFileName(std::filesystem::absolute(fileName).lexically_normal().generic_string());
   const std::uint32_t flags = show->LoadFromFile(fileName);

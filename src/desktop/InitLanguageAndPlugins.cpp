@@ -22,6 +22,7 @@
 #include "platform/DynamicLibrary.h"
 #include "platform/GlobalReference.h"
 #include "platform/Localizer.h"
+#include "platform/Registry.h"
 #include "platform/StringUtils.h"
 
 namespace ost {
@@ -130,14 +131,33 @@ void TAppStart::SaveLanguageChoice() {
     language->SaveToRegistryKey(HKEY_CURRENT_USER, ProgPropertiesKey(), GetFormatType(), GetFormatVersion());
 }
 
+Ref<IApplicationLanguageInfo> TAppStart::LanguageInfo() {
+  if (Ref<IApplicationLanguageInfo> info = GetLanguageInfo()) return info;
+  return AppInfo ? AppInfo.As<IApplicationLanguageInfo>() : nullptr;
+}
+
+std::string TAppStart::UserLanguageFolder() {
+  const Ref<IApplicationLanguageInfo> info = LanguageInfo();
+  const std::string subFolder = info ? info->GetLanguageDLLFolder()
+                                     : (AppInfo ? AppInfo->GetDataSubFolder() + "LangDLL/" : std::string());
+  return GetAppDataDir() + subFolder;
+}
+
+void TAppStart::AddLanguageFolders(const std::string& userLanguageDir) {
+  // The catalogues of the user's "LangDLL" and "Lang" folders, then those beside the program.
+  Ref<ILocalizer> localizer = GetLocalizer();
+  if (!userLanguageDir.empty()) localizer->AddLanguageFolder(userLanguageDir);
+  if (AppInfo) localizer->AddLanguageFolder(GetAppDataDir() + AppInfo->GetDataSubFolder() + "Lang/");
+  localizer->AddLanguageFolder(GetLanguageFolder());
+  localizer->AddLanguageFolder(GetProgramFolder() + "LangDLL/");
+}
+
 bool TAppStart::InitLanguage() {
   Ref<IApplicationLanguageInfo> info = GetLanguageInfo();
   bool ready = true;
   std::string userLanguageDir;
   try {
-    const std::string subFolder = info ? info->GetLanguageDLLFolder()
-                                       : (AppInfo ? AppInfo->GetDataSubFolder() + "LangDLL/" : std::string());
-    userLanguageDir = GetAppDataDir() + subFolder;
+    userLanguageDir = UserLanguageFolder();
     SetLanguageAccess(Make<TLanguageAccess>(GetLanguageFolder(), userLanguageDir));
   } catch (const std::exception&) {
     ready = false;
@@ -146,12 +166,7 @@ bool TAppStart::InitLanguage() {
     const std::string stampKey = (AppInfo ? AppInfo->GetRegistryKey() : std::string()) + "LangDLL";
     CleanupLanguageFiles(userLanguageDir, GetProgramFolder(), stampKey);
     CleanupLanguageFiles(userLanguageDir, GetPluginFolder(), stampKey);
-    // The catalogues of the user's "LangDLL" and "Lang" folders, then those beside the program.
-    Ref<ILocalizer> localizer = GetLocalizer();
-    if (!userLanguageDir.empty()) localizer->AddLanguageFolder(userLanguageDir);
-    if (AppInfo) localizer->AddLanguageFolder(GetAppDataDir() + AppInfo->GetDataSubFolder() + "Lang/");
-    localizer->AddLanguageFolder(GetLanguageFolder());
-    localizer->AddLanguageFolder(GetProgramFolder() + "LangDLL/");
+    AddLanguageFolders(userLanguageDir);
   } catch (const std::exception&) {
     ready = false;
   }
@@ -207,6 +222,45 @@ bool RunDeferredLanguageDialog() {
   } catch (const std::exception&) {
   }
   return true;
+}
+
+void TAppStart::UseStoredLanguage(const std::string& named) {
+  SetLocalizer(Make<TCatalogLocalizer>());
+  try {
+    AddLanguageFolders(UserLanguageFolder());
+  } catch (const std::exception&) {
+    // Without the user's folders the catalogues beside the program remain.
+  }
+  std::int32_t id = named.empty() ? 0 : LanguageIDFromName(named);
+  if (id == 0) {
+    // The choice as the program reads it: the product's preferred language, then the settings of the
+    // machine and of the user; a prescribed language wins.
+    TOwned<TLanguageProperties> language(New<TLanguageProperties>());
+    const Ref<IApplicationLanguageInfo> info = LanguageInfo();
+    std::int32_t preferred = info ? info->GetPreferredLanguageID() : 0;
+    if (preferred == -1) preferred = GetDefaultLanguageID();
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+      try {
+        TRegistry registry(KEY_READ);
+        registry.SetRootKey(root);
+        if (registry.OpenKeyReadOnly(ProgPropertiesKey()))
+          language->LoadFromRegistry(registry, language->ClassName(), GetFormatType(), GetFormatVersion());
+      } catch (const std::exception&) {
+        // An unreadable store leaves the language as it was.
+      }
+    }
+    id = preferred > 0 ? preferred : language->LanguageID;
+  }
+  try {
+    if (id != GetLocalizer()->GetLanguageID()) GetLocalizer()->SwitchLanguage(id);
+  } catch (const std::exception&) {
+  }
+}
+
+void UseProgramLanguage(const std::string& named) {
+  Ref<TAppStart> start = Make<TAppStart>(TParameterParser(std::vector<std::string>{}));
+  start->AppInfo = FindApplicationInfo();
+  start->UseStoredLanguage(named);
 }
 
 void TAppStart::ApplyLanguage() {

@@ -88,6 +88,13 @@ class TAppStart : public Implements<TInterfacedObject, IAppStart> {
   virtual std::int32_t GetFormatVersion() { return 0; }
   virtual char GetLanguageSwitch() { return 'l'; }
 
+  // The program's translator over the language folders InitLanguage names, switched to the language
+  // Named (as "-l" takes it) when the catalogues have it, else to the one the program would start
+  // with (the product's prescribed language, the stored choice); nothing is written and no dialog
+  // comes. For what shows before or without the program's start: its help text and argument
+  // errors, the windows of the tools.
+  void UseStoredLanguage(const std::string& named);
+
   // The language of the first "*.*lng" file of the language folder that the localizer knows (the
   // part between the last two dots: "Texte.ENU.lng"); 0 when none.
   std::int32_t GetDefaultLanguageID();
@@ -100,6 +107,13 @@ class TAppStart : public Implements<TInterfacedObject, IAppStart> {
 
  private:
   std::string ProgPropertiesKey();
+  // The program-wide language information, or before the start has set it the product's.
+  Ref<IApplicationLanguageInfo> LanguageInfo();
+  // The user's "LangDLL" folder below the product's data folder.
+  std::string UserLanguageFolder();
+  // The localizer's catalogue folders: the user's LangDLL and "Lang", then "Lang" and "LangDLL"
+  // beside the program.
+  void AddLanguageFolders(const std::string& userLanguageDir);
   void SaveLanguageChoice();
 
   TParameterParser parameters_;
@@ -113,6 +127,10 @@ std::int32_t LanguageIDFromName(const std::string& name);
 // Runs a TAppStart with Options over the process's command line and, when product information
 // exists, sets the application title to company name + " " + product name.
 void StartApplication(const TAppStartOptions& options);
+// TAppStart::UseStoredLanguage over the product information of the started set (Documents at
+// least): the windows of a tool and the program's messages before its start follow the language the
+// user chose for the program. Main thread.
+void UseProgramLanguage(const std::string& named = std::string());
 // Shows the language dialog a start with DeferLanguageDialog found due (once), stores the choice and
 // switches the localizer to a new language. True when the language changed.
 bool RunDeferredLanguageDialog();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/Localizer.h"
 #include "platform/SysUtils.h"
 
 namespace ost {
@@ -139,22 +140,11 @@ bool TParameterParser::WantsHelp() const {
 }
 
 std::string ProgramHelpText(const std::string& programName) {
-  return "Aufruf: " + programName +
-         " [-p BILDERLISTE -t VORLAGE] [-i] [-n] [-a] [-b] [-l SPRACHE]\n"
-         "\n"
-         "Zeigt die Kalenderseite des heutigen Tages als Hintergrundbild und erneuert sie, solange das\n"
-         "Programm im Infobereich läuft.\n"
-         "\n"
-         "  -p DATEI     Bilderliste (.qvs), wenn das Programm kein Paket mitbringt\n"
-         "  -t DATEI     Seitenvorlage (.pwt), wenn das Programm kein Paket mitbringt\n"
-         "  -i           mit der Seite des heutigen Tages beginnen (gespeicherte Seite vergessen)\n"
-         "  -n           den Autostart-Eintrag beim Start nicht schreiben\n"
-         "  -a           den Autostart-Eintrag schreiben\n"
-         "  -b           den Autostart-Eintrag löschen\n"
-         "  -l SPRACHE   Sprache der Oberfläche (de oder en), DIALOG zeigt die Sprachauswahl\n"
-         "  --help       diese Hilfe\n"
-         "\n"
-         "Werte dürfen direkt am Schalter stehen (-p/pfad/liste.qvs) oder als nächstes Argument.\n";
+  std::string text = Format(Tr(SHelpUsage), {programName}) + "\n\n" + Tr(SHelpPurpose) + "\n\n";
+  for (const std::string& line : {Tr(SHelpPictureList), Tr(SHelpTemplate), Tr(SHelpToday), Tr(SHelpNoAutostart),
+                                  Tr(SHelpAutostart), Tr(SHelpRemoveAutostart), Tr(SHelpLanguage), Tr(SHelpHelp)})
+    text += line + "\n";
+  return text + "\n" + Tr(SHelpValues) + "\n";
 }
 
 bool IsLanguageSwitchValue(std::string_view value) {
@@ -174,12 +164,12 @@ std::string ProgramArgumentsProblem(const TParameterParser& parameters, bool pac
     const bool isSwitch = argument.size() >= 2 && kSwitchChars.find(argument[0]) != std::string_view::npos;
     const char letter = isSwitch ? Lower(argument[1]) : '\0';
     if (isSwitch && argument.size() == 2 && kPlainSwitches.find(letter) != std::string_view::npos) continue;
-    if (!isSwitch || kValueSwitches.find(letter) == std::string_view::npos) return Format(SUnknownArgument, {argument});
+    if (!isSwitch || kValueSwitches.find(letter) == std::string_view::npos) return Format(Tr(SUnknownArgument), {argument});
     const bool separate = argument.size() == 2 && i + 1 < arguments.size() && parameters.IsSeparateValue(i + 1);
     const std::string value = separate ? arguments[i + 1] : argument.substr(2);
-    if (value.empty()) return Format(SSwitchWithoutValue, {argument});
-    if (letter == 'l' && !IsLanguageSwitchValue(value)) return Format(SUnknownLanguage, {value});
-    if (packaged && letter != 'l') return Format(SPackagedDocuments, {argument});
+    if (value.empty()) return Format(Tr(SSwitchWithoutValue), {argument});
+    if (letter == 'l' && !IsLanguageSwitchValue(value)) return Format(Tr(SUnknownLanguage), {value});
+    if (packaged && letter != 'l') return Format(Tr(SPackagedDocuments), {argument});
   }
   return {};
 }

@@ -31,6 +31,21 @@ inline constexpr const char* SUnknownLanguage = "unbekannte Sprache \"%s\" (de, 
 inline constexpr const char* SPackagedDocuments =
     "das Programm bringt Bilderliste und Vorlage mit; \"%s\" gilt nur für ein Programm ohne Paket";
 
+// The help text of "--help", line by line (each translated alone; "%s" is the program's name).
+inline constexpr const char* SHelpUsage = "Aufruf: %s [-p BILDERLISTE -t VORLAGE] [-i] [-n] [-a] [-b] [-l SPRACHE]";
+inline constexpr const char* SHelpPurpose =
+    "Zeigt die Kalenderseite des heutigen Tages als Hintergrundbild und erneuert sie, solange das\nProgramm im Infobereich läuft.";
+inline constexpr const char* SHelpPictureList = "  -p DATEI     Bilderliste (.qvs), wenn das Programm kein Paket mitbringt";
+inline constexpr const char* SHelpTemplate = "  -t DATEI     Seitenvorlage (.pwt), wenn das Programm kein Paket mitbringt";
+inline constexpr const char* SHelpToday = "  -i           mit der Seite des heutigen Tages beginnen (gespeicherte Seite vergessen)";
+inline constexpr const char* SHelpNoAutostart = "  -n           den Autostart-Eintrag beim Start nicht schreiben";
+inline constexpr const char* SHelpAutostart = "  -a           den Autostart-Eintrag schreiben";
+inline constexpr const char* SHelpRemoveAutostart = "  -b           den Autostart-Eintrag löschen";
+inline constexpr const char* SHelpLanguage = "  -l SPRACHE   Sprache der Oberfläche (de oder en), DIALOG zeigt die Sprachauswahl";
+inline constexpr const char* SHelpHelp = "  --help       diese Hilfe";
+inline constexpr const char* SHelpValues =
+    "Werte dürfen direkt am Schalter stehen (-p/pfad/liste.qvs) oder als nächstes Argument.";
+
 class TParameterParser {
  public:
   // A parser of a given command text (Explicit), its arguments split as below.
@@ -75,7 +90,7 @@ class TParameterParser {
   bool explicit_;
 };
 
-// The program's switches as "--help" prints them.
+// The program's switches as "--help" prints them, in the user interface's language.
 std::string ProgramHelpText(const std::string& programName);
 
 // Whether "-l" takes Value (without regard to case): a language the program offers, or "DIALOG".

@@ -48,6 +48,7 @@ void ShowRenderError(const std::string& message) {
   }
 }
 
+// Message is in the user interface's language.
 void ReportRenderError(const std::string& message, bool toDialog) {
   std::fprintf(stderr, "plenwick: %s\n", message.c_str());
   if (toDialog) QueueOnMainThread([message] { ShowRenderError(message); });
@@ -270,7 +271,7 @@ void TPhotoalbumDesktopChanger::ReplacePages(const TPageListBuilder& build) {
   } catch (const Exception& e) {
     ReportRenderError(e.Message(), true);
   } catch (const std::exception& e) {
-    ReportRenderError(e.what(), false);
+    ReportRenderError(TrMessage(e.what()), false);
   } catch (...) {
   }
 }
@@ -394,7 +395,7 @@ void TPhotoalbumDesktopChanger::Execute(TRequest& request) {
     ReportRenderError(e.Message(), true);
     bitmap = nullptr;
   } catch (const std::exception& e) {
-    ReportRenderError(e.what(), false);
+    ReportRenderError(TrMessage(e.what()), false);
     bitmap = nullptr;
   } catch (...) {
     bitmap = nullptr;

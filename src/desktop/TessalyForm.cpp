@@ -15,6 +15,7 @@
 #include "framework/ExternalPluginManager.h"
 #include "framework/SimpleTranslation.h"
 #include "pages/CalendarEventTools.h"
+#include "pages/PageElementCustomImage.h"
 #include "pages/PictureListTree.h"
 #include "persistence/FileAccessTools.h"
 #include "persistence/Packager.h"
@@ -213,7 +214,7 @@ bool TTessalyForm::SaveSettings() {
 }
 
 void TTessalyForm::ReportSaveFailure(const std::string& reason) {
-  const std::string text = Format(Tr(SSettingsNotSaved), {reason});
+  const std::string text = Format(Tr(SSettingsNotSaved), {TrMessage(reason)});
   if (std::find(saveFailuresSaid_.begin(), saveFailuresSaid_.end(), text) != saveFailuresSaid_.end()) return;
   saveFailuresSaid_.push_back(text);
   std::fprintf(stderr, "%s: %s\n", CompanyAndProduct().c_str(), text.c_str());
@@ -231,6 +232,28 @@ void TTessalyForm::TrayIconShown(bool shown) {
     ShowTrayNotice(*View(), CompanyAndProduct(), text);
   else
     View()->ShowMessage(text);
+}
+
+void TTessalyForm::LanguageSwitched() {
+  TPhotoAlbumTrayIcon::LanguageSwitched();
+  if (!Changer || !Project || !germanTexts_) return;
+  // The render under way is stopped (without waiting for it); the render thread, which reads the
+  // texts, renews them before it draws the page again.
+  Changer->Stop();
+  TPrintWizardPageTemplateProject* project = Project.get();
+  Changer->ChangeAfterEdit([project, german = germanTexts_, file = TemplateFile] {
+    // The effects' shared texts are merged again for the new language on their next use, here.
+    ReleaseBitmapFXTranslation();
+    TSimpleTranslation original;
+    TStringList lines;
+    const std::string name = project->FileName();
+    lines.Add("[" + name.substr(name.find_last_of('/') + 1) + "]");
+    lines.AddStrings(*german);
+    original.SetFileLines(lines);
+    project->ImportTexts(original);
+    TSimpleTranslation translation;
+    if (translation.LoadFromFile(file, true, false)) project->ImportTexts(translation);
+  });
 }
 
 void TTessalyForm::ShowStartMessage(const std::string& text) {
@@ -388,8 +411,11 @@ bool TTessalyForm::Initialize() {
   }
   stream.reset();
   // The project's texts in the user interface's language: its section of the language file beside
-  // it ("kalender.pwt.ENU" holding "[kalender.pwt]").
+  // it ("kalender.pwt.ENU" holding "[kalender.pwt]"). Its German texts are kept for a switch back.
   {
+    auto german = std::make_shared<TStringList>();
+    Project->ExportTexts(*german);
+    germanTexts_ = std::move(german);
     TSimpleTranslation translation;
     if (translation.LoadFromFile(TemplateFile, true, false)) Project->ImportTexts(translation);
   }
@@ -413,7 +439,7 @@ bool TTessalyForm::Initialize() {
   }
   if (!ObjectTree) {
     PictureList.reset();
-    ReportStartFailure(Format(Tr(SDocumentDamaged), {PictureListFile}) + (damage.empty() ? "" : " (" + damage + ")"));
+    ReportStartFailure(Format(Tr(SDocumentDamaged), {PictureListFile}) + (damage.empty() ? "" : " (" + TrMessage(damage) + ")"));
     return false;
   }
   if (GetParameterParser().HasSwitch('a')) {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -150,6 +151,10 @@ class TTessalyForm : public TPhotoAlbumTrayIcon {
   // it in a message box instead.
   void ReportSaveFailure(const std::string& reason);
   void TrayIconShown(bool shown) override;
+  // The menu, and the calendar's texts: the German ones it was loaded with, then those of the new
+  // language's file beside it; the effects take the new language's shared texts. The render thread
+  // puts them in place before it draws the page again.
+  void LanguageSwitched() override;
   // A message of the start: on stderr and in a box.
   void ShowStartMessage(const std::string& text);
   // Bytes after the program file's own image that are no readable package: a package damaged or
@@ -183,6 +188,8 @@ class TTessalyForm : public TPhotoAlbumTrayIcon {
   // each).
   std::vector<std::string> saveFailuresSaid_;
   std::string pendingBalloon_;
+  // The calendar's own (German) texts as loaded, before a translation replaced them.
+  std::shared_ptr<const TStringList> germanTexts_;
   std::int32_t savedPageIndex_ = -1;
 };
 

@@ -59,12 +59,11 @@ void TPhotoAlbumTrayIcon::Start() {
   if (!Closing && Initialize()) {
     hasTrayIcon_ = view_->ShowTray(BuildMenu(), {}, events_);
     if (!hasTrayIcon_)
-      std::fprintf(stderr, "%s: keine Infobereich-Leiste vorhanden; das Programm läuft ohne Symbol weiter.\n",
-                   CompanyAndProduct().c_str());
+      std::fprintf(stderr, "%s\n", Format(Tr(SNoNotificationArea), {CompanyAndProduct()}).c_str());
     TrayIconShown(hasTrayIcon_);
     UpdateMenu();
     // A language switch renews the menu's texts.
-    languageListener_ = AddLanguageListener([this] { UpdateMenu(); });
+    languageListener_ = AddLanguageListener([this] { LanguageSwitched(); });
     ApplySettings();
   } else {
     StartFailed = true;

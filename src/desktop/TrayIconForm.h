@@ -24,6 +24,9 @@
 namespace ost {
 
 inline constexpr std::uint32_t kTrayTimerInterval = 2000;
+// The line on stderr when the desktop has no notification area; "%s" is company and product.
+inline constexpr const char* SNoNotificationArea =
+    "%s: keine Infobereich-Leiste vorhanden; das Programm läuft ohne Symbol weiter.";
 
 class TPhotoAlbumTrayIcon : public TObject {
   OST_CLASS(TPhotoAlbumTrayIcon, TObject)
@@ -95,6 +98,8 @@ class TPhotoAlbumTrayIcon : public TObject {
   void SetTimerEnabled(bool enabled);
   // The start has shown the icon (True) or found no notification area to show it in (False).
   virtual void TrayIconShown(bool /*shown*/) {}
+  // The user interface's language was switched while the program runs: the menu's texts renewed.
+  virtual void LanguageSwitched() { UpdateMenu(); }
 
   int languageListener_ = 0;
 

@@ -7,6 +7,7 @@
 #include "framework/InterfaceFactoryInt.h"
 #include "framework/NotifyHintInt.h"
 #include "framework/ServiceLookup.h"
+#include "platform/Localizer.h"
 #include "platform/SysUtils.h"
 
 namespace ost {
@@ -27,7 +28,7 @@ void ShowTrayNotice(ITrayView& view, const std::string& title, const std::string
     }
     hint->Show();
   } catch (const Exception& e) {
-    std::fprintf(stderr, "%s\n", e.Message().c_str());
+    std::fprintf(stderr, "%s\n", TrMessage(e.Message()).c_str());
   }
 }
 

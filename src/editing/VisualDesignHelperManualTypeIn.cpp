@@ -4,6 +4,8 @@
 
 #include "editing/NumberText.h"
 #include "editing/VisualDesignTools.h"
+#include "platform/Localizer.h"
+#include "platform/SysUtils.h"
 
 namespace ost {
 namespace {
@@ -113,8 +115,7 @@ void TModel::UpdateValues() {
   if (index >= 0) {
     TMovementPath& path = *editor->GetPath();
     for (int i = 0; i < path.GetKeyCount(); ++i)
-      Items.push_back("Marke " + std::to_string(i + 1) + " - " + FormatFixedNumber(path.GetKey(i)->GetTime() / 1000, 2) +
-                      " s");
+      Items.push_back(Format(Tr(SKeyItem), {std::to_string(i + 1), FormatFixedNumber(path.GetKey(i)->GetTime() / 1000, 2)}));
     ItemIndex = index;
     const TTimeRect& key = *path.GetKey(index);
     if (relative_) {
@@ -138,9 +139,9 @@ void TModel::UpdateValues() {
       const double angle = key.GetAngle();
       Edits[meAngle].Value = angle;
       if (angle > 0)
-        AngleLabel = FormatFixedNumber(angle / 360, 1) + " Umdrehungen rechts";
+        AngleLabel = FormatFixedNumber(angle / 360, 1) + Tr(" Umdrehungen rechts");
       else if (angle < 0)
-        AngleLabel = FormatFixedNumber(-angle / 360, 1) + " Umdrehungen links";
+        AngleLabel = FormatFixedNumber(-angle / 360, 1) + Tr(" Umdrehungen links");
       else
         AngleLabel.clear();
       if (key.GetWidth() > 0) {

@@ -40,6 +40,8 @@ class TVisualDesignHelperManualTypeInModel {
     bool Enabled = false;
   };
 
+  // An entry of the key list: the key's number from 1 and its time in seconds.
+  static constexpr const char* SKeyItem = "Marke %s - %s s";
   // The texts of the two combo boxes, in entry order.
   static constexpr const char* kSizeModes[2] = {"Frei einstellbar", "Größe des Vorgängers"};
   static constexpr const char* kEdgeTypes[2] = {"Weiche Kurve", "Harte Kurve"};
@@ -54,7 +56,7 @@ class TVisualDesignHelperManualTypeInModel {
   IRectItemVisualDesignHelper* GetEditor() const { return editor_; }
 
   // --- what the window shows ---
-  std::vector<std::string> Items;  // "Marke n - t s" per key
+  std::vector<std::string> Items;  // SKeyItem per key, in the current language
   int ItemIndex = -1;
   std::array<TEditState, kEditCount> Edits;
   std::string AngleLabel;

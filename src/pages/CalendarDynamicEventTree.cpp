@@ -9,6 +9,8 @@
 #include "persistence/ZirpStreamWinTypes.h"
 #include "platform/CalendarStore.h"
 #include "platform/CancelScope.h"
+#include "platform/Localizer.h"
+#include "platform/SysUtils.h"
 #include "platform/StringUtils.h"
 
 namespace ost {
@@ -265,7 +267,7 @@ void LogCalendarImport(const std::string& message) {
   if (log)
     log(message);
   else
-    std::fprintf(stderr, "Kalender: %s\n", message.c_str());
+    std::fprintf(stderr, "%s\n", Format(Tr(SCalendarLogLine), {TrMessage(message)}).c_str());
 }
 
 void RegisterCalendarEventTreeClasses() {

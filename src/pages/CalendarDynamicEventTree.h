@@ -24,6 +24,9 @@
 
 namespace ost {
 
+// A calendar source's problem on stderr when no log is installed; "%s" is the problem.
+inline constexpr const char* SCalendarLogLine = "Kalender: %s";
+
 class TCalendarDynamicEventTreeProperties : public TProperties {
   OST_CLASS(TCalendarDynamicEventTreeProperties, TProperties)
 

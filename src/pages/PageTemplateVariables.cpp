@@ -63,7 +63,9 @@ void TPageTemplateVariable::ExportTexts(TStringList& list) {
 }
 
 void TPageTemplateVariable::ImportTexts(TSimpleTranslation& translation) {
-  ImportName = Name;
+  // The name the translation files know it by: its own as loaded, also after a translation renamed it
+  // (a later import, after a language switch, finds its texts under the same keys).
+  if (ImportName.empty()) ImportName = Name;
   Description = UnescapeLineBreaks(translation.Translate(Key(ImportName, "Description"), Description));
   translation.TranslateText(Key(ImportName, "Caption"), Caption);
   translation.TranslateText(Key(ImportName, "Name"), Name);

@@ -116,7 +116,7 @@ class TPageTemplateVariable : public TProperties {
   std::string Name;
   std::string Description;
   std::string Caption;
-  // The name at the start of the last import.
+  // The name at the start of the first import: the key of its texts in translation files.
   std::string ImportName;
 };
 

@@ -1,6 +1,9 @@
 #include "platform/Localizer.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string_view>
+#include <vector>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -268,6 +271,124 @@ std::string TCatalogLocalizer::TranslateText(const std::string& text) {
   return text;
 }
 
+namespace {
+
+// A resource string's parts around its placeholders ("%s", "%d"; "%%" is a percent sign).
+struct TPattern {
+  std::vector<std::string> Literals;  // one more than there are placeholders
+  std::size_t Letters = 0;            // letters outside the placeholders
+};
+
+TPattern SplitPattern(std::string_view format) {
+  TPattern pattern;
+  pattern.Literals.emplace_back();
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (format[i] == '%' && i + 1 < format.size()) {
+      if (format[i + 1] == 's' || format[i + 1] == 'd') {
+        pattern.Literals.emplace_back();
+        ++i;
+        continue;
+      }
+      if (format[i + 1] == '%') ++i;
+    }
+    pattern.Literals.back() += format[i];
+    if (std::isalpha(static_cast<unsigned char>(format[i]))) ++pattern.Letters;
+  }
+  return pattern;
+}
+
+// Whether Text is Pattern with values in its placeholders, and those values (the first fitting
+// division, each value as short as it can be but the last). Part is the literal Text starts with
+// (0), or the literal after the placeholder Text starts with.
+bool MatchPattern(const TPattern& pattern, std::string_view text, std::size_t part, std::vector<std::string>& values) {
+  const std::string& literal = pattern.Literals[part];
+  if (part == 0) return text.starts_with(literal) && MatchPattern(pattern, text.substr(literal.size()), 1, values);
+  if (part + 1 == pattern.Literals.size()) {
+    if (!text.ends_with(literal)) return false;
+    values.emplace_back(text.substr(0, text.size() - literal.size()));
+    return true;
+  }
+  for (std::size_t at = text.find(literal); at != std::string_view::npos; at = text.find(literal, at + 1)) {
+    values.emplace_back(text.substr(0, at));
+    if (MatchPattern(pattern, text.substr(at + literal.size()), part + 1, values)) return true;
+    values.pop_back();
+  }
+  return false;
+}
+
+// Format's placeholders filled with Values in order.
+std::string FillPattern(std::string_view format, const std::vector<std::string>& values) {
+  std::string out;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (format[i] == '%' && i + 1 < format.size()) {
+      if (format[i + 1] == 's' || format[i + 1] == 'd') {
+        if (next < values.size()) out += values[next];
+        ++next;
+        ++i;
+        continue;
+      }
+      if (format[i + 1] == '%') ++i;
+    }
+    out += format[i];
+  }
+  return out;
+}
+
+std::string TranslateMessageIn(const TCatalog& catalog, const std::string& message, int depth) {
+  if (message.empty()) return message;
+  if (auto it = catalog.find(message); it != catalog.end()) return it->second;
+  if (depth > 2) return message;
+  // A resource string with values: the one that fits with most letters of its own.
+  const std::pair<const std::string, std::string>* best = nullptr;
+  std::size_t bestLetters = 0;
+  std::vector<std::string> bestValues;
+  for (const auto& entry : catalog) {
+    if (entry.first.find('%') == std::string::npos) continue;
+    const TPattern pattern = SplitPattern(entry.first);
+    if (pattern.Literals.size() < 2 || pattern.Letters < 3 || pattern.Letters <= bestLetters) continue;
+    std::vector<std::string> values;
+    if (!MatchPattern(pattern, message, 0, values)) continue;
+    best = &entry;
+    bestLetters = pattern.Letters;
+    bestValues = std::move(values);
+  }
+  if (best) {
+    for (std::string& value : bestValues) value = TranslateMessageIn(catalog, value, depth + 1);
+    return FillPattern(best->second, bestValues);
+  }
+  // Line by line.
+  if (const std::size_t newline = message.find('\n'); newline != std::string::npos) {
+    std::string out;
+    std::size_t start = 0;
+    for (std::size_t end = newline;; end = message.find('\n', start)) {
+      out += TranslateMessageIn(catalog, message.substr(start, end == std::string::npos ? end : end - start), depth);
+      if (end == std::string::npos) break;
+      out += '\n';
+      start = end + 1;
+    }
+    return out;
+  }
+  // "NAME: message", as a file or a part names itself before what went wrong.
+  for (std::size_t colon = message.find(": "); colon != std::string::npos; colon = message.find(": ", colon + 2)) {
+    const std::string rest = message.substr(colon + 2);
+    const std::string translated = TranslateMessageIn(catalog, rest, depth + 1);
+    if (translated != rest) return message.substr(0, colon + 2) + translated;
+  }
+  return message;
+}
+
+}  // namespace
+
+std::string TCatalogLocalizer::TranslateMessage(const std::string& message) {
+  std::shared_ptr<const TCatalog> catalog;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    catalog = catalog_;
+  }
+  return catalog ? TranslateMessageIn(*catalog, message, 0) : message;
+}
+
 std::string TCatalogLocalizer::SourceText(const std::string& text) {
   std::lock_guard<std::mutex> guard(lock_);
   auto it = sources_.find(text);
@@ -275,6 +396,8 @@ std::string TCatalogLocalizer::SourceText(const std::string& text) {
 }
 
 std::string Tr(const std::string& german) { return GetLocalizer()->TranslateText(german); }
+
+std::string TrMessage(const std::string& message) { return GetLocalizer()->TranslateMessage(message); }
 
 int AddLanguageListener(TLanguageListener listener) {
   TListeners& listeners = Listeners();

@@ -43,6 +43,12 @@ class ILocalizer : public IInterface {
   virtual bool TranslateComponent(TObject* component) = 0;
   // The current language's text for a German text; the text itself when there is none.
   virtual std::string TranslateText(const std::string& text) = 0;
+  // The current language's form of a message made from German texts: the text as TranslateText
+  // gives it, else a message that a German resource string with placeholders ("%s", "%d") made,
+  // translated with the same values in the places of its translation (values that are such
+  // messages themselves translated too), each line alone, or the part after a leading "NAME: ".
+  // The message itself when none of these fits.
+  virtual std::string TranslateMessage(const std::string& message) = 0;
   // The German text a shown text stands for (the text itself when it is German or unknown).
   virtual std::string SourceText(const std::string& text) = 0;
   // Makes the catalogues in Folder known (a missing folder adds nothing).
@@ -59,6 +65,7 @@ class TDefaultLocalizer : public Implements<TInterfacedObject, ILocalizer> {
   void SwitchLanguage(std::int32_t) override {}
   bool TranslateComponent(TObject*) override { return true; }
   std::string TranslateText(const std::string& text) override { return text; }
+  std::string TranslateMessage(const std::string& message) override { return message; }
   std::string SourceText(const std::string& text) override { return text; }
   void AddLanguageFolder(const std::string&) override {}
 };
@@ -84,6 +91,7 @@ class TCatalogLocalizer : public Implements<TInterfacedObject, ILocalizer> {
   void SwitchLanguage(std::int32_t languageID) override;
   bool TranslateComponent(TObject* component) override;
   std::string TranslateText(const std::string& text) override;
+  std::string TranslateMessage(const std::string& message) override;
   std::string SourceText(const std::string& text) override;
   void AddLanguageFolder(const std::string& folder) override;
 
@@ -104,6 +112,9 @@ std::int32_t LanguageIDFromAbbreviation(const std::string& name);
 
 // The installed localizer's text for a German text.
 std::string Tr(const std::string& german);
+// The installed localizer's form of a message made from German texts (an exception's text, a reason
+// put into another message), for where it reaches the user.
+std::string TrMessage(const std::string& message);
 
 // Called on the main thread after each language switch (in the order they were added).
 using TLanguageListener = std::function<void()>;

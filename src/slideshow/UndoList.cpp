@@ -12,6 +12,8 @@
 
 #include "framework/SystemTools.h"
 #include "persistence/PluginStreaming.h"
+#include "platform/Localizer.h"
+#include "platform/SysUtils.h"
 #include "slideshow/PathImp.h"
 #include "slideshow/PlayableSlideShowObject.h"
 #include "slideshow/SlideShowObjectListImp.h"
@@ -622,7 +624,7 @@ void TSlideShowUndoList::MemoryCheck() {
   }
   if (ok || spillFailureReported_) return;
   spillFailureReported_ = true;
-  const std::string message = "Rückgängig-Schritt bleibt im Speicher, er konnte nicht ausgelagert werden: " + error;
+  const std::string message = Format(Tr(SUndoStepNotSpilled), {TrMessage(error)});
   if (OnSpillFailed)
     OnSpillFailed(message);
   else

@@ -52,6 +52,9 @@ enum : std::int32_t {
 };
 inline constexpr std::int32_t kUndoStepFormat = 1284;
 inline constexpr std::int32_t kUndoStepVersion = 1281;
+// Said once when steps cannot be moved out of memory; "%s" is the reason.
+inline constexpr const char* SUndoStepNotSpilled =
+    "Rückgängig-Schritt bleibt im Speicher, er konnte nicht ausgelagert werden: %s";
 inline constexpr std::int64_t kDefaultUndoSizeLimit = 1073741824;
 inline constexpr const char* kUndoFolderName = "QVSUndo";
 

@@ -261,8 +261,9 @@ class PlenwickProgramTest : public test::TProgramModulesTest {
     ASSERT_TRUE(show->SaveToFile(Path("bilder.qvs")));
   }
   // The language choice of a user who has made it: no first-start language dialog.
-  static void StoreLanguageChosen() {
+  static void StoreLanguageChosen(std::int32_t languageID = kLanguageGerman) {
     TOwned<TLanguageProperties> language(New<TLanguageProperties>());
+    language->LanguageID = languageID;
     language->AskAtStart = false;
     EXPECT_TRUE(language->SaveToRegistryKey(HKEY_CURRENT_USER, GetApplicationInfo()->GetRegistryKey() + "ProgProperties",
                                             0, 0));
@@ -1021,6 +1022,63 @@ TEST_F(PlenwickProgramTest, ADamagedCatalogueLeavesGermanWithOneLineOnStderr) {
     ++lines;
   EXPECT_EQ(lines, 1u) << log;
   EXPECT_NE(log.find("Lang/plenwick.ENU.lng: "), std::string::npos) << log;
+}
+
+// The command line in the chosen language: "-len" makes "--help" English before any choice is
+// stored; with English stored, a plain "--help" and the line about an argument the program does not
+// take are English, and "-lde" makes them German again.
+TEST_F(PlenwickProgramTest, TheHelpAndTheArgumentLinesFollowTheLanguage) {
+  const auto run = [&](const std::vector<std::string>& args, int status) {
+    std::vector<std::string> command = {OST_PLENWICK};
+    command.insert(command.end(), args.begin(), args.end());
+    TChild program(command, Path("cli.out"), -1, Path("cli.err"));
+    EXPECT_EQ(program.Wait(kRenderWait), std::optional<int>(status));
+    return ReadFile(Path("cli.out")) + ReadFile(Path("cli.err"));
+  };
+  const auto german = [](const std::string& text) {
+    for (const char* word : {"Aufruf", "DATEI", "SPRACHE", "Bilderliste", "unbekannt", "ä", "ö", "ü", "ß"})
+      if (text.find(word) != std::string::npos) return true;
+    return false;
+  };
+  std::string text = run({"-len", "--help"}, 0);
+  EXPECT_NE(text.find("Usage: "), std::string::npos) << text;
+  EXPECT_NE(text.find("-l LANGUAGE"), std::string::npos) << text;
+  EXPECT_FALSE(german(text)) << text;
+
+  StoreLanguageChosen(test::kEnglishUS);
+  text = run({"--help"}, 0);
+  EXPECT_NE(text.find("-p FILE"), std::string::npos) << text;
+  EXPECT_FALSE(german(text)) << text;
+  text = run({"-x"}, 2);
+  EXPECT_NE(text.find(": unknown argument \"-x\"\nUsage: "), std::string::npos) << text;
+  EXPECT_FALSE(german(text)) << text;
+  text = run({"-lde", "--help"}, 0);
+  EXPECT_NE(text.find("Aufruf: "), std::string::npos) << text;
+}
+
+// In English the settings dialog comes English, and the program's lines on stderr about its
+// calendars, made in the layers below from German texts, are English too.
+TEST_F(PlenwickProgramTest, InEnglishTheSettingsDialogAndTheCalendarLinesAreEnglish) {
+  if (!OnPath("trayer")) GTEST_SKIP() << "trayer is not installed";
+  TChild tray = StartTray();
+  ASSERT_TRUE(WaitUntil(TrayOwned)) << ReadFile(Path("trayer.log"));
+  WriteDocuments();
+  StoreLanguageChosen(test::kEnglishUS);
+  TChild program({OST_PLENWICK, "-p" + Path("bilder.qvs"), "-t" + Path("kalender.pwt"), "-n"}, Path("english.log"));
+  ASSERT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + kRenderWait)) << ReadFile(Path("english.log"));
+  const std::string icon = WaitForTheIcon();
+  ASSERT_FALSE(icon.empty()) << ReadFile(Path("english.log"));
+  ASSERT_TRUE(ClickIconUntilAWindowOpens(icon, 3)) << "the menu did not open";
+  ASSERT_EQ(std::system("xdotool key Down Return"), 0);
+  const std::string dialog = WaitForProgramWindow(icon, "Settings");
+  ASSERT_FALSE(dialog.empty()) << "no English settings dialog\n" << ReadFile(Path("english.log"));
+  ASSERT_EQ(std::system(("xdotool windowfocus --sync " + dialog).c_str()), 0);
+  ASSERT_EQ(std::system("xdotool key Escape"), 0);
+  ::kill(program.Pid(), SIGTERM);
+  EXPECT_EQ(program.Wait(kRenderWait), std::optional<int>(0)) << ReadFile(Path("english.log"));
+  const std::string log = ReadFile(Path("english.log"));
+  EXPECT_EQ(log.find("Kalender: "), std::string::npos) << log;
+  EXPECT_EQ(log.find("Kalenderspeicher"), std::string::npos) << log;
 }
 
 void WriteSampleWithoutPictures(const fs::path& folder, bool keepPictures = false) {

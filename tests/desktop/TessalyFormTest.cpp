@@ -295,7 +295,7 @@ TEST_F(TessalyFormTest, DocumentsOnTheCommandLineRenderTodaysPageAndStartTheTime
 }
 
 // In English (the catalogue the build makes): the menu and the messages are English, a language
-// switch renews the menu, and the project takes its texts from its language file beside it.
+// switch renews the menu and the project's texts, which come from its language file beside it.
 TEST_F(TessalyFormTest, TheMenuMessagesAndProjectTextsFollowTheLanguage) {
 #ifdef OST_LANGUAGE_FOLDER
   std::ofstream(ProgramFile()) << "kein Paket";
@@ -326,6 +326,13 @@ TEST_F(TessalyFormTest, TheMenuMessagesAndProjectTextsFollowTheLanguage) {
   ASSERT_TRUE(GetProductNames(names));
   EXPECT_EQ(captions(), (std::vector<std::string>{"Einstellungen", "Autostart", "Aktualisieren", "Info über...",
                                                   names.ProductName + " beenden"}));
+  // The project's texts follow a switch while the program runs: the render thread puts its own
+  // German ones back before it draws again, and takes the new language's after the next switch.
+  ASSERT_TRUE(form.Changer->WaitForRender());
+  EXPECT_EQ(form.Project->Pages().Page(0)->Properties()->Caption, "Seite");
+  localizer->SwitchLanguage(test::kEnglishUS);
+  ASSERT_TRUE(form.Changer->WaitForRender());
+  EXPECT_EQ(form.Project->Pages().Page(0)->Properties()->Caption, "Front page");
 #else
   GTEST_SKIP() << "the catalogues are not built";
 #endif

@@ -35,6 +35,7 @@ class TRecordingLocalizer : public Implements<TInterfacedObject, ILocalizer> {
   }
   bool TranslateComponent(TObject*) override { return true; }
   std::string TranslateText(const std::string& text) override { return text; }
+  std::string TranslateMessage(const std::string& message) override { return message; }
   std::string SourceText(const std::string& text) override { return text; }
   void AddLanguageFolder(const std::string&) override {}
   bool FailSwitch = false;

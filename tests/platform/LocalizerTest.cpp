@@ -145,6 +145,45 @@ TEST_F(LocalizerTest, SwitchingTranslatesTextsAndFindsTheirGermanSources) {
   EXPECT_EQ(calls, 2);
 }
 
+// Messages the layers below made from German resource strings, translated where they reach the user.
+TEST_F(LocalizerTest, MessagesMadeFromResourceStringsAreTranslatedWithTheirValues) {
+  MakeCatalog("plenwick.ENU.lng", {{"Die Einstellungen konnten nicht gespeichert werden: %s", "The settings could not be saved: %s"},
+                                   {"Die Einstellungsdatei \\\"%s\\\" ist beschädigt (%s).", "The settings file \\\"%s\\\" is damaged (%s)."},
+                                   {"Datei %s", "File %s"},
+                                   {"%s nicht gefunden", "%s not found"},
+                                   {"er läuft nicht", "it is not running"},
+                                   {"%s", "%s!"},
+                                   {"Fehler", "Error"}},
+              "--no-hash");
+  Ref<TCatalogLocalizer> localizer = Make<TCatalogLocalizer>();
+  localizer->AddLanguageFolder(folder_.string());
+  EXPECT_EQ(localizer->TranslateMessage("Fehler"), "Fehler") << "German is left as it is";
+  localizer->SwitchLanguage(kEnglish);
+  const struct {
+    const char* Message;
+    const char* Expected;
+    const char* What;
+  } cases[] = {
+      {"Fehler", "Error", "a text of its own"},
+      {"Die Einstellungsdatei \"/a b/c\" ist beschädigt (Syntax).", "The settings file \"/a b/c\" is damaged (Syntax).",
+       "two values"},
+      {"Die Einstellungen konnten nicht gespeichert werden: Die Einstellungsdatei \"x\" ist beschädigt (kurz).",
+       "The settings could not be saved: The settings file \"x\" is damaged (kurz).", "a value that is a message itself"},
+      {"Datei eins nicht gefunden", "File eins not found", "the pattern with more letters of its own wins"},
+      {"Dateien nicht gefunden", "Dateien not found", "a value no resource string made stays"},
+      {"plenwick: er läuft nicht", "plenwick: it is not running", "after a name and a colon"},
+      {"Fehler\ner läuft nicht", "Error\nit is not running", "line by line"},
+      {"Etwas anderes", "Etwas anderes", "no resource string fits (a bare placeholder does not count)"},
+      {"", "", "empty"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(localizer->TranslateMessage(c.Message), c.Expected) << c.What;
+  // TrMessage asks the installed localizer.
+  SetLocalizer(localizer);
+  EXPECT_EQ(TrMessage("plenwick: er läuft nicht"), "plenwick: it is not running");
+  SetLocalizer(nullptr);
+  EXPECT_EQ(TrMessage("er läuft nicht"), "er läuft nicht");
+}
+
 TEST_F(LocalizerTest, AMissingOrDamagedLanguageKeepsGermanWithOneLineOnStderr) {
   const std::string english = MakeCatalog("plenwick.ENU.lng", {{"Einstellungen", "Settings"}});
   std::ofstream(folder_ / "plenwick.FRA.lng", std::ios::binary) << "kein Katalog";

@@ -31,6 +31,7 @@
 #include "editing/ui/WorkingWindow.h"
 #include "pages/CalendarDynamicEventTree.h"
 #include "platform/Localizer.h"
+#include "platform/SysUtils.h"
 #include "slideshow/ui/TextPropertyFrames.h"
 
 namespace ost {
@@ -270,6 +271,12 @@ class TLanguagePropertyEditorFrame : public TPropertyEditorFrame {
 // files read beside them, birthdays and appointments on or off. The store's folders are asked for
 // once, when the page is first shown; a store that cannot be reached is said on the page, and the
 // folder choice then stays as stored.
+// The page's notes on the desktop's calendar store, and the mark of an address book in its list.
+constexpr const char* SNoCalendarStore = "Kein Kalenderspeicher des Desktops vorhanden";
+constexpr const char* SCalendarStoreEmpty = "Der Kalenderspeicher des Desktops enthält keine Kalender.";
+constexpr const char* SCalendarStoreUnreachable = "Der Kalenderspeicher des Desktops ist nicht erreichbar: %s";
+constexpr const char* SAddressBookItem = "%s (Adressbuch)";
+
 class TCalendarSourcesEditorFrame : public TPropertyEditorFrame {
   OST_CLASS(TCalendarSourcesEditorFrame, TPropertyEditorFrame)
 
@@ -352,10 +359,9 @@ class TCalendarSourcesEditorFrame : public TPropertyEditorFrame {
       const QSignalBlocker blocker(folders_);
       folders_->clear();
       for (const TCalendarSourceFolder& folder : edit_.Folders) {
+        const std::string name = folder.Folder.Name.empty() ? folder.Folder.UID : folder.Folder.Name;
         auto* item = new QListWidgetItem(
-            QString::fromStdString(folder.Folder.Name.empty() ? folder.Folder.UID : folder.Folder.Name) +
-                (folder.Folder.Contacts ? QStringLiteral(" (Adressbuch)") : QString()),
-            folders_);
+            QString::fromStdString(folder.Folder.Contacts ? Format(Tr(SAddressBookItem), {name}) : name), folders_);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(folder.Checked ? Qt::Checked : Qt::Unchecked);
       }
@@ -376,13 +382,13 @@ class TCalendarSourcesEditorFrame : public TPropertyEditorFrame {
     storeAsked_ = true;
     try {
       std::unique_ptr<ICalendarStore> store = CreateCalendarStore();
-      if (!store) throw ECalendarStoreError("Kein Kalenderspeicher des Desktops vorhanden");
+      if (!store) throw ECalendarStoreError(SNoCalendarStore);
       storeFolders_ = store->Folders();
-      if (storeFolders_.empty()) storeNote_->setText(QStringLiteral("Der Kalenderspeicher des Desktops enthält keine Kalender."));
+      if (storeFolders_.empty()) storeNote_->setText(QString::fromStdString(Tr(SCalendarStoreEmpty)));
     } catch (const std::exception& e) {
       storeFolders_.clear();
-      storeNote_->setText(QStringLiteral("Der Kalenderspeicher des Desktops ist nicht erreichbar: ") +
-                          QString::fromStdString(e.what()));
+      // The page may already show: its note is put in the current language here.
+      storeNote_->setText(QString::fromStdString(Format(Tr(SCalendarStoreUnreachable), {TrMessage(e.what())})));
     }
     storeNote_->setVisible(storeFolders_.empty());
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "editing/ViewTools.h"
+#include "platform/Localizer.h"
 
 namespace ost {
 
@@ -77,11 +78,13 @@ bool RunGuarded(QWidget* owner, const std::string& what, const std::function<voi
   } catch (...) {
     reason = "?";
   }
-  QString name = QString::fromStdString(what);
+  // The command and the reason in the user interface's language.
+  reason = TrMessage(reason);
+  QString name = QString::fromStdString(Tr(what));
   // "&&" stands for one ampersand, a single "&" marks the access key.
   name.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QLatin1Char('\x01'), QLatin1Char('&'));
-  QMessageBox::critical(owner, QString::fromUtf8(kCommandFailedCaption),
-                        QString::fromUtf8(kCommandFailedMessage).arg(name, QString::fromStdString(reason)));
+  QMessageBox::critical(owner, QString::fromStdString(Tr(kCommandFailedCaption)),
+                        QString::fromStdString(Tr(kCommandFailedMessage)).arg(name, QString::fromStdString(reason)));
   return false;
 }
 

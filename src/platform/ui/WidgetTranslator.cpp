@@ -3,12 +3,15 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDockWidget>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QWidget>
 
 #include "platform/Localizer.h"
@@ -46,8 +49,23 @@ void TranslateActions(QWidget* widget) {
   }
 }
 
+// The headers of a table's columns and rows.
+void TranslateHeaders(QTableWidget* table) {
+  for (int i = 0; i < table->columnCount(); ++i)
+    if (QTableWidgetItem* item = table->horizontalHeaderItem(i)) {
+      const QString text = TranslateShown(item->text());
+      if (text != item->text()) item->setText(text);
+    }
+  for (int i = 0; i < table->rowCount(); ++i)
+    if (QTableWidgetItem* item = table->verticalHeaderItem(i)) {
+      const QString text = TranslateShown(item->text());
+      if (text != item->text()) item->setText(text);
+    }
+}
+
 void TranslateWidget(QWidget* widget) {
-  if (widget->isWindow()) {
+  // A docked panel shows its title in its own bar, as a window does.
+  if (widget->isWindow() || qobject_cast<QDockWidget*>(widget)) {
     const QString title = TranslateTitle(widget->windowTitle());
     if (title != widget->windowTitle()) widget->setWindowTitle(title);
   }
@@ -68,6 +86,15 @@ void TranslateWidget(QWidget* widget) {
       const QString text = TranslateShown(tabs->tabText(i));
       if (text != tabs->tabText(i)) tabs->setTabText(i, text);
     }
+  } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+    // The entries of a list to choose from; what is typed into an editable one is the user's.
+    if (!combo->isEditable())
+      for (int i = 0; i < combo->count(); ++i) {
+        const QString text = TranslateShown(combo->itemText(i));
+        if (text != combo->itemText(i)) combo->setItemText(i, text);
+      }
+  } else if (auto* table = qobject_cast<QTableWidget*>(widget)) {
+    TranslateHeaders(table);
   }
   TranslateActions(widget);
 }

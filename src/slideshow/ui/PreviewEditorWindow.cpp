@@ -35,6 +35,7 @@
 #include "editing/ui/VisualDesignToolBar.h"
 #include "editing/ui/VisualDesignPopupMenu.h"
 #include "imaging/Bitmap32Imp.h"
+#include "platform/ui/WidgetTranslator.h"
 #include "platform/Streams.h"
 #include "slideshow/PathClipboard.h"
 #include "slideshow/PictureSlideShowObject.h"
@@ -498,6 +499,8 @@ int RunPreviewEditorWindow(TSlideShow& show, const std::vector<TSlideShowObject*
   if (!QApplication::instance()) app = std::make_unique<QApplication>(argc, argv);
   // Paths and objects copied here land on the desktop's clipboard, for this and other windows.
   SetClipboard(CreateQtClipboard());
+  // The window, its pages and dialogs show in the current language and follow a switch.
+  InstallWidgetTranslator();
   // The pages' frames are made by their class names.
   const bool registerFrames = !GetClass("TTextSlideShowObjectPropertyFrame");
   if (registerFrames) RegisterTextPropertyFrames();
@@ -514,6 +517,7 @@ int RunPreviewEditorWindow(TSlideShow& show, const std::vector<TSlideShowObject*
   if (const Ref<IHasPreviewEditor> open = QueryAs<IHasPreviewEditor>(last)) open->ClosePreviewEditor();
   if (registerFrames) UnregisterTextPropertyFrames();
   if (registerMediaFrames) UnregisterMediaPropertyFrames();
+  RemoveWidgetTranslator();
   SetClipboard(nullptr);
   return result == 0 ? 0 : 1;
 }

@@ -1,5 +1,8 @@
 #include "slideshow/ui/TextPropertyFrames.h"
 
+#include "platform/Localizer.h"
+#include "platform/SysUtils.h"
+
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -22,6 +25,8 @@
 #include <cmath>
 
 #include "editing/ui/WexoSpinEditWidget.h"
+#include "platform/Localizer.h"
+#include "platform/SysUtils.h"
 #include "slideshow/BaseSimpleTextSlideShowObject.h"
 #include "slideshow/ComplexVectorTextEffect.h"
 #include "slideshow/PathTextEffectPlugin.h"
@@ -274,10 +279,11 @@ void TTextSlideShowObjectPropertyFrame::UpdateControls() {
   // The effect pair: only an animated text object has one.
   auto* animated = dynamic_cast<TTextSlideShowObject*>(GetObject());
   c.LoadEffect->setEnabled(animated != nullptr);
-  std::string shown = effectFileMessage_;
+  // Set after the page has shown: in the current language here.
+  std::string shown = TrMessage(effectFileMessage_);
   if (shown.empty() && animated) {
     const TComplexVectorTextEffect* pair = animated->GetTextEffect();
-    shown = pair ? "Effekt: " + pair->Name : std::string("Kein Effekt");
+    shown = pair ? Format(Tr("Effekt: %s"), {pair->Name}) : Tr("Kein Effekt");
   }
   c.EffectName->setText(Q(shown));
 }

@@ -304,8 +304,17 @@ TEST_F(DesktopSettingsFramesTest, NamesPageTypesNamesThatOkKeepsAndCancelDrops) 
   wrapper->SetWrapped(nullptr);
 }
 
+class TFoldersStore : public ICalendarStore {
+ public:
+  std::vector<TCalendarStoreFolder> Folders() override {
+    return {{"cal-1", "Privat", false, "local"}, {"book-1", "Kontakte", true, "local"}};
+  }
+  std::string ReadCalendar(const TCalendarStoreFolder&) override { return {}; }
+  std::vector<TCalendarBirthday> ReadBirthdays(const TCalendarStoreFolder&) override { return {}; }
+};
+
 // The program's settings dialog in English, through the catalogue the build makes and the windows'
-// translator: every title, tab, label and button of every page is English, none is a German text of
+// translator: every title, tab, label and button of every page (the calendars page included) is English, none is a German text of
 // the catalogue left untranslated or has a German letter. Choosing German on the language page turns
 // the open dialog German at once.
 TEST_F(DesktopSettingsFramesTest, InEnglishNoGermanTextIsLeftAndGermanComesBackAtOnce) {
@@ -351,14 +360,20 @@ TEST_F(DesktopSettingsFramesTest, InEnglishNoGermanTextIsLeftAndGermanComesBackA
         for (int i = 0; i < tabs->count(); ++i) texts.push_back(tabs->tabText(i).toStdString());
     }
   };
+  // The calendars page over a store with two calendars.
+  struct TResetStore {
+    ~TResetStore() { SetCalendarStoreFactory(nullptr); }
+  } resetStore;
+  SetCalendarStoreFactory([] { return std::make_unique<TFoldersStore>(); });
+  TOwned<TCalendarDynamicEventTreeProperties> sources = MakeOwned<TCalendarDynamicEventTreeProperties>();
   std::vector<std::string> english, german;
-  EXPECT_FALSE(Edit({{refresh.get(), {}}, {language.get(), {}}, {wrapper.get(), {}}}, [&](QWidget* dialog) {
+  EXPECT_FALSE(Edit({{refresh.get(), {}}, {language.get(), {}}, {sources.get(), {}}, {wrapper.get(), {}}}, [&](QWidget* dialog) {
     auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("Pages"));
-    ASSERT_EQ(tabs->count(), 3);
+    ASSERT_EQ(tabs->count(), 4);
     // Each page in turn (the names page makes its sheet when it is first shown).
-    for (int page : {0, 2, 1}) {
+    for (int page : {0, 3, 2, 1}) {
       tabs->setCurrentIndex(page);
-      if (page == 2) {
+      if (page == 3) {
         ASSERT_TRUE(WaitForNamesSheet(dialog));
       }
       QApplication::processEvents();
@@ -366,7 +381,7 @@ TEST_F(DesktopSettingsFramesTest, InEnglishNoGermanTextIsLeftAndGermanComesBackA
     }
     auto* list = dialog->findChild<QComboBox*>(QStringLiteral("LanguageComboBox"));
     list->setCurrentIndex(list->findData(kLanguageGerman));
-    for (int page : {0, 2, 1}) {
+    for (int page : {0, 3, 2, 1}) {
       tabs->setCurrentIndex(page);
       QApplication::processEvents();
       shownTexts(dialog, german);
@@ -382,6 +397,8 @@ TEST_F(DesktopSettingsFramesTest, InEnglishNoGermanTextIsLeftAndGermanComesBackA
   }
   EXPECT_NE(std::find(english.begin(), english.end(), "Language"), english.end());
   EXPECT_NE(std::find(english.begin(), english.end(), "Month and weekday names"), english.end());
+  EXPECT_NE(std::find(english.begin(), english.end(), "Calendars"), english.end());
+  EXPECT_NE(std::find(english.begin(), english.end(), "Show birthdays"), english.end());
   // The same dialog after German was chosen: its texts are the German ones again.
   std::set<std::string> englishTexts;
   for (const auto& [key, text] : catalog)
@@ -389,6 +406,7 @@ TEST_F(DesktopSettingsFramesTest, InEnglishNoGermanTextIsLeftAndGermanComesBackA
   for (const std::string& text : german) EXPECT_FALSE(englishTexts.contains(text)) << text << " left in English";
   EXPECT_NE(std::find(german.begin(), german.end(), "Sprache"), german.end());
   EXPECT_NE(std::find(german.begin(), german.end(), "Wochentage"), german.end());
+  EXPECT_NE(std::find(german.begin(), german.end(), "Geburtstage anzeigen"), german.end());
   EXPECT_NE(german.front().find("Einstellungen"), std::string::npos) << german.front();
   EXPECT_EQ(localizer->GetLanguageID(), kLanguageGerman);
   wrapper->SetWrapped(nullptr);
@@ -625,14 +643,6 @@ TEST_F(DesktopSettingsFramesTest, LanguageAndNamesPagesAt192DpiKeepEveryControlW
   EXPECT_EQ(fieldHeights[2], fieldHeights[0]);
 }
 
-class TFoldersStore : public ICalendarStore {
- public:
-  std::vector<TCalendarStoreFolder> Folders() override {
-    return {{"cal-1", "Privat", false, "local"}, {"book-1", "Kontakte", true, "local"}};
-  }
-  std::string ReadCalendar(const TCalendarStoreFolder&) override { return {}; }
-  std::vector<TCalendarBirthday> ReadBirthdays(const TCalendarStoreFolder&) override { return {}; }
-};
 
 // The calendars page: the store's folders checked as stored, one left out, an .ics file added
 // through the file dialog, birthdays off; OK gives them to the settings object. Without a store

@@ -22,6 +22,10 @@
 #include <thread>
 #include <vector>
 
+#include "desktop/LanguagePropertiesUnit.h"
+#include "desktop/ProgramModules.h"
+#include "framework/ApplicationInfoInt.h"
+#include "platform/Registry.h"
 #include "support/TempHome.h"
 #include "support/ToolRun.h"
 #include "support/VirtualDisplay.h"
@@ -115,16 +119,18 @@ class PreviewEditorWindowTest : public testing::Test {
   // own: xdotool run straight under the time limit's wrapper finds no windows.
   test::TToolRun X(const std::string& command) { return Run("sh -c '" + command + "'"); }
 
-  // Starts the editor of object 0 and answers its window.
-  std::string StartEditor(const std::string& list = "liste.qvs") {
+  // Starts the editor of object 0 and answers its window, titled Title (in the language the editor
+  // speaks); Environment goes before the tool's command ("NAME=value ...").
+  std::string StartEditor(const std::string& list = "liste.qvs", const std::string& title = "Layout-Designer",
+                          const std::string& environment = "") {
     const test::TToolRun started =
         X("env QT_QPA_PLATFORM=xcb TSAN_OPTIONS=\"$TSAN_OPTIONS:suppressions=" + (dir / "tsan.supp").string() + "\" " +
-          std::string(OST_QVSTOOL) + " edit " + list + " 0 >edit.out 2>edit.err & echo $!");
+          environment + " " + std::string(OST_QVSTOOL) + " edit " + list + " 0 >edit.out 2>edit.err & echo $!");
     editorPid = std::atoi(started.Out.c_str());
     std::string window;
     // Generously: under the race checker on a loaded machine the editor takes long to start.
     for (int i = 0; i < 900 && window.empty(); ++i) {
-      const test::TToolRun found = X("xdotool search --onlyvisible --name Layout-Designer | head -1");
+      const test::TToolRun found = X("xdotool search --onlyvisible --name \"" + title + "\" | head -1");
       window = found.Out.substr(0, found.Out.find('\n'));
       if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
@@ -636,6 +642,21 @@ TEST_F(PreviewEditorWindowTest, ThePicturesPageBelowTheCaptionsChangesItsFitMode
   EXPECT_NE(dump.find(" fit 2 "), std::string::npos) << dump << test::ReadFileText(dir / "edit.err");
   EXPECT_NE(dump.find("Alter Text"), std::string::npos) << "the caption stays";
   EXPECT_TRUE(EditorRunning()) << test::ReadFileText(dir / "edit.err");
+// The designer in the language chosen for the program: with English stored as the program's choice,
+// the window comes with its English title, and no German one.
+TEST_F(PreviewEditorWindowTest, WithEnglishChosenForTheProgramTheDesignerIsEnglish) {
+  {
+    const TProgramModulesScope modules(TProgramModules::Documents);
+    TOwned<TLanguageProperties> language(New<TLanguageProperties>());
+    language->LanguageID = 0x0409;
+    language->AskAtStart = false;
+    ASSERT_TRUE(language->SaveToRegistryKey(HKEY_CURRENT_USER, GetApplicationInfo()->GetRegistryKey() + "ProgProperties", 0, 0));
+  }
+  const std::string window = StartEditor("liste.qvs", "Layout designer - liste.qvs");
+  ASSERT_FALSE(window.empty()) << "no English designer window\n" << test::ReadFileText(dir / "edit.err");
+  EXPECT_FALSE(WindowShown("Layout-Designer"));
+  X("xdotool windowfocus --sync " + window + " sleep 0.2 key --window " + window + " Escape");
+  EXPECT_TRUE(EditorEnded()) << test::ReadFileText(dir / "edit.err");
 }
 
 }  // namespace
