@@ -642,6 +642,8 @@ TEST_F(PreviewEditorWindowTest, ThePicturesPageBelowTheCaptionsChangesItsFitMode
   EXPECT_NE(dump.find(" fit 2 "), std::string::npos) << dump << test::ReadFileText(dir / "edit.err");
   EXPECT_NE(dump.find("Alter Text"), std::string::npos) << "the caption stays";
   EXPECT_TRUE(EditorRunning()) << test::ReadFileText(dir / "edit.err");
+}
+
 // The designer in the language chosen for the program: with English stored as the program's choice,
 // the window comes with its English title, and no German one.
 TEST_F(PreviewEditorWindowTest, WithEnglishChosenForTheProgramTheDesignerIsEnglish) {
