@@ -1330,11 +1330,15 @@ TEST_F(PlenwickLargeScreenTest, TheTrayMenuAnswersWhileAPageRenders) {
   ASSERT_EQ(waitForWindows(1).size(), 1u);
   step("second change asked for");
   ASSERT_TRUE(command("Down Down Down Down Return")) << "the menu did not open after a change during the render";
-  windows = waitForWindows(2);
+  // The about dialog by its title: until the menu has closed, the menu itself is a second window.
+  std::string dialog;
+  WaitUntil([&] {
+    for (const std::string& id : VisibleProgramWindows())
+      if (id != icon && CommandOutput("xdotool getwindowname " + id).rfind("Info über ...", 0) == 0) dialog = id;
+    return !dialog.empty();
+  });
   step("about dialog asked for");
-  ASSERT_EQ(windows.size(), 2u) << "the about dialog did not open";
-  const std::string dialog = windows.front() == icon ? windows.back() : windows.front();
-  EXPECT_EQ(CommandOutput("xdotool getwindowname " + dialog).rfind("Info über ...", 0), 0u);
+  ASSERT_FALSE(dialog.empty()) << "the about dialog did not open";
   EXPECT_EQ(CommandOutput("xprop -root _XROOTPMAP_ID"), before) << "the render was not held";
 
   // Let go, the page comes.
@@ -1400,10 +1404,16 @@ TEST_F(PlenwickLargeScreenTest, TheSettingsDialogsOkAnswersWhileAPageRenders) {
   // The tray answers while the render is still held: "Info über..." opens its dialog.
   ASSERT_TRUE(ClickIconUntilAWindowOpens(icon, 3)) << "the menu did not open after OK";
   ASSERT_EQ(std::system("xdotool key Down Down Down Down Return"), 0);
-  WaitUntil([&] { return (windows = VisibleProgramWindows()).size() == 2; }, kRenderWait);
-  ASSERT_EQ(windows.size(), 2u) << "the about dialog did not open";
-  const std::string about = windows.front() == icon ? windows.back() : windows.front();
-  EXPECT_EQ(CommandOutput("xdotool getwindowname " + about).rfind("Info über ...", 0), 0u);
+  // The about dialog by its title: until the menu has closed, the menu itself is a second window.
+  std::string about;
+  WaitUntil(
+      [&] {
+        for (const std::string& id : VisibleProgramWindows())
+          if (id != icon && CommandOutput("xdotool getwindowname " + id).rfind("Info über ...", 0) == 0) about = id;
+        return !about.empty();
+      },
+      kRenderWait);
+  ASSERT_FALSE(about.empty()) << "the about dialog did not open";
   EXPECT_EQ(CommandOutput("xprop -root _XROOTPMAP_ID"), before) << "the render was not held";
   // The held render thread still runs: the OK did not wait for it to end.
   const std::vector<pid_t> running = LowPriorityThreads(program.Pid());
