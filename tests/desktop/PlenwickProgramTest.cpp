@@ -1329,21 +1329,14 @@ TEST_F(PlenwickLargeScreenTest, TheTrayMenuAnswersWhileAPageRenders) {
   ASSERT_TRUE(command("Down Down Down Return")) << "the menu did not open during the render";
   ASSERT_EQ(waitForWindows(1).size(), 1u);
   step("second change asked for");
+  ASSERT_TRUE(command("Down Down Down Down Return")) << "the menu did not open after a change during the render";
   // The about dialog by its title: until the menu has closed, the menu itself is a second window.
-  // Keys that reach the menu before the toolkit has taken the keyboard for it are lost on a loaded
-  // machine, and the menu then stays open: it is closed and the entry asked for again.
   std::string dialog;
-  for (int attempt = 0; attempt < 3 && dialog.empty(); ++attempt) {
-    if (attempt > 0 && std::system("xdotool key Escape") != 0) continue;
-    ASSERT_TRUE(command("Down Down Down Down Return")) << "the menu did not open after a change during the render";
-    WaitUntil(
-        [&] {
-          for (const std::string& id : VisibleProgramWindows())
-            if (id != icon && CommandOutput("xdotool getwindowname " + id).rfind("Info über ...", 0) == 0) dialog = id;
-          return !dialog.empty();
-        },
-        20s);
-  }
+  WaitUntil([&] {
+    for (const std::string& id : VisibleProgramWindows())
+      if (id != icon && CommandOutput("xdotool getwindowname " + id).rfind("Info über ...", 0) == 0) dialog = id;
+    return !dialog.empty();
+  });
   step("about dialog asked for");
   ASSERT_FALSE(dialog.empty()) << "the about dialog did not open";
   EXPECT_EQ(CommandOutput("xprop -root _XROOTPMAP_ID"), before) << "the render was not held";
