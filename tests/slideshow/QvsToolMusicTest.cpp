@@ -1,5 +1,8 @@
 // The background music as "qvstool play" plays it: a list of three pictures (5 s each) with two
 // music files, shown under a virtual X server with SDL's disk audio driver, whose file is read back.
+// The disk driver sleeps a buffer's length after each write, so on a loaded machine its file falls
+// behind the clock the show runs on. The file's growth is logged against the clock while it is
+// written, and show times are looked up in the capture through that log.
 // The tracks are sines whose first part has its own pitch, so the captured audio shows from where in
 // its file each track plays:
 //   track 1: 1 s at 330 Hz, then 2 s at 440 Hz;  track 2: 0.5 s at 660 Hz, then 1.5 s at 880 Hz.
@@ -8,12 +11,14 @@
 // out over the end fade-out of 2000 ms before the show's end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/SoundFixtures.h"
@@ -80,6 +85,36 @@ struct TCapture {
   bool Silent(double fromMs, double toMs) const { return Rms(fromMs, toMs) < 0.005; }
 };
 
+// The capture's growth against the clock: lines of "<ns since the epoch> <bytes>", read back as
+// pairs of milliseconds (clock, capture position), strictly rising in both.
+class TGrowthLog {
+ public:
+  explicit TGrowthLog(const fs::path& path) {
+    std::ifstream in(path);
+    long long ns = 0, bytes = 0;
+    while (in >> ns >> bytes) {
+      const double clock = ns / 1e6, position = bytes / 4.0 * 1000 / kRate;
+      if (points_.empty() || (clock > points_.back().first && position > points_.back().second))
+        points_.emplace_back(clock, position);
+    }
+  }
+  std::size_t Size() const { return points_.size(); }
+  // The capture position written at a clock time, and the clock time a position was written at.
+  double Position(double clock) const { return Map(clock, &TPoint::first, &TPoint::second); }
+  double Clock(double position) const { return Map(position, &TPoint::second, &TPoint::first); }
+
+ private:
+  using TPoint = std::pair<double, double>;
+  double Map(double x, double TPoint::*from, double TPoint::*to) const {
+    if (points_.size() < 2) return x;
+    std::size_t i = 1;
+    while (i + 1 < points_.size() && points_[i].*from < x) ++i;
+    const TPoint &a = points_[i - 1], &b = points_[i];
+    return a.*to + (x - a.*from) * (b.*to - a.*to) / (b.*from - a.*from);
+  }
+  std::vector<TPoint> points_;
+};
+
 TCapture ReadCapture(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -111,6 +146,9 @@ TEST(QvsToolMusicTest, MusicRunsOnTheShowsClockThroughGapsPauseAndEndFade) {
       "unset QT_QPA_PLATFORM\n"
       "export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=\"$PWD/audio.raw\"\n"
       "\"" + std::string(OST_QVSTOOL) + "\" play show.qvs 2>play.err & pid=$!\n"
+      // The capture's growth against the clock, for as long as the tool runs.
+      "(while kill -0 $pid 2>/dev/null; do s=$(stat -c %s audio.raw 2>/dev/null) && echo \"$(date +%s%N) $s\"; "
+      "sleep 0.02; done) >growth.log & logger=$!\n"
       "for i in $(seq 1 300); do wid=$(xdotool search --name show.qvs 2>/dev/null | head -1); "
       "[ -n \"$wid\" ] && break; sleep 0.2; done\n"
       "[ -n \"$wid\" ] || { echo nowindow; kill $pid; exit 3; }\n"
@@ -118,7 +156,7 @@ TEST(QvsToolMusicTest, MusicRunsOnTheShowsClockThroughGapsPauseAndEndFade) {
       "for i in $(seq 1 600); do cmp audio.raw /dev/zero 2>&1 | grep -q differ && break; sleep 0.05; done\n"
       "sleep 7.5; xdotool key --window $wid space; sleep 2.5; xdotool key --window $wid space\n"
       "sleep 10; xdotool key --window $wid Escape\n"
-      "wait $pid; echo exit=$?\n";
+      "wait $pid; status=$?; wait $logger; echo exit=$status\n";
   std::ofstream(dir / "check.sh") << script;
   // The libraries' memory kept to the end is theirs.
   test::WriteWindowedToolRaceSuppressions(dir / "tsan.supp");
@@ -134,7 +172,12 @@ TEST(QvsToolMusicTest, MusicRunsOnTheShowsClockThroughGapsPauseAndEndFade) {
   double start = 0;
   while (start < 10000 && audio.Silent(start, start + 10)) start += 10;
   ASSERT_LT(start, 10000) << "no music at all";
-  const auto at = [&](double ms) { return start + ms; };
+  const TGrowthLog growth(dir / "growth.log");
+  ASSERT_GT(growth.Size(), 100u) << "the capture's growth was logged";
+  // A show time in the capture, and a length in the capture as the clock saw it go by.
+  const double startClock = growth.Clock(start);
+  const auto at = [&](double ms) { return growth.Position(startClock + ms); };
+  const auto clockLength = [&](double from, double length) { return growth.Clock(from + length) - growth.Clock(from); };
   struct TSpan {
     const char* what;
     double from, to, hz;  // hz 0: silence
@@ -156,8 +199,8 @@ TEST(QvsToolMusicTest, MusicRunsOnTheShowsClockThroughGapsPauseAndEndFade) {
       EXPECT_NEAR(audio.Hz(at(span.from), at(span.to)), span.hz, span.hz * 0.03);
     }
   }
-  // The pause: the longest silence after the second round began, then the music goes on. (Times
-  // are read from the capture, whose pace may lag the clock a little on a loaded machine.)
+  // The pause: the longest silence after the second round began, then the music goes on; its
+  // length as the clock saw it.
   double pauseFrom = 0, pauseLength = 0;
   for (double t = at(6500); t < at(14000);) {
     double end = t;
@@ -171,16 +214,17 @@ TEST(QvsToolMusicTest, MusicRunsOnTheShowsClockThroughGapsPauseAndEndFade) {
   EXPECT_GT(pauseLength, 1500) << "silence while the show is paused";
   EXPECT_LT(pauseLength, 4000);
   EXPECT_GT(audio.Rms(pauseFrom + pauseLength + 100, pauseFrom + pauseLength + 400), 0.2) << "resumed";
+  const double pauseClock = clockLength(pauseFrom, pauseLength);
   // The end fade-out: the pictures end 15 s of show time after the start (with the last round's
   // track 1 at full level up to there) and the music fades out over the 2000 ms after them (the
   // show lasts its end fade-out longer): the playlist's gap, then track 2 coming in at about half the
   // level and falling step by step to silence at the fade's end.
-  double fadeEnd = at(13000) + pauseLength;
+  double fadeEnd = at(13000 + pauseClock);
   while (fadeEnd < at(25000) && !audio.Silent(fadeEnd, fadeEnd + 1500)) fadeEnd += 10;
   double fadeStart = fadeEnd;
   while (fadeStart > at(10000) && audio.Rms(fadeStart - 100, fadeStart) < 0.3) fadeStart -= 10;
-  EXPECT_NEAR(fadeEnd - fadeStart, 2000, 300) << "the fade's length";
-  EXPECT_NEAR(fadeStart, at(15000) + pauseLength, 400) << "the fade starts where the pictures end";
+  EXPECT_NEAR(clockLength(fadeStart, fadeEnd - fadeStart), 2000, 300) << "the fade's length";
+  EXPECT_NEAR(growth.Clock(fadeStart) - startClock, 15000 + pauseClock, 400) << "the fade starts where the pictures end";
   std::vector<double> levels;
   for (double t = fadeStart + 1150; t + 200 < fadeEnd; t += 200) levels.push_back(audio.Rms(t, t + 200) / 0.354);
   ASSERT_GE(levels.size(), 3u);
