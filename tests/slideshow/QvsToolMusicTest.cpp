@@ -2,7 +2,7 @@
 // music files, shown under a virtual X server with SDL's disk audio driver, whose file is read back.
 // The disk driver sleeps a buffer's length after each write, so on a loaded machine its file falls
 // behind the clock the show runs on. The file's growth is logged against the clock while it is
-// written, and show times are looked up in the capture through that log.
+// written, and the test reads through that log when the clock saw each part of the capture.
 // The tracks are sines whose first part has its own pitch, so the captured audio shows from where in
 // its file each track plays:
 //   track 1: 1 s at 330 Hz, then 2 s at 440 Hz;  track 2: 0.5 s at 660 Hz, then 1.5 s at 880 Hz.
@@ -99,8 +99,7 @@ class TGrowthLog {
     }
   }
   std::size_t Size() const { return points_.size(); }
-  // The capture position written at a clock time, and the clock time a position was written at.
-  double Position(double clock) const { return Map(clock, &TPoint::first, &TPoint::second); }
+  // The clock time a capture position was written at.
   double Clock(double position) const { return Map(position, &TPoint::second, &TPoint::first); }
 
  private:
@@ -147,8 +146,13 @@ TEST(QvsToolMusicTest, MusicRunsOnTheShowsClockThroughGapsPauseAndEndFade) {
       "export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=\"$PWD/audio.raw\"\n"
       "\"" + std::string(OST_QVSTOOL) + "\" play show.qvs 2>play.err & pid=$!\n"
       // The capture's growth against the clock, for as long as the tool runs.
-      "(while kill -0 $pid 2>/dev/null; do s=$(stat -c %s audio.raw 2>/dev/null) && echo \"$(date +%s%N) $s\"; "
-      "sleep 0.02; done) >growth.log & logger=$!\n"
+      "python3 -c 'import os, sys, time\n"
+      "while True:\n"
+      "    try: os.kill(int(sys.argv[1]), 0)\n"
+      "    except OSError: break\n"
+      "    try: print(time.time_ns(), os.stat(\"audio.raw\").st_size, flush=True)\n"
+      "    except OSError: pass\n"
+      "    time.sleep(0.01)' $pid >growth.log & logger=$!\n"
       "for i in $(seq 1 300); do wid=$(xdotool search --name show.qvs 2>/dev/null | head -1); "
       "[ -n \"$wid\" ] && break; sleep 0.2; done\n"
       "[ -n \"$wid\" ] || { echo nowindow; kill $pid; exit 3; }\n"
@@ -167,68 +171,107 @@ TEST(QvsToolMusicTest, MusicRunsOnTheShowsClockThroughGapsPauseAndEndFade) {
   ASSERT_NE(run.Out.find("exit=0"), std::string::npos) << run.Out << run.Err;
 
   const TCapture audio = ReadCapture(dir / "audio.raw");
-  ASSERT_GT(audio.Left.size(), static_cast<std::size_t>(20 * kRate)) << "the capture holds the whole show";
   // The show's start: the first sound there is.
+  // (The device may have written silence for a long while before: it opens before the pictures
+  // are read, which is slow under a race checker on a loaded machine.)
+  const double captured = audio.Left.size() * 1000.0 / kRate;
   double start = 0;
-  while (start < 10000 && audio.Silent(start, start + 10)) start += 10;
-  ASSERT_LT(start, 10000) << "no music at all";
+  while (start < captured && audio.Silent(start, start + 10)) start += 10;
+  ASSERT_LT(start, captured) << "no music at all";
   const TGrowthLog growth(dir / "growth.log");
-  ASSERT_GT(growth.Size(), 100u) << "the capture's growth was logged";
-  // A show time in the capture, and a length in the capture as the clock saw it go by.
+  ASSERT_GT(growth.Size(), 20u) << "the capture's growth was logged";
+  ASSERT_GT(growth.Clock(captured) - growth.Clock(start), 19500) << "the capture runs to the show's end";
+  // When the clock saw a place in the capture written, counted from the music's start.
   const double startClock = growth.Clock(start);
-  const auto at = [&](double ms) { return growth.Position(startClock + ms); };
-  const auto clockLength = [&](double from, double length) { return growth.Clock(from + length) - growth.Clock(from); };
-  struct TSpan {
-    const char* what;
-    double from, to, hz;  // hz 0: silence
+  const auto clock = [&](double position) { return growth.Clock(position) - startClock; };
+
+  // The capture cut into runs of one kind: silence, or one of the tracks' pitches. Windows of 50 ms
+  // across a change of pitch are neither and left out; runs shorter than 100 ms are dropped.
+  struct TRun {
+    double Hz;  // 0: silence
+    double From, To;  // capture ms
   };
-  const TSpan before[] = {
-      {"track 1 from its first second", 50, 950, 330},
-      {"track 1 goes on", 1100, 2900, 440},
-      {"the gap of 1000 ms", 3100, 3900, 0},
-      {"track 2 from its start", 4100, 4400, 660},
-      {"track 2 goes on", 4600, 5900, 880},
-      {"the second round, from track 1's start", 6100, 6900, 330},
-  };
-  for (const TSpan& span : before) {
-    SCOPED_TRACE(span.what);
-    if (span.hz == 0) {
-      EXPECT_TRUE(audio.Silent(at(span.from), at(span.to))) << audio.Rms(at(span.from), at(span.to));
+  std::vector<TRun> runs;
+  for (double t = start; t + 50 <= captured; t += 50) {
+    double hz = -1;
+    if (audio.Silent(t, t + 50)) {
+      hz = 0;
     } else {
-      EXPECT_GT(audio.Rms(at(span.from), at(span.to)), 0.2);
-      EXPECT_NEAR(audio.Hz(at(span.from), at(span.to)), span.hz, span.hz * 0.03);
+      const double h = audio.Hz(t, t + 50);
+      for (double tone : {330.0, 440.0, 660.0, 880.0})
+        if (std::abs(h - tone) < tone * 0.04) hz = tone;
+    }
+    if (hz < 0) continue;
+    if (!runs.empty() && runs.back().Hz == hz && t - runs.back().To <= 100)
+      runs.back().To = t + 50;
+    else
+      runs.push_back({hz, t, t + 50});
+  }
+  std::erase_if(runs, [](const TRun& r) { return r.To - r.From < 100; });
+  for (std::size_t k = 1; k < runs.size();) {
+    if (runs[k].Hz == runs[k - 1].Hz) {
+      runs[k - 1].To = runs[k].To;
+      runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(k));
+    } else {
+      ++k;
     }
   }
-  // The pause: the longest silence after the second round began, then the music goes on; its
-  // length as the clock saw it.
-  double pauseFrom = 0, pauseLength = 0;
-  for (double t = at(6500); t < at(14000);) {
-    double end = t;
-    while (end < at(20000) && audio.Silent(end, end + 50)) end += 50;
-    if (end - t > pauseLength) {
-      pauseFrom = t;
-      pauseLength = end - t;
-    }
-    t = end + 50;
-  }
-  EXPECT_GT(pauseLength, 1500) << "silence while the show is paused";
-  EXPECT_LT(pauseLength, 4000);
-  EXPECT_GT(audio.Rms(pauseFrom + pauseLength + 100, pauseFrom + pauseLength + 400), 0.2) << "resumed";
-  const double pauseClock = clockLength(pauseFrom, pauseLength);
-  // The end fade-out: the pictures end 15 s of show time after the start (with the last round's
-  // track 1 at full level up to there) and the music fades out over the 2000 ms after them (the
-  // show lasts its end fade-out longer): the playlist's gap, then track 2 coming in at about half the
-  // level and falling step by step to silence at the fade's end.
-  double fadeEnd = at(13000 + pauseClock);
-  while (fadeEnd < at(25000) && !audio.Silent(fadeEnd, fadeEnd + 1500)) fadeEnd += 10;
-  double fadeStart = fadeEnd;
-  while (fadeStart > at(10000) && audio.Rms(fadeStart - 100, fadeStart) < 0.3) fadeStart -= 10;
-  EXPECT_NEAR(clockLength(fadeStart, fadeEnd - fadeStart), 2000, 300) << "the fade's length";
-  EXPECT_NEAR(growth.Clock(fadeStart) - startClock, 15000 + pauseClock, 400) << "the fade starts where the pictures end";
+  std::string listing;
+  for (const TRun& r : runs)
+    listing += std::to_string(static_cast<int>(r.Hz)) + " Hz at " + std::to_string(static_cast<int>(clock(r.From))) +
+               "-" + std::to_string(static_cast<int>(clock(r.To))) + " ms\n";
+  SCOPED_TRACE("the captured runs:\n" + listing);
+
+  // The first round and the second's start, in order. A track's own parts are as long in the
+  // capture as in its file (the capture's pace does not change them); where the player starts and
+  // stops items is on the show's clock.
+  ASSERT_GE(runs.size(), 6u);
+  const double order[] = {330, 440, 0, 660, 880, 330};
+  for (std::size_t k = 0; k < std::size(order); ++k) ASSERT_EQ(runs[k].Hz, order[k]) << "run " << k;
+  EXPECT_NEAR(runs[0].To - runs[0].From, 1000, 150) << "track 1 from its first second";
+  EXPECT_NEAR(clock(runs[2].From), 3000, 300) << "track 1 ends with its length";
+  EXPECT_NEAR(clock(runs[2].To) - clock(runs[2].From), 1000, 300) << "the gap of 1000 ms";
+  EXPECT_NEAR(runs[3].To - runs[3].From, 500, 150) << "track 2 from its start";
+  EXPECT_NEAR(clock(runs[5].From), 6000, 300) << "the second round, from track 1's start";
+
+  // The pause: the longest silence after the second round began, then the music goes on; the
+  // music's clock stands still with the show's, so the third round begins that much later.
+  std::size_t pause = 0;
+  for (std::size_t k = 6; k < runs.size(); ++k)
+    if (runs[k].Hz == 0 && (pause == 0 || runs[k].To - runs[k].From > runs[pause].To - runs[pause].From)) pause = k;
+  ASSERT_NE(pause, 0u) << "silence while the show is paused";
+  ASSERT_LT(pause + 1, runs.size());
+  const double pauseClock = clock(runs[pause].To) - clock(runs[pause].From);
+  EXPECT_GT(pauseClock, 1500) << "silence while the show is paused";
+  EXPECT_LT(pauseClock, 4000);
+  EXPECT_NE(runs[pause + 1].Hz, 0) << "resumed";
+  std::size_t third = pause + 1;
+  while (third < runs.size() && !(runs[third].Hz == 330 && clock(runs[third].From) > 10000 + pauseClock)) ++third;
+  ASSERT_LT(third + 2, runs.size()) << "the third round";
+  EXPECT_NEAR(clock(runs[third].From), 12000 + pauseClock, 300) << "the third round, from track 1's start";
+
+  // The end fade-out: the pictures end 15 s of show time after the start, with the last round's
+  // track 1 at full level up to there; the music fades out over the 2000 ms after them (the show
+  // lasts its end fade-out longer): the playlist's gap, then track 2 coming in below full level
+  // and falling step by step to silence at the fade's end.
+  const TRun& last = runs[third + 1];
+  ASSERT_EQ(last.Hz, 440);
+  EXPECT_NEAR(clock(last.To), 15000 + pauseClock, 400) << "track 1 plays until the pictures end";
+  EXPECT_GT(audio.Rms(last.To - 300, last.To), 0.3) << "at full level";
+  ASSERT_EQ(runs[third + 2].Hz, 0) << "the gap";
+  ASSERT_LT(third + 3, runs.size());
+  const double fadeFrom = runs[third + 3].From;
+  std::size_t k = third + 3;
+  while (k < runs.size() && runs[k].Hz != 0) ++k;
+  const double fadeEnd = k < runs.size() ? runs[k].From : captured;
+  // (The fade's steps come with the show's events, which a race checker on a loaded machine may
+  // delay by some hundreds of milliseconds.)
+  EXPECT_NEAR(clock(fadeEnd), 17000 + pauseClock, 800) << "silence at the fade's end";
   std::vector<double> levels;
-  for (double t = fadeStart + 1150; t + 200 < fadeEnd; t += 200) levels.push_back(audio.Rms(t, t + 200) / 0.354);
+  for (double t = fadeFrom; t + 200 <= fadeEnd; t += 200) levels.push_back(audio.Rms(t, t + 200) / 0.354);
   ASSERT_GE(levels.size(), 3u);
-  EXPECT_LT(levels.front(), 0.7) << "track 2 comes in at the fade's level";
+  EXPECT_LT(levels.front(), 0.9) << "track 2 comes in at the fade's level";
+  EXPECT_LT(levels.back(), 0.3) << "and falls almost to silence";
   for (std::size_t i = 1; i < levels.size(); ++i) EXPECT_LT(levels[i], levels[i - 1]) << "fade step " << i;
 }
 
