@@ -20,6 +20,7 @@
 #include "desktop/PlenwickForm.h"
 #include "desktop/ProgramModules.h"
 #include "desktop/SingleInstance.h"
+#include "imaging/bitmap/MultiThreadImp.h"
 #include "persistence/EmbeddedResources.h"
 #include "persistence/FileAccessTools.h"
 #include "persistence/Packager.h"
@@ -81,6 +82,10 @@ int main(int argc, char** argv) {
   // The toolkit's end signals replace these (StartUi); SIGQUIT keeps them.
   RemoveTemporaryFilesOnSignals();
   if (!StartUi(argc, argv)) return 1;
+  // What the user interface draws (the about dialog's logo, menu images) it draws itself: the
+  // bitmap layer's pool workers may have been started by the render thread, at its low priority,
+  // and a busy machine would keep the interface waiting for them.
+  RunOperationsInThisThread(true);
   InstallUiScreenAndQuestion();
   InitProgramModules();
   RegisterUiBalloons();

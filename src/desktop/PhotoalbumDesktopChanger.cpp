@@ -206,6 +206,8 @@ void TPhotoalbumDesktopChanger::PutRequest(TRequest request) {
     shared_->Request = std::move(request);
   }
   shared_->Wake.notify_one();
+  // The render thread runs at the lowest priority; the store's libraries are loaded at ours.
+  if (Engine && Engine->Project) PreloadCalendarStore(Engine->Project->Settings().CalendarEventTrees);
   if (!thread_.joinable()) thread_ = std::thread([this] { ThreadMain(); });
   if (!busy_) {
     busy_ = true;

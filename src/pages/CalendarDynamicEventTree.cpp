@@ -244,6 +244,20 @@ void SetCalendarStoreFactory(TCalendarStoreFactory factory) {
   gStoreFactory = std::move(factory);
 }
 
+void PreloadCalendarStore(const TCalendarEventTreeList& trees) {
+  {
+    std::lock_guard<std::mutex> lock(gStoreLock);
+    if (gStoreFactory) return;
+  }
+  for (const Ref<TCalendarEventTree>& tree : trees.Trees) {
+    const auto* dynamic = dynamic_cast<const TCalendarDynamicEventTree*>(tree.get());
+    if (dynamic && (dynamic->DynamicProperties->ImportAppointments || dynamic->DynamicProperties->ImportBirthdays)) {
+      PreloadDesktopCalendarStore();
+      return;
+    }
+  }
+}
+
 std::unique_ptr<ICalendarStore> CreateCalendarStore() {
   TCalendarStoreFactory factory;
   {

@@ -106,6 +106,10 @@ class TRenderEventTrees {
 using TCalendarStoreFactory = std::function<std::unique_ptr<ICalendarStore>()>;
 void SetCalendarStoreFactory(TCalendarStoreFactory factory);
 std::unique_ptr<ICalendarStore> CreateCalendarStore();
+// Starts loading the desktop store's module at the caller's priority (without waiting for it) when
+// a dynamic tree of Trees reads the store and no factory replaces it: for a thread that will
+// refresh the trees at a lower priority later. Called on the thread that owns Trees.
+void PreloadCalendarStore(const TCalendarEventTreeList& trees);
 
 // Where the dynamic trees' messages go: standard error unless replaced.
 void SetCalendarImportLog(std::function<void(const std::string&)> log);

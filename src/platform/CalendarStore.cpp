@@ -1,7 +1,10 @@
 #include "platform/CalendarStore.h"
 
+#include <mutex>
 #include <new>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -58,6 +61,19 @@ class TMissingCalendarStore : public ICalendarStore {
 };
 
 }  // namespace
+
+void PreloadDesktopCalendarStore() {
+  static std::once_flag started;
+  std::call_once(started, [] {
+    try {
+      // Detached: the module is kept to the end of the process, and a store made meanwhile waits
+      // for this load through the module's one-time set-up.
+      std::thread([] { (void)StoreModule(); }).detach();
+    } catch (const std::system_error&) {
+      // No thread to spare: the first store loads the module itself.
+    }
+  });
+}
 
 void SetCarriedCalendarStoreModule(const void* data, std::size_t size) {
   CarriedModule() = {data, size};

@@ -78,6 +78,14 @@ class ECalendarStoreError : public std::exception {
 // default); it may be freed on another thread than the one that used it.
 std::unique_ptr<ICalendarStore> CreateDesktopCalendarStore();
 
+// Starts loading the store's module on a thread of its own, at the caller's priority, and returns
+// at once; a later CreateDesktopCalendarStore waits for that load instead of loading again. A
+// library is loaded under the loader's lock, which every thread of the process also takes to
+// start a thread or open a library: a thread at the lowest priority must not hold it through the
+// module's fifty libraries while the machine is busy, or the user interface waits behind it. Any
+// thread may call it; calls after the first do nothing.
+void PreloadDesktopCalendarStore();
+
 // The bytes of the store module that the program file carries (they stay where they are for the
 // life of the process). Set at start-up, before the first store is made.
 void SetCarriedCalendarStoreModule(const void* data, std::size_t size);

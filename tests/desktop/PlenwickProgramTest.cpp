@@ -1226,6 +1226,13 @@ std::vector<pid_t> LowPriorityThreads(pid_t pid) {
   return threads;
 }
 
+// The stacks of a process's threads as the debugger reads them (for a failure message: where a
+// program that does not answer stands).
+std::string ThreadStacks(pid_t pid) {
+  if (!OnPath("gdb")) return "(no debugger to read them)";
+  return CommandOutput("gdb -batch -nx -p " + std::to_string(pid) + " -ex 'thread apply all bt 30' 2>&1 | grep -E '^(Thread|#)'");
+}
+
 // Holds the render of a program without stopping anything: its threads at nice 19 (the render
 // thread and the threads it started) are put on one processor beside four busy loops at the normal
 // priority, which leave them a few thousandths of it, while the program's other threads run as
@@ -1338,7 +1345,8 @@ TEST_F(PlenwickLargeScreenTest, TheTrayMenuAnswersWhileAPageRenders) {
     return !dialog.empty();
   });
   step("about dialog asked for");
-  ASSERT_FALSE(dialog.empty()) << "the about dialog did not open";
+  ASSERT_FALSE(dialog.empty()) << "the about dialog did not open; where the program's threads stand:\n"
+                               << ThreadStacks(program.Pid());
   EXPECT_EQ(CommandOutput("xprop -root _XROOTPMAP_ID"), before) << "the render was not held";
 
   // Let go, the page comes.

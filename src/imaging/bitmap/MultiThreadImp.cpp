@@ -187,9 +187,15 @@ void TCustomMultiThread::WorkerFailed(std::exception_ptr error) {
   failed_.store(true);
 }
 
+namespace {
+thread_local bool tRunsInThisThread = false;
+}  // namespace
+
+void RunOperationsInThisThread(bool direct) { tRunsInThisThread = direct; }
+
 void TCustomMultiThread::Run(bool singleThread) {
   int processors = GetProcessorCount();
-  if (CanRunDirect() && (singleThread || processors == 1)) {
+  if (CanRunDirect() && (singleThread || processors == 1 || tRunsInThisThread)) {
     lastWorkerCount_ = 0;
     ExecuteDirect();
     return;

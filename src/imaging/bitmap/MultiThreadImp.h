@@ -108,6 +108,11 @@ TThreadPool& GlobalThreadPool();
 // table's SIMD mode (Blend.h): plain and SSE2 routines alike run in one thread or on several.
 extern std::atomic<bool> MultiThreadingEnabled;
 
+// Marks the calling thread as one that must never wait for a worker (a user interface's thread in a
+// program whose pool workers may have been started at the lowest priority by a render thread):
+// operations that can run directly run in it, whatever the threading switch says. Per thread.
+void RunOperationsInThisThread(bool direct);
+
 // The number of processors, at least 1, read once and cached.
 int GetProcessorCount();
 // Replaces the processor count (tests and benchmarks); counts below 1 are taken as 1.

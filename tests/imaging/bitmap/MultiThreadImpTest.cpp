@@ -53,18 +53,22 @@ TEST(MultiThreadImpTest, WhereARunExecutes) {
     const char* what;
     int processors;
     bool singleThread;
+    bool inThisThread;  // the thread marked as one that never waits for workers
     int expectedWorkers;  // 0: the calling thread
   };
   const Case cases[] = {
-      {"one processor runs in the calling thread", 1, false, 0},
-      {"SingleThread runs in the calling thread", 4, true, 0},
-      {"one worker per processor", 4, false, 4},
-      {"a count of 0 is taken as one processor", 0, false, 0},
+      {"one processor runs in the calling thread", 1, false, false, 0},
+      {"SingleThread runs in the calling thread", 4, true, false, 0},
+      {"one worker per processor", 4, false, false, 4},
+      {"a count of 0 is taken as one processor", 0, false, false, 0},
+      {"a thread that never waits for workers runs it itself", 4, false, true, 0},
   };
   for (const Case& c : cases) {
     test::TThreadingGuard guard(c.processors, true);
     TRowMarker op(100);
+    RunOperationsInThisThread(c.inThisThread);
     op.Run(c.singleThread);
+    RunOperationsInThisThread(false);
     EXPECT_EQ(op.LastWorkerCount(), c.expectedWorkers) << c.what;
     EXPECT_EQ(op.marks_, std::vector<int>(100, 1)) << c.what << ": every row exactly once";
     if (c.expectedWorkers == 0) {
