@@ -250,18 +250,15 @@ class TPreviewEditorWindow : public QWidget {
     designColumn->setSpacing(0);
     view_ = new TPreviewEditorWidget(show_, DesignedObject(objects_[index]), editor, width, height, this);
     designColumn->addWidget(view_, 0, Qt::AlignLeft | Qt::AlignTop);
-    // The tool bar of the designer's commands is built (editing/ui/VisualDesignToolBar) but not put
-    // into the window yet: with it under the view, the designer's right-click menu is not painted on
-    // the virtual display the tests use, and the cause is not found.
-    if (kWithToolBar) {
-      TVisualDesignToolBarHost host;
-      host.Designer = [this] { return view_ ? view_->GetEditor() : nullptr; };
-      host.BeforeCommand = [this](IVisualDesignHelper* overlay) { view_->ConnectPathHooks(overlay); };
-      host.AfterCommand = [this] { view_->Render(); };
-      toolBar_ = CreateVisualDesignToolBar(this, "DesignerToolBar", std::move(host));
-      designColumn->addWidget(toolBar_);
-      view_->OnRendered = [this] { UpdateVisualDesignToolBar(toolBar_); };
-    }
+    // The tool bar of the designer's commands under the view; its buttons follow what the designer
+    // can do after each redraw.
+    TVisualDesignToolBarHost host;
+    host.Designer = [this] { return view_ ? view_->GetEditor() : nullptr; };
+    host.BeforeCommand = [this](IVisualDesignHelper* overlay) { view_->ConnectPathHooks(overlay); };
+    host.AfterCommand = [this] { view_->Render(); };
+    toolBar_ = CreateVisualDesignToolBar(this, "DesignerToolBar", std::move(host));
+    designColumn->addWidget(toolBar_);
+    view_->OnRendered = [this] { UpdateVisualDesignToolBar(toolBar_); };
     designColumn->addStretch(1);
     columns->addLayout(designColumn);
     view_->OnUndone = [this] { PagesFollowDocument(); };
@@ -474,7 +471,6 @@ class TPreviewEditorWindow : public QWidget {
   TPageEdit edit_;
   QMetaObject::Connection focusLink_;
   TPreviewEditorWidget* view_ = nullptr;
-  static constexpr bool kWithToolBar = false;
   QWidget* toolBar_ = nullptr;
   QDockWidget* dock_ = nullptr;
   QWidget* pages_ = nullptr;

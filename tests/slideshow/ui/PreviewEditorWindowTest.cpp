@@ -84,8 +84,8 @@ TDumpedPicture PictureOf(const std::string& dump) {
 class PreviewEditorWindowTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("xwd") || !OnPath("convert") || !OnPath("xprop"))
-      GTEST_SKIP() << "Xvfb, xdotool, xwd, xprop or convert is not installed";
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("convert") || !OnPath("xprop"))
+      GTEST_SKIP() << "Xvfb, xdotool, xprop or ImageMagick's import and convert is not installed";
     display = std::make_unique<TVirtualDisplay>(kScreenWidth, kScreenHeight);
     if (display->Name().empty()) GTEST_SKIP() << "no Xvfb";
     const char* previous = std::getenv("DISPLAY");
@@ -164,12 +164,16 @@ class PreviewEditorWindowTest : public testing::Test {
         X("xdotool windowfocus --sync " + window + " sleep 0.2 key --window " + window + " " + keys + " sleep 0.5");
     ASSERT_EQ(sent.Status, 0) << keys << ": " << sent.Out << sent.Err << test::ReadFileText(dir / "edit.err");
   }
+  // The screen as it shows, into the picture file Shot; whether it was taken. Not through
+  // `xwd -root`: the toolkit gives its windows a colormap of their own, and xwd then reads the screen
+  // window by window, which leaves a popup menu lying wholly on the editor window black.
+  bool Capture(const std::string& shot) { return X("import -silent -window root " + shot).Status == 0; }
   // Takes screenshots of the display into Shot until Shown holds for one, for up to two minutes: a
   // loaded machine draws late, so the test waits for what it needs to see, not for a set time.
   // Whether it held.
   bool WaitForScreen(const std::string& shot, const std::function<bool()>& shown) {
     for (int i = 0; i < 240; ++i) {
-      if (X("xwd -root -silent | convert xwd:- " + shot).Status == 0 && shown()) return true;
+      if (Capture(shot) && shown()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
     return false;
@@ -418,9 +422,10 @@ TEST_F(PreviewEditorWindowTest, EveryEntryOfTheMenuLeavesTheToolRunning) {
   // The menu's entries have their images: the green of "Marke einfügen" and "Drehung per Eingabe"
   // shows beside the click once the toolkit has painted the menu and its submenu, which a loaded
   // machine can take a while to do.
-  // The menu opens at the click, in screen coordinates the window's place plus the click's.
+  // The menu opens at the click, in screen coordinates the window's place plus the click's; the area
+  // looked at ends at the view's foot, above the tool bar, whose buttons show the same images.
   const std::array<int, 4> g = Geometry(window);
-  const std::string menuArea = "500x400+" + std::to_string(g[0] + 480) + "+" + std::to_string(g[1] + 270);
+  const std::string menuArea = "500x270+" + std::to_string(g[0] + 480) + "+" + std::to_string(g[1] + 270);
   ASSERT_EQ(X("xdotool mousemove --window " + window + " 480 270 sleep 0.3 click 3 sleep 1 key t sleep 1").Status, 0);
   EXPECT_TRUE(WaitForScreen("menu.png", [&] { return CountColor("menu.png", menuArea, "#2E9A40") > 4; }))
       << "no icon in the menu at " << menuArea;
@@ -431,7 +436,7 @@ TEST_F(PreviewEditorWindowTest, EveryEntryOfTheMenuLeavesTheToolRunning) {
     Menu(window, 480, 270, entry.Keys);
     if (std::string(entry.Keys) == "key m") {
       // Two keys: each shows its grip, the first (neither selected nor focused) white in a black ring.
-      ASSERT_EQ(X("xwd -root -silent | convert xwd:- grips.png").Status, 0);
+      ASSERT_TRUE(Capture("grips.png"));
       const std::array<int, 3> centre = ScreenPixel("grips.png", 476, 270), ring = ScreenPixel("grips.png", 474, 270);
       EXPECT_TRUE(centre[0] > 200 && centre[1] > 200 && centre[2] > 200) << centre[0] << "," << centre[1];
       EXPECT_TRUE(ring[0] < 60 && ring[1] < 60 && ring[2] < 60) << ring[0] << "," << ring[1] << "," << ring[2];
@@ -465,7 +470,7 @@ TEST_F(PreviewEditorWindowTest, ASaveAfterEditsChangesOnlyTheEditedObject) {
   Menu(window, 220, 300, "key --delay 200 t v");  // mirror vertically
   Keys(window, "ctrl+z");
   // The view shows the picture again after the undo, not a black window.
-  ASSERT_EQ(X("xwd -root -silent | convert xwd:- undo.png").Status, 0);
+  ASSERT_TRUE(Capture("undo.png"));
   const std::array<int, 3> shown = ScreenPixel("undo.png", 100, 100);
   EXPECT_GT(shown[0] + shown[1] + shown[2], 60) << "the picture after the undo";
   // A drag after the undo is what the save keeps.
@@ -496,7 +501,6 @@ TEST_F(PreviewEditorWindowTest, ASaveAfterEditsChangesOnlyTheEditedObject) {
 // gold shows only faded. The button of "Marke einfügen" (its green plus, the first green of the bar)
 // adds a key: those buttons light up, and the saved path has two keys.
 TEST_F(PreviewEditorWindowTest, TheToolBarShowsTheCommandsImagesAndItsButtonsRunThem) {
-  GTEST_SKIP() << "the tool bar is not in the editor window while it keeps the right-click menu from being painted";
   const std::string window = StartEditor();
   ASSERT_FALSE(window.empty()) << test::ReadFileText(dir / "edit.err");
   const std::array<int, 4> g = Geometry(window);
@@ -507,7 +511,7 @@ TEST_F(PreviewEditorWindowTest, TheToolBarShowsTheCommandsImagesAndItsButtonsRun
   ASSERT_TRUE(WaitForScreen("bar.png", [&] { return CountColor("bar.png", bar, "#2F6FC0") > 20; }))
       << "no images on the tool bar\n" << test::ReadFileText(dir / "edit.err");
   Keys(window, "Tab");  // to the pan-zoom path
-  ASSERT_EQ(X("xwd -root -silent | convert xwd:- before.png").Status, 0);
+  ASSERT_TRUE(Capture("before.png"));
   EXPECT_EQ(CountColor("before.png", bar, "#E8B020"), 0) << "select-all and the frame entries disabled";
 
   const std::array<int, 2> add = FirstOfColor("before.png", g[0], barTop, 960, barHeight, "#2E9A40");
