@@ -176,10 +176,13 @@ bool TAppStart::InitLanguage() {
     const bool given = parameters_.HasSwitch(GetLanguageSwitch());
     const std::string value = UpperCase(parameters_.SwitchValue(GetLanguageSwitch()));
     const bool forced = value == "DIALOG";
+    // A language named on the command line is the user's choice: the first start does not ask for
+    // it again.
+    const std::int32_t named = given && !forced ? LanguageIDFromName(value) : 0;
     // With one language there is nothing to choose: the dialog would only hold up the start.
     const bool choice = GetLocalizer()->GetLanguages().size() > 1;
     if (ready && choice && Options.AllowLanguageDialog &&
-        ((language->AskAtStart && info->AskLanguageAtFirstStart()) || forced)) {
+        ((language->AskAtStart && info->AskLanguageAtFirstStart() && named == 0) || forced)) {
       // The dialog with the box "do not show at the next start" unchecked when it came by itself,
       // checked when it was asked for; a different language confirmed becomes the setting.
       auto dialog = [forced, key = ProgPropertiesKey(), type = GetFormatType(), version = GetFormatVersion(),
@@ -199,12 +202,11 @@ bool TAppStart::InitLanguage() {
         DeferredLanguageDialog() = dialog;
       else
         dialog();
-    } else if (given) {
-      const std::int32_t id = LanguageIDFromName(value);
-      if (id != 0 && id != language->LanguageID) {
-        language->LanguageID = id;
-        SaveLanguageChoice();
-      }
+    } else if (named != 0 && (named != language->LanguageID || language->AskAtStart)) {
+      // Stored as a choice made in the dialog would be: the next start keeps it and asks nothing.
+      language->LanguageID = named;
+      language->AskAtStart = false;
+      SaveLanguageChoice();
     }
   }
   if (PluginManager && language) PluginManager->LanguageID = language->LanguageID;

@@ -226,6 +226,10 @@ TEST_F(AppStartTest, TheLanguageChoice) {
        "Norvik Marbury"},
       {"-l with an unknown language changes nothing", false, {"-lXYZ"}, false, 0, 0, false, kLanguageGerman, false,
        "Norvik Plenwick"},
+      {"a first start with -l takes that language without asking, and the next start asks nothing", true, {"-len"},
+       false, 0, 0, false, kEnglishUS, false, "Norvik Marbury"},
+      {"a first start with an unknown -l language still asks", true, {"-lXYZ"}, false, kLanguageGerman, 1, false,
+       kLanguageGerman, true, "Norvik Plenwick"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
