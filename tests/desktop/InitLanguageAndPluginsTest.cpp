@@ -226,6 +226,8 @@ TEST_F(AppStartTest, TheLanguageChoice) {
        "Norvik Marbury"},
       {"-l with an unknown language changes nothing", false, {"-lXYZ"}, false, 0, 0, false, kLanguageGerman, false,
        "Norvik Plenwick"},
+      {"a first start asks also with -l; the dialog's answer counts, not the switch", true, {"-len"}, false,
+       kLanguageGerman, 1, false, kLanguageGerman, true, "Norvik Plenwick"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);

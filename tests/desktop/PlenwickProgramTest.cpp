@@ -999,6 +999,145 @@ TEST_F(PlenwickProgramTest, TheLanguageSwitchChoosesOrAsks) {
   }
 }
 
+#if defined(OST_ACCESSIBLE_TEXTS) && defined(OST_LANGUAGE_FOLDER)
+// A start with "-l en" where German was chosen before: no language dialog comes, the page is
+// installed and English is stored for the next start. What the windows show is read as a screen
+// reader reads it, through the accessibility bus of a session bus of the
+// test's own: the tray menu's entries (from the focus event of the entry Down chooses; the toolkit
+// keeps menus out of the window tree) and the settings dialog's texts are English, none of them a
+// German text of the catalogue, and the product has its English name.
+TEST_F(PlenwickProgramTest, TheLanguageSwitchGivesEnglishWindowsAsAScreenReaderReadsThem) {
+  if (!OnPath("trayer") || !OnPath("dbus-daemon")) GTEST_SKIP() << "trayer or dbus-daemon is not installed";
+  TCatalog catalog;
+  std::string error;
+  ASSERT_TRUE(LoadCatalogFile(std::string(OST_LANGUAGE_FOLDER) + "/plenwick.ENU.lng", catalog, error)) << error;
+  // The session bus; its accessibility bus (and the registry on it) is started on demand, in the
+  // test's runtime folder, and goes with it. The bus's services read the system's data folders (the
+  // accessibility bus's launcher its settings schemas, and ends without them), which the test's
+  // home otherwise hides.
+  struct TEnvironment {
+    explicit TEnvironment(std::vector<const char*> names) {
+      for (const char* name : names)
+        Saved.emplace_back(name, std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt);
+    }
+    ~TEnvironment() { Restore(); }
+    void Restore() {
+      for (const auto& [name, value] : Saved)
+        if (value)
+          ::setenv(name, value->c_str(), 1);
+        else
+          ::unsetenv(name);
+    }
+    std::vector<std::pair<const char*, std::optional<std::string>>> Saved;
+  } restore({"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "XDG_DATA_DIRS"});
+  const fs::path runtime = fs::path(home_.Root()) / "run";
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all);
+  ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  ::setenv("XDG_DATA_DIRS", "/usr/local/share:/usr/share", 1);
+  int report[2];
+  ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
+  TChild bus({"dbus-daemon", "--session", "--nofork", "--print-address=3"}, Path("dbus.log"), report[1]);
+  ::close(report[1]);
+  restore.Restore();
+  std::string address;
+  for (char c = 0; ::read(report[0], &c, 1) == 1 && c != '\n';) address += c;
+  ::close(report[0]);
+  ASSERT_FALSE(address.empty()) << ReadFile(Path("dbus.log"));
+  ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+  const auto reader = [&](const std::string& mode) {
+    return std::string(OST_ACCESSIBLE_TEXTS) + " " + mode + " 2>>" + Path("reader.err");
+  };
+  // Accessibility switched on as a desktop does for a screen reader: programs started from now on
+  // take part.
+  ASSERT_EQ(std::system(reader("enable").c_str()), 0) << ReadFile(Path("reader.err")) << ReadFile(Path("dbus.log"));
+
+  TChild tray = StartTray();
+  ASSERT_TRUE(WaitUntil(TrayOwned)) << ReadFile(Path("trayer.log"));
+  WriteDocuments();
+  StoreLanguageChosen();
+  TChild program({OST_PLENWICK, "-p" + Path("bilder.qvs"), "-t" + Path("kalender.pwt"), "-n", "-l", "en"},
+                 Path("english.log"));
+  ASSERT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + kRenderWait)) << ReadFile(Path("english.log"));
+  // The icon is the program's one window: no language dialog.
+  const std::string icon = WaitForTheIcon();
+  ASSERT_FALSE(icon.empty()) << "a window besides the icon\n" << ReadFile(Path("english.log"));
+  EXPECT_EQ(StoredLanguage()->LanguageID, test::kEnglishUS);
+  EXPECT_FALSE(StoredLanguage()->AskAtStart);
+
+  // German texts of the catalogue that English replaces, and German letters.
+  const auto german = [&](const std::string& text) {
+    const auto found = catalog.find(text);
+    return (found != catalog.end() && found->second != text) ||
+           text.find_first_of("\xC3") != std::string::npos;  // ä, ö, ü, ß in UTF-8
+  };
+  // Lines of a file that has them, without the last line break.
+  const auto lines = [](const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) result.push_back(line);
+    return result;
+  };
+  {
+    SCOPED_TRACE("the tray menu");
+    TChild focus({OST_ACCESSIBLE_TEXTS, "focus"}, Path("focus.out"));
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(Path("focus.out")).rfind("ready\n", 0) == 0 || focus.Exited(); }));
+    ASSERT_FALSE(focus.Exited()) << ReadFile(Path("focus.out"));
+    ASSERT_TRUE(ClickIconUntilAWindowOpens(icon, 3)) << "the menu did not open";
+    ASSERT_EQ(std::system("xdotool key Down"), 0);
+    std::vector<std::string> entries;
+    // The last focus event among entries of a list (the menu's own focus, if it comes, has none).
+    ASSERT_TRUE(WaitUntil([&] {
+      for (const std::string& line : lines(ReadFile(Path("focus.out")))) {
+        std::vector<std::string> named;
+        std::istringstream in(line);
+        for (std::string entry; std::getline(in, entry, '\t');)
+          if (!entry.empty()) named.push_back(entry);  // separators have no name
+        if (named.size() > 1) entries = named;
+      }
+      return !entries.empty();
+    })) << "no focus event from the menu\n" << ReadFile(Path("focus.out"));
+    EXPECT_EQ(entries, (std::vector<std::string>{"Settings", "Autostart", "Refresh", "About...", "Quit Marbury"}));
+  }
+  {
+    SCOPED_TRACE("the settings dialog");
+    // Down chose "Settings", the first entry.
+    ASSERT_EQ(std::system("xdotool key Return"), 0);
+    const std::string dialog = WaitForProgramWindow(icon, "Settings");
+    ASSERT_FALSE(dialog.empty()) << "no settings dialog\n" << ReadFile(Path("english.log"));
+    // What each of the four pages shows, as a screen reader reads it: the objects on the screen.
+    // Ctrl+Shift+Tab turns to the page before (the language page last: its list keeps the keys).
+    ASSERT_EQ(std::system(("xdotool windowfocus --sync " + dialog).c_str()), 0);
+    std::vector<std::string> texts, page;
+    for (int turn = 0; turn < 4; ++turn) {
+      const std::vector<std::string> before = page;
+      if (turn > 0) {
+        ASSERT_EQ(std::system("xdotool key ctrl+shift+Tab"), 0);
+      }
+      ASSERT_TRUE(WaitUntil([&] {
+        page = lines(CommandOutput(reader("tree")));
+        return page != before && std::find(page.begin(), page.end(), "push button\tOK") != page.end();
+      })) << "page " << turn << "\n" << ::testing::PrintToString(page) << ReadFile(Path("reader.err"));
+      texts.insert(texts.end(), page.begin(), page.end());
+    }
+    for (const char* expected : {"dialog\tNorvik Marbury - Settings", "page tab\tRefresh", "page tab\tLanguage",
+                                 "page tab\tCalendars", "check box\tWhen Marbury starts", "check box\tShow birthdays",
+                                 "push button\tCancel"})
+      EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end()) << expected;
+    for (const std::string& line : texts) {
+      const std::string text = line.substr(line.find('\t') + 1);
+      EXPECT_FALSE(german(text)) << line;
+      EXPECT_EQ(text.find("Plenwick"), std::string::npos) << line;
+    }
+    ASSERT_EQ(std::system("xdotool key Escape"), 0);
+    ASSERT_TRUE(WaitUntil([] { return VisibleProgramWindows().size() == 1; }));
+  }
+  ::kill(program.Pid(), SIGTERM);
+  EXPECT_EQ(program.Wait(kRenderWait), std::optional<int>(0)) << ReadFile(Path("english.log"));
+}
+#endif
+
 // A program whose English catalogue is damaged: English stored (by "-len"), the start stays German,
 // says so in one line on stderr naming the file, and installs the page.
 TEST_F(PlenwickProgramTest, ADamagedCatalogueLeavesGermanWithOneLineOnStderr) {

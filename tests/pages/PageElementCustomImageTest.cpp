@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/DirManagerInt.h"
 #include "framework/InterfaceFactoryInt.h"
 #include "framework/OwnerTools.h"
 #include "framework/SimpleTranslation.h"
@@ -21,6 +22,8 @@
 #include "imaging/FakeGlyphSource.h"
 #include "imaging/effects/BitmapFXRegister.h"
 #include "imaging/effects/BitmapFXTestEffects.h"
+#include "imaging/effects/BitmapFXTools.h"
+#include "imaging/effects/FXMask.h"
 #include "pages/ElementTestTools.h"
 #include "pages/PagesTestTools.h"
 #include "support/FakeLanguageAccess.h"
@@ -562,6 +565,47 @@ TEST_F(PageElementCustomImageTest, TheEffectsTranslationIsTheMergedBitmapfxLangu
   std::filesystem::remove_all(folder);
   EXPECT_FALSE(GetBitmapFXTranslation().LoadSection("rahmen.fxp", true, true, true));
   ReleaseBitmapFXTranslation();
+}
+
+// A language switch imports the texts again with the effects' translation merged anew: a mask
+// preset takes the names of the language that has a "bitmapfx" file, and its own ones again in a
+// language that has none (the program's own).
+TEST_F(PageElementCustomImageTest, ImportedTextsGiveAMaskPresetItsOwnNamesBackInALanguageWithoutFile) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("bitmapfx-mask-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder / "user/Masks");
+  for (const char* mask : {"herz.bmp", "heart.bmp"}) std::ofstream(folder / "user/Masks" / mask) << "BM";
+  GetService<IDirManager>()->SetDir(kUserBitmapFXDir, (folder / "user").string(), 0);
+  test::TLanguageAccessScope access(folder.string() + "/");
+  TOwned<TTestImageElement> element = NewElement();
+  auto* mask = New<TFXMask>();
+  mask->Settings()->FileName = "herz.bmp";
+  mask->Settings()->Name = "Herz";
+  element->ImageSettings().ImageEffects.As<ITree>()->GetItems()->Add(Ref<ITreeItem>(static_cast<ITreeItem*>(mask)));
+  struct Step {
+    const char* what;
+    const char* languageFile;  // the "bitmapfx" file of the language switched to, or none
+    const char *fileName, *name;
+  };
+  const Step steps[] = {
+      {"a language with a file", "[herz.bmp.user.mask]\nFile=heart.bmp\nName=Heart\n", "heart.bmp", "Heart"},
+      {"the program's own language", nullptr, "herz.bmp", "Herz"},
+      {"the other one again", "[herz.bmp.user.mask]\nFile=heart.bmp\nName=Heart\n", "heart.bmp", "Heart"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.languageFile)
+      std::ofstream(folder / "bitmapfx.deu") << step.languageFile;
+    else
+      std::filesystem::remove(folder / "bitmapfx.deu");
+    ReleaseBitmapFXTranslation();
+    TSimpleTranslation projectTexts;  // the template's own file has nothing for the element
+    element->ImportTexts(projectTexts);
+    EXPECT_EQ(mask->Settings()->FileName, step.fileName);
+    EXPECT_EQ(mask->Settings()->Name, step.name);
+  }
+  ReleaseBitmapFXTranslation();
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

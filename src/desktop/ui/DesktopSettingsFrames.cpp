@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -270,7 +271,8 @@ class TLanguagePropertyEditorFrame : public TPropertyEditorFrame {
 // The user's calendars: the desktop store's calendars and address books to read, the iCalendar
 // files read beside them, birthdays and appointments on or off. The store's folders are asked for
 // once, when the page is first shown; a store that cannot be reached is said on the page, and the
-// folder choice then stays as stored.
+// folder choice then stays as stored. A language switch puts the list's entries and the note into
+// the new language at once.
 // The page's notes on the desktop's calendar store, and the mark of an address book in its list.
 constexpr const char* SNoCalendarStore = "Kein Kalenderspeicher des Desktops vorhanden";
 constexpr const char* SCalendarStoreEmpty = "Der Kalenderspeicher des Desktops enthält keine Kalender.";
@@ -283,8 +285,25 @@ class TCalendarSourcesEditorFrame : public TPropertyEditorFrame {
  public:
   static std::string EditorCaption() { return "Kalender"; }
 
+  ~TCalendarSourcesEditorFrame() override {
+    link_->Frame = nullptr;
+    if (link_->Listener) RemoveLanguageListener(link_->Listener);
+    link_->Listener = 0;
+  }
+
   QWidget* CreateWidget(QWidget* parent) override {
     auto* widget = new QWidget(parent);
+    // The entries and the note are made from texts with values, which the windows' translator
+    // cannot take back to their German source: the page puts them into the new language itself.
+    // The listener goes with the page's widget or with the frame, whichever goes first.
+    link_->Frame = this;
+    link_->Listener = AddLanguageListener([link = link_, alive = QPointer<QWidget>(widget)] {
+      if (link->Frame && alive) link->Frame->ShowLanguageTexts();
+    });
+    QObject::connect(widget, &QObject::destroyed, [link = link_] {
+      if (link->Listener) RemoveLanguageListener(link->Listener);
+      link->Listener = 0;
+    });
     auto* layout = new QVBoxLayout(widget);
     auto* folderGroup = new QGroupBox(QStringLiteral(" Kalender und Adressbücher: "), widget);
     auto* folderLayout = new QVBoxLayout(folderGroup);
@@ -359,9 +378,7 @@ class TCalendarSourcesEditorFrame : public TPropertyEditorFrame {
       const QSignalBlocker blocker(folders_);
       folders_->clear();
       for (const TCalendarSourceFolder& folder : edit_.Folders) {
-        const std::string name = folder.Folder.Name.empty() ? folder.Folder.UID : folder.Folder.Name;
-        auto* item = new QListWidgetItem(
-            QString::fromStdString(folder.Folder.Contacts ? Format(Tr(SAddressBookItem), {name}) : name), folders_);
+        auto* item = new QListWidgetItem(FolderCaption(folder.Folder), folders_);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(folder.Checked ? Qt::Checked : Qt::Unchecked);
       }
@@ -378,19 +395,44 @@ class TCalendarSourcesEditorFrame : public TPropertyEditorFrame {
     return dynamic_cast<TCalendarDynamicEventTreeProperties*>(GetProperties());
   }
 
+  static QString FolderCaption(const TCalendarStoreFolder& folder) {
+    const std::string name = folder.Name.empty() ? folder.UID : folder.Name;
+    return QString::fromStdString(folder.Contacts ? Format(Tr(SAddressBookItem), {name}) : name);
+  }
+
   void ReadStoreFolders() {
     storeAsked_ = true;
+    noteReason_.clear();
     try {
       std::unique_ptr<ICalendarStore> store = CreateCalendarStore();
       if (!store) throw ECalendarStoreError(SNoCalendarStore);
       storeFolders_ = store->Folders();
-      if (storeFolders_.empty()) storeNote_->setText(QString::fromStdString(Tr(SCalendarStoreEmpty)));
+      noteText_ = SCalendarStoreEmpty;
     } catch (const std::exception& e) {
       storeFolders_.clear();
-      // The page may already show: its note is put in the current language here.
-      storeNote_->setText(QString::fromStdString(Format(Tr(SCalendarStoreUnreachable), {TrMessage(e.what())})));
+      noteText_ = SCalendarStoreUnreachable;
+      noteReason_ = e.what();
     }
+    ShowNote();
     storeNote_->setVisible(storeFolders_.empty());
+  }
+
+  // The note in the current language (the page may already show).
+  void ShowNote() {
+    if (storeFolders_.empty())
+      storeNote_->setText(QString::fromStdString(noteReason_.empty() ? Tr(noteText_)
+                                                                     : Format(Tr(noteText_), {TrMessage(noteReason_)})));
+  }
+
+  // The list's entries and the note in the language switched to; the checks stay as they are.
+  void ShowLanguageTexts() {
+    if (!folders_) return;
+    {
+      const QSignalBlocker blocker(folders_);
+      for (int row = 0; row < folders_->count() && static_cast<std::size_t>(row) < edit_.Folders.size(); ++row)
+        folders_->item(row)->setText(FolderCaption(edit_.Folders[static_cast<std::size_t>(row)].Folder));
+    }
+    if (storeAsked_) ShowNote();
   }
 
   void ShowFiles() {
@@ -418,9 +460,18 @@ class TCalendarSourcesEditorFrame : public TPropertyEditorFrame {
     DoChange();
   }
 
+  // The frame for its language listener while it lives.
+  struct TLink {
+    TCalendarSourcesEditorFrame* Frame = nullptr;
+    int Listener = 0;
+  };
+  std::shared_ptr<TLink> link_ = std::make_shared<TLink>();
   TCalendarSourcesEdit edit_;
   std::vector<TCalendarStoreFolder> storeFolders_;
   bool storeAsked_ = false;
+  // The note's German text, and the reason put into it (the store's own words), when there is one.
+  const char* noteText_ = SCalendarStoreEmpty;
+  std::string noteReason_;
   QListWidget* folders_ = nullptr;
   QLabel* storeNote_ = nullptr;
   QListWidget* files_ = nullptr;

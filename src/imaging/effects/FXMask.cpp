@@ -76,6 +76,14 @@ Ref<IStringList> TFXMask::GetStoredFileNames() { return ListOf(Settings()->FileN
 
 void TFXMask::Translate(TSimpleTranslation& translation) {
   TFXMaskProperty& settings = *Settings();
+  // Texts still as the last translation left them go back to what they were before it; texts
+  // changed since are the mask's own now.
+  if (untranslated_ && TTexts{settings.FileName, settings.Name} == translated_) {
+    settings.FileName = untranslated_->FileName;
+    settings.Name = untranslated_->Name;
+  }
+  untranslated_ = TTexts{settings.FileName, settings.Name};
+  translated_ = *untranslated_;
   std::string found;
   if (!FindEffectFile(settings.FileName, kMasksFolder, found)) return;
   const Ref<TPresetDescriptor> descriptor = Make<TPresetDescriptor>();
@@ -84,6 +92,7 @@ void TFXMask::Translate(TSimpleTranslation& translation) {
   descriptor->SetFileNameInFolder(translation.Translate("File", descriptor->FileName));
   settings.FileName = descriptor->FileName;
   settings.Name = translation.Translate("Name", settings.Name);
+  translated_ = TTexts{settings.FileName, settings.Name};
 }
 
 }  // namespace ost

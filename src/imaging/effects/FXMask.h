@@ -3,6 +3,7 @@
 // folders, or given as a package name ("|...").
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "imaging/effects/BitmapFXImp.h"
@@ -56,10 +57,21 @@ class TFXMask : public Implements<TBitmapFX, IFileReferencesEx, ITranslatableFX>
   // The mask keeps no texts of its own to collect.
   void CollectTexts() override {}
   // When the mask is found in the effect folders, its preset's section gives the translated file
-  // ("File") and display name ("Name"); without a section nothing changes.
+  // ("File") and display name ("Name"); without a section nothing changes. Each translation starts
+  // from the texts the mask had before its first one (unless they were changed since), so a
+  // translation without a section of this preset (the program's own language) brings them back.
   void Translate(TSimpleTranslation& translation) override;
 
   TFXMaskProperty* Settings() const { return static_cast<TFXMaskProperty*>(Property()); }
+
+ private:
+  struct TTexts {
+    std::string FileName, Name;
+    bool operator==(const TTexts&) const = default;
+  };
+  // The texts before the last translation and what it made of them; none before the first.
+  std::optional<TTexts> untranslated_;
+  TTexts translated_;
 };
 
 }  // namespace ost

@@ -415,6 +415,71 @@ TEST_F(DesktopSettingsFramesTest, InEnglishNoGermanTextIsLeftAndGermanComesBackA
 #endif
 }
 
+// The calendars page's entries and its note are made from texts with values (an address book's
+// name, the store's reason): a language switch while the page shows puts them into the new
+// language at once, and the checks stay as they were.
+TEST_F(DesktopSettingsFramesTest, TheCalendarsPageTurnsItsEntriesAndNoteAtALanguageSwitch) {
+#ifdef OST_LANGUAGE_FOLDER
+  struct TFree {
+    ~TFree() {
+      SetCalendarStoreFactory(nullptr);
+      RemoveWidgetTranslator();
+      SetLocalizer(nullptr);
+    }
+  } cleanUp;
+  Ref<TCatalogLocalizer> localizer = Make<TCatalogLocalizer>();
+  localizer->AddLanguageFolder(OST_LANGUAGE_FOLDER);
+  SetLocalizer(localizer);
+  InstallWidgetTranslator();
+  struct Case {
+    const char* What;
+    std::function<std::unique_ptr<ICalendarStore>()> Store;
+    const char* EnglishEntry;  // the address book's entry, or the note
+    const char* GermanEntry;
+  };
+  const Case cases[] = {
+      {"an address book", [] { return std::make_unique<TFoldersStore>(); }, "Kontakte (address book)",
+       "Kontakte (Adressbuch)"},
+      {"no store", [] { return std::unique_ptr<ICalendarStore>(); },
+       "The desktop's calendar store cannot be reached: The desktop has no calendar store",
+       "Der Kalenderspeicher des Desktops ist nicht erreichbar: Kein Kalenderspeicher des Desktops vorhanden"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    SetCalendarStoreFactory(c.Store);
+    localizer->SwitchLanguage(test::kEnglishUS);
+    ASSERT_EQ(localizer->GetLanguageID(), test::kEnglishUS);
+    TOwned<TCalendarDynamicEventTreeProperties> sources = MakeOwned<TCalendarDynamicEventTreeProperties>();
+    sources->UseFolderList = true;
+    sources->FolderIDs = {"book-1"};
+    // The address book's entry (the last one) or the note, and the list's checks.
+    const auto shown = [](QWidget* dialog) {
+      auto* folders = dialog->findChild<QListWidget*>(QStringLiteral("FolderList"));
+      std::vector<bool> checks;
+      for (int i = 0; i < folders->count(); ++i) checks.push_back(folders->item(i)->checkState() == Qt::Checked);
+      const QString text = folders->count() ? folders->item(folders->count() - 1)->text()
+                                            : dialog->findChild<QLabel*>(QStringLiteral("StoreNote"))->text();
+      return std::pair{text.toStdString(), checks};
+    };
+    std::pair<std::string, std::vector<bool>> english, german;
+    EXPECT_FALSE(Edit({{sources.get(), {}}}, [&](QWidget* dialog) {
+      english = shown(dialog);
+      localizer->SwitchLanguage(kLanguageGerman);
+      german = shown(dialog);
+      Press(dialog, "CancelBtn");
+    }));
+    EXPECT_EQ(english.first, c.EnglishEntry);
+    EXPECT_EQ(german.first, c.GermanEntry);
+    EXPECT_EQ(german.second, english.second);
+    if (!english.second.empty()) {
+      EXPECT_EQ(english.second, (std::vector<bool>{false, true}));
+    }
+  }
+#else
+  GTEST_SKIP() << "the catalogues are not built";
+#endif
+}
+
 // The dialog's pictures against the golden images kept beside the tests (looked at once by eye); a
 // few pixels may differ with the font rasterizer. OST_UPDATE_GOLDEN=1 writes them anew.
 std::string CompareWithGolden(const QImage& shot, const std::string& name) {

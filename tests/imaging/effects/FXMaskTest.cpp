@@ -181,6 +181,45 @@ TEST_F(FXMaskTest, TranslateTakesFileAndNameFromThePresetSection) {
   }
 }
 
+// A language switch translates the same mask again, each time from its own texts: a translation
+// without a section of the preset (the program's own language has no file) brings them back, and
+// one language never starts from another one's names. Texts changed after a translation stay.
+TEST_F(FXMaskTest, EachTranslationStartsFromTheMasksOwnTexts) {
+  for (const char* name : {"herz.bmp", "heart.bmp", "coeur.bmp"}) WriteMask(name, 1, 1, 0xFFFFFFFF);
+  const char* const english = "[herz.bmp.user.mask]\nFile=heart.bmp\nName=Heart\n";
+  struct Step {
+    const char* what;
+    const char* lines;   // the translation's file lines
+    const char* edited;  // a name the user gives before this step, or none
+    const char *fileName, *name;
+  };
+  const Step steps[] = {
+      {"English", english, nullptr, "heart.bmp", "Heart"},
+      {"back to German, which has no file", "", nullptr, "herz.bmp", "Herz"},
+      {"English again", english, nullptr, "heart.bmp", "Heart"},
+      {"French from the German names, not the English ones",
+       "[heart.bmp.user.mask]\nName=Falsch\n[herz.bmp.user.mask]\nFile=coeur.bmp\nName=Coeur\n", nullptr, "coeur.bmp",
+       "Coeur"},
+      {"a name given after the translation stays", "", "Mein Herz", "coeur.bmp", "Mein Herz"},
+      {"and is the mask's own from then on", english, nullptr, "coeur.bmp", "Mein Herz"},
+  };
+  mask_->Settings()->FileName = "herz.bmp";
+  mask_->Settings()->Name = "Herz";
+  const Ref<ITranslatableFX> translatable = QueryAs<ITranslatableFX>(static_cast<ITreeItem*>(mask_));
+  ASSERT_TRUE(translatable);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.edited) mask_->Settings()->Name = step.edited;
+    TSimpleTranslation translation;
+    TStringList lines;
+    lines.SetText(step.lines);
+    translation.SetFileLines(lines);
+    translatable->Translate(translation);
+    EXPECT_EQ(mask_->Settings()->FileName, step.fileName);
+    EXPECT_EQ(mask_->Settings()->Name, step.name);
+  }
+}
+
 TEST_F(FXMaskTest, RegistrationMakesAMaskFromItsGUID) {
   RegisterBitmapFX();
   const Ref<IInterface> kind =
