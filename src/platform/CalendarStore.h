@@ -73,10 +73,10 @@ class ECalendarStoreError : public std::exception {
 
 // A store object reading the desktop's store. Its operations throw ECalendarStoreError when the
 // store is not installed (its module missing or refused included), not running, or there is no
-// session bus. The module is loaded on the first operation that finds a session bus. A store object
-// keeps its one connection to the store for its life and is used by
-// one thread at a time (while an operation runs, a main context of its own is that thread's
-// default); it may be freed on another thread than the one that used it.
+// session bus. The module is loaded on the first operation that finds a session bus. A store
+// object keeps its one connection to the store for its life and is used by one thread at a time
+// (while an operation runs, a main context of its own is that thread's default); it may be freed on
+// another thread than the one that used it.
 std::unique_ptr<ICalendarStore> CreateDesktopCalendarStore();
 
 // Whether the user's session bus, over which the store is reached, is known: named in the environment
