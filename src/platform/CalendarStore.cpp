@@ -1,5 +1,8 @@
 #include "platform/CalendarStore.h"
 
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <mutex>
 #include <new>
 #include <string>
@@ -60,10 +63,47 @@ class TMissingCalendarStore : public ICalendarStore {
   std::string reason_;
 };
 
+// The store of the loaded module, made on the first question asked while a session bus is known.
+// Without a bus the store cannot be reached whatever the module holds, so the module and the fifty
+// libraries it brings are not loaded for that answer (a wallpaper render in a session without a bus
+// would spend more on loading them than on its page's grid); a bus that turns up later is used.
+class TStoreOnTheBus : public ICalendarStore {
+ public:
+  std::vector<TCalendarStoreFolder> Folders() override { return Store().Folders(); }
+  std::string ReadCalendar(const TCalendarStoreFolder& folder) override { return Store().ReadCalendar(folder); }
+  std::vector<TCalendarBirthday> ReadBirthdays(const TCalendarStoreFolder& folder) override {
+    return Store().ReadBirthdays(folder);
+  }
+
+ private:
+  ICalendarStore& Store() {
+    if (!store_) {
+      if (!DesktopSessionBusKnown()) throw ECalendarStoreError(kNoSessionBusMessage);
+      const TStoreModule& module = StoreModule();
+      if (module.Create) module.Create(store_);
+      if (!store_) store_ = std::make_unique<TMissingCalendarStore>(module.Error);
+    }
+    return *store_;
+  }
+
+  std::unique_ptr<ICalendarStore> store_;
+};
+
 }  // namespace
+
+bool DesktopSessionBusKnown() {
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address && *address) return true;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!runtime || !*runtime) return false;
+  struct stat info {};
+  return ::stat((std::string(runtime) + "/bus").c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+}
 
 void PreloadDesktopCalendarStore() {
   static std::once_flag started;
+  // Without a session bus the store is never reached, and the module is not loaded at all.
+  if (!DesktopSessionBusKnown()) return;
   std::call_once(started, [] {
     try {
       // Detached: the module is kept to the end of the process, and a store made meanwhile waits
@@ -79,12 +119,6 @@ void SetCarriedCalendarStoreModule(const void* data, std::size_t size) {
   CarriedModule() = {data, size};
 }
 
-std::unique_ptr<ICalendarStore> CreateDesktopCalendarStore() {
-  const TStoreModule& module = StoreModule();
-  std::unique_ptr<ICalendarStore> store;
-  if (module.Create) module.Create(store);
-  if (!store) store = std::make_unique<TMissingCalendarStore>(module.Error);
-  return store;
-}
+std::unique_ptr<ICalendarStore> CreateDesktopCalendarStore() { return std::make_unique<TStoreOnTheBus>(); }
 
 }  // namespace ost

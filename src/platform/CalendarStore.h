@@ -73,17 +73,26 @@ class ECalendarStoreError : public std::exception {
 
 // A store object reading the desktop's store. Its operations throw ECalendarStoreError when the
 // store is not installed (its module missing or refused included), not running, or there is no
-// session bus. A store object keeps its one connection to the store for its life and is used by
-// one thread at a time (while an operation runs, a main context of its own is that thread's
-// default); it may be freed on another thread than the one that used it.
+// session bus. The module is loaded on the first operation that finds a session bus. A store
+// object keeps its one connection to the store for its life and is used by one thread at a time
+// (while an operation runs, a main context of its own is that thread's default); it may be freed on
+// another thread than the one that used it.
 std::unique_ptr<ICalendarStore> CreateDesktopCalendarStore();
 
+// Whether the user's session bus, over which the store is reached, is known: named in the environment
+// (DBUS_SESSION_BUS_ADDRESS) or listening at its usual place ($XDG_RUNTIME_DIR/bus). Without one the
+// store counts as unreachable; GLib would otherwise start a bus of its own for the X display.
+bool DesktopSessionBusKnown();
+inline constexpr const char* kNoSessionBusMessage =
+    "Der Kalenderspeicher des Desktops ist nicht erreichbar: kein Sitzungsbus";
+
 // Starts loading the store's module on a thread of its own, at the caller's priority, and returns
-// at once; a later CreateDesktopCalendarStore waits for that load instead of loading again. A
+// at once; a store's first operation waits for that load instead of loading again. A
 // library is loaded under the loader's lock, which every thread of the process also takes to
 // start a thread or open a library: a thread at the lowest priority must not hold it through the
 // module's fifty libraries while the machine is busy, or the user interface waits behind it. Any
-// thread may call it; calls after the first do nothing.
+// thread may call it; calls after the first do nothing, and so do calls while no session bus is
+// known (DesktopSessionBusKnown).
 void PreloadDesktopCalendarStore();
 
 // The bytes of the store module that the program file carries (they stay where they are for the

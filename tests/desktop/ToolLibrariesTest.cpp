@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "support/SoundFixtures.h"
@@ -22,6 +24,8 @@ namespace fs = std::filesystem;
 const std::vector<std::string> kSoundLibraries = {"libSDL2", "libsndfile", "libopenmpt", "libavcodec", "libavformat",
                                                   "libtag"};
 const std::vector<std::string> kToolkitLibraries = {"libQt6"};
+// Client libraries of the desktop's calendar store, which only its module links.
+const std::vector<std::string> kStoreLibraries = {"libedataserver", "libecal", "libebook"};
 
 class ToolLibrariesTest : public testing::Test {
  protected:
@@ -80,6 +84,54 @@ TEST_F(ToolLibrariesTest, OnlyTheVerbsThatUseThemMapSoundAndToolkit) {
     for (const std::string& library : kToolkitLibraries)
       EXPECT_EQ(record.find("file=" + library), std::string::npos) << library;
   }
+}
+
+// The desktop's calendar store is reached over the session bus, and its module brings some fifty
+// libraries: a page rendered where no bus is known loads none of them, and the page is the same. A
+// bus named in the environment or a socket at its usual place loads the module, which then finds no
+// store there; the record shows the module whenever a bus is known.
+TEST_F(ToolLibrariesTest, TheCalendarStoreModuleIsLoadedOnlyWhenASessionBusIsKnown) {
+  const std::string pwttool = OST_PWTTOOL, qvstool = OST_QVSTOOL;
+  ASSERT_NO_FATAL_FAILURE(Run(pwttool + " sample kalender.pwt 2026"));
+  ASSERT_NO_FATAL_FAILURE(Run(qvstool + " create bilder.qvs sommer.ppm herbst.ppm"));
+  fs::create_directories(dir / "ohne-bus");
+  fs::create_directories(dir / "mit-bus");
+  // A socket where the session's bus listens; nothing accepts on it.
+  const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(socket, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = (dir / "mit-bus" / "bus").string();
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  path.copy(address.sun_path, path.size());
+  ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  struct TCase {
+    std::string Environment;
+    bool Store;
+  };
+  const std::vector<TCase> cases = {
+      {"env -u DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR=" + (dir / "ohne-bus").string(), false},
+      {"env -u DBUS_SESSION_BUS_ADDRESS -u XDG_RUNTIME_DIR", false},
+      {"env DBUS_SESSION_BUS_ADDRESS=unix:path=" + (dir / "ohne-bus" / "bus").string(), true},
+      {"env -u DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR=" + (dir / "mit-bus").string(), true},
+  };
+  std::string firstPage;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Environment);
+    test::TToolRun run;
+    const std::string record =
+        LoaderRecord(c.Environment + " " + pwttool + " render kalender.pwt bilder.qvs 2026-04-05 320x180 seite.bmp", run);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    ASSERT_NE(record.find("file="), std::string::npos) << "the loader kept no record";
+    // The module itself is mapped through its open descriptor; its client libraries carry their names.
+    for (const std::string& library : kStoreLibraries)
+      EXPECT_EQ(record.find("file=" + library) != std::string::npos, c.Store) << library;
+    const std::string page = test::ReadFileText(dir / "seite.bmp");
+    if (firstPage.empty()) firstPage = page;
+    EXPECT_EQ(page, firstPage) << "the page differs";
+  }
+  ::close(socket);
 }
 
 // A copy of the tool with no sound module beside it or above it starts, does its other work, and

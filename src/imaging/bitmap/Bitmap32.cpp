@@ -9,6 +9,7 @@
 #include "imaging/bitmap/BitmapSizeLimit.h"
 #include "imaging/bitmap/Resamplers.h"
 #include "imaging/bitmap/Transfer.h"
+#include "platform/LargeBlocks.h"
 
 namespace ost {
 
@@ -56,6 +57,7 @@ bool TBitmap32::SetSize(int width, int height) {
   // The new block first: when it cannot be had, the bitmap stays as it was.
   std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   TColor32* bits = count > 0 ? static_cast<TColor32*>(::operator new[](count * sizeof(TColor32), kPixelAlignment)) : nullptr;
+  AdviseLargeBlock(bits, count * sizeof(TColor32));
   FreeBits();
   bits_ = bits;
   width_ = width;

@@ -27,6 +27,8 @@ constexpr guint32 kConnectSeconds = static_cast<guint32>(-1);
 // listening at its usual place, GLib would try to start a bus of its own for the X display
 // (dbus-launch): that costs the render the start of a process and leaves a bus daemon running
 // after the program that no store is registered on. Without a bus the store counts as unreachable.
+// The program asks the same before it loads this module (DesktopSessionBusKnown); the module asks
+// again for a bus that went away since.
 bool SessionBusKnown() {
   const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
   if (address && *address) return true;
@@ -171,7 +173,7 @@ class TDesktopCalendarStore : public ICalendarStore {
  private:
   void Connect() {
     if (registry_) return;
-    if (!SessionBusKnown()) throw ECalendarStoreError("Der Kalenderspeicher des Desktops ist nicht erreichbar: kein Sitzungsbus");
+    if (!SessionBusKnown()) throw ECalendarStoreError(kNoSessionBusMessage);
     // The store's client reads its settings through GSettings, which ends the process when the
     // schemas are missing: without them the store counts as not installed.
     GSettingsSchemaSource* schemas = g_settings_schema_source_get_default();

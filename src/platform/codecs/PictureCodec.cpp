@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/LargeBlocks.h"
 #include "platform/Streams.h"
 
 namespace ost {
@@ -64,6 +65,8 @@ TPictureSource TPictureSource::FromFile(const std::string& fileName) {
   // The buffer is made at the file's size at once, one byte more to see a file that grew meanwhile;
   // only then does the reading go on in pieces.
   auto data = std::make_shared<std::vector<std::uint8_t>>();
+  data->reserve(static_cast<std::size_t>(info.st_size) + 1);
+  AdviseLargeBlock(data->data(), data->capacity());
   data->resize(static_cast<std::size_t>(info.st_size) + 1);
   std::size_t used = 0;
   for (;;) {
@@ -93,6 +96,8 @@ TPictureSource TPictureSource::FromReader(const std::function<std::size_t(void*,
   auto data = std::make_shared<std::vector<std::uint8_t>>();
   // One byte more than the hint shows a source that delivers more than it said; only then does the
   // reading go on in pieces.
+  data->reserve(static_cast<std::size_t>(sizeHint) + 1);
+  AdviseLargeBlock(data->data(), data->capacity());
   data->resize(static_cast<std::size_t>(sizeHint) + 1);
   constexpr std::size_t kChunk = 1 << 16;
   std::size_t used = 0;
