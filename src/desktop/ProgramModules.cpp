@@ -53,6 +53,7 @@ namespace ost {
 namespace {
 
 constexpr const char* SServiceNotStarted = "Der Dienst %s gehört zu keiner gestarteten Gruppe und kann nicht ersetzt werden.";
+constexpr const char* SServiceNotRemovable = "Der Dienst %s gehört zu keiner gestarteten Gruppe und kann nicht entfernt werden.";
 
 // The desktop session's services ask the product information for the names on every use.
 TProductNames CurrentProductNames() {
@@ -243,13 +244,24 @@ void FinalizeProgramModules(TProgramModules set) {
   if (counts.Documents > 0 && --counts.Documents == 0) FinishDocumentSet();
 }
 
-void ReplaceService(const TGUID& iid, const Ref<IInterface>& instance) {
+namespace {
+
+// The factory holding the service Iid a started set registered, its registrations taken away.
+TInterfaceFactory& WithdrawService(const TGUID& iid, const char* notStarted) {
   auto* factory = InterfaceFactoryAssigned() ? dynamic_cast<TInterfaceFactory*>(GetInterfaceFactory().get()) : nullptr;
   if (!factory || !factory->Items().Contains(iid, 0))
-    throw Exception(Format(SServiceNotStarted, {GetInterfaceName(iid)}));
+    throw Exception(Format(notStarted, {GetInterfaceName(iid)}));
   while (factory->Items().Contains(iid, 0)) factory->Unregister(iid);
-  factory->RegisterSingleton(iid, instance, HInstance());
+  return *factory;
 }
+
+}  // namespace
+
+void ReplaceService(const TGUID& iid, const Ref<IInterface>& instance) {
+  WithdrawService(iid, SServiceNotStarted).RegisterSingleton(iid, instance, HInstance());
+}
+
+void RemoveService(const TGUID& iid) { WithdrawService(iid, SServiceNotRemovable); }
 
 TProgramModulesScope::~TProgramModulesScope() {
   try {

@@ -58,6 +58,15 @@ void ReplaceService(const Ref<I>& instance) {
   ReplaceService(I::IID, instance.template As<IInterface>());
 }
 
+// Takes the service Iid that a started set registered away until the set ends, so that a test meets
+// what a process without it meets (a lookup raises, an optional one answers nil). Raises when no
+// started set registered Iid.
+void RemoveService(const TGUID& iid);
+template <class I>
+void RemoveService() {
+  RemoveService(I::IID);
+}
+
 // InitProgramModules(Set) for the life of the scope.
 class TProgramModulesScope {
  public:

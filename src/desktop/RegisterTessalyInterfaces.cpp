@@ -55,9 +55,8 @@ void SetNamedFolders(IDirManager& dirs) {
 void RegisterDocumentServices() {
   RegisterStreamServices();
   // The folders of the effect presets that documents and pages name.
-  Ref<IDirManager> dirs = Make<TDirManager>();
+  Ref<IDirManager> dirs = RegisterDirManagerService();
   KeptDirManager().Set(dirs);
-  Singleton<IDirManager>(dirs);
   // Object kinds show their glyphs from the image list; the layout designer draws its grips and
   // icons from it and keeps the rotation dialog's values in the temporary clipboard.
   RegisterImageListService();

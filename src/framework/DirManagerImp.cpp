@@ -49,4 +49,10 @@ void TDirManager::SetDir(std::string_view key, std::string_view dir, HMODULE mod
 
 Ref<IDirManager> GetDirManager(HMODULE module) { return GetService<IDirManager>(module); }
 
+Ref<IDirManager> RegisterDirManagerService() {
+  Ref<IDirManager> dirs = Make<TDirManager>();
+  GetInterfaceFactory()->RegisterSingleton(IDirManager::IID, dirs.As<IInterface>(), HInstance());
+  return dirs;
+}
+
 }  // namespace ost

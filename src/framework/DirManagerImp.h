@@ -28,4 +28,8 @@ class TDirManager : public Implements<TInterfacedObject, IDirManager> {
   std::vector<TEntry> entries_;
 };
 
+// Registers a new, empty folder manager as the factory's singleton for the calling module, as the
+// document set does before it names the folders; answers it.
+Ref<IDirManager> RegisterDirManagerService();
+
 }  // namespace ost

@@ -99,11 +99,14 @@ TEST_F(ApplicationInfoTest, SavedDocumentsNameTheProductThatWroteThem) {
 }
 
 TEST(ApplicationInfoAccessTest, WithoutRegistrationFindAnswersNilAndGetRaises) {
-  CreateInterfaceFactories();
-  EXPECT_FALSE(FindApplicationInfo());
-  EXPECT_THROW(GetApplicationInfo(), Exception);
-  FreeInterfaceFactories();
-  EXPECT_FALSE(FindApplicationInfo());
+  {
+    const TProgramModulesScope modules(TProgramModules::Documents);
+    EXPECT_TRUE(FindApplicationInfo()) << "every set registers it";
+    RemoveService<IApplicationInfo>();
+    EXPECT_FALSE(FindApplicationInfo());
+    EXPECT_THROW(GetApplicationInfo(), Exception);
+  }
+  EXPECT_FALSE(FindApplicationInfo()) << "no factory at all";
 }
 
 }  // namespace

@@ -6,32 +6,33 @@
 #include <fstream>
 #include <iterator>
 
+#include "desktop/DesktopTestTools.h"
 #include "platform/desktop/AutostartEntry.h"
 #include "platform/desktop/ProductNames.h"
-#include "support/TempHome.h"
 
 namespace ost {
 namespace {
 
 namespace fs = std::filesystem;
 
-class AutostartTest : public testing::Test {
+// The program's modules, their product information answering names_.
+class AutostartTest : public test::TProgramModulesTest {
  protected:
   void SetUp() override {
-    SetProductNamesSource([] { return TProductNames{"Norvik", "Plenwick", "Ostrevan", "Norvik/Ostrevan3/"}; });
+    TProgramModulesTest::SetUp();
+    ReplaceService<IApplicationInfo>(Make<test::TNamedProductInfo>(names_));
     program_ = home_.Root() + "/my apps/ost";
     fs::create_directories(home_.Root() + "/my apps");
     std::ofstream(program_) << "program";
     command_ = "\"" + program_ + "\" \"-p/home/u/my list.qvs\" \"-t/home/u/a.pwt\"";
   }
-  void TearDown() override { SetProductNamesSource(nullptr); }
   std::string Folder() const { return home_.ConfigHome() + "/autostart/"; }
   std::string Read(const std::string& name) const {
     std::ifstream in(Folder() + name);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
-  test::TTempHome home_;
+  TProductNames names_{"Norvik", "Plenwick", "Ostrevan", "Norvik/Ostrevan3/"};
   std::string program_;
   std::string command_;
 };

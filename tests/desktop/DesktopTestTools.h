@@ -15,8 +15,10 @@
 #include "desktop/LanguageDialogInt.h"
 #include "desktop/ParameterParser.h"
 #include "desktop/SingleInstance.h"
+#include "framework/ApplicationInfoInt.h"
 #include "desktop/ProgramModules.h"
 #include "platform/Localizer.h"
+#include "platform/desktop/ProductNames.h"
 #include "platform/desktop/ScopedEnv.h"
 #include "support/TempHome.h"
 
@@ -67,6 +69,35 @@ class TFakeLanguageDialog : public Implements<TInterfacedObject, ILanguageDialog
   // What the user does: the language picked and the box "do not show at the next start".
   std::int32_t Choice = kLanguageGerman;
   bool SuppressNextTime = false;
+};
+
+// Product information that answers the names a test holds (and may change while it runs), for
+// ReplaceService; the desktop session's services read them through the start-up's product names.
+// The other answers are empty.
+class TNamedProductInfo : public Implements<TInterfacedObject, IApplicationInfo> {
+  OST_CLASS(TNamedProductInfo, TInterfacedObject)
+
+ public:
+  explicit TNamedProductInfo(const TProductNames& names) : names_(names) {}
+  std::string GetCompanyName() override { return names_.CompanyName; }
+  std::string GetProductName() override { return names_.ProductName; }
+  std::string GetCopyright() override { return {}; }
+  std::string GetHomepageURL() override { return {}; }
+  std::string GetHomepageHost() override { return {}; }
+  std::string GetMajorVersion() override { return {}; }
+  std::string GetShortVersion() override { return {}; }
+  std::string GetReleaseSuffix() override { return {}; }
+  std::string GetVersion() override { return {}; }
+  std::string GetRegistryKey() override { return {}; }
+  std::string GetDataSubFolder() override { return names_.DataSubFolder; }
+  std::string GetHelpFileName() override { return {}; }
+  std::string GetLogoFileName() override { return {}; }
+  std::string GetInternalName() override { return names_.InternalName; }
+  std::string GetSupportEMail() override { return {}; }
+  std::string GetPluginFolder() override { return {}; }
+
+ private:
+  const TProductNames& names_;
 };
 
 // The program's modules started for each test and finished after it, in a home of its own with a

@@ -4,6 +4,7 @@
 
 #include "desktop/DesktopTestTools.h"
 #include "editing/ImageListInt.h"
+#include "framework/AfterInitialization.h"
 #include "imaging/Bitmap32Imp.h"
 #include "slideshow/PluginTask.h"
 #include "slideshow/SlideShowObjectImp.h"
@@ -14,9 +15,9 @@ namespace {
 class ObjectGlyphsProgramTest : public test::TProgramModulesTest {};
 
 TEST_F(ObjectGlyphsProgramTest, EveryKindTheProgramRegistersHasItsGlyph) {
-  const Ref<IBaseImageList> images = GetInterfaceFactory()->TryGet<IBaseImageList>();
-  ASSERT_TRUE(images);
-  RegisterObjectGlyphs();
+  const Ref<IBaseImageList> images = GetService<IBaseImageList>();
+  // The start-up sequence runs the queue, in which the glyphs are added once every kind is known.
+  GetAfterInitialization()->RunList(true);
   const TPlugins& kinds = SlideShowObjectClasses();
   ASSERT_GT(kinds.GetCount(), 5);
   for (int i = 0; i < kinds.GetCount(); ++i) {

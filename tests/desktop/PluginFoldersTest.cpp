@@ -5,19 +5,21 @@
 #include <filesystem>
 #include <fstream>
 
+#include "desktop/DesktopTestTools.h"
 #include "desktop/PluginFolders.h"
 #include "framework/InterfaceFactoryInt.h"
 #include "framework/Plugins.h"
-#include "support/TempHome.h"
 
 namespace ost {
 namespace {
 
 namespace fs = std::filesystem;
 
-TEST(PluginFoldersTest, LinksAreFollowedAndMissingTargetsSkipped) {
-  test::TTempHome home;
-  CreateInterfaceFactories();
+// The program's modules, in a home of the test's own.
+class PluginFoldersTest : public test::TProgramModulesTest {};
+
+TEST_F(PluginFoldersTest, LinksAreFollowedAndMissingTargetsSkipped) {
+  test::TTempHome& home = home_;
   const fs::path folder = fs::path(home.Root()) / "Plugins", outside = fs::path(home.Root()) / "woanders";
   fs::create_directories(folder / "sub");
   fs::create_directories(outside);
@@ -39,7 +41,6 @@ TEST(PluginFoldersTest, LinksAreFollowedAndMissingTargetsSkipped) {
     TOwned<TExternalPluginManager> empty(New<TExternalPluginManager>(&plugins));
     EXPECT_TRUE(LoadPluginsFromFolders(*empty, nullptr, {(fs::path(home.Root()) / "leer").string()}));
   }
-  FreeInterfaceFactories();
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "desktop/DesktopTestTools.h"
 #include "editing/ImageListImp.h"
 #include "editing/TemporaryClipboardInt.h"
@@ -99,6 +101,30 @@ TEST(ProgramModulesSetTest, ADoubleReplacesARegisteredServiceUntilTheSetEnds) {
   }
   const TProgramModulesScope again(TProgramModules::Documents);
   EXPECT_FALSE(SameObject(GetService<IBaseImageList>(), twin)) << "a new start registers the real image list";
+}
+
+TEST(ProgramModulesSetTest, ARemovedServiceIsMissingUntilTheSetStartsAgain) {
+  const auto raises = [](const std::function<void()>& call, const char* text) {
+    try {
+      call();
+      ADD_FAILURE() << "no error; expected: " << text;
+    } catch (const Exception& e) {
+      EXPECT_NE(e.Message().find(text), std::string::npos) << e.Message();
+    }
+  };
+  {
+    const TProgramModulesScope modules(TProgramModules::Documents);
+    RemoveService<IBaseImageList>();
+    EXPECT_FALSE(GetInterfaceFactory()->TryGet<IBaseImageList>());
+    raises([] { (void)GetService<IBaseImageList>(); }, "Interface konnte nicht erstellt werden");
+    // Gone is gone: neither removed again nor replaced by a double.
+    raises([] { RemoveService<IBaseImageList>(); }, "kann nicht entfernt werden");
+    raises([] { ReplaceService(IBaseImageList::IID, Make<TImageListImp>().As<IInterface>()); },
+           "kann nicht ersetzt werden");
+    raises([] { RemoveService<ITimerManager>(); }, "kann nicht entfernt werden");
+  }
+  const TProgramModulesScope again(TProgramModules::Documents);
+  EXPECT_TRUE(GetInterfaceFactory()->TryGet<IBaseImageList>()) << "a new start registers the image list again";
 }
 
 }  // namespace

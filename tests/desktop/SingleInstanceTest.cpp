@@ -18,6 +18,7 @@
 #include <optional>
 #include <thread>
 
+#include "desktop/DesktopTestTools.h"
 #include "framework/AfterInitialization.h"
 #include "platform/MainThread.h"
 #include "platform/desktop/ScopedEnv.h"
@@ -233,15 +234,21 @@ TEST_F(SingleInstanceTest, WithoutARuntimeFolderTheInstanceRunsUnchecked) {
   EXPECT_EQ(terminated_, 0);
 }
 
-TEST_F(SingleInstanceTest, TheQueuedCheckUsesTheProductNames) {
-  SetProductNamesSource([] { return TProductNames{"Norvik", "Plenwick", "Ostrevan", "Norvik/Ostrevan3/"}; });
-  InitSingleInstanceModule();
-  GetAfterInitialization()->RunList(true);
-  EXPECT_TRUE(fs::exists(runtime_ + "/Desktop_Ostrevan.lock"));
-  EXPECT_TRUE(fs::exists(runtime_ + "/Desktop_Ostrevan.socket"));
+// The program's modules, whose start-up queues the check, in a runtime folder of the test's own.
+class SingleInstanceProgramTest : public test::TProgramModulesTest {
+ protected:
+  TProductNames names_{"Norvik", "Plenwick", "Kestrel", "Norvik/Kestrel3/"};
+};
+
+TEST_F(SingleInstanceProgramTest, TheQueuedCheckUsesTheProductNames) {
+  ReplaceService<IApplicationInfo>(Make<test::TNamedProductInfo>(names_));
+  const std::string runtime = home_.Root() + "/run";
+  EXPECT_FALSE(fs::exists(runtime + "/Desktop_Kestrel.lock")) << "queued, not yet run";
+  GetAfterInitialization()->RunList(true);  // as the start-up sequence runs the queue
+  EXPECT_TRUE(fs::exists(runtime + "/Desktop_Kestrel.lock"));
+  EXPECT_TRUE(fs::exists(runtime + "/Desktop_Kestrel.socket"));
   FinalizeSingleInstanceModule();
-  EXPECT_FALSE(fs::exists(runtime_ + "/Desktop_Ostrevan.socket"));
-  SetProductNamesSource(nullptr);
+  EXPECT_FALSE(fs::exists(runtime + "/Desktop_Kestrel.socket"));
 }
 
 }  // namespace

@@ -10,12 +10,11 @@
 #include <set>
 #include <vector>
 
+#include "desktop/DesktopTestTools.h"
 #include "framework/AfterInitialization.h"
 #include "imaging/bitmap/Bitmap32.h"
 #include "persistence/PropertiesList.h"
 #include "persistence/ZirpTestTools.h"
-#include "support/StreamingServices.h"
-#include "support/TempHome.h"
 
 namespace ost {
 namespace {
@@ -31,11 +30,13 @@ struct TInstallCall {
   TColor32 FirstPixel;
 };
 
-class WallpaperSetterTest : public testing::Test {
+// The program's modules with product information that answers names_; the desktop's answer to a
+// wallpaper is recorded.
+class WallpaperSetterTest : public test::TProgramModulesTest {
  protected:
   void SetUp() override {
-    test::RegisterStreamingServices();
-    SetProductNamesSource([this] { return names_; });
+    TProgramModulesTest::SetUp();
+    ReplaceService<IApplicationInfo>(Make<test::TNamedProductInfo>(names_));
     SetWallpaperInstaller([this](const TWallpaperRequest& request, std::string& error) {
       calls_.push_back({request.FileName, request.Persist, request.Image.Width, request.Image.Height,
                         request.Image.Pixels ? request.Image.Pixels[0] : 0});
@@ -47,16 +48,13 @@ class WallpaperSetterTest : public testing::Test {
     bitmap_.Bits()[1] = 0x80445566;
   }
   void TearDown() override {
-    FinalizeWallpaperModule();
+    TProgramModulesTest::TearDown();
     SetWallpaperInstaller(nullptr);
-    SetProductNamesSource(nullptr);
-    FreeInterfaceFactories();
   }
   std::string Folder() const { return home_.DataHome() + "/Norvik/Ostrevan3/"; }
   std::string Primary() const { return Folder() + "Norvik Plenwick Hintergrundbild.bmp"; }
   std::string Twin() const { return Folder() + "Norvik Plenwick Hintergrundbild-2.bmp"; }
 
-  test::TTempHome home_;
   TProductNames names_{"Norvik", "Plenwick", "Ostrevan", "Norvik\\Ostrevan3\\"};
   std::vector<TInstallCall> calls_;
   bool accept_ = true;
@@ -178,7 +176,7 @@ TEST_F(WallpaperSetterTest, FailuresAnswerFalse) {
   EXPECT_FALSE(SetDesktopWallpaper(&bitmap_, nullptr));
   EXPECT_EQ(calls_.size(), 2u);
 
-  SetProductNamesSource(nullptr);
+  RemoveService<IApplicationInfo>();
   EXPECT_FALSE(SetDesktopWallpaper(&bitmap_, nullptr)) << "without product names there is no file name";
 }
 
@@ -220,8 +218,7 @@ TEST_F(WallpaperSetterTest, WritesLeaveNoTemporaryFileBehind) {
 }
 
 TEST_F(WallpaperSetterTest, ModuleListsTheGlobalSettingAfterInitialization) {
-  InitProgramPropertiesModule();
-  InitWallpaperModule();
+  // The start-up queued the listing; the start-up sequence runs the queue.
   EXPECT_EQ(GetWallpaperProperties(), nullptr);
   GetAfterInitialization()->RunList(true);
   TWallpaperProperties* global = GetWallpaperProperties();
@@ -239,7 +236,6 @@ TEST_F(WallpaperSetterTest, ModuleListsTheGlobalSettingAfterInitialization) {
 
   FinalizeWallpaperModule();
   EXPECT_EQ(GetWallpaperProperties(), nullptr);
-  FinalizeProgramPropertiesModule();
 }
 
 }  // namespace

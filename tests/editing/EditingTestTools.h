@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editing/ImageListImp.h"
+#include "editing/TemporaryClipboardImp.h"
 #include "editing/VisualDesignHelperInt.h"
 #include "framework/InterfaceImp.h"
 #include "imaging/Bitmap32Imp.h"
@@ -13,12 +14,15 @@
 
 namespace ost::test {
 
-// The factories with the change notifier and the image service, freed after each test.
+// The factories with the services of documents that the editing layer's code asks for (streams,
+// object plug-ins, the image list, the temporary clipboard), registered by the routines the document
+// set calls; freed after each test.
 class TEditingServices {
  public:
   TEditingServices() {
     RegisterStreamingServices();
     RegisterImageListService();
+    RegisterTemporaryClipboardService();
   }
   ~TEditingServices() { FreeInterfaceFactories(); }
 };

@@ -83,8 +83,7 @@ class WorkProgressTest : public testing::Test {
  protected:
   WorkProgressTest() {
     test::RegisterStreamingServices();
-    dirs = Make<TDirManager>();
-    GetInterfaceFactory()->RegisterSingleton(IDirManager::IID, dirs.As<IInterface>(), HInstance());
+    dirs = RegisterDirManagerService();
     SetWorkingWindowFactory([this] { return std::make_unique<TRecordingWindow>(log); });
   }
   ~WorkProgressTest() override {
@@ -97,7 +96,7 @@ class WorkProgressTest : public testing::Test {
     return path;
   }
   test::TTempHome home;
-  Ref<TDirManager> dirs;
+  Ref<IDirManager> dirs;
   TWindowLog log;
 };
 

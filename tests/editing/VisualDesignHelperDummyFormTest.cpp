@@ -16,8 +16,6 @@ using test::TKeySpec;
 
 class DummyFormTest : public testing::Test {
  protected:
-  DummyFormTest() { RegisterTemporaryClipboardService(); }
-
   // A rectangle editor (or the fixed-point one) over Keys, attached to the form.
   template <class TEditor = TMoveRectVisualDesignHelper>
   TEditor& Edit(std::initializer_list<TKeySpec> keys) {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/ServicesFixture.h"
+#include "pages/PageSetFixture.h"
 #include "persistence/ZirpStreamImp.h"
 #include "persistence/ZirpTestTools.h"
 
@@ -12,15 +12,15 @@ namespace {
 
 using test::H;
 
-class AlbumLanguagePropertiesTest : public test::TServicesTest {
+class AlbumLanguagePropertiesTest : public test::TPagesServicesTest {
  protected:
   void SetUp() override {
-    TServicesTest::SetUp();
+    TPagesServicesTest::SetUp();
     names_.reset(New<TAlbumLanguageProperties>());
   }
   void TearDown() override {
     names_.reset();
-    TServicesTest::TearDown();
+    TPagesServicesTest::TearDown();
   }
   std::string Saved() {
     TMemoryStream memory;

@@ -11,6 +11,7 @@
 #include "framework/VariableImp.h"
 #include "pages/CalendarEventTools.h"
 #include "pages/IsoDayTestTools.h"
+#include "pages/PageSetFixture.h"
 #include "slideshow/StoredFormTools.h"
 
 namespace ost {
@@ -44,11 +45,11 @@ class TTableVariable : public TVariable {
   std::map<std::string, std::string> values_;
 };
 
-// The program-wide variable list with the page's date and a few amounts, for each test.
-class CalendarDateTest : public testing::Test {
+// The page set, its program-wide variable list replaced by one with the page's date and a few amounts.
+class CalendarDateTest : public test::TPagesServicesTest {
  protected:
   void SetUp() override {
-    CreateInterfaceFactories();
+    TPagesServicesTest::SetUp();
     Ref<IVariableList> list = Make<TVariableList>();
     list->Add(Make<TTableVariable>(std::map<std::string, std::string>{
         {"CalendarDate", "2013-03-15"},
@@ -60,9 +61,8 @@ class CalendarDateTest : public testing::Test {
         {"Deutsch", "15.03.2013"},
         {"Zweistellig", "13-03-15"},
     }));
-    RegisterSingletonInterface<IVariableList>(list);
+    ReplaceService<IVariableList>(list);
   }
-  void TearDown() override { FreeInterfaceFactories(); }
 };
 
 TOwned<TCalendarValue> NewValue(std::uint8_t kind) {
@@ -274,8 +274,7 @@ TEST_F(CalendarDateTest, PlaceholderRoutines) {
   EXPECT_EQ(value, -3);
   EXPECT_FALSE(EvaluateIntegerVariable("4294967296", nullptr, value)) << "beyond 32 bits";
 
-  FreeInterfaceFactories();
-  CreateInterfaceFactories();
+  RemoveService<IVariableList>();
   EXPECT_FALSE(EvaluateDateVariable("2013-03-15", nullptr, date)) << "without a variable list nothing expands";
 }
 

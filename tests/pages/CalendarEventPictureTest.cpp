@@ -19,22 +19,13 @@ class CalendarEventPictureTest : public test::TPagesServicesTest {
  protected:
   void SetUp() override {
     TPagesServicesTest::SetUp();
-    for (const TPictureFormat& format : PictureFormats())
-      if (format.Extension == "bmp") registered_ = format;
-    RegisterPictureFormat("bmp", "BMP-Bild", TBMPGraphic::StaticClass());
     event_.reset(New<TCalendarEventProperties>());
   }
   void TearDown() override {
     event_.reset();
-    // The program's own registration stays for the tests after this one.
-    if (registered_.GraphicClass)
-      RegisterPictureFormat(registered_.Extension, registered_.Description, registered_.GraphicClass);
-    else
-      UnregisterPictureFormat("bmp");
     TPagesServicesTest::TearDown();
   }
   TOwned<TCalendarEventProperties> event_;
-  TPictureFormat registered_;
 };
 
 TEST_F(CalendarEventPictureTest, SizeFromTheFileOnlyWhenTheFileExists) {

@@ -18,14 +18,11 @@ class VariablesTest : public test::TRenderServicesTest {
  protected:
   void SetUp() override {
     TRenderServicesTest::SetUp();
-    // Copies of structures make their conditions by class name.
-    RegisterClass(TStructureEventDatePassed::StaticClass());
     project_ = MakeOwned<TPrintWizardPageTemplateProject>();
     page_ = test::AddPrintPage(*project_, "", 1);
   }
   void TearDown() override {
     project_.reset();
-    UnRegisterClass(TStructureEventDatePassed::StaticClass());
     TRenderServicesTest::TearDown();
   }
   static std::string Expand(const std::string& text, std::initializer_list<Ref<IInterface>> items) {

@@ -10,6 +10,7 @@
 #include "framework/ExternalPluginManager.h"
 #include "framework/InterfaceFactoryInt.h"
 #include "framework/VariableImp.h"
+#include "pages/PageSetFixture.h"
 #include "support/TempHome.h"
 
 namespace ost {
@@ -89,15 +90,16 @@ TEST(ReplaceVariablesTest, WithoutListTheTextStaysAsItIs) {
   EXPECT_EQ(result, "100%% %Month%");
 }
 
-TEST(ReplaceVariablesTest, GlobalListComesFromTheFactory) {
-  CreateInterfaceFactories();
+class GlobalVariablesTest : public test::TPagesServicesTest {};
+
+TEST_F(GlobalVariablesTest, TheProgramWideListExpandsAndWithoutOneNothingIsGiven) {
   std::string result = "stale";
-  ReplaceGlobalVariables("%Month%", nullptr, result);
-  EXPECT_EQ(result, "") << "no list registered";
-  RegisterSingletonInterface<IVariableList>(SampleVariables());
+  ReplaceService<IVariableList>(SampleVariables());
   ReplaceGlobalVariables("%Outer% 100%%", nullptr, result);
   EXPECT_EQ(result, "<Mai> 100%") << "the program-wide list expands recursively";
-  FreeInterfaceFactories();
+  RemoveService<IVariableList>();
+  ReplaceGlobalVariables("%Month%", nullptr, result);
+  EXPECT_EQ(result, "") << "no list registered";
 }
 
 TEST(CreateInterfaceListTest, KeepsTheAssignedItemsInOrder) {

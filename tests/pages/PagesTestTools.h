@@ -8,19 +8,11 @@
 
 #include "persistence/StreamImp.h"
 #include "persistence/ZirpStreamWinTypes.h"
-#include "desktop/ProgramModules.h"
+#include "pages/PageSetFixture.h"
 
 namespace ost::test {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// The page set, started through the start-up module for each test as pwttool starts it, and ended
-// after it.
-class TPagesServicesTest : public testing::Test {
- protected:
-  void SetUp() override { InitProgramModules(TProgramModules::Pages); }
-  void TearDown() override { FinalizeProgramModules(TProgramModules::Pages); }
-};
 
 inline Bytes MemoryBytes(TMemoryStream& m) {
   const auto* p = static_cast<const std::uint8_t*>(m.GetMemory());

@@ -215,7 +215,6 @@ class PaintBackgroundTest : public test::TPagesServicesTest {
  protected:
   void SetUp() override {
     TPagesServicesTest::SetUp();
-    RegisterPictureFormat("bmp", "BMP-Bild", TBMPGraphic::StaticClass());
     picture_ = fs::temp_directory_path() / "print-wizard-background.bmp";
     WriteSolidBmp(picture_, 400, 200, 255, 0, 0);
     // Stored names are found beside the project file.
@@ -225,7 +224,6 @@ class PaintBackgroundTest : public test::TPagesServicesTest {
   void TearDown() override {
     project_.reset();
     fs::remove(picture_);
-    UnregisterPictureFormat("bmp");
     TPagesServicesTest::TearDown();
   }
   // The smallest rectangle holding every pixel that is not the page colour.

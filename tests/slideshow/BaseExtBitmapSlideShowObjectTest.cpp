@@ -13,13 +13,7 @@ namespace ost {
 namespace {
 
 // Extended objects carry effect trees, which come from the interface factory.
-class BaseExtBitmapSlideShowObjectTest : public test::TEffectsTestOn<test::TDocumentSetTest> {
- protected:
-  void SetUp() override {
-    TEffectsTestOn::SetUp();
-    RegisterTransitionClasses();
-  }
-};
+class BaseExtBitmapSlideShowObjectTest : public test::TEffectsTestOn<test::TDocumentSetTest> {};
 
 void SetKey(TTimeRect* key, double time, double x, double y, double w, double h) {
   key->SetTime(time);

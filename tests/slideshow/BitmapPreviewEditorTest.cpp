@@ -34,7 +34,6 @@ class ExtBitmapPreviewEditorTest : public test::TEffectsTestOn<test::TDocumentSe
  protected:
   void SetUp() override {
     TEffectsTestOn::SetUp();
-    RegisterTransitionClasses();
     show = MakeOwned<TSlideShow>();
     obj = New<TBaseExtBitmapSlideShowObject>();
     show->Items()->AddObject(obj);
@@ -211,16 +210,10 @@ class ExtBitmapContentSizeTest : public test::TEffectsTestOn<test::TDocumentSetT
  protected:
   void SetUp() override {
     TEffectsTestOn::SetUp();
-    RegisterCollectionClasses();
-    RegisterPicSlideShowObjectClasses();
-    RegisterMergeSlideShowObject();
     show = MakeOwned<TSlideShow>();
   }
   void TearDown() override {
     show = nullptr;
-    UnregisterMergeSlideShowObject();
-    UnregisterPicSlideShowObjectClasses();
-    UnregisterCollectionClasses();
     TEffectsTestOn::TearDown();
   }
 

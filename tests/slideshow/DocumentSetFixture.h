@@ -15,4 +15,12 @@ class TDocumentSetTest : public ::testing::Test {
   void TearDown() override { FinalizeProgramModules(TProgramModules::Documents); }
 };
 
+// The page set over it, as the layout designer and the frame renderer of qvstool start it: texts of
+// objects offer the page variables and the object text variables too.
+class TPageSetTest : public ::testing::Test {
+ protected:
+  void SetUp() override { InitProgramModules(TProgramModules::Pages); }
+  void TearDown() override { FinalizeProgramModules(TProgramModules::Pages); }
+};
+
 }  // namespace ost::test

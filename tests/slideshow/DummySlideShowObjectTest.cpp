@@ -7,17 +7,7 @@
 namespace ost {
 namespace {
 
-class DummySlideShowObjectTest : public test::TDocumentSetTest {
- protected:
-  void SetUp() override {
-    test::TDocumentSetTest::SetUp();
-    RegisterDummySlideShowObject();
-  }
-  void TearDown() override {
-    UnregisterDummySlideShowObject();
-    test::TDocumentSetTest::TearDown();
-  }
-};
+class DummySlideShowObjectTest : public test::TDocumentSetTest {};
 
 TOwned<TSlideShowObject> ReadRecord(const std::string& hex) {
   TMemoryStream m;

@@ -23,21 +23,7 @@ namespace {
 constexpr TColor32 kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF,
                    kBlack = 0xFF000000;
 
-class MergeSlideShowObjectTest : public test::TEffectsTestOn<test::TDocumentSetTest> {
- protected:
-  void SetUp() override {
-    TEffectsTestOn::SetUp();
-    RegisterCollectionClasses();
-    RegisterPicSlideShowObjectClasses();
-    RegisterMergeSlideShowObject();
-  }
-  void TearDown() override {
-    UnregisterMergeSlideShowObject();
-    UnregisterPicSlideShowObjectClasses();
-    UnregisterCollectionClasses();
-    TEffectsTestOn::TearDown();
-  }
-};
+class MergeSlideShowObjectTest : public test::TEffectsTestOn<test::TDocumentSetTest> {};
 
 std::unique_ptr<TBitmap32> Solid(int w, int h, TColor32 c) {
   auto b = std::make_unique<TBitmap32>();

@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "../framework/ServicesFixture.h"
+#include "DocumentSetFixture.h"
 #include "SlideShowTestTools.h"
 #include "editing/ImageListImp.h"
 #include "framework/AfterInitialization.h"
@@ -53,16 +53,18 @@ void CarryGlyphs() {
   (void)carried;
 }
 
-class ObjectGlyphsTest : public test::TServicesTest {
+// The document set, in which the image list is registered and the glyphs of the kinds known at its
+// start were added; the test kinds join after it.
+class ObjectGlyphsTest : public test::TDocumentSetTest {
  protected:
   void SetUp() override {
-    TServicesTest::SetUp();
+    TDocumentSetTest::SetUp();
     CarryGlyphs();
     for (TClass cls : kKinds) RegisterSlideShowObjectClass(cls);
   }
   void TearDown() override {
     for (TClass cls : kKinds) UnregisterSlideShowObjectClass(cls);
-    TServicesTest::TearDown();
+    TDocumentSetTest::TearDown();
   }
   static Ref<IBitmap32> Glyph(const Ref<IBaseImageList>& images, const std::string& name) {
     Ref<IInterface> image;
@@ -75,9 +77,8 @@ class ObjectGlyphsTest : public test::TServicesTest {
 };
 
 TEST_F(ObjectGlyphsTest, KindsWithAGlyphGetItInTheImageListTheOthersNone) {
-  RegisterImageListService();
-  const Ref<IBaseImageList> images = GetInterfaceFactory()->TryGet<IBaseImageList>();
-  ASSERT_TRUE(images);
+  const Ref<IBaseImageList> images = GetService<IBaseImageList>();
+  EXPECT_EQ(images->IndexOf("TGlyphKindFirstGlyph"), -1) << "the kind joined after the set's glyphs were added";
   RegisterObjectGlyphs();
 
   EXPECT_EQ(images->IndexOf("TGlyphKindWithoutGlyph"), -1);
@@ -106,15 +107,15 @@ TEST_F(ObjectGlyphsTest, KindsWithAGlyphGetItInTheImageListTheOthersNone) {
 }
 
 TEST_F(ObjectGlyphsTest, TheGlyphsAreAddedOnceTheQueueRunsAndNothingHappensWithoutAService) {
-  EXPECT_NO_THROW(RegisterObjectGlyphs());
-
-  RegisterImageListService();
-  const Ref<IBaseImageList> images = GetInterfaceFactory()->TryGet<IBaseImageList>();
+  const Ref<IBaseImageList> images = GetService<IBaseImageList>();
   InitObjectGlyphsModule();
   EXPECT_EQ(images->IndexOf("TGlyphKindFirstGlyph"), -1) << "queued, not yet run";
   GetAfterInitialization()->RunList(true);
   EXPECT_NE(images->IndexOf("TGlyphKindFirstGlyph"), -1);
-  FreeAfterInitialization();
+
+  // A process without the image list: the glyphs have nowhere to go, and that is no error.
+  RemoveService<IBaseImageList>();
+  EXPECT_NO_THROW(RegisterObjectGlyphs());
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "../framework/ServicesFixture.h"
+#include "DocumentSetFixture.h"
 #include "../persistence/metadata/ExifTestTools.h"
 #include "../support/TempHome.h"
 #include "framework/ApplicationInfoInt.h"
@@ -59,20 +59,16 @@ class TFixedProductInfo : public Implements<TInterfacedObject, IApplicationInfo>
   std::string company_, product_;
 };
 
-class ObjectTextVariablesTest : public test::TServicesTest {
+// The variables as texts of objects meet them where they are drawn: in the page set.
+class ObjectTextVariablesTest : public test::TPageSetTest {
  protected:
   void SetUp() override {
-    TServicesTest::SetUp();
-    RegisterMetaData();
-    RegisterOnDemandInterface<IBitmapFXTree>(Ref<ICreator>(Make<TBitmapFXTreeCreator>()));
-    GetInterfaceFactory()->RegisterSingleton(IVariableList::IID, Make<TVariableList>(), HInstance());
-    RegisterObjectTextVariables();
-    variables = GetInterfaceFactory()->TryGet<IVariableList>();
+    TPageSetTest::SetUp();
+    variables = GetService<IVariableList>();
   }
   void TearDown() override {
-    SetTextVariableExpander(nullptr);
     variables = nullptr;
-    TServicesTest::TearDown();
+    TPageSetTest::TearDown();
   }
 
   // The value of %Name% in Context; "<none>" when no variable gives one there.
@@ -218,11 +214,7 @@ TEST_F(ObjectTextVariablesTest, APictureWithoutALocatedFileIsNamedByItsStoredNam
 TEST_F(ObjectTextVariablesTest, TheProductVariablesReadTheContextsProductInfoElseTheRegisteredOne) {
   const char* names[] = {"creatorapp", "creatorappurl", "appname", "Programmname", "appversion", "programmversion",
                          "appcopyright", "programmcopyright"};
-  // Without any product information the variables are offered (they need no context) and say nothing.
-  for (const char* name : names) EXPECT_EQ(Value(name, Context({})), "") << name;
-
-  GetInterfaceFactory()->RegisterSingleton(IApplicationInfo::IID, Make<TFixedProductInfo>("Norvik", "Kalender"),
-                                           HInstance());
+  ReplaceService<IApplicationInfo>(Make<TFixedProductInfo>("Norvik", "Kalender"));
   const Ref<IInterfaceList> context = Context({Ref<IInterface>(Make<TFixedProductInfo>("Acme", "Bilder"))});
   struct TRow {
     const char* name;
@@ -243,20 +235,21 @@ TEST_F(ObjectTextVariablesTest, TheProductVariablesReadTheContextsProductInfoEls
     EXPECT_EQ(Value(row.name, context), row.fromContext) << row.name;
     EXPECT_EQ(Value(row.name, Context({})), row.registered) << row.name;
   }
+
+  // Without any product information the variables are offered (they need no context) and say
+  // nothing; a context's own still answers.
+  RemoveService<IApplicationInfo>();
+  for (const char* name : names) EXPECT_EQ(Value(name, Context({})), "") << name;
+  for (const TRow& row : rows) EXPECT_EQ(Value(row.name, context), row.fromContext) << row.name;
 }
 
 TEST_F(ObjectTextVariablesTest, ATextHasItsOwnVariablesExpandedAndCommentsLoseLineBreaks) {
+  // The set expands the variables of an object's text; a name nobody answers stays as written.
   TOwned<TTextObject> text = MakeOwned<TTextObject>();
-  text->Text = "Heute: %date%";
+  text->Text = "Heute: %date% %Niemand%";
   const Ref<IInterfaceList> context = Context({Ref<IInterface>(text->ObjectInterface())});
-  EXPECT_EQ(Value("text", context), "Heute: %date%");
-  SetTextVariableExpander([&](const std::string& raw, const Ref<IInterfaceList>& ctx) {
-    std::string out = raw;
-    const std::size_t at = out.find("%date%");
-    if (at != std::string::npos) out.replace(at, 6, Value("date", ctx));
-    return out;
-  });
-  EXPECT_EQ(Value("text", context), "Heute: " + Value("date", context));
+  EXPECT_EQ(Value("date", context).size(), 10u);
+  EXPECT_EQ(Value("text", context), "Heute: " + Value("date", context) + " %Niemand%");
 
   EXPECT_EQ(ShortDateText(DaysFromCivil(2024, 2, 29)), "29.02.2024");
   EXPECT_EQ(ShortDateText(DaysFromCivil(987, 1, 5)), "05.01.0987");

@@ -23,19 +23,7 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-class ParticleSlideShowObjectTest : public test::TEffectsTestOn<test::TDocumentSetTest> {
- protected:
-  void SetUp() override {
-    TEffectsTestOn::SetUp();
-    RegisterPicSlideShowObjectClasses();
-    RegisterParticleSlideShowObject();
-  }
-  void TearDown() override {
-    UnregisterParticleSlideShowObject();
-    UnregisterPicSlideShowObjectClasses();
-    TEffectsTestOn::TearDown();
-  }
-};
+class ParticleSlideShowObjectTest : public test::TEffectsTestOn<test::TDocumentSetTest> {};
 
 TEST(ParticleBorderTest, TheDistanceToTheBorderFollowsTheDirection) {
   struct TCase {

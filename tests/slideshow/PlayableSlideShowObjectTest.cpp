@@ -175,7 +175,6 @@ TEST_F(PlayableSlideShowObjectTest, WritesItsTimingSubChunkAndReadsTheCacheAsUns
 
 TEST_F(PlayableSlideShowObjectTest, EventRecordsAreReadByTheirClassesAndBoundedByTheBytes) {
   TTestClasses classes;
-  RegisterSlideShowObjectEvents();
   const std::string name = "10000000 EFBBBF 5454657374506C617961626C65 ";  // "TTestPlayable"
   const std::string base = "08000000 00000000 22000000 09000000 00 00000000 01 00000000 "
                            "00000000000000000000000000000001 ";
@@ -223,7 +222,6 @@ TEST_F(PlayableSlideShowObjectTest, EventRecordsAreReadByTheirClassesAndBoundedB
     });
     EXPECT_EQ(again == H(bytes), c.same);
   }
-  UnregisterSlideShowObjectEvents();
 }
 
 TEST_F(PlayableSlideShowObjectTest, ReadsTheOldLayoutWithoutSubChunk) {

@@ -108,22 +108,6 @@ TEST_F(SlideShowFileTest, AChapterIsFollowedByItsChildList) {
             (std::vector<std::int32_t>{1040, 1040, 1040, 1040, 1026, 1025, 1026, 1025, 1025, 1280, 1537}));
 }
 
-// Registers the object, event and chapter classes of the tree for the life of a test.
-struct TTreeClasses {
-  TTreeClasses() {
-    RegisterCollectionClasses();
-    RegisterDummySlideShowObject();
-    RegisterSlideShowObjectEvents();
-    RegisterSlideShowObjectClass(TPlayableSlideShowObject::StaticClass());
-  }
-  ~TTreeClasses() {
-    UnregisterSlideShowObjectClass(TPlayableSlideShowObject::StaticClass());
-    UnregisterSlideShowObjectEvents();
-    UnregisterDummySlideShowObject();
-    UnregisterCollectionClasses();
-  }
-};
-
 // A show with a titled chapter holding a placeholder and a playable with two events, an empty chapter,
 // and changed show settings and document information.
 TOwned<TSlideShow> MakeFullShow() {
@@ -186,7 +170,6 @@ TDocBytes WithKeptParts(const TDocBytes& written) {
 }
 
 TEST_F(SlideShowFileTest, AFullDocumentIsWrittenBackByteForByte) {
-  TTreeClasses classes;
   TOwned<TSlideShow> source = MakeFullShow();
   const TDocBytes written = Saved(*source);
   EXPECT_EQ(IDs(written), (std::vector<std::int32_t>{1040, 1040, 1040, 1040, 1026, 1025, 1026, 1025, 1025, 1025,
@@ -230,9 +213,6 @@ TEST_F(SlideShowFileTest, AFullDocumentIsWrittenBackByteForByte) {
 
 // A list holding a watermark, a collage of two pictures and a particle object, made from the classes.
 TEST_F(SlideShowFileTest, AListWithWatermarkCollageAndParticlesSavesLoadsAndSavesTheSameBytes) {
-  RegisterPicSlideShowObjectClasses();
-  RegisterMergeSlideShowObject();
-  RegisterParticleSlideShowObject();
   TOwned<TSlideShow> source = MakeOwned<TSlideShow>();
   source->WatermarkProperties()->Add("logo.png")->Corner = kCornerBottomLeft;
   source->WatermarkProperties()->WatermarksOn = true;
@@ -255,9 +235,6 @@ TEST_F(SlideShowFileTest, AListWithWatermarkCollageAndParticlesSavesLoadsAndSave
   EXPECT_EQ(show->GetObjectCount(), 4);
   EXPECT_EQ(show->WatermarkProperties()->GetCount(), 1);
   EXPECT_EQ(Saved(*show), written);
-  UnregisterParticleSlideShowObject();
-  UnregisterMergeSlideShowObject();
-  UnregisterPicSlideShowObjectClasses();
 }
 
 // The same tree of a chapter holding three playables, written in the object layout of each version.

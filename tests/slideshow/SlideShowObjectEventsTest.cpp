@@ -52,13 +52,11 @@ class SlideShowObjectEventsTest : public test::TDocumentSetTest {
  protected:
   void SetUp() override {
     test::TDocumentSetTest::SetUp();
-    RegisterSlideShowObjectEvents();
     SlideShowObjectEventClasses().RegisterPlugin(TTestAction::StaticClass());
     TTestAction::Runs.clear();
   }
   void TearDown() override {
     SlideShowObjectEventClasses().UnregisterPlugin(TTestAction::StaticClass());
-    UnregisterSlideShowObjectEvents();
     test::TDocumentSetTest::TearDown();
   }
 };

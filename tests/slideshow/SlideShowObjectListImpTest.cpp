@@ -3,14 +3,15 @@
 #include <fstream>
 #include <iterator>
 
-#include "../framework/ServicesFixture.h"
+#include "DocumentSetFixture.h"
 #include "SlideShowTestTools.h"
+#include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/PathImp.h"
 
 namespace ost {
 namespace {
 
-class SlideShowObjectListImpTest : public test::TServicesTest {};
+class SlideShowObjectListImpTest : public test::TDocumentSetTest {};
 
 using test::Bytes;
 using test::Hex;
@@ -51,8 +52,9 @@ TBytes Chunk(std::int32_t id, const TBytes& content) {
 TBytes Head(std::int32_t count) { return Chunk(1026, Int(count)); }
 
 // An object record of Cls on Track with a GUID numbered Id; playable classes get their sub-chunk
-// (default duration, show start -1, cached start -1, offset 0, no keywords, no events).
-TBytes Record(const std::string& cls, std::int32_t track, std::uint8_t id, bool playable = true) {
+// (default duration, show start -1, cached start -1, offset 0, no keywords, no events), then Tail.
+TBytes Record(const std::string& cls, std::int32_t track, std::uint8_t id, bool playable = true,
+              const TBytes& tail = {}) {
   TBytes b = Str(cls);
   Append(b, Bytes("08000000 00000000 22000000 09000000 00 00000000 01"));
   Append(b, Int(track));
@@ -60,7 +62,13 @@ TBytes Record(const std::string& cls, std::int32_t track, std::uint8_t id, bool 
   guid[15] = id;
   Append(b, guid);
   if (playable) Append(b, Bytes("1F000000 FFFFFFFF FFFFFFFF FFFFFFFF 00000000 03000000 EFBBBF 00000000"));
+  Append(b, tail);
   return Chunk(1025, b);
+}
+
+// A chapter's record: the playable record and the sub-chunk of its (empty) title.
+TBytes ChapterRecord(std::int32_t track, std::uint8_t id) {
+  return Record("TParallelSlideShowObject", track, id, true, Bytes("08000000 00000000"));
 }
 
 struct TReadResult {
@@ -327,19 +335,14 @@ TEST_F(SlideShowObjectListImpTest, WritesHeadsAfterCollectionsAndReadsTheSameTre
   EXPECT_EQ(inner->GetPathText(), "1.2");
 }
 
-// The chapter kind under its stored class name.
-class TParallelSlideShowObject : public TTestChapter {
-  OST_CLASS(TParallelSlideShowObject, TTestChapter)
-};
-
 TEST_F(SlideShowObjectListImpTest, AnEmptyChapterOfVersion1024IsDisabledWithTheDefaultDuration) {
+  // The document set's chapter kind.
   TTestClasses classes;
-  RegisterSlideShowObjectClass(TParallelSlideShowObject::StaticClass());
   for (std::int32_t version : {1024, 1025}) {
     TBytes bytes = Head(2);
-    Append(bytes, Record("TParallelSlideShowObject", 0, 1));
+    Append(bytes, ChapterRecord(0, 1));
     Append(bytes, Head(0));
-    Append(bytes, Record("TParallelSlideShowObject", 0, 2));
+    Append(bytes, ChapterRecord(0, 2));
     Append(bytes, Head(1));
     Append(bytes, Record("TTestPlayable", 0, 3));
     TOwned<TTestShow> show = MakeOwned<TTestShow>();
@@ -352,14 +355,14 @@ TEST_F(SlideShowObjectListImpTest, AnEmptyChapterOfVersion1024IsDisabledWithTheD
     TObjectListReadContext context;
     show->GetRootList()->ReadFromStream(z, context);
     ASSERT_EQ(show->GetRootList()->GetCount(), 2);
-    auto* empty = static_cast<TTestPlayable*>(show->GetRootList()->Item(0));
-    auto* full = static_cast<TTestPlayable*>(show->GetRootList()->Item(1));
+    auto* empty = dynamic_cast<TParallelSlideShowObject*>(show->GetRootList()->Item(0));
+    auto* full = dynamic_cast<TParallelSlideShowObject*>(show->GetRootList()->Item(1));
+    ASSERT_TRUE(empty && full) << version;
     EXPECT_EQ(empty->GetEnabled(), version != 1024) << version;
     EXPECT_EQ(empty->GetStoredDuration(), version == 1024 ? 4321 : -1) << version;
     EXPECT_TRUE(full->GetEnabled());
     EXPECT_EQ(full->GetStoredDuration(), -1);
   }
-  UnregisterSlideShowObjectClass(TParallelSlideShowObject::StaticClass());
 }
 
 TEST_F(SlideShowObjectListImpTest, UnknownClassesAreSkippedAndReported) {

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "DocumentBytes.h"
-#include "framework/ServicesFixture.h"
+#include "DocumentSetFixture.h"
 #include "platform/Streams.h"
 #include "slideshow/FMODEx.h"
 #include "slideshow/MusicProperties.h"
@@ -61,18 +61,6 @@ class TTestSoundPlayer : public Implements<TInterfacedObject, ISoundPlayer> {
   }
 };
 
-// The classes a document of sound objects needs, for the life of a test.
-struct TSoundClasses {
-  TSoundClasses() {
-    RegisterSlideShowObjectEvents();
-    RegisterSoundSlideShowObjectClasses();
-  }
-  ~TSoundClasses() {
-    UnregisterSoundSlideShowObjectClasses();
-    UnregisterSlideShowObjectEvents();
-  }
-};
-
 // A sound object's record in the current layout: the playable record with the object's sub-chunk.
 TDocBytes SoundRecord(std::int32_t ownDuration, const TDocBytes& soundChunk, std::uint8_t guid = 1) {
   TDocBytes b = S("TSoundSlideShowObject");
@@ -106,10 +94,11 @@ TDocBytes OldSoundRecord(std::int32_t ownDuration, const TDocBytes& soundFields)
   return ChunkOf(1025, b);
 }
 
-class SoundSlideShowObjectTest : public test::TServicesTest {
+// The document set, which makes the sound kinds, their events and the other object kinds known.
+class SoundSlideShowObjectTest : public test::TDocumentSetTest {
  protected:
   void SetUp() override {
-    TServicesTest::SetUp();
+    TDocumentSetTest::SetUp();
     dir_ = home_.Temp() + "/sound";
     fs::create_directories(dir_);
   }
@@ -199,7 +188,6 @@ TEST_F(SoundSlideShowObjectTest, DurationFollowsTheSoundAndTheMusicFade) {
       {"an own duration longer than the sound", 4000, false, true, 0, 8000, 4600},
       {"an unknown length takes the own duration", -1, true, false, 0, 7000, 7000},
   };
-  TSoundClasses classes;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     // The length is what a stored object brings along.
@@ -233,7 +221,6 @@ TEST_F(SoundSlideShowObjectTest, OldLayoutsLoadWithTheFieldsOfTheirVersion) {
     bool offsetAndCurve;
   };
   const Case cases[] = {{769, false, false}, {771, true, false}, {772, true, true}, {777, true, true}};
-  TSoundClasses classes;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version);
     TDocBytes fields = S("alt.mp3");
@@ -259,7 +246,6 @@ TEST_F(SoundSlideShowObjectTest, OldLayoutsLoadWithTheFieldsOfTheirVersion) {
       Put(b, fields);
       record = ChunkOf(1025, b);
     }
-    RegisterSlideShowObjectClass(TPlayableSlideShowObject::StaticClass());
     TOwned<TSlideShow> show =
         Load(Document(c.version, {ListHead(2), record, test::OldRecord(c.version, "TPlayableSlideShowObject", 2, {1234})}));
     ASSERT_EQ(show->Items()->GetCount(), 2);
@@ -276,12 +262,10 @@ TEST_F(SoundSlideShowObjectTest, OldLayoutsLoadWithTheFieldsOfTheirVersion) {
     EXPECT_EQ(obj->GetStoredDuration(), 6000);
     // The record after it is read from where the sound's fields end.
     EXPECT_EQ(show->Items()->Item(1)->GetDuration(), 1234);
-    UnregisterSlideShowObjectClass(TPlayableSlideShowObject::StaticClass());
   }
 }
 
 TEST_F(SoundSlideShowObjectTest, TheCurrentLayoutIsWrittenAsDocumentedAndReadBack) {
-  TSoundClasses classes;
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
   TSoundSlideShowObject* obj = AddSound(*show);
   TGUID guid;
@@ -766,10 +750,8 @@ TEST_F(SoundSlideShowObjectTest, FadeSettingsStoreTheVolumeAsOneByteInOldStreams
   }
 }
 
-TEST_F(SoundSlideShowObjectTest, RegistrationMakesTheKindsKnownToTheReaders) {
-  EXPECT_EQ(FindSlideShowObjectClass("TSoundSlideShowObject"), nullptr);
+TEST_F(SoundSlideShowObjectTest, TheDocumentSetMakesTheKindsKnownToTheReadersUntilItEnds) {
   {
-    TSoundClasses classes;
     EXPECT_EQ(FindSlideShowObjectClass("TSoundSlideShowObject"), TSoundSlideShowObject::StaticClass());
     EXPECT_EQ(FindSlideShowObjectClass("TSoundSlideShowObjectComponent"), TSoundSlideShowObjectComponent::StaticClass());
     EXPECT_EQ(FindSlideShowObjectEventClass("TFadeSoundAction", TSlideShowObjectEventAction::StaticClass()),
@@ -777,7 +759,10 @@ TEST_F(SoundSlideShowObjectTest, RegistrationMakesTheKindsKnownToTheReaders) {
     const std::vector<TClass> events = TFadeSoundAction().GetEventClasses();
     EXPECT_EQ(events.size(), 3u);
   }
+  FinalizeProgramModules(TProgramModules::Documents);
+  EXPECT_EQ(FindSlideShowObjectClass("TSoundSlideShowObject"), nullptr);
   EXPECT_EQ(FindSlideShowObjectEventClass("TFadeSoundAction", TSlideShowObjectEventAction::StaticClass()), nullptr);
+  InitProgramModules(TProgramModules::Documents);  // for the fixture's end
 }
 
 }  // namespace

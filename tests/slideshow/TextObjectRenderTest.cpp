@@ -30,13 +30,11 @@ class TextObjectRenderTest : public test::TDocumentSetTest {
  protected:
   void SetUp() override {
     TDocumentSetTest::SetUp();
-    RegisterVectorTextEffectClasses();
     target = Make<TBitmap32Imp>();
     target->SetSize(kFrameWidth, kFrameHeight);
     frame = GetTBitmap32(target);
   }
   void TearDown() override {
-    UnregisterVectorTextEffectClasses();
     SetTextGlyphSourceFactory(nullptr);
     TDocumentSetTest::TearDown();
   }

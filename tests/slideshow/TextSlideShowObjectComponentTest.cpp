@@ -136,10 +136,13 @@ TEST_F(TextSlideShowObjectComponentTest, MakingCopyingAndStoringByClassName) {
   EXPECT_EQ(other->GetOwnerObject(), picture);
   EXPECT_EQ(other->GetWideText(), "Strand");
 
-  RegisterTextSlideShowObjectClasses();
+  // Known by name while the document set runs, and no longer once it ended.
   EXPECT_EQ(GetClass("TTextSlideShowObjectComponent"), TTextSlideShowObjectComponent::StaticClass());
-  UnregisterTextSlideShowObjectClasses();
+  other.reset();
+  show.reset();
+  FinalizeProgramModules(TProgramModules::Documents);
   EXPECT_EQ(GetClass("TTextSlideShowObjectComponent"), nullptr);
+  InitProgramModules(TProgramModules::Documents);  // for the fixture's end
 }
 
 }  // namespace

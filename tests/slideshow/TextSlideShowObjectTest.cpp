@@ -31,10 +31,8 @@ class TextSlideShowObjectTest : public test::TDocumentSetTest {
   void SetUp() override {
     TDocumentSetTest::SetUp();
     SetTextGlyphSourceFactory([](const TFontDescription&) { return std::make_unique<test::TFakeGlyphSource>(); });
-    RegisterPicSlideShowObjectClasses();
   }
   void TearDown() override {
-    UnregisterPicSlideShowObjectClasses();
     SetTextGlyphSourceFactory(nullptr);
     SetTextVariableExpander(nullptr);
     TDocumentSetTest::TearDown();
@@ -302,9 +300,10 @@ TEST_F(TextSlideShowObjectTest, OldDocumentsHoldTheTextAsAStringUpToVersion777) 
 }
 
 TEST_F(TextSlideShowObjectTest, ATextReferringToItselfShowsItselfOnceAndStops) {
+  // The page set over the document set: the object text variables are in the list there.
+  const TProgramModulesScope pages(TProgramModules::Pages);
   TOwned<test::TTestShow> show = MakeOwned<test::TTestShow>();
-  RegisterObjectTextVariables();
-  const Ref<IVariableList> variables = GetInterfaceFactory()->TryGet<IVariableList>();
+  const Ref<IVariableList> variables = GetService<IVariableList>();
   // A replacement without a cycle guard of its own: every %text% and %keywords% is replaced by its
   // variable's value, once per call.
   SetTextVariableExpander([&](const std::string& raw, const Ref<IInterfaceList>& context) {

@@ -36,13 +36,11 @@ class VectorTextEffectTest : public test::TDocumentSetTest {
   void SetUp() override {
     TDocumentSetTest::SetUp();
     SetTextEffectSeedSource([] { return 7u; });
-    RegisterVectorTextEffectClasses();
     text = std::make_unique<TVectorTextExt>(
         [](const TFontDescription&) { return std::make_unique<test::TFakeGlyphSource>(); });
     text->GetFont().SetHeight(-10);
   }
   void TearDown() override {
-    UnregisterVectorTextEffectClasses();
     SetTextEffectSeedSource(nullptr);
     TDocumentSetTest::TearDown();
   }

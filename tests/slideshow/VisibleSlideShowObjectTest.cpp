@@ -43,7 +43,6 @@ TEST_F(VisibleSlideShowObjectTest, UnionUpdateRectWidensOnlyTheFirstRectangle) {
 }
 
 TEST_F(VisibleSlideShowObjectTest, StayVisibleIsStoredFromVersion774On) {
-  RegisterSlideShowObjectClass(TVisibleSlideShowObject::StaticClass());
   const std::string old =
       "1A000000 EFBBBF 5456697369626C65536C69646553686F774F626A656374"  // "TVisibleSlideShowObject"
       " 01"  // Enabled; no metadata and no GUID below version 776
@@ -80,7 +79,6 @@ TEST_F(VisibleSlideShowObjectTest, StayVisibleIsStoredFromVersion774On) {
   TOwned<TSlideShowObject> copy(ReadObjectFromStream(z));
   ASSERT_TRUE(copy);
   EXPECT_FALSE(static_cast<TVisibleSlideShowObject*>(copy.get())->GetStayVisible());
-  UnregisterSlideShowObjectClass(TVisibleSlideShowObject::StaticClass());
 }
 
 TEST_F(VisibleSlideShowObjectTest, ThePreviewEditorIsMadeOnceAndAnsweredWhileItLives) {

@@ -1,6 +1,7 @@
 #include "platform/desktop/ProductNames.h"
 
 #include <mutex>
+#include <utility>
 
 namespace ost {
 namespace {
@@ -29,7 +30,9 @@ bool GetProductNames(TProductNames& names) {
     source = Source();
   }
   if (!source) return false;
-  names = source();
+  TProductNames answer = source();
+  if (answer.CompanyName.empty() && answer.ProductName.empty()) return false;
+  names = std::move(answer);
   return true;
 }
 

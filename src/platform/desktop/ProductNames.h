@@ -21,7 +21,8 @@ struct TProductNames {
 using TProductNamesSource = std::function<TProductNames()>;
 // Nil forgets the source.
 void SetProductNamesSource(TProductNamesSource source);
-// False (and Names untouched) while no source is set.
+// False (and Names untouched) while no source is set or the source knows no product (a process
+// without product information): a name made of empty parts would name nothing of ours.
 bool GetProductNames(TProductNames& names);
 
 }  // namespace ost

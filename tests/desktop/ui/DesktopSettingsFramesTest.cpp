@@ -42,19 +42,24 @@
 #include "framework/LanguageAccess.h"
 #include "platform/ui/WidgetTranslator.h"
 #include "support/FakeLanguageAccess.h"
-#include "support/StreamingServices.h"
 
 namespace ost {
 namespace {
 
-class DesktopSettingsFramesTest : public testing::Test {
+// The program's modules and, over them, the toolkit with the desktop's user interface, as the program
+// starts them.
+class DesktopSettingsFramesTest : public test::TProgramModulesTest {
  protected:
-  void SetUp() override { StartApp(false); }
+  void SetUp() override {
+    TProgramModulesTest::SetUp();
+    StartApp(false);
+  }
   void TearDown() override {
     SetSettingsDialogShownHook(nullptr);
     FinalizeDesktopUi();
     app.reset();
     ::unsetenv("QT_SCALE_FACTOR");
+    TProgramModulesTest::TearDown();
   }
   // The toolkit on the offscreen screen; with Doubled the desktop's font at twice its size, as a
   // 192-dpi desktop gives it (the offscreen screen keeps 96 dpi itself); with Scaled the toolkit's
@@ -254,13 +259,6 @@ QWidget* ShowNamesPage(QWidget* dialog) {
 }
 
 TEST_F(DesktopSettingsFramesTest, NamesPageTypesNamesThatOkKeepsAndCancelDrops) {
-  // The property objects' services, and the page registered with them.
-  test::RegisterStreamingServices();
-  FinalizeDesktopUi();
-  InitDesktopUi();
-  struct TFree {
-    ~TFree() { FreeInterfaceFactories(); }
-  } freeFactories;
   TOwned<TTessalyProperties> refresh = MakeOwned<TTessalyProperties>();
   TOwned<TAlbumLanguageProperties> names = MakeOwned<TAlbumLanguageProperties>();
   names->Names.SetValue("january", "Jänner");
@@ -319,16 +317,11 @@ class TFoldersStore : public ICalendarStore {
 // the open dialog German at once.
 TEST_F(DesktopSettingsFramesTest, InEnglishNoGermanTextIsLeftAndGermanComesBackAtOnce) {
 #ifdef OST_LANGUAGE_FOLDER
-  // The property objects' services, and the names page registered with them.
-  test::RegisterStreamingServices();
-  FinalizeDesktopUi();
-  InitDesktopUi();
   struct TFree {
     ~TFree() {
       RemoveWidgetTranslator();
       SetLanguageAccess(nullptr);
       SetLocalizer(nullptr);
-      FreeInterfaceFactories();
     }
   } cleanUp;
   TCatalog catalog;
@@ -511,14 +504,10 @@ class TSwitchingLanguageAccess : public test::TFakeLanguageAccess {
 };
 
 TEST_F(DesktopSettingsFramesTest, EachPageLooksAsItsGoldenImageAndTheButtonsFlankTheMiddle) {
-  test::RegisterStreamingServices();
-  FinalizeDesktopUi();
-  InitDesktopUi();
   struct TFree {
     ~TFree() {
       SetLanguageAccess(nullptr);
       SetLocalizer(nullptr);
-      FreeInterfaceFactories();
     }
   } freeFactories;
   SetLocalizer(Make<test::TFakeLocalizer>(std::vector<std::int32_t>{kLanguageGerman, test::kEnglishUS}));
@@ -650,7 +639,6 @@ TEST_F(DesktopSettingsFramesTest, LanguageAndNamesPagesAt192DpiKeepEveryControlW
     ~TFree() {
       SetLanguageAccess(nullptr);
       SetLocalizer(nullptr);
-      FreeInterfaceFactories();
     }
   } freeFactories;
   struct TMode {
@@ -661,8 +649,6 @@ TEST_F(DesktopSettingsFramesTest, LanguageAndNamesPagesAt192DpiKeepEveryControlW
   for (const TMode mode : {TMode{"96 dpi", false, false}, TMode{"the desktop's font doubled", true, false},
                            TMode{"scale factor 2", false, true}}) {
     SCOPED_TRACE(mode.Name);
-    FreeInterfaceFactories();
-    test::RegisterStreamingServices();
     StartApp(mode.Doubled, mode.Scaled);
     SetLocalizer(Make<test::TFakeLocalizer>(std::vector<std::int32_t>{kLanguageGerman, test::kEnglishUS}));
     SetLanguageAccess(Make<TSwitchingLanguageAccess>());

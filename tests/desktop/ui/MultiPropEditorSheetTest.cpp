@@ -11,21 +11,22 @@
 #include <cstdlib>
 #include <memory>
 
+#include "desktop/DesktopTestTools.h"
 #include "desktop/ui/DesktopSettingsFrames.h"
 #include "editing/BaseMultiPropEditorSrcListImp.h"
 #include "editing/ui/MultiPropEditorWidget.h"
 #include "pages/AlbumLanguageProperties.h"
-#include "support/StreamingServices.h"
 
 namespace ost {
 namespace {
 
-class MultiPropEditorSheetTest : public testing::Test {
+// The program's modules and, over them, the toolkit with the desktop's user interface.
+class MultiPropEditorSheetTest : public test::TProgramModulesTest {
  protected:
   void SetUp() override {
+    TProgramModulesTest::SetUp();
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     app = std::make_unique<QApplication>(argc, argv);
-    test::RegisterStreamingServices();
     InitDesktopUi();
     widget.reset(CreateMultiPropEditorWidget(nullptr, "Editor"));
     widget->resize(520, 900);
@@ -35,8 +36,8 @@ class MultiPropEditorSheetTest : public testing::Test {
   void TearDown() override {
     widget.reset();
     FinalizeDesktopUi();
-    FreeInterfaceFactories();
     app.reset();
+    TProgramModulesTest::TearDown();
   }
 
   static TOwned<TAlbumLanguageProperties> Names(const char* january) {

@@ -21,7 +21,6 @@ namespace {
 class VisualDesignPopupMenuTest : public test::TWithOffscreenApp, public testing::Test {
  protected:
   VisualDesignPopupMenuTest() {
-    RegisterTemporaryClipboardService();
     test::AddKey(*path, {0, 1, 0.5, 0.2, 0.2, 0});
     test::AddKey(*path, {1000, 0.5, 0.5, -1, -1, 0});
     editor->SetViewSize(1000, 1000);

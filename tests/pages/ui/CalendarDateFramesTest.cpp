@@ -17,8 +17,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "desktop/ProgramModules.h"
 #include "framework/Plugins.h"
-#include "support/StreamingServices.h"
 
 namespace ost {
 namespace {
@@ -230,21 +230,12 @@ TEST_F(CalendarDateFramesTest, ChoosingNoneRemovesTheFunction) {
 }
 
 TEST_F(CalendarDateFramesTest, RegisteredFunctionsAreOfferedAndTheChosenOneGetsItsFrame) {
-  // The date functions as the program registers them: object plug-ins.
-  static const TClass kFunctions[] = {
-      TCalendarDateFunctionAddDate::StaticClass(),   TCalendarDateFunctionMonthBegin::StaticClass(),
-      TCalendarDateFunctionMonthEnd::StaticClass(),  TCalendarDateFunctionYearBegin::StaticClass(),
-      TCalendarDateFunctionYearEnd::StaticClass(),   TCalendarDateFunctionWeekBegin::StaticClass(),
-      TCalendarDateFunctionWeekEnd::StaticClass()};
-  test::RegisterStreamingServices();
-  for (TClass cls : kFunctions) ASSERT_TRUE(RegisterObjectPluginClass(cls));
+  // The date functions as the program registers them (object plug-ins of the page set), and a frame
+  // for the one that names a frame of its own.
+  const TProgramModulesScope pages(TProgramModules::Pages);
   RegisterClass(TCalendarDateFunctionAddDatePropertyEditorFrame::StaticClass());
   struct TCleanUp {
-    ~TCleanUp() {
-      UnRegisterClass(TCalendarDateFunctionAddDatePropertyEditorFrame::StaticClass());
-      for (TClass cls : kFunctions) UnregisterObjectPlugin(cls, true);
-      FreeInterfaceFactories();
-    }
+    ~TCleanUp() { UnRegisterClass(TCalendarDateFunctionAddDatePropertyEditorFrame::StaticClass()); }
   } cleanUp;
   TCalendarDate date;
   Open(date);

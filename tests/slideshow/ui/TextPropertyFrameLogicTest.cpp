@@ -31,14 +31,12 @@ class TextPropertyFrameLogicTest : public test::TDocumentSetTest {
   void SetUp() override {
     TDocumentSetTest::SetUp();
     SetTextGlyphSourceFactory([](const TFontDescription&) { return std::make_unique<test::TFakeGlyphSource>(); });
-    RegisterPicSlideShowObjectClasses();
     show_ = MakeOwned<TSlideShow>();
     text_ = New<TTextSlideShowObject>();
     show_->Items()->AddObject(text_);
   }
   void TearDown() override {
     show_.reset();
-    UnregisterPicSlideShowObjectClasses();
     SetTextGlyphSourceFactory(nullptr);
     TDocumentSetTest::TearDown();
   }

@@ -42,7 +42,6 @@ class TextPropertyFramesTest : public test::TDocumentSetTest {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     app_ = std::make_unique<QApplication>(argc_, argv_);
     SetTextGlyphSourceFactory([](const TFontDescription&) { return std::make_unique<test::TFakeGlyphSource>(); });
-    RegisterPicSlideShowObjectClasses();
     RegisterTextPropertyFrames();
     show_ = MakeOwned<TSlideShow>();
     text_ = New<TTextSlideShowObject>();
@@ -51,7 +50,6 @@ class TextPropertyFramesTest : public test::TDocumentSetTest {
   void TearDown() override {
     show_.reset();
     UnregisterTextPropertyFrames();
-    UnregisterPicSlideShowObjectClasses();
     SetTextGlyphSourceFactory(nullptr);
     app_.reset();
     TDocumentSetTest::TearDown();
