@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "editing/BaseMultiPropEditorSrcListImp.h"
 #include "framework/TreeInt.h"
@@ -9,6 +10,7 @@
 #include "imaging/RectTools.h"
 #include "imaging/bitmap/Resamplers.h"
 #include "slideshow/BitmapPreviewEditor.h"
+#include "slideshow/PictureSlideShowObject.h"
 #include "imaging/bitmap/Transforms.h"
 #include "persistence/PluginStreaming.h"
 #include "slideshow/BaseBitmapSlideShowObjectPropertiesImp.h"
@@ -642,6 +644,7 @@ struct TBaseExtBitmapSlideShowObject::TPlayFrame {
   TDoublePoint Offset;
   bool Prescaled = false;       // drawn from a bitmap prescaled to the whole target
   bool PrescaledStyle = false;  // meant to be prescaled, but drawn through the frame geometry
+  bool OnBackground = false;    // what the frame leaves uncovered is the object's background
   bool Blend = false;
   std::uint8_t Alpha = 255;
 };
@@ -669,6 +672,41 @@ TRect Widened(const TDoubleRect& r, TDoublePoint offset) {
                static_cast<std::int32_t>(std::floor(r.Top + offset.Y)) - 1,
                static_cast<std::int32_t>(std::ceil(r.Right + offset.X)) + 1,
                static_cast<std::int32_t>(std::ceil(r.Bottom + offset.Y)) + 1};
+}
+
+// The whole pixels a frame drawn to R (moved by Offset) covers.
+TRect Covered(const TDoubleRect& r, TDoublePoint offset) {
+  return TRect{static_cast<std::int32_t>(std::ceil(r.Left + offset.X)), static_cast<std::int32_t>(std::ceil(r.Top + offset.Y)),
+               static_cast<std::int32_t>(std::floor(r.Right + offset.X)),
+               static_cast<std::int32_t>(std::floor(r.Bottom + offset.Y))};
+}
+
+// The parts of Bounds outside Inside, as up to four strips (Bounds whole when Inside is empty).
+std::vector<TRect> UncoveredStrips(const TRect& bounds, const TRect& inside) {
+  const TRect in = IntersectRect(inside, bounds);
+  if (in.Right <= in.Left || in.Bottom <= in.Top) return {bounds};
+  std::vector<TRect> strips;
+  for (const TRect& r : {TRect{bounds.Left, bounds.Top, bounds.Right, in.Top}, TRect{bounds.Left, in.Bottom, bounds.Right, bounds.Bottom},
+                         TRect{bounds.Left, in.Top, in.Left, in.Bottom}, TRect{in.Right, in.Top, bounds.Right, in.Bottom}})
+    if (r.Right > r.Left && r.Bottom > r.Top) strips.push_back(r);
+  return strips;
+}
+
+// Whether Obj is a picture of the show's own sequence rather than one laid over it: on the first
+// track of every list up to the show's root, outside collages. The objects a composite expands to
+// stand in for the composite, whatever their track in its chapter. A watermark, or a picture on a
+// second track of a chapter, lies over the sequence.
+bool InShowSequence(TSlideShowObject* obj) {
+  for (TSlideShowObject* o = obj; o;) {
+    TSlideShowObject* parent = o->GetParentObject();
+    if (!parent) return true;
+    if (Supports<ICollage>(parent)) return false;
+    TSlideShowObjectList* list = o->OwnerList();
+    const bool standsIn = list && list->IndexOf(o) > 0 && Supports<IExpandable>(list->Item(0));
+    if (o->GetTrack() != 0 && !standsIn) return false;
+    o = parent;
+  }
+  return true;
 }
 
 }  // namespace
@@ -776,6 +814,23 @@ bool TBaseExtBitmapSlideShowObject::PlayInto(TBitmap32& target, TPlayFrame& f, b
     }
   }
   const bool affine = geometry.Angle != 0 || (QualityPreset() == 0 && (panMoves || motion.GetKeyCount() > 1));
+  if (f.OnBackground && !running) {
+    // What a moved or zoomed frame leaves uncovered is the picture's background, as around its
+    // prescaled form; it fades in with the picture, so the picture shown before fades out beside it.
+    // While a transition brings the picture in, the picture before stays visible around it.
+    const TColor32 background = GetBackgroundColor();
+    const auto alpha = static_cast<TColor32>(((background >> 24) * f.Alpha + 127) / 255);
+    if (alpha > 0) {
+      // Merged, so that the output stays as opaque as it was.
+      const TCombineMode combine = target.CombineMode();
+      target.SetCombineMode(cmMerge);
+      for (const TRect& strip : UncoveredStrips(bounds, affine ? TRect{} : Covered(geometry.DestD, f.Offset))) {
+        target.FillRectTS(strip, (background & 0x00FFFFFF) | (alpha << 24));
+        AddUpdateRect(strip);
+      }
+      target.SetCombineMode(combine);
+    }
+  }
   TRect update = Widened(geometry.DestD, f.Offset);
   const TRect drawn = DrawFrame(target, frameBitmap, geometry, f.Offset, affine);
   if (affine) update = drawn;
@@ -812,6 +867,7 @@ std::int32_t TBaseExtBitmapSlideShowObject::PlayFrame(TBitmap32& backBuffer, TBi
       f.Offset = GetAlignmentOffset(f.Geometry);
       f.Blend = GetBlendMode() == 1;
       f.PrescaledStyle = prescaledBitmap;
+      f.OnBackground = prescaledBitmap || InShowSequence(this);
     }
     f.Alpha = GetAlphaAt(t);
     takenOver = !PlayInto(backBuffer, f, true);

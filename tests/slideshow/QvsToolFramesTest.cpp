@@ -284,6 +284,62 @@ TEST_F(QvsToolFramesTest, PicturesKeepTheirProportionsInTheirRectangles) {
   EXPECT_NEAR(rows, 29, 4) << "96 x 120 / 400";
 }
 
+// A red picture stands for two seconds; then a green one half the output's size moves from left to
+// right, fading in over its first second. While it fades the two pictures blend, inside its
+// rectangle and outside, where the red one fades into the background. Once it stands, what it leaves
+// uncovered is the show's background (black), not the red picture shown before it.
+TEST_F(QvsToolFramesTest, UncoveredOutputShowsTheBackgroundOnceAPictureStands) {
+  WritePicture("rot.png", 0xFFE01010, 160, 90);
+  WritePicture("gruen.png", 0xFF10E010, 160, 90);
+  WriteShow("frei.qvs", [&](TSlideShow& show) {
+    for (const char* name : {"rot.png", "gruen.png"}) {
+      auto* picture = New<TPictureSlideShowObject>();
+      show.Items()->AddObject(picture);
+      picture->SetFileName(name);
+      picture->SetDuration(2000);
+      picture->PicturePart()->FreeTransition();
+    }
+    TExtPicSlideShowObjectComponent* moving = dynamic_cast<TPictureSlideShowObject*>(show.Items()->Item(1))->PicturePart();
+    TPositionTrack& path = moving->GetMotionPath();
+    for (const auto& [time, x] : {std::pair{0, 0.3}, std::pair{2000, 0.7}}) {
+      TTimeRect* key = path.GetKeyCount() > 0 && time == 0 ? path.GetKey(0) : path.AddKey();
+      key->SetTime(time);
+      key->SetX(x);
+      key->SetY(0.5);
+      key->SetWidth(0.5);
+      key->SetHeight(0.5);
+    }
+    for (const auto& [time, alpha] : {std::pair{0, 0}, std::pair{1000, 255}}) {
+      TTimeInteger* key = moving->CreateTransparencyCurve()->AddKey();
+      key->SetTime(time);
+      key->SetValue(0, alpha);
+    }
+  });
+  const TToolRun run = Run("frames frei.qvs 128x72 2500,3500 u-");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  // At 2500 the green picture (half faded in) covers x 19 to 83, y 18 to 54; at 3500 x 45 to 109.
+  struct TLook {
+    const char* frame;
+    int x, y;
+    TColor32 expected;
+    const char* what;
+  };
+  const TLook looks[] = {
+      {"u-2500.png", 51, 36, 0xFF787810, "red and green blend while the green one fades in"},
+      {"u-2500.png", 120, 36, 0xFF700808, "red fades into the background beside it"},
+      {"u-2500.png", 51, 6, 0xFF700808, "and above it"},
+      {"u-3500.png", 77, 36, 0xFF10E010, "the green picture stands"},
+      {"u-3500.png", 20, 36, 0xFF000000, "left of it: background"},
+      {"u-3500.png", 77, 6, 0xFF000000, "above it: background"},
+      {"u-3500.png", 77, 66, 0xFF000000, "below it: background"},
+      {"u-3500.png", 120, 36, 0xFF000000, "right of it: background"},
+  };
+  for (const TLook& look : looks) {
+    const TColor32 pixel = Read(look.frame).Pixel(look.x, look.y);
+    EXPECT_TRUE(Near(pixel, look.expected, 20)) << look.frame << " " << look.what << ": " << std::hex << pixel;
+  }
+}
+
 // A picture that cannot be drawn (a damaged file, a missing one) shows its placeholder in its time
 // and is named once on standard error, however many frames show it; the pictures around it show.
 TEST_F(QvsToolFramesTest, PicturesThatCannotBeDrawnAreNamedOnce) {
