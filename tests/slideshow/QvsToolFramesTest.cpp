@@ -340,6 +340,55 @@ TEST_F(QvsToolFramesTest, UncoveredOutputShowsTheBackgroundOnceAPictureStands) {
   }
 }
 
+// A picture laid over the sequence fills nothing around itself: in a chapter a red picture fills the
+// output on the first track while a green one half the output's size moves on the second. Around
+// the green one the red picture stays, where a picture of the sequence would stand on black.
+TEST_F(QvsToolFramesTest, APictureOnASecondTrackLeavesThePictureBelowItVisible) {
+  WritePicture("rot.png", 0xFFE01010, 160, 90);
+  WritePicture("gruen.png", 0xFF10E010, 160, 90);
+  WriteShow("spur.qvs", [&](TSlideShow& show) {
+    auto* chapter = New<TParallelSlideShowObject>();
+    show.Items()->AddObject(chapter);
+    chapter->SetDuration(3000);
+    TSlideShowObjectList* items = chapter->CreateItems();
+    for (const char* name : {"rot.png", "gruen.png"}) {
+      auto* picture = New<TExtPicSlideShowObject>();
+      items->AddObject(picture);
+      picture->SetFileName(name);
+      picture->SetDuration(3000);
+      picture->FreeTransition();
+    }
+    TExtPicSlideShowObject* over = dynamic_cast<TExtPicSlideShowObject*>(items->Item(1));
+    over->SetTrack(1);
+    TPositionTrack& path = over->GetMotionPath();
+    for (const auto& [time, x] : {std::pair{0, 0.3}, std::pair{3000, 0.7}}) {
+      TTimeRect* key = path.GetKeyCount() > 0 && time == 0 ? path.GetKey(0) : path.AddKey();
+      key->SetTime(time);
+      key->SetX(x);
+      key->SetY(0.5);
+      key->SetWidth(0.5);
+      key->SetHeight(0.5);
+    }
+  });
+  const TToolRun run = Run("frames spur.qvs 128x72 1500 s-");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  // At 1500 the green picture covers x 32 to 96, y 18 to 54.
+  const TPixelBuffer frame = Read("s-1500.png");
+  struct TLook {
+    int x, y;
+    TColor32 expected;
+    const char* what;
+  };
+  const TLook looks[] = {
+      {64, 36, 0xFF10E010, "the green picture"},
+      {10, 36, 0xFFE01010, "left of it: the red picture"},
+      {64, 6, 0xFFE01010, "above it: the red picture"},
+      {120, 66, 0xFFE01010, "below right of it: the red picture"},
+  };
+  for (const TLook& look : looks)
+    EXPECT_TRUE(Near(frame.Pixel(look.x, look.y), look.expected, 20)) << look.what << ": " << std::hex << frame.Pixel(look.x, look.y);
+}
+
 // A picture that cannot be drawn (a damaged file, a missing one) shows its placeholder in its time
 // and is named once on standard error, however many frames show it; the pictures around it show.
 TEST_F(QvsToolFramesTest, PicturesThatCannotBeDrawnAreNamedOnce) {
