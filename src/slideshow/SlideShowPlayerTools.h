@@ -9,6 +9,7 @@
 #include "platform/InterfaceList.h"
 #include "slideshow/PictureSlideShowObject.h"
 #include "slideshow/PlayableSlideShowObject.h"
+#include "slideshow/ThreadedInitialization.h"
 
 namespace ost::player_tools {
 
