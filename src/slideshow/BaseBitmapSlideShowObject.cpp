@@ -371,9 +371,15 @@ bool TBaseBitmapSlideShowObject::InitializeStep(const Ref<IBitmap32>& target, TO
   });
 }
 
+void TBaseBitmapSlideShowObject::PlayPlaceholder(TBitmap32& output, bool finalCall) {
+  if (finalCall || !LoadFailed()) return;
+  PaintPlaceholderRect(output, output.BoundsRect());
+  AddUpdateRect(output.BoundsRect());
+}
+
 std::int32_t TBaseBitmapSlideShowObject::PlayFrame(TBitmap32& backBuffer, TBitmap32* frontBuffer,
                                                    std::int32_t playerTime, bool finalCall) {
-  Play();
+  SetPlayState(kPlayPlaying);
   ClearUpdateRects();
   if (bitmap_) {
     const TRect area = backBuffer.BoundsRect();
@@ -386,6 +392,7 @@ std::int32_t TBaseBitmapSlideShowObject::PlayFrame(TBitmap32& backBuffer, TBitma
     if (finalCall && frontBuffer && GetStayVisible()) frontBuffer->Draw(dest.Left, dest.Top, *bitmap_);
     AddUpdateRect(update);
   }
+  PlayPlaceholder(backBuffer, finalCall);
   const std::int64_t left = std::int64_t{GetDuration()} + GetStartTime() - playerTime;
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(left, INT32_MIN, INT32_MAX));
 }

@@ -23,6 +23,7 @@
 #include "persistence/PropertyInt.h"
 #include "slideshow/BaseBitmapSlideShowObjectPropertiesInt.h"
 #include "slideshow/Benchmark.h"
+#include "slideshow/PlayerFrameInt.h"
 #include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/VisibleSlideShowObject.h"
 
@@ -104,7 +105,7 @@ struct TBaseBitmapPlayHelper {
 
 class TBaseBitmapSlideShowObject
     : public Implements<TPreviewEditorSlideShowObject, IBaseBitmapSlideShowObjectProperties, IPositionRect,
-                        IStoredOrientation, IPrescaleSupport, IPropertyInfo> {
+                        IStoredOrientation, IPrescaleSupport, IPropertyInfo, IPlayerFrame, IPlaceholderPicture> {
   OST_CLASS(TBaseBitmapSlideShowObject, TPreviewEditorSlideShowObject)
 
  public:
@@ -222,8 +223,10 @@ class TBaseBitmapSlideShowObject
   bool InitializeStep(const Ref<IBitmap32>& target, TObject* player, std::int32_t level) override;
   // Draws one frame into the player's back buffer (and into the front buffer on the final call of
   // an object that stays visible); answers the milliseconds until the object ends.
-  virtual std::int32_t PlayFrame(TBitmap32& backBuffer, TBitmap32* frontBuffer, std::int32_t playerTime,
-                                 bool finalCall);
+  std::int32_t PlayFrame(TBitmap32& backBuffer, TBitmap32* frontBuffer, std::int32_t playerTime,
+                         bool finalCall) override;
+  // The file could not be loaded: no picture, and the failed load state.
+  bool LoadFailed() override { return !bitmap_ && loadState_ == kLoadStateFailed; }
 
   // ---- property pages
   virtual std::string GetPropertyFrameClassName() { return "TBaseBitmapSlideShowObjectPropertyFrame"; }
@@ -287,6 +290,9 @@ class TBaseBitmapSlideShowObject
   // Puts the object in the failed state: it paints its placeholder and counts as prepared, so the
   // player does not retry it.
   void SetLoadFailed() { loadState_ = kLoadStateFailed; }
+  // A picture that could not be loaded fills Output with its placeholder for its time (not on the
+  // final call, which would burn it into what stays visible).
+  void PlayPlaceholder(TBitmap32& output, bool finalCall);
   // TimedStep for a picture of Width x Height.
   bool TimedPictureStep(const char* key, std::int32_t width, std::int32_t height, const std::function<bool()>& work);
 

@@ -292,7 +292,7 @@ TFloatRect TBaseSimpleTextSlideShowObject::PlayRect(TBitmap32& backBuffer, std::
 
 std::int32_t TBaseSimpleTextSlideShowObject::PlayFrame(TBitmap32& backBuffer, TBitmap32* frontBuffer,
                                                        std::int32_t playerTime, bool finalCall) {
-  Implements::Play();
+  SetPlayState(kPlayPlaying);
   const std::int32_t t = LocalTime(playerTime);
   const TFloatRect r = PlayRect(backBuffer, t);
   ClearUpdateRects();

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "editing/BaseMultiPropEditorSrcListImp.h"
+#include "framework/OwnerTools.h"
 #include "persistence/PluginStreaming.h"
+#include "slideshow/SoundHighPriorityEvents.h"
 
 namespace ost {
 
@@ -33,6 +35,11 @@ std::int32_t TDummySlideShowObject::PlayAt(std::int32_t playerTime) {
   SetPlayState(kPlayPlaying);
   const std::int64_t left = std::int64_t{GetDuration()} + GetShowStartTime() - playerTime;
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(left, INT32_MIN, INT32_MAX));
+}
+
+std::int32_t TDummySlideShowObject::Play(TObject* player, bool /*finalCall*/) {
+  const Ref<ISoundPlayer> clock = player ? ObjectAs<ISoundPlayer>(player) : nullptr;
+  return PlayAt(clock ? clock->GetTime() : GetShowStartTime());
 }
 
 void TDummySlideShowObject::AddInitSteps(TObject* player, std::int32_t level) {

@@ -40,6 +40,8 @@ class TDummySlideShowObject
 
   // Play state 2; the milliseconds left until the object's end at the player's time PlayerTime.
   std::int32_t PlayAt(std::int32_t playerTime);
+  // PlayAt the show clock of Player (as ISoundPlayer); without one, as at the object's start.
+  std::int32_t Play(TObject* player, bool finalCall) override;
   std::int32_t GetMaxInitLevel() override { return 1; }
   void AddInitSteps(TObject* player, std::int32_t level) override;
   bool InitializeStep(const Ref<IBitmap32>&, TObject*, std::int32_t step) override { return step == 1; }

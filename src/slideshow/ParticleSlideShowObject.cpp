@@ -451,6 +451,7 @@ std::int32_t TParticleSlideShowObject::PlayFrame(TBitmap32& backBuffer, TBitmap3
 
   DrawParticles(backBuffer, area, false, false, alpha, 0, true);
   if (finalCall && frontBuffer && GetStayVisible()) DrawParticles(*frontBuffer, area, false, false, alpha, 0, false);
+  PlayPlaceholder(backBuffer, finalCall);
   lastPlayTime_ = playerTime;
   return -1;
 }

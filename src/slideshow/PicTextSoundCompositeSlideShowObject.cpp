@@ -394,7 +394,7 @@ std::int32_t TPicTextSoundCompositeSlideShowObject::PlayFrame(TBitmap32& backBuf
   const std::int64_t t = std::int64_t{playerTime} - GetShowStartTime();
   if (transition_ && bitmap && !finalCall && t <= std::numeric_limits<std::int32_t>::max() &&
       !transition_->IsFinishedAt(static_cast<std::int32_t>(t))) {
-    Play();
+    SetPlayState(kPlayPlaying);
     ClearUpdateRects();
     const TRect dest = CalcBitmapDestRect(bitmap->Width(), bitmap->Height(), GetCurrentRect(),
                                           backBuffer.BoundsRect(), GetAlignment(), GetScaleToArea(), GetFitMode());

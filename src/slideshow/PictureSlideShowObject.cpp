@@ -6,11 +6,13 @@
 #include <vector>
 #include <limits>
 
+#include "framework/OwnerTools.h"
 #include "framework/StringListImp.h"
 #include "imaging/effects/BitmapFXInt.h"
 #include "slideshow/MergeSlideShowObject.h"
 #include "slideshow/MusicProperties.h"
 #include "slideshow/SlideShow.h"
+#include "slideshow/SoundHighPriorityEvents.h"
 
 namespace ost {
 
@@ -159,8 +161,13 @@ void TPictureSlideShowObject::SetDuration(std::int32_t value) {
   Implements::SetDuration(value);
 }
 
+std::int32_t TPictureSlideShowObject::Play(TObject* player, bool /*finalCall*/) {
+  const Ref<ISoundPlayer> clock = player ? ObjectAs<ISoundPlayer>(player) : nullptr;
+  return PlayAt(clock ? clock->GetTime() : GetShowStartTime());
+}
+
 std::int32_t TPictureSlideShowObject::PlayAt(std::int32_t playerTime) {
-  Implements::Play();
+  SetPlayState(kPlayPlaying);
   return Clamp32(std::int64_t{GetDuration()} + GetShowStartTime() - playerTime);
 }
 

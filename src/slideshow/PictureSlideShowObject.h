@@ -117,8 +117,8 @@ class TPictureSlideShowObject
   void SetDuration(std::int32_t value) override;
   // Draws nothing (the expansion does): the time left of the object at the player's time.
   virtual std::int32_t PlayAt(std::int32_t playerTime);
-  // The whole duration: without the player's clock the object answers as at its start.
-  std::int32_t Play() override { return PlayAt(GetShowStartTime()); }
+  // PlayAt the show clock of Player (as ISoundPlayer); without one, as at the object's start.
+  std::int32_t Play(TObject* player, bool finalCall) override;
 
   // ---- drawing: the picture part, the caption over it
   bool PaintTo(const Ref<IBitmap32>& target) override;

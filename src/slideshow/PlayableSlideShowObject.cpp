@@ -56,7 +56,7 @@ std::uint32_t TPlayableSlideShowObject::GetCapabilities() {
   return caps;
 }
 
-std::int32_t TPlayableSlideShowObject::Play() {
+std::int32_t TPlayableSlideShowObject::Play(TObject* /*player*/, bool /*finalCall*/) {
   state_ = kPlayPlaying;
   return -1;
 }

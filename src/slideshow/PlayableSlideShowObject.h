@@ -73,10 +73,30 @@ class ITimingInfo : public IInterface {
   virtual std::uint8_t GetTimingFlags() = 0;
 };
 
+class TSlideShowObjectEventList;
+class TSlideShowObjectEvent;
+
+// What the player asks of every object that takes time in a show.
 class IPlayable : public ISlideShowObject {
   OST_INTERFACE(ISlideShowObject, "{FE2D8268-54F4-4D0E-A88B-2FF16A72193D}")
-  // Milliseconds until the next call is needed; -1 none.
-  virtual std::int32_t Play() = 0;
+  // One step of the object's playing at Player's time (FinalCall: its last one, after its end);
+  // milliseconds until the next call is needed, -1 none. Player may be nullptr (no clock).
+  virtual std::int32_t Play(TObject* player, bool finalCall) = 0;
+  // Positions the object's playing at a show time (sound objects seek; others do nothing).
+  virtual void SeekTo(std::int32_t time) = 0;
+  virtual bool IsInitialized() = 0;
+  // The steps still to run at the current level; nullptr until prepared.
+  virtual TSlideShowObjectInitializationList* GetInitList() = 0;
+  virtual void PrepareInitList(TObject* player, std::int32_t level) = 0;
+  // Advances to the next level; True once everything is done.
+  virtual bool NextInitLevel() = 0;
+  virtual bool InitializeStep(const Ref<IBitmap32>& target, TObject* player, std::int32_t step) = 0;
+  virtual bool InitializeNow(const Ref<IBitmap32>& target, TObject* player) = 0;
+  // Lets go of what playing took (a sound object its sound).
+  virtual void ReleaseResources() = 0;
+  // The object's events; nullptr while it has none.
+  virtual TSlideShowObjectEventList* GetEvents() = 0;
+  virtual void ExecuteEventActions(TObject* player, TSlideShowObjectEvent* event) = 0;
   virtual bool IsFinished() = 0;
   virtual void Stop() = 0;
   virtual std::uint8_t GetState() = 0;
@@ -167,7 +187,9 @@ class TPlayableSlideShowObject : public Implements<TSlideShowObject, IPlayable, 
   bool ReadFromStream(IZirpStream& stream, TPropertyHeader& header) override;
   bool ReadFromOldStream(IZirpStream& stream) override;
 
-  std::int32_t Play() override;
+  // Play state 2; no further call needed.
+  std::int32_t Play(TObject* player, bool finalCall) override;
+  void SeekTo(std::int32_t /*time*/) override {}
   bool IsFinished() override { return state_ == kPlayEnded || state_ == kPlayStopped || state_ == kPlayFinishedKept; }
   void Stop() override { state_ = kPlayStopped; }
   std::uint8_t GetState() override { return state_; }
@@ -202,21 +224,21 @@ class TPlayableSlideShowObject : public Implements<TSlideShowObject, IPlayable, 
   virtual void AddInitSteps(TObject* player, std::int32_t level);
   // The highest level; -1: nothing to initialize.
   virtual std::int32_t GetMaxInitLevel() { return -1; }
-  virtual bool IsInitialized() { return initList_ && initList_->GetLevel() == kInitLevelDone; }
+  bool IsInitialized() override { return initList_ && initList_->GetLevel() == kInitLevelDone; }
   virtual std::int32_t GetInitOption() { return 0; }
-  TSlideShowObjectInitializationList* GetInitList() const { return initList_.get(); }
-  virtual void PrepareInitList(TObject* player, std::int32_t level);
+  TSlideShowObjectInitializationList* GetInitList() override { return initList_.get(); }
+  void PrepareInitList(TObject* player, std::int32_t level) override;
   // Advances to the next level; True once everything is done.
-  virtual bool NextInitLevel();
-  virtual bool InitializeStep(const Ref<IBitmap32>&, TObject*, std::int32_t) { return true; }
+  bool NextInitLevel() override;
+  bool InitializeStep(const Ref<IBitmap32>&, TObject*, std::int32_t) override { return true; }
   // Runs every remaining step and level; False at the first failing step.
-  virtual bool InitializeNow(const Ref<IBitmap32>& target, TObject* player);
+  bool InitializeNow(const Ref<IBitmap32>& target, TObject* player) override;
   virtual bool GetInitLevelInfo(std::int32_t, TInitLevelInfo&) { return false; }
   // The steps as InitializeNow runs them, stopping when cancelled (kIdleCancelled), before a step
   // meant for close to the due time while the due time is more than a second away
   // (kIdleTooEarly; outside idle time only), or at a failing step (kIdleFailed). Never raises.
   std::int32_t IdleInitialize(const TInitializationJob& job) override;
-  virtual void ReleaseResources() {}
+  void ReleaseResources() override {}
 
   std::int32_t GetInitState() override { return initState_.load(); }
   void SetInitState(std::int32_t value) override { initState_.store(value); }
@@ -230,13 +252,13 @@ class TPlayableSlideShowObject : public Implements<TSlideShowObject, IPlayable, 
   void WaitUntilReady() override;
 
   // The object's events; nullptr while it has none.
-  TSlideShowObjectEventList* GetEvents() const { return events_.get(); }
+  TSlideShowObjectEventList* GetEvents() override { return events_.get(); }
   // The event list, made empty when missing.
   TSlideShowObjectEventList* CreateEvents();
   // The event kinds an object of the class can raise: started and finished.
   virtual std::vector<TClass> GetSupportedEventClasses();
   // Runs the actions of Event in list order with this object.
-  void ExecuteEventActions(TObject* player, TSlideShowObjectEvent* event);
+  void ExecuteEventActions(TObject* player, TSlideShowObjectEvent* event) override;
 
  protected:
   void SetPlayState(std::uint8_t value) { state_ = value; }

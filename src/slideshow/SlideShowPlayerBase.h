@@ -44,6 +44,7 @@
 #include "imaging/bitmap/Bitmap32.h"
 #include "imaging/RectTools.h"
 #include "slideshow/Benchmark.h"
+#include "slideshow/PlayableSlideShowObject.h"
 #include "slideshow/PlayerFrameInt.h"
 #include "slideshow/SlideShowObjectEvents.h"
 #include "slideshow/SlideShowPlayerProperties.h"
@@ -54,7 +55,6 @@ namespace ost {
 
 class TBaseSlideShowPlayer;
 class TDummySlideShowObject;
-class TPlayableSlideShowObject;
 class TSlideShow;
 class TSlideShowObjectList;
 class TThreadedInitialization;
@@ -320,7 +320,8 @@ class TBaseSlideShowPlayer : public Implements<TInterfacedPlugin, ISoundPlayer, 
  private:
   // One preparation step chosen for the frame thread.
   struct TPreparationStep {
-    TPlayableSlideShowObject* Object = nullptr;
+    TSlideShowObject* Object = nullptr;
+    Ref<IPlayable> Playable;
     std::int32_t Cost = 0;
     std::int32_t Id = 0;
     std::int32_t Due = 0;

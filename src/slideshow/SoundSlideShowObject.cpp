@@ -476,7 +476,10 @@ bool TSoundSlideShowObject::InitializeStep(const Ref<IBitmap32>& target, TObject
   return true;
 }
 
-std::int32_t TSoundSlideShowObject::Play() { return player_ ? PlayWith(player_) : -1; }
+std::int32_t TSoundSlideShowObject::Play(TObject* player, bool /*finalCall*/) {
+  if (Ref<ISoundPlayer> given = player ? ObjectAs<ISoundPlayer>(player) : nullptr) return PlayWith(given.get());
+  return player_ ? PlayWith(player_) : -1;
+}
 
 void TSoundSlideShowObject::StopSound() {
   Ref<ISoundSystem> system = sound_ ? sound_->GetSoundSystem() : nullptr;

@@ -197,14 +197,14 @@ class TSoundSlideShowObject
   void AddInitSteps(TObject* player, std::int32_t level) override;
   // Level 0 keeps the player's sound system and opens the sound, timed for the benchmark.
   bool InitializeStep(const Ref<IBitmap32>& target, TObject* player, std::int32_t id) override;
-  // Plays with the player kept at preparation; -1 without one.
-  std::int32_t Play() override;
+  // Plays with Player (as ISoundPlayer), or else with the player kept at preparation; -1 without one.
+  std::int32_t Play(TObject* player, bool finalCall) override;
   // One frame of playback at the player's time; the milliseconds until the next call, -1 for none.
   virtual std::int32_t PlayWith(ISoundPlayer* player);
   void Reset() override;
   void ReleaseResources() override;
   // The sound's position follows the show time Time.
-  virtual void SeekTo(std::int32_t time);
+  void SeekTo(std::int32_t time) override;
 
   // ---- settings (ISlideShowSoundSettings, ISoundDurationSource)
   std::int32_t GetVolume() override { return volume_; }

@@ -216,7 +216,7 @@ std::unique_ptr<TRectList> TTextSlideShowObject::PaintText(TBitmap32& target, co
 
 std::int32_t TTextSlideShowObject::PlayFrame(TBitmap32& backBuffer, TBitmap32* frontBuffer, std::int32_t playerTime,
                                              bool finalCall) {
-  TPlayableSlideShowObject::Play();
+  SetPlayState(kPlayPlaying);
   const std::int32_t t = LocalTime(playerTime);
   const std::int32_t duration = GetDuration();
   TVectorTextExt& vt = VectorText();

@@ -318,7 +318,7 @@ TEST_F(CollectionSlideShowObjectTest, DependencyQueriesLookAtEveryPlayableDepend
   obj->AddDependencyOn(a.get());
   a->AddDependencyOn(b.get());
   EXPECT_EQ(GetDependencyStates(obj.get(), true, false), 1u << kPlayIdle);
-  a->Play();
+  a->Play(nullptr, false);
   EXPECT_EQ(GetDependencyStates(obj.get(), true, false), (1u << kPlayIdle) | (1u << kPlayPlaying));
   EXPECT_EQ(GetDependencyStates(obj.get(), false, false), 1u << kPlayPlaying);
   EXPECT_EQ(GetDependencyStates(b.get(), false, true), 1u << kPlayPlaying);

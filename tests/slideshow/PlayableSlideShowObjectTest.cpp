@@ -115,7 +115,7 @@ TEST_F(PlayableSlideShowObjectTest, PlayStatesFollowThePlayer) {
   };
   const TStep steps[] = {
       {[](TTestPlayable& o) { o.MarkInitializing(); }, kPlayInitializing, false},
-      {[](TTestPlayable& o) { EXPECT_EQ(o.Play(), -1); }, kPlayPlaying, false},
+      {[](TTestPlayable& o) { EXPECT_EQ(o.Play(nullptr, false), -1); }, kPlayPlaying, false},
       {[](TTestPlayable& o) { o.Stop(); }, kPlayStopped, true},
       {[](TTestPlayable& o) { o.Reset(); }, kPlayIdle, false},
       {[](TTestPlayable& o) { o.MarkFinished(); }, kPlayFinishedKept, true},

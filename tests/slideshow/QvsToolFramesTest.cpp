@@ -284,6 +284,111 @@ TEST_F(QvsToolFramesTest, PicturesKeepTheirProportionsInTheirRectangles) {
   EXPECT_NEAR(rows, 29, 4) << "96 x 120 / 400";
 }
 
+// A red picture stands for two seconds; then a green one half the output's size moves from left to
+// right, fading in over its first second. While it fades the two pictures blend, inside its
+// rectangle and outside, where the red one fades into the background. Once it stands, what it leaves
+// uncovered is the show's background (black), not the red picture shown before it.
+TEST_F(QvsToolFramesTest, UncoveredOutputShowsTheBackgroundOnceAPictureStands) {
+  WritePicture("rot.png", 0xFFE01010, 160, 90);
+  WritePicture("gruen.png", 0xFF10E010, 160, 90);
+  WriteShow("frei.qvs", [&](TSlideShow& show) {
+    for (const char* name : {"rot.png", "gruen.png"}) {
+      auto* picture = New<TPictureSlideShowObject>();
+      show.Items()->AddObject(picture);
+      picture->SetFileName(name);
+      picture->SetDuration(2000);
+      picture->PicturePart()->FreeTransition();
+    }
+    TExtPicSlideShowObjectComponent* moving = dynamic_cast<TPictureSlideShowObject*>(show.Items()->Item(1))->PicturePart();
+    TPositionTrack& path = moving->GetMotionPath();
+    for (const auto& [time, x] : {std::pair{0, 0.3}, std::pair{2000, 0.7}}) {
+      TTimeRect* key = path.GetKeyCount() > 0 && time == 0 ? path.GetKey(0) : path.AddKey();
+      key->SetTime(time);
+      key->SetX(x);
+      key->SetY(0.5);
+      key->SetWidth(0.5);
+      key->SetHeight(0.5);
+    }
+    for (const auto& [time, alpha] : {std::pair{0, 0}, std::pair{1000, 255}}) {
+      TTimeInteger* key = moving->CreateTransparencyCurve()->AddKey();
+      key->SetTime(time);
+      key->SetValue(0, alpha);
+    }
+  });
+  const TToolRun run = Run("frames frei.qvs 128x72 2500,3500 u-");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  // At 2500 the green picture (half faded in) covers x 19 to 83, y 18 to 54; at 3500 x 45 to 109.
+  struct TLook {
+    const char* frame;
+    int x, y;
+    TColor32 expected;
+    const char* what;
+  };
+  const TLook looks[] = {
+      {"u-2500.png", 51, 36, 0xFF787810, "red and green blend while the green one fades in"},
+      {"u-2500.png", 120, 36, 0xFF700808, "red fades into the background beside it"},
+      {"u-2500.png", 51, 6, 0xFF700808, "and above it"},
+      {"u-3500.png", 77, 36, 0xFF10E010, "the green picture stands"},
+      {"u-3500.png", 20, 36, 0xFF000000, "left of it: background"},
+      {"u-3500.png", 77, 6, 0xFF000000, "above it: background"},
+      {"u-3500.png", 77, 66, 0xFF000000, "below it: background"},
+      {"u-3500.png", 120, 36, 0xFF000000, "right of it: background"},
+  };
+  for (const TLook& look : looks) {
+    const TColor32 pixel = Read(look.frame).Pixel(look.x, look.y);
+    EXPECT_TRUE(Near(pixel, look.expected, 20)) << look.frame << " " << look.what << ": " << std::hex << pixel;
+  }
+}
+
+// A picture laid over the sequence fills nothing around itself: in a chapter a red picture fills the
+// output on the first track while a green one half the output's size moves on the second. Around
+// the green one the red picture stays, where a picture of the sequence would stand on black.
+TEST_F(QvsToolFramesTest, APictureOnASecondTrackLeavesThePictureBelowItVisible) {
+  WritePicture("rot.png", 0xFFE01010, 160, 90);
+  WritePicture("gruen.png", 0xFF10E010, 160, 90);
+  WriteShow("spur.qvs", [&](TSlideShow& show) {
+    auto* chapter = New<TParallelSlideShowObject>();
+    show.Items()->AddObject(chapter);
+    chapter->SetDuration(3000);
+    TSlideShowObjectList* items = chapter->CreateItems();
+    for (const char* name : {"rot.png", "gruen.png"}) {
+      auto* picture = New<TExtPicSlideShowObject>();
+      items->AddObject(picture);
+      picture->SetFileName(name);
+      picture->SetDuration(3000);
+      picture->FreeTransition();
+    }
+    TExtPicSlideShowObject* over = dynamic_cast<TExtPicSlideShowObject*>(items->Item(1));
+    over->SetTrack(1);
+    TPositionTrack& path = over->GetMotionPath();
+    for (const auto& [time, x] : {std::pair{0, 0.3}, std::pair{3000, 0.7}}) {
+      TTimeRect* key = path.GetKeyCount() > 0 && time == 0 ? path.GetKey(0) : path.AddKey();
+      key->SetTime(time);
+      key->SetX(x);
+      key->SetY(0.5);
+      key->SetWidth(0.5);
+      key->SetHeight(0.5);
+    }
+  });
+  const TToolRun run = Run("frames spur.qvs 128x72 1500 s-");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  // At 1500 the green picture covers x 32 to 96, y 18 to 54.
+  const TPixelBuffer frame = Read("s-1500.png");
+  struct TLook {
+    int x, y;
+    TColor32 expected;
+    const char* what;
+  };
+  const TLook looks[] = {
+      {64, 36, 0xFF10E010, "the green picture"},
+      {10, 36, 0xFFE01010, "left of it: the red picture"},
+      {64, 6, 0xFFE01010, "above it: the red picture"},
+      {120, 66, 0xFFE01010, "below right of it: the red picture"},
+  };
+  for (const TLook& look : looks)
+    EXPECT_TRUE(Near(frame.Pixel(look.x, look.y), look.expected, 20)) << look.what << ": " << std::hex << frame.Pixel(look.x, look.y);
+}
+
 // A picture that cannot be drawn (a damaged file, a missing one) shows its placeholder in its time
 // and is named once on standard error, however many frames show it; the pictures around it show.
 TEST_F(QvsToolFramesTest, PicturesThatCannotBeDrawnAreNamedOnce) {

@@ -414,7 +414,7 @@ TEST_F(SoundSlideShowObjectTest, ASoundPlaysFromItsStartForItsDuration) {
     EXPECT_EQ(obj->GetDuration(), 3000);
     TPlayRun run(*player, *system);
     run.RunTo(4000, [&](std::int32_t t) {
-      if (t >= 500 && !obj->IsFinished()) obj->Play();
+      if (t >= 500 && !obj->IsFinished()) obj->Play(nullptr, false);
     });
     EXPECT_EQ(obj->GetState(), kPlayEnded);
     obj->Reset();
@@ -450,7 +450,7 @@ TEST_F(SoundSlideShowObjectTest, TheMusicIsTurnedDownAroundTheSound) {
     EXPECT_EQ(obj->GetDuration(), 2600);
     TPlayRun run(*player, *system);
     run.RunTo(4200, [&](std::int32_t t) {
-      if (t >= 1000 && !obj->IsFinished()) obj->Play();
+      if (t >= 1000 && !obj->IsFinished()) obj->Play(nullptr, false);
       musicVolumes.emplace_back(t, GetSoundListVolume(system->MusicList()));
     });
     EXPECT_EQ(obj->GetState(), kPlayEnded);
@@ -495,7 +495,7 @@ TEST_F(SoundSlideShowObjectTest, AMusicFadeOfNoTimeStillEndsTheObject) {
   TPlayRun run(*player, *system);
   run.RunTo(1000, [&](std::int32_t) {
     if (obj->IsFinished()) return;
-    const std::int32_t answer = obj->Play();
+    const std::int32_t answer = obj->Play(nullptr, false);
     EXPECT_TRUE(answer >= 1 || (answer == -1 && obj->GetState() == kPlayEnded)) << answer;
     played = played || obj->GetSound()->IsPlaying();
   });
@@ -529,7 +529,7 @@ TEST_F(SoundSlideShowObjectTest, EndModeZeroFadesTheSoundOutAfterTheEnd) {
     EXPECT_EQ(obj->GetDuration(), 2000);
     TPlayRun run(*player, *system);
     run.RunTo(3000, [&](std::int32_t) {
-      if (!obj->IsFinished()) obj->Play();
+      if (!obj->IsFinished()) obj->Play(nullptr, false);
     });
     EXPECT_EQ(obj->GetState(), kPlayEnded);
     obj->Reset();
