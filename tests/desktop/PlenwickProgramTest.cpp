@@ -1452,12 +1452,35 @@ TEST_F(PlenwickLargeScreenTest, TheTrayMenuAnswersWhileAPageRenders) {
   // The first change has started the render thread (it may still be drawing the first page).
   WaitUntil([&] { return !LowPriorityThreads(program.Pid()).empty(); });
   // Menu entries by keys: "Einstellungen", "Autostart", "Aktualisieren", "Info über...", "beenden".
-  const auto command = [&icon](const char* keys) {
-    return ClickIconUntilAWindowOpens(icon, 3) && std::system((std::string("xdotool key ") + keys).c_str()) == 0;
+  // Keys sent before the menu has taken the keyboard are lost on a loaded machine and leave the
+  // menu open: then it is closed and asked again. (The menu is told from a dialog by its window
+  // type.)
+  const auto menuOpen = [&icon] {
+    for (const std::string& id : VisibleProgramWindows())
+      if (id != icon && CommandOutput("xprop -id " + id + " _NET_WM_WINDOW_TYPE").find("POPUP_MENU") != std::string::npos)
+        return true;
+    return false;
   };
-  const auto waitForWindows = [](size_t count) {
+  const auto command = [&](const char* keys) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (!ClickIconUntilAWindowOpens(icon, 3)) return false;
+      if (std::system((std::string("xdotool key ") + keys).c_str()) != 0) return false;
+      if (WaitUntil([&] { return !menuOpen(); }, 20s)) return true;
+      step("the menu kept its keys unread; asked again");
+      if (std::system("xdotool key Escape") != 0) return false;
+    }
+    return false;
+  };
+  // The program's visible windows once they are Count; when they do not come to that, what they are
+  // and where the program's threads stand go to the test's output.
+  const auto waitForWindows = [&program](size_t count) {
     std::vector<std::string> shown;
-    WaitUntil([&] { return (shown = VisibleProgramWindows()).size() == count; });
+    if (!WaitUntil([&] { return (shown = VisibleProgramWindows()).size() == count; })) {
+      for (const std::string& id : shown)
+        std::printf("window %s \"%s\" %s\n", id.c_str(), CommandOutput("xdotool getwindowname " + id).c_str(),
+                    CommandOutput("xprop -id " + id + " _NET_WM_WINDOW_TYPE").c_str());
+      std::printf("%s\n", ThreadStacks(program.Pid()).c_str());
+    }
     return shown;
   };
 

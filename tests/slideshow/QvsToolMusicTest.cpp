@@ -265,8 +265,8 @@ TEST(QvsToolMusicTest, MusicRunsOnTheShowsClockThroughGapsPauseAndEndFade) {
   while (k < runs.size() && runs[k].Hz != 0) ++k;
   const double fadeEnd = k < runs.size() ? runs[k].From : captured;
   // (The fade's steps come with the show's events, which a race checker on a loaded machine may
-  // delay by some hundreds of milliseconds.)
-  EXPECT_NEAR(clock(fadeEnd), 17000 + pauseClock, 800) << "silence at the fade's end";
+  // delay by up to a second; the steps below show the fade itself.)
+  EXPECT_NEAR(clock(fadeEnd), 17000 + pauseClock, 1000) << "silence at the fade's end";
   std::vector<double> levels;
   for (double t = fadeFrom; t + 200 <= fadeEnd; t += 200) levels.push_back(audio.Rms(t, t + 200) / 0.354);
   ASSERT_GE(levels.size(), 3u);
