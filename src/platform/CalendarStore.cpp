@@ -91,15 +91,6 @@ class TStoreOnTheBus : public ICalendarStore {
 
 }  // namespace
 
-bool DesktopSessionBusKnown() {
-  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (address && *address) return true;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (!runtime || !*runtime) return false;
-  struct stat info {};
-  return ::stat((std::string(runtime) + "/bus").c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
-}
-
 void PreloadDesktopCalendarStore() {
   static std::once_flag started;
   // Without a session bus the store is never reached, and the module is not loaded at all.

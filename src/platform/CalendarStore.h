@@ -13,7 +13,10 @@
 // thread.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,7 +85,15 @@ std::unique_ptr<ICalendarStore> CreateDesktopCalendarStore();
 // Whether the user's session bus, over which the store is reached, is known: named in the environment
 // (DBUS_SESSION_BUS_ADDRESS) or listening at its usual place ($XDG_RUNTIME_DIR/bus). Without one the
 // store counts as unreachable; GLib would otherwise start a bus of its own for the X display.
-bool DesktopSessionBusKnown();
+// Inline: the store's module asks it too, again before each connection, for a bus gone since.
+inline bool DesktopSessionBusKnown() {
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address && *address) return true;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!runtime || !*runtime) return false;
+  struct stat info {};
+  return ::stat((std::string(runtime) + "/bus").c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+}
 inline constexpr const char* kNoSessionBusMessage =
     "Der Kalenderspeicher des Desktops ist nicht erreichbar: kein Sitzungsbus";
 

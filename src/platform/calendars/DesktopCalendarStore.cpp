@@ -23,21 +23,6 @@ namespace {
 // the wait, on every calendar.
 constexpr guint32 kConnectSeconds = static_cast<guint32>(-1);
 
-// The store is reached over the user's session bus. Without one named in the environment or
-// listening at its usual place, GLib would try to start a bus of its own for the X display
-// (dbus-launch): that costs the render the start of a process and leaves a bus daemon running
-// after the program that no store is registered on. Without a bus the store counts as unreachable.
-// The program asks the same before it loads this module (DesktopSessionBusKnown); the module asks
-// again for a bus that went away since.
-bool SessionBusKnown() {
-  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (address && *address) return true;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (!runtime || !*runtime) return false;
-  struct stat info {};
-  return ::stat((std::string(runtime) + "/bus").c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
-}
-
 std::string ErrorText(const std::string& what, GError* error) {
   std::string text = what;
   if (error && error->message) text += ": " + std::string(error->message);
@@ -173,7 +158,7 @@ class TDesktopCalendarStore : public ICalendarStore {
  private:
   void Connect() {
     if (registry_) return;
-    if (!SessionBusKnown()) throw ECalendarStoreError(kNoSessionBusMessage);
+    if (!DesktopSessionBusKnown()) throw ECalendarStoreError(kNoSessionBusMessage);
     // The store's client reads its settings through GSettings, which ends the process when the
     // schemas are missing: without them the store counts as not installed.
     GSettingsSchemaSource* schemas = g_settings_schema_source_get_default();
