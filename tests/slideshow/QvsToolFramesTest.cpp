@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DocumentSetFixture.h"
@@ -100,6 +102,15 @@ TEST_F(QvsToolFramesTest, FramesShowTheCaptionAndTheWatermark) {
   EXPECT_EQ(captionPixels[1], 0);
 }
 
+// Keys of a picture's transparency curve: (time in ms, opacity 0-255).
+void AddTransparencyKeys(TExtPicSlideShowObjectComponent& part, std::initializer_list<std::pair<int, int>> keys) {
+  for (const auto& [time, alpha] : keys) {
+    TTimeInteger* key = part.CreateTransparencyCurve()->AddKey();
+    key->SetTime(time);
+    key->SetValue(0, alpha);
+  }
+}
+
 // Three two-coloured pictures of five seconds each that fade in from black over their first second
 // and out over their last, written by the tool at five times: the middle of the first picture, half
 // way through the second's fade-in, the middle of the second, half way through its fade-out, and the
@@ -129,11 +140,7 @@ TEST_F(QvsToolFramesTest, FadingPicturesMatchTheirCheckedFrames) {
       picture->SetDuration(5000);
       TExtPicSlideShowObjectComponent* part = picture->PicturePart();
       part->FreeTransition();
-      for (const auto& [time, alpha] : {std::pair{0, 0}, std::pair{1000, 255}, std::pair{4000, 255}, std::pair{5000, 0}}) {
-        TTimeInteger* key = part->CreateTransparencyCurve()->AddKey();
-        key->SetTime(time);
-        key->SetValue(0, alpha);
-      }
+      AddTransparencyKeys(*part, {{0, 0}, {1000, 255}, {4000, 255}, {5000, 0}});
     }
   });
   const TToolRun run = Run("frames blende.qvs 128x96 2500,5500,7500,9500,12500 b-");
@@ -309,11 +316,7 @@ TEST_F(QvsToolFramesTest, UncoveredOutputShowsTheBackgroundOnceAPictureStands) {
       key->SetWidth(0.5);
       key->SetHeight(0.5);
     }
-    for (const auto& [time, alpha] : {std::pair{0, 0}, std::pair{1000, 255}}) {
-      TTimeInteger* key = moving->CreateTransparencyCurve()->AddKey();
-      key->SetTime(time);
-      key->SetValue(0, alpha);
-    }
+    AddTransparencyKeys(*moving, {{0, 0}, {1000, 255}});
   });
   const TToolRun run = Run("frames frei.qvs 128x72 2500,3500 u-");
   ASSERT_EQ(run.Status, 0) << run.Err;
