@@ -111,6 +111,19 @@ void AddTransparencyKeys(TExtPicSlideShowObjectComponent& part, std::initializer
   }
 }
 
+// A motion path of a picture half the output's size through the output's middle row, its centre
+// from x 0.3 at the start to x 0.7 at End ms.
+void MoveAcrossTheMiddle(TPositionTrack& path, int end) {
+  for (const auto& [time, x] : {std::pair{0, 0.3}, std::pair{end, 0.7}}) {
+    TTimeRect* key = path.GetKeyCount() > 0 && time == 0 ? path.GetKey(0) : path.AddKey();
+    key->SetTime(time);
+    key->SetX(x);
+    key->SetY(0.5);
+    key->SetWidth(0.5);
+    key->SetHeight(0.5);
+  }
+}
+
 // Three two-coloured pictures of five seconds each that fade in from black over their first second
 // and out over their last, written by the tool at five times: the middle of the first picture, half
 // way through the second's fade-in, the middle of the second, half way through its fade-out, and the
@@ -308,14 +321,7 @@ TEST_F(QvsToolFramesTest, UncoveredOutputShowsTheBackgroundOnceAPictureStands) {
     }
     TExtPicSlideShowObjectComponent* moving = dynamic_cast<TPictureSlideShowObject*>(show.Items()->Item(1))->PicturePart();
     TPositionTrack& path = moving->GetMotionPath();
-    for (const auto& [time, x] : {std::pair{0, 0.3}, std::pair{2000, 0.7}}) {
-      TTimeRect* key = path.GetKeyCount() > 0 && time == 0 ? path.GetKey(0) : path.AddKey();
-      key->SetTime(time);
-      key->SetX(x);
-      key->SetY(0.5);
-      key->SetWidth(0.5);
-      key->SetHeight(0.5);
-    }
+    MoveAcrossTheMiddle(path, 2000);
     AddTransparencyKeys(*moving, {{0, 0}, {1000, 255}});
   });
   const TToolRun run = Run("frames frei.qvs 128x72 2500,3500 u-");
@@ -364,14 +370,7 @@ TEST_F(QvsToolFramesTest, APictureOnASecondTrackLeavesThePictureBelowItVisible) 
     TExtPicSlideShowObject* over = dynamic_cast<TExtPicSlideShowObject*>(items->Item(1));
     over->SetTrack(1);
     TPositionTrack& path = over->GetMotionPath();
-    for (const auto& [time, x] : {std::pair{0, 0.3}, std::pair{3000, 0.7}}) {
-      TTimeRect* key = path.GetKeyCount() > 0 && time == 0 ? path.GetKey(0) : path.AddKey();
-      key->SetTime(time);
-      key->SetX(x);
-      key->SetY(0.5);
-      key->SetWidth(0.5);
-      key->SetHeight(0.5);
-    }
+    MoveAcrossTheMiddle(path, 3000);
   });
   const TToolRun run = Run("frames spur.qvs 128x72 1500 s-");
   ASSERT_EQ(run.Status, 0) << run.Err;
