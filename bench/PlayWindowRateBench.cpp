@@ -1,7 +1,8 @@
 // What reaches the screen while `qvstool play` shows a pan-and-zoom: a 24-megapixel photograph zooms
 // from the whole picture to a tenth of it over a minute, played in a window on a private X server
-// (Xvfb) at the output size given. This program reads the window's pixels through shared memory as
-// fast as the server hands them over, for six seconds once the first picture shows, and counts how
+// (Xvfb) at the output size given. This program reads the window's pixels through shared memory
+// every 4 ms (eight looks per 33 ms frame interval, few enough that the looking does not take the
+// processors the player shares with it) for six seconds once the first picture shows, and counts how
 // often the image changed: counter window_images_per_s (target: at least 25). Counter
 // samples_per_s says how often it looked (the count is only as fine as that). Beside it the same
 // list through `qvstool frames` at the same size: frames_per_s is the frame rate the player reaches
@@ -266,7 +267,9 @@ void BM_WindowImagesDuringPanZoom(benchmark::State& state) {
       }
       std::uint64_t last = grabber.Look();
       const auto start = Clock::now();
-      while (Clock::now() - start < kLook) {
+      for (auto next = start; Clock::now() - start < kLook;) {
+        next += std::chrono::milliseconds(4);
+        std::this_thread::sleep_until(next);
         const std::uint64_t now = grabber.Look();
         ++samples;
         if (now != 0 && now != last) ++changes;
