@@ -40,12 +40,14 @@ struct TControl {
 };
 
 // What the frame thread hands to the GUI thread: the newest finished frame, and whether the window
-// has taken it yet. The frame thread holds the lock only to swap a frame in; the GUI thread only
+// has taken it yet; and back the frame the window showed before the one it took last, which the
+// frame thread fills again. The frame thread holds the lock only to swap frames; the GUI thread only
 // tries to take it.
 struct TFrameSlot {
   std::mutex Lock;
   std::shared_ptr<QImage> Frame;
   bool Taken = true;
+  std::shared_ptr<QImage> Returned;
   std::atomic<std::int64_t> Presented{0};
   std::atomic<std::int64_t> Shown{0};
   std::atomic<std::int64_t> Dropped{0};
@@ -148,21 +150,37 @@ class TWindowFramePlayer : public TBaseSlideShowPlayer {
     return static_cast<std::int32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started_).count());
   }
   void Publish() {
-    // The output's pixels are 0xAARRGGBB words, the toolkit's 32-bit RGB layout. A frame the window
-    // no longer holds is filled again instead of making a new one.
+    // The output's pixels are 0xAARRGGBB words, the toolkit's 32-bit RGB layout. The frame is copied
+    // into one of the few images that go round between this thread and the window, never into a new
+    // one: fresh memory for each frame costs its pages' first touch, at 1920 x 1080 some two thousand
+    // page faults a frame, more than the copy itself.
     std::shared_ptr<QImage> frame = std::move(spare_);
+    if (!frame) {
+      std::lock_guard<std::mutex> guard(slot_->Lock);
+      frame = std::move(slot_->Returned);
+    }
     if (!frame || frame->width() != front_.Width() || frame->height() != front_.Height())
       frame = std::make_shared<QImage>(front_.Width(), front_.Height(), QImage::Format_RGB32);
     const auto* from = reinterpret_cast<const uchar*>(front_.Bits());
     const std::size_t row = static_cast<std::size_t>(front_.Width()) * 4;
-    for (int y = 0; y < front_.Height(); ++y) std::memcpy(frame->scanLine(y), from + row * static_cast<std::size_t>(y), row);
+    uchar* to = frame->bits();
+    const auto stride = static_cast<std::size_t>(frame->bytesPerLine());
+    if (stride == row) {
+      std::memcpy(to, from, row * static_cast<std::size_t>(front_.Height()));
+    } else {
+      for (int y = 0; y < front_.Height(); ++y)
+        std::memcpy(to + stride * static_cast<std::size_t>(y), from + row * static_cast<std::size_t>(y), row);
+    }
     {
       std::lock_guard<std::mutex> guard(slot_->Lock);
-      if (!slot_->Taken) slot_->Dropped.fetch_add(1);
       std::swap(slot_->Frame, frame);
+      // A frame the window never took is this thread's again; one it took comes back through
+      // Returned once the window shows a newer one.
+      if (!slot_->Taken) {
+        slot_->Dropped.fetch_add(1);
+        spare_ = std::move(frame);
+      }
       slot_->Taken = false;
-      // Out of the slot, the old frame is the window's only while it still shows it.
-      if (frame && frame.use_count() == 1) spare_ = std::move(frame);
     }
     slot_->Presented.fetch_add(1);
     QPaintDeviceWindow* window = window_;
@@ -191,6 +209,7 @@ class TShowWindow : public QRasterWindow {
   void paintEvent(QPaintEvent*) override {
     if (slot_.Lock.try_lock()) {
       if (!slot_.Taken && slot_.Frame) {
+        slot_.Returned = std::move(shown_);
         shown_ = slot_.Frame;
         slot_.Taken = true;
         slot_.Shown.fetch_add(1);
