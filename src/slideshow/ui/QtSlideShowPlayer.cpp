@@ -26,6 +26,7 @@
 #include "slideshow/SlideShow.h"
 #include "slideshow/SlideShowPlayerBase.h"
 #include "slideshow/SoundSystem.h"
+#include "slideshow/ui/PlayFrameHandOver.h"
 
 namespace ost {
 
@@ -39,17 +40,7 @@ struct TControl {
   std::atomic<bool> Quit{false};
 };
 
-// What the frame thread hands to the GUI thread: the newest finished frame, and whether the window
-// has taken it yet. The frame thread holds the lock only to swap a frame in; the GUI thread only
-// tries to take it.
-struct TFrameSlot {
-  std::mutex Lock;
-  std::shared_ptr<QImage> Frame;
-  bool Taken = true;
-  std::atomic<std::int64_t> Presented{0};
-  std::atomic<std::int64_t> Shown{0};
-  std::atomic<std::int64_t> Dropped{0};
-};
+using TFrameSlot = TPlayFrameHandOver<QImage>;
 
 // A player with a real-time show clock on its own thread; it presents by copying the output into
 // the frame slot and asking the window for a repaint.
@@ -148,23 +139,24 @@ class TWindowFramePlayer : public TBaseSlideShowPlayer {
     return static_cast<std::int32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started_).count());
   }
   void Publish() {
-    // The output's pixels are 0xAARRGGBB words, the toolkit's 32-bit RGB layout. A frame the window
-    // no longer holds is filled again instead of making a new one.
-    std::shared_ptr<QImage> frame = std::move(spare_);
+    // The output's pixels are 0xAARRGGBB words, the toolkit's 32-bit RGB layout. The frame is copied
+    // into an image that went round before whenever there is one: fresh memory for each frame costs
+    // the first touch of its pages, at 1920 x 1080 some two thousand page faults a frame, more than
+    // the copy itself.
+    std::shared_ptr<QImage> frame = slot_->Recycled();
     if (!frame || frame->width() != front_.Width() || frame->height() != front_.Height())
       frame = std::make_shared<QImage>(front_.Width(), front_.Height(), QImage::Format_RGB32);
     const auto* from = reinterpret_cast<const uchar*>(front_.Bits());
     const std::size_t row = static_cast<std::size_t>(front_.Width()) * 4;
-    for (int y = 0; y < front_.Height(); ++y) std::memcpy(frame->scanLine(y), from + row * static_cast<std::size_t>(y), row);
-    {
-      std::lock_guard<std::mutex> guard(slot_->Lock);
-      if (!slot_->Taken) slot_->Dropped.fetch_add(1);
-      std::swap(slot_->Frame, frame);
-      slot_->Taken = false;
-      // Out of the slot, the old frame is the window's only while it still shows it.
-      if (frame && frame.use_count() == 1) spare_ = std::move(frame);
+    uchar* to = frame->bits();
+    const auto stride = static_cast<std::size_t>(frame->bytesPerLine());
+    if (stride == row) {
+      std::memcpy(to, from, row * static_cast<std::size_t>(front_.Height()));
+    } else {
+      for (int y = 0; y < front_.Height(); ++y)
+        std::memcpy(to + stride * static_cast<std::size_t>(y), from + row * static_cast<std::size_t>(y), row);
     }
-    slot_->Presented.fetch_add(1);
+    slot_->Hand(std::move(frame));
     QPaintDeviceWindow* window = window_;
     QMetaObject::invokeMethod(window, [window] { window->update(); }, Qt::QueuedConnection);
   }
@@ -174,7 +166,6 @@ class TWindowFramePlayer : public TBaseSlideShowPlayer {
   QPaintDeviceWindow* window_ = nullptr;
   TBitmap32 front_;
   TBitmap32 back_;
-  std::shared_ptr<QImage> spare_;
   std::mutex clockLock_;
   std::int32_t base_ = 0;
   Clock::time_point started_ = Clock::now();
@@ -189,16 +180,9 @@ class TShowWindow : public QRasterWindow {
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    if (slot_.Lock.try_lock()) {
-      if (!slot_.Taken && slot_.Frame) {
-        shown_ = slot_.Frame;
-        slot_.Taken = true;
-        slot_.Shown.fetch_add(1);
-      }
-      slot_.Lock.unlock();
-    } else {
-      update();  // the next frame is being handed over: take it on the next paint
-    }
+    // While the next frame is being handed over, this paint shows the frame before and the next
+    // paint takes the new one.
+    if (slot_.TryTake(shown_) == TFrameSlot::TTake::Busy) update();
     QPainter painter(this);
     if (!shown_ || shown_->isNull()) {
       painter.fillRect(QRect(0, 0, width(), height()), Qt::black);
@@ -411,9 +395,9 @@ int PlaySlideShowInWindow(TSlideShow* show, const std::string& title, const TPla
   }
   CheckSynchronize(0);
   SetWakeMainThreadHandler(nullptr);
-  stats.Presented = slot.Presented.load();
-  stats.Shown = slot.Shown.load();
-  stats.Dropped = slot.Dropped.load();
+  stats.Presented = slot.Presented();
+  stats.Shown = slot.Shown();
+  stats.Dropped = slot.Dropped();
   return 0;
 }
 
