@@ -81,6 +81,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -110,6 +111,7 @@
 #include "pages/TreeItemPlugin.h"
 #include "persistence/FileAccessImp.h"
 #include "persistence/FileAccessTools.h"
+#include "platform/LargeBlocks.h"
 #include "platform/codecs/PictureFormats.h"
 #include "slideshow/ObjectTextVariables.h"
 #include "slideshow/PicSlideShowObject.h"
@@ -753,10 +755,38 @@ int Render(const std::string& projectName, const std::string& listName, const st
     // Every date must have its page before any is written: a run that fails writes nothing.
     for (const TPage& page : pages)
       if (FindPageForDate(*project, *layout, page.Date) < 0) return Fail(projectName + ": no page for " + page.DateText);
-    for (const TPage& page : pages) {
+    // Each page is drawn on a thread of its own while the page before it is drawn and written, so
+    // that the next page's picture decodes while this one's is written: at most two pages are in
+    // the making at once. The pages share one layout and only read it and the project. With several
+    // pages, freed canvases are kept for the next pages, which ask for the same sizes; one page keeps
+    // none, so that its peak stays that of its own canvases.
+    std::optional<TLargeBlockReuseScope> reuse;
+    if (pages.size() > 1) reuse.emplace();
+    std::atomic<bool> cancel{false};
+    std::vector<std::future<TCalendarPageRender>> drawn(pages.size());
+    auto startPage = [&](std::size_t n) {
+      if (n < pages.size())
+        drawn[n] = std::async(std::launch::async, [&, date = pages[n].Date] {
+          return RenderCalendarPageForDate(*project, *layout, date, width, height, &cancel);
+        });
+    };
+    // A run that stops early cancels the page still drawn and waits for it before the layout goes.
+    struct TStopDrawing {
+      std::atomic<bool>& Cancel;
+      std::vector<std::future<TCalendarPageRender>>& Drawn;
+      ~TStopDrawing() {
+        Cancel.store(true);
+        for (std::future<TCalendarPageRender>& page : Drawn)
+          if (page.valid()) page.wait();
+      }
+    } const stopDrawing{cancel, drawn};
+    startPage(0);
+    for (std::size_t n = 0; n < pages.size(); ++n) {
+      const TPage& page = pages[n];
+      startPage(n + 1);
       TCalendarPageRender render;
       try {
-        render = RenderCalendarPageForDate(*project, *layout, page.Date, width, height);
+        render = drawn[n].get();
       } catch (const EBitmapException& e) {
         // The page's bitmap is as large as asked for: the size is at fault, not the project.
         return Fail(sizeText + ": " + e.what());
