@@ -43,7 +43,9 @@ struct TKeptBlocks {
   std::mutex Lock;
   std::vector<TBlock> Blocks;
   std::size_t Bytes = 0;
-  int OpenScopes = 0;
+  // Changed under the lock; read without it so that blocks freed and taken with no scope open (a
+  // slide show's) never wait for the lock. Nothing is kept while none is open.
+  std::atomic<int> OpenScopes{0};
 };
 
 TKeptBlocks& Kept() {
@@ -93,7 +95,7 @@ void AdviseLargeBlock(void* block, std::size_t bytes) {
 }
 
 void* AllocatePixelBlock(std::size_t bytes) {
-  if (bytes >= kLargeBlockBytes) {
+  if (bytes >= kLargeBlockBytes && Kept().OpenScopes.load(std::memory_order_relaxed) > 0) {
     TKeptBlocks& kept = Kept();
     void* block = nullptr;
     {
@@ -125,7 +127,8 @@ void* AllocatePixelBlock(std::size_t bytes) {
 
 void FreePixelBlock(void* block, std::size_t bytes) {
   if (!block) return;
-  if (bytes >= kLargeBlockBytes && bytes <= kLargeBlockReuseBytes) {
+  if (bytes >= kLargeBlockBytes && bytes <= kLargeBlockReuseBytes &&
+      Kept().OpenScopes.load(std::memory_order_relaxed) > 0) {
     TKeptBlocks& kept = Kept();
     const std::lock_guard<std::mutex> lock(kept.Lock);
     if (kept.OpenScopes > 0) {
