@@ -2,12 +2,26 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <vector>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 #if defined(__linux__)
 #include <sys/mman.h>
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+#define OST_LARGE_BLOCKS_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OST_LARGE_BLOCKS_ASAN 1
+#endif
+#endif
+#if defined(OST_LARGE_BLOCKS_ASAN)
+#include <sanitizer/asan_interface.h>
 #endif
 
 namespace ost {
@@ -19,6 +33,37 @@ std::atomic<bool> gLargeBlocksMapped{false};
 
 // The size of a huge page on x86-64 and arm64 with 4 KB pages.
 constexpr std::uintptr_t kHugePageBytes = std::uintptr_t{2} << 20;
+
+// Freed large pixel blocks kept for reuse while a reuse scope is open, the oldest first.
+struct TKeptBlocks {
+  struct TBlock {
+    void* Block;
+    std::size_t Bytes;
+  };
+  std::mutex Lock;
+  std::vector<TBlock> Blocks;
+  std::size_t Bytes = 0;
+  // Changed under the lock; read without it so that blocks freed and taken with no scope open (a
+  // slide show's) never wait for the lock. Nothing is kept while none is open.
+  std::atomic<int> OpenScopes{0};
+};
+
+TKeptBlocks& Kept() {
+  // Never destroyed: blocks may be freed by objects that outlive the statics of this file.
+  static TKeptBlocks& kept = *new TKeptBlocks;
+  return kept;
+}
+
+// Hands kept blocks back to the system.
+void ReleaseBlocks(std::vector<TKeptBlocks::TBlock>::const_iterator begin,
+                   std::vector<TKeptBlocks::TBlock>::const_iterator end) {
+  for (auto it = begin; it != end; ++it) {
+#if defined(OST_LARGE_BLOCKS_ASAN)
+    ASAN_UNPOISON_MEMORY_REGION(it->Block, it->Bytes);
+#endif
+    ::operator delete[](it->Block, kPixelBlockAlignment);
+  }
+}
 
 }  // namespace
 
@@ -47,6 +92,90 @@ void AdviseLargeBlock(void* block, std::size_t bytes) {
   (void)block;
   (void)bytes;
 #endif
+}
+
+void* AllocatePixelBlock(std::size_t bytes) {
+  if (bytes >= kLargeBlockBytes && Kept().OpenScopes.load(std::memory_order_relaxed) > 0) {
+    TKeptBlocks& kept = Kept();
+    void* block = nullptr;
+    {
+      const std::lock_guard<std::mutex> lock(kept.Lock);
+      // The most recently freed block of the size: its pages are the likeliest still in the caches.
+      for (auto it = kept.Blocks.rbegin(); it != kept.Blocks.rend(); ++it)
+        if (it->Bytes == bytes) {
+          block = it->Block;
+          kept.Bytes -= bytes;
+          kept.Blocks.erase(std::next(it).base());
+          break;
+        }
+    }
+    if (block) {
+#if defined(OST_LARGE_BLOCKS_ASAN)
+      // Kept blocks are poisoned, so that a use after the free is still caught. A reused block is
+      // filled with what the sanitizer fills new blocks with: code that takes a block's first
+      // contents for zeros (as a fresh mapping's are) draws garbage in the tests instead of passing.
+      ASAN_UNPOISON_MEMORY_REGION(block, bytes);
+      std::memset(block, 0xBE, bytes);
+#endif
+      return block;
+    }
+  }
+  void* block = ::operator new[](bytes, kPixelBlockAlignment);
+  AdviseLargeBlock(block, bytes);
+  return block;
+}
+
+void FreePixelBlock(void* block, std::size_t bytes) {
+  if (!block) return;
+  if (bytes >= kLargeBlockBytes && bytes <= kLargeBlockReuseBytes &&
+      Kept().OpenScopes.load(std::memory_order_relaxed) > 0) {
+    TKeptBlocks& kept = Kept();
+    const std::lock_guard<std::mutex> lock(kept.Lock);
+    if (kept.OpenScopes > 0) {
+      try {
+        kept.Blocks.push_back({block, bytes});
+      } catch (const std::bad_alloc&) {
+        // No room to note it: the block goes back now instead.
+        ::operator delete[](block, kPixelBlockAlignment);
+        return;
+      }
+#if defined(OST_LARGE_BLOCKS_ASAN)
+      ASAN_POISON_MEMORY_REGION(block, bytes);
+#endif
+      kept.Bytes += bytes;
+      // Over the bound the oldest blocks go; the one just freed is the likeliest to be asked for.
+      auto end = kept.Blocks.begin();
+      while (kept.Bytes > kLargeBlockReuseBytes) {
+        kept.Bytes -= end->Bytes;
+        ++end;
+      }
+      ReleaseBlocks(kept.Blocks.begin(), end);
+      kept.Blocks.erase(kept.Blocks.begin(), end);
+      return;
+    }
+  }
+  ::operator delete[](block, kPixelBlockAlignment);
+}
+
+std::size_t KeptPixelBlockBytes() {
+  TKeptBlocks& kept = Kept();
+  const std::lock_guard<std::mutex> lock(kept.Lock);
+  return kept.Bytes;
+}
+
+TLargeBlockReuseScope::TLargeBlockReuseScope() {
+  TKeptBlocks& kept = Kept();
+  const std::lock_guard<std::mutex> lock(kept.Lock);
+  ++kept.OpenScopes;
+}
+
+TLargeBlockReuseScope::~TLargeBlockReuseScope() {
+  TKeptBlocks& kept = Kept();
+  const std::lock_guard<std::mutex> lock(kept.Lock);
+  if (--kept.OpenScopes > 0) return;
+  ReleaseBlocks(kept.Blocks.begin(), kept.Blocks.end());
+  kept.Blocks.clear();
+  kept.Bytes = 0;
 }
 
 }  // namespace ost

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 
 namespace ost {
 
@@ -25,5 +26,36 @@ void MapLargeBlocksAlways();
 // Does nothing before MapLargeBlocksAlways (the block may then lie in a heap shared with other
 // blocks), for blocks that hold no whole huge page, and where the system has no such advice.
 void AdviseLargeBlock(void* block, std::size_t bytes);
+
+// The alignment of the blocks AllocatePixelBlock hands out.
+inline constexpr std::align_val_t kPixelBlockAlignment{64};
+// The most bytes of freed large blocks kept for reuse while a TLargeBlockReuseScope is open: a few
+// pages' canvases at 3840 x 2160.
+inline constexpr std::size_t kLargeBlockReuseBytes = std::size_t{64} << 20;
+
+// A block of Bytes (above 0) aligned to kPixelBlockAlignment, its contents undefined. While a
+// TLargeBlockReuseScope is open, a large block of exactly that size freed earlier is handed out again
+// before a new one is mapped: a fresh mapping costs a page fault for every page on its first write,
+// and the pages a tool draws one after another ask for canvases of the same sizes again and again.
+// Throws std::bad_alloc.
+void* AllocatePixelBlock(std::size_t bytes);
+// Frees a block of AllocatePixelBlock with the Bytes it was asked for. A large block freed while a
+// TLargeBlockReuseScope is open is kept for reuse; the oldest kept ones go back to the system once
+// more than kLargeBlockReuseBytes are kept.
+void FreePixelBlock(void* block, std::size_t bytes);
+// The bytes of freed blocks kept for reuse now.
+std::size_t KeptPixelBlockBytes();
+
+// While one of these is open anywhere in the process, freed large pixel blocks are kept for reuse (at
+// most kLargeBlockReuseBytes); when the last one closes, the kept blocks go back to the system. Opened
+// by work that draws many pictures of the same sizes in a row and ends (the pages of one render
+// call); a slide show opens none, so its memory follows the pictures it holds.
+class TLargeBlockReuseScope {
+ public:
+  TLargeBlockReuseScope();
+  ~TLargeBlockReuseScope();
+  TLargeBlockReuseScope(const TLargeBlockReuseScope&) = delete;
+  TLargeBlockReuseScope& operator=(const TLargeBlockReuseScope&) = delete;
+};
 
 }  // namespace ost

@@ -348,6 +348,26 @@ TEST_F(PwtToolSampleTest, SeveralDatesInOneRunDrawThePagesOfSeparateRuns) {
   }
 }
 
+// At a size whose canvases are a megabyte and more, the pages of one run draw into blocks that
+// earlier pages of the run freed, and two pages are drawn at once (here also two of the same
+// month): each page must still be the page drawn alone, without a pixel of the pages before it.
+TEST_F(PwtToolSampleTest, PagesDrawnAfterOthersInOneRunAreThePagesDrawnAlone) {
+  WriteSampleAndPictures();
+  const char* const dates[] = {"2026-03-10", "2026-01-15", "2026-02-05", "2026-02-25", "2026-03-20"};
+  std::string list;
+  for (const char* date : dates) list += (list.empty() ? "" : ",") + std::string(date);
+  const test::TToolRun year = Pwt("render kalender.pwt bilder.qvs " + list + " 1024x576 jahr.bmp");
+  ASSERT_EQ(year.Status, 0) << year.Err;
+  EXPECT_EQ(year.Err, "");
+  for (const char* date : dates) {
+    const std::string single = std::string("einzeln-") + date + ".bmp";
+    ASSERT_EQ(Pwt(std::string("render kalender.pwt bilder.qvs ") + date + " 1024x576 " + single).Status, 0);
+    const std::string page = test::ReadFileText(folder_ / (std::string("jahr-") + date + ".bmp"));
+    EXPECT_EQ(page.size(), 54u + 1024u * 576u * 4u) << date;
+    EXPECT_TRUE(page == test::ReadFileText(folder_ / single)) << date;
+  }
+}
+
 TEST_F(PwtToolSampleTest, PicturesAreFoundBesideTheListAndMissingOnesNamed) {
   WriteSampleAndPictures();
   ASSERT_EQ(Pwt("render kalender.pwt bilder.qvs 2026-04-05 96x54 hier.bmp").Status, 0);

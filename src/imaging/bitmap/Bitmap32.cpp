@@ -14,8 +14,6 @@
 namespace ost {
 
 namespace {
-constexpr std::align_val_t kPixelAlignment{64};
-
 inline TColor32 LerpColor(TColor32 a, TColor32 b, std::int32_t f) {
   TColor32 result = 0;
   for (int shift = 0; shift < 32; shift += 8) {
@@ -43,7 +41,7 @@ TBitmap32::TBitmap32(int width, int height) : TBitmap32() { SetSize(width, heigh
 TBitmap32::~TBitmap32() { FreeBits(); }
 
 void TBitmap32::FreeBits() {
-  if (bits_) ::operator delete[](bits_, kPixelAlignment);
+  FreePixelBlock(bits_, static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * sizeof(TColor32));
   bits_ = nullptr;
 }
 
@@ -56,8 +54,7 @@ bool TBitmap32::SetSize(int width, int height) {
   TBitmapSizeLimitScope::Check(width, height);
   // The new block first: when it cannot be had, the bitmap stays as it was.
   std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  TColor32* bits = count > 0 ? static_cast<TColor32*>(::operator new[](count * sizeof(TColor32), kPixelAlignment)) : nullptr;
-  AdviseLargeBlock(bits, count * sizeof(TColor32));
+  TColor32* bits = count > 0 ? static_cast<TColor32*>(AllocatePixelBlock(count * sizeof(TColor32))) : nullptr;
   FreeBits();
   bits_ = bits;
   width_ = width;
