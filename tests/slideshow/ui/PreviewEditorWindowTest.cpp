@@ -271,8 +271,13 @@ TEST_F(PreviewEditorWindowTest, ADragOfThePanZoomKeySavedWithCtrlSChangesOnlyTha
       if (std::abs(a[i] - b[i]) > 3) return false;
     return true;
   };
-  // Waited for until the drag has been drawn (the veil left of the rectangle), however late.
-  WaitForScreen("shot.png", [&] { return near(ScreenPixel("shot.png", 40, 300), veiled(ScreenPixel("shot.png", 200, 200))); });
+  // Waited for until the drag's end has been drawn, however late: the mouse moves there in steps and
+  // a loaded editor may show a step on the way. At the end the rectangle's left edge lies at 96 and its
+  // top at 54, so the veil reaches the pixels just left of and just above them.
+  WaitForScreen("shot.png", [&] {
+    return near(ScreenPixel("shot.png", 93, 300), veiled(ScreenPixel("shot.png", 200, 200))) &&
+           near(ScreenPixel("shot.png", 700, 51), veiled(ScreenPixel("shot.png", 700, 300)));
+  });
   const std::array<int, 3> blue = ScreenPixel("shot.png", 200, 200), red = ScreenPixel("shot.png", 700, 300);
   EXPECT_TRUE(isBlue(blue)) << blue[2];
   EXPECT_TRUE(red[0] > 150 && red[1] == 0 && red[2] == 0) << red[0];
