@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
+#include <limits>
 
 #include "imaging/ColorTools.h"
 #include "imaging/RectTools.h"
@@ -285,21 +286,45 @@ void DrawTextOnBitmap32(TBitmap32& bitmap, const TFont& font, const TRect& rect,
   if (bitmap.Empty() || text.empty()) return;
   const int boxWidth = rect.Right - rect.Left, boxHeight = rect.Bottom - rect.Top;
   const TSize measured = MeasureText(font, text, flags, boxWidth);
+  // Where the text lies on the bitmap: the whole measured text, cut at the rectangle unless the caller
+  // asks for no clipping.
+  TRect area{rect.Left, rect.Top, rect.Left + std::max(measured.cx, boxWidth), rect.Top + std::max(measured.cy, boxHeight)};
+  if (!(flags & kDTNoClip))
+    area = IntersectRect(area, {rect.Left, rect.Top, rect.Left + std::max(boxWidth, 0), rect.Top + std::max(boxHeight, 0)});
+  // Only the part the bitmap can show is rasterized. A long text broken into a narrow box (a missing
+  // picture's message on a small frame) measures far more than the bitmap, and drawing it whole
+  // would rasterize every line only to throw nearly all of them away.
+  const TRect visible = IntersectRect(area, bitmap.ClipRect());
+  if (visible.IsEmpty()) return;
   // The characters' coverage is drawn white on clear, then turned into alpha under Color.
-  TBitmap32 glyphs(std::max(measured.cx, boxWidth), std::max(measured.cy, boxHeight));
+  TBitmap32 glyphs(visible.Right - visible.Left, visible.Bottom - visible.Top);
   if (glyphs.Empty()) return;
   glyphs.Clear(0);
-  const TTextContours contours = TextContours(font, text, boxWidth, boxHeight, flags | kDTNoClip);
+  TTextContours contours = TextContours(font, text, boxWidth, boxHeight, flags | kDTNoClip);
+  // Into the canvas' place. An outline wholly outside the canvas is left out: a closed outline winds
+  // around no point outside it, so it adds nothing to any pixel of the canvas.
+  const TFixed dx = ToFixed(rect.Left - visible.Left), dy = ToFixed(rect.Top - visible.Top);
+  const TFixed width = ToFixed(glyphs.Width()), height = ToFixed(glyphs.Height());
+  std::erase_if(contours, [&](std::vector<TFixedPoint>& contour) {
+    TFixed left = std::numeric_limits<TFixed>::max(), top = left;
+    TFixed right = std::numeric_limits<TFixed>::min(), bottom = right;
+    for (TFixedPoint& p : contour) {
+      p.X += dx;
+      p.Y += dy;
+      left = std::min(left, p.X);
+      right = std::max(right, p.X);
+      top = std::min(top, p.Y);
+      bottom = std::max(bottom, p.Y);
+    }
+    return right <= 0 || bottom <= 0 || left >= width || top >= height;
+  });
   PolyPolygonXS(glyphs, contours, clWhite32, pfWinding);
   const TColor32 rgb = color & 0x00FFFFFFu;
   ForEachPixel(glyphs, [rgb](TColor32 p) { return p == 0 ? 0u : (p << 24) | rgb; });
   glyphs.SetDrawMode(dmBlend);
   glyphs.SetCombineMode(cmMerge);
   glyphs.SetMasterAlpha(AlphaComponent(color));
-  // Text is cut at the rectangle unless the caller asks for no clipping.
-  TRect part = glyphs.BoundsRect();
-  if (!(flags & kDTNoClip)) part = IntersectRect(part, {0, 0, std::max(boxWidth, 0), std::max(boxHeight, 0)});
-  if (!part.IsEmpty()) bitmap.Draw(rect.Left, rect.Top, part, glyphs);
+  bitmap.Draw(visible.Left, visible.Top, glyphs);
 }
 
 void DrawEllipseOnBitmap32(const Ref<IBitmap32>& bitmap, const TRect& rect, bool smooth, bool fill,

@@ -382,6 +382,39 @@ TEST(Bitmap32ImpTest, TextAlphaFollowsTheColourAlpha) {
   EXPECT_NEAR(static_cast<double>(half) / opaque, 0.5, 0.03);
 }
 
+// Only the part of a text that the bitmap shows is drawn, and it is drawn as the same part of the whole
+// text: a long message broken into a narrow box, drawn onto a small bitmap at offsets that cut it on
+// every side, gives the pixels a bitmap large enough for all of it has there.
+TEST(Bitmap32ImpTest, TextCutByTheBitmapIsThatPartOfTheWholeText) {
+  const std::string text =
+      "Dieses Bild ist der Datei fehlt.png zugeordnet, die nicht gefunden werden konnte. Sie k\xC3\xB6nnen die "
+      "Datei suchen. \xC3\x96" "ffnen Sie dazu einfach das Men\xC3\xBC \"Assistenten\".";
+  const TRect box{0, 0, 70, 40};
+  for (const std::uint32_t flags : {kDTCenter | kDTWordBreak, kDTLeft | kDTWordBreak | kDTNoClip}) {
+    Ref<IBitmap32> whole = SolidBitmap(120, 900, 0);
+    Bitmap32DrawText(whole, box, text, 0xC0FF2010, flags);
+    const TSize measured = MeasureText(whole, text, flags, box.Right - box.Left);
+    ASSERT_GT(measured.cy, 120) << "many lines";
+    int inkedAnywhere = 0;
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{-13, -7}, std::pair{9, -150}, std::pair{-30, -measured.cy + 20}}) {
+      SCOPED_TRACE(std::to_string(flags) + " at " + std::to_string(x) + "," + std::to_string(y));
+      Ref<IBitmap32> part = SolidBitmap(48, 36, 0);
+      Bitmap32DrawText(part, {box.Left + x, box.Top + y, box.Right + x, box.Bottom + y}, text, 0xC0FF2010, flags);
+      int differing = 0, inked = 0;
+      for (int py = 0; py < 36; ++py)
+        for (int px = 0; px < 48; ++px) {
+          const int wx = px - x, wy = py - y;
+          const TColor32 expected = wx >= 0 && wy >= 0 && wx < 120 && wy < 900 ? whole->GetPixel(wx, wy) : 0;
+          differing += part->GetPixel(px, py) != expected;
+          inked += AlphaComponent(expected) != 0;
+        }
+      EXPECT_EQ(differing, 0);
+      inkedAnywhere += inked;
+    }
+    EXPECT_GT(inkedAnywhere, 0) << "the places show some of the text";
+  }
+}
+
 // Every format of the list reaches a bitmap the same way, JPEG 2000 included: the bitmap holds what
 // the decoder gives a plain pixel buffer.
 TEST(Bitmap32ImpTest, PicturesOfEveryFormatLoadIntoABitmap) {
