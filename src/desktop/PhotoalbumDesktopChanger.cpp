@@ -281,7 +281,7 @@ void TPhotoalbumDesktopChanger::ReplacePages(const TPageListBuilder& build) {
 bool TPhotoalbumDesktopChanger::WaitForRender(int timeoutMs) {
   const std::uint64_t end = GetMonotonicTickCount() + static_cast<std::uint64_t>(std::max(0, timeoutMs));
   while (busy_) {
-    if (GetMonotonicTickCount() >= end) return false;
+    if (timeoutMs >= 0 && GetMonotonicTickCount() >= end) return false;
     CheckSynchronize(kServeSliceMs);
   }
   return true;

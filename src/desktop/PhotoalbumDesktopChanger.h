@@ -146,8 +146,9 @@ class TPhotoalbumDesktopChanger : public TDesktopChanger {
   // Whether a change is under way (between OnChangeStarted and OnChangeFinished).
   bool Busy() const { return busy_; }
   // Serves the main thread's queued calls until the changer is idle; False when TimeoutMs passed
-  // first. For console runs and tests: the program never waits for a render.
-  bool WaitForRender(int timeoutMs = 60000);
+  // first (a negative TimeoutMs: no limit). For console runs and tests: the program never waits for
+  // a render.
+  bool WaitForRender(int timeoutMs = -1);
 
   // Whether a page list is set: without one a change only moves the due time.
   virtual bool HasPages();

@@ -149,12 +149,13 @@ bool OnPath(const char* program) {
 // How long a test waits for what a render brings (the page, a message the render sends, the end
 // of the program, which ends the render first). The render thread runs at nice 19, so on a machine
 // whose processors other programs keep busy (parallel tests, two processors) it waits behind all
-// of them: the limit is generous.
-constexpr std::chrono::seconds kRenderWait{150};
+// of them: the limit is generous, though below ctest's guard against a hang, so that a render that
+// never comes is reported as such.
+constexpr std::chrono::seconds kRenderWait{600};
 
 // Polls Done every 50 ms until it answers true or Limit has passed (a deadline, not a count of polls:
 // a poll that runs a command can take long on a busy machine). Whether Done answered true.
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 60s) {
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 300s) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
     if (done()) return true;

@@ -75,7 +75,9 @@ TEST(StreamsHelper, WriteUntilSignalled) {
   auto stream = std::make_unique<TSafeFileStream>(test::HelperArgument("Target"), false);
   stream->WriteBuffer("partial", 7);
   test::SayHelperReady();
-  for (;;) pause();
+  // Short sleeps rather than one pause(): a race checker holds a signal back until the thread next
+  // calls into the C library, and then the signal the handler raises again until the call after that.
+  for (;;) ::usleep(10000);
 }
 
 // SIGINT and SIGTERM delete the temporary file of a write in progress and still end the process by
