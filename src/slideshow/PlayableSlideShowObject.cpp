@@ -71,7 +71,7 @@ void TPlayableSlideShowObject::Reset() {
   initState_.store(kInitNone);
   if (!events_) return;
   for (int i = 0; i < events_->GetCount(); ++i)
-    if (auto* timer = dynamic_cast<TSlideShowObjectEventTimer*>(events_->GetItem(i))) timer->Fired = false;
+    events_->GetItem(i)->ResetRun();
 }
 
 TSlideShowObjectEventList* TPlayableSlideShowObject::CreateEvents() {

@@ -217,6 +217,12 @@ void TSlideShowObjectEventTimer::AssignData(TSlideShowObjectEvent* source) {
   }
 }
 
+bool TSlideShowObjectEventTimer::TakeDue(std::int64_t sinceShowStart) {
+  if (Fired || Time < 0 || sinceShowStart < Time) return false;
+  Fired = true;
+  return true;
+}
+
 int TSlideShowObjectEventList::Add(TObject* obj) { return TObjectList::Add(Checked<TSlideShowObjectEvent>(obj)); }
 
 void TSlideShowObjectEventList::Insert(int index, TObject* obj) { TObjectList::Insert(index, Checked<TSlideShowObjectEvent>(obj)); }

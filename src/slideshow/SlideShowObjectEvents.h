@@ -95,6 +95,19 @@ class TSlideShowObjectEvent : public TInterfacedPlugin {
   virtual bool WriteToStream(IZirpStream& stream);
   virtual bool ReadFromStream(IZirpStream& stream);
 
+  // How the player raises an event of this kind for an object in play: once for every event of the
+  // same class queued for the frame (the base), when the object starts or finishes, or by time.
+  enum class TRaising { Queued, StartOrFinish, Time };
+  virtual TRaising Raising() const { return TRaising::Queued; }
+  // For kinds raised by time: true once, the first time SinceShowStart (ms after the object's show
+  // start) has reached the event's time; the event then counts as fired until ResetRun.
+  virtual bool TakeDue(std::int64_t sinceShowStart) {
+    (void)sinceShowStart;
+    return false;
+  }
+  // Forgets what the last play run fired; called by the object's Reset.
+  virtual void ResetRun() {}
+
   // nullptr while the event has no actions list.
   TSlideShowObjectEventActionList* Actions() const { return actions_.get(); }
   TProperties* Settings() const { return settings_.get(); }
@@ -111,6 +124,7 @@ class TSlideShowObjectEventObjectStarted : public TSlideShowObjectEvent {
 
  public:
   static std::string GetCaption() { return "Objekt gestartet"; }
+  TRaising Raising() const override { return TRaising::StartOrFinish; }
   static std::string GetDescription() {
     return "Das Ereignis tritt einmal auf, wenn das aktuelle Objekt vom Quillon-Player gestartet wurde.";
   }
@@ -121,6 +135,7 @@ class TSlideShowObjectEventObjectFinished : public TSlideShowObjectEvent {
 
  public:
   static std::string GetCaption() { return "Objekt beendet"; }
+  TRaising Raising() const override { return TRaising::StartOrFinish; }
   static std::string GetDescription() {
     return "Das Ereignis tritt einmal auf, wenn das aktuelle Objekt vom Quillon-Player beendet wurde.";
   }
@@ -134,6 +149,9 @@ class TSlideShowObjectEventTimer : public TSlideShowObjectEvent {
   static std::string GetCaption() { return "Timer"; }
   // Time and fired flag of another timer.
   void AssignData(TSlideShowObjectEvent* source) override;
+  TRaising Raising() const override { return TRaising::Time; }
+  bool TakeDue(std::int64_t sinceShowStart) override;
+  void ResetRun() override { Fired = false; }
 
   // ms after the object's show start; -1 until set. Not stored.
   std::int32_t Time = -1;

@@ -119,15 +119,11 @@ void TBaseSlideShowPlayer::FireStartEvents(TSlideShowObject* obj) {
   const std::int64_t since = std::int64_t{GetTime()} - playable->GetShowStartTime();
   for (int i = 0; i < events->GetCount(); ++i) {
     TSlideShowObjectEvent* event = events->GetItem(i);
-    if (auto* timer = dynamic_cast<TSlideShowObjectEventTimer*>(event)) {
-      if (timer->Fired || timer->Time < 0 || since < timer->Time) continue;
-      timer->Fired = true;
-      playable->ExecuteEventActions(this, timer);
+    if (event->Raising() == TSlideShowObjectEvent::TRaising::Time) {
+      if (event->TakeDue(since)) playable->ExecuteEventActions(this, event);
       continue;
     }
-    if (dynamic_cast<TSlideShowObjectEventObjectStarted*>(event) ||
-        dynamic_cast<TSlideShowObjectEventObjectFinished*>(event))
-      continue;
+    if (event->Raising() == TSlideShowObjectEvent::TRaising::StartOrFinish) continue;
     // Other kinds fire once for each event of their class raised for this frame.
     for (int q = 0; q < queuedEvents_.GetCount(); ++q) {
       TSlideShowObjectEvent* queued = queuedEvents_.GetItem(q);
