@@ -1085,12 +1085,14 @@ TEST_F(PlenwickProgramTest, TheLanguageSwitchGivesEnglishWindowsAsAScreenReaderR
     TChild focus({OST_ACCESSIBLE_TEXTS, "focus"}, Path("focus.out"));
     ASSERT_TRUE(WaitUntil([&] { return ReadFile(Path("focus.out")).rfind("ready\n", 0) == 0 || focus.Exited(); }));
     ASSERT_FALSE(focus.Exited()) << ReadFile(Path("focus.out"));
-    ASSERT_TRUE(ClickIconUntilAWindowOpens(icon, 3)) << "the menu did not open";
-    ASSERT_EQ(std::system("xdotool key Down"), 0);
     std::vector<std::string> entries;
     // The last focus event among entries of a list (the menu's own focus, if it comes, has none).
-    ASSERT_TRUE(WaitUntil([&] {
-      for (const std::string& line : lines(ReadFile(Path("focus.out")))) {
+    // Only events after the first `seen` lines count: a late one from a closed menu would not.
+    std::size_t seen = 0;
+    const auto entriesFocused = [&] {
+      const std::vector<std::string> events = lines(ReadFile(Path("focus.out")));
+      for (std::size_t i = seen; i < events.size(); ++i) {
+        const std::string& line = events[i];
         std::vector<std::string> named;
         std::istringstream in(line);
         for (std::string entry; std::getline(in, entry, '\t');)
@@ -1098,7 +1100,22 @@ TEST_F(PlenwickProgramTest, TheLanguageSwitchGivesEnglishWindowsAsAScreenReaderR
         if (named.size() > 1) entries = named;
       }
       return !entries.empty();
-    })) << "no focus event from the menu\n" << ReadFile(Path("focus.out"));
+    };
+    // On a loaded machine the key may come before the menu holds the keyboard, and so go elsewhere
+    // and move nothing. The menu is then closed and opened again, so that Down again chooses the
+    // first entry, which the settings dialog below relies on.
+    bool focused = false;
+    for (int attempt = 0; attempt < 4 && !focused; ++attempt) {
+      if (attempt > 0) {
+        ASSERT_EQ(std::system("xdotool key Escape"), 0);
+        WaitUntil([] { return VisibleProgramWindows().size() == 1; }, 10s);
+      }
+      ASSERT_TRUE(ClickIconUntilAWindowOpens(icon, 3)) << "the menu did not open";
+      seen = lines(ReadFile(Path("focus.out"))).size();
+      ASSERT_EQ(std::system("xdotool key Down"), 0);
+      focused = WaitUntil(entriesFocused, 60s);
+    }
+    ASSERT_TRUE(focused) << "no focus event from the menu\n" << ReadFile(Path("focus.out"));
     EXPECT_EQ(entries, (std::vector<std::string>{"Settings", "Autostart", "Refresh", "About...", "Quit Marbury"}));
   }
   {
