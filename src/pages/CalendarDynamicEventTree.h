@@ -82,8 +82,9 @@ Ref<TCalendarDynamicEventTree> AddUserCalendars(TCalendarEventTreeList& list,
 
 // A renderer's own calendar events, following a project's list of trees: each dynamic tree has a copy
 // here (its sources, styles and years, not its events) that Refresh reads afresh, and the other
-// trees are shared, as rendering only reads them. So the project's trees stay as loaded while a
-// render thread imports the user's calendars, and the main thread may read them meanwhile.
+// trees are shared, as rendering only reads them (the dates events keep decoded are kept so that
+// threads may ask at once). So the project's trees stay as loaded while a render thread imports the
+// user's calendars, and the main thread may read them meanwhile.
 // A copy lives as long as its tree stays in the project's list, so its messages are logged once.
 //
 // Threads: one thread at a time (the render thread); Source is only read.

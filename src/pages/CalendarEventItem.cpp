@@ -1,5 +1,8 @@
 #include "pages/CalendarEventItem.h"
 
+#include <cmath>
+#include <limits>
+
 #include "pages/CalendarEventTools.h"
 #include "persistence/ZirpStreamImp.h"
 
@@ -46,12 +49,18 @@ TDateTime TCalendarCalculatedEventItem::GetDateInYear(int) { return TodayDate();
 bool TCalendarCalculatedEventItem::OccursOnDay(const TCalendarQueryDay& day) {
   const int year = day.Civil.Year;
   if (!IsDateFixedPerYear()) return GetDateInYear(year) == day.Value;
-  if (!hasKeptDate_ || keptYear_ != year) {
-    keptDate_ = GetDateInYear(year);
-    keptYear_ = year;
-    hasKeptDate_ = true;
-  }
-  return keptDate_ == day.Value;
+  // The year in the high half, the date's day number in the low half; kept only for dates that are
+  // whole days (a holiday's always are).
+  const std::uint64_t kept = keptYearAndDate_.load(std::memory_order_relaxed);
+  if (kept != 0 && static_cast<std::int32_t>(static_cast<std::uint32_t>(kept >> 32)) == year)
+    return static_cast<TDateTime>(static_cast<std::int32_t>(static_cast<std::uint32_t>(kept))) == day.Value;
+  const TDateTime date = GetDateInYear(year);
+  if (date == std::trunc(date) && date >= std::numeric_limits<std::int32_t>::min() &&
+      date <= std::numeric_limits<std::int32_t>::max())
+    keptYearAndDate_.store(static_cast<std::uint64_t>(static_cast<std::uint32_t>(year)) << 32 |
+                               static_cast<std::uint32_t>(static_cast<std::int32_t>(date)),
+                           std::memory_order_relaxed);
+  return date == day.Value;
 }
 
 }  // namespace ost

@@ -15,6 +15,7 @@
 // Threads: no lock: an event tree is read and changed by one thread at a time.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -160,13 +161,12 @@ class TCalendarCalculatedEventItem : public TCalendarEventItem {
   // Whether GetDateInYear depends on the year alone (not on today's date), so that the date of the
   // last year asked for may be kept.
   virtual bool IsDateFixedPerYear() { return false; }
-  // The day equals the date of its year exactly.
+  // The day equals the date of its year exactly. Threads may ask at once (the kept date is one word).
   bool OccursOnDay(const TCalendarQueryDay& day) override;
 
  private:
-  int keptYear_ = 0;
-  bool hasKeptDate_ = false;
-  TDateTime keptDate_ = 0;
+  // The year last asked for and its date (see OccursOnDay); 0 keeps nothing.
+  std::atomic<std::uint64_t> keptYearAndDate_{0};
 };
 
 }  // namespace ost

@@ -39,6 +39,22 @@ TCalendarDay DecodeCalendarDay(TDateTime value) {
   return {static_cast<int>(date.Year), date.Month, date.Day};
 }
 
+TCalendarDay TDecodedDate::Get(TDateTime value) const {
+  const std::int64_t number = DayNumber(value);
+  const std::uint64_t kept = kept_.load(std::memory_order_relaxed);
+  if (kept != 0 && static_cast<std::int32_t>(static_cast<std::uint32_t>(kept)) == number)
+    return {static_cast<std::int16_t>(static_cast<std::uint16_t>(kept >> 32)), static_cast<int>((kept >> 48) & 0xFF),
+            static_cast<int>(kept >> 56)};
+  const TCalendarDay day = DecodeCalendarDay(value);
+  if (number >= std::numeric_limits<std::int32_t>::min() && number <= std::numeric_limits<std::int32_t>::max() &&
+      day.Year >= std::numeric_limits<std::int16_t>::min() && day.Year <= std::numeric_limits<std::int16_t>::max())
+    kept_.store(static_cast<std::uint32_t>(static_cast<std::int32_t>(number)) |
+                    static_cast<std::uint64_t>(static_cast<std::uint16_t>(day.Year)) << 32 |
+                    static_cast<std::uint64_t>(day.Month) << 48 | static_cast<std::uint64_t>(day.Day) << 56,
+                std::memory_order_relaxed);
+  return day;
+}
+
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 int DaysInMonth(int year, int month) {

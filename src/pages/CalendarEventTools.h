@@ -4,6 +4,7 @@
 // 4-digit year, independent of the machine's locale).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -54,21 +55,21 @@ struct TCalendarQueryDay {
 TCalendarQueryDay MakeCalendarQueryDay(TDateTime value);
 
 // The decoded form of one date that is asked for again and again (an event's own date); it decodes
-// again only when the date changed. Not for sharing between threads.
+// again only when the day changed. Threads may ask at once: the day kept is one word, read and
+// replaced whole, so a reader sees either the old day or the new one, never a mix. Copies start
+// empty.
 class TDecodedDate {
  public:
-  const TCalendarDay& Get(TDateTime value) const {
-    if (!(value == key_)) {
-      day_ = DecodeCalendarDay(value);
-      key_ = value;
-    }
-    return day_;
-  }
+  TDecodedDate() = default;
+  TDecodedDate(const TDecodedDate&) {}
+  TDecodedDate& operator=(const TDecodedDate&) { return *this; }
+
+  TCalendarDay Get(TDateTime value) const;
 
  private:
-  // NaN: equal to nothing, so the first Get decodes.
-  mutable TDateTime key_ = std::numeric_limits<TDateTime>::quiet_NaN();
-  mutable TCalendarDay day_;
+  // The day number in the low 32 bits, then year (16 bits), month and day; 0 keeps nothing (no
+  // packed day is 0, as its month is at least 1). Days that do not fit are decoded every time.
+  mutable std::atomic<std::uint64_t> kept_{0};
 };
 
 // Today's date in the machine's time zone, without time of day.

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "pages/CalculatedCalendarEventItems.h"
 #include "pages/CalendarDynamicEventTree.h"
@@ -174,6 +175,51 @@ TEST_F(CalendarEventTreeTest, EventsOfADayComeInTreeOrderThenItemOrder) {
   EXPECT_EQ(list.CollectEventsForDate(nullptr, Day("2024-05-01")), nullptr);
   EXPECT_EQ(FirstEventOfDay(*list.Trees[0], Day("2025-05-01"))->Properties().Text, "A3");
   EXPECT_EQ(FirstEventOfDay(*list.Trees[1], Day("2025-05-01")), nullptr);
+}
+
+// A render thread and the main thread read the same trees at once (the render shares every tree
+// that is not refreshed from the calendar store). Each thread walks its own year, so the dates the
+// events keep decoded change all the time; every answer must still be the day's own.
+TEST_F(CalendarEventTreeTest, TwoThreadsAskingForDaysOfDifferentYearsGetEachDaysOwnEvents) {
+  auto tree = Make<TCalendarStaticEventTree>();
+  tree->AddEvent(CreateTreeItemPlugin(TCalendarCalculatedEventEasterSunday::StaticClass()));
+  tree->AddEvent(Fixed("2001-07-04", "Jährlich", kRecurYearly));
+  Ref<ITreeItem> birthday = CreateTreeItemPlugin(TCalendarBirthdayEventItem::StaticClass());
+  dynamic_cast<TCalendarEventBirthdayProperties&>(dynamic_cast<TCalendarEventItem*>(birthday->GetSelf())->Properties())
+      .BirthDate = Day("1992-02-29");
+  tree->AddEvent(birthday);
+  Ref<ITreeItem> range = CreateTreeItemPlugin(TCalendarRangeEventItem::StaticClass());
+  auto& rangeProperties =
+      dynamic_cast<TCalendarRangeEventProperties&>(dynamic_cast<TCalendarEventItem*>(range->GetSelf())->Properties());
+  rangeProperties.FromDate = Day("1999-12-30");
+  rangeProperties.ToDate = Day("2000-01-02");
+  rangeProperties.RangeKind = kRangeYearly;
+  tree->AddEvent(range);
+  const std::vector<TCalendarEventItem*> events = tree->Events();
+  ASSERT_EQ(events.size(), 4u);
+
+  // The days of a year on which each event occurs, asked again in every round.
+  using TDays = std::vector<std::vector<std::string>>;
+  constexpr int kRounds = 20;
+  const auto walk = [&](int year, std::vector<TDays>& rounds) {
+    rounds.assign(kRounds, TDays(events.size()));
+    for (TDays& days : rounds)
+      for (TDateTime date = Day((std::to_string(year) + "-01-01").c_str()); date < Day((std::to_string(year + 1) + "-01-01").c_str()); date += 1)
+        for (std::size_t i = 0; i < events.size(); ++i)
+          if (events[i]->OccursOn(date)) days[i].push_back(FormatIsoDate(date));
+  };
+  // Leap year 2024: Easter on 31 March, the birthday on 29 February.
+  const TDays want2024 = {{"2024-03-31"}, {"2024-07-04"}, {"2024-02-29"}, {"2024-01-01", "2024-01-02", "2024-12-30", "2024-12-31"}};
+  // 2025: Easter on 20 April; the birthday falls on no day of a common year.
+  const TDays want2025 = {{"2025-04-20"}, {"2025-07-04"}, {}, {"2025-01-01", "2025-01-02", "2025-12-30", "2025-12-31"}};
+  std::vector<TDays> got2024, got2025;
+  std::thread other([&] { walk(2025, got2025); });
+  walk(2024, got2024);
+  other.join();
+  for (int round = 0; round < kRounds; ++round) {
+    ASSERT_EQ(got2024[round], want2024) << "round " << round;
+    ASSERT_EQ(got2025[round], want2025) << "round " << round;
+  }
 }
 
 // A style's own sub-chunk: the older colour first (0x00BBGGRR: 33 22 11 00 is red 0x33, read as
