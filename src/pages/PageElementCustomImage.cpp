@@ -1,6 +1,7 @@
 #include "pages/PageElementCustomImage.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <future>
@@ -256,6 +257,17 @@ struct TPageElementCustomImage::TDecodeAhead {
   Ref<IBitmap32> Bitmap;
   std::string Error;
   std::future<bool> Done;
+};
+
+// What Render puts onto the page, made without looking at the page: the element's one layer (none
+// when nothing is drawn) with the matrix that places it on the page.
+struct TPageElementCustomImage::TPreparedRender {
+  TRect PageRect{};
+  bool Drawable = false;  // what Render answers
+  TRect Element{};
+  Ref<IBitmap32> Layer;
+  TFloatMatrix Matrix = IdentityMatrix;
+  TRect Drawn{};
 };
 
 TPageElementCustomImage::TPageElementCustomImage() = default;
@@ -613,94 +625,129 @@ void TPageElementCustomImage::RenderBackgroundLayer(const TRect& rect, TFloatMat
   picture->DrawTo(bitmap, dest);
 }
 
-bool TPageElementCustomImage::Render(const Ref<IBitmap32>& target, const TRect& pageRect, TRect& drawnRect) {
-  drawnRect = {};
-  TRect element;
-  if (!ElementRect(pageRect, element)) return false;
+std::unique_ptr<TPageElementCustomImage::TPreparedRender> TPageElementCustomImage::Prepare(const TRect& pageRect) {
+  auto prepared = std::make_unique<TPreparedRender>();
+  prepared->PageRect = pageRect;
+  TRect& element = prepared->Element;
+  if (!ElementRect(pageRect, element)) return prepared;
+  prepared->Drawable = true;
   const TRect local{0, 0, element.Width(), element.Height()};
   const TPageElementCustomImageProperties& s = ImageSettings();
 
-  if (HasCachedLayer(kComposedLayer)) {
-    const Ref<IBitmap32> composed = GetCachedLayer(kComposedLayer);
-    const TPoint at{element.Left + layerOffset_.X, element.Top + layerOffset_.Y};
-    composed->DrawTo(target, at.X, at.Y);
-    drawnRect = {at.X, at.Y, at.X + composed->GetWidth(), at.Y + composed->GetHeight()};
-  } else {
-    Ref<IBitmap32> image;
-    TFloatMatrix imageMatrix;
-    const std::int64_t output = std::int64_t{pageRect.Width()} * pageRect.Height();
-    RenderImageLayer(local, pageRect, image, imageMatrix);
-    if (!ApplyLayerEffects(s.ImageEffects, image, imageMatrix, output))
-      image = CreatePlaceholderBitmap(local.Width(), local.Height());
-    const TRect imageRect = image ? TransformedBounds(image, imageMatrix) : local;
+  Ref<IBitmap32> image;
+  TFloatMatrix imageMatrix;
+  const std::int64_t output = std::int64_t{pageRect.Width()} * pageRect.Height();
+  RenderImageLayer(local, pageRect, image, imageMatrix);
+  if (!ApplyLayerEffects(s.ImageEffects, image, imageMatrix, output))
+    image = CreatePlaceholderBitmap(local.Width(), local.Height());
+  const TRect imageRect = image ? TransformedBounds(image, imageMatrix) : local;
 
-    Ref<IBitmap32> text;
-    TFloatMatrix textMatrix;
-    RenderTextLayer(local, imageRect, text, textMatrix, pageRect);
-    ApplyLayerEffects(s.TextEffects, text, textMatrix, output);
-    const TRect textRect = TransformedBounds(text, textMatrix);
+  Ref<IBitmap32> text;
+  TFloatMatrix textMatrix;
+  RenderTextLayer(local, imageRect, text, textMatrix, pageRect);
+  ApplyLayerEffects(s.TextEffects, text, textMatrix, output);
+  const TRect textRect = TransformedBounds(text, textMatrix);
 
-    const TRect covered = s.BackgroundCoversText ? UnionOf(imageRect, textRect) : imageRect;
-    Ref<IBitmap32> background;
-    TFloatMatrix backgroundMatrix;
-    RenderBackgroundLayer({0, 0, covered.Width(), covered.Height()}, backgroundMatrix, background);
-    if (!s.EffectsOnWhole) ApplyLayerEffects(s.BackgroundEffects, background, backgroundMatrix, output);
-    // One pixel right of and below the covered rectangle's corner.
-    TranslateMatrix(backgroundMatrix, static_cast<float>(covered.Left + 1), static_cast<float>(covered.Top + 1));
+  const TRect covered = s.BackgroundCoversText ? UnionOf(imageRect, textRect) : imageRect;
+  Ref<IBitmap32> background;
+  TFloatMatrix backgroundMatrix;
+  RenderBackgroundLayer({0, 0, covered.Width(), covered.Height()}, backgroundMatrix, background);
+  if (!s.EffectsOnWhole) ApplyLayerEffects(s.BackgroundEffects, background, backgroundMatrix, output);
+  // One pixel right of and below the covered rectangle's corner.
+  TranslateMatrix(backgroundMatrix, static_cast<float>(covered.Left + 1), static_cast<float>(covered.Top + 1));
 
-    const TRect backgroundRect = TransformedBounds(background, backgroundMatrix);
-    const TRect all = UnionOf(UnionOf(backgroundRect, imageRect), textRect);
-    // A single layer at a whole-pixel offset is drawn onto the page as it is: merged onto the
-    // transparent element canvas it would come out unchanged, so that canvas would only be a copy.
-    // The canvas stays where effects work on the whole element or the preview keeps it.
-    const std::pair<Ref<IBitmap32>*, TFloatMatrix*> sole =
-        !s.EffectsOnWhole && RenderMode != kRenderModePreview ? SoleLayer(background, backgroundMatrix, image,
-                                                                          imageMatrix, text, textMatrix)
-                                                              : std::pair<Ref<IBitmap32>*, TFloatMatrix*>{};
-    if (!all.IsEmpty() && sole.first) {
-      Ref<IBitmap32>& layer = *sole.first;
-      layer->SetDrawMode(dmBlend);
-      layer->SetResamplerIndex(GetResampleQuality());
-      TFloatMatrix m = *sole.second;
-      TranslateMatrix(m, static_cast<float>(element.Left), static_cast<float>(element.Top));
-      DrawBitmap32Transformed(layer, target, m, false);
-      drawnRect = {all.Left + element.Left, all.Top + element.Top, all.Right + element.Left,
-                   all.Bottom + element.Top};
-    } else if (!all.IsEmpty()) {
-      Ref<IBitmap32> composed = NewBitmap32();
-      composed->SetSize(all.Width(), all.Height());
-      composed->Clear(0);
+  const TRect backgroundRect = TransformedBounds(background, backgroundMatrix);
+  const TRect all = UnionOf(UnionOf(backgroundRect, imageRect), textRect);
+  // A single layer at a whole-pixel offset is drawn onto the page as it is: merged onto the
+  // transparent element canvas it would come out unchanged, so that canvas would only be a copy.
+  // The canvas stays where effects work on the whole element or the preview keeps it.
+  const std::pair<Ref<IBitmap32>*, TFloatMatrix*> sole =
+      !s.EffectsOnWhole && RenderMode != kRenderModePreview ? SoleLayer(background, backgroundMatrix, image,
+                                                                        imageMatrix, text, textMatrix)
+                                                            : std::pair<Ref<IBitmap32>*, TFloatMatrix*>{};
+  if (!all.IsEmpty() && sole.first) {
+    Ref<IBitmap32>& layer = *sole.first;
+    layer->SetDrawMode(dmBlend);
+    layer->SetResamplerIndex(GetResampleQuality());
+    TFloatMatrix m = *sole.second;
+    TranslateMatrix(m, static_cast<float>(element.Left), static_cast<float>(element.Top));
+    prepared->Layer = layer;
+    prepared->Matrix = m;
+    prepared->Drawn = {all.Left + element.Left, all.Top + element.Top, all.Right + element.Left,
+                       all.Bottom + element.Top};
+  } else if (!all.IsEmpty()) {
+    Ref<IBitmap32> composed = NewBitmap32();
+    composed->SetSize(all.Width(), all.Height());
+    composed->Clear(0);
+    composed->SetDrawMode(dmBlend);
+    const std::pair<Ref<IBitmap32>*, TFloatMatrix*> layers[] = {
+        {&background, &backgroundMatrix}, {&image, &imageMatrix}, {&text, &textMatrix}};
+    for (const auto& [layer, matrix] : layers) {
+      if (!*layer) continue;
+      (*layer)->SetDrawMode(dmBlend);
+      (*layer)->SetCombineMode(cmMerge);
+      (*layer)->SetResamplerIndex(GetResampleQuality());
+      TFloatMatrix m = *matrix;
+      TranslateMatrix(m, static_cast<float>(-all.Left), static_cast<float>(-all.Top));
+      DrawBitmap32Transformed(*layer, composed, m, false);
+    }
+    TFloatMatrix whole = IdentityMatrix;
+    TranslateMatrix(whole, static_cast<float>(all.Left), static_cast<float>(all.Top));
+    // Effects on the whole element that are refused leave the element out.
+    if (!s.EffectsOnWhole || ApplyLayerEffects(s.BackgroundEffects, composed, whole, output)) {
+      const TRect drawn = TransformedBounds(composed, whole);
       composed->SetDrawMode(dmBlend);
-      const std::pair<Ref<IBitmap32>*, TFloatMatrix*> layers[] = {
-          {&background, &backgroundMatrix}, {&image, &imageMatrix}, {&text, &textMatrix}};
-      for (const auto& [layer, matrix] : layers) {
-        if (!*layer) continue;
-        (*layer)->SetDrawMode(dmBlend);
-        (*layer)->SetCombineMode(cmMerge);
-        (*layer)->SetResamplerIndex(GetResampleQuality());
-        TFloatMatrix m = *matrix;
-        TranslateMatrix(m, static_cast<float>(-all.Left), static_cast<float>(-all.Top));
-        DrawBitmap32Transformed(*layer, composed, m, false);
+      composed->SetCombineMode(cmBlend);
+      TranslateMatrix(whole, static_cast<float>(element.Left), static_cast<float>(element.Top));
+      if (!s.EffectsOnWhole) {
+        StoreCachedLayer(kComposedLayer, composed);
+        layerOffset_ = {all.Left, all.Top};
       }
-      TFloatMatrix whole = IdentityMatrix;
-      TranslateMatrix(whole, static_cast<float>(all.Left), static_cast<float>(all.Top));
-      // Effects on the whole element that are refused leave the element out.
-      if (!s.EffectsOnWhole || ApplyLayerEffects(s.BackgroundEffects, composed, whole, output)) {
-        const TRect drawn = TransformedBounds(composed, whole);
-        composed->SetDrawMode(dmBlend);
-        composed->SetCombineMode(cmBlend);
-        TranslateMatrix(whole, static_cast<float>(element.Left), static_cast<float>(element.Top));
-        DrawBitmap32Transformed(composed, target, whole, false);
-        if (!s.EffectsOnWhole) {
-          StoreCachedLayer(kComposedLayer, composed);
-          layerOffset_ = {all.Left, all.Top};
-        }
-        drawnRect = {drawn.Left + element.Left, drawn.Top + element.Top, drawn.Right + element.Left,
-                     drawn.Bottom + element.Top};
-      }
+      prepared->Layer = composed;
+      prepared->Matrix = whole;
+      prepared->Drawn = {drawn.Left + element.Left, drawn.Top + element.Top, drawn.Right + element.Left,
+                         drawn.Bottom + element.Top};
     }
   }
-  if (RenderMode == kRenderModePreview) target->FrameRectTS(element, kPreviewFrameColor);
+  return prepared;
+}
+
+bool TPageElementCustomImage::PrepareRender(const TRect& pageRect) {
+  prepared_.reset();
+  if (RenderMode != kRenderModeOutput) return false;
+  prepared_ = Prepare(pageRect);
+  return true;
+}
+
+bool TPageElementCustomImage::HasPreparedRender() const { return prepared_ != nullptr; }
+
+bool TPageElementCustomImage::DecodingAhead() const {
+  return decodeAhead_ && decodeAhead_->Done.valid() &&
+         decodeAhead_->Done.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+}
+
+bool TPageElementCustomImage::Render(const Ref<IBitmap32>& target, const TRect& pageRect, TRect& drawnRect) {
+  drawnRect = {};
+  std::unique_ptr<TPreparedRender> prepared = std::move(prepared_);
+  if (!prepared || !(prepared->PageRect == pageRect)) {
+    TRect element;
+    if (!ElementRect(pageRect, element)) return false;
+    if (HasCachedLayer(kComposedLayer)) {
+      const Ref<IBitmap32> composed = GetCachedLayer(kComposedLayer);
+      const TPoint at{element.Left + layerOffset_.X, element.Top + layerOffset_.Y};
+      composed->DrawTo(target, at.X, at.Y);
+      drawnRect = {at.X, at.Y, at.X + composed->GetWidth(), at.Y + composed->GetHeight()};
+      if (RenderMode == kRenderModePreview) target->FrameRectTS(element, kPreviewFrameColor);
+      return true;
+    }
+    prepared = Prepare(pageRect);
+  }
+  if (!prepared->Drawable) return false;
+  if (prepared->Layer) {
+    DrawBitmap32Transformed(prepared->Layer, target, prepared->Matrix, false);
+    drawnRect = prepared->Drawn;
+  }
+  if (RenderMode == kRenderModePreview) target->FrameRectTS(prepared->Element, kPreviewFrameColor);
   return true;
 }
 

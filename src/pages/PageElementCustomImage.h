@@ -230,6 +230,14 @@ class TPageElementCustomImage
   void ExportTexts(TStringList& list) override;
   void ImportTexts(TSimpleTranslation& translation) override;
   bool Render(const Ref<IBitmap32>& target, const TRect& pageRect, TRect& drawnRect) override;
+  // Output rendering only: makes now what the next Render on a page of PageRect puts onto the page
+  // (the element's layers, drawn without looking at the page), so that a render can make it while a
+  // picture further down decodes and still draw the elements in their order. True when made; the
+  // next Render draws it (or, for another PageRect, drops it and renders as usual).
+  bool PrepareRender(const TRect& pageRect);
+  bool HasPreparedRender() const;
+  // Whether a decode started by DecodeAhead is still running.
+  bool DecodingAhead() const;
 
   HRESULT QueryInterface(const TGUID& iid, void** obj) noexcept override;
   void AfterConstruction() override;
@@ -258,8 +266,12 @@ class TPageElementCustomImage
   class TUsedFilesFace;
   class TOwnerLink;
   struct TDecodeAhead;
+  struct TPreparedRender;
+
+  std::unique_ptr<TPreparedRender> Prepare(const TRect& pageRect);
 
   std::unique_ptr<TDecodeAhead> decodeAhead_;
+  std::unique_ptr<TPreparedRender> prepared_;
 
   std::array<Ref<IBitmap32>, kLayerCount> layers_;
   TPoint layerOffset_{};

@@ -124,13 +124,31 @@ void TPrintWizardRenderEngine::RenderPage(TRenderPageTemplateListItem& item, con
     for (int i = first; i < elements.GetCount(); ++i)
       if (auto* image = dynamic_cast<TPageElementCustomImage*>(elements.Element(i))) {
         image->RenderMode = pageContext.Mode;
-        if (image->DecodeAhead(rect)) return i;
+        // An element made ready while the picture before it decoded has its picture already.
+        if (!image->HasPreparedRender() && image->DecodeAhead(rect)) return i;
       }
     return elements.GetCount();
+  };
+  // While the picture of element Ahead still decodes, the elements after it are made ready off the
+  // page (their layers, which do not depend on what lies beneath them) on this thread; each is put
+  // onto the page in its turn, so the pixels are those of drawing one after the other. It stops when
+  // the picture is there, so no more layers wait than the decode leaves time for.
+  const auto prepareWhileDecoding = [&](int ahead) {
+    const auto* picture = dynamic_cast<const TPageElementCustomImage*>(elements.Element(ahead));
+    for (int i = ahead + 1; picture && i < elements.GetCount() && picture->DecodingAhead(); ++i) {
+      if (pageContext.Cancelled()) return;
+      auto* image = dynamic_cast<TPageElementCustomImage*>(elements.Element(i));
+      if (!image) continue;
+      TCurrentRenderObjectScope current(*page, *image);
+      if (auto* printElement = dynamic_cast<TPrintWizardElement*>(image)) printElement->RenderMode = pageContext.Mode;
+      image->PrepareRender(rect);
+    }
   };
   int ahead = decodeNextFrom(0);
   if (auto* printPage = dynamic_cast<TPrintWizardPageTemplate*>(page.get())) printPage->PaintBackground(target, rect);
   for (int i = 0; i < elements.GetCount(); ++i) {
+    if (pageContext.Cancelled()) return;
+    if (i == ahead) prepareWhileDecoding(i);
     if (pageContext.Cancelled()) return;
     if (TPageElement* element = elements.Element(i)) {
       // The copy carries the element's object while the element draws, also when it raises.

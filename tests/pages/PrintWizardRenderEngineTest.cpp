@@ -2,11 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "framework/OwnerTools.h"
+#include "imaging/Bitmap32Imp.h"
+#include "pages/PrintPageElementCalendarGrid.h"
+#include "pages/PrintPageElementPicture.h"
+#include "pages/PrintPageElementUserText.h"
 #include "pages/RenderTestTools.h"
 #include "pages/VirtualProjectRenderer.h"
+#include "slideshow/BaseBitmapSlideShowObject.h"
 
 namespace ost {
 namespace {
@@ -240,6 +250,173 @@ TEST_F(RenderEngineTest, ExecuteLaysTheProjectOutAndRendersEveryPage) {
   EXPECT_EQ(engine_->Pixels, (std::vector<TColor32>{0xFF00FF00, 0xFFFF0000}));
   EXPECT_EQ(engine_->PageNumber, 2);
   engine_->SetProperties(nullptr);
+}
+
+// Draws pages of 320 x 240 and notes, for each element it is handed, whether its layers were made
+// already; OnElement runs first.
+class TOrderEngine : public TPrintWizardRenderEngine {
+  OST_CLASS(TOrderEngine, TPrintWizardRenderEngine)
+
+ public:
+  void GetPageRect(TRect& rect) override { rect = MakeRect(0, 0, 320, 240); }
+  void DrawElement(TPageElement& element, const Ref<IBitmap32>& target, const TRect& rect) override {
+    if (OnElement) OnElement(element);
+    auto* image = dynamic_cast<TPageElementCustomImage*>(&element);
+    Prepared.push_back(image && image->HasPreparedRender());
+    TPrintWizardRenderEngine::DrawElement(element, target, rect);
+  }
+  std::function<void(TPageElement&)> OnElement;
+  std::vector<bool> Prepared;
+};
+
+class RenderEngineOrderTest : public test::TRenderServicesTest {
+ protected:
+  void SetUp() override {
+    TRenderServicesTest::SetUp();
+    const char* dir = std::getenv("TMPDIR");
+    folder_ = std::string(dir ? dir : "/tmp") + "/";
+    project_ = MakeOwned<TPrintWizardPageTemplateProject>();
+    project_->SetFileName(folder_ + "reihenfolge.pwt");
+    // A picture of stripes and a gradient, so that a wrong order or a shifted layer shows.
+    Ref<IBitmap32> picture = NewBitmap32();
+    picture->SetSize(480, 360);
+    for (int y = 0; y < 360; ++y)
+      for (int x = 0; x < 480; ++x)
+        picture->SetPixel(x, y, 0xFF000000 | (x * 255 / 479) << 16 | ((x / 12 + y / 12) % 2 ? 0xC000 : 0x2000) | y * 255 / 359);
+    picture->SaveToFile(folder_ + "streifen.bmp");
+  }
+  void TearDown() override {
+    project_.reset();
+    TRenderServicesTest::TearDown();
+  }
+  template <class T>
+  T* Add(TPrintWizardPageTemplate& page, const TDoubleRect& bounds) {
+    auto* element = New<T>();
+    element->SetBounds(bounds);
+    page.Elements().Add(element);
+    return element;
+  }
+  TPrintPageElementPicture* AddPicture(TPrintWizardPageTemplate& page, const TDoubleRect& bounds) {
+    auto* picture = Add<TPrintPageElementPicture>(page, bounds);
+    picture->PrintPictureSettings().FromPictureList = false;
+    picture->PrintPictureSettings().PictureFile = "streifen.bmp";
+    return picture;
+  }
+  // The page "März" dated to the first of March 2026.
+  TOwned<TRenderPageTemplateList> Pages() {
+    TOwned<TRenderPageTemplateList> list(New<TRenderPageTemplateList>());
+    TPageTemplate* page = project_->Pages().FindByCaption("März");
+    auto* item = New<TCalendarRenderPageTemplateListItem>();
+    item->SetPageTemplate(page);
+    item->Date = EncodeCalendarDay(2026, 3, 1);
+    for (int i = 0; i < page->Elements().GetCount(); ++i) {
+      auto* element = New<TCalendarRenderPageElementListItem>();
+      element->Element = page->Elements().Element(i);
+      element->Date = item->Date;
+      item->Elements().Add(element);
+    }
+    list->Add(item);
+    return list;
+  }
+  // The page drawn by the engine for output.
+  std::vector<TColor32> Drawn(TOrderEngine& engine, TRenderPageTemplateListItem& item) {
+    engine.Project = project_.get();
+    engine.BeginPage(item);
+    TRenderContext context;
+    context.Today = EncodeCalendarDay(2026, 3, 17);
+    engine.RenderPage(item, engine.PageBitmap, context);
+    return Pixels(engine.PageBitmap);
+  }
+  // The same page drawn one element after the other, each decoding its own picture in its turn.
+  std::vector<TColor32> DrawnInTurn(TRenderPageTemplateListItem& item) {
+    Ref<IBitmap32> target = NewBitmap32();
+    target->SetSize(320, 240);
+    TRenderContext context;
+    context.Today = EncodeCalendarDay(2026, 3, 17);
+    context.Resolution = 96;
+    TOwned<TPageTemplate> page = item.CreatePage(context);
+    const TRect rect{0, 0, 320, 240};
+    if (auto* printPage = dynamic_cast<TPrintWizardPageTemplate*>(page.get())) printPage->PaintBackground(target, rect);
+    for (int i = 0; i < page->Elements().GetCount(); ++i) {
+      auto* element = dynamic_cast<TPrintWizardElement*>(page->Elements().Element(i));
+      if (!element) continue;
+      element->RenderMode = kRenderModeOutput;
+      TRect drawn;
+      if (const Ref<IElementRender> render = ObjectAs<IElementRender>(element)) render->Render(target, rect, drawn);
+    }
+    return Pixels(target);
+  }
+  static std::vector<TColor32> Pixels(const Ref<IBitmap32>& bitmap) {
+    return {bitmap->GetBits(), bitmap->GetBits() + std::int64_t{bitmap->GetWidth()} * bitmap->GetHeight()};
+  }
+  std::string folder_;
+  TOwned<TPrintWizardPageTemplateProject> project_;
+};
+
+// While the picture decodes, the text and the grid over it are made ready; they still end up above
+// it, exactly as when each element is drawn in its turn. The decode is held (the decode lock taken)
+// until the engine comes to the picture, so the elements after it are surely made while it waits.
+TEST_F(RenderEngineOrderTest, ElementsAfterADecodingPictureAreMadeReadyAndStillDrawnAboveIt) {
+  TPrintWizardPageTemplate* page = test::AddPrintPage(*project_, "März", 1);
+  page->Settings().BackgroundColor = 0xFFE0E0E0;
+  TPrintPageElementPicture* picture = AddPicture(*page, {0.05, 0.05, 0.6, 0.9});
+  Add<TPrintPageElementUserText>(*page, {0.3, 0.1, 0.95, 0.3})->TextSettings().Text = "Über dem Bild";
+  Add<TPrintPageElementCalendarGrid>(*page, {0.4, 0.35, 0.95, 0.95});
+  TOwned<TRenderPageTemplateList> pages = Pages();
+  const std::vector<TColor32> inTurn = DrawnInTurn(*pages->Item(0));
+
+  const Ref<TOrderEngine> engine = Make<TOrderEngine>();
+  std::mutex lock;
+  std::condition_variable changed;
+  bool held = false, release = false;
+  std::thread holder([&] {
+    std::lock_guard<std::mutex> decode(PictureLoadLock());
+    std::unique_lock<std::mutex> guard(lock);
+    held = true;
+    changed.notify_all();
+    changed.wait(guard, [&] { return release; });
+  });
+  {
+    std::unique_lock<std::mutex> guard(lock);
+    changed.wait(guard, [&] { return held; });
+  }
+  engine->OnElement = [&](TPageElement& element) {
+    if (element.ClassType() != picture->ClassType()) return;
+    std::lock_guard<std::mutex> guard(lock);
+    release = true;
+    changed.notify_all();
+  };
+  const std::vector<TColor32> drawn = Drawn(*engine, *pages->Item(0));
+  holder.join();
+  EXPECT_EQ(engine->Prepared, (std::vector<bool>{false, true, true})) << "the text and the grid made while the picture decoded";
+  ASSERT_EQ(drawn.size(), inTurn.size());
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < drawn.size(); ++i) differing += drawn[i] != inTurn[i];
+  EXPECT_EQ(differing, 0u);
+  // And the picture is there, below the text: its gradient at the left, the page's grey beside it.
+  EXPECT_NE(drawn[120 * 320 + 40], 0xFFE0E0E0u);
+  EXPECT_EQ(drawn[5 * 320 + 5], 0xFFE0E0E0u);
+}
+
+// A second picture after the first is made ready with the others (it decodes its own picture then)
+// and is not decoded ahead a second time; the page is that of drawing in turn, however the decode
+// and the making ready meet.
+TEST_F(RenderEngineOrderTest, APictureMadeReadyIsNotDecodedAheadAgain) {
+  TPrintWizardPageTemplate* page = test::AddPrintPage(*project_, "März", 1);
+  AddPicture(*page, {0.05, 0.05, 0.6, 0.9});
+  Add<TPrintPageElementUserText>(*page, {0.3, 0.1, 0.95, 0.3})->TextSettings().Text = "Text";
+  AddPicture(*page, {0.5, 0.5, 0.95, 0.95});
+  Add<TPrintPageElementCalendarGrid>(*page, {0.4, 0.35, 0.95, 0.95});
+  TOwned<TRenderPageTemplateList> pages = Pages();
+  const std::vector<TColor32> inTurn = DrawnInTurn(*pages->Item(0));
+  for (int run = 0; run < 3; ++run) {
+    const Ref<TOrderEngine> engine = Make<TOrderEngine>();
+    const std::vector<TColor32> drawn = Drawn(*engine, *pages->Item(0));
+    ASSERT_EQ(drawn.size(), inTurn.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < drawn.size(); ++i) differing += drawn[i] != inTurn[i];
+    EXPECT_EQ(differing, 0u) << "run " << run;
+  }
 }
 
 }  // namespace
