@@ -54,6 +54,62 @@ TKeptBlocks& Kept() {
   return kept;
 }
 
+#if defined(__linux__) && defined(MADV_HUGEPAGE) && !defined(OST_LARGE_BLOCKS_ASAN)
+#define OST_LARGE_BLOCKS_OWN_MAPPINGS 1
+#endif
+
+// Pixel blocks of a huge page or more are mappings of their own that start on a huge page and run to
+// the end of their last one, all advised to be backed by huge pages: a page of the calendar fills
+// several new canvases of a few megabytes each, and on a virtual machine each 4 KB page's first
+// write costs a fault of tens of microseconds, some fifty milliseconds for 8 MB, against two for the
+// same block in 2 MB pages. (Blocks from the C library start just past a page boundary, so only the
+// whole huge pages inside them could be advised.) The last huge page is backed in full once the
+// block's end is written: at most 2 MB more than asked for, and nothing more where the system has no
+// huge pages. The sanitizer's build keeps the C library's blocks, whose ends it watches.
+bool OwnMapping(std::size_t bytes) {
+#if defined(OST_LARGE_BLOCKS_OWN_MAPPINGS)
+  return bytes >= kHugePageBytes;
+#else
+  (void)bytes;
+  return false;
+#endif
+}
+
+std::size_t MappedBytes(std::size_t bytes) { return (bytes + kHugePageBytes - 1) & ~(kHugePageBytes - 1); }
+
+void* NewBlock(std::size_t bytes) {
+#if defined(OST_LARGE_BLOCKS_OWN_MAPPINGS)
+  if (OwnMapping(bytes)) {
+    const std::size_t mapped = MappedBytes(bytes);
+    if (mapped < bytes || mapped > SIZE_MAX - kHugePageBytes) throw std::bad_alloc();
+    // Room to move the start onto a huge page; what lies before and after it goes back at once.
+    void* area = ::mmap(nullptr, mapped + kHugePageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area == MAP_FAILED) throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(area);
+    const std::uintptr_t first = (start + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+    if (first > start) ::munmap(area, first - start);
+    const std::uintptr_t tail = start + mapped + kHugePageBytes - (first + mapped);
+    if (tail > 0) ::munmap(reinterpret_cast<void*>(first + mapped), tail);
+    // Advice only: without huge pages the block is used as it is.
+    ::madvise(reinterpret_cast<void*>(first), mapped, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(first);
+  }
+#endif
+  void* block = ::operator new[](bytes, kPixelBlockAlignment);
+  AdviseLargeBlock(block, bytes);
+  return block;
+}
+
+void DeleteBlock(void* block, std::size_t bytes) {
+#if defined(OST_LARGE_BLOCKS_OWN_MAPPINGS)
+  if (OwnMapping(bytes)) {
+    ::munmap(block, MappedBytes(bytes));
+    return;
+  }
+#endif
+  ::operator delete[](block, kPixelBlockAlignment);
+}
+
 // Hands kept blocks back to the system.
 void ReleaseBlocks(std::vector<TKeptBlocks::TBlock>::const_iterator begin,
                    std::vector<TKeptBlocks::TBlock>::const_iterator end) {
@@ -61,7 +117,7 @@ void ReleaseBlocks(std::vector<TKeptBlocks::TBlock>::const_iterator begin,
 #if defined(OST_LARGE_BLOCKS_ASAN)
     ASAN_UNPOISON_MEMORY_REGION(it->Block, it->Bytes);
 #endif
-    ::operator delete[](it->Block, kPixelBlockAlignment);
+    DeleteBlock(it->Block, it->Bytes);
   }
 }
 
@@ -120,9 +176,7 @@ void* AllocatePixelBlock(std::size_t bytes) {
       return block;
     }
   }
-  void* block = ::operator new[](bytes, kPixelBlockAlignment);
-  AdviseLargeBlock(block, bytes);
-  return block;
+  return NewBlock(bytes);
 }
 
 void FreePixelBlock(void* block, std::size_t bytes) {
@@ -136,7 +190,7 @@ void FreePixelBlock(void* block, std::size_t bytes) {
         kept.Blocks.push_back({block, bytes});
       } catch (const std::bad_alloc&) {
         // No room to note it: the block goes back now instead.
-        ::operator delete[](block, kPixelBlockAlignment);
+        DeleteBlock(block, bytes);
         return;
       }
 #if defined(OST_LARGE_BLOCKS_ASAN)
@@ -154,7 +208,7 @@ void FreePixelBlock(void* block, std::size_t bytes) {
       return;
     }
   }
-  ::operator delete[](block, kPixelBlockAlignment);
+  DeleteBlock(block, bytes);
 }
 
 std::size_t KeptPixelBlockBytes() {

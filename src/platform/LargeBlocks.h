@@ -33,7 +33,10 @@ inline constexpr std::align_val_t kPixelBlockAlignment{64};
 // pages' canvases at 3840 x 2160.
 inline constexpr std::size_t kLargeBlockReuseBytes = std::size_t{64} << 20;
 
-// A block of Bytes (above 0) aligned to kPixelBlockAlignment, its contents undefined. While a
+// A block of Bytes (above 0) aligned to kPixelBlockAlignment, its contents undefined. On Linux a
+// block of 2 MB or more is a mapping of its own that starts on a huge page and is advised to be
+// backed by huge pages to the end of its last one (so a block may hold up to 2 MB more than asked
+// for once its end is written); the sanitizer's build takes every block from the C library. While a
 // TLargeBlockReuseScope is open, a large block of exactly that size freed earlier is handed out again
 // before a new one is mapped: a fresh mapping costs a page fault for every page on its first write,
 // and the pages a tool draws one after another ask for canvases of the same sizes again and again.

@@ -1,8 +1,11 @@
 #include "platform/LargeBlocks.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -59,6 +62,55 @@ TEST(LargeBlocksTest, KeptBlocksStayWithinTheirBoundAndTheNewestAreKept) {
   const std::size_t kept = KeptPixelBlockBytes();
   FreePixelBlock(AllocatePixelBlock(kLargeBlockReuseBytes + 4096), kLargeBlockReuseBytes + 4096);
   EXPECT_EQ(KeptPixelBlockBytes(), kept);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kOwnMappings = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kOwnMappings = false;
+#else
+constexpr bool kOwnMappings = true;
+#endif
+#else
+constexpr bool kOwnMappings = true;
+#endif
+
+// Whether the 4 KB page at Address is mapped in this process.
+bool Mapped(std::uintptr_t address) {
+  return ::msync(reinterpret_cast<void*>(address & ~std::uintptr_t{4095}), 4096, MS_ASYNC) == 0 || errno != ENOMEM;
+}
+
+// Blocks from a huge page up start on one and reach to the end of their last one; they are
+// writable from the first byte to the last, and freeing one hands its whole mapping back, at once
+// without a scope and when the last scope closes with one.
+TEST(LargeBlocksTest, HugeBlocksStartOnAHugePageAndGoBackWhole) {
+  constexpr std::size_t kHuge = std::size_t{2} << 20;
+  for (const std::size_t bytes : {kHuge, kHuge + 64, 3 * kHuge - 4096, std::size_t{8} << 20}) {
+    for (const bool scoped : {false, true}) {
+      std::optional<TLargeBlockReuseScope> scope;
+      if (scoped) scope.emplace();
+      auto* block = static_cast<unsigned char*>(AllocatePixelBlock(bytes));
+      ASSERT_NE(block, nullptr);
+      const auto start = reinterpret_cast<std::uintptr_t>(block);
+      std::memset(block, 0x5A, bytes);
+      EXPECT_EQ(block[bytes - 1], 0x5A);
+      if (!kOwnMappings) {
+        FreePixelBlock(block, bytes);
+        continue;
+      }
+      EXPECT_EQ(start % kHuge, 0u) << bytes;
+      const std::uintptr_t end = start + (bytes + kHuge - 1) / kHuge * kHuge;
+      EXPECT_TRUE(Mapped(end - 1)) << bytes << ": the last huge page is the block's";
+      FreePixelBlock(block, bytes);
+      if (scoped) {
+        EXPECT_TRUE(Mapped(start)) << bytes << ": kept while the scope is open";
+        scope.reset();
+      }
+      EXPECT_FALSE(Mapped(start)) << bytes << (scoped ? " scoped" : "");
+      EXPECT_FALSE(Mapped(end - 1)) << bytes << (scoped ? " scoped" : "");
+    }
+  }
 }
 
 }  // namespace
