@@ -53,6 +53,33 @@ class TFileHandle {
 
 }  // namespace
 
+// The bytes of a picture file, in a block of the pixel allocator: a large file's block starts on a
+// huge page, so reading into it costs a few page faults instead of one per 4 KB, and it is not
+// cleared before it is read into.
+class TPictureBytes {
+ public:
+  explicit TPictureBytes(std::size_t capacity)
+      : capacity_(std::max<std::size_t>(capacity, 1)), data_(static_cast<std::uint8_t*>(AllocatePixelBlock(capacity_))) {}
+  ~TPictureBytes() { FreePixelBlock(data_, capacity_); }
+  TPictureBytes(const TPictureBytes&) = delete;
+  TPictureBytes& operator=(const TPictureBytes&) = delete;
+
+  std::uint8_t* Data() const { return data_; }
+  std::size_t Capacity() const { return capacity_; }
+  // Room for Capacity bytes, the first Used of them kept.
+  void Grow(std::size_t capacity, std::size_t used) {
+    auto* bigger = static_cast<std::uint8_t*>(AllocatePixelBlock(capacity));
+    std::memcpy(bigger, data_, used);
+    FreePixelBlock(data_, capacity_);
+    data_ = bigger;
+    capacity_ = capacity;
+  }
+
+ private:
+  std::size_t capacity_;
+  std::uint8_t* data_;
+};
+
 TPictureSource TPictureSource::FromFile(const std::string& fileName) {
   // A FIFO or device node is refused before it is read: reading one could block for ever.
   int error = 0;
@@ -64,17 +91,14 @@ TPictureSource TPictureSource::FromFile(const std::string& fileName) {
   if (static_cast<std::uint64_t>(info.st_size) > kMaxPictureFileSize) RaiseTooLarge();
   // The buffer is made at the file's size at once, one byte more to see a file that grew meanwhile;
   // only then does the reading go on in pieces.
-  auto data = std::make_shared<std::vector<std::uint8_t>>();
-  data->reserve(static_cast<std::size_t>(info.st_size) + 1);
-  AdviseLargeBlock(data->data(), data->capacity());
-  data->resize(static_cast<std::size_t>(info.st_size) + 1);
+  auto data = std::make_shared<TPictureBytes>(static_cast<std::size_t>(info.st_size) + 1);
   std::size_t used = 0;
   for (;;) {
-    if (used == data->size()) {
+    if (used == data->Capacity()) {
       if (used > kMaxPictureFileSize) RaiseTooLarge();
-      data->resize(used + (1 << 16));
+      data->Grow(used + (1 << 16), used);
     }
-    const ssize_t n = ::read(file.Get(), data->data() + used, data->size() - used);
+    const ssize_t n = ::read(file.Get(), data->Data() + used, data->Capacity() - used);
     if (n == 0) break;
     if (n > 0) {
       used += static_cast<std::size_t>(n);
@@ -83,39 +107,34 @@ TPictureSource TPictureSource::FromFile(const std::string& fileName) {
     }
   }
   if (used > kMaxPictureFileSize) RaiseTooLarge();
-  data->resize(used);
   TPictureSource s;
+  s.bytes_ = {data->Data(), used};
   s.owned_ = std::move(data);
-  s.bytes_ = *s.owned_;
   return s;
 }
 
 TPictureSource TPictureSource::FromReader(const std::function<std::size_t(void*, std::size_t)>& read,
                                          std::uint64_t sizeHint) {
   if (sizeHint > kMaxPictureFileSize) RaiseTooLarge();
-  auto data = std::make_shared<std::vector<std::uint8_t>>();
   // One byte more than the hint shows a source that delivers more than it said; only then does the
   // reading go on in pieces.
-  data->reserve(static_cast<std::size_t>(sizeHint) + 1);
-  AdviseLargeBlock(data->data(), data->capacity());
-  data->resize(static_cast<std::size_t>(sizeHint) + 1);
+  auto data = std::make_shared<TPictureBytes>(static_cast<std::size_t>(sizeHint) + 1);
   constexpr std::size_t kChunk = 1 << 16;
   std::size_t used = 0;
   for (;;) {
-    if (used == data->size()) {
+    if (used == data->Capacity()) {
       if (used > kMaxPictureFileSize) RaiseTooLarge();
-      data->resize(used + kChunk);
+      data->Grow(used + kChunk, used);
     }
-    const std::size_t room = data->size() - used;
-    const std::size_t got = std::min(read(data->data() + used, room), room);
+    const std::size_t room = data->Capacity() - used;
+    const std::size_t got = std::min(read(data->Data() + used, room), room);
     if (got == 0) break;
     used += got;
   }
   if (used > kMaxPictureFileSize) RaiseTooLarge();
-  data->resize(used);
   TPictureSource s;
+  s.bytes_ = {data->Data(), used};
   s.owned_ = std::move(data);
-  s.bytes_ = *s.owned_;
   return s;
 }
 

@@ -73,6 +73,9 @@ struct TPictureView {
 // decodes from memory, and a picture file is read whole anyway. A source either borrows bytes (a
 // memory stream, a fuzzer's input) or owns what it read from a file or from a reader function, the
 // seam through which a stream type feeds a loader.
+// A picture file's bytes held by a source (PictureCodec.cpp).
+class TPictureBytes;
+
 class TPictureSource {
  public:
   // Borrows Bytes; they must outlive the source.
@@ -90,7 +93,7 @@ class TPictureSource {
   std::span<const std::uint8_t> Bytes() const { return bytes_; }
 
  private:
-  std::shared_ptr<std::vector<std::uint8_t>> owned_;
+  std::shared_ptr<const TPictureBytes> owned_;
   std::span<const std::uint8_t> bytes_;
 };
 
