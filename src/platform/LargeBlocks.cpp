@@ -66,16 +66,11 @@ TKeptBlocks& Kept() {
 // whole huge pages inside them could be advised.) The last huge page is backed in full once the
 // block's end is written: at most 2 MB more than asked for, and nothing more where the system has no
 // huge pages. The sanitizer's build keeps the C library's blocks, whose ends it watches.
-bool OwnMapping(std::size_t bytes) {
 #if defined(OST_LARGE_BLOCKS_OWN_MAPPINGS)
-  return bytes >= kHugePageBytes;
-#else
-  (void)bytes;
-  return false;
-#endif
-}
+bool OwnMapping(std::size_t bytes) { return bytes >= kHugePageBytes; }
 
 std::size_t MappedBytes(std::size_t bytes) { return (bytes + kHugePageBytes - 1) & ~(kHugePageBytes - 1); }
+#endif
 
 void* NewBlock(std::size_t bytes) {
 #if defined(OST_LARGE_BLOCKS_OWN_MAPPINGS)
@@ -106,6 +101,8 @@ void DeleteBlock(void* block, std::size_t bytes) {
     ::munmap(block, MappedBytes(bytes));
     return;
   }
+#else
+  (void)bytes;
 #endif
   ::operator delete[](block, kPixelBlockAlignment);
 }
