@@ -129,6 +129,7 @@
 #include "pages/CalendarDynamicEventTree.h"
 #include "platform/CalendarStore.h"
 #include "persistence/PropertiesList.h"
+#include "slideshow/BaseBitmapSlideShowObject.h"
 #include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/DataContainerSlideShowObject.h"
 #include "slideshow/DummySlideShowObject.h"
@@ -783,6 +784,9 @@ int Render(const std::string& projectName, const std::string& listName, const st
     // peak stays that of its own canvases.
     std::optional<TLargeBlockReuseScope> reuse;
     if (pages.size() > 1) reuse.emplace();
+    // The two pages in the making decode their pictures at the same time.
+    std::optional<TSecondPictureDecodeScope> secondDecode;
+    if (pages.size() > 1) secondDecode.emplace();
     std::atomic<bool> cancel{false};
     std::vector<std::future<TCalendarPageRender>> drawn(pages.size());
     auto startPage = [&](std::size_t n) {

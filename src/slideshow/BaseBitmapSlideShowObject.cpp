@@ -1,6 +1,7 @@
 #include "slideshow/BaseBitmapSlideShowObject.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 #include "editing/BaseMultiPropEditorSrcListImp.h"
@@ -130,12 +131,53 @@ std::mutex& PictureLoadLock() {
 
 namespace {
 
+// The second decode slot and the scopes that open it.
+std::mutex& SecondDecodeLock() {
+  static std::mutex lock;
+  return lock;
+}
+std::atomic<int> gSecondDecodeScopes{0};
+
+// Holds a decode slot: the first lock, or the second while a TSecondPictureDecodeScope is open and
+// the first is taken.
+class TDecodeSlot {
+ public:
+  TDecodeSlot() {
+    std::mutex& first = PictureLoadLock();
+    if (gSecondDecodeScopes.load() > 0) {
+      if (first.try_lock()) {
+        held_ = &first;
+        return;
+      }
+      if (SecondDecodeLock().try_lock()) {
+        held_ = &SecondDecodeLock();
+        return;
+      }
+    }
+    first.lock();
+    held_ = &first;
+  }
+  ~TDecodeSlot() { held_->unlock(); }
+  TDecodeSlot(const TDecodeSlot&) = delete;
+  TDecodeSlot& operator=(const TDecodeSlot&) = delete;
+
+ private:
+  std::mutex* held_ = nullptr;
+};
+
+}  // namespace
+
+TSecondPictureDecodeScope::TSecondPictureDecodeScope() { ++gSecondDecodeScopes; }
+TSecondPictureDecodeScope::~TSecondPictureDecodeScope() { --gSecondDecodeScopes; }
+
+namespace {
+
 // LoadPictureFile; with ReduceLarge a picture stored beyond the decode budget of the desired size is
 // decoded at a fraction of its size where its decoder can do that (PNG) instead of being refused.
 bool LoadPictureFileReducing(const std::string& fileName, const Ref<IInterface>& pathSource,
                              std::int32_t desiredWidth, std::int32_t desiredHeight, TBitmap32& bitmap,
                              std::string& error, bool fitInside, bool reduceLarge) {
-  std::lock_guard<std::mutex> guard(PictureLoadLock());
+  const TDecodeSlot slot;
   try {
     TFileAccessOptionsV1 options;
     FillOptionsSearchPaths(pathSource, &options);

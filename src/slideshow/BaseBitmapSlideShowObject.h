@@ -5,7 +5,8 @@
 //
 // The decode lock (PictureLoadLock) is taken by LoadPicture around opening and decoding a picture
 // file and by nothing else: one picture at a time in the whole process is decoded for slide-show
-// objects, so several initialization workers never hold several full decoded pictures at once.
+// objects, so several initialization workers never hold several full decoded pictures at once. A
+// TSecondPictureDecodeScope opens a second slot beside it.
 // Scaling, painting and the settings are not locked; one thread at a time prepares an object.
 #pragma once
 
@@ -64,6 +65,17 @@ void ApplyOrientation(TBitmap32& bitmap, std::int32_t index);
 
 // The process-wide lock around decoding a picture file (see the header's opening block).
 std::mutex& PictureLoadLock();
+
+// While one of these is open anywhere in the process, a second picture may be decoded while the
+// decode lock is held: for work that bounds the pictures it holds itself (a tool drawing the pages
+// of several dates two at a time), never for a slide show. Threads: any.
+class TSecondPictureDecodeScope {
+ public:
+  TSecondPictureDecodeScope();
+  ~TSecondPictureDecodeScope();
+  TSecondPictureDecodeScope(const TSecondPictureDecodeScope&) = delete;
+  TSecondPictureDecodeScope& operator=(const TSecondPictureDecodeScope&) = delete;
+};
 
 // Decodes FileName, opened through the file-access service with the folders of PathSource, into
 // Bitmap. The decoder may answer a smaller picture than stored that still covers DesiredWidth x
