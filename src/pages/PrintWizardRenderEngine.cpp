@@ -132,13 +132,19 @@ void TPrintWizardRenderEngine::RenderPage(TRenderPageTemplateListItem& item, con
   // While the picture of element Ahead still decodes, the elements after it are made ready off the
   // page (their layers, which do not depend on what lies beneath them) on this thread; each is put
   // onto the page in its turn, so the pixels are those of drawing one after the other. It stops when
-  // the picture is there, so no more layers wait than the decode leaves time for.
+  // the picture is there, so no more layers wait than the decode leaves time for, and at a bound of
+  // element pixels: the layers wait beside the picture's own canvases, at the page's peak.
+  constexpr std::int64_t kPreparedPixels = std::int64_t{1} << 20;
   const auto prepareWhileDecoding = [&](int ahead) {
     const auto* picture = dynamic_cast<const TPageElementCustomImage*>(elements.Element(ahead));
+    std::int64_t prepared = 0;
     for (int i = ahead + 1; picture && i < elements.GetCount() && picture->DecodingAhead(); ++i) {
       if (pageContext.Cancelled()) return;
       auto* image = dynamic_cast<TPageElementCustomImage*>(elements.Element(i));
-      if (!image) continue;
+      TRect box;
+      if (!image || !image->ElementRect(rect, box)) continue;
+      prepared += std::int64_t{box.Width()} * box.Height();
+      if (prepared > kPreparedPixels) return;
       TCurrentRenderObjectScope current(*page, *image);
       if (auto* printElement = dynamic_cast<TPrintWizardElement*>(image)) printElement->RenderMode = pageContext.Mode;
       image->PrepareRender(rect);
