@@ -5,10 +5,9 @@
 // A page's span runs from its own date to the next calendar page's date (the later page wins the
 // day they share), the last one's to the project's end date.
 //
-// Threads: one thread at a time may draw pages of one project. The project's page list is only read,
-// but its calendar trees keep what they last computed as they are read (an event's date in the year
-// last asked), so two pages drawn at once from one project race there; a caller that draws pages side
-// by side gives each its own copy of the project (pwttool render does). Calendar events are not
+// Threads: pages of one project may be drawn on several threads at once. The project and its page
+// list are only read (each page is drawn from a copy of its template), and the dates the calendar
+// trees' events keep decoded are kept so that threads may ask at once. Calendar events are not
 // computed here: a caller that shows the user's own calendars refreshes copies of the project's trees
 // (TRenderEventTrees) and passes them in, so the project stays as loaded.
 #pragma once
