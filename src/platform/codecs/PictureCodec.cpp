@@ -66,8 +66,10 @@ class TPictureBytes {
 
   std::uint8_t* Data() const { return data_; }
   std::size_t Capacity() const { return capacity_; }
-  // Room for Capacity bytes, the first Used of them kept.
+  // Room for at least Capacity bytes, the first Used of them kept; the room grows by half at least,
+  // so a source read in pieces without a size is copied a few times, not once a piece.
   void Grow(std::size_t capacity, std::size_t used) {
+    capacity = std::max(capacity, capacity_ + capacity_ / 2);
     auto* bigger = static_cast<std::uint8_t*>(AllocatePixelBlock(capacity));
     std::memcpy(bigger, data_, used);
     FreePixelBlock(data_, capacity_);
