@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -80,6 +81,37 @@ TEST(StreamsHelper, WriteUntilSignalled) {
   for (;;) ::usleep(10000);
 }
 
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kRaceChecker = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kRaceChecker = true;
+#else
+constexpr bool kRaceChecker = false;
+#endif
+#else
+constexpr bool kRaceChecker = false;
+#endif
+
+// The wait status of the helper Pid after Signal was sent to it. The race checker delivers a signal
+// only at its own points, and now and then never delivers the one the handler raises again after
+// removing the file (the helper then sleeps on; seen in two of some ten suite runs squeezed onto two
+// processors). Under it alone the
+// signal is sent once more after a minute; elsewhere the first signal must end the helper.
+int WaitForSignalledHelper(pid_t pid, int signal) {
+  if (kRaceChecker) {
+    for (int waited = 0; waited < 6000; ++waited) {
+      int status = 0;
+      const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+      if (ended == pid) return status;
+      if (ended < 0 && errno != EINTR) return -1;
+      ::usleep(10000);
+    }
+    kill(pid, signal);
+  }
+  return test::WaitForHelper(pid);
+}
+
 // SIGINT and SIGTERM delete the temporary file of a write in progress and still end the process by
 // the signal; SIGKILL cannot be caught, and leaves a temporary file that is recognisable by its name
 // and disturbs no later write.
@@ -96,7 +128,7 @@ TEST_F(TStreamsTest, SignalsRemoveTheTemporaryFileOfAnUnfinishedWrite) {
       continue;
     }
     kill(pid, signal);
-    status = test::WaitForHelper(pid);
+    status = WaitForSignalledHelper(pid, signal);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
     EXPECT_EQ(test::ReadFileText(target), "old");
     std::set<std::string> names = Names(dir);
