@@ -96,8 +96,8 @@ constexpr bool kRaceChecker = false;
 // The wait status of the helper Pid after Signal was sent to it. The race checker delivers a signal
 // only at its own points, and now and then never delivers the one the handler raises again after
 // removing the file (the helper then sleeps on; seen in two of some ten suite runs squeezed onto two
-// processors). Under it alone the
-// signal is sent once more after a minute; elsewhere the first signal must end the helper.
+// processors). Under it alone the signal is sent once more after a minute; elsewhere the first
+// signal must end the helper.
 int WaitForSignalledHelper(pid_t pid, int signal) {
   if (kRaceChecker) {
     for (int waited = 0; waited < 6000; ++waited) {
