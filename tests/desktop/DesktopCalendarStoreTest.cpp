@@ -444,7 +444,9 @@ TEST_F(DesktopCalendarStoreTest, ACopyOfTheProgramElsewhereShowsTheStoresAppoint
                  Environment(env), folder_ / log);
     EXPECT_TRUE(child.Started());
     std::map<std::string, std::string> written;
-    for (int i = 0; i < 1200 && written.empty() && !child.Exited(); ++i) {
+    // Up to ten minutes: a program under the race checker on a few loaded processors takes minutes
+    // to its first page, and a wait that never ends is still named before the suite's hang guard.
+    for (int i = 0; i < 6000 && written.empty() && !child.Exited(); ++i) {
       std::this_thread::sleep_for(100ms);
       written = Wallpapers();
     }
