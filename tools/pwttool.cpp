@@ -734,10 +734,9 @@ int Render(const std::string& projectName, const std::string& listName, const st
     if (!IsReadableFile(file)) return Fail(file + ": no such file");
   const TProgramModulesScope modules(TProgramModules::Pages);
   try {
-    // A project loaded and laid out over the picture list. The project's calendar trees keep what
-    // they last computed as they are read (an event's date of the year asked last), so pages drawn
-    // at once must not share them: with several dates there are two copies, and the pages take
-    // turns, never two pages of one copy at once.
+    // The project loaded and laid out over the picture list once; every date's page is drawn from
+    // that layout, two pages at once when there are several dates (pages of one project may be drawn
+    // on several threads: pages/CalendarPageRender.h).
     struct TLaidOut {
       TOwned<TPrintWizardPageTemplateProject> Project = MakeOwned<TPrintWizardPageTemplateProject>();
       TOwned<TSlideShow> Pictures = MakeOwned<TSlideShow>();
@@ -752,36 +751,29 @@ int Render(const std::string& projectName, const std::string& listName, const st
     };
     const auto [firstDate, lastDate] = std::minmax_element(
         pages.begin(), pages.end(), [](const TPage& a, const TPage& b) { return a.Date < b.Date; });
-    std::vector<std::unique_ptr<TLaidOut>> copies;
-    for (std::size_t copy = 0; copy < std::min<std::size_t>(pages.size(), 2); ++copy) {
-      auto laidOut = std::make_unique<TLaidOut>();
-      TPrintWizardPageTemplateProject& project = *laidOut->Project;
-      if (!project.LoadFromFileDefault(projectName)) return Fail(projectName + ": " + ProjectProblem(project));
-      laidOut->UserCalendars = AddRenderCalendars(project, calendars, DecodeCalendarDay(firstDate->Date).Year,
-                                                  DecodeCalendarDay(lastDate->Date).Year);
-      if (std::string problem; !LoadPictureList(*laidOut->Pictures, listName, problem))
-        return Fail(listName + ": " + problem);
-      laidOut->Renderer = CreateCalendarProjectRenderer();
-      laidOut->Renderer->SetProject(&project);
-      laidOut->Renderer->ObjectTree = CreatePictureListTree(*laidOut->Pictures);
-      // The project is laid out over the pictures once; every date's page is drawn from that layout.
-      laidOut->Layout = laidOut->Renderer->Execute();
-      project.Settings().CalendarEventTrees.RefreshAll();
-      copies.push_back(std::move(laidOut));
-    }
-    const TPrintWizardPageTemplateProject& project = *copies[0]->Project;
-    TRenderPageTemplateList& layout = *copies[0]->Layout;
+    TLaidOut laidOut;
+    if (!laidOut.Project->LoadFromFileDefault(projectName))
+      return Fail(projectName + ": " + ProjectProblem(*laidOut.Project));
+    laidOut.UserCalendars = AddRenderCalendars(*laidOut.Project, calendars, DecodeCalendarDay(firstDate->Date).Year,
+                                               DecodeCalendarDay(lastDate->Date).Year);
+    if (std::string problem; !LoadPictureList(*laidOut.Pictures, listName, problem))
+      return Fail(listName + ": " + problem);
+    laidOut.Renderer = CreateCalendarProjectRenderer();
+    laidOut.Renderer->SetProject(laidOut.Project.get());
+    laidOut.Renderer->ObjectTree = CreatePictureListTree(*laidOut.Pictures);
+    laidOut.Layout = laidOut.Renderer->Execute();
+    laidOut.Project->Settings().CalendarEventTrees.RefreshAll();
+    const TPrintWizardPageTemplateProject& project = *laidOut.Project;
+    TRenderPageTemplateList& layout = *laidOut.Layout;
     if (calendars.Named())
-      for (const std::string& message : copies[0]->UserCalendars->Messages)
-        tools::FailLine("pwttool", "calendars: " + message);
+      for (const std::string& message : laidOut.UserCalendars->Messages) tools::FailLine("pwttool", "calendars: " + message);
     // Every date must have its page before any is written: a run that fails writes nothing.
     for (const TPage& page : pages)
       if (FindPageForDate(project, layout, page.Date) < 0) return Fail(projectName + ": no page for " + page.DateText);
     // Each page is drawn on a thread of its own while the page before it is drawn and written, so
     // that the next page's picture decodes while this one's is written: at most two pages are in
-    // the making at once, each from its own copy of the project. With several pages, freed canvases
-    // are kept for the next pages, which ask for the same sizes; one page keeps none, so that its
-    // peak stays that of its own canvases.
+    // the making at once. With several pages, freed canvases are kept for the next pages, which ask
+    // for the same sizes; one page keeps none, so that its peak stays that of its own canvases.
     std::optional<TLargeBlockReuseScope> reuse;
     if (pages.size() > 1) reuse.emplace();
     // The two pages in the making decode their pictures at the same time.
@@ -792,8 +784,7 @@ int Render(const std::string& projectName, const std::string& listName, const st
     auto startPage = [&](std::size_t n) {
       if (n < pages.size())
         drawn[n] = std::async(std::launch::async, [&, n] {
-          const TLaidOut& laidOut = *copies[n % copies.size()];
-          return RenderCalendarPageForDate(*laidOut.Project, *laidOut.Layout, pages[n].Date, width, height, &cancel);
+          return RenderCalendarPageForDate(project, layout, pages[n].Date, width, height, &cancel);
         });
     };
     // A run that stops early cancels the page still drawn and waits for it before the layout goes.
@@ -827,11 +818,9 @@ int Render(const std::string& projectName, const std::string& listName, const st
       } catch (const std::exception& e) {
         return Fail(page.OutName + ": " + e.what());
       }
-      // Read from the copy the page was drawn from, which no other page uses until the next turn.
-      TRenderPageTemplateList& drawnLayout = *copies[n % copies.size()]->Layout;
-      if (texts) PrintPageTexts(*drawnLayout.Item(render.PageIndex), page.Date);
+      if (texts) PrintPageTexts(*layout.Item(render.PageIndex), page.Date);
       std::string missing;
-      const std::vector<std::string> notFound = FindMissingPageFiles(*drawnLayout.Item(render.PageIndex));
+      const std::vector<std::string> notFound = FindMissingPageFiles(*layout.Item(render.PageIndex));
       for (const std::string& name : notFound) missing += (missing.empty() ? "" : ", ") + name;
       if (!missing.empty()) tools::FailLine("pwttool", listName + ": pictures not found: " + missing);
       // Pictures that are there but were refused (too large for their box, damaged): one line each.

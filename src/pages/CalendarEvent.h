@@ -20,7 +20,8 @@
 // kind appends one sub-chunk of its own. Readers take later fields only while the sub-chunk lasts,
 // and a failed read leaves the object as it was.
 //
-// Threads: no lock: owned and used by one thread at a time.
+// Threads: no lock: changed by one thread at a time while nothing reads it; several threads may ask
+// at once which days an event falls on (OccursOn, OccursOnDay).
 #pragma once
 
 #include <cstdint>

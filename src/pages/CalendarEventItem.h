@@ -12,7 +12,8 @@
 //                                         GetDateInYear computes for the day's year; the holidays
 //                                         (CalculatedCalendarEventItems.h) derive from it
 //
-// Threads: no lock: an event tree is read and changed by one thread at a time.
+// Threads: no lock: an event is changed by one thread at a time while nothing reads it; several
+// threads may ask it at once which days it falls on (OccursOn, OccursOnDay).
 #pragma once
 
 #include <atomic>

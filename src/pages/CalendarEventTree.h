@@ -12,7 +12,8 @@
 // into which the tree writes itself as above. Older writers gave these sub-chunks no ID: reading
 // then goes on where the last read ended instead of at the sub-chunk's end.
 //
-// Threads: no lock: a tree and a tree list are read and changed by one thread at a time.
+// Threads: no lock: a tree and a tree list are changed by one thread at a time while nothing reads
+// them; several threads may read them at once (the events of a day, the first event of a day).
 #pragma once
 
 #include <cstdint>

@@ -153,7 +153,6 @@ void TPrintWizardRenderEngine::RenderPage(TRenderPageTemplateListItem& item, con
   int ahead = decodeNextFrom(0);
   if (auto* printPage = dynamic_cast<TPrintWizardPageTemplate*>(page.get())) printPage->PaintBackground(target, rect);
   for (int i = 0; i < elements.GetCount(); ++i) {
-    if (pageContext.Cancelled()) return;
     if (i == ahead) prepareWhileDecoding(i);
     if (pageContext.Cancelled()) return;
     if (TPageElement* element = elements.Element(i)) {

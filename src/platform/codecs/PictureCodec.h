@@ -69,13 +69,13 @@ struct TPictureView {
   int Height = 0;
 };
 
+// A picture file's bytes held by a source (PictureCodec.cpp).
+class TPictureBytes;
+
 // The bytes of one picture file. Decoders read from one contiguous block: every library used here
 // decodes from memory, and a picture file is read whole anyway. A source either borrows bytes (a
 // memory stream, a fuzzer's input) or owns what it read from a file or from a reader function, the
 // seam through which a stream type feeds a loader.
-// A picture file's bytes held by a source (PictureCodec.cpp).
-class TPictureBytes;
-
 class TPictureSource {
  public:
   // Borrows Bytes; they must outlive the source.
