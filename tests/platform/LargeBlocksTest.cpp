@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "support/Sanitizers.h"
+
 namespace ost {
 namespace {
 
@@ -64,17 +66,8 @@ TEST(LargeBlocksTest, KeptBlocksStayWithinTheirBoundAndTheNewestAreKept) {
   EXPECT_EQ(KeptPixelBlockBytes(), kept);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kOwnMappings = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kOwnMappings = false;
-#else
-constexpr bool kOwnMappings = true;
-#endif
-#else
-constexpr bool kOwnMappings = true;
-#endif
+// The address checker's build takes every block from the C library.
+constexpr bool kOwnMappings = !test::kAddressSanitizer;
 
 // Whether the 4 KB page at Address is mapped in this process.
 bool Mapped(std::uintptr_t address) {

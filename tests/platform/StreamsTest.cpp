@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "support/HelperProcess.h"
+#include "support/Sanitizers.h"
 #include "support/ToolRun.h"
 
 namespace ost {
@@ -81,25 +82,13 @@ TEST(StreamsHelper, WriteUntilSignalled) {
   for (;;) ::usleep(10000);
 }
 
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kRaceChecker = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr bool kRaceChecker = true;
-#else
-constexpr bool kRaceChecker = false;
-#endif
-#else
-constexpr bool kRaceChecker = false;
-#endif
-
 // The wait status of the helper Pid after Signal was sent to it. The race checker delivers a signal
 // only at its own points, and now and then never delivers the one the handler raises again after
 // removing the file (the helper then sleeps on; seen in two of some ten suite runs squeezed onto two
 // processors). Under it alone the signal is sent once more after a minute; elsewhere the first
 // signal must end the helper.
 int WaitForSignalledHelper(pid_t pid, int signal) {
-  if (kRaceChecker) {
+  if (test::kThreadSanitizer) {
     for (int waited = 0; waited < 6000; ++waited) {
       int status = 0;
       const pid_t ended = ::waitpid(pid, &status, WNOHANG);

@@ -22,6 +22,7 @@
 #include "slideshow/TextSlideShowObjectComponent.h"
 #include "QvsToolFixture.h"
 #include "support/PngBomb.h"
+#include "support/Sanitizers.h"
 #include "support/ToolRun.h"
 #include "support/VirtualDisplay.h"
 
@@ -444,12 +445,10 @@ TEST_F(QvsToolFramesTest, AHugePictureShowsDecodedAtTheOutputsSize) {
 // would add tens of megabytes.
 TEST_F(QvsToolFramesTest, MemoryStaysFlatOverALongList) {
   if (!HaveProgram("python3")) GTEST_SKIP() << "python3 is missing";
-#if defined(__SANITIZE_THREAD__)
   // The race checker keeps shadow memory for every address range a pixel block was ever mapped at,
   // so its peak grows with the pictures whatever the tool keeps; the address checker's run and the
   // release benchmark measure the tool.
-  GTEST_SKIP() << "peak memory is not the tool's under the race checker";
-#endif
+  if (test::kThreadSanitizer) GTEST_SKIP() << "peak memory is not the tool's under the race checker";
   constexpr int kKinds = 12;
   for (int i = 0; i < kKinds; ++i)
     WritePicture("bild" + std::to_string(i) + ".jpg", 0xFF000000u | static_cast<TColor32>(0x10 + 0x12 * i) << 16 | 0x8040,
