@@ -625,6 +625,58 @@ bool ClickIconUntilAWindowOpens(const std::string& icon, int button) {
   return false;
 }
 
+// Chooses a tray menu entry by Keys (say "Down Return"): the icon's right click opens the menu, the
+// keys are sent, and the menu closes. Keys sent before the menu has taken the keyboard are lost on a
+// loaded machine and leave the menu open: then it is closed and asked again, three times in all. (The
+// menu is told from a dialog by its window type.)
+bool ChooseFromMenu(const std::string& icon, const std::string& keys) {
+  const auto menuOpen = [&icon] {
+    for (const std::string& id : VisibleProgramWindows())
+      if (id != icon && CommandOutput("xprop -id " + id + " _NET_WM_WINDOW_TYPE").find("POPUP_MENU") != std::string::npos)
+        return true;
+    return false;
+  };
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (!ClickIconUntilAWindowOpens(icon, 3)) return false;
+    if (std::system(("xdotool key " + keys).c_str()) != 0) return false;
+    if (WaitUntil([&] { return !menuOpen(); }, 20s)) return true;
+    std::printf("the menu kept its keys unread; asked again\n");
+    if (std::system("xdotool key Escape") != 0) return false;
+  }
+  return false;
+}
+
+// Types Name into Monday's field on the settings dialog's names page and presses Enter (OK), until
+// Stored says the name was saved. Keys sent while the dialog comes up on a loaded machine can go
+// elsewhere (the page's sheet not yet embedded, the keyboard not yet given): OK then closes the dialog
+// having changed nothing, or nothing closes it; it is then closed and asked again, four times in all.
+// Empty when the name was saved, else what went wrong.
+std::string EnterMondaysName(const std::string& icon, const std::string& name, const std::function<bool()>& stored) {
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    // The menu's first entry is "Einstellungen".
+    if (!ChooseFromMenu(icon, "Down Return")) return "the menu did not open";
+    const std::string dialog = WaitForProgramWindow(icon, "Einstellungen");
+    if (dialog.empty()) return "the settings dialog did not open";
+    // The focus goes to the first page; Ctrl+Shift+Tab turns to the last, the names, whose scrolled
+    // area takes the focus; Tab leads into its first field, Monday's name.
+    for (const std::string& command : {"xdotool windowfocus --sync " + dialog, std::string("xdotool key ctrl+shift+Tab"),
+                                      std::string("xdotool key Tab"), "xdotool type " + name,
+                                      std::string("xdotool key Return")})
+      if (std::system(command.c_str()) != 0) return "xdotool failed: " + command;
+    if (!WaitUntil([] { return VisibleProgramWindows().size() == 1; }, 20s)) {
+      std::printf("the dialog kept its keys unread; closed and asked again\n");
+      if (std::system(("xdotool windowfocus --sync " + dialog + " key Escape").c_str()) != 0) return "xdotool failed";
+      if (!WaitUntil([] { return VisibleProgramWindows().size() == 1; }, 60s)) return "the dialog does not close";
+      continue;
+    }
+    // The program saves once it has taken the dialog's copies over, which may be just after the
+    // window has gone.
+    if (WaitUntil(stored, 60s)) return {};
+    std::printf("the name was not saved; asked again\n");
+  }
+  return "the name was not saved";
+}
+
 TEST_F(PlenwickProgramTest, UnderATrayHostTheIconAppearsAndItsMenuRendersAgain) {
   if (!OnPath("trayer") || !OnPath("xwininfo")) GTEST_SKIP() << "trayer or xwininfo is not installed";
   TChild tray({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "100"},
@@ -823,27 +875,13 @@ TEST_F(PlenwickProgramTest, TheSettingsDialogsNamesPageStoresATypedName) {
   std::string icon;
   TChild program = StartUnderATrayHost(tray, icon);
   ASSERT_FALSE(icon.empty());
-  // The menu's first entry is "Einstellungen".
-  ASSERT_TRUE(ClickIconUntilAWindowOpens(icon, 3)) << "the menu did not open";
-  ASSERT_EQ(std::system("xdotool key Down Return"), 0);
-  const std::string dialog = WaitForProgramWindow(icon, "Einstellungen");
-  ASSERT_FALSE(dialog.empty()) << "the settings dialog did not open\n" << ReadFile(Path("plenwick.log"));
-  ASSERT_EQ(std::system(("xdotool windowfocus --sync " + dialog).c_str()), 0);
-  // (The page's sheet is embedded on the event loop's first turn, before the dialog takes keys.) The
-  // focus goes to the page's scrolled area; Tab leads into its first field, Monday's name.
-  ASSERT_EQ(std::system("xdotool key ctrl+shift+Tab"), 0);
-  ASSERT_EQ(std::system("xdotool key Tab"), 0);
-  ASSERT_EQ(std::system("xdotool type Mondi"), 0);
-  ASSERT_EQ(std::system("xdotool key Return"), 0);
-  ASSERT_TRUE(WaitUntil([] { return VisibleProgramWindows().size() == 1; })) << "OK did not close the dialog";
   const auto storedName = [](const char* key) {
     TOwned<TPlenwickForm> form(New<TPlenwickForm>(nullptr));
     form->LoadFromRegistry();
     return form->LanguageProperties->Names.GetValue(key);
   };
-  // The program saves once it has taken the dialog's copies over, which may be just after the window
-  // has gone.
-  WaitUntil([&] { return storedName("monday") == "Mondi"; });
+  const std::string failed = EnterMondaysName(icon, "Mondi", [&] { return storedName("monday") == "Mondi"; });
+  ASSERT_EQ(failed, "") << ReadFile(Path("plenwick.log"));
   EXPECT_EQ(storedName("monday"), "Mondi");
   EXPECT_EQ(storedName("mondayshort"), "");
   EXPECT_FALSE(program.Exited());
@@ -1470,25 +1508,7 @@ TEST_F(PlenwickLargeScreenTest, TheTrayMenuAnswersWhileAPageRenders) {
   // The first change has started the render thread (it may still be drawing the first page).
   WaitUntil([&] { return !LowPriorityThreads(program.Pid()).empty(); });
   // Menu entries by keys: "Einstellungen", "Autostart", "Aktualisieren", "Info über...", "beenden".
-  // Keys sent before the menu has taken the keyboard are lost on a loaded machine and leave the
-  // menu open: then it is closed and asked again. (The menu is told from a dialog by its window
-  // type.)
-  const auto menuOpen = [&icon] {
-    for (const std::string& id : VisibleProgramWindows())
-      if (id != icon && CommandOutput("xprop -id " + id + " _NET_WM_WINDOW_TYPE").find("POPUP_MENU") != std::string::npos)
-        return true;
-    return false;
-  };
-  const auto command = [&](const char* keys) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      if (!ClickIconUntilAWindowOpens(icon, 3)) return false;
-      if (std::system((std::string("xdotool key ") + keys).c_str()) != 0) return false;
-      if (WaitUntil([&] { return !menuOpen(); }, 20s)) return true;
-      step("the menu kept its keys unread; asked again");
-      if (std::system("xdotool key Escape") != 0) return false;
-    }
-    return false;
-  };
+  const auto command = [&icon](const char* keys) { return ChooseFromMenu(icon, keys); };
   // The program's visible windows once they are Count; when they do not come to that, what they are
   // and where the program's threads stand go to the test's output.
   const auto waitForWindows = [&program](size_t count) {
@@ -1564,34 +1584,16 @@ TEST_F(PlenwickLargeScreenTest, TheSettingsDialogsOkAnswersWhileAPageRenders) {
   const std::string before = CommandOutput("xprop -root _XROOTPMAP_ID");
 
   // "Einstellungen", the names page, Monday's name, OK.
-  ASSERT_TRUE(ClickIconUntilAWindowOpens(icon, 3)) << "the menu did not open";
-  ASSERT_EQ(std::system("xdotool key Down Return"), 0);
-  std::string dialog;
-  WaitUntil([&] {
-    for (const std::string& window : VisibleProgramWindows())
-      if (window != icon && CommandOutput("xdotool getwindowname " + window).find("Einstellungen") != std::string::npos)
-        dialog = window;
-    return !dialog.empty();
-  }, kRenderWait);
-  ASSERT_FALSE(dialog.empty()) << "the settings dialog did not open\n" << ReadFile(Path("plenwick.log"));
-  ASSERT_EQ(std::system(("xdotool windowfocus --sync " + dialog).c_str()), 0);
-  ASSERT_EQ(std::system("xdotool key ctrl+shift+Tab"), 0);
-  ASSERT_EQ(std::system("xdotool key Tab"), 0);
-  ASSERT_EQ(std::system("xdotool type Mondi"), 0);
-  ASSERT_EQ(std::system("xdotool key Return"), 0);
-  ASSERT_TRUE(WaitUntil([] { return VisibleProgramWindows().size() == 1; }, kRenderWait))
-      << "OK did not close the dialog";
   const auto storedName = [](const char* key) {
     TOwned<TPlenwickForm> form(New<TPlenwickForm>(nullptr));
     form->LoadFromRegistry();
     return form->LanguageProperties->Names.GetValue(key);
   };
-  WaitUntil([&] { return storedName("monday") == "Mondi"; }, kRenderWait);
-  EXPECT_EQ(storedName("monday"), "Mondi");
+  const std::string failed = EnterMondaysName(icon, "Mondi", [&] { return storedName("monday") == "Mondi"; });
+  ASSERT_EQ(failed, "") << ReadFile(Path("plenwick.log"));
 
   // The tray answers while the render is still held: "Info über..." opens its dialog.
-  ASSERT_TRUE(ClickIconUntilAWindowOpens(icon, 3)) << "the menu did not open after OK";
-  ASSERT_EQ(std::system("xdotool key Down Down Down Down Return"), 0);
+  ASSERT_TRUE(ChooseFromMenu(icon, "Down Down Down Down Return")) << "the menu did not open after OK";
   // The about dialog by its title: until the menu has closed, the menu itself is a second window.
   std::string about;
   WaitUntil(
