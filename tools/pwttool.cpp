@@ -92,6 +92,7 @@
 #include "WindowVerbs.h"
 #include "desktop/ProgramModules.h"
 #include "imaging/bitmap/Bitmap32.h"
+#include "imaging/bitmap/MultiThreadImp.h"
 #include "framework/AfterInitialization.h"
 #include "framework/VariableImp.h"
 #include "imaging/Bitmap32CacheImp.h"
@@ -770,13 +771,14 @@ int Render(const std::string& projectName, const std::string& listName, const st
     // Every date must have its page before any is written: a run that fails writes nothing.
     for (const TPage& page : pages)
       if (FindPageForDate(project, layout, page.Date) < 0) return Fail(projectName + ": no page for " + page.DateText);
-    // Each page is drawn on a thread of its own while the page before it is drawn and written, so
-    // that the next page's picture decodes while this one's is written: at most two pages are in
-    // the making at once. With several pages, freed canvases are kept for the next pages, which ask
-    // for the same sizes; one page keeps none, so that its peak stays that of its own canvases.
+    // Each page is drawn on a thread of its own, two at a time: once a page is drawn the page after
+    // the next one starts, before the drawn page is written, so that two pages are drawn also while a
+    // file is written and flushed to the disk. At most three pages are in the making at once. With
+    // several pages, freed canvases are kept for the next pages, which ask for the same sizes; one
+    // page keeps none, so that its peak stays that of its own canvases.
     std::optional<TLargeBlockReuseScope> reuse;
     if (pages.size() > 1) reuse.emplace();
-    // The two pages in the making decode their pictures at the same time.
+    // The two pages being drawn decode their pictures at the same time.
     std::optional<TSecondPictureDecodeScope> secondDecode;
     if (pages.size() > 1) secondDecode.emplace();
     std::atomic<bool> cancel{false};
@@ -784,6 +786,9 @@ int Render(const std::string& projectName, const std::string& listName, const st
     auto startPage = [&](std::size_t n) {
       if (n < pages.size())
         drawn[n] = std::async(std::launch::async, [&, n] {
+          // Two pages drawn at once keep two processors busy: on no more than that, splitting a page's
+          // operations over workers only makes the threads take turns.
+          RunOperationsInThisThread(pages.size() > 1 && GetProcessorCount() <= 2);
           return RenderCalendarPageForDate(project, layout, pages[n].Date, width, height, &cancel);
         });
     };
@@ -798,9 +803,9 @@ int Render(const std::string& projectName, const std::string& listName, const st
       }
     } const stopDrawing{cancel, drawn};
     startPage(0);
+    startPage(1);
     for (std::size_t n = 0; n < pages.size(); ++n) {
       const TPage& page = pages[n];
-      startPage(n + 1);
       TCalendarPageRender render;
       try {
         render = drawn[n].get();
@@ -808,6 +813,7 @@ int Render(const std::string& projectName, const std::string& listName, const st
         // The page's bitmap is as large as asked for: the size is at fault, not the project.
         return Fail(sizeText + ": " + e.what());
       }
+      startPage(n + 2);
       if (render.PageIndex < 0) return Fail(projectName + ": no page for " + page.DateText);
       const Ref<IBitmap32> bitmap = render.Bitmap;
       if (!bitmap || bitmap->GetWidth() != width || bitmap->GetHeight() != height)

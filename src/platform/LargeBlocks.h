@@ -29,9 +29,12 @@ void AdviseLargeBlock(void* block, std::size_t bytes);
 
 // The alignment of the blocks AllocatePixelBlock hands out.
 inline constexpr std::align_val_t kPixelBlockAlignment{64};
-// The most bytes of freed large blocks kept for reuse while a TLargeBlockReuseScope is open: a few
-// pages' canvases at 3840 x 2160.
-inline constexpr std::size_t kLargeBlockReuseBytes = std::size_t{64} << 20;
+// The most bytes of freed large blocks kept for reuse while a TLargeBlockReuseScope is open: the
+// large blocks of the three pages a render call has in the making at 1920 x 1080 (some 50 MB a page:
+// canvases, the decoded picture, its file's bytes, the layers of the elements), or of one page at
+// 3840 x 2160. Below that the pages in the making free blocks the next page asks for again after
+// they were handed back, and each is faulted in anew.
+inline constexpr std::size_t kLargeBlockReuseBytes = std::size_t{160} << 20;
 
 // A block of Bytes (above 0) aligned to kPixelBlockAlignment, its contents undefined. On Linux a
 // block of 2 MB or more is a mapping of its own that starts on a huge page and is advised to be

@@ -13,6 +13,7 @@
 #include "imaging/Bitmap32Imp.h"
 #include "imaging/Bitmap32Text.h"
 #include "imaging/Bitmap32Tools.h"
+#include "imaging/bitmap/MultiThreadImp.h"
 #include "platform/InterfaceList.h"
 #include "platform/fonts/FontLookup.h"
 #include "slideshow/CollectionSlideShowObject.h"
@@ -67,7 +68,7 @@ void TBaseSlideShowPlayer::InitSlideShow(std::int32_t startTime, TSlideShowObjec
   initialized_ = true;
   finished_ = false;
   renderRequested_ = false;
-  workers_ = std::make_unique<TThreadedInitialization>(WorkerCountFor(std::thread::hardware_concurrency()),
+  workers_ = std::make_unique<TThreadedInitialization>(WorkerCountFor(static_cast<unsigned>(GetProcessorCount())),
                                                        [this] { return GetTime(); });
   dirty_.Clear();
   if (TBitmap32* front = GetFrontBuffer()) dirty_.Add(front->BoundsRect());

@@ -11,9 +11,17 @@ std::atomic<bool> MultiThreadingEnabled{true};
 
 namespace {
 
-// Seam: the processor count is to come from the registry layer ("NUMBER_OF_PROCESSORS"); until it
-// exists the machine's count is taken.
-int ReadProcessorCount() { return static_cast<int>(std::thread::hardware_concurrency()); }
+// The processors this process may run on: its affinity mask, which taskset, a container's cpuset or
+// a service manager narrows below the machine's count. More workers than that only take turns on the
+// same processors, and every turn is a switch. The machine's count where the mask cannot be read.
+int ReadProcessorCount() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    if (const int count = CPU_COUNT(&allowed); count > 0) return count;
+  }
+  return static_cast<int>(std::thread::hardware_concurrency());
+}
 
 std::atomic<int> gProcessorCount{0};
 

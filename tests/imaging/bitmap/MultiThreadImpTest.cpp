@@ -1,6 +1,7 @@
 #include "imaging/bitmap/MultiThreadImp.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <mutex>
 #include <set>
@@ -154,6 +155,28 @@ TEST(MultiThreadImpTest, ScratchIsAlignedAndOnlyGrows) {
   EXPECT_EQ(worker->ScratchSize, 100000u);
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(worker->Scratch) % 16, 0u);
   pool.ReleaseThread(worker);
+}
+
+// The processor count is that of the processors the process may run on (a container's cpuset, taskset),
+// not the machine's: on two allowed processors of eight, eight workers per run would only take turns.
+TEST(MultiThreadImpTest, TheProcessorCountIsThatOfTheAllowedProcessors) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &allowed)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+  ResetProcessorCount();
+  const int narrowed = GetProcessorCount();
+  ASSERT_EQ(::sched_setaffinity(0, sizeof allowed, &allowed), 0);
+  ResetProcessorCount();
+  EXPECT_EQ(narrowed, 1);
+  EXPECT_EQ(GetProcessorCount(), CPU_COUNT(&allowed));
 }
 
 TEST(SSECalibrationTest, SplitRule) {
