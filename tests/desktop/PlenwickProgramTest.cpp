@@ -646,37 +646,6 @@ bool ChooseFromMenu(const std::string& icon, const std::string& keys) {
   return false;
 }
 
-// Types Name into Monday's field on the settings dialog's names page and presses Enter (OK), until
-// Stored says the name was saved. Keys sent while the dialog comes up on a loaded machine can go
-// elsewhere (the page's sheet not yet embedded, the keyboard not yet given): OK then closes the dialog
-// having changed nothing, or nothing closes it; it is then closed and asked again, four times in all.
-// Empty when the name was saved, else what went wrong.
-std::string EnterMondaysName(const std::string& icon, const std::string& name, const std::function<bool()>& stored) {
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    // The menu's first entry is "Einstellungen".
-    if (!ChooseFromMenu(icon, "Down Return")) return "the menu did not open";
-    const std::string dialog = WaitForProgramWindow(icon, "Einstellungen");
-    if (dialog.empty()) return "the settings dialog did not open";
-    // The focus goes to the first page; Ctrl+Shift+Tab turns to the last, the names, whose scrolled
-    // area takes the focus; Tab leads into its first field, Monday's name.
-    for (const std::string& command : {"xdotool windowfocus --sync " + dialog, std::string("xdotool key ctrl+shift+Tab"),
-                                      std::string("xdotool key Tab"), "xdotool type " + name,
-                                      std::string("xdotool key Return")})
-      if (std::system(command.c_str()) != 0) return "xdotool failed: " + command;
-    if (!WaitUntil([] { return VisibleProgramWindows().size() == 1; }, 20s)) {
-      std::printf("the dialog kept its keys unread; closed and asked again\n");
-      if (std::system(("xdotool windowfocus --sync " + dialog + " key Escape").c_str()) != 0) return "xdotool failed";
-      if (!WaitUntil([] { return VisibleProgramWindows().size() == 1; }, 60s)) return "the dialog does not close";
-      continue;
-    }
-    // The program saves once it has taken the dialog's copies over, which may be just after the
-    // window has gone.
-    if (WaitUntil(stored, 60s)) return {};
-    std::printf("the name was not saved; asked again\n");
-  }
-  return "the name was not saved";
-}
-
 TEST_F(PlenwickProgramTest, UnderATrayHostTheIconAppearsAndItsMenuRendersAgain) {
   if (!OnPath("trayer") || !OnPath("xwininfo")) GTEST_SKIP() << "trayer or xwininfo is not installed";
   TChild tray({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "100"},
@@ -702,9 +671,7 @@ TEST_F(PlenwickProgramTest, UnderATrayHostTheIconAppearsAndItsMenuRendersAgain) 
   ASSERT_EQ(windows.size(), 1u);
   const std::string icon = windows.front();
   const std::string before = CommandOutput("xprop -root _XROOTPMAP_ID");
-  ASSERT_TRUE(ClickIconUntilAWindowOpens(icon, 3)) << "the menu did not open";
-  ASSERT_EQ(VisibleProgramWindows().size(), 2u);
-  ASSERT_EQ(std::system("xdotool key Down Down Down Return"), 0);
+  ASSERT_TRUE(ChooseFromMenu(icon, "Down Down Down Return")) << "the menu did not open";
   std::string after = before;
   WaitUntil([&] { return (after = CommandOutput("xprop -root _XROOTPMAP_ID")) != before; }, kRenderWait);
   EXPECT_NE(after, before) << ReadFile(Path("plenwick.log"));
@@ -729,28 +696,54 @@ TEST_F(PlenwickProgramTest, UnderATrayHostTheIconAppearsAndItsMenuRendersAgain) 
   EXPECT_EQ(program.Wait(kRenderWait), std::optional<int>(0)) << ReadFile(Path("plenwick.log"));
 }
 
-// The documents of the sample calendar of this year over a picture list of the three test pictures,
-// whose files are then removed.
-// The settings entry of the tray menu: the dialog opens with the cursor in the minutes; seven typed
-// minutes and Enter (OK, the default button) are in the settings store at once; Escape (Cancel)
-// changes nothing.
-// Opens the settings dialog through the icon's menu (its first entry is "Einstellungen") and
-// answers the dialog's window; empty when it did not open. A right click that follows a menu's close
-// within milliseconds can be dropped by the toolkit: it is given again.
-std::string OpenSettingsDialog(const std::string& icon) {
-  bool open = false;
-  for (int attempt = 0; attempt < 6 && !open; ++attempt) {
-    if (std::system(("xdotool mousemove --window " + icon + " 5 5 click 3").c_str()) != 0) return {};
-    for (int i = 0; i < 200 && !(open = VisibleProgramWindows().size() >= 2); ++i) std::this_thread::sleep_for(50ms);
+// Opens the settings dialog through the icon's menu (its first entry is "Einstellungen") and answers
+// the dialog's window, found by Caption in its title; empty when it did not open.
+std::string OpenSettingsDialog(const std::string& icon, const std::string& caption = "Einstellungen") {
+  if (!ChooseFromMenu(icon, "Down Return")) return {};
+  return WaitForProgramWindow(icon, caption);
+}
+
+// Gives Dialog the focus and Key (say "Return" or "Escape") until the dialog has closed. Keys sent
+// while a dialog comes up on a loaded machine can go elsewhere; a key that closed nothing within
+// twenty seconds is given again, three times in all.
+bool CloseDialog(const std::string& dialog, const std::string& key) {
+  const auto closed = [&dialog] {
+    const std::vector<std::string> shown = VisibleProgramWindows();
+    return std::find(shown.begin(), shown.end(), dialog) == shown.end();
+  };
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (std::system(("xdotool windowfocus --sync " + dialog + " key " + key).c_str()) != 0) return closed();
+    if (WaitUntil(closed, 20s)) return true;
+    std::printf("the dialog kept its key unread; given again\n");
   }
-  if (!open || std::system("xdotool key Down Return") != 0) return {};
-  for (int i = 0; i < 1200; ++i) {
-    for (const std::string& window : VisibleProgramWindows())
-      if (window != icon && CommandOutput("xdotool getwindowname " + window).find("Einstellungen") != std::string::npos)
-        return window;
-    std::this_thread::sleep_for(50ms);
+  return false;
+}
+
+// Opens the settings dialog, gives it Keys (xdotool commands, one a call: "key ctrl+a", "type 7") and
+// Enter (OK), until Saved says the change was stored. Keys sent while the dialog comes up on a loaded
+// machine can go elsewhere (the pages not yet embedded, the keyboard not yet given): OK then closes
+// the dialog having changed nothing, or nothing closes it; the dialog is then closed and asked again,
+// four times in all. Empty when the change was stored, else what went wrong.
+std::string EditSettingsUntilSaved(const std::string& icon, const std::vector<std::string>& keys,
+                                   const std::function<bool()>& saved) {
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const std::string dialog = OpenSettingsDialog(icon);
+    if (dialog.empty()) return "the settings dialog did not open";
+    if (std::system(("xdotool windowfocus --sync " + dialog).c_str()) != 0) return "xdotool failed";
+    for (const std::string& command : keys)
+      if (std::system(("xdotool " + command).c_str()) != 0) return "xdotool failed: " + command;
+    if (std::system("xdotool key Return") != 0) return "xdotool failed";
+    if (!WaitUntil([] { return VisibleProgramWindows().size() == 1; }, 20s)) {
+      std::printf("the dialog kept its keys unread; closed and asked again\n");
+      if (!CloseDialog(dialog, "Escape")) return "the dialog does not close";
+      continue;
+    }
+    // The program saves once it has taken the dialog's copies over, which may be just after the
+    // window has gone.
+    if (WaitUntil(saved, 60s)) return {};
+    std::printf("the change was not saved; asked again\n");
   }
-  return {};
+  return "the change was not saved";
 }
 
 // A window's position and size as xdotool reports them.
@@ -773,53 +766,45 @@ TWindowBox WindowBox(const std::string& window) {
   return box;
 }
 
+// The settings entry of the tray menu: the dialog opens with the cursor in the minutes; seven typed
+// minutes and Enter (OK, the default button) are in the settings store at once; Escape (Cancel)
+// changes nothing.
 TEST_F(PlenwickProgramTest, TheTrayMenusSettingsEntryEditsTheIntervalWithTypedKeys) {
   if (!OnPath("trayer")) GTEST_SKIP() << "trayer is not installed";
   TChild tray({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "100"},
               Path("trayer.log"));
-  bool ready = false;
-  for (int i = 0; i < 1200 && !(ready = TrayOwned()); ++i) std::this_thread::sleep_for(50ms);
-  ASSERT_TRUE(ready) << ReadFile(Path("trayer.log"));
+  ASSERT_TRUE(WaitUntil(TrayOwned)) << ReadFile(Path("trayer.log"));
   WriteDocuments();
   TChild program = StartProgram();
-  ASSERT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + 60s)) << ReadFile(Path("plenwick.log"));
+  ASSERT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + kRenderWait)) << ReadFile(Path("plenwick.log"));
   std::vector<std::string> windows;
-  for (int i = 0; i < 1200 && (windows = VisibleProgramWindows()).size() != 1; ++i) std::this_thread::sleep_for(50ms);
+  WaitUntil([&] { return (windows = VisibleProgramWindows()).size() == 1; });
   ASSERT_EQ(windows.size(), 1u) << "no icon\n" << ReadFile(Path("plenwick.log"));
   const std::string icon = windows.front();
-  const auto openSettings = [&icon] { return OpenSettingsDialog(icon); };
-  const auto waitForClose = [] {
-    for (int i = 0; i < 1200 && VisibleProgramWindows().size() != 1; ++i) std::this_thread::sleep_for(50ms);
-    return VisibleProgramWindows().size() == 1;
-  };
   const auto storedInterval = [] {
     TOwned<TPlenwickForm> form(New<TPlenwickForm>(nullptr));
     form->LoadFromRegistry();
     return form->TessalySettings().Interval;
   };
 
-  std::string dialog = openSettings();
-  ASSERT_FALSE(dialog.empty()) << "the settings dialog did not open\n" << ReadFile(Path("plenwick.log"));
   // The program's title, once: nothing appended by the toolkit.
+  std::string dialog = OpenSettingsDialog(icon);
+  ASSERT_FALSE(dialog.empty()) << "the settings dialog did not open\n" << ReadFile(Path("plenwick.log"));
   EXPECT_EQ(CommandOutput("xdotool getwindowname " + dialog), "Norvik Plenwick - Einstellungen");
-  ASSERT_EQ(std::system(("xdotool windowfocus --sync " + dialog).c_str()), 0);
-  ASSERT_EQ(std::system("xdotool key ctrl+a type 7"), 0);
-  ASSERT_EQ(std::system("xdotool key Return"), 0);
-  ASSERT_TRUE(waitForClose()) << "OK did not close the dialog";
-  // Saved once the program has taken the dialog's copies over, which may be just after the window went.
-  WaitUntil([&] { return storedInterval() == 7 * 60000; });
-  EXPECT_EQ(storedInterval(), 7 * 60000);
+  ASSERT_TRUE(CloseDialog(dialog, "Escape"));
+  const std::string failed =
+      EditSettingsUntilSaved(icon, {"key ctrl+a", "type 7"}, [&] { return storedInterval() == 7 * 60000; });
+  ASSERT_EQ(failed, "") << ReadFile(Path("plenwick.log"));
 
-  dialog = openSettings();
+  dialog = OpenSettingsDialog(icon);
   ASSERT_FALSE(dialog.empty()) << "the settings dialog did not open again";
   ASSERT_EQ(std::system(("xdotool windowfocus --sync " + dialog).c_str()), 0);
   ASSERT_EQ(std::system("xdotool key ctrl+a type 9"), 0);
-  ASSERT_EQ(std::system("xdotool key Escape"), 0);
-  ASSERT_TRUE(waitForClose()) << "Escape did not close the dialog";
+  ASSERT_TRUE(CloseDialog(dialog, "Escape")) << "Escape did not close the dialog";
   EXPECT_EQ(storedInterval(), 7 * 60000);
 
   ::kill(program.Pid(), SIGTERM);
-  EXPECT_EQ(program.Wait(60s), std::optional<int>(0)) << ReadFile(Path("plenwick.log"));
+  EXPECT_EQ(program.Wait(kRenderWait), std::optional<int>(0)) << ReadFile(Path("plenwick.log"));
   EXPECT_EQ(storedInterval(), 7 * 60000);
 }
 
@@ -838,8 +823,7 @@ TEST_F(PlenwickProgramTest, AFailedSaveShowsANoticeBalloonAtTheIconThatClosesByI
   std::ofstream(hive.parent_path().string()) << "eine Datei, wo der Ordner hingehört";
   const std::string dialog = OpenSettingsDialog(icon);
   ASSERT_FALSE(dialog.empty()) << "the settings dialog did not open\n" << ReadFile(Path("plenwick.log"));
-  ASSERT_EQ(std::system(("xdotool windowfocus --sync " + dialog).c_str()), 0);
-  ASSERT_EQ(std::system("xdotool key Return"), 0);
+  ASSERT_TRUE(CloseDialog(dialog, "Return")) << "OK did not close the dialog";
 
   std::string balloon;
   ASSERT_TRUE(WaitUntil([&] {
@@ -880,7 +864,10 @@ TEST_F(PlenwickProgramTest, TheSettingsDialogsNamesPageStoresATypedName) {
     form->LoadFromRegistry();
     return form->LanguageProperties->Names.GetValue(key);
   };
-  const std::string failed = EnterMondaysName(icon, "Mondi", [&] { return storedName("monday") == "Mondi"; });
+  // Ctrl+Shift+Tab turns from the first page to the last, the names, whose scrolled area takes the
+  // focus; Tab leads into its first field, Monday's name.
+  const std::string failed = EditSettingsUntilSaved(icon, {"key ctrl+shift+Tab", "key Tab", "type Mondi"},
+                                                    [&] { return storedName("monday") == "Mondi"; });
   ASSERT_EQ(failed, "") << ReadFile(Path("plenwick.log"));
   EXPECT_EQ(storedName("monday"), "Mondi");
   EXPECT_EQ(storedName("mondayshort"), "");
@@ -935,8 +922,7 @@ TEST_F(PlenwickProgramTest, AFirstStartAsksForTheLanguageAndTheChoiceStays) {
     EXPECT_EQ(program.Wait(kRenderWait), std::optional<int>(0)) << ReadFile(Path(log));
   };
   const auto openSettings = [&](const std::string& iconWindow, const std::string& caption) {
-    if (!ClickIconUntilAWindowOpens(iconWindow, 3) || std::system("xdotool key Down Return") != 0) return std::string();
-    return windowTitled(" - " + caption, iconWindow);
+    return OpenSettingsDialog(iconWindow, " - " + caption);
   };
 
   {
@@ -964,9 +950,7 @@ TEST_F(PlenwickProgramTest, AFirstStartAsksForTheLanguageAndTheChoiceStays) {
     ASSERT_TRUE(WaitUntil([] { return VisibleProgramWindows().size() == 1; }));
     const std::string settings = openSettings(iconWindow, "Settings");
     ASSERT_FALSE(settings.empty()) << "no English settings dialog\n" << ReadFile(Path("first.log"));
-    ASSERT_EQ(std::system(("xdotool windowfocus --sync " + settings).c_str()), 0);
-    ASSERT_EQ(std::system("xdotool key Escape"), 0);
-    ASSERT_TRUE(WaitUntil([] { return VisibleProgramWindows().size() == 1; }));
+    ASSERT_TRUE(CloseDialog(settings, "Escape"));
     end(program, "first.log");
   }
   {
@@ -999,8 +983,7 @@ TEST_F(PlenwickProgramTest, AFirstStartAsksForTheLanguageAndTheChoiceStays) {
     ASSERT_FALSE(iconWindow.empty()) << "a window besides the icon\n" << ReadFile(Path("third.log"));
     const std::string settings = openSettings(iconWindow, "Einstellungen");
     ASSERT_FALSE(settings.empty()) << "no German settings dialog\n" << ReadFile(Path("third.log"));
-    ASSERT_EQ(std::system(("xdotool windowfocus --sync " + settings).c_str()), 0);
-    ASSERT_EQ(std::system("xdotool key Escape"), 0);
+    ASSERT_TRUE(CloseDialog(settings, "Escape"));
     end(program, "third.log");
   }
 }
@@ -1263,12 +1246,9 @@ TEST_F(PlenwickProgramTest, InEnglishTheSettingsDialogAndTheCalendarLinesAreEngl
   ASSERT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + kRenderWait)) << ReadFile(Path("english.log"));
   const std::string icon = WaitForTheIcon();
   ASSERT_FALSE(icon.empty()) << ReadFile(Path("english.log"));
-  ASSERT_TRUE(ClickIconUntilAWindowOpens(icon, 3)) << "the menu did not open";
-  ASSERT_EQ(std::system("xdotool key Down Return"), 0);
-  const std::string dialog = WaitForProgramWindow(icon, "Settings");
+  const std::string dialog = OpenSettingsDialog(icon, "Settings");
   ASSERT_FALSE(dialog.empty()) << "no English settings dialog\n" << ReadFile(Path("english.log"));
-  ASSERT_EQ(std::system(("xdotool windowfocus --sync " + dialog).c_str()), 0);
-  ASSERT_EQ(std::system("xdotool key Escape"), 0);
+  ASSERT_TRUE(CloseDialog(dialog, "Escape"));
   ::kill(program.Pid(), SIGTERM);
   EXPECT_EQ(program.Wait(kRenderWait), std::optional<int>(0)) << ReadFile(Path("english.log"));
   const std::string log = ReadFile(Path("english.log"));
@@ -1344,9 +1324,7 @@ TEST_F(PlenwickProgramTest, AnIcsFileAddedInTheSettingsDialogShowsItsEventOnTheP
   const std::string before = CommandOutput("xprop -root _XROOTPMAP_ID");
 
   // "Einstellungen"; the calendars page is the one before the names page, the last.
-  ASSERT_TRUE(ClickIconUntilAWindowOpens(icon, 3)) << "the menu did not open";
-  ASSERT_EQ(std::system("xdotool key Down Return"), 0);
-  const std::string dialog = WaitForProgramWindow(icon, "Einstellungen");
+  const std::string dialog = OpenSettingsDialog(icon);
   ASSERT_FALSE(dialog.empty()) << "the settings dialog did not open\n" << ReadFile(Path("plenwick.log"));
   ASSERT_EQ(std::system(("xdotool windowfocus --sync " + dialog).c_str()), 0);
   ASSERT_EQ(std::system("xdotool key ctrl+shift+Tab ctrl+shift+Tab"), 0);
@@ -1589,7 +1567,10 @@ TEST_F(PlenwickLargeScreenTest, TheSettingsDialogsOkAnswersWhileAPageRenders) {
     form->LoadFromRegistry();
     return form->LanguageProperties->Names.GetValue(key);
   };
-  const std::string failed = EnterMondaysName(icon, "Mondi", [&] { return storedName("monday") == "Mondi"; });
+  // Ctrl+Shift+Tab turns from the first page to the last, the names, whose scrolled area takes the
+  // focus; Tab leads into its first field, Monday's name.
+  const std::string failed = EditSettingsUntilSaved(icon, {"key ctrl+shift+Tab", "key Tab", "type Mondi"},
+                                                    [&] { return storedName("monday") == "Mondi"; });
   ASSERT_EQ(failed, "") << ReadFile(Path("plenwick.log"));
 
   // The tray answers while the render is still held: "Info über..." opens its dialog.
