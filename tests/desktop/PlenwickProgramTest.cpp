@@ -746,6 +746,22 @@ std::string EditSettingsUntilSaved(const std::string& icon, const std::vector<st
   return "the change was not saved";
 }
 
+// A month or weekday name (Key: "monday", "mondayshort", ...) as the settings store holds it, read
+// by a newly made form.
+std::string StoredName(const char* key) {
+  TOwned<TPlenwickForm> form(New<TPlenwickForm>(nullptr));
+  form->LoadFromRegistry();
+  return form->LanguageProperties->Names.GetValue(key);
+}
+
+// Types Name into Monday's field of the settings dialog's names page and presses OK, until the name
+// is stored: Ctrl+Shift+Tab turns from the first page to the last, the names, whose scrolled area
+// takes the focus; Tab leads into its first field. Empty when stored, else what went wrong.
+std::string EnterMondaysName(const std::string& icon, const std::string& name) {
+  return EditSettingsUntilSaved(icon, {"key ctrl+shift+Tab", "key Tab", "type " + name},
+                                [&] { return StoredName("monday") == name; });
+}
+
 // A window's position and size as xdotool reports them.
 struct TWindowBox {
   int X = 0, Y = 0, Width = 0, Height = 0;
@@ -859,23 +875,15 @@ TEST_F(PlenwickProgramTest, TheSettingsDialogsNamesPageStoresATypedName) {
   std::string icon;
   TChild program = StartUnderATrayHost(tray, icon);
   ASSERT_FALSE(icon.empty());
-  const auto storedName = [](const char* key) {
-    TOwned<TPlenwickForm> form(New<TPlenwickForm>(nullptr));
-    form->LoadFromRegistry();
-    return form->LanguageProperties->Names.GetValue(key);
-  };
-  // Ctrl+Shift+Tab turns from the first page to the last, the names, whose scrolled area takes the
-  // focus; Tab leads into its first field, Monday's name.
-  const std::string failed = EditSettingsUntilSaved(icon, {"key ctrl+shift+Tab", "key Tab", "type Mondi"},
-                                                    [&] { return storedName("monday") == "Mondi"; });
+  const std::string failed = EnterMondaysName(icon, "Mondi");
   ASSERT_EQ(failed, "") << ReadFile(Path("plenwick.log"));
-  EXPECT_EQ(storedName("monday"), "Mondi");
-  EXPECT_EQ(storedName("mondayshort"), "");
+  EXPECT_EQ(StoredName("monday"), "Mondi");
+  EXPECT_EQ(StoredName("mondayshort"), "");
   EXPECT_FALSE(program.Exited());
 
   ::kill(program.Pid(), SIGTERM);
   EXPECT_EQ(program.Wait(kRenderWait), std::optional<int>(0)) << ReadFile(Path("plenwick.log"));
-  EXPECT_EQ(storedName("monday"), "Mondi");
+  EXPECT_EQ(StoredName("monday"), "Mondi");
 }
 
 // The language: a first start with a fresh home asks for it (German and English are there), and
@@ -1486,7 +1494,6 @@ TEST_F(PlenwickLargeScreenTest, TheTrayMenuAnswersWhileAPageRenders) {
   // The first change has started the render thread (it may still be drawing the first page).
   WaitUntil([&] { return !LowPriorityThreads(program.Pid()).empty(); });
   // Menu entries by keys: "Einstellungen", "Autostart", "Aktualisieren", "Info über...", "beenden".
-  const auto command = [&icon](const char* keys) { return ChooseFromMenu(icon, keys); };
   // The program's visible windows once they are Count; when they do not come to that, what they are
   // and where the program's threads stand go to the test's output.
   const auto waitForWindows = [&program](size_t count) {
@@ -1508,13 +1515,13 @@ TEST_F(PlenwickLargeScreenTest, TheTrayMenuAnswersWhileAPageRenders) {
   // "Aktualisieren": a page of the screen's size renders (the first one still, or a new one);
   // "Aktualisieren" again while it renders, and then "Info über...": the menu still answers, and its
   // about dialog opens.
-  ASSERT_TRUE(command("Down Down Down Return")) << "the menu did not open";
+  ASSERT_TRUE(ChooseFromMenu(icon, "Down Down Down Return")) << "the menu did not open";
   ASSERT_EQ(waitForWindows(1).size(), 1u);
   step("first change asked for");
-  ASSERT_TRUE(command("Down Down Down Return")) << "the menu did not open during the render";
+  ASSERT_TRUE(ChooseFromMenu(icon, "Down Down Down Return")) << "the menu did not open during the render";
   ASSERT_EQ(waitForWindows(1).size(), 1u);
   step("second change asked for");
-  ASSERT_TRUE(command("Down Down Down Down Return")) << "the menu did not open after a change during the render";
+  ASSERT_TRUE(ChooseFromMenu(icon, "Down Down Down Down Return")) << "the menu did not open after a change during the render";
   // The about dialog by its title: until the menu has closed, the menu itself is a second window.
   std::string dialog;
   WaitUntil([&] {
@@ -1562,15 +1569,7 @@ TEST_F(PlenwickLargeScreenTest, TheSettingsDialogsOkAnswersWhileAPageRenders) {
   const std::string before = CommandOutput("xprop -root _XROOTPMAP_ID");
 
   // "Einstellungen", the names page, Monday's name, OK.
-  const auto storedName = [](const char* key) {
-    TOwned<TPlenwickForm> form(New<TPlenwickForm>(nullptr));
-    form->LoadFromRegistry();
-    return form->LanguageProperties->Names.GetValue(key);
-  };
-  // Ctrl+Shift+Tab turns from the first page to the last, the names, whose scrolled area takes the
-  // focus; Tab leads into its first field, Monday's name.
-  const std::string failed = EditSettingsUntilSaved(icon, {"key ctrl+shift+Tab", "key Tab", "type Mondi"},
-                                                    [&] { return storedName("monday") == "Mondi"; });
+  const std::string failed = EnterMondaysName(icon, "Mondi");
   ASSERT_EQ(failed, "") << ReadFile(Path("plenwick.log"));
 
   // The tray answers while the render is still held: "Info über..." opens its dialog.
