@@ -1083,6 +1083,19 @@ TEST_F(PlenwickProgramTest, TheLanguageSwitchGivesEnglishWindowsAsAScreenReaderR
   // take part.
   ASSERT_EQ(std::system(reader("enable").c_str()), 0) << ReadFile(Path("reader.err")) << ReadFile(Path("dbus.log"));
 
+  // The screen reader's focus listener. A program learns at its start whether anyone listens, and
+  // later from the registry's notice of a new listener; a listener that registers while a loaded
+  // program is still connecting falls between the two, and that program never sends a focus event.
+  // So the listener starts before the program, and starts again when no event came.
+  std::optional<TChild> focus;
+  const auto listen = [&] {
+    focus.reset();
+    focus.emplace(std::vector<std::string>{OST_ACCESSIBLE_TEXTS, "focus"}, Path("focus.out"));
+    WaitUntil([&] { return ReadFile(Path("focus.out")).rfind("ready\n", 0) == 0 || focus->Exited(); });
+    return !focus->Exited() && ReadFile(Path("focus.out")).rfind("ready\n", 0) == 0;
+  };
+  ASSERT_TRUE(listen()) << ReadFile(Path("focus.out"));
+
   TChild tray = StartTray();
   ASSERT_TRUE(WaitUntil(TrayOwned)) << ReadFile(Path("trayer.log"));
   WriteDocuments();
@@ -1111,9 +1124,6 @@ TEST_F(PlenwickProgramTest, TheLanguageSwitchGivesEnglishWindowsAsAScreenReaderR
   };
   {
     SCOPED_TRACE("the tray menu");
-    TChild focus({OST_ACCESSIBLE_TEXTS, "focus"}, Path("focus.out"));
-    ASSERT_TRUE(WaitUntil([&] { return ReadFile(Path("focus.out")).rfind("ready\n", 0) == 0 || focus.Exited(); }));
-    ASSERT_FALSE(focus.Exited()) << ReadFile(Path("focus.out"));
     std::vector<std::string> entries;
     // The last focus event among entries of a list (the menu's own focus, if it comes, has none).
     // Only events after the first `seen` lines count: a late one from a closed menu would not.
@@ -1132,12 +1142,14 @@ TEST_F(PlenwickProgramTest, TheLanguageSwitchGivesEnglishWindowsAsAScreenReaderR
     };
     // On a loaded machine the key may come before the menu holds the keyboard, and so go elsewhere
     // and move nothing. The menu is then closed and opened again, so that Down again chooses the
-    // first entry, which the settings dialog below relies on.
+    // first entry, which the settings dialog below relies on; and the listener registers again, so
+    // that a program that missed it hears of it now.
     bool focused = false;
     for (int attempt = 0; attempt < 4 && !focused; ++attempt) {
       if (attempt > 0) {
         ASSERT_EQ(std::system("xdotool key Escape"), 0);
         WaitUntil([] { return VisibleProgramWindows().size() == 1; }, 10s);
+        ASSERT_TRUE(listen()) << ReadFile(Path("focus.out"));
       }
       ASSERT_TRUE(ClickIconUntilAWindowOpens(icon, 3)) << "the menu did not open";
       seen = lines(ReadFile(Path("focus.out"))).size();
