@@ -1059,7 +1059,7 @@ TEST_F(PlenwickProgramTest, TheLanguageSwitchGivesEnglishWindowsAsAScreenReaderR
           ::unsetenv(name);
     }
     std::vector<std::pair<const char*, std::optional<std::string>>> Saved;
-  } restore({"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "XDG_DATA_DIRS"});
+  } restore({"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "XDG_DATA_DIRS", "LSAN_OPTIONS"});
   const fs::path runtime = fs::path(home_.Root()) / "run";
   fs::create_directories(runtime);
   fs::permissions(runtime, fs::perms::owner_all);
@@ -1100,6 +1100,18 @@ TEST_F(PlenwickProgramTest, TheLanguageSwitchGivesEnglishWindowsAsAScreenReaderR
   ASSERT_TRUE(WaitUntil(TrayOwned)) << ReadFile(Path("trayer.log"));
   WriteDocuments();
   StoreLanguageChosen();
+  // With a screen reader listening, the toolkit hands each key to the registry before the window
+  // gets it, and keeps a copy until the registry answers. When the window the key went to has gone
+  // by then (the release of the Escape that closes the dialog below), or the program ends first,
+  // the toolkit drops the copy without freeing it. That leak is the toolkit's and comes only when
+  // the registry answers late, so the leak checker of this one program run is told of it.
+  std::ofstream(Path("lsan.supp")) << "leak:libQt6Gui.so\n";
+  const char* lsanOptions = std::getenv("LSAN_OPTIONS");
+  ::setenv("LSAN_OPTIONS",
+           ((lsanOptions && *lsanOptions ? std::string(lsanOptions) + ":" : std::string()) +
+            "suppressions=" + Path("lsan.supp") + ":print_suppressions=0")
+               .c_str(),
+           1);
   TChild program({OST_PLENWICK, "-p" + Path("bilder.qvs"), "-t" + Path("kalender.pwt"), "-n", "-l", "en"},
                  Path("english.log"));
   ASSERT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + kRenderWait)) << ReadFile(Path("english.log"));
