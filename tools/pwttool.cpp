@@ -78,6 +78,7 @@
 // otherwise.
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -664,6 +665,20 @@ std::string DatedOutName(const std::string& outName, const std::string& dateText
   return outName.substr(0, at) + "-" + dateText + outName.substr(at);
 }
 
+// How many of the pages of several dates are drawn at once. A page's picture decodes on one
+// processor while the page's other work is split over the rest, so a machine with more processors
+// than two pages keep busy draws more pages at once: one fewer than its processors, at most as many
+// as pictures may decode at once. Only while the pages in the making, some four bitmaps of the
+// page's size each, and the page being written stay within 256 MB: large pages spend their time in
+// the writing, which more pages at once do not shorten. Never fewer than two.
+std::size_t PagesDrawnAtOnce(std::size_t pages, int width, int height) {
+  constexpr std::uint64_t kBudget = std::uint64_t{256} << 20;
+  const std::uint64_t pageBytes = std::uint64_t(width) * std::uint64_t(height) * 4;
+  std::uint64_t atOnce = std::clamp<std::uint64_t>(std::max(GetProcessorCount() - 1, 0), 2, kMaxPictureDecodeSlots);
+  while (atOnce > 2 && (atOnce + 1) * 4 * pageBytes > kBudget) --atOnce;
+  return std::min<std::size_t>(atOnce, std::max<std::size_t>(pages, 1));
+}
+
 // The calendar sources named on render's command line.
 struct TNamedCalendars {
   std::vector<std::string> Files;  // --ics
@@ -771,24 +786,25 @@ int Render(const std::string& projectName, const std::string& listName, const st
     // Every date must have its page before any is written: a run that fails writes nothing.
     for (const TPage& page : pages)
       if (FindPageForDate(project, layout, page.Date) < 0) return Fail(projectName + ": no page for " + page.DateText);
-    // Each page is drawn on a thread of its own, two at a time: once a page is drawn the page after
-    // the next one starts, before the drawn page is written, so that two pages are drawn also while a
-    // file is written and flushed to the disk. At most three pages are in the making at once. With
-    // several pages, freed canvases are kept for the next pages, which ask for the same sizes; one
-    // page keeps none, so that its peak stays that of its own canvases.
+    // Each page is drawn on a thread of its own, a few at a time (PagesDrawnAtOnce): once a page is
+    // drawn the next one waiting starts, before the drawn page is written, so that as many pages are
+    // drawn also while a file is written and flushed to the disk. One page more than that is in the
+    // making at most. With several pages, freed canvases are kept for the next pages, which ask for
+    // the same sizes; one page keeps none, so that its peak stays that of its own canvases.
+    const std::size_t atOnce = PagesDrawnAtOnce(pages.size(), width, height);
     std::optional<TLargeBlockReuseScope> reuse;
     if (pages.size() > 1) reuse.emplace();
-    // The two pages being drawn decode their pictures at the same time.
-    std::optional<TSecondPictureDecodeScope> secondDecode;
-    if (pages.size() > 1) secondDecode.emplace();
+    // The pages being drawn decode their pictures at the same time.
+    std::optional<TPictureDecodeSlotsScope> decodes;
+    if (pages.size() > 1) decodes.emplace(static_cast<int>(atOnce));
     std::atomic<bool> cancel{false};
     std::vector<std::future<TCalendarPageRender>> drawn(pages.size());
     auto startPage = [&](std::size_t n) {
       if (n < pages.size())
         drawn[n] = std::async(std::launch::async, [&, n] {
-          // Two pages drawn at once keep two processors busy: on no more than that, splitting a page's
-          // operations over workers only makes the threads take turns.
-          RunOperationsInThisThread(pages.size() > 1 && GetProcessorCount() <= 2);
+          // Pages drawn at once keep as many processors busy: where there are no more than that,
+          // splitting a page's operations over workers only makes the threads take turns.
+          RunOperationsInThisThread(pages.size() > 1 && static_cast<std::size_t>(GetProcessorCount()) <= atOnce);
           return RenderCalendarPageForDate(project, layout, pages[n].Date, width, height, &cancel);
         });
     };
@@ -802,8 +818,7 @@ int Render(const std::string& projectName, const std::string& listName, const st
           if (page.valid()) page.wait();
       }
     } const stopDrawing{cancel, drawn};
-    startPage(0);
-    startPage(1);
+    for (std::size_t n = 0; n < atOnce; ++n) startPage(n);
     for (std::size_t n = 0; n < pages.size(); ++n) {
       const TPage& page = pages[n];
       TCalendarPageRender render;
@@ -813,7 +828,7 @@ int Render(const std::string& projectName, const std::string& listName, const st
         // The page's bitmap is as large as asked for: the size is at fault, not the project.
         return Fail(sizeText + ": " + e.what());
       }
-      startPage(n + 2);
+      startPage(n + atOnce);
       if (render.PageIndex < 0) return Fail(projectName + ": no page for " + page.DateText);
       const Ref<IBitmap32> bitmap = render.Bitmap;
       if (!bitmap || bitmap->GetWidth() != width || bitmap->GetHeight() != height)

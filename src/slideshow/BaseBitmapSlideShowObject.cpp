@@ -1,7 +1,9 @@
 #include "slideshow/BaseBitmapSlideShowObject.h"
 
 #include <algorithm>
-#include <atomic>
+#include <array>
+#include <condition_variable>
+#include <mutex>
 #include <limits>
 
 #include "editing/BaseMultiPropEditorSrcListImp.h"
@@ -124,51 +126,107 @@ void ApplyOrientation(TBitmap32& bitmap, std::int32_t index) {
   }
 }
 
-std::mutex& PictureLoadLock() {
-  static std::mutex lock;
-  return lock;
-}
-
 namespace {
 
-// The second decode slot and the scopes that open it.
-std::mutex& SecondDecodeLock() {
-  static std::mutex lock;
-  return lock;
+// The decode slots: the first (the decode lock) and those that open scopes keep open beside it. A
+// decode waits for any of them to come free.
+struct TDecodeSlots {
+  std::mutex Lock;
+  std::condition_variable Freed;
+  bool FirstHeld = false;
+  // Slots held beside the first.
+  int ExtraHeld = 0;
+  // The open scopes by the number of slots each opens beside the first.
+  std::array<int, kMaxPictureDecodeSlots> Open{};
+  int ExtraCount() const {
+    for (int extra = kMaxPictureDecodeSlots - 1; extra > 0; --extra)
+      if (Open[extra] > 0) return extra;
+    return 0;
+  }
+};
+TDecodeSlots& DecodeSlots() {
+  static TDecodeSlots slots;
+  return slots;
 }
-std::atomic<int> gSecondDecodeScopes{0};
 
-// Holds a decode slot: the first lock, or the second while a TSecondPictureDecodeScope is open and
-// the first is taken.
+// Holds a decode slot for its life: the first when it is free, else one beside it.
 class TDecodeSlot {
  public:
   TDecodeSlot() {
-    std::mutex& first = PictureLoadLock();
-    if (gSecondDecodeScopes.load() > 0) {
-      if (first.try_lock()) {
-        held_ = &first;
-        return;
-      }
-      if (SecondDecodeLock().try_lock()) {
-        held_ = &SecondDecodeLock();
-        return;
-      }
+    TDecodeSlots& slots = DecodeSlots();
+    std::unique_lock<std::mutex> guard(slots.Lock);
+    slots.Freed.wait(guard, [&] { return !slots.FirstHeld || slots.ExtraHeld < slots.ExtraCount(); });
+    if (!slots.FirstHeld) {
+      slots.FirstHeld = true;
+    } else {
+      ++slots.ExtraHeld;
+      extra_ = true;
     }
-    first.lock();
-    held_ = &first;
   }
-  ~TDecodeSlot() { held_->unlock(); }
+  ~TDecodeSlot() {
+    TDecodeSlots& slots = DecodeSlots();
+    {
+      const std::lock_guard<std::mutex> guard(slots.Lock);
+      if (extra_)
+        --slots.ExtraHeld;
+      else
+        slots.FirstHeld = false;
+    }
+    slots.Freed.notify_all();
+  }
   TDecodeSlot(const TDecodeSlot&) = delete;
   TDecodeSlot& operator=(const TDecodeSlot&) = delete;
 
  private:
-  std::mutex* held_ = nullptr;
+  bool extra_ = false;
 };
 
 }  // namespace
 
-TSecondPictureDecodeScope::TSecondPictureDecodeScope() { ++gSecondDecodeScopes; }
-TSecondPictureDecodeScope::~TSecondPictureDecodeScope() { --gSecondDecodeScopes; }
+void TPictureLoadLock::lock() {
+  TDecodeSlots& slots = DecodeSlots();
+  std::unique_lock<std::mutex> guard(slots.Lock);
+  slots.Freed.wait(guard, [&] { return !slots.FirstHeld; });
+  slots.FirstHeld = true;
+}
+
+bool TPictureLoadLock::try_lock() {
+  TDecodeSlots& slots = DecodeSlots();
+  const std::lock_guard<std::mutex> guard(slots.Lock);
+  if (slots.FirstHeld) return false;
+  slots.FirstHeld = true;
+  return true;
+}
+
+void TPictureLoadLock::unlock() {
+  TDecodeSlots& slots = DecodeSlots();
+  {
+    const std::lock_guard<std::mutex> guard(slots.Lock);
+    slots.FirstHeld = false;
+  }
+  slots.Freed.notify_all();
+}
+
+TPictureLoadLock& PictureLoadLock() {
+  static TPictureLoadLock lock;
+  return lock;
+}
+
+TPictureDecodeSlotsScope::TPictureDecodeSlotsScope(int slots)
+    : extra_(std::clamp(slots, 1, kMaxPictureDecodeSlots) - 1) {
+  TDecodeSlots& open = DecodeSlots();
+  {
+    const std::lock_guard<std::mutex> guard(open.Lock);
+    ++open.Open[extra_];
+  }
+  open.Freed.notify_all();
+}
+
+TPictureDecodeSlotsScope::~TPictureDecodeSlotsScope() {
+  TDecodeSlots& open = DecodeSlots();
+  const std::lock_guard<std::mutex> guard(open.Lock);
+  --open.Open[extra_];
+}
 
 namespace {
 

@@ -6,14 +6,13 @@
 // The decode lock (PictureLoadLock) is taken by LoadPicture around opening and decoding a picture
 // file and by nothing else: one picture at a time in the whole process is decoded for slide-show
 // objects, so several initialization workers never hold several full decoded pictures at once. A
-// TSecondPictureDecodeScope opens a second slot beside it.
+// TPictureDecodeSlotsScope opens more slots beside it.
 // Scaling, painting and the settings are not locked; one thread at a time prepares an object.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 
@@ -63,18 +62,32 @@ std::int32_t OrientationCorrection(std::int32_t orientation, std::int32_t stored
 // Turns Bitmap by Index quarter turns clockwise (0 leaves it).
 void ApplyOrientation(TBitmap32& bitmap, std::int32_t index);
 
-// The process-wide lock around decoding a picture file (see the header's opening block).
-std::mutex& PictureLoadLock();
-
-// While one of these is open anywhere in the process, a second picture may be decoded while the
-// decode lock is held: for work that bounds the pictures it holds itself (a tool drawing the pages
-// of several dates two at a time), never for a slide show. Threads: any.
-class TSecondPictureDecodeScope {
+// The process-wide lock around decoding a picture file (see the header's opening block): the first of
+// the decode slots, which a decode takes when it is free. Taking it directly (std::lock_guard) keeps
+// the decodes that would take it waiting. Threads: any.
+class TPictureLoadLock {
  public:
-  TSecondPictureDecodeScope();
-  ~TSecondPictureDecodeScope();
-  TSecondPictureDecodeScope(const TSecondPictureDecodeScope&) = delete;
-  TSecondPictureDecodeScope& operator=(const TSecondPictureDecodeScope&) = delete;
+  void lock();
+  bool try_lock();
+  void unlock();
+};
+TPictureLoadLock& PictureLoadLock();
+
+// While one of these is open anywhere in the process, up to Slots pictures (at most
+// kMaxPictureDecodeSlots; the largest count of the open scopes holds) may be decoded at once, the
+// first under the decode lock and the others beside it: for work that bounds the pictures it holds
+// itself (a tool drawing the pages of several dates a few at a time), never for a slide show.
+// Threads: any.
+inline constexpr int kMaxPictureDecodeSlots = 4;
+class TPictureDecodeSlotsScope {
+ public:
+  explicit TPictureDecodeSlotsScope(int slots);
+  ~TPictureDecodeSlotsScope();
+  TPictureDecodeSlotsScope(const TPictureDecodeSlotsScope&) = delete;
+  TPictureDecodeSlotsScope& operator=(const TPictureDecodeSlotsScope&) = delete;
+
+ private:
+  int extra_;
 };
 
 // Decodes FileName, opened through the file-access service with the folders of PathSource, into

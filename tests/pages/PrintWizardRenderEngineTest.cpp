@@ -370,7 +370,7 @@ TEST_F(RenderEngineOrderTest, ElementsAfterADecodingPictureAreMadeReadyAndStillD
   std::condition_variable changed;
   bool held = false, release = false;
   std::thread holder([&] {
-    std::lock_guard<std::mutex> decode(PictureLoadLock());
+    std::lock_guard<TPictureLoadLock> decode(PictureLoadLock());
     std::unique_lock<std::mutex> guard(lock);
     held = true;
     changed.notify_all();

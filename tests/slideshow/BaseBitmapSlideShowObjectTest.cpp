@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -13,6 +20,7 @@
 #include "SlideShowTestTools.h"
 #include "platform/codecs/JpegCodec.h"
 #include "platform/codecs/PictureCodec.h"
+#include "platform/codecs/PictureFormats.h"
 #include "imaging/Bitmap32Imp.h"
 #include "slideshow/BaseBitmapSlideShowObject.h"
 #include "slideshow/Benchmark.h"
@@ -230,6 +238,78 @@ TEST_F(BaseBitmapSlideShowObjectTest, ConcurrentLoadsAllSucceedUnderTheDecodeLoc
     });
   for (std::thread& t : threads) t.join();
   EXPECT_EQ(widths, std::vector<int>(4, 64));
+}
+
+// A picture format whose decodes wait at a gate that the test opens one decode at a time, and count
+// how many run at once: what a slow decode of a large photograph would hold.
+struct TDecodeGate {
+  std::mutex Lock;
+  std::condition_variable Changed;
+  int Running = 0, MostRunning = 0, Passes = 0;
+};
+TDecodeGate& DecodeGate() {
+  static TDecodeGate gate;
+  return gate;
+}
+class TGatedGraphic : public TGraphic {
+  OST_CLASS(TGatedGraphic, TGraphic)
+ public:
+  void LoadFromSource(const TPictureSource&, TPictureTarget& target) override {
+    TDecodeGate& gate = DecodeGate();
+    std::unique_lock<std::mutex> lock(gate.Lock);
+    gate.MostRunning = std::max(gate.MostRunning, ++gate.Running);
+    gate.Changed.notify_all();
+    gate.Changed.wait(lock, [&] { return gate.Passes > 0; });
+    --gate.Passes;
+    --gate.Running;
+    gate.Changed.notify_all();
+    std::fill_n(target.Allocate(16, 8), 16 * 8, 0xFF204080u);
+  }
+};
+
+// Without a scope one picture decodes at a time; with three slots open three do, and a fourth starts
+// only when one of them has ended. Every decode gives its picture.
+TEST_F(BaseBitmapSlideShowObjectTest, DecodeSlotsLetThatManyPicturesDecodeAtOnce) {
+  RegisterPictureFormat("gated", "Wartendes Bild", TGatedGraphic::StaticClass());
+  struct TUnregister {
+    ~TUnregister() { UnregisterPictureFormat("gated"); }
+  } const unregister;
+  std::string folderTemplate = TempFile("decode-slots-XXXXXX");
+  ASSERT_NE(::mkdtemp(folderTemplate.data()), nullptr);
+  const std::string folder = folderTemplate;
+  constexpr int kPictures = 4;
+  for (int i = 0; i < kPictures; ++i) std::ofstream(folder + "/bild" + std::to_string(i) + ".gated") << "Bild";
+  TDecodeGate& gate = DecodeGate();
+  for (const int slots : {1, 3}) {
+    SCOPED_TRACE(slots);
+    std::optional<TPictureDecodeSlotsScope> scope;
+    if (slots > 1) scope.emplace(slots);
+    gate.MostRunning = 0;
+    std::vector<int> widths(kPictures, 0);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kPictures; ++i)
+      threads.emplace_back([&, i] {
+        TBitmap32 bitmap;
+        std::string error;
+        if (LoadPictureFile(folder + "/bild" + std::to_string(i) + ".gated", nullptr, 0, 0, bitmap, error))
+          widths[i] = bitmap.Width();
+      });
+    {
+      std::unique_lock<std::mutex> lock(gate.Lock);
+      for (int left = kPictures; left > 0; --left) {
+        // As many decodes run as there are slots, or all that are left; then one of them may end.
+        gate.Changed.wait(lock, [&] { return gate.Running >= std::min(slots, left); });
+        EXPECT_LE(gate.MostRunning, slots);
+        ++gate.Passes;
+        gate.Changed.notify_all();
+        gate.Changed.wait(lock, [&] { return gate.Passes == 0; });
+      }
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(gate.MostRunning, slots);
+    EXPECT_EQ(widths, std::vector<int>(kPictures, 16));
+  }
+  std::filesystem::remove_all(folder);
 }
 
 std::string TempFile(const std::string& name) {
