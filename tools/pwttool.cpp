@@ -751,7 +751,7 @@ int Render(const std::string& projectName, const std::string& listName, const st
   const TProgramModulesScope modules(TProgramModules::Pages);
   try {
     // The project loaded and laid out over the picture list once; every date's page is drawn from
-    // that layout, two pages at once when there are several dates (pages of one project may be drawn
+    // that layout, a few pages at once when there are several dates (pages of one project may be drawn
     // on several threads: pages/CalendarPageRender.h).
     struct TLaidOut {
       TOwned<TPrintWizardPageTemplateProject> Project = MakeOwned<TPrintWizardPageTemplateProject>();
