@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <condition_variable>
-#include <mutex>
 #include <limits>
+#include <mutex>
 
 #include "editing/BaseMultiPropEditorSrcListImp.h"
 #include "framework/FileReferencesInt.h"

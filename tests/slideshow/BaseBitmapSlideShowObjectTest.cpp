@@ -246,6 +246,8 @@ struct TDecodeGate {
   std::mutex Lock;
   std::condition_variable Changed;
   int Running = 0, MostRunning = 0, Passes = 0;
+  // Loads that have returned, whether or not they reached the gate.
+  int Ended = 0;
 };
 TDecodeGate& DecodeGate() {
   static TDecodeGate gate;
@@ -285,6 +287,7 @@ TEST_F(BaseBitmapSlideShowObjectTest, DecodeSlotsLetThatManyPicturesDecodeAtOnce
     std::optional<TPictureDecodeSlotsScope> scope;
     if (slots > 1) scope.emplace(slots);
     gate.MostRunning = 0;
+    gate.Ended = 0;
     std::vector<int> widths(kPictures, 0);
     std::vector<std::thread> threads;
     for (int i = 0; i < kPictures; ++i)
@@ -293,16 +296,23 @@ TEST_F(BaseBitmapSlideShowObjectTest, DecodeSlotsLetThatManyPicturesDecodeAtOnce
         std::string error;
         if (LoadPictureFile(folder + "/bild" + std::to_string(i) + ".gated", nullptr, 0, 0, bitmap, error))
           widths[i] = bitmap.Width();
+        const std::lock_guard<std::mutex> ended(gate.Lock);
+        ++gate.Ended;
+        gate.Changed.notify_all();
       });
     {
       std::unique_lock<std::mutex> lock(gate.Lock);
       for (int left = kPictures; left > 0; --left) {
         // As many decodes run as there are slots, or all that are left; then one of them may end.
-        gate.Changed.wait(lock, [&] { return gate.Running >= std::min(slots, left); });
+        // Loads that end without reaching the gate (a refused file) end the waiting: the checks
+        // below then name what is missing.
+        const auto stopped = [&] { return gate.Ended == kPictures; };
+        gate.Changed.wait(lock, [&] { return gate.Running >= std::min(slots, left) || stopped(); });
+        if (stopped()) break;
         EXPECT_LE(gate.MostRunning, slots);
         ++gate.Passes;
         gate.Changed.notify_all();
-        gate.Changed.wait(lock, [&] { return gate.Passes == 0; });
+        gate.Changed.wait(lock, [&] { return gate.Passes == 0 || stopped(); });
       }
     }
     for (std::thread& t : threads) t.join();
