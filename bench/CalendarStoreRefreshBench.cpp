@@ -69,12 +69,36 @@ pid_t Spawn(const std::vector<std::string>& args, const fs::path& log) {
 class TStoreSession {
  public:
   TStoreSession() {
+    Why = Start();
+    Ready = Why.empty();
+  }
+  ~TStoreSession() {
+    for (const pid_t pid : daemons_)
+      if (pid > 0) {
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
+      }
+    if (busPid_ > 0) {
+      ::kill(busPid_, SIGTERM);
+      ::waitpid(busPid_, nullptr, 0);
+    }
+    if (!folder_.empty()) fs::remove_all(folder_);
+  }
+  TStoreSession(const TStoreSession&) = delete;
+  TStoreSession& operator=(const TStoreSession&) = delete;
+
+  bool Ready = false;
+  std::string Why;
+
+ private:
+  // Empty when the store runs, filled; else why not.
+  std::string Start() {
     fs::path programs;
     for (const char* folder : {"/usr/libexec", "/usr/libexec/evolution-data-server", "/usr/lib/evolution-data-server"})
       if (fs::exists(fs::path(folder) / "evolution-source-registry")) programs = folder;
-    if (programs.empty()) return void(Why = "the desktop's calendar store (evolution-data-server) is not installed");
+    if (programs.empty()) return "the desktop's calendar store (evolution-data-server) is not installed";
     if (std::system("command -v dbus-daemon >/dev/null && command -v dbus-send >/dev/null") != 0)
-      return void(Why = "dbus-daemon or dbus-send is not installed");
+      return "dbus-daemon or dbus-send is not installed";
     folder_ = fs::temp_directory_path() / ("calendar-store-bench-" + std::to_string(::getpid()));
     fs::remove_all(folder_);
     for (const char* sub : {"home", "config", "data", "cache", "run"}) fs::create_directories(folder_ / sub);
@@ -85,14 +109,20 @@ class TStoreSession {
            "<busconfig><type>session</type><listen>unix:tmpdir="
         << folder_.string()
         << "</listen><auth>EXTERNAL</auth>\n"
-           "<policy context=\"default\"><allow send_destination=\"*\"/><allow own=\"*\"/></policy></busconfig>\n";
-    // "address\npid\n" from a bus that forks into the background.
-    const std::string started = Output("dbus-daemon --fork --print-address=1 --print-pid=1 --config-file='" +
-                                       (folder_ / "bus.conf").string() + "'");
-    const std::size_t line = started.find('\n');
-    if (line == std::string::npos) return void(Why = "the session bus did not start: " + started);
-    busPid_ = std::atoi(started.c_str() + line + 1);
-    const std::string address = started.substr(0, line);
+           "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+           "<allow own=\"*\"/></policy></busconfig>\n";
+    // The bus says its address on its standard output, a file here.
+    busPid_ = Spawn({"/usr/bin/dbus-daemon", "--nofork", "--print-address=1",
+                     "--config-file=" + (folder_ / "bus.conf").string()},
+                    folder_ / "address");
+    std::string address;
+    for (int i = 0; i < 600 && busPid_ > 0; ++i) {
+      std::ifstream in(folder_ / "address");
+      if (std::getline(in, address) && !in.eof()) break;
+      address.clear();
+      std::this_thread::sleep_for(50ms);
+    }
+    if (address.empty()) return "the session bus did not say where it listens";
     ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
     ::setenv("HOME", (folder_ / "home").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
@@ -117,27 +147,12 @@ class TStoreSession {
               names.find("dataserver.AddressBook") != std::string::npos;
       if (!ready) std::this_thread::sleep_for(100ms);
     }
-    if (!ready) return void(Why = "the store did not come up");
+    if (!ready) return "the store did not come up";
     if (std::system(("/usr/bin/python3 '" + std::string(OST_FILL_STORE_SCRIPT) + "' >/dev/null").c_str()) != 0)
-      return void(Why = "the store could not be filled (python3-gi with the store's bindings missing?)");
-    Ready = true;
+      return "the store could not be filled (python3-gi with the store's bindings missing?)";
+    return "";
   }
-  ~TStoreSession() {
-    for (const pid_t pid : daemons_)
-      if (pid > 0) {
-        ::kill(pid, SIGTERM);
-        ::waitpid(pid, nullptr, 0);
-      }
-    if (busPid_ > 0) ::kill(busPid_, SIGTERM);
-    if (!folder_.empty()) fs::remove_all(folder_);
-  }
-  TStoreSession(const TStoreSession&) = delete;
-  TStoreSession& operator=(const TStoreSession&) = delete;
 
-  bool Ready = false;
-  std::string Why;
-
- private:
   fs::path folder_;
   pid_t busPid_ = -1;
   std::vector<pid_t> daemons_;
