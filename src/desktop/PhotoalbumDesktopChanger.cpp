@@ -206,8 +206,10 @@ void TPhotoalbumDesktopChanger::PutRequest(TRequest request) {
     shared_->Request = std::move(request);
   }
   shared_->Wake.notify_one();
-  // The render thread runs at the lowest priority; the store's libraries are loaded at ours.
-  if (Engine && Engine->Project) PreloadCalendarStore(Engine->Project->Settings().CalendarEventTrees);
+  // The render thread runs at the lowest priority; the store's libraries are loaded at ours. Whether
+  // the renders read the store is the main thread's own value: the project's trees are the render
+  // thread's to change (ChangeAfterEdit) and are not read here.
+  if (CalendarStoreRead) PreloadCalendarStore();
   if (!thread_.joinable()) thread_ = std::thread([this] { ThreadMain(); });
   if (!busy_) {
     busy_ = true;

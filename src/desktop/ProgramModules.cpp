@@ -63,6 +63,11 @@ TProductNames CurrentProductNames() {
     names.ProductName = info->GetProductName();
     names.InternalName = info->GetInternalName();
     names.DataSubFolder = info->GetDataSubFolder();
+    names.ProductNamesOfLanguages = {names.ProductName};
+    // This product's names in its other languages.
+    if (names.InternalName == kInternalProductName)
+      for (const char* product : {kProductNameGerman, kProductNameIntl})
+        if (product != names.ProductName) names.ProductNamesOfLanguages.push_back(product);
   }
   return names;
 }

@@ -358,6 +358,12 @@ bool TTessalyForm::OpenPackage() {
   PictureListFile = firstMatch("*.qvs");
   TemplateFile = firstMatch("*.pwt");
   packager.reset();
+  if (PictureListFile.empty() || TemplateFile.empty()) {
+    // A document the package lacks is missing: the program file is named, not an empty name.
+    StartFailed = true;
+    ShowMissingFile(Format(Tr(PictureListFile.empty() ? SPackageWithoutPictureList : SPackageWithoutTemplate), {ProgramFile}));
+    return false;
+  }
   if (GetPackageRegistry()->RegisterAppendedPackage(ProgramFile)) return true;
   ReportStartFailure(Format(Tr(SPackageDamaged), {ProgramFile}));
   return false;
@@ -372,8 +378,18 @@ void TTessalyForm::ShowMissingFile(const std::string& text) {
   }
 }
 
+std::string TTessalyForm::DocumentMessage(const char* fileText, const char* packagedText, const std::string& name) const {
+  if (Packaged && name.starts_with('|')) return Format(Tr(packagedText), {name.substr(1), ProgramFile});
+  return Format(Tr(fileText), {name});
+}
+
 bool TTessalyForm::FindFile(std::string& name) {
   if (GetFileAccess()->FileExists(name)) return true;
+  if (Packaged) {
+    // The package named the entry itself: one it cannot find is the program file's fault.
+    ShowMissingFile(DocumentMessage(SFileNotFound, SPackagedDocumentNotOpened, name));
+    return false;
+  }
   std::string found;
   ResolveProgramFile(name, {}, found);
   if (found.empty()) {
@@ -395,7 +411,7 @@ bool TTessalyForm::Initialize() {
 
   TOwned<TStream> stream = OpenAccessStream(TemplateFile, nullptr);
   if (!stream) {
-    ReportStartFailure(Format(Tr(SDocumentNotOpened), {TemplateFile}));
+    ReportStartFailure(DocumentMessage(SDocumentNotOpened, SPackagedDocumentNotOpened, TemplateFile));
     return false;
   }
   Project = MakeOwned<TPrintWizardPageTemplateProject>();
@@ -406,7 +422,7 @@ bool TTessalyForm::Initialize() {
   } catch (const std::exception&) {
   }
   if (!loaded) {
-    ReportStartFailure(Format(Tr(SDocumentDamaged), {TemplateFile}));
+    ReportStartFailure(DocumentMessage(SDocumentDamaged, SPackagedDocumentDamaged, TemplateFile));
     return false;
   }
   stream.reset();
@@ -422,7 +438,7 @@ bool TTessalyForm::Initialize() {
 
   stream = OpenAccessStream(PictureListFile, nullptr);
   if (!stream) {
-    ReportStartFailure(Format(Tr(SDocumentNotOpened), {PictureListFile}));
+    ReportStartFailure(DocumentMessage(SDocumentNotOpened, SPackagedDocumentNotOpened, PictureListFile));
     return false;
   }
   // A list that lost a picture on the way is damaged too: every later page would show the wrong one.
@@ -439,7 +455,8 @@ bool TTessalyForm::Initialize() {
   }
   if (!ObjectTree) {
     PictureList.reset();
-    ReportStartFailure(Format(Tr(SDocumentDamaged), {PictureListFile}) + (damage.empty() ? "" : " (" + TrMessage(damage) + ")"));
+    ReportStartFailure(DocumentMessage(SDocumentDamaged, SPackagedDocumentDamaged, PictureListFile) +
+                       (damage.empty() ? "" : " (" + TrMessage(damage) + ")"));
     return false;
   }
   if (GetParameterParser().HasSwitch('a')) {
@@ -459,6 +476,8 @@ bool TTessalyForm::Initialize() {
   const std::size_t treesBefore = Project->Settings().CalendarEventTrees.Trees.size();
   Ref<TCalendarDynamicEventTree> userTree = AddUserCalendars(Project->Settings().CalendarEventTrees, *calendarSources_);
   if (Project->Settings().CalendarEventTrees.Trees.size() > treesBefore) userCalendars_ = userTree;
+  // Read here, before the render thread owns the trees; later the form's own values say it.
+  Changer->CalendarStoreRead = ReadsCalendarStore(Project->Settings().CalendarEventTrees);
   SetCalendarYears();
   ApplyLanguageNames();
 
@@ -592,6 +611,10 @@ void TTessalyForm::EditSettingsInDialog(ISettingsDialog& dialog, const std::stri
   // it reads the calendars again.
   if (TCalendarSourceValues sources = ValuesOf(*calendarSources_); Changer && userCalendars_ && sources != sourcesBefore) {
     Changer->Stop();
+    // The form's tree is the project's only dynamic one (it was added for want of another): whether
+    // the renders read the store follows from the values handed over, not from the tree, which the
+    // render thread is about to change.
+    Changer->CalendarStoreRead = sources.ImportAppointments || sources.ImportBirthdays;
     Ref<TCalendarDynamicEventTree> tree = userCalendars_;
     Changer->ChangeAfterEdit([tree, sources] { PutValues(*tree->DynamicProperties, sources); });
   }
@@ -640,8 +663,12 @@ void TTessalyForm::StartTimer() {
 
 void TTessalyForm::GetAutoRunParameters(std::string& text) {
   text.clear();
-  if (PictureListFile.empty() || TemplateFile.empty()) return;
+  if (Packaged || PictureListFile.empty() || TemplateFile.empty()) return;
   text = "\"-p" + ShortPath(PictureListFile) + "\" \"-t" + ShortPath(TemplateFile) + "\"";
+}
+
+bool TTessalyForm::AutoRunStartsProgram() {
+  return Packaged || (!PictureListFile.empty() && !TemplateFile.empty());
 }
 
 std::vector<TTrayMenuItem> TTessalyForm::BuildMenu() {

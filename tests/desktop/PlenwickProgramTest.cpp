@@ -429,6 +429,9 @@ TEST_F(PlenwickProgramTest, ADamagedDocumentIsNamedAndTheProgramEndsWithStatus1)
   // of its package and with it the mark that a package is there.
   fs::copy_file(Path("mitte.qvs"), Path("bilder-mitte.qvs"));
   ASSERT_NO_FATAL_FAILURE(WritePackagedProgram(folder_, "plenwick-mitte", "kalender.pwt bilder-mitte.qvs"));
+  // A damaged project packed into the program, and a package without a picture list.
+  ASSERT_NO_FATAL_FAILURE(WritePackagedProgram(folder_, "plenwick-vorlage", "kaputt.pwt bilder.qvs"));
+  ASSERT_NO_FATAL_FAILURE(WritePackagedProgram(folder_, "plenwick-ohne", "kalender.pwt"));
   ASSERT_NO_FATAL_FAILURE(WritePackagedProgram(folder_, "plenwick-kurz", "kalender.pwt bilder.qvs"));
   fs::resize_file(Path("plenwick-kurz"), fs::file_size(Path("plenwick-kurz")) - 100);
   fs::create_directories(Path("ordner.qvs"));
@@ -437,6 +440,7 @@ TEST_F(PlenwickProgramTest, ADamagedDocumentIsNamedAndTheProgramEndsWithStatus1)
     std::vector<std::string> Args;
     std::string Named;  // the file the message names
     const char* Word;   // and what it says of it
+    const char* Detail = nullptr;  // and what else, if anything
   } cases[] = {
       {"a damaged project", {OST_PLENWICK, "-p" + Path("bilder.qvs"), "-t" + Path("kaputt.pwt"), "-n"}, Path("kaputt.pwt"),
        "beschädigt"},
@@ -444,8 +448,13 @@ TEST_F(PlenwickProgramTest, ADamagedDocumentIsNamedAndTheProgramEndsWithStatus1)
        Path("kaputt.qvs"), "beschädigt"},
       {"a list damaged in its middle", {OST_PLENWICK, "-p" + Path("mitte.qvs"), "-t" + Path("kalender.pwt"), "-n"},
        Path("mitte.qvs"), "das Objekt 6 (gezählt ab 0) kann nicht gelesen werden"},
-      {"a packed list damaged in its middle", {Path("plenwick-mitte"), "-n"}, "|bilder-mitte.qvs",
-       "das Objekt 6 (gezählt ab 0) kann nicht gelesen werden"},
+      // A document of the program's package: the program file is named, with the entry in it.
+      {"a packed list damaged in its middle", {Path("plenwick-mitte"), "-n"}, Path("plenwick-mitte"),
+       "Die Datei \"bilder-mitte.qvs\" im Paket der Programmdatei", "das Objekt 6 (gezählt ab 0) kann nicht gelesen werden"},
+      {"a damaged packed project", {Path("plenwick-vorlage"), "-n"}, Path("plenwick-vorlage"),
+       "Die Datei \"kaputt.pwt\" im Paket der Programmdatei", "ist beschädigt"},
+      {"a package without a picture list", {Path("plenwick-ohne"), "-n"}, Path("plenwick-ohne"),
+       "enthält keine Bilderliste"},
       {"a damaged package", {bare, "-n"}, bare, "Das Paket am Ende der Programmdatei"},
       {"a program file cut short", {Path("plenwick-kurz"), "-n"}, Path("plenwick-kurz"),
        "Das Paket am Ende der Programmdatei"},
@@ -470,6 +479,10 @@ TEST_F(PlenwickProgramTest, ADamagedDocumentIsNamedAndTheProgramEndsWithStatus1)
     const std::string said = ReadFile(err);
     EXPECT_NE(said.find("\"" + c.Named + "\""), std::string::npos) << said;
     EXPECT_NE(said.find(c.Word), std::string::npos) << said;
+    if (c.Detail) {
+      EXPECT_NE(said.find(c.Detail), std::string::npos) << said;
+    }
+    EXPECT_EQ(said.find("\"|"), std::string::npos) << "a name inside the package alone\n" << said;
     EXPECT_EQ(said.find("Keine Bilderliste angegeben"), std::string::npos) << said;
     EXPECT_EQ(ReadFile(out), "");
   }
@@ -580,6 +593,82 @@ TEST_F(PlenwickProgramTest, HelpPrintsTheSwitchesAndSigtermEndsLikeBeenden) {
   TOwned<TPlenwickForm> form(New<TPlenwickForm>(nullptr));
   form->LoadFromRegistry();
   EXPECT_EQ(form->TessalySettings().PageIndex, 0);
+}
+
+// The command a desktop session runs for an autostart entry, read as the session's own library
+// reads it (GLib: the entry's Exec unescaped, then split by the shell's quoting rules); empty when
+// the entry is not one a session starts (not an application, no Exec, hidden). The arguments hold
+// no line breaks here, so they come one a line.
+std::vector<std::string> SessionCommandOf(const fs::path& entry) {
+  const std::string script =
+      "import sys, gi\n"
+      "gi.require_version('Gio', '2.0')\n"
+      "from gi.repository import Gio, GLib\n"
+      "info = Gio.DesktopAppInfo.new_from_filename(sys.argv[1])\n"
+      "if info is None or info.get_is_hidden() or not info.get_commandline(): sys.exit(1)\n"
+      "ok, argv = GLib.shell_parse_argv(info.get_commandline())\n"
+      "sys.stdout.write('\\n'.join(argv))\n";
+  const fs::path scriptFile = fs::path(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") / "session-command.py";
+  std::ofstream(scriptFile, std::ios::trunc) << script;
+  const std::string text = CommandOutput("/usr/bin/python3 '" + scriptFile.string() + "' '" + entry.string() + "'");
+  std::vector<std::string> argv;
+  for (size_t at = 0; !text.empty() && at <= text.size();) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    argv.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return argv;
+}
+
+// The program's autostart entries (the files of the session's autostart folder).
+std::vector<fs::path> AutostartEntries(const std::string& configHome) {
+  std::vector<fs::path> entries;
+  const fs::path folder = fs::path(configHome) / "autostart";
+  if (fs::exists(folder))
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (entry.path().extension() == ".desktop") entries.push_back(entry.path());
+  return entries;
+}
+
+// A plain first start of a program that carries its documents writes an autostart entry that
+// starts it: the entry's command, read and run the way a desktop session does at login, starts the
+// program, which installs its page and runs on. An entry of an earlier version, which named the
+// package's own documents ("-p|bilder.qvs"), starts it too, and that start writes the entry anew.
+TEST_F(PlenwickProgramTest, TheAutostartEntryOfAPlainStartStartsTheProgramAtTheNextLogin) {
+  if (std::system("/usr/bin/python3 -c \"import gi; gi.require_version('Gio', '2.0')\" >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "the Python binding of GLib (python3-gi) is not installed";
+  WriteDocuments();
+  StoreLanguageChosen();
+  ASSERT_NO_FATAL_FAILURE(WritePackagedProgram(folder_, "plenwick-paket", "kalender.pwt bilder.qvs"));
+  const std::string program = fs::canonical(Path("plenwick-paket")).string();
+  // Started, its page waited for, then ended like at a logout.
+  const auto runUntilThePage = [&](const std::vector<std::string>& args, const std::string& log) {
+    ASSERT_EQ(std::system("xprop -root -remove _XROOTPMAP_ID 2>/dev/null"), 0);
+    TChild started(args, Path(log));
+    ASSERT_TRUE(started.Started());
+    ASSERT_TRUE(WaitForRootPicture(started, std::chrono::steady_clock::now() + kRenderWait)) << ReadFile(Path(log));
+    EXPECT_FALSE(started.Exited()) << ReadFile(Path(log));
+    ::kill(started.Pid(), SIGTERM);
+    EXPECT_EQ(started.Wait(kRenderWait), std::optional<int>(0)) << ReadFile(Path(log));
+  };
+
+  ASSERT_NO_FATAL_FAILURE(runUntilThePage({program}, "erster.log"));
+  std::vector<fs::path> entries = AutostartEntries(home_.ConfigHome());
+  ASSERT_EQ(entries.size(), 1u);
+  std::vector<std::string> command = SessionCommandOf(entries[0]);
+  EXPECT_EQ(command, std::vector<std::string>{program}) << ReadFile(entries[0].string());
+  ASSERT_FALSE(command.empty());
+  ASSERT_NO_FATAL_FAILURE(runUntilThePage(command, "anmeldung.log"));
+
+  // The entry as the earlier version wrote it.
+  std::ofstream(entries[0], std::ios::trunc) << "[Desktop Entry]\nType=Application\nName=Norvik Plenwick\nExec=\""
+                                             << program << "\" \"-p|bilder.qvs\" \"-t|kalender.pwt\"\n";
+  command = SessionCommandOf(entries[0]);
+  ASSERT_EQ(command, (std::vector<std::string>{program, "-p|bilder.qvs", "-t|kalender.pwt"}));
+  ASSERT_NO_FATAL_FAILURE(runUntilThePage(command, "alt.log"));
+  entries = AutostartEntries(home_.ConfigHome());
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(SessionCommandOf(entries[0]), std::vector<std::string>{program}) << ReadFile(entries[0].string());
 }
 
 // The program's visible windows (xdotool's ids, one a line): the icon, and the menu while it is open.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <optional>
@@ -1184,10 +1185,15 @@ class TCalendarsSettingsDialog : public Implements<TInterfacedObject, ISettingsD
     for (const TSettingsDialogPage& page : pages)
       if (auto* sources = dynamic_cast<TCalendarDynamicEventTreeProperties*>(page.Properties)) {
         ++CalendarPages;
-        if (Confirm) sources->CalendarFiles.push_back(File);
+        if (Confirm && Edit)
+          Edit(*sources);
+        else if (Confirm)
+          sources->CalendarFiles.push_back(File);
       }
     return Confirm;
   }
+  // What the user changes on the page; unset: File added.
+  std::function<void(TCalendarDynamicEventTreeProperties&)> Edit;
   std::string File;
   bool Confirm = true;
   int CalendarPages = 0;
@@ -1229,6 +1235,59 @@ TEST_F(TessalyFormCalendarsTest, AFileAddedOnTheCalendarsPageIsReadByTheNextRend
     stored->LoadFromRegistry();
     EXPECT_EQ(stored->CalendarSources().CalendarFiles, std::vector<std::string>{Path("termine.ics")}) << "saved at once";
   }
+}
+
+// The calendars page confirmed while the desktop's own store stands behind the trees (no factory in
+// its place; without a session bus it reads nothing): each OK hands the edited sources to the
+// render thread, which puts them into the project's tree before its render, and the change the OK
+// asks for decides from the same values whether the store's module is loaded, reading no tree the
+// render thread writes (the race checker reports such a read).
+TEST_F(TessalyFormCalendarsTest, SourcesConfirmedOnTheCalendarsPageReachTheRenderWithoutARace) {
+  const test::TScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+  std::mutex logLock;
+  std::vector<std::string> logged;
+  SetCalendarImportLog([&](const std::string& message) {
+    std::lock_guard<std::mutex> guard(logLock);
+    logged.push_back(message);
+  });
+  std::ofstream(ProgramFile()) << "kein Paket";
+  TPlenwickForm& form = StartForm(DocumentArgs());
+  EXPECT_TRUE(form.Changer->CalendarStoreRead);
+  Ref<TCalendarsSettingsDialog> dialog = Make<TCalendarsSettingsDialog>();
+  SetSettingsDialog(dialog.As<ISettingsDialog>());
+  struct TReset {
+    ~TReset() { SetSettingsDialog(nullptr); }
+  } reset;
+  const struct {
+    bool Birthdays, Appointments;
+  } steps[] = {{false, true}, {false, false}, {true, false}, {true, true}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(std::to_string(step.Birthdays) + std::to_string(step.Appointments));
+    const std::size_t before = Installed();
+    dialog->Edit = [&](TCalendarDynamicEventTreeProperties& sources) {
+      sources.ImportBirthdays = step.Birthdays;
+      sources.ImportAppointments = step.Appointments;
+    };
+    form.ExecuteCommand(TTrayCommand::Settings);
+    EXPECT_EQ(form.Changer->CalendarStoreRead, step.Birthdays || step.Appointments);
+    ASSERT_TRUE(form.Changer->WaitForRender());
+    EXPECT_EQ(Installed(), before + 1);
+    ASSERT_TRUE(Eventually([&] { return form.Changer->ThreadIdle(); }));
+    for (const TCalendarEventTreeList* list : {&form.Project->Settings().CalendarEventTrees, &form.Changer->RenderEventTrees()}) {
+      int dynamicTrees = 0;
+      for (const Ref<TCalendarEventTree>& tree : list->Trees)
+        if (auto* dynamic = dynamic_cast<TCalendarDynamicEventTree*>(tree.get())) {
+          ++dynamicTrees;
+          EXPECT_EQ(dynamic->DynamicProperties->ImportBirthdays, step.Birthdays);
+          EXPECT_EQ(dynamic->DynamicProperties->ImportAppointments, step.Appointments);
+        }
+      EXPECT_EQ(dynamicTrees, 1);
+    }
+  }
+  // Without a bus the store was never reached, and the log said so.
+  std::lock_guard<std::mutex> guard(logLock);
+  ASSERT_FALSE(logged.empty());
+  EXPECT_NE(logged[0].find("kein Sitzungsbus"), std::string::npos) << logged[0];
 }
 
 }  // namespace
