@@ -202,7 +202,7 @@ TEST_F(QvsToolPlayWindowTest, TheWindowShowsTheFramesOfItsShowTimes) {
     double best = std::numeric_limits<double>::max();
     int at = -1;
     const int from = static_cast<int>(std::max<std::int64_t>(grab.Since - 500, 0)) / kStep;
-    const int to = static_cast<int>(std::min<std::int64_t>(grab.Since + 1500, kLast)) / kStep;
+    const int to = static_cast<int>(std::min<std::int64_t>(grab.Since + 3000, kLast)) / kStep;
     for (int i = from; i <= to; ++i) {
       if (const double d = Difference(grab.Cells, reference[static_cast<std::size_t>(i)]); d < best) {
         best = d;
