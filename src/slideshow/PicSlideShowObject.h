@@ -126,6 +126,9 @@ class TPictureFileObject : public Implements<Base, IFileReferencesEx> {
     TBitmap32 Face;
     TBitmap32 Outline;
   };
+  // The placeholder's text laid out for R on a target clipped at Clip.
+  std::unique_ptr<TPlaceholderText> MakePlaceholderText(const TRect& r, const TRect& clip);
+
   std::string fileName_;
   std::uint8_t oldMetaDataFlag_ = 0;
   std::mutex placeholderLock_;
