@@ -82,7 +82,8 @@
 //       for; the times may come in any order. Sounds are not played. Each file is written to a
 //       temporary file beside it and renamed when complete. With --texts every text the frame shows
 //       is printed as laid out, its variables expanded, one line each: "Tn TEXT" (control
-//       characters escaped as in dump). A picture that cannot be drawn shows its placeholder and is
+//       characters escaped as in dump); captions that a picture draws into its own picture (a
+//       picture-text-sound composite, a picture object marked combined) are listed too. A picture that cannot be drawn shows its placeholder and is
 //       named once on standard error ("qvstool: LIST: FILE: cannot be drawn, its placeholder is
 //       shown"); the run goes on. A list with a played object of no duration or less is refused, the
 //       object named.
@@ -99,6 +100,8 @@
 //       (frames the player finished, frames the window painted, frames a newer one replaced first).
 //       Pictures that cannot be drawn are named as with frames, and so is each music file that is
 //       not found ("qvstool: LIST: music FILE: no such file, ..."); the show plays on without them.
+//       When the player fails (setting the show up, a frame, a jump) the window closes and the tool
+//       ends with status 1 and one line "qvstool: LIST: the show stopped: REASON".
 //
 // Exit status 0 on success, 1 with a one-line message on standard error, "qvstool: FILE: what is
 // wrong", when FILE cannot be read as a slide-show document, or when create is given a PICTURE it
@@ -648,13 +651,12 @@ int Play(const std::vector<std::string>& args) {
 }
 #endif
 
-// The texts of the frame just rendered, as the text objects laid them out.
+// The texts of the frame just rendered, as the objects that drew them laid them out: text objects,
+// and the pictures and collages that carry a caption in their picture.
 void PrintFrameTexts(THeadlessSlideShowPlayer& player, std::int32_t time) {
-  for (TSlideShowObject* obj : player.ActiveObjects()) {
-    auto* text = dynamic_cast<TBaseSimpleTextSlideShowObject*>(obj);
-    if (!text || text->VectorText().GetText().empty()) continue;
-    tools::PrintLine(std::to_string(time) + " " + text->VectorText().GetText());
-  }
+  for (TSlideShowObject* obj : player.ActiveObjects())
+    if (const Ref<IFrameTexts> texts = QueryAs<IFrameTexts>(obj))
+      for (const std::string& text : texts->GetFrameTexts()) tools::PrintLine(std::to_string(time) + " " + text);
 }
 
 int Frames(const std::string& fileName, const std::string& size, const std::string& timeList, const std::string& prefix,

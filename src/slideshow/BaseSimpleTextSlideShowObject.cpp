@@ -290,6 +290,12 @@ TFloatRect TBaseSimpleTextSlideShowObject::PlayRect(TBitmap32& backBuffer, std::
   return CalcTextRect(backBuffer.BoundsRect(), textBounds_);
 }
 
+std::vector<std::string> TBaseSimpleTextSlideShowObject::GetFrameTexts() {
+  std::string text = VectorText().GetText();
+  if (text.empty()) return {};
+  return {std::move(text)};
+}
+
 std::int32_t TBaseSimpleTextSlideShowObject::PlayFrame(TBitmap32& backBuffer, TBitmap32* frontBuffer,
                                                        std::int32_t playerTime, bool finalCall) {
   SetPlayState(kPlayPlaying);

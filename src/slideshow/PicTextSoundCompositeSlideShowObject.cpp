@@ -408,6 +408,12 @@ std::int32_t TPicTextSoundCompositeSlideShowObject::PlayFrame(TBitmap32& backBuf
   return Implements::PlayFrame(backBuffer, frontBuffer, playerTime, finalCall);
 }
 
+std::vector<std::string> TPicTextSoundCompositeSlideShowObject::GetFrameTexts() {
+  TBitmap32* bitmap = Bitmap();
+  if (!HasCaptionToDraw() || !bitmap || GetLoadState() != kLoadStateOk || text_->GetText().empty()) return {};
+  return {text_->GetText()};
+}
+
 // ---- preview editor
 
 TVisualDesignHelperBase* TPicTextSoundCompositeSlideShowObject::CreatePreviewEditor() {

@@ -87,7 +87,7 @@ class TDurationScalingInfo : public TObject {
 class TSlideShowObject
     : public Implements<TInterfacedPlugin, ISlideShowObject, ITrack, IItemEnabled, IItemGUID, IAttributes,
                         IObjectKind, IHasDependencies, ITreeItem, ILockedMetaDataLookup, IMetaDataLookup,
-                        ISearchFolders, IFileSearchPaths> {
+                        ISearchFolders, IFileSearchPaths, IPlaybackInit> {
   OST_CLASS(TSlideShowObject, TInterfacedPlugin)
 
  public:
@@ -159,7 +159,8 @@ class TSlideShowObject
   virtual void AddPropertySources(const TGUID& pageGUID, Ref<IInterfaceList>& list);
   // A property object of the object changed: the change kinds of its ids, sent as Sender's change.
   virtual void PropertyChanged(TObject* sender, const std::vector<std::int32_t>& propertyIDs);
-  virtual void InitPlayback() {}
+  // IPlaybackInit: an empty hook the player calls on every object when a run starts.
+  void InitPlayback() override {}
   virtual void PreparePlayback() {}
   // AssignSettings, then AssignMetaData.
   virtual void AssignObject(TSlideShowObject* source);

@@ -66,6 +66,13 @@ class IAttributes : public IInterface {
                                     std::int32_t& valueType) = 0;
 };
 
+// Told by the player, on every object of the show, when a run of the show is set up (each run,
+// restarts included), after the playable objects were reset.
+class IPlaybackInit : public IInterface {
+  OST_INTERFACE(IInterface, "{4C1A7E52-93B8-4F0D-A6E1-2D5B8C0F7E39}")
+  virtual void InitPlayback() = 0;
+};
+
 // What GetPropertyInfo fills: Size says how much of the record the caller offers (at least 20 for
 // the GUID of kind 1, at least 8 for the text of kind 0).
 struct TPropertyInfoRecord {

@@ -224,7 +224,9 @@ class TBaseSlideShowPlayer : public Implements<TInterfacedPlugin, ISoundPlayer, 
   // One frame: the tick, the frame listeners, AfterFrame and the preparation in the time left.
   void DoFrame();
   virtual bool ProcessTick(std::int32_t& waitTime);
-  // The milliseconds until an object wants the next frame, -1 for none.
+  // The milliseconds until an object wants the next frame: the shortest wait the played objects
+  // answered; -1 when an object that draws its frames asks for every frame, or when no object wants
+  // a further frame. An object's positive wait never holds back another object's animation.
   virtual std::int32_t RenderFrame();
   virtual std::uint8_t HandleShowEnd(bool flag);
   virtual void Restart();
@@ -310,8 +312,10 @@ class TBaseSlideShowPlayer : public Implements<TInterfacedPlugin, ISoundPlayer, 
 
  protected:
   // Draws Obj's frame at the current time (FinalCall: its last one); the milliseconds until it wants
-  // the next frame, -1 for none.
-  virtual std::int32_t PlayObject(TSlideShowObject* obj, bool finalCall);
+  // the next frame. The two kinds of object mean different things by -1: one that draws its frames
+  // (IPlayerFrame) needs every frame then, and EveryFrame is set; any other (a chapter, a sound)
+  // needs no further call.
+  virtual std::int32_t PlayObject(TSlideShowObject* obj, bool finalCall, bool& everyFrame);
   void CopyRectToFront(const TRect* rect);
   void CopyAllToFront() { CopyRectToFront(nullptr); }
   // Whether the active list or the initializing list holds Obj.

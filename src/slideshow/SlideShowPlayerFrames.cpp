@@ -92,12 +92,16 @@ void TBaseSlideShowPlayer::CopyRectToFront(const TRect* rect) {
   back->SetDrawMode(mode);
 }
 
-std::int32_t TBaseSlideShowPlayer::PlayObject(TSlideShowObject* obj, bool finalCall) {
-  // Objects that draw get the output and the restore bitmap; the others (sounds, placeholders) play
-  // on the player's clock.
+std::int32_t TBaseSlideShowPlayer::PlayObject(TSlideShowObject* obj, bool finalCall, bool& everyFrame) {
+  // Objects that draw get the output and the restore bitmap; the others (chapters, sounds,
+  // placeholders) play on the player's clock.
+  everyFrame = false;
   if (TBitmap32* front = GetFrontBuffer())
-    if (Ref<IPlayerFrame> frame = QueryAs<IPlayerFrame>(obj))
-      return frame->PlayFrame(*front, GetBackBuffer(), GetTime(), finalCall);
+    if (Ref<IPlayerFrame> frame = QueryAs<IPlayerFrame>(obj)) {
+      const std::int32_t wait = frame->PlayFrame(*front, GetBackBuffer(), GetTime(), finalCall);
+      everyFrame = wait < 0;
+      return wait;
+    }
   Ref<IPlayable> playable = PlayableOf(obj);
   return playable ? playable->Play(this, finalCall) : -1;
 }
@@ -169,6 +173,7 @@ std::int32_t TBaseSlideShowPlayer::RenderFrame() {
   }
   dirty_.Clear();
   const std::int32_t now = GetTime();
+  bool everyFrame = false;
   for (std::size_t i = 0; i < active_.size();) {
     TSlideShowObject* obj = active_[i];
     Ref<IPlayable> playable = PlayableOf(obj);
@@ -184,14 +189,18 @@ std::int32_t TBaseSlideShowPlayer::RenderFrame() {
     Ref<IVisible> visible = QueryAs<IVisible>(obj);
     if (!playable->IsFinished() && std::int64_t{start} + DurationOf(obj) >= now) {
       FireStartEvents(obj);
-      const std::int32_t wait = PlayObject(obj, false);
+      // An animation asks for every frame: no other object's longer wait may hold it back.
+      bool animates = false;
+      const std::int32_t wait = PlayObject(obj, false, animates);
+      everyFrame = everyFrame || animates;
       if (wait >= 0) result = result < 0 ? wait : std::min(result, wait);
       if (visible) dirty_.AddList(visible->GetUpdateRects());
       ++i;
       continue;
     }
     if (playable->GetState() != kPlayFinishedKept) {
-      PlayObject(obj, true);
+      bool animates = false;
+      PlayObject(obj, true, animates);
       renderRequested_ = true;
       if (visible) dirty_.AddList(visible->GetUpdateRects());
       if (!eventsSuspended_) FireEvent(obj, TSlideShowObjectEventObjectFinished::StaticClass());
@@ -222,7 +231,7 @@ std::int32_t TBaseSlideShowPlayer::RenderFrame() {
     PresentRects(*presented_, merged);
   }
   if (ShowFrameRate) DrawFrameRate();
-  return result;
+  return everyFrame ? -1 : result;
 }
 
 void TBaseSlideShowPlayer::DrawFrameRate() {

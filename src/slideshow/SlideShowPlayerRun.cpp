@@ -168,7 +168,8 @@ void TBaseSlideShowPlayer::PrepareRun() {
     ExpandShow();
     show_->PreparedForPlaying = true;
   }
-  // Run ids after the expansion, so that the chapters it made sort with their objects.
+  // Run ids after the expansion, so that the chapters it made sort with their objects. Every object
+  // that asks for it hears of the new run.
   std::vector<TSlideShowObject*> all;
   show_->CollectObjects(all);
   for (TSlideShowObject* obj : all) {
@@ -176,6 +177,7 @@ void TBaseSlideShowPlayer::PrepareRun() {
       playable->Reset();
       playable->SetRunID(++gRunID);
     }
+    if (Ref<IPlaybackInit> init = QueryAs<IPlaybackInit>(obj)) init->InitPlayback();
   }
   ComputeShowStartTimes();
 }
