@@ -33,6 +33,7 @@
 #include "pages/CalendarEventTools.h"
 #include "pages/CalendarEventTree.h"
 #include "pages/Hyphenation.h"
+#include "platform/Streams.h"
 #include "platform/StringUtils.h"
 
 namespace {
@@ -164,6 +165,7 @@ int ImportIcs(const std::string& icsName, const std::string& outName, const std:
     lastYear = ParseYear(years[1]);
     if (firstYear == 0 || lastYear < firstYear) return Fail(years[0] + " " + years[1] + ": not two years in order");
   }
+  if (SameFile(icsName, outName)) return Fail(outName + ": it is the input file");
   auto tree = Make<TCalendarStaticEventTree>();
   TCalendarImportResult result;
   if (const std::string error = ImportIcsFile(icsName, *tree, firstYear, lastYear, result); !error.empty())

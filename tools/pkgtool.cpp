@@ -134,6 +134,11 @@ int Write(bool append, const std::string& target, const std::vector<std::string>
     return Fail(target, WithReason("cannot write", OutputProblem(target)));
   }
   for (const std::string& file : files) {
+    // Items are found by name (without regard to case): a second item of one name could never be read.
+    if (packager.Items().FindByName(file)) {
+      packager.Abandon();
+      return Fail(file, "cannot add: the package already holds an item of that name");
+    }
     if (!packager.AddFile(file)) {
       // Nothing is written: the temporary copy is dropped and the target stays as it was.
       packager.Abandon();

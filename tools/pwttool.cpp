@@ -636,10 +636,13 @@ int Events(const std::string& projectName, const std::string& yearText) {
   return 0;
 }
 
+// Pages are written as pictures: no side larger than the picture readers take back.
+constexpr int kMaxOutputSide = std::min(TBitmap32::kMaxSide, kMaxPictureSide);
+
 bool ParseSize(std::string_view text, int& width, int& height) {
   const std::size_t x = text.find_first_of("xX");
   return x != std::string_view::npos && ParseInt(text.substr(0, x), width) && ParseInt(text.substr(x + 1), height) &&
-         width >= 1 && height >= 1 && width <= TBitmap32::kMaxSide && height <= TBitmap32::kMaxSide;
+         width >= 1 && height >= 1 && width <= kMaxOutputSide && height <= kMaxOutputSide;
 }
 
 // The texts the text elements of a page show, resolved as the render resolves them.
@@ -741,7 +744,7 @@ int Render(const std::string& projectName, const std::string& listName, const st
   for (TPage& page : pages) page.OutName = pages.size() == 1 ? outName : DatedOutName(outName, page.DateText);
   int width = 0, height = 0;
   if (!ParseSize(sizeText, width, height))
-    return Fail(sizeText + ": not a size WIDTHxHEIGHT with sides from 1 to " + std::to_string(TBitmap32::kMaxSide));
+    return Fail(sizeText + ": not a size WIDTHxHEIGHT with sides from 1 to " + std::to_string(kMaxOutputSide));
   const std::string extension = PictureExtensionOf(outName);
   if (extension != "bmp" && extension != "png") return Fail(outName + ": the output must be a .bmp or .png file");
   if (!IsReadableFile(projectName)) return Fail(projectName + ": no such file");
@@ -781,6 +784,16 @@ int Render(const std::string& projectName, const std::string& listName, const st
     laidOut.Project->Settings().CalendarEventTrees.RefreshAll();
     const TPrintWizardPageTemplateProject& project = *laidOut.Project;
     TRenderPageTemplateList& layout = *laidOut.Layout;
+    // A page written over one of the run's own files (the project, the list, a calendar, a picture of
+    // the list) would destroy it.
+    std::vector<std::string> inputs{projectName, listName};
+    inputs.insert(inputs.end(), calendars.Files.begin(), calendars.Files.end());
+    const Ref<IStringList> used = laidOut.Pictures->GetUsedFiles();
+    for (int i = 0; used && i < used->GetCount(); ++i)
+      if (std::string full; laidOut.Pictures->FindFile(used->Get(i), full)) inputs.push_back(full);
+    for (const TPage& page : pages)
+      for (const std::string& input : inputs)
+        if (SameFile(page.OutName, input)) return Fail(page.OutName + ": it is one of the input files");
     if (calendars.Named())
       for (const std::string& message : laidOut.UserCalendars->Messages) tools::FailLine("pwttool", "calendars: " + message);
     // Every date must have its page before any is written: a run that fails writes nothing.

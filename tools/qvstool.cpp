@@ -480,6 +480,12 @@ int Create(const std::string& out, const std::vector<std::string>& pictures, con
   }
   std::error_code error;
   if (std::filesystem::is_directory(out, error)) return Fail(out + ": is a folder");
+  // Writing the list over one of its own files would destroy that file.
+  std::vector<std::string> inputs = pictures;
+  inputs.insert(inputs.end(), music.begin(), music.end());
+  if (watermark) inputs.push_back(*watermark);
+  for (const std::string& input : inputs)
+    if (SameFile(out, input)) return Fail(out + ": it is one of the input files");
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
   for (const std::string& picture : pictures) {
     auto* obj = New<TPictureSlideShowObject>();
