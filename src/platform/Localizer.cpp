@@ -369,10 +369,12 @@ std::string TranslateMessageIn(const TCatalog& catalog, const std::string& messa
     }
     return out;
   }
-  // "NAME: message", as a file or a part names itself before what went wrong.
+  // "NAME: message", as a file or a part names itself before what went wrong; a tool's line names the
+  // file and what it was reading before the reason ("a.qvs: not a readable picture list: ..."), so
+  // the names do not count towards the depth of values in values (the rest is shorter each time).
   for (std::size_t colon = message.find(": "); colon != std::string::npos; colon = message.find(": ", colon + 2)) {
     const std::string rest = message.substr(colon + 2);
-    const std::string translated = TranslateMessageIn(catalog, rest, depth + 1);
+    const std::string translated = TranslateMessageIn(catalog, rest, depth);
     if (translated != rest) return message.substr(0, colon + 2) + translated;
   }
   return message;

@@ -172,6 +172,10 @@ TEST_F(LocalizerTest, MessagesMadeFromResourceStringsAreTranslatedWithTheirValue
       {"Datei eins nicht gefunden", "File eins not found", "the pattern with more letters of its own wins"},
       {"Dateien nicht gefunden", "Dateien not found", "a value no resource string made stays"},
       {"plenwick: er läuft nicht", "plenwick: it is not running", "after a name and a colon"},
+      {"pwttool: a.qvs: damaged: Die Einstellungen konnten nicht gespeichert werden: Die Einstellungsdatei \"x\" ist "
+       "beschädigt (kurz).",
+       "pwttool: a.qvs: damaged: The settings could not be saved: The settings file \"x\" is damaged (kurz).",
+       "after several names, a value that is a message itself"},
       {"Fehler\ner läuft nicht", "Error\nit is not running", "line by line"},
       {"Etwas anderes", "Etwas anderes", "no resource string fits (a bare placeholder does not count)"},
       {"", "", "empty"},
