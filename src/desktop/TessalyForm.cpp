@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -373,7 +374,16 @@ void TTessalyForm::ShowMissingFile(const std::string& text) {
 }
 
 bool TTessalyForm::FindFile(std::string& name) {
-  if (GetFileAccess()->FileExists(name)) return true;
+  if (GetFileAccess()->FileExists(name)) {
+    // A file named relative to the working directory at start is named in full from here on: the
+    // documents look for their pictures beside themselves, and a relative folder would be taken for
+    // one below the program's. Names inside a package ("|") stay as they are.
+    std::error_code error;
+    if (name.find('|') == std::string::npos)
+      if (const std::filesystem::path whole = std::filesystem::absolute(name, error); !error)
+        name = whole.lexically_normal().string();
+    return true;
+  }
   std::string found;
   ResolveProgramFile(name, {}, found);
   if (found.empty()) {
