@@ -1414,23 +1414,26 @@ TEST_F(PlenwickProgramTest, MissingPicturesAreNamedInAMessageAndTheProgramRunsOn
 }
 
 #if defined(OST_PWTTOOL)
-// Documents named relative to the working directory ("-p in/bilder.qvs"): the list's pictures are
-// found beside the list, and the page installed is the one pwttool draws from the same documents,
-// pictures and all, with no message about a picture that cannot be found.
+// Documents named relative to the working directory ("-p in/bilder.qvs"), the project in another
+// folder than the list: the list's pictures are found beside the list, and the page installed is the
+// one pwttool draws from the same documents, pictures and all, with no message about a picture that
+// cannot be found.
 TEST_F(PlenwickProgramTest, RelativeDocumentNamesFindTheListsPictures) {
   fs::create_directories(folder_ / "in");
   WriteSampleWithoutPictures(folder_ / "in", true);
   if (IsSkipped() || HasFatalFailure()) return;
+  fs::create_directories(folder_ / "vorlage");
+  fs::rename(folder_ / "in" / "kalender.pwt", folder_ / "vorlage" / "kalender.pwt");
   const std::string size = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight);
   const test::TToolRun reference = test::RunTool(
-      folder_, std::string(OST_PWTTOOL) + " render in/kalender.pwt in/bilder.qvs " + FormatIsoDate(TodayDate()) + " " +
-                   size + " page.bmp");
+      folder_, std::string(OST_PWTTOOL) + " render vorlage/kalender.pwt in/bilder.qvs " + FormatIsoDate(TodayDate()) +
+                   " " + size + " page.bmp");
   ASSERT_EQ(reference.Status, 0) << reference.Err;
   ASSERT_EQ(reference.Err, "") << "pwttool finds every picture";
   StoreLanguageChosen();
   TChild program({"sh", "-c",
                   "cd '" + folder_.string() + "' && exec '" + std::string(OST_PLENWICK) +
-                      "' -p in/bilder.qvs -t in/kalender.pwt -n"},
+                      "' -p in/bilder.qvs -t vorlage/kalender.pwt -n"},
                  Path("plenwick.log"));
   ASSERT_TRUE(program.Started());
   ASSERT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + kRenderWait))
