@@ -25,6 +25,7 @@
 
 #include "ToolText.h"
 #include "desktop/InitLanguageAndPlugins.h"
+#include "desktop/ProgramModules.h"
 #include "persistence/Packager.h"
 
 namespace {
@@ -189,7 +190,9 @@ int main(int argc, char** argv) {
   // An interrupted write leaves no temporary file behind.
   RemoveTemporaryFilesOnSignals();
   const std::vector<std::string> args(argv + 1, argv + argc);
-  // Messages in the language the user chose for the program.
+  // Through the start-up module as every process of ours: the product information and the
+  // program's settings, whose language the messages follow.
+  const TProgramModulesScope modules(TProgramModules::Documents);
   UseProgramLanguage();
   if (args.empty()) return Usage();
   if (args.size() == 1 && args[0] == "--help") return tools::PrintHelp("pkgtool", kHelp);
