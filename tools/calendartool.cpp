@@ -58,7 +58,8 @@ constexpr const char* kHelp =
     "  --help                     this text\n"
     "\n"
     "Exit status 0 on success, 1 with one line on standard error saying what is wrong.\n"
-    "Messages come in the language chosen for the desktop program.\n";
+    "The reasons the program gives (why a file cannot be read) come in the language chosen for the\n"
+    "desktop program.\n";
 
 int Write(const std::string& out) {
   if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)

@@ -53,7 +53,8 @@ constexpr const char* kHelp =
     "  --help                     this text\n"
     "\n"
     "Exit status 0 on success, 1 with one line on standard error naming the file and what is wrong.\n"
-    "Messages come in the language chosen for the desktop program.\n";
+    "The reasons the program gives (why a file cannot be read) come in the language chosen for the\n"
+    "desktop program.\n";
 
 // A system error text as part of a sentence: "permission denied".
 std::string Lowered(std::string text) {

@@ -207,7 +207,8 @@ constexpr const char* kHelp =
     "  --help             this text\n"
     "\n"
     "Exit status 0 on success, 1 with one line on standard error naming the file and what is wrong.\n"
-    "Messages come in the language chosen for the desktop program.\n";
+    "The window of edit and the reasons the program gives (why a file cannot be read) come in the\n"
+    "language chosen for the desktop program.\n";
 
 std::string FormatDouble(double v) {
   char text[32];

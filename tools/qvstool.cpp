@@ -176,7 +176,8 @@ constexpr const char* kHelp =
     "  --help             this text\n"
     "\n"
     "Exit status 0 on success, 1 with one line on standard error naming the file and what is wrong.\n"
-    "Messages and windows come in the language chosen for the desktop program.\n";
+    "Windows and the reasons the program gives (why a file cannot be read) come in the language\n"
+    "chosen for the desktop program.\n";
 
 // The top-level chunk lines; Problem tells why the file is no readable document.
 std::vector<std::string> ChunkLines(const std::string& fileName, std::string& head, std::string& problem) {
