@@ -181,6 +181,13 @@ TEST_F(LocalizerTest, MessagesMadeFromResourceStringsAreTranslatedWithTheirValue
       {"", "", "empty"},
   };
   for (const auto& c : cases) EXPECT_EQ(localizer->TranslateMessage(c.Message), c.Expected) << c.What;
+  // A line with many names before it (a file name of a tool's message may hold any number of ": ")
+  // comes back, the text after the last name translated or the whole as it was; trying every choice
+  // of names would not end in years.
+  std::string names;
+  for (int i = 0; i < 60; ++i) names += "x" + std::to_string(i) + ": ";
+  EXPECT_EQ(localizer->TranslateMessage(names + "Etwas anderes"), names + "Etwas anderes");
+  EXPECT_EQ(localizer->TranslateMessage(names + "er läuft nicht"), names + "it is not running");
   // TrMessage asks the installed localizer.
   SetLocalizer(localizer);
   EXPECT_EQ(TrMessage("plenwick: er läuft nicht"), "plenwick: it is not running");
