@@ -11,11 +11,16 @@
 //                               CLASS "NAME" "CAPTION" CONTENT
 //                           CONTENT: a string's or a text's content in quotes, a date as YYYY-MM-DD,
 //                           a calendar date as "kind K VALUE function CLASS" (VALUE a date, a
-//                           number or a placeholder text in quotes by the kind; CLASS "-" for none)
+//                           number or a placeholder text in quotes by the kind; CLASS "-" for none).
+//                           In the quoted texts a backslash is written "\\", a double quote "\"" and
+//                           a control character "\xNN": a text's line breaks (CR LF) are "\x0D\x0A",
+//                           and each variable stays on its line
 //
 //   pwttool edit PROJECT    opens a window listing the project's user variables, each in its own
 //                           editor (a calendar date in the calendar date frame); OK saves the project
-//                           (through a temporary file), Cancel leaves it as it is. Needs a display.
+//                           (through a temporary file), Cancel leaves it as it is. Dates are typed
+//                           as the language chosen for the program writes them; a text that is no
+//                           date is said under its field and OK refuses it. Needs a display.
 //
 //   pwttool layout PROJECT PICTURELIST
 //                           the dated pages of the calendar project laid out over the picture list
@@ -75,7 +80,8 @@
 // Elements of classes this program does not know are listed by their stored class name and ID.
 // Stored names and captions reach the listings with their control characters escaped ("\xNN").
 // Exit status 0 on success, 1 with a one-line message on stderr, "pwttool: FILE: what is wrong",
-// otherwise.
+// otherwise. The messages, the texts of the layers below in them and the window of edit come in the
+// language chosen for the desktop program. --help prints the verbs on stdout.
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -91,6 +97,7 @@
 
 #include "ToolText.h"
 #include "WindowVerbs.h"
+#include "desktop/InitLanguageAndPlugins.h"
 #include "desktop/ProgramModules.h"
 #include "imaging/bitmap/Bitmap32.h"
 #include "imaging/bitmap/MultiThreadImp.h"
@@ -175,6 +182,34 @@ int Usage() {
       "pwttool defaults OUT");
 }
 
+constexpr const char* kHelp =
+    "usage: pwttool VERB ARGUMENTS...\n"
+    "Shows, edits and draws page-template projects (.pwt).\n"
+    "\n"
+    "  dump PROJECT       the pages with their elements, the structure tree, then the user variables,\n"
+    "                     one line each: CLASS \"NAME\" \"CAPTION\" CONTENT (a text in quotes, a date as\n"
+    "                     YYYY-MM-DD, a calendar date as \"kind K VALUE function CLASS\"). In quoted texts\n"
+    "                     a backslash is written \\\\, a double quote \\\" and a control character \\xNN,\n"
+    "                     so a line break (CR LF) in a text is \\x0D\\x0A and every variable keeps to\n"
+    "                     its line\n"
+    "  edit PROJECT       a window with the project's user variables in their editors; OK saves the\n"
+    "                     project, Cancel leaves it. Dates are typed as the user's language writes\n"
+    "                     them (20.07.2028 in German, 07/20/2028 in English). Needs a display\n"
+    "  layout PROJECT PICTURELIST\n"
+    "                     the dated pages laid out over the picture list, one line each\n"
+    "  sample OUT [YEAR]  writes the sample calendar project of YEAR (this year without it)\n"
+    "  events PROJECT YEAR\n"
+    "                     the days of YEAR with events of the project's event trees\n"
+    "  render [--texts] [--ics FILE]... [--store] PROJECT PICTURELIST DATE[,DATE...] WIDTHxHEIGHT OUT\n"
+    "                     draws the page of each DATE (YYYY-MM-DD) as the wallpaper shows it into OUT\n"
+    "                     (.bmp or .png)\n"
+    "  defaults OUT       writes the desktop program's default settings file\n"
+    "  --help             this text\n"
+    "\n"
+    "Exit status 0 on success, 1 with one line on standard error naming the file and what is wrong.\n"
+    "The window of edit and the reasons the program gives (why a file cannot be read) come in the\n"
+    "language chosen for the desktop program.\n";
+
 std::string FormatDouble(double v) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", v);
@@ -251,11 +286,11 @@ std::string DescribeCalendarDate(const TCalendarDate& date) {
     case kCalendarValueWeeks: text += std::to_string(value.Weeks); break;
     case kCalendarValueMonths: text += std::to_string(value.Months); break;
     case kCalendarValueYears: text += std::to_string(value.Years); break;
-    case kCalendarValueDateVariable: text += "\"" + value.DateVariable + "\""; break;
-    case kCalendarValueDayVariable: text += "\"" + value.DayVariable + "\""; break;
-    case kCalendarValueWeekVariable: text += "\"" + value.WeekVariable + "\""; break;
-    case kCalendarValueMonthVariable: text += "\"" + value.MonthVariable + "\""; break;
-    case kCalendarValueYearVariable: text += "\"" + value.YearVariable + "\""; break;
+    case kCalendarValueDateVariable: text += "\"" + tools::QuotedText(value.DateVariable) + "\""; break;
+    case kCalendarValueDayVariable: text += "\"" + tools::QuotedText(value.DayVariable) + "\""; break;
+    case kCalendarValueWeekVariable: text += "\"" + tools::QuotedText(value.WeekVariable) + "\""; break;
+    case kCalendarValueMonthVariable: text += "\"" + tools::QuotedText(value.MonthVariable) + "\""; break;
+    case kCalendarValueYearVariable: text += "\"" + tools::QuotedText(value.YearVariable) + "\""; break;
     default: text += "-"; break;
   }
   return text + " function " + (date.Function ? std::string(date.Function->ClassName()) : std::string("-"));
@@ -272,13 +307,18 @@ void DumpVariables(const TPageTemplateVariableProperties& variables, std::string
       content = DescribeCalendarDate(*calendar->CalendarDate);
     } else {
       variable.GetContent(content);
-      if (!dynamic_cast<const TPageTemplateDateVariable*>(&variable)) content = "\"" + content + "\"";
+      // A text's line breaks are escaped with its other control characters: one variable, one line.
+      if (!dynamic_cast<const TPageTemplateDateVariable*>(&variable)) content = "\"" + tools::QuotedText(content) + "\"";
     }
-    out += "  " + std::string(variable.ClassName()) + " \"" + variable.Name + "\" \"" + variable.Caption + "\" " + content + "\n";
+    out += "  " + std::string(variable.ClassName()) + " \"" + tools::QuotedText(variable.Name) + "\" \"" +
+           tools::QuotedText(variable.Caption) + "\" " + content + "\n";
   }
 }
 
+bool IsReadableFile(const std::string& fileName);
+
 int Dump(const std::string& fileName) {
+  if (!IsReadableFile(fileName)) return Fail(fileName + ": no such file");
   // The element classes, so that known elements read themselves and show their bounds.
   const TProgramModulesScope modules(TProgramModules::Pages);
   std::string out;
@@ -896,6 +936,9 @@ int Defaults(const std::string& outName) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
+  // Messages and the window in the language the user chose for the program.
+  UseProgramLanguage();
+  if (args.size() == 1 && args[0] == "--help") return tools::PrintHelp("pwttool", kHelp);
   if (args.size() == 2 && args[0] == "dump") return Dump(args[1]);
 #if defined(OST_WINDOW_VERBS)
   if (args.size() == 2 && args[0] == "edit") return Edit(args[1]);

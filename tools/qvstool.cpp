@@ -105,7 +105,8 @@
 //
 // Exit status 0 on success, 1 with a one-line message on standard error, "qvstool: FILE: what is
 // wrong", when FILE cannot be read as a slide-show document, or when create is given a PICTURE it
-// cannot take or cannot write OUT.
+// cannot take or cannot write OUT. The messages (the texts of the layers below in them too) come in
+// the language chosen for the desktop program. --help prints the verbs on stdout.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -159,6 +160,27 @@ int Usage() {
       "[--lookahead MS] [--worker-lookahead MS] [--current-only] OUT PICTURE... | qvstool sound "
       "FILE... | qvstool frames [--texts] LIST WxH T1,T2,... OUTPREFIX | qvstool play [--size WxH | --fullscreen] [--fps] LIST");
 }
+
+constexpr const char* kHelp =
+    "usage: qvstool VERB ARGUMENTS...\n"
+    "Makes, lists, plays and edits slide-show documents and picture lists (.qvs).\n"
+    "\n"
+    "  create [--caption TEXT] [--music FILE]... [--watermark PIC] [--lookahead MS] [--worker-lookahead MS]\n"
+    "         [--current-only] OUT PICTURE...\n"
+    "                     writes a picture list of the pictures, in order\n"
+    "  dump FILE          the document's chunks and object tree, one line each (stored names with\n"
+    "                     their control characters as \\xNN)\n"
+    "  edit FILE [INDEX]  the layout designer of the object INDEX (the dump's count from 0) in a window\n"
+    "  sound FILE...      each sound file as the sound system opens it: length, channels, rate, tags\n"
+    "  frames [--texts] LIST WxH T1,T2,... OUTPREFIX\n"
+    "                     the frames at the times Tn (ms) as PNG files OUTPREFIX + Tn + \".png\"\n"
+    "  play [--size WxH | --fullscreen] [--fps] LIST\n"
+    "                     shows the list in a window with its sound\n"
+    "  --help             this text\n"
+    "\n"
+    "Exit status 0 on success, 1 with one line on standard error naming the file and what is wrong.\n"
+    "Windows and the reasons the program gives (why a file cannot be read) come in the language\n"
+    "chosen for the desktop program.\n";
 
 // The top-level chunk lines; Problem tells why the file is no readable document.
 std::vector<std::string> ChunkLines(const std::string& fileName, std::string& head, std::string& problem) {
@@ -335,8 +357,10 @@ int Edit(const std::string& fileName, const std::string& indexText) {
   // Pictures are opened through the file access and drawn as bitmaps: the page set holds them, and
   // the document set under it the designer's images and the dialogs' temporary clipboard.
   const TProgramModulesScope modules(TProgramModules::Pages);
-  // The window speaks the language the user chose for the program.
-  UseProgramLanguage();
+  // The window speaks the language the user chose for the program (main applied it).
+  std::string head, problem;
+  ChunkLines(fileName, head, problem);
+  if (!problem.empty()) return Fail(fileName + ": " + problem);
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
   show->SetFileName(std::filesystem::absolute(fileName).lexically_normal().generic_string());
   const std::uint32_t flags = show->LoadFromFile(fileName);
@@ -715,6 +739,9 @@ int Frames(const std::string& fileName, const std::string& size, const std::stri
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
+  // Messages and windows in the language the user chose for the program.
+  UseProgramLanguage();
+  if (args.size() == 1 && args[0] == "--help") return tools::PrintHelp("qvstool", kHelp);
   if (args.size() == 2 && args[0] == "dump") return Dump(args[1]);
 #if defined(OST_WINDOW_VERBS)
   if ((args.size() == 2 || args.size() == 3) && args[0] == "edit") return Edit(args[1], args.size() == 3 ? args[2] : "0");

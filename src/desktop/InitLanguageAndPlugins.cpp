@@ -12,6 +12,7 @@
 #include <functional>
 #include <mutex>
 
+#include "desktop/ApplicationInfoImp.h"
 #include "desktop/LanguageDialogInt.h"
 #include "desktop/LogoFormUnit.h"
 #include "desktop/LanguagePropertiesUnit.h"
@@ -259,7 +260,9 @@ void TAppStart::UseStoredLanguage(const std::string& named) {
 
 void UseProgramLanguage(const std::string& named) {
   Ref<TAppStart> start = Make<TAppStart>(TParameterParser(std::vector<std::string>{}));
-  start->AppInfo = FindApplicationInfo();
+  // Before a set has registered the product information (a tool's first step): the product's own.
+  start->AppInfo = InterfaceFactoryAssigned() ? FindApplicationInfo() : nullptr;
+  if (!start->AppInfo) start->AppInfo = Make<TOstrevanApplicationInfo>();
   start->UseStoredLanguage(named);
 }
 

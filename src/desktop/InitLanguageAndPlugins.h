@@ -127,9 +127,10 @@ std::int32_t LanguageIDFromName(const std::string& name);
 // Runs a TAppStart with Options over the process's command line and, when product information
 // exists, sets the application title to company name + " " + product name.
 void StartApplication(const TAppStartOptions& options);
-// TAppStart::UseStoredLanguage over the product information of the started set (Documents at
-// least): the windows of a tool and the program's messages before its start follow the language the
-// user chose for the program. Main thread.
+// TAppStart::UseStoredLanguage over the product information of the started set, or over the
+// product's own before a set has started: the tools (their messages, the texts of the layers below in
+// them, and their windows) and the program's messages before its start follow the language the user
+// chose for the program. Main thread.
 void UseProgramLanguage(const std::string& named = std::string());
 // Shows the language dialog a start with DeferLanguageDialog found due (once), stores the choice and
 // switches the localizer to a new language. True when the language changed.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -384,7 +385,16 @@ std::string TTessalyForm::DocumentMessage(const char* fileText, const char* pack
 }
 
 bool TTessalyForm::FindFile(std::string& name) {
-  if (GetFileAccess()->FileExists(name)) return true;
+  if (GetFileAccess()->FileExists(name)) {
+    // A file named relative to the working directory at start is named in full from here on: the
+    // documents look for their pictures beside themselves, and a relative folder would be taken for
+    // one below the program's. Names inside a package ("|") stay as they are.
+    std::error_code error;
+    if (name.find('|') == std::string::npos)
+      if (const std::filesystem::path whole = std::filesystem::absolute(name, error); !error)
+        name = whole.lexically_normal().string();
+    return true;
+  }
   if (Packaged) {
     // The package named the entry itself: one it cannot find is the program file's fault.
     ShowMissingFile(DocumentMessage(SFileNotFound, SPackagedDocumentNotOpened, name));

@@ -145,8 +145,8 @@ class TTessalyForm : public TPhotoAlbumTrayIcon {
   // Opens the program's registry key under HKEY_CURRENT_USER; False without product information or
   // when the key does not exist (and Create is off) or cannot be opened.
   bool OpenProgramKey(TRegistry& registry, bool create);
-  // Name found through the file access or beside the program; the missing-file dialog and False
-  // otherwise.
+  // Name found through the file access (a file name relative to the working directory becomes its
+  // full name) or beside the program; the missing-file dialog and False otherwise.
   bool FindFile(std::string& name);
   void ShowMissingFile(const std::string& text);
   // The package behind the program file opened, its documents named and the package registered

@@ -1502,6 +1502,48 @@ TEST_F(PlenwickProgramTest, MissingPicturesAreNamedInAMessageAndTheProgramRunsOn
   EXPECT_EQ(program.Wait(kRenderWait), std::optional<int>(0)) << ReadFile(Path("plenwick.log"));
 }
 
+#if defined(OST_PWTTOOL)
+// Documents named relative to the working directory ("-p in/bilder.qvs"), the project in another
+// folder than the list: the list's pictures are found beside the list, and the page installed is the
+// one pwttool draws from the same documents, pictures and all, with no message about a picture that
+// cannot be found.
+TEST_F(PlenwickProgramTest, RelativeDocumentNamesFindTheListsPictures) {
+  fs::create_directories(folder_ / "in");
+  WriteSampleWithoutPictures(folder_ / "in", true);
+  if (IsSkipped() || HasFatalFailure()) return;
+  fs::create_directories(folder_ / "vorlage");
+  fs::rename(folder_ / "in" / "kalender.pwt", folder_ / "vorlage" / "kalender.pwt");
+  const std::string size = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight);
+  const test::TToolRun reference = test::RunTool(
+      folder_, std::string(OST_PWTTOOL) + " render vorlage/kalender.pwt in/bilder.qvs " + FormatIsoDate(TodayDate()) +
+                   " " + size + " page.bmp");
+  ASSERT_EQ(reference.Status, 0) << reference.Err;
+  ASSERT_EQ(reference.Err, "") << "pwttool finds every picture";
+  StoreLanguageChosen();
+  TChild program({"sh", "-c",
+                  "cd '" + folder_.string() + "' && exec '" + std::string(OST_PLENWICK) +
+                      "' -p in/bilder.qvs -t vorlage/kalender.pwt -n"},
+                 Path("plenwick.log"));
+  ASSERT_TRUE(program.Started());
+  ASSERT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + kRenderWait))
+      << ReadFile(Path("plenwick.log"));
+  const auto pixels = [](const std::string& file) {
+    int width = 0, height = 0;
+    return BmpPixels(ReadFile(file), width, height);
+  };
+  const std::optional<fs::path> wallpaper = NewestWallpaperFile();
+  ASSERT_TRUE(wallpaper);
+  const std::vector<std::uint32_t> expected = pixels(Path("page.bmp"));
+  ASSERT_FALSE(expected.empty());
+  EXPECT_TRUE(pixels(wallpaper->string()) == expected) << "the page is not the one pwttool draws";
+  EXPECT_EQ(ReadFile(Path("plenwick.log")).find("kann nicht gefunden werden"), std::string::npos)
+      << ReadFile(Path("plenwick.log"));
+  EXPECT_TRUE(VisibleProgramWindows().empty()) << "a message came up";
+  ::kill(program.Pid(), SIGTERM);
+  EXPECT_EQ(program.Wait(kRenderWait), std::optional<int>(0)) << ReadFile(Path("plenwick.log"));
+}
+#endif
+
 // The threads of process Pid that run at nice 19: its render thread and the threads that one started.
 std::vector<pid_t> LowPriorityThreads(pid_t pid) {
   std::vector<pid_t> threads;

@@ -1,6 +1,6 @@
 # The end-to-end wallpaper test makes its project and picture list with pwttool and qvstool and
 # compares the wallpaper with pwttool's rendering of the same page; the program tests pack documents
-# into a copy of the program with pkgtool; the file tests run every tool.
+# into a copy of the program with pkgtool; the file tests and the tools' language test run every tool.
 if(EXISTS ${PROJECT_SOURCE_DIR}/tools/CMakeLists.txt)
   add_dependencies(${name} pwttool qvstool pkgtool imgtool calendartool)
   target_compile_definitions(${name} PRIVATE OST_PWTTOOL="$<TARGET_FILE:pwttool>" OST_QVSTOOL="$<TARGET_FILE:qvstool>"
