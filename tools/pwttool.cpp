@@ -27,7 +27,8 @@
 //                           writes the sample calendar project: twelve monthly pages of YEAR (the
 //                           current year when left out), each with the next picture of the picture
 //                           list (filling its box, with a white frame and a shadow), the month name
-//                           and year, a row of weekday names and the month's calendar grid with
+//                           and year on one line (made smaller where a long name would not fit its
+//                           box), a row of weekday names and the month's calendar grid with
 //                           today's highlight and the days a German wall calendar marks: the public
 //                           holidays in the holiday colour, the other feasts and days by name only.
 //                           OUT is written to a temporary file and renamed.
@@ -389,7 +390,9 @@ void AddSamplePicture(TPrintWizardPageTemplate& page) {
   shadow->Settings()->Blur = 0.2f;
 }
 
-// "<month name> <year>" of the page's date, centred above the grid.
+// "<month name> <year>" of the page's date, centred above the grid, on one line: a long month name
+// (in any language, or as the user typed it) makes the title smaller instead of breaking it in two,
+// which would push the year out of the box onto the weekday row.
 void AddSampleTitle(TPrintWizardPageTemplate& page) {
   auto* title = New<TPrintPageElementUserText>();
   page.Elements().Add(title);
@@ -400,6 +403,7 @@ void AddSampleTitle(TPrintWizardPageTemplate& page) {
   s.TextOutside = false;
   s.TextAlignment = 1;
   s.TextVerticalAlignment = 1;
+  s.TextShrinkToFit = true;
 }
 
 // One short weekday name of the project's language over each column of the grid, Monday first (the
@@ -419,6 +423,8 @@ void AddSampleWeekdayRow(TPrintWizardPageTemplate& page) {
     s.TextOutside = false;
     s.TextAlignment = 1;
     s.TextVerticalAlignment = 1;
+    // Names typed longer than the short forms stay in their column.
+    s.TextShrinkToFit = true;
   }
 }
 
