@@ -578,11 +578,26 @@ void TPageElementCustomImage::RenderTextLayer(const TRect& rect, const TRect& im
   else
     wrap = rect.Width();
 
-  // Measured at the wrap width: the union of the line rectangles. Text that shrinks to fit is laid
-  // out without wrapping (a width of 0) and keeps its own lines.
-  const float layoutWidth = s.TextShrinkToFit ? 0.0f : static_cast<float>(wrap);
-  std::unique_ptr<TRectList> measured = vector->DrawToRect({0, 0, layoutWidth - 1, 0}, nullptr, true);
-  if (s.TextShrinkToFit) measured = ShrinkTextToFit(*vector, std::move(measured), wrap, s.TextOutside ? 0 : rect.Height());
+  // Measured at the wrap width: the union of the line rectangles. Text that shrinks to fit and does
+  // not fit on its own lines is laid out without wrapping (a width of 0) and made smaller; when it
+  // fits, it is laid out as any other text. Only text of several lines is held to the element's
+  // height: one line is centred on its box, and the room a line keeps above and below its letters
+  // may stand out of a low box while the letters do not.
+  float layoutWidth = static_cast<float>(wrap);
+  std::unique_ptr<TRectList> measured;
+  if (s.TextShrinkToFit) {
+    measured = vector->DrawToRect({0, 0, -1, 0}, nullptr, true);
+    const std::int32_t height = s.TextOutside || vector->GetLineCount() < 2 ? 0 : rect.Height();
+    const TRect own = measured->GetBounds();
+    if (own.Width() > wrap || (height > 0 && own.Height() > height)) {
+      layoutWidth = 0;
+      measured = ShrinkTextToFit(*vector, std::move(measured), wrap, height);
+    } else {
+      vector->InvalidateLayout();
+      measured.reset();
+    }
+  }
+  if (!measured) measured = vector->DrawToRect({0, 0, layoutWidth - 1, 0}, nullptr, true);
   const TRect bounds = measured->GetBounds();
   const std::int32_t w = bounds.Width(), h = bounds.Height();
   if (w <= 0 || h <= 0) return;

@@ -129,9 +129,10 @@ class TPageElementCustomImageProperties : public Implements<TActionListPageEleme
   Ref<IBitmapFXTree> ImageEffects;
   std::uint8_t FitMode = kImageFitInside;
   std::uint8_t TextCase = kTextCaseUnchanged;
-  // The text keeps its own lines (no wrapping at the wrap width) and is drawn smaller, when need be,
-  // until its widest line fits the wrap width and, inside the element, its lines fit the element's
-  // height: a title that would otherwise break in two and spill over what lies below it.
+  // Text that does not fit on its own lines keeps them (no wrapping at the wrap width) and is drawn
+  // smaller until its widest line fits the wrap width and, inside the element, several lines fit
+  // the element's height: a title that would otherwise break in two and spill over what lies below
+  // it. Text that fits is drawn as without it.
   bool TextShrinkToFit = false;
 
   bool SaveToZirpStream(TZirpStream& stream) override;
