@@ -3,7 +3,7 @@
 //   pwttool dump PROJECT    the pages with their elements, then the structure tree, one line each:
 //                             page ID "CAPTION" WIDTHxHEIGHT CLASS
 //                               element CLASS LEFT TOP RIGHT BOTTOM {ID}   (bounds "-" when the
-//                                                                           class has none or is unknown)
+//                                                                           class has none)
 //                             structure
 //                               CLASS                                      (two blanks per level)
 //                           then, when the project has user variables, one line each in list order:
@@ -32,7 +32,8 @@
 //                           writes the sample calendar project: twelve monthly pages of YEAR (the
 //                           current year when left out), each with the next picture of the picture
 //                           list (filling its box, with a white frame and a shadow), the month name
-//                           and year, a row of weekday names and the month's calendar grid with
+//                           and year on one line (made smaller where a long name would not fit its
+//                           box), a row of weekday names and the month's calendar grid with
 //                           today's highlight and the days a German wall calendar marks: the public
 //                           holidays in the holiday colour, the other feasts and days by name only.
 //                           OUT is written to a temporary file and renamed.
@@ -76,8 +77,9 @@
 // and the exit status stays 0.
 // A project whose header disagrees with the file (no chunks, another size), whose page or element
 // lists are cut short or count fewer items than they hold, or that holds bytes its chunks do not
-// account for is damaged and refused.
-// Elements of classes this program does not know are listed by their stored class name and ID.
+// account for is damaged and refused. So is one with a page, element or structure node of a class
+// this program does not know, or with data of one that cannot be read: every verb refuses it alike,
+// "not a readable calendar project: " and the reason (which page, element or node, and why).
 // Stored names and captions reach the listings with their control characters escaped ("\xNN").
 // Exit status 0 on success, 1 with a one-line message on stderr, "pwttool: FILE: what is wrong",
 // otherwise. The messages, the texts of the layers below in them and the window of edit come in the
@@ -216,64 +218,32 @@ std::string FormatDouble(double v) {
   return text;
 }
 
-// One element chunk: a known class loads itself; an unknown one is read for its stored ID, the last
-// 16 bytes of its data sub-chunk.
-std::string DescribeElement(TZirpStream& stream) {
-  const std::string className = stream.ReadString();
-  std::string bounds = "-";
-  TGUID id{};
-  if (TPageElement* element = CreatePageElement(className)) {
-    TOwned<TPageElement> owned(element);
-    element->LoadFromZirpStream(stream);
-    if (const Ref<IElementBounds> b = ObjectAs<IElementBounds>(element)) {
-      const TDoubleRect r = b->GetBounds();
-      bounds = FormatDouble(r.Left) + " " + FormatDouble(r.Top) + " " + FormatDouble(r.Right) + " " + FormatDouble(r.Bottom);
+// The pages of the project with their elements, one line each.
+void DumpPages(const TPageTemplateProject& project, std::string& out) {
+  for (int i = 0; i < project.Pages().GetCount(); ++i) {
+    TPageTemplate* page = project.Pages().Page(i);
+    const TPageTemplateProperties& p = *page->Properties();
+    out += "page " + std::to_string(p.ID) + " \"" + p.Caption + "\" " + std::to_string(p.Width) + "x" +
+           std::to_string(p.Height) + " " + page->ClassName() + "\n";
+    for (int e = 0; e < page->Elements().GetCount(); ++e) {
+      TPageElement* element = page->Elements().Element(e);
+      std::string bounds = "-";
+      if (const Ref<IElementBounds> b = ObjectAs<IElementBounds>(element)) {
+        const TDoubleRect r = b->GetBounds();
+        bounds = FormatDouble(r.Left) + " " + FormatDouble(r.Top) + " " + FormatDouble(r.Right) + " " + FormatDouble(r.Bottom);
+      }
+      out += "  element " + element->ClassName() + " " + bounds + " " + element->ID().ToString() + "\n";
     }
-    id = element->ID();
-  } else {
-    TReadSubChunkScope data(stream);
-    std::vector<std::uint8_t> rest;
-    while (!stream.EndOfSubChunk()) rest.push_back(stream.ReadByte());
-    if (rest.size() >= 16) std::memcpy(&id, rest.data() + rest.size() - 16, 16);
   }
-  return "  element " + className + " " + bounds + " " + id.ToString();
 }
 
-void DumpPages(TZirpStream& stream, std::string& out) {
-  ReadNestedStream(stream, [&](TZirpStream& pages) {
-    for (std::int32_t i = 0; i < pages.Header().ChunkCount; ++i) {
-      TZirpChunkHeader chunk;
-      pages.BeginReadChunk(chunk);
-      if (chunk.ID == kPageTemplateChunkID) {
-        const std::string className = pages.ReadString();
-        TPageTemplate* created = CreatePageTemplate(className);
-        if (!created) {
-          out += "page ? \"\" 0x0 " + className + "\n";
-        } else {
-          TOwned<TPageTemplate> page(created);
-          {
-            TReadSubChunkScope settings(pages);
-            page->Properties()->LoadFromZirpStream(pages);
-          }
-          const TPageTemplateProperties& p = *page->Properties();
-          out += "page " + std::to_string(p.ID) + " \"" + p.Caption + "\" " + std::to_string(p.Width) + "x" +
-                 std::to_string(p.Height) + " " + className + "\n";
-          TReadSubChunkScope elements(pages);
-          ReadNestedStream(pages, [&](TZirpStream& list) {
-            for (std::int32_t e = 0; e < list.Header().ChunkCount; ++e) {
-              TZirpChunkHeader elementChunk;
-              list.BeginReadChunk(elementChunk);
-              if (elementChunk.ID == kPageElementChunkID) out += DescribeElement(list) + "\n";
-              list.EndReadChunk();
-            }
-            return true;
-          });
-        }
-      }
-      pages.EndReadChunk();
-    }
-    return true;
-  });
+// The structure's nodes in pre-order, two blanks more per level.
+void DumpStructure(const Ref<ITreeItemList>& items, std::size_t depth, std::string& out) {
+  for (int i = 0; items && i < items->GetCount(); ++i) {
+    const Ref<ITreeItem> item = items->GetItem(i);
+    out += std::string(2 * depth, ' ') + item->GetSelf()->ClassName() + "\n";
+    if (item->HasChildren()) DumpStructure(item->GetChildList(), depth + 1, out);
+  }
 }
 
 // A calendar date as "kind K VALUE function CLASS".
@@ -319,7 +289,7 @@ bool IsReadableFile(const std::string& fileName);
 
 int Dump(const std::string& fileName) {
   if (!IsReadableFile(fileName)) return Fail(fileName + ": no such file");
-  // The element classes, so that known elements read themselves and show their bounds.
+  // The element classes, so that elements read themselves and show their bounds.
   const TProgramModulesScope modules(TProgramModules::Pages);
   std::string out;
   try {
@@ -329,33 +299,14 @@ int Dump(const std::string& fileName) {
       memory.CopyFrom(file, 0);
     }
     memory.SetPosition(0);
-    TZirpStreamWinTypes z(&memory, zmRead);
-    if (z.GetFormatType() != kPageTemplateProjectFormatType) return Fail(fileName + ": not a page-template project");
-    // Only a whole document is listed: the project loader's checks decide. Pages and elements of
-    // classes this program does not know make it answer False without an error, and are listed.
+    // Only a whole project is listed, as the other verbs and the program take it, and what is not is
+    // refused with their words; its stored element IDs are listed as they are.
     TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
-    {
-      const std::int64_t at = memory.GetPosition();
-      memory.SetPosition(0);
-      if (!project->LoadFromStreamDefault(memory) && !project->LoadError.empty())
-        return Fail(fileName + ": damaged: " + project->LoadError);
-      memory.SetPosition(at);
-    }
-    std::vector<std::uint8_t> structure;
-    for (std::int32_t i = 0; i < z.Header().ChunkCount; ++i) {
-      TZirpChunkHeader chunk;
-      z.BeginReadChunk(chunk);
-      if (chunk.ID == kPageTemplateListChunkID) DumpPages(z, out);
-      if (chunk.ID == kProjectStructureChunkID) {
-        structure.resize(static_cast<std::size_t>(chunk.Size - kChunkHeaderSize));
-        if (!structure.empty()) z.ReadBuffer(structure.data(), static_cast<std::int32_t>(structure.size()));
-      }
-      z.EndReadChunk();
-    }
+    project->UniqueElementIDs = false;
+    if (!project->LoadFromStreamDefault(memory)) return Fail(fileName + ": " + ProjectProblem(*project));
+    DumpPages(*project, out);
     out += "structure\n";
-    if (!structure.empty())
-      for (const auto& [depth, className] : ListStoredStructure(structure))
-        out += std::string(2 * static_cast<std::size_t>(depth + 1), ' ') + className + "\n";
+    DumpStructure(project->Structure().GetItems(), 1, out);
     DumpVariables(*project->Settings().Variables, out);
   } catch (const std::exception& e) {
     return Fail(fileName + ": " + e.what());
@@ -429,7 +380,9 @@ void AddSamplePicture(TPrintWizardPageTemplate& page) {
   shadow->Settings()->Blur = 0.2f;
 }
 
-// "<month name> <year>" of the page's date, centred above the grid.
+// "<month name> <year>" of the page's date, centred above the grid, on one line: a long month name
+// (in any language, or as the user typed it) makes the title smaller instead of breaking it in two,
+// which would push the year out of the box onto the weekday row.
 void AddSampleTitle(TPrintWizardPageTemplate& page) {
   auto* title = New<TPrintPageElementUserText>();
   page.Elements().Add(title);
@@ -440,6 +393,7 @@ void AddSampleTitle(TPrintWizardPageTemplate& page) {
   s.TextOutside = false;
   s.TextAlignment = 1;
   s.TextVerticalAlignment = 1;
+  s.TextShrinkToFit = true;
 }
 
 // One short weekday name of the project's language over each column of the grid, Monday first (the
@@ -459,6 +413,8 @@ void AddSampleWeekdayRow(TPrintWizardPageTemplate& page) {
     s.TextOutside = false;
     s.TextAlignment = 1;
     s.TextVerticalAlignment = 1;
+    // Names typed longer than the short forms stay in their column.
+    s.TextShrinkToFit = true;
   }
 }
 

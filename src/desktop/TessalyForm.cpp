@@ -427,12 +427,17 @@ bool TTessalyForm::Initialize() {
   Project = MakeOwned<TPrintWizardPageTemplateProject>();
   if (!Packaged) Project->SetFileName(TemplateFile);
   bool loaded = false;
+  std::string projectDamage;
   try {
     loaded = Project->LoadFromStreamDefault(*stream);
-  } catch (const std::exception&) {
+    projectDamage = Project->LoadError;
+  } catch (const std::exception& e) {
+    projectDamage = e.what();
   }
   if (!loaded) {
-    ReportStartFailure(DocumentMessage(SDocumentDamaged, SPackagedDocumentDamaged, TemplateFile));
+    // Why, as for the picture list: which page, element or structure node could not be read.
+    ReportStartFailure(DocumentMessage(SDocumentDamaged, SPackagedDocumentDamaged, TemplateFile) +
+                       (projectDamage.empty() ? "" : " (" + TrMessage(projectDamage) + ")"));
     return false;
   }
   stream.reset();

@@ -110,7 +110,8 @@ bool TPrintWizardPageTemplate::LoadFromZirpStream(TZirpStream& stream) {
   try {
     TReadSubChunkScope own(stream);
     return true;
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LoadProblem = e.what();
     return false;
   }
 }

@@ -435,6 +435,15 @@ TEST_F(PlenwickProgramTest, ADamagedDocumentIsNamedAndTheProgramEndsWithStatus1)
   ASSERT_NO_FATAL_FAILURE(WritePackagedProgram(folder_, "plenwick-kurz", "kalender.pwt bilder.qvs"));
   fs::resize_file(Path("plenwick-kurz"), fs::file_size(Path("plenwick-kurz")) - 100);
   fs::create_directories(Path("ordner.qvs"));
+  // A project whose page node names a class no program knows (one letter changed): its page would be
+  // lost from the year without a word.
+  {
+    std::string project = ReadFile(Path("kalender.pwt"));
+    const std::size_t at = project.find("TPageTemplateStructureElementPage");
+    ASSERT_NE(at, std::string::npos);
+    project[at + 32] = 'f';
+    std::ofstream(Path("seite.pwt"), std::ios::binary) << project;
+  }
   const struct {
     const char* What;
     std::vector<std::string> Args;
@@ -444,6 +453,10 @@ TEST_F(PlenwickProgramTest, ADamagedDocumentIsNamedAndTheProgramEndsWithStatus1)
   } cases[] = {
       {"a damaged project", {OST_PLENWICK, "-p" + Path("bilder.qvs"), "-t" + Path("kaputt.pwt"), "-n"}, Path("kaputt.pwt"),
        "beschädigt"},
+      {"a project that lost a page", {OST_PLENWICK, "-p" + Path("bilder.qvs"), "-t" + Path("seite.pwt"), "-n"},
+       Path("seite.pwt"),
+       "(das Strukturelement 0 (gezählt ab 0) kann nicht gelesen werden: unbekannte Strukturklasse "
+       "\"TPageTemplateStructureElementPagf\")"},
       {"a damaged picture list", {OST_PLENWICK, "-p" + Path("kaputt.qvs"), "-t" + Path("kalender.pwt"), "-n"},
        Path("kaputt.qvs"), "beschädigt"},
       {"a list damaged in its middle", {OST_PLENWICK, "-p" + Path("mitte.qvs"), "-t" + Path("kalender.pwt"), "-n"},

@@ -664,10 +664,12 @@ TEST_F(TessalyFormTest, ADamagedDocumentIsNamedAndTheStartFails) {
     std::string Bytes;
     std::string Message;  // what the box and stderr say
   } cases[] = {
-      {"a damaged project", "kalender.pwt", "ZIRP kaputt", Format(SDocumentDamaged, {Path("kalender.pwt")})},
+      // The loader's reason follows in brackets, as for the picture list.
+      {"a damaged project", "kalender.pwt", "ZIRP kaputt",
+       Format(SDocumentDamaged, {Path("kalender.pwt")}) + " (Stream-Lesefehler)"},
       {"a damaged picture list", "bilder.qvs", std::string(40, '\0'),
        Format(SDocumentDamaged, {Path("bilder.qvs")}) + " (Keine Zirp-Datei!)"},
-      {"an empty project", "kalender.pwt", "", Format(SDocumentDamaged, {Path("kalender.pwt")})},
+      {"an empty project", "kalender.pwt", "", Format(SDocumentDamaged, {Path("kalender.pwt")}) + " (Stream-Lesefehler)"},
       {"a damaged package behind the program", "plenwick", damagedPackage, Format(SPackageDamaged, {ProgramFile()})},
   };
   for (const auto& c : cases) {
