@@ -346,7 +346,9 @@ int Edit(const std::string& fileName, const std::string& indexText) {
   if (index >= all.size())
     return Fail(fileName + ": no object " + indexText + " (" + std::to_string(all.size()) + " objects)");
   std::string error;
-  if (RunPreviewEditorWindow(*show, all, index, fileName, 960, 540, error) != 0)
+  // What fails in the window (a save, a picture that cannot be shown) is named on standard error too.
+  const auto complain = [](const std::string& line) { tools::FailLine("qvstool", line); };
+  if (RunPreviewEditorWindow(*show, all, index, fileName, 960, 540, error, complain) != 0)
     return Fail(fileName + ": object " + indexText + ": " + (error.empty() ? "the window failed" : error));
   return 0;
 }
