@@ -466,24 +466,24 @@ class TPreviewEditorWindow : public QWidget {
     // An edit ends when the focus leaves the control typed into.
     focusLink_ = QObject::connect(qApp, &QApplication::focusChanged, this, [this] { edit_ = {}; });
 
-    // Saving works wherever the focus is, in the view or on a page; so does Escape, which closes the
-    // window (asking first when there are changes), from the floating panel as well.
-    auto* save = new QShortcut(QKeySequence::Save, this);
-    QObject::connect(save, &QShortcut::activated, this, [this] { Save(); });
-    auto* saveAs = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this);
-    QObject::connect(saveAs, &QShortcut::activated, this, [this] { SaveAs(); });
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    QObject::connect(escape, &QShortcut::activated, this, [this] { close(); });
-    // Shortcuts of a window serve the floating panel only when it has its own.
-    auto* floatingEscape = new QShortcut(QKeySequence(Qt::Key_Escape), dock_);
-    floatingEscape->setEnabled(false);
-    QObject::connect(floatingEscape, &QShortcut::activated, this, [this] { close(); });
-    auto* floatingSave = new QShortcut(QKeySequence::Save, dock_);
-    floatingSave->setEnabled(false);
-    QObject::connect(floatingSave, &QShortcut::activated, this, [this] { Save(); });
-    QObject::connect(dock_, &QDockWidget::topLevelChanged, this, [floatingEscape, floatingSave](bool floating) {
-      floatingEscape->setEnabled(floating);
-      floatingSave->setEnabled(floating);
+    // Saving works wherever the focus is: in the view, on a page, on the floating panel (pinned or
+    // not) or in the manual entry. So does Escape: it closes the window (asking first when there are
+    // changes), and from the manual entry the manual entry.
+    const auto shortcut = [this](QKeySequence keys, std::function<void()> action) {
+      auto* made = new QShortcut(keys, this);
+      made->setContext(Qt::ApplicationShortcut);
+      QObject::connect(made, &QShortcut::activated, this, [this, action = std::move(action)] {
+        if (OwnsActiveWindow()) action();
+      });
+    };
+    shortcut(QKeySequence::Save, [this] { Save(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { SaveAs(); });
+    shortcut(QKeySequence(Qt::Key_Escape), [this] {
+      QWidget* entry = VisualDesignManualTypeInWindow();
+      if (entry && QApplication::activeWindow() == entry)
+        entry->close();
+      else
+        close();
     });
     // The wheel over the panel scrolls it; it changes a field only when that field has the focus.
     qApp->installEventFilter(&wheelGuard_);
@@ -566,6 +566,13 @@ class TPreviewEditorWindow : public QWidget {
 
   void ShowTitle() {
     setWindowTitle(QString::fromStdString(Tr(kPreviewEditorCaption)) + " - " + QString::fromStdString(fileName_));
+  }
+
+  // Whether the active window is this one, its floating panel or the manual entry: the windows the
+  // window's keys serve (the application's shortcuts fire in any of its windows).
+  bool OwnsActiveWindow() const {
+    QWidget* active = QApplication::activeWindow();
+    return active && (active == this || active == dock_ || active == VisualDesignManualTypeInWindow());
   }
 
   // Says why File was not saved, in the window and on standard error, and offers to save elsewhere;
