@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStyle>
 #include <QSignalBlocker>
@@ -30,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "editing/BaseMultiPropEditorSrcListImp.h"
@@ -154,6 +156,8 @@ class TPreviewEditorWidget : public QWidget {
   std::function<void()> OnRendered;
   // After an undo has restored the document (the property pages show the restored values).
   std::function<void()> OnUndone;
+  // After a change of the designer's data is complete (a drag when it ends): the pages show it.
+  std::function<void()> OnDesignerChanged;
   // A picture the view cannot show: its file name and why (once the decode has answered).
   std::function<void(const std::string& fileName, const std::string& reason)> OnPictureNotShown;
 
@@ -275,6 +279,7 @@ class TPreviewEditorWidget : public QWidget {
     SetMouse(e, e->buttons() | (e->button() == Qt::RightButton ? Qt::RightButton : Qt::NoButton));
     RunGuarded(this, kMouseAction, [this] { editor_->MouseUp(view_); });
     Render();
+    if (e->buttons() == Qt::NoButton) TellDataChanged();
   }
   void keyPressEvent(QKeyEvent* e) override {
     if (!editor_) return QWidget::keyPressEvent(e);
@@ -310,14 +315,22 @@ class TPreviewEditorWidget : public QWidget {
   // Every change the designer makes is drawn: by the handler of the mouse or the command that made
   // it, and otherwise (a value typed into the manual entry) once the change is complete, changes
   // that come together drawn once.
-  void DesignerChanged(const Ref<IInterface>&, void*, std::int32_t) {
+  // A change of the data (not of the selection alone) is told once it is complete.
+  void DesignerChanged(const Ref<IInterface>&, void* param, std::int32_t) {
     changed_ = true;
+    if (const auto* change = static_cast<const TVisualDesignChange*>(param); change && change->Kind != 0)
+      dataChanged_ = true;
     if (renderPosted_) return;
     renderPosted_ = true;
     QTimer::singleShot(0, this, [this] {
       renderPosted_ = false;
       if (changed_) Render();
+      if (QApplication::mouseButtons() == Qt::NoButton) TellDataChanged();
     });
+  }
+  void TellDataChanged() {
+    if (!std::exchange(dataChanged_, false)) return;
+    if (OnDesignerChanged) OnDesignerChanged();
   }
   void Unlisten() {
     if (notifier_) notifier_->RemoveListener(TChangeNotifyEvent::Of<&TPreviewEditorWidget::DesignerChanged>(this));
@@ -349,6 +362,7 @@ class TPreviewEditorWidget : public QWidget {
   QImage frame_;
   std::string message_;
   bool changed_ = false;
+  bool dataChanged_ = false;
   bool renderPosted_ = false;
   TPathClipboardHooks pathHooks_;
 };
@@ -435,6 +449,7 @@ class TPreviewEditorWindow : public QWidget {
     designColumn->addStretch(1);
     columns->addLayout(designColumn);
     view_->OnUndone = [this] { PagesFollowDocument(); };
+    view_->OnDesignerChanged = [this] { PagesFollowDocument(); };
     // A picture the view cannot show is named on standard error as well, once.
     view_->OnPictureNotShown = [this](const std::string& file, const std::string& reason) {
       if (!notShown_.insert(file).second || !complain_) return;
@@ -697,14 +712,21 @@ class TPreviewEditorWindow : public QWidget {
       edit_ = {&frame, control, undo->GetStepCount(), &undo->GetStep(undo->GetStepCount() - 1)};
   }
 
-  // The pages show what the document holds after an undo in the view: they are made anew over the
-  // restored objects.
+  // The pages show what the document holds after an undo in the view or a change by the designer:
+  // they are made anew over the objects, scrolled where they were.
   void PagesFollowDocument() {
     edit_ = {};
+    auto* scroll = pages_->findChild<QScrollArea*>();
+    const int at = scroll ? scroll->verticalScrollBar()->value() : 0;
     RunGuarded(this, kPageAction, [this] {
       DropPages();
       ShowPages();
     });
+    // The pages' height is known once the toolkit has laid them out.
+    if (scroll)
+      QTimer::singleShot(0, this, [this, at] {
+        if (auto* still = pages_->findChild<QScrollArea*>()) still->verticalScrollBar()->setValue(at);
+      });
   }
 
   Ref<IVisualDesignHelper> CurrentEditor() {
