@@ -211,26 +211,8 @@ class TPreviewEditorWidget : public QWidget {
     // object's picture is painted in content pixels, the overlay over the whole view.
     const TPoint size = FittedDesignViewSize(*editor_, width_, height_);
     const int w = size.X, h = size.Y, m = kMargin;
-    content_->SetSize(w, h);
-    content_->Clear(kViewBackground);
-    view_.Bitmap = content_;
-    view_.ContentLayer = content_;
-    view_.ViewLayer = nullptr;
-    view_.ContentRect = {0, 0, w, h};
-    editor_->SetViewSize(w, h);
-    editor_->PaintBackground(view_);
-    editor_->PaintContent(view_);
-    whole_->SetSize(w + 2 * m, h + 2 * m);
-    whole_->Clear(kMarginColor);
-    whole_->Draw(m, m, content_);
     view_.Bitmap = whole_;
-    view_.ContentLayer = nullptr;
-    view_.ViewLayer = whole_;
-    view_.ContentRect = {m, m, m + w, m + h};
-    editor_->PaintOverlay(view_, 1);
-    TVisualDesignView second = view_;
-    second.Bitmap = nullptr;
-    editor_->PaintOverlay(second, 2);
+    PaintDesignView(*editor_, view_, content_, w, h, m, kViewBackground, kMarginColor);
     const QImage image(reinterpret_cast<const uchar*>(whole_->GetBits()), w + 2 * m, h + 2 * m, (w + 2 * m) * 4,
                        QImage::Format_RGB32);
     frame_ = image.copy();
