@@ -342,8 +342,10 @@ TEST_F(PreviewEditorWindowTest, ASaveAfterEditsChangesOnlyTheEditedObject) {
 // The tool bar under the view: the designer's commands as buttons with the menu's images. On the
 // pan-zoom path with one key, "Alle Marken auswählen" and the key-frame entries cannot run: their
 // gold shows only faded. The button of "Marke einfügen" (its green plus, the first green of the bar)
-// adds a key: those buttons light up, and the saved path has two keys.
+// adds a key: those buttons light up, and the saved path has two keys. The button's change is an
+// undo step of its own: one Ctrl+Z takes the key back, and the buttons fade again.
 TEST_F(PreviewEditorWindowTest, TheToolBarShowsTheCommandsImagesAndItsButtonsRunThem) {
+  const TDumpedPicture original = PictureOf(Run(std::string(OST_QVSTOOL) + " dump liste.qvs").Out);
   const std::string window = StartEditor();
   ASSERT_FALSE(window.empty()) << test::ReadFileText(dir / "edit.err");
   const std::array<int, 4> g = Geometry(window);
@@ -366,11 +368,18 @@ TEST_F(PreviewEditorWindowTest, TheToolBarShowsTheCommandsImagesAndItsButtonsRun
       << "the buttons did not follow the second key\n" << test::ReadFileText(dir / "edit.err");
   EXPECT_FALSE(WindowShown("Fehler"));
 
-  Keys(window, "ctrl+s");
-  X("xdotool windowfocus --sync " + window + " sleep 0.2 key --window " + window + " Escape");
-  ASSERT_TRUE(EditorEnded()) << test::ReadFileText(dir / "edit.err");
+  ASSERT_TRUE(SaveAndWait(window, "liste.qvs")) << test::ReadFileText(dir / "edit.err");
   const TDumpedPicture saved = PictureOf(Run(std::string(OST_QVSTOOL) + " dump liste.qvs").Out);
   EXPECT_EQ(saved.PanZoom.substr(0, 2), "2 ") << saved.PanZoom;
+
+  Keys(window, "ctrl+z");
+  EXPECT_TRUE(WaitForScreen("undone.png", [&] { return CountColor("undone.png", bar, "#E8B020") == 0; }))
+      << "the buttons did not follow the undo\n" << test::ReadFileText(dir / "edit.err");
+  ASSERT_TRUE(SaveAndWait(window, "liste.qvs")) << test::ReadFileText(dir / "edit.err");
+  X("xdotool windowfocus --sync " + window + " sleep 0.2 key --window " + window + " Escape");
+  ASSERT_TRUE(EditorEnded()) << test::ReadFileText(dir / "edit.err");
+  const TDumpedPicture undone = PictureOf(Run(std::string(OST_QVSTOOL) + " dump liste.qvs").Out);
+  EXPECT_EQ(undone.PanZoom, original.PanZoom) << "the added key taken back, and nothing else";
 }
 
 // The property panel floats out of the window (a double click on its title): a tool window of its
