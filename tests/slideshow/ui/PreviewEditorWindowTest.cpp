@@ -278,11 +278,15 @@ TEST_F(PreviewEditorWindowTest, EveryEntryOfTheMenuLeavesTheToolRunning) {
     // The focused key moves with the commands; the click lands where the first key stays.
     Menu(window, kM + 480, kM + 270, entry.Keys);
     if (std::string(entry.Keys) == "key m") {
-      // Two keys: each shows its grip, the first (neither selected nor focused) white in a black ring.
-      ASSERT_TRUE(Capture("grips.png"));
-      const std::array<int, 3> centre = ScreenPixel("grips.png", kM + 476, kM + 270), ring = ScreenPixel("grips.png", kM + 474, kM + 270);
-      EXPECT_TRUE(centre[0] > 200 && centre[1] > 200 && centre[2] > 200) << centre[0] << "," << centre[1];
-      EXPECT_TRUE(ring[0] < 60 && ring[1] < 60 && ring[2] < 60) << ring[0] << "," << ring[1] << "," << ring[2];
+      // Two keys: each shows its grip, the first (neither selected nor focused) white in a black ring,
+      // once the window has drawn the command's change (a slow machine takes a while).
+      std::array<int, 3> centre{}, ring{};
+      EXPECT_TRUE(WaitForScreen("grips.png", [&] {
+        centre = ScreenPixel("grips.png", kM + 476, kM + 270);
+        ring = ScreenPixel("grips.png", kM + 474, kM + 270);
+        return centre[0] > 200 && centre[1] > 200 && centre[2] > 200 && ring[0] < 60 && ring[1] < 60 && ring[2] < 60;
+      })) << "centre " << centre[0] << "," << centre[1] << "," << centre[2] << ", ring " << ring[0] << "," << ring[1]
+          << "," << ring[2];
     }
     ASSERT_TRUE(EditorRunning()) << entry.Name << ": " << test::ReadFileText(dir / "edit.err");
     EXPECT_FALSE(WindowShown("Fehler")) << entry.Name << " reported a failure";
