@@ -21,6 +21,7 @@
 #include "slideshow/PluginTask.h"
 #include "slideshow/SlideShowObjectListImp.h"
 #include "slideshow/StreamConverter.h"
+#include "slideshow/UndoList.h"
 
 namespace ost {
 
@@ -552,8 +553,9 @@ namespace {
 
 // The layout designer's undo question (IVisualDesignUndo of the editing layer, which cannot know the
 // slide-show objects), answered for one object through its undo facade: one modify step under the
-// caption. The designer asks for it and uses it at once, while the object lives; it passes both flags
-// False, and they change nothing.
+// caption before each change, dropped again after a change that changed nothing. The designer asks
+// for it and uses it at once, while the object lives; it passes both flags False, and they change
+// nothing.
 class TDesignerUndo : public Implements<TInterfacedObject, IVisualDesignUndo> {
   OST_CLASS(TDesignerUndo, TInterfacedObject)
 
@@ -564,6 +566,12 @@ class TDesignerUndo : public Implements<TInterfacedObject, IVisualDesignUndo> {
     TSlideShowObject* target = object ? SlideShowObjectOf(Ref<IInterface>(object)) : nullptr;
     const Ref<ISlideShowUndo> undo = QueryAs<ISlideShowUndo>(owner_);
     return undo && undo->AddStep(target ? target : owner_, caption, 0, kUndoModify);
+  }
+  void EndUndoStepForObject(IInterface* object) override {
+    TSlideShowObject* target = object ? SlideShowObjectOf(Ref<IInterface>(object)) : nullptr;
+    if (!target) target = owner_;
+    TSlideShowBase* show = target->GetSlideShow();
+    if (TSlideShowUndoList* list = show ? show->GetUndoList() : nullptr) list->DropNewestStepIfUnchanged(target);
   }
 
  private:

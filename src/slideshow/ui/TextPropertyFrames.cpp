@@ -661,6 +661,8 @@ QWidget* TSlideShowObjectTransparencyPropertyFrame::CreateWidget(QWidget* parent
   c.Keys->setHorizontalHeaderLabels(
       {QStringLiteral("Zeit (ms)"), QStringLiteral("Deckkraft (0-255)"), QStringLiteral("Harte Kante")});
   c.Keys->horizontalHeader()->setStretchLastSection(true);
+  // Every column at least as wide as its heading.
+  c.Keys->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   c.Keys->verticalHeader()->setVisible(false);
   c.Keys->setSelectionBehavior(QAbstractItemView::SelectRows);
   c.Keys->setSelectionMode(QAbstractItemView::SingleSelection);
