@@ -6,8 +6,9 @@
 #include <chrono>
 #include <thread>
 
-#include "slideshow/ThreadedInitialization.h"
+#include "platform/FailureReport.h"
 #include "slideshow/SlideShowPlayerTools.h"
+#include "slideshow/ThreadedInitialization.h"
 
 namespace ost {
 
@@ -32,6 +33,7 @@ TBaseSlideShowPlayer::~TBaseSlideShowPlayer() {
     lists_.StopWorkers();
     run_.RemoveShowFonts();
   } catch (...) {
+    ReportCaughtFailure("Die Wiedergabe konnte nicht beendet werden");
   }
 }
 

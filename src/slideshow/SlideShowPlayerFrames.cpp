@@ -5,9 +5,10 @@
 
 #include "imaging/Bitmap32Text.h"
 #include "imaging/Bitmap32Tools.h"
+#include "platform/FailureReport.h"
 #include "slideshow/SlideShowPlayerBase.h"
-#include "slideshow/ThreadedInitialization.h"
 #include "slideshow/SlideShowPlayerTools.h"
+#include "slideshow/ThreadedInitialization.h"
 
 namespace ost {
 
@@ -243,7 +244,8 @@ std::int32_t TSlideShowPlayerFrames::RenderFrame() {
 }
 
 void TSlideShowPlayerFrames::DrawFrameRate() {
-  // The overlay is a help for the eye: whatever goes wrong in it leaves the frame as it is.
+  // The overlay is a help for the eye: whatever goes wrong in it leaves the frame as it is and is
+  // said in the log.
   try {
     ++framesCounted_;
     const std::int64_t now = player_.ProcessClockMicroseconds();
@@ -263,6 +265,7 @@ void TSlideShowPlayerFrames::DrawFrameRate() {
     framesCounted_ = 0;
     frameRateStart_ = now;
   } catch (...) {
+    ReportCaughtFailure("Die Bildrate konnte nicht angezeigt werden");
   }
 }
 

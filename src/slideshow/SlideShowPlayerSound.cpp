@@ -1,5 +1,6 @@
 #include "slideshow/SlideShowPlayerSound.h"
 
+#include "platform/FailureReport.h"
 #include "slideshow/DummySlideShowObject.h"
 #include "slideshow/MusicPlayList.h"
 #include "slideshow/MusicProperties.h"
@@ -104,6 +105,7 @@ void TSlideShowPlayerSound::SetRunVolumes(std::int32_t masterVolume) {
     lock->GetMusicList()->SetVolume(255);
     if (TSoundListTree* tree = lock->GetSoundListTree()) tree->SetVolume(masterVolume);
   } catch (...) {
+    ReportCaughtFailure("Die Lautstärke der Wiedergabe konnte nicht eingestellt werden");
   }
 }
 
@@ -127,6 +129,7 @@ void TSlideShowPlayerSound::ReleaseSoundLists() {
     lock->GetMusicList()->ReleaseAll(false);
     lock->GetSoundList()->ReleaseAll(false);
   } catch (...) {
+    ReportCaughtFailure("Die Klanglisten konnten nicht geleert werden");
   }
 }
 
