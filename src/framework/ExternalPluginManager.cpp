@@ -12,6 +12,7 @@
 #include "framework/PluginExports.h"
 #include "framework/SystemTools.h"
 #include "framework/VariableInt.h"
+#include "platform/FailureReport.h"
 #include "platform/StringUtils.h"
 
 namespace ost {
@@ -53,18 +54,6 @@ void UnregisterModuleServices(HMODULE module) {
   GetPluginFactory()->UnregisterModule(module);
 }
 
-std::string ExceptionText(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const Exception& e) {
-    return e.Message();
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return {};
-  }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -92,7 +81,7 @@ bool TPluginPackageListItem::Load(bool reload) {
         LoadPackagePlugin();
     } catch (...) {
       // Every failure is recorded here; the loaders have closed what they opened.
-      errorText_ = ExceptionText(std::current_exception());
+      errorText_ = CurrentExceptionText();
       library_.Close();
       processCommandLine_ = nullptr;
     }
@@ -131,7 +120,7 @@ void TPluginPackageListItem::LoadLibraryPlugin() {
     }
     processCommandLine_ = library_.Symbol(kProcessCommandLineExport);
   } catch (...) {
-    const std::string message = ExceptionText(std::current_exception());
+    const std::string message = CurrentExceptionText();
     Unload();
     throw Exception(message);
   }
@@ -153,10 +142,12 @@ void TPluginPackageListItem::Unload() {
     try {
       if (auto set = library_.Function<TSetInterfaceFactoryProc>(kSetInterfaceFactoryExport)) set(nullptr);
     } catch (...) {
+      ReportCaughtFailure("Ein Plug-in-Paket konnte die Fabriken nicht loslassen");
     }
     try {
       if (auto set = library_.Function<TSetPluginFactoryProc>(kSetPluginFactoryExport)) set(nullptr);
     } catch (...) {
+      ReportCaughtFailure("Ein Plug-in-Paket konnte die Fabriken nicht loslassen");
     }
   }
   library_.Close();
@@ -228,6 +219,7 @@ void TExternalPluginManager::UnloadAll() {
       item->Deinit();
     } catch (...) {
       // A plug-in that fails to end still has its registrations taken out and its code unloaded.
+      ReportCaughtFailure("Ein Plug-in-Paket konnte nicht beendet werden");
     }
     item->Unload();
   }

@@ -13,13 +13,14 @@
 #include <string>
 
 #include "framework/ChangeNotifier.h"
-#include "platform/StringList.h"
 #include "pages/NotifyingItemList.h"
 #include "persistence/PluginStreaming.h"
 #include "persistence/Properties.h"
 #include "persistence/PropertyInt.h"
 #include "persistence/StreamImp.h"
 #include "persistence/ZirpStreamWinTypes.h"
+#include "platform/FailureReport.h"
+#include "platform/StringList.h"
 
 namespace ost {
 
@@ -99,7 +100,7 @@ class TPageElement : public Implements<TInterfacedPlugin, ISelf, IItemGUID, ITre
 };
 
 // Dest reads what Source writes into a header-less chunked stream in memory; nothing happens when
-// Source fails to write, and exceptions are dropped (Dest keeps what it read so far).
+// Source fails to write; a failure while reading goes to the log (Dest keeps what it read so far).
 template <class T>
 void CopyThroughStream(T& source, T& dest) {
   if (&source == &dest) return;
@@ -110,6 +111,7 @@ void CopyThroughStream(T& source, T& dest) {
     stream.Seek(0);
     dest.LoadFromZirpStream(stream);
   } catch (...) {
+    ReportCaughtFailure("Ein Seitenelement konnte nicht vollständig kopiert werden");
   }
 }
 

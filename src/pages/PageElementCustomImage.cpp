@@ -20,15 +20,16 @@
 #include "imaging/Bitmap32CacheInt.h"
 #include "imaging/Bitmap32Imp.h"
 #include "imaging/Bitmap32Tools.h"
+#include "imaging/Interpolation.h"
 #include "imaging/RectTools.h"
 #include "imaging/bitmap/BitmapSizeLimit.h"
 #include "imaging/effects/BitmapFXTools.h"
-#include "imaging/Interpolation.h"
 #include "pages/PageTemplateTools.h"
 #include "pages/PrintWizardPageTemplate.h"
 #include "persistence/PluginStreaming.h"
 #include "persistence/ZirpStreamWinTypes.h"
 #include "platform/CancelScope.h"
+#include "platform/FailureReport.h"
 #include "platform/StringUtils.h"
 #include "slideshow/BaseBitmapSlideShowObject.h"
 
@@ -937,7 +938,9 @@ TSimpleTranslation& GetBitmapFXTranslation() {
       // its section from the merged lines.
       shared.Translation->MergeFile(kBitmapFXTranslationDomain, 0, true, true);
     } catch (...) {
-      // Without a language file the effects keep their own texts.
+      // Without a language file the effects keep their own texts; said once, as the translation is
+      // made once.
+      ReportCaughtFailure("Die Sprachdatei der Effekte konnte nicht gelesen werden");
     }
   }
   return *shared.Translation;

@@ -9,6 +9,7 @@
 #include "persistence/PluginStreaming.h"
 #include "persistence/StreamImp.h"
 #include "persistence/ZirpStreamWinTypes.h"
+#include "platform/FailureReport.h"
 
 namespace ost {
 
@@ -261,6 +262,7 @@ void TPageTemplateProject::AssignProject(TPageTemplateProject& source) {
     ReadContent(z);
   } catch (...) {
     // What could be read stays.
+    ReportCaughtFailure("Das Projekt konnte nicht vollständig übernommen werden");
   }
   fileName_ = source.fileName_;
 }

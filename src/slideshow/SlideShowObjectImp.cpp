@@ -13,6 +13,7 @@
 #include "imaging/Interpolation.h"
 #include "persistence/PluginStreaming.h"
 #include "platform/DynamicLibrary.h"
+#include "platform/FailureReport.h"
 #include "platform/StringUtils.h"
 #include "platform/SysUtils.h"
 #include "slideshow/BaseSlideShowObjectProperty.h"
@@ -659,6 +660,7 @@ void TSlideShowObject::MoveToOwnTrack(bool shiftFollowers, bool undo, bool ownGr
       try {
         if (List) List->EndStep();
       } catch (...) {
+        ReportCaughtFailure("Ein Rückgängig-Schritt konnte nicht abgeschlossen werden");
       }
     }
   } end{group};

@@ -6,6 +6,7 @@
 
 #include "framework/GUIDListImp.h"
 #include "persistence/ZirpStreamWinTypes.h"
+#include "platform/FailureReport.h"
 #include "platform/StringUtils.h"
 #include "platform/SysUtils.h"
 #include "slideshow/ClipboardFormats.h"
@@ -629,6 +630,7 @@ class TUndoGroupScope {
     try {
       if (list_) list_->EndStep();
     } catch (...) {
+      ReportCaughtFailure("Ein Rückgängig-Schritt konnte nicht abgeschlossen werden");
     }
   }
   TUndoGroupScope(const TUndoGroupScope&) = delete;
