@@ -6,17 +6,17 @@
 #include <vector>
 #include <limits>
 
+#include "editing/BaseMultiPropEditorSrcListImp.h"
 #include "framework/OwnerTools.h"
 #include "framework/StringListImp.h"
 #include "imaging/effects/BitmapFXInt.h"
-#include "editing/BaseMultiPropEditorSrcListImp.h"
 #include "slideshow/BaseBitmapSlideShowObjectPropertiesImp.h"
 #include "slideshow/MergeSlideShowObject.h"
 #include "slideshow/MusicProperties.h"
 #include "slideshow/SlideShow.h"
 #include "slideshow/SlideShowObjectPropertyWrapper.h"
-#include "slideshow/TextSlideShowObjectProperties.h"
 #include "slideshow/SoundHighPriorityEvents.h"
+#include "slideshow/TextSlideShowObjectProperties.h"
 
 namespace ost {
 
