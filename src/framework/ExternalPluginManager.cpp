@@ -54,7 +54,28 @@ void UnregisterModuleServices(HMODULE module) {
   GetPluginFactory()->UnregisterModule(module);
 }
 
+// Takes every class whose code lies in Module out of Plugins (with the instances made of it) and
+// out of the class registry: after the module is gone, its class references would point into
+// nothing.
+void UnregisterModuleClasses(HMODULE module, TPlugins* plugins) {
+  if (module == 0) return;
+  const auto inModule = [module](const TObject* object, TClass cls) {
+    return (cls && ModuleOfAddress(cls) == module) || (object && ModuleOfAddress(object->ClassType()) == module);
+  };
+  for (int i = plugins ? plugins->GetCount() - 1 : -1; i >= 0; --i) {
+    if (i >= plugins->GetCount()) continue;
+    TPluginListItem* item = plugins->GetItem(i);
+    if (inModule(item->Instance(), item->PluginClass())) plugins->UnregisterPlugin(item->PluginClass());
+  }
+  for (TClass cls : RegisteredClasses())
+    if (inModule(nullptr, cls)) UnRegisterClass(cls);
+}
+
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+
+TPluginRegistrar::~TPluginRegistrar() = default;
 
 // ---------------------------------------------------------------------------------------------------
 
@@ -128,7 +149,33 @@ void TPluginPackageListItem::LoadLibraryPlugin() {
 
 void TPluginPackageListItem::LoadPackagePlugin() {
   errorText_.clear();
-  throw Exception(Format(SPackageNotLoaded, {fileName_}) + "\r\n" + SNoRuntimePackages);
+  try {
+    const TCodeFile file(fileName_);
+    library_.Open(file.LoaderPath(), fileName_);
+  } catch (...) {
+    throw Exception(Format(SPackageNotLoaded, {fileName_}) + "\r\n" + CurrentExceptionText());
+  }
+  try {
+    std::string names;
+    if (auto list = library_.Function<TRegisterPluginsClassnameProc>(kRegisterPluginsClassnameExport)) list(&names);
+    TStringList lines;
+    lines.SetText(names);
+    for (int i = 0; i < lines.GetCount(); ++i) {
+      const std::string& name = lines.Get(i);
+      const TClass cls = GetClass(name);
+      if (!cls || !cls->InheritsFrom(TPluginRegistrar::StaticClass())) throw Exception(Format(SRegistrarUnknown, {name}));
+      TPlugins* plugins = Manager ? Manager->Plugins() : nullptr;
+      if (!plugins) throw Exception(SNoPluginRegistry);
+      TOwned<TObject> registrar(cls->Create());
+      auto* made = dynamic_cast<TPluginRegistrar*>(registrar.get());
+      if (!made) throw Exception(Format(SRegistrarUnknown, {name}));
+      made->RegisterPlugins(*plugins);
+    }
+  } catch (...) {
+    const std::string message = CurrentExceptionText();
+    Unload();
+    throw Exception(message);
+  }
 }
 
 void TPluginPackageListItem::Unload() {
@@ -149,6 +196,11 @@ void TPluginPackageListItem::Unload() {
     } catch (...) {
       ReportCaughtFailure("Ein Plug-in-Paket konnte die Fabriken nicht loslassen");
     }
+  } else {
+    // A package's classes and registrations go before its code does (its end code then finds its
+    // classes already out of the class registry).
+    UnregisterModuleClasses(Module(), Manager ? Manager->Plugins() : nullptr);
+    UnregisterModuleServices(Module());
   }
   library_.Close();
   processCommandLine_ = nullptr;

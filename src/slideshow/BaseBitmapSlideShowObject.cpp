@@ -117,6 +117,10 @@ std::int32_t OrientationCorrection(std::int32_t orientation, std::int32_t stored
   return ((orientation + (4 - storedOrientation % 4)) % 4 + 4) % 4;
 }
 
+// Index 1 turns clockwise: "Clockwise 90°" is the reader's text for the EXIF orientation 6, whose
+// stored rows run down the visual right-hand side (the EXIF standard), so a quarter turn clockwise
+// makes the picture upright; a turn the other way would show it upside down. Likewise 3
+// ("CounterClockwise 90°", orientation 8) turns counter-clockwise.
 void ApplyOrientation(TBitmap32& bitmap, std::int32_t index) {
   switch (index) {
     case 1: bitmap.Rotate90(); break;

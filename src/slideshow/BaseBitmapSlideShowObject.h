@@ -172,7 +172,7 @@ struct TBaseBitmapPlayHelper {
 
 class TBaseBitmapSlideShowObject
     : public Implements<TPreviewEditorSlideShowObject, IBaseBitmapSlideShowObjectProperties, IPositionRect,
-                        IStoredOrientation, IPrescaleSupport, IPropertyInfo, IPlayerFrame, IPlaceholderPicture> {
+                        IStoredOrientation, IPrescaleSupport, IPlayerFrame, IPlaceholderPicture> {
   OST_CLASS(TBaseBitmapSlideShowObject, TPreviewEditorSlideShowObject)
 
  public:

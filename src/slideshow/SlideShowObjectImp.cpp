@@ -273,6 +273,19 @@ void TSlideShowObject::PropertyChanged(TObject* sender, const std::vector<std::i
   NotifyChanged(GetChangeKinds(propertyIDs), sender);
 }
 
+void TSlideShowObject::PropertyChangedIntf(const Ref<IInterface>& sender, const std::vector<std::int32_t>& propertyIDs) {
+  TObject* resolved = nullptr;
+  if (const Ref<ISelf> self = sender ? sender.As<ISelf>() : nullptr)
+    resolved = self->GetSelf();
+  else if (const Ref<ISlideShowObject> obj = sender ? sender.As<ISlideShowObject>() : nullptr)
+    resolved = obj->GetObject();
+  PropertyChanged(resolved, propertyIDs);
+}
+
+bool TSlideShowObject::GetInfo(const TGUID& page, std::uint8_t kind, void* info) {
+  return info && GetPropertyInfo(page, kind, *static_cast<TPropertyInfoRecord*>(info));
+}
+
 void TSlideShowObject::AssignObject(TSlideShowObject* source) {
   AssignSettings(source);
   AssignMetaData(source);

@@ -553,14 +553,14 @@ TTextMotionPropertyFrame::TTextMotionPropertyFrame() : controls_(std::make_uniqu
 TTextMotionPropertyFrame::~TTextMotionPropertyFrame() = default;
 
 void TTextMotionPropertyFrame::ReadObject() {
-  if (auto* text = dynamic_cast<TTextSlideShowObject*>(GetObject())) values_ = ReadTextMotionValues(*text);
+  if (TSlideShowObject* obj = GetObject()) values_ = ReadTextMotionValues(*obj);
 }
 
 bool TTextMotionPropertyFrame::Commit() {
-  auto* text = dynamic_cast<TTextSlideShowObject*>(GetObject());
-  if (!text || !CommitTextMotionValues(*text, values_)) return false;
+  TSlideShowObject* obj = GetObject();
+  if (!obj || !CommitTextMotionValues(*obj, values_)) return false;
   // What the object now holds: a reset is done, the key count new.
-  values_ = ReadTextMotionValues(*text);
+  values_ = ReadTextMotionValues(*obj);
   UpdateControls();
   return true;
 }
