@@ -38,12 +38,12 @@
 //                           holidays in the holiday colour, the other feasts and days by name only.
 //                           OUT is written to a temporary file and renamed.
 //
-//   pwttool events PROJECT YEAR
+//   pwttool events [--language LANGUAGE] PROJECT YEAR
 //                           every day of YEAR (1 to 9999) on which the project's event trees have
 //                           events, one line per event: "YYYY-MM-DD<TAB>text", days in order, on one
 //                           day the trees in list order and each tree's events in tree order
 //
-//   pwttool render [--texts] [--ics FILE]... [--store] PROJECT PICTURELIST DATE[,DATE...] WIDTHxHEIGHT OUT
+//   pwttool render [--texts] [--language LANGUAGE] [--ics FILE]... [--store] PROJECT PICTURELIST DATE[,DATE...] WIDTHxHEIGHT OUT
 //                           renders the page whose date span holds DATE (YYYY-MM-DD; the later page
 //                           where two share the day) at WIDTH x HEIGHT pixels as the wallpaper does,
 //                           with DATE as today (the calendar grid's highlight), and writes it to OUT,
@@ -62,6 +62,12 @@
 //                           FILE an iCalendar file, --store the store's calendars and address
 //                           books; then every source that cannot be read whole is named on stderr
 //                           (a line each, "pwttool: calendars: REASON"), the page drawn all the same.
+//
+//   --language LANGUAGE     (render and events) the project's texts in LANGUAGE (en, de or the
+//                           three-letter suffix, ENU, DEU) as the desktop program shows the calendar
+//                           in that language: the project's section of its language file beside it
+//                           (PROJECT.ENU) over its own texts (month and weekday names, page names,
+//                           texts, holidays); a language without that file is refused
 //
 //   pwttool defaults OUT    writes the desktop program's default settings file (its package carries
 //                           it as "Plenwick.cfg"): the program's settings list holding the refresh
@@ -101,6 +107,7 @@
 #include "WindowVerbs.h"
 #include "desktop/InitLanguageAndPlugins.h"
 #include "desktop/ProgramModules.h"
+#include "desktop/TemplateLanguageTools.h"
 #include "imaging/bitmap/Bitmap32.h"
 #include "imaging/bitmap/MultiThreadImp.h"
 #include "framework/AfterInitialization.h"
@@ -180,7 +187,8 @@ std::string ProjectProblem(const TPageTemplateProject& project) {
 int Usage() {
   return Fail(
       "usage: pwttool dump PROJECT | pwttool edit PROJECT | pwttool layout PROJECT PICTURELIST | pwttool sample OUT [YEAR] | "
-      "pwttool render [--texts] [--ics FILE]... [--store] PROJECT PICTURELIST DATE[,DATE...] WIDTHxHEIGHT OUT | "
+      "pwttool render [--texts] [--language LANGUAGE] [--ics FILE]... [--store] PROJECT PICTURELIST DATE[,DATE...] "
+      "WIDTHxHEIGHT OUT | "
       "pwttool defaults OUT");
 }
 
@@ -602,7 +610,19 @@ int Sample(const std::string& fileName, const std::optional<std::string>& yearTe
   return 0;
 }
 
-int Events(const std::string& projectName, const std::string& yearText) {
+// Puts the project's texts in the language --language names (nothing without one): its section of
+// the project's language file beside it. Empty when done, else what is wrong.
+std::string TranslateProject(TPrintWizardPageTemplateProject& project, const std::string& projectName,
+                             const std::string& language) {
+  if (language.empty()) return {};
+  const std::int32_t id = NamedLanguageID(language);
+  if (id == 0) return language + ": not a language";
+  const TTemplateTexts texts(project, projectName);
+  if (!texts.Apply(project, id)) return texts.LanguageFileName(id) + ": no language file of the project";
+  return {};
+}
+
+int Events(const std::string& projectName, const std::string& yearText, const std::string& language) {
   int year = 0;
   if (yearText.empty() || yearText.size() > 4 || !ParseInt(yearText, year) || year < 1)
     return Fail(yearText + ": not a year from 1 to 9999");
@@ -612,6 +632,8 @@ int Events(const std::string& projectName, const std::string& yearText) {
   try {
     TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
     if (!project->LoadFromFileDefault(projectName)) return Fail(projectName + ": " + ProjectProblem(*project));
+    if (const std::string problem = TranslateProject(*project, projectName, language); !problem.empty())
+      return Fail(problem);
     // As before a rendering: trees that read their events from elsewhere read them now.
     TCalendarEventTreeList& trees = project->Settings().CalendarEventTrees;
     trees.RefreshAll();
@@ -720,7 +742,8 @@ Ref<TCalendarDynamicEventTree> AddRenderCalendars(TPrintWizardPageTemplateProjec
 }
 
 int Render(const std::string& projectName, const std::string& listName, const std::string& datesText,
-           const std::string& sizeText, const std::string& outName, bool texts, const TNamedCalendars& calendars) {
+           const std::string& sizeText, const std::string& outName, bool texts, const std::string& language,
+           const TNamedCalendars& calendars) {
   struct TPage {
     std::string DateText;
     TDateTime Date = 0;
@@ -769,6 +792,8 @@ int Render(const std::string& projectName, const std::string& listName, const st
     TLaidOut laidOut;
     if (!laidOut.Project->LoadFromFileDefault(projectName))
       return Fail(projectName + ": " + ProjectProblem(*laidOut.Project));
+    if (const std::string problem = TranslateProject(*laidOut.Project, projectName, language); !problem.empty())
+      return Fail(problem);
     laidOut.UserCalendars = AddRenderCalendars(*laidOut.Project, calendars, DecodeCalendarDay(firstDate->Date).Year,
                                                DecodeCalendarDay(lastDate->Date).Year);
     if (std::string problem; !LoadPictureList(*laidOut.Pictures, listName, problem))
@@ -904,10 +929,12 @@ int main(int argc, char** argv) {
   if (args.size() == 3 && args[0] == "layout") return Layout(args[1], args[2]);
   if ((args.size() == 2 || args.size() == 3) && args[0] == "sample")
     return Sample(args[1], args.size() == 3 ? std::optional<std::string>(args[2]) : std::nullopt);
-  if (args.size() == 3 && args[0] == "events") return Events(args[1], args[2]);
+  if (args.size() == 3 && args[0] == "events") return Events(args[1], args[2], {});
+  if (args.size() == 5 && args[0] == "events" && args[1] == "--language") return Events(args[3], args[4], args[2]);
   if (args.size() == 2 && args[0] == "defaults") return Defaults(args[1]);
   if (!args.empty() && args[0] == "render") {
     bool texts = false;
+    std::string language;
     TNamedCalendars calendars;
     std::size_t next = 1;
     for (; next < args.size() && args[next].rfind("--", 0) == 0; ++next) {
@@ -917,11 +944,14 @@ int main(int argc, char** argv) {
         calendars.Store = true;
       else if (args[next] == "--ics" && next + 1 < args.size())
         calendars.Files.push_back(args[++next]);
+      else if (args[next] == "--language" && next + 1 < args.size())
+        language = args[++next];
       else
         return Usage();
     }
     if (args.size() - next != 5) return Usage();
-    return Render(args[next], args[next + 1], args[next + 2], args[next + 3], args[next + 4], texts, calendars);
+    return Render(args[next], args[next + 1], args[next + 2], args[next + 3], args[next + 4], texts, language,
+                  calendars);
   }
   return Usage();
 }
