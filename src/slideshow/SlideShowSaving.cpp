@@ -35,12 +35,13 @@ bool IsPlainFileName(const std::string& name) { return !name.empty() && name[0] 
 }  // namespace
 
 std::string SaveTargetProblem(const std::string& fileName) {
-  if (const std::string refused = WriteTargetProblem(fileName); !refused.empty()) return refused;
+  // A read-only file is said in the editor's own words before the writer's general refusal.
   struct stat file{};
-  if (::stat(fileName.c_str(), &file) == 0) {
+  if (::stat(fileName.c_str(), &file) == 0 && S_ISREG(file.st_mode)) {
     if ((file.st_mode & kAnyWrite) == 0) return Tr(SSaveFileReadOnly);
     if (::access(fileName.c_str(), W_OK) != 0) return OpenErrorText(errno);
   }
+  if (const std::string refused = WriteTargetProblem(fileName); !refused.empty()) return refused;
   // The file is replaced by a new one made in its folder.
   const fs::path folder = FolderOf(fileName);
   struct stat dir{};

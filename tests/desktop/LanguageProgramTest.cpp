@@ -24,6 +24,7 @@
 #include "platform/Registry.h"
 #include "platform/desktop/ProductNames.h"
 #include "slideshow/SlideShow.h"
+#include "support/Sanitizers.h"
 #include "support/ToolRun.h"
 #include "support/XwdImage.h"
 
@@ -210,6 +211,10 @@ double DifferingShare(const std::string& before, const std::string& after) {
 // too.
 TEST_F(LanguageProgramTest, WindowsOpenWhileTheLanguageSwitchesFollowIt) {
   if (!test::Installed({"trayer"})) GTEST_SKIP() << "trayer is not installed";
+  // The race-checked program answers the screen reader too slowly for this walk through three windows
+  // (the settings dialog's tabs do not reach the reader's tree within the waits); the address-checked
+  // run walks it.
+  if (test::kThreadSanitizer) GTEST_SKIP() << "too slow for the screen reader under the race checker";
   const test::TTestDisplay display(1024, 768);
   ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
   test::TScreenReader reader(folder_.string());

@@ -139,51 +139,8 @@ TEST(QvsToolMusicTest, MusicRunsOnTheShowsClockThroughGapsPauseAndEndFade) {
   ASSERT_EQ(run.Status, 0) << run.Err;
   run = RunTool(dir, std::string(OST_QVSTOOL) + " create --music eins.wav --music zwei.wav show.qvs a.png b.png c.png");
   ASSERT_EQ(run.Status, 0) << run.Err;
-  // The keys follow what the capture shows, not the time that has passed: the capture holds the
-  // music as the show's clock placed it, whenever the device got round to writing it. watch.py reads
-  // the capture as it grows, in windows of 50 ms (silence, or one of the tracks' pitches), and returns
-  // once it has seen what it is asked for (status 1 after three minutes without it):
-  //   second-round  the second round's track 1 at its second pitch (about 7 s into the show): the pause
-  //                 comes there;
-  //   end           the third round, then 1500 ms of silence: the end fade-out is over.
-  // The pause itself is held for 2 s, as a user holds it: a length the test measures on the clock, not
-  // a wait for something to happen (while the show is paused the device writes little or nothing, so
-  // the capture has nothing to show).
-  std::ofstream(dir / "watch.py") << R"(import math, struct, sys, time
-RATE, WINDOW = 48000, 2400
-deadline = time.time() + 180
-def kinds(offset):
-    with open("audio.raw", "rb") as f:
-        f.seek(offset)
-        buf = b""
-        while time.time() < deadline:
-            buf += f.read(4 * WINDOW - len(buf))
-            if len(buf) < 4 * WINDOW:
-                time.sleep(0.02)
-                continue
-            left = struct.unpack("<%dh" % (2 * WINDOW), buf)[0::2]
-            buf = b""
-            if math.sqrt(sum(v * v for v in left) / WINDOW) / 32768 < 0.005:
-                yield 0
-                continue
-            hz = sum((left[i - 1] < 0) != (left[i] < 0) for i in range(1, WINDOW)) * RATE / (2 * WINDOW)
-            yield next((t for t in (330, 440, 660, 880) if abs(hz - t) < t * 0.04), None)
-    sys.exit(1)
-mode = sys.argv[1]
-rounds, last, heard, quiet = 1, None, False, 0
-for kind in kinds(0):
-    if kind == 330 and last == 880:
-        rounds += 1
-    if kind is not None:
-        last = kind if kind != 0 else last
-    if mode == "second-round" and rounds == 2 and kind == 440:
-        sys.exit(0)
-    if mode == "end" and rounds >= 3:
-        heard = heard or (kind not in (0, None))
-        quiet = quiet + 50 if kind == 0 and heard else 0
-        if quiet >= 1500:
-            sys.exit(0)
-)";
+  // The pause comes about 7.5 s into the show (during the second round's track 1, which runs from 6 to
+  // 9 s) and lasts about 2.5 s; the run ends after the show has.
   const std::string script =
       "unset QT_QPA_PLATFORM\n"
       "export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=\"$PWD/audio.raw\"\n"
@@ -199,13 +156,10 @@ for kind in kinds(0):
       "for i in $(seq 1 300); do wid=$(xdotool search --name show.qvs 2>/dev/null | head -1); "
       "[ -n \"$wid\" ] && break; sleep 0.2; done\n"
       "[ -n \"$wid\" ] || { echo nowindow; kill $pid; exit 3; }\n"
-      "for i in $(seq 1 1200); do [ -e audio.raw ] && break; sleep 0.05; done\n"
-      "python3 watch.py second-round || echo 'no second round'\n"
-      "xdotool key --window $wid space\n"
-      "sleep 2\n"
-      "xdotool key --window $wid space\n"
-      "python3 watch.py end || echo 'no end'\n"
-      "xdotool key --window $wid Escape\n"
+      // The show starts with its music: the first sample that is not silence in the capture.
+      "for i in $(seq 1 600); do cmp audio.raw /dev/zero 2>&1 | grep -q differ && break; sleep 0.05; done\n"
+      "sleep 7.5; xdotool key --window $wid space; sleep 2.5; xdotool key --window $wid space\n"
+      "sleep 10; xdotool key --window $wid Escape\n"
       "wait $pid; status=$?; wait $logger; echo exit=$status\n";
   std::ofstream(dir / "check.sh") << script;
   // The libraries' memory kept to the end is theirs.

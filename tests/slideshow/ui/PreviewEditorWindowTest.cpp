@@ -221,8 +221,14 @@ TEST_F(PreviewEditorWindowTest, EscapeAfterADragAndVerwerfenLeavesTheFile) {
     if (question.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   ASSERT_FALSE(question.empty()) << "no question\n" << test::ReadFileText(dir / "edit.err");
-  // The box takes the keyboard as it opens; a moment for that before the key.
-  ASSERT_EQ(X("sleep 1; xdotool key alt+v").Status, 0);
+  // The box takes the keyboard as it opens: the key goes once the box has the focus (after half a
+  // minute without it, all the same).
+  for (int i = 0; i < 150; ++i) {
+    const std::string focus = X("xdotool getwindowfocus").Out;
+    if (focus.substr(0, focus.find('\n')) == question) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  ASSERT_EQ(X("xdotool key alt+v").Status, 0);
   ASSERT_TRUE(EditorEnded());
   EXPECT_EQ(test::ReadFileText(dir / "liste.qvs"), bytes);
 }
