@@ -21,6 +21,8 @@
 #include "pages/PrintPageElementCalendarGridTools.h"
 
 #ifdef OST_BENCH_HAVE_PANGO
+#include <ft2build.h>
+#include FT_BITMAP_H
 #include <pango/pangoft2.h>
 #endif
 
