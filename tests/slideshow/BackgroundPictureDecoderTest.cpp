@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 #include "DocumentSetFixture.h"
+#include "platform/CancelScope.h"
 #include "platform/codecs/PictureFormats.h"
 #include "support/TempHome.h"
 
@@ -117,6 +121,81 @@ TEST_F(BackgroundPictureDecoderTest, AScopeRoutesTheThreadsDecodesToItsSource) {
   bitmap.SetSize(0, 0);
   EXPECT_TRUE(LoadPictureFile(request.FileName, nullptr, 0, 0, bitmap, error)) << error;
   EXPECT_EQ(bitmap.Width(), 6);
+}
+
+// A decode that blocks until the test releases it: the decoder (the window's) goes while it runs
+// and does not wait for it; the decode is told to give up, its result is dropped and Arrived is not
+// called, and the thread ends once the decode returns.
+TEST(BackgroundPictureDecoderHandOverTest, GoesAtOnceWhileADecodeRunsAndDropsItsResult) {
+  struct TGate {
+    std::mutex Lock;
+    std::condition_variable Changed;
+    bool Started = false, Released = false, Returned = false, SawCancel = false;
+  };
+  const auto gate = std::make_shared<TGate>();
+  const auto wait = [&](const std::function<bool()>& done) {
+    std::unique_lock<std::mutex> guard(gate->Lock);
+    // A guard against a hang, not a time the test needs.
+    return gate->Changed.wait_for(guard, std::chrono::minutes(2), done);
+  };
+  std::atomic<int> arrivals{0};
+  {
+    TBackgroundPictureDecoder decoder(1, [gate](const TPictureDecodeRequest&, TBitmap32& bitmap, std::string&) {
+      std::unique_lock<std::mutex> guard(gate->Lock);
+      gate->Started = true;
+      gate->Changed.notify_all();
+      // Bounded, so that a decoder that waits for it fails the test instead of hanging it.
+      gate->Changed.wait_for(guard, std::chrono::minutes(2), [&] { return gate->Released; });
+      gate->SawCancel = ThreadCancelled();
+      gate->Returned = true;
+      gate->Changed.notify_all();
+      bitmap.SetSize(4, 4);
+      return true;
+    });
+    decoder.SetOnArrived([&arrivals] { ++arrivals; });
+    TPictureDecodeRequest request;
+    request.FileName = "gross.png";
+    TBitmap32 bitmap;
+    std::string error;
+    ASSERT_EQ(decoder.Decode(request, bitmap, error), IPictureDecodeSource::TAnswer::Pending);
+    ASSERT_TRUE(wait([&] { return gate->Started; }));
+  }
+  {
+    const std::lock_guard<std::mutex> guard(gate->Lock);
+    EXPECT_FALSE(gate->Returned) << "the decoder waited for the decode";
+    gate->Released = true;
+    gate->Changed.notify_all();
+  }
+  ASSERT_TRUE(wait([&] { return gate->Returned; }));
+  TBackgroundPictureDecoder::EndHandedOverDecodes();
+  EXPECT_TRUE(gate->SawCancel) << "the decode was not told to give up";
+  EXPECT_EQ(arrivals.load(), 0) << "a result for a decoder that is gone";
+  // Nothing left to wait for.
+  TBackgroundPictureDecoder::EndHandedOverDecodes();
+}
+
+// A decoder that goes while its thread waits for work ends the thread, and one that never decoded
+// has none.
+TEST(BackgroundPictureDecoderHandOverTest, AnIdleDecoderEndsItsThread) {
+  { const TBackgroundPictureDecoder unused; }
+  std::atomic<int> decodes{0};
+  {
+    TBackgroundPictureDecoder decoder(1, [&decodes](const TPictureDecodeRequest&, TBitmap32& bitmap, std::string&) {
+      ++decodes;
+      bitmap.SetSize(2, 2);
+      return true;
+    });
+    TPictureDecodeRequest request;
+    request.FileName = "klein.png";
+    TBitmap32 bitmap;
+    std::string error;
+    ASSERT_EQ(decoder.Decode(request, bitmap, error), IPictureDecodeSource::TAnswer::Pending);
+    while (decoder.HasPending()) std::this_thread::yield();
+    ASSERT_EQ(decoder.Decode(request, bitmap, error), IPictureDecodeSource::TAnswer::Decoded);
+    EXPECT_EQ(bitmap.Width(), 2);
+  }
+  TBackgroundPictureDecoder::EndHandedOverDecodes();
+  EXPECT_EQ(decodes.load(), 1);
 }
 
 }  // namespace

@@ -805,6 +805,9 @@ int RunPreviewEditorWindow(TSlideShow& show, const std::vector<TSlideShowObject*
   if (registerMediaFrames) UnregisterMediaPropertyFrames();
   RemoveWidgetTranslator();
   SetClipboard(nullptr);
+  // The window is gone; a decode it left under way was cancelled and ends before the caller takes
+  // down the file access and the decoders it uses.
+  TBackgroundPictureDecoder::EndHandedOverDecodes();
   return result == 0 ? 0 : 1;
 }
 
