@@ -162,9 +162,6 @@ TEST_F(DesignerEditingTest, AReadOnlyListIsRefusedWithItsReasonAndSavedElsewhere
   EXPECT_TRUE(WaitUntil([&] { return Err().find("qvstool: liste.qvs: cannot be saved: Die Datei ist schreibgeschützt.") != std::string::npos; }))
       << Err();
   EXPECT_EQ(test::ReadFileText(dir / "liste.qvs"), bytes);
-  // Known fault, open: since the file dialog speaks the program's language, a full name typed into it
-  // is saved below the dialog's folder instead of where it names ("kann nicht erstellt werden").
-  GTEST_SKIP() << "saving elsewhere through the file dialog: a typed full name lands below the dialog's folder";
 
   ASSERT_EQ(X("xdotool windowfocus --sync " + box + " sleep 0.3 key --window " + box + " alt+u").Status, 0);
   const std::string dialog = WaitForWindow("Speichern unter");
