@@ -37,6 +37,8 @@ class BackgroundPictureDecoderTest : public test::TDocumentSetTest {
   }
   void TearDown() override {
     decoder.SetOnArrived(nullptr);
+    // A decode a test left under way uses the file access, which the document set's end takes down.
+    while (decoder.HasPending()) std::this_thread::yield();
     TDocumentSetTest::TearDown();
   }
   TPictureDecodeRequest Request(const std::string& name, int width, int height) {
