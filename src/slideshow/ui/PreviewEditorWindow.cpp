@@ -35,6 +35,7 @@
 #include "editing/ui/VisualDesignToolBar.h"
 #include "editing/ui/VisualDesignPopupMenu.h"
 #include "imaging/Bitmap32Imp.h"
+#include "platform/ui/BalloonWindow.h"
 #include "platform/ui/WidgetTranslator.h"
 #include "platform/Streams.h"
 #include "slideshow/PathClipboard.h"
@@ -46,6 +47,7 @@
 #include "slideshow/TextSlideShowObject.h"
 #include "slideshow/ui/MediaPropertyFrames.h"
 #include "slideshow/ui/TextPropertyFrames.h"
+#include "slideshow/ui/WindowNotifyHints.h"
 
 namespace ost {
 
@@ -508,6 +510,8 @@ int RunPreviewEditorWindow(TSlideShow& show, const std::vector<TSlideShowObject*
   if (registerFrames) RegisterTextPropertyFrames();
   const bool registerMediaFrames = !GetClass(kPicturePropertyFrame);
   if (registerMediaFrames) RegisterMediaPropertyFrames();
+  // The fields' range messages are notification hints.
+  const bool registerHints = RegisterWindowNotifyHints();
   int result = 0;
   TSlideShowObject* last = object;
   {
@@ -519,6 +523,12 @@ int RunPreviewEditorWindow(TSlideShow& show, const std::vector<TSlideShowObject*
   if (const Ref<IHasPreviewEditor> open = QueryAs<IHasPreviewEditor>(last)) open->ClosePreviewEditor();
   if (registerFrames) UnregisterTextPropertyFrames();
   if (registerMediaFrames) UnregisterMediaPropertyFrames();
+  if (registerHints) {
+    // A balloon still on screen goes with the window.
+    CloseAllBalloons();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    UnregisterWindowNotifyHints();
+  }
   RemoveWidgetTranslator();
   SetClipboard(nullptr);
   return result == 0 ? 0 : 1;
