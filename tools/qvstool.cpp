@@ -62,11 +62,17 @@
 //       counting from 0; the first object without INDEX) in a window: drag its points and
 //       rectangles, the right button opens the designer's menu (its paths copied and pasted through
 //       the desktop's clipboard), Tab switches a picture between its movement and its pan-zoom path,
-//       Ctrl+Z undoes, Ctrl+S saves FILE (written to a temporary file beside it and renamed when
-//       complete), Escape or closing the window asks before dropping changes. A command that fails
-//       is a message naming it; the window stays with the document. A picture object opens the
-//       designer of its picture part. An object without a layout designer is an error. The window
-//       speaks the language chosen for the program (its stored choice; German when there is none).
+//       Ctrl+Z undoes the last change (each drag, command, typed value or page edit is one), Ctrl+S
+//       saves FILE (written to a temporary file beside it and renamed when complete), Ctrl+Shift+S
+//       saves under another name, Escape or closing the window asks before dropping changes. A FILE
+//       that is read-only by its permission bits is not replaced: the window says so and offers to
+//       save elsewhere, and standard error gets "qvstool: FILE: cannot be saved: REASON" (any save
+//       that fails likewise). Pictures are decoded off the window's thread; one that cannot be shown
+//       is named in the view and once on standard error ("qvstool: FILE: PICTURE: cannot be shown:
+//       REASON"). A command that fails is a message naming it; the window stays with the document. A
+//       picture object opens the designer of its picture part. An object without a layout designer is
+//       an error. The window speaks the language chosen for the program (its stored choice; German
+//       when there is none).
 //
 //   qvstool sound FILE...
 //       Prints one line per sound file, as the sound system opens it:
@@ -373,7 +379,9 @@ int Edit(const std::string& fileName, const std::string& indexText) {
   if (index >= all.size())
     return Fail(fileName + ": no object " + indexText + " (" + std::to_string(all.size()) + " objects)");
   std::string error;
-  if (RunPreviewEditorWindow(*show, all, index, fileName, 960, 540, error) != 0)
+  // What fails in the window (a save, a picture that cannot be shown) is named on standard error too.
+  const auto complain = [](const std::string& line) { tools::FailLine("qvstool", line); };
+  if (RunPreviewEditorWindow(*show, all, index, fileName, 960, 540, error, complain) != 0)
     return Fail(fileName + ": object " + indexText + ": " + (error.empty() ? "the window failed" : error));
   return 0;
 }

@@ -216,15 +216,16 @@ void TCatalogLocalizer::SwitchLanguage(std::int32_t languageID) {
   std::int32_t language = kLanguageGerman;
   if (!IsGerman(languageID)) {
     std::vector<std::string> files;
-    std::string folder;
+    std::string folders;
     {
       std::lock_guard<std::mutex> guard(lock_);
       if (auto it = files_.find(languageID); it != files_.end()) files = it->second;
-      if (!folders_.empty()) folder = folders_.front();
+      for (const std::string& folder : folders_) folders += (folders.empty() ? "" : ", ") + folder;
     }
     catalog = std::make_shared<TCatalog>();
-    std::string problem = (folder.empty() || folder.back() == '/' ? folder : folder + "/") + "*." +
-                          GetAbbreviatedLanguageName(languageID) + kCatalogExtension + ": Datei nicht gefunden";
+    // Without a catalogue of the language the line names the folders looked in.
+    std::string problem = "*." + GetAbbreviatedLanguageName(languageID) + kCatalogExtension +
+                          ": keine Sprachdatei in " + (folders.empty() ? std::string("-") : folders);
     bool loaded = false;
     for (const std::string& file : files) {
       std::string error;

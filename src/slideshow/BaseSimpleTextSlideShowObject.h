@@ -51,7 +51,7 @@ TGlyphSourceFactory GetTextGlyphSourceFactory();
 class TBaseSimpleTextSlideShowObject
     : public Implements<TPreviewEditorSlideShowObject, ITextFlags, ITextStyleFlags, ITextFormat,
                         ISlideShowTextAlignment, IDefaultText, ITextObject, IWideText, IStringText, IEditableText,
-                        ITextPositionRect, IPropertyInfo, IPlayerFrame, IFrameTexts> {
+                        ITextPositionRect, IPlayerFrame, IFrameTexts> {
   OST_CLASS(TBaseSimpleTextSlideShowObject, TPreviewEditorSlideShowObject)
 
  public:

@@ -212,7 +212,8 @@ TEST_F(LocalizerTest, AMissingOrDamagedLanguageKeepsGermanWithOneLineOnStderr) {
   fs::remove(english);
   for (const TCase& c : std::vector<TCase>{{"damaged", kFrench, "plenwick.FRA.lng"},
                                            {"removed since the start", kEnglish, "plenwick.ENU.lng"},
-                                           {"never there", 0x0410, "*.ITA.lng"}}) {
+                                           {"never there: the folders looked in are named", 0x0410,
+                                            "*.ITA.lng: keine Sprachdatei in " + folder_.string()}}) {
     SCOPED_TRACE(c.Name);
     testing::internal::CaptureStderr();
     localizer->SwitchLanguage(c.Language);

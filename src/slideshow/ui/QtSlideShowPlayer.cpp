@@ -22,6 +22,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/FailureReport.h"
 #include "platform/MainThread.h"
 #include "slideshow/SlideShow.h"
 #include "slideshow/SlideShowPlayerBase.h"
@@ -62,6 +63,7 @@ class TWindowFramePlayer : public TBaseSlideShowPlayer {
     try {
       DoneSlideShow();
     } catch (...) {
+      ReportCaughtFailure("Die Wiedergabe konnte nicht beendet werden");
     }
   }
 
