@@ -329,5 +329,50 @@ TEST_F(DesignerEditingTest, TheObjectListNamesTheFilesAndTheGripsShowWhole) {
   EXPECT_GE(grip, 8) << "the grip's outer part";
 }
 
+// The designer's dialogs and fields as a user meets them: "Dauer anpassen" takes 200 percent typed
+// into its percent field and confirmed with Return, and the saved path lasts twice as long; a width of
+// 0 typed into the manual entry tells the range in a balloon (the pale yellow of the program's
+// notification hints) beside the field, which closes by itself.
+TEST_F(DesignerEditingTest, TheDurationDialogScalesThePathAndAFieldTellsItsRangeInABalloon) {
+  const std::string window = StartEditor();
+  ASSERT_FALSE(window.empty()) << Err();
+  ASSERT_TRUE(WaitForScreen("first.png", [&] { return ContentShows("first.png", 200, 200, kBlue); })) << Err();
+  Keys(window, "Tab");  // the pan-zoom path
+  Menu(window, kM + 480, kM + 270, "key m");  // a second key
+  ASSERT_TRUE(SaveAndWait(window, "liste.qvs")) << Err();
+  const std::vector<std::string> before = ObjectLines("liste.qvs");
+  ASSERT_FALSE(before.empty());
+  const std::string keys = Field(before[0], "panzoom", 3);
+  const std::size_t second = keys.find(' ', keys.find(' ') + 1);
+  ASSERT_NE(second, std::string::npos) << keys;
+  const int end = std::atoi(keys.c_str() + second + 1);
+  ASSERT_GT(end, 0) << keys;
+
+  Menu(window, kM + 480, kM + 270, "key --delay 200 t n");
+  const std::string dialog = WaitForWindow("Dauer anpassen");
+  ASSERT_FALSE(dialog.empty()) << Err();
+  TypeInto(dialog, "Tab", "200");  // from the seconds to the percent field; Return commits and confirms
+  ASSERT_TRUE(SaveAndWait(window, "liste.qvs")) << Err();
+  const std::vector<std::string> after = ObjectLines("liste.qvs");
+  ASSERT_FALSE(after.empty());
+  const std::string scaled = Field(after[0], "panzoom", 3);
+  const std::size_t scaledSecond = scaled.find(' ', scaled.find(' ') + 1);
+  ASSERT_NE(scaledSecond, std::string::npos) << scaled;
+  EXPECT_EQ(std::atoi(scaled.c_str() + scaledSecond + 1), 2 * end) << keys << " -> " << scaled;
+
+  Menu(window, kM + 480, kM + 270, "key a");
+  const std::string entry = WaitForWindow("Layoutdesigner - Manuelle Eingabe");
+  ASSERT_FALSE(entry.empty()) << Err();
+  const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "+0+0";
+  ASSERT_TRUE(Capture("nohint.png"));
+  const int paleBefore = CountColor("nohint.png", screen, "#FFFFE1");
+  TypeInto(entry, "alt+b", "0");  // "Breite": 1 to 999999
+  EXPECT_TRUE(WaitForScreen("hint.png", [&] { return CountColor("hint.png", screen, "#FFFFE1") > paleBefore + 500; }))
+      << "no balloon\n" << Err();
+  EXPECT_TRUE(WaitForScreen("gone.png", [&] { return CountColor("gone.png", screen, "#FFFFE1") <= paleBefore + 50; }))
+      << "the balloon stays\n" << Err();
+  EXPECT_EQ(Err().find("INotifyHint"), std::string::npos) << Err();
+}
+
 }  // namespace
 }  // namespace ost
