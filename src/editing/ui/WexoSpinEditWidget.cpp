@@ -12,6 +12,7 @@
 #include <QStyleOptionSpinBox>
 #include <QTimer>
 
+#include "editing/NotifyHintTools.h"
 #include "editing/ui/PropertySheetTools.h"
 #include "platform/Localizer.h"
 #include "platform/SysUtils.h"

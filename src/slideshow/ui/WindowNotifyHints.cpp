@@ -1,7 +1,7 @@
 #include "slideshow/ui/WindowNotifyHints.h"
 
 #include "framework/InterfaceFactoryInt.h"
-#include "framework/NotifyHintImp.h"
+#include "framework/NotifyHintBase.h"
 #include "platform/ui/BalloonWindow.h"
 
 namespace ost {
@@ -42,10 +42,7 @@ class TWindowNotifyHintCreator : public Implements<TInterfaceImp, ICreator> {
 
 bool RegisterWindowNotifyHints() {
   const Ref<IInterfaceFactory> factory = GetInterfaceFactory();
-  if (!factory) return false;
-  Ref<INotifyHint> present;
-  if (factory->TryGetInterface(INotifyHint::IID, present.put(), HInstance())) return false;
-  return factory->RegisterOnDemand(INotifyHint::IID, Make<TWindowNotifyHintCreator>(), HInstance());
+  return factory && factory->RegisterOnDemand(INotifyHint::IID, Make<TWindowNotifyHintCreator>(), HInstance());
 }
 
 void UnregisterWindowNotifyHints() {

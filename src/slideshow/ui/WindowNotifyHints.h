@@ -7,7 +7,8 @@
 
 namespace ost {
 
-// Registers the hints for INotifyHint unless the process has some already; True when it did.
+// Registers the hints for INotifyHint (for a process whose start-up registered none); True when it
+// did.
 bool RegisterWindowNotifyHints();
 // Takes back what RegisterWindowNotifyHints registered.
 void UnregisterWindowNotifyHints();

@@ -13,7 +13,7 @@
 #include "editing/ui/WexoCxSpinEditWidget.h"
 #include "editing/ui/WexoSpinEditWidget.h"
 #include "framework/InterfaceFactoryInt.h"
-#include "framework/NotifyHintImp.h"
+#include "framework/NotifyHintBase.h"
 
 namespace ost {
 namespace {
