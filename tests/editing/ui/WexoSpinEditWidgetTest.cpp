@@ -18,23 +18,20 @@
 namespace ost {
 namespace {
 
-class WexoSpinEditWidgetTest : public test::TWithOffscreenApp, public testing::Test {
+// A dialog holding a spin field and an OK button (the dialog's default) to move the focus to.
+class TSpinFieldDialog : public test::TWithOffscreenApp {
  protected:
-  WexoSpinEditWidgetTest() {
+  // Lays out Spin above the button.
+  void Place(QWidget* made) {
+    spin = made;
     auto* layout = new QVBoxLayout(&dialog);
-    spin = CreateWexoSpinEditWidget(&dialog, "MinEdit");
     other = new QPushButton(QStringLiteral("OK"), &dialog);
     other->setDefault(true);
     QObject::connect(other, &QPushButton::clicked, &dialog, &QDialog::accept);
     layout->addWidget(spin);
     layout->addWidget(other);
-    core = WexoSpinEditOf(spin);
-    core->ValueType = TSpinValueType::vtFloat;
-    core->DecimalSeparator = ',';
-    core->MinValue = 0;
-    core->MaxValue = 100;
-    core->OnChange = [this] { changes.push_back(core->GetValue()); };
-    core->SetValueSilently(1);
+  }
+  void Show() {
     dialog.show();
     spin->setFocus();
     QApplication::processEvents();
@@ -48,8 +45,24 @@ class WexoSpinEditWidgetTest : public test::TWithOffscreenApp, public testing::T
   QDialog dialog;
   QWidget* spin = nullptr;
   QPushButton* other = nullptr;
-  TWexoSpinEdit* core = nullptr;
   std::vector<double> changes;
+};
+
+class WexoSpinEditWidgetTest : public TSpinFieldDialog, public testing::Test {
+ protected:
+  WexoSpinEditWidgetTest() {
+    Place(CreateWexoSpinEditWidget(&dialog, "MinEdit"));
+    core = WexoSpinEditOf(spin);
+    core->ValueType = TSpinValueType::vtFloat;
+    core->DecimalSeparator = ',';
+    core->MinValue = 0;
+    core->MaxValue = 100;
+    core->OnChange = [this] { changes.push_back(core->GetValue()); };
+    core->SetValueSilently(1);
+    Show();
+  }
+
+  TWexoSpinEdit* core = nullptr;
 };
 
 TEST_F(WexoSpinEditWidgetTest, TypingCommitsOnEnterWhichAlsoConfirmsTheDialog) {
@@ -148,10 +161,9 @@ TEST_F(WexoSpinEditWidgetTest, TheRangeMessageIsANotificationHintAtTheBottomRigh
 
 // The second kind: its value-changed event fires after each step and after a commit of a changed
 // value (Enter, leaving the field), never while typing nor for a value set silently.
-class WexoCxSpinEditWidgetTest : public test::TWithOffscreenApp, public testing::Test {
+class WexoCxSpinEditWidgetTest : public TSpinFieldDialog, public testing::Test {
  protected:
   WexoCxSpinEditWidgetTest() {
-    auto* layout = new QVBoxLayout(&dialog);
     TCxSpinEditLook look;
     look.MinValue = 1;
     look.MaxValue = 1000;
@@ -159,28 +171,14 @@ class WexoCxSpinEditWidgetTest : public test::TWithOffscreenApp, public testing:
     look.LargeIncrement = 100;
     look.Decimals = 1;
     look.Suffix = "%";
-    spin = CreateWexoCxSpinEditWidget(&dialog, "edt_Percent", look);
-    other = new QPushButton(QStringLiteral("OK"), &dialog);
-    layout->addWidget(spin);
-    layout->addWidget(other);
+    Place(CreateWexoCxSpinEditWidget(&dialog, "edt_Percent", look));
     core = WexoCxSpinEditOf(spin);
     core->OnValueChanged = [this] { changes.push_back(core->GetValue()); };
     SetWexoCxSpinEditValueSilently(spin, 100);
-    dialog.show();
-    spin->setFocus();
-    QApplication::processEvents();
-  }
-  QString Shown() const { return spin->findChild<QLineEdit*>()->text(); }
-  void Type(const char* text) {
-    spin->findChild<QLineEdit*>()->selectAll();
-    QTest::keyClicks(spin, QString::fromLatin1(text));
+    Show();
   }
 
-  QDialog dialog;
-  QWidget* spin = nullptr;
-  QPushButton* other = nullptr;
   TWexoCxSpinEdit* core = nullptr;
-  std::vector<double> changes;
 };
 
 TEST_F(WexoCxSpinEditWidgetTest, ValueChangedFiresOnStepsAndCommitsOnly) {
@@ -194,6 +192,8 @@ TEST_F(WexoCxSpinEditWidgetTest, ValueChangedFiresOnStepsAndCommitsOnly) {
   EXPECT_EQ(changes.size(), 2u) << "typing fires nothing";
   QTest::keyClick(spin, Qt::Key_Return);
   EXPECT_EQ(changes.back(), 37.5);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted) << "Enter also reaches the dialog";
+  Show();
   Type("12.5");
   other->setFocus();
   QApplication::processEvents();

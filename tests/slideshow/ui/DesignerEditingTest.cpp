@@ -339,26 +339,23 @@ TEST_F(DesignerEditingTest, TheDurationDialogScalesThePathAndAFieldTellsItsRange
   ASSERT_TRUE(WaitForScreen("first.png", [&] { return ContentShows("first.png", 200, 200, kBlue); })) << Err();
   Keys(window, "Tab");  // the pan-zoom path
   Menu(window, kM + 480, kM + 270, "key m");  // a second key
-  ASSERT_TRUE(SaveAndWait(window, "liste.qvs")) << Err();
-  const std::vector<std::string> before = ObjectLines("liste.qvs");
-  ASSERT_FALSE(before.empty());
-  const std::string keys = Field(before[0], "panzoom", 3);
-  const std::size_t second = keys.find(' ', keys.find(' ') + 1);
-  ASSERT_NE(second, std::string::npos) << keys;
-  const int end = std::atoi(keys.c_str() + second + 1);
+  // The saved path's keys ("COUNT KEY KEY") and the time of its second key, -1 without one.
+  std::string keys;
+  const auto secondKeyTime = [&] {
+    EXPECT_TRUE(SaveAndWait(window, "liste.qvs")) << Err();
+    const std::vector<std::string> lines = ObjectLines("liste.qvs");
+    keys = lines.empty() ? std::string() : Field(lines[0], "panzoom", 3);
+    const std::size_t second = keys.find(' ', keys.find(' ') + 1);
+    return second == std::string::npos ? -1 : std::atoi(keys.c_str() + second + 1);
+  };
+  const int end = secondKeyTime();
   ASSERT_GT(end, 0) << keys;
 
   Menu(window, kM + 480, kM + 270, "key --delay 200 t n");
   const std::string dialog = WaitForWindow("Dauer anpassen");
   ASSERT_FALSE(dialog.empty()) << Err();
   TypeInto(dialog, "Tab", "200");  // from the seconds to the percent field; Return commits and confirms
-  ASSERT_TRUE(SaveAndWait(window, "liste.qvs")) << Err();
-  const std::vector<std::string> after = ObjectLines("liste.qvs");
-  ASSERT_FALSE(after.empty());
-  const std::string scaled = Field(after[0], "panzoom", 3);
-  const std::size_t scaledSecond = scaled.find(' ', scaled.find(' ') + 1);
-  ASSERT_NE(scaledSecond, std::string::npos) << scaled;
-  EXPECT_EQ(std::atoi(scaled.c_str() + scaledSecond + 1), 2 * end) << keys << " -> " << scaled;
+  EXPECT_EQ(secondKeyTime(), 2 * end) << keys;
 
   Menu(window, kM + 480, kM + 270, "key a");
   const std::string entry = WaitForWindow("Layoutdesigner - Manuelle Eingabe");
