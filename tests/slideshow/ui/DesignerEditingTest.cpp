@@ -3,13 +3,16 @@
 // takes back exactly the last change, whatever made it; a read-only list is refused with its reason
 // and saved elsewhere; the particle designer shows its particles, a missing picture is named in the
 // view, a picture that takes long to decode arrives while the window goes on; the panel, its list,
-// the wheel, Escape and the grips behave as a desktop editor's.
+// the wheel, Escape and the grips behave as a desktop editor's; objects are copied, cut, pasted
+// (also between two processes, through the desktop's clipboard) and moved in the object list, each
+// change taken back by one Ctrl+Z.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <string>
@@ -79,6 +82,21 @@ class DesignerEditingTest : public test::TDesignerWindowTest {
                   .Status,
               0);
     ASSERT_EQ(X("xdotool key Return").Status, 0);
+  }
+  // The picture files of a list's objects (without folders), in the dump's order.
+  std::vector<std::string> Files(const std::string& list) {
+    std::vector<std::string> files;
+    for (const std::string& line : ObjectLines(list)) files.push_back(fs::path(Field(line, "file", 1)).filename().string());
+    return files;
+  }
+  // Copies of the test picture under Names.
+  void Pictures(std::initializer_list<const char*> names) {
+    for (const char* name : names) ASSERT_EQ(Run(std::string("cp bild.png ") + name).Status, 0);
+  }
+  // Saves Window's list with Ctrl+S and answers its picture files.
+  std::vector<std::string> SavedFiles(const std::string& window, const std::string& list) {
+    EXPECT_TRUE(SaveAndWait(window, list)) << Err();
+    return Files(list);
   }
   // How many pixels of the Geometry crop of a screenshot are near white.
   int WhitePixels(const std::string& shot, const std::string& geometry) { return CountColor(shot, geometry, "#FFFFFF"); }
@@ -369,6 +387,64 @@ TEST_F(DesignerEditingTest, TheDurationDialogScalesThePathAndAFieldTellsItsRange
   EXPECT_TRUE(WaitForScreen("gone.png", [&] { return CountColor("gone.png", screen, "#FFFFE1") <= paleBefore + 50; }))
       << "the balloon stays\n" << Err();
   EXPECT_EQ(Err().find("INotifyHint"), std::string::npos) << Err();
+}
+
+// Two selected objects copied in the object list of one window (Alt+O, Ctrl+C) land on the desktop's
+// clipboard and are pasted by another process's window into its list after its current object, in
+// their order (Ctrl+V); the saved list holds them. One Ctrl+Z takes the whole paste back, and the
+// source's list is left as it was. Cut, both leave the source empty, and one Ctrl+Z brings them back.
+TEST_F(DesignerEditingTest, ObjectsCopiedInOneWindowArePastedByAnotherProcessAndOneCtrlZTakesThePasteBack) {
+  Pictures({"a.png", "b.png", "z.png"});
+  ASSERT_EQ(Run(Qvstool("create ab.qvs a.png b.png")).Status, 0);
+  ASSERT_EQ(Run(Qvstool("create z.qvs z.png")).Status, 0);
+  const std::string source = StartEditor("ab.qvs", "Layout-Designer - ab.qvs");
+  ASSERT_FALSE(source.empty()) << Err();
+  const std::string target = StartEditor("z.qvs", "Layout-Designer - z.qvs");
+  ASSERT_FALSE(target.empty()) << Err();
+
+  Keys(source, "alt+o shift+Down ctrl+c");
+  Keys(target, "alt+o ctrl+v");
+  EXPECT_EQ(SavedFiles(target, "z.qvs"), (std::vector<std::string>{"z.png", "a.png", "b.png"})) << Err();
+  EXPECT_EQ(SavedFiles(source, "ab.qvs"), (std::vector<std::string>{"a.png", "b.png"})) << Err();
+
+  Keys(target, "alt+o ctrl+z");
+  EXPECT_EQ(SavedFiles(target, "z.qvs"), (std::vector<std::string>{"z.png"})) << Err();
+
+  // Both cut from the source leave it empty; one Ctrl+Z brings both back, in their order.
+  Keys(source, "alt+o ctrl+x");
+  EXPECT_EQ(SavedFiles(source, "ab.qvs"), (std::vector<std::string>{})) << Err();
+  Keys(source, "alt+o ctrl+z");
+  EXPECT_EQ(SavedFiles(source, "ab.qvs"), (std::vector<std::string>{"a.png", "b.png"})) << Err();
+}
+
+// In one window's object list each of move (Ctrl+Down, Ctrl+Up), cut (Ctrl+X) and paste (Ctrl+V) is
+// one change of the saved list, and each Ctrl+Z takes back exactly the newest of them, whatever the
+// list shows then: the cut object comes back at its place, the moved one goes back to its own.
+TEST_F(DesignerEditingTest, MoveCutAndPasteInTheObjectListAreEachTakenBackByOneCtrlZ) {
+  Pictures({"a.png", "b.png", "c.png"});
+  ASSERT_EQ(Run(Qvstool("create abc.qvs a.png b.png c.png")).Status, 0);
+  const std::string window = StartEditor("abc.qvs", "Layout-Designer - abc.qvs");
+  ASSERT_FALSE(window.empty()) << Err();
+  using Names = std::vector<std::string>;
+
+  Keys(window, "alt+o ctrl+Down");  // a, the current object, one place down
+  EXPECT_EQ(SavedFiles(window, "abc.qvs"), (Names{"b.png", "a.png", "c.png"})) << Err();
+  Keys(window, "alt+o ctrl+x");  // a, still the current object, cut
+  EXPECT_EQ(SavedFiles(window, "abc.qvs"), (Names{"b.png", "c.png"})) << Err();
+  Keys(window, "alt+o ctrl+v");  // after c, which took a's row
+  EXPECT_EQ(SavedFiles(window, "abc.qvs"), (Names{"b.png", "c.png", "a.png"})) << Err();
+
+  Keys(window, "alt+o ctrl+z");
+  EXPECT_EQ(SavedFiles(window, "abc.qvs"), (Names{"b.png", "c.png"})) << "the paste taken back\n" << Err();
+  Keys(window, "alt+o ctrl+z");
+  EXPECT_EQ(SavedFiles(window, "abc.qvs"), (Names{"b.png", "a.png", "c.png"})) << "the cut taken back\n" << Err();
+  Keys(window, "alt+o ctrl+z");
+  EXPECT_EQ(SavedFiles(window, "abc.qvs"), (Names{"a.png", "b.png", "c.png"})) << "the move taken back\n" << Err();
+
+  Keys(window, "alt+o End ctrl+Up");  // c, made the current object, one place up
+  EXPECT_EQ(SavedFiles(window, "abc.qvs"), (Names{"a.png", "c.png", "b.png"})) << Err();
+  Keys(window, "alt+o ctrl+z");
+  EXPECT_EQ(SavedFiles(window, "abc.qvs"), (Names{"a.png", "b.png", "c.png"})) << Err();
 }
 
 }  // namespace
