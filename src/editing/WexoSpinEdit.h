@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+
 namespace ost {
 
 enum class TOnChangeMode : std::uint8_t { ocmReturn, ocmChange, ocmLooseFocus };

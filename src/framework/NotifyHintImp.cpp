@@ -75,8 +75,6 @@ void ReleaseBalloonLater(const Ref<ITimerManager>& manager, Ref<IBalloon> balloo
 
 }  // namespace
 
-TBaseNotifyHint::TBaseNotifyHint() : changeNotifier_(Make<TChangeNotifier>()) {}
-
 TBalloonPosition BalloonPositionFromPlacement(std::uint8_t placement) {
   switch (placement) {
     case 1: return TBalloonPosition::bpLeftUp;

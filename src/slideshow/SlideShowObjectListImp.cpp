@@ -654,12 +654,13 @@ bool TSlideShowObjectList::InsertObjects(const std::vector<TSlideShowObject*>& s
     if (!item) continue;
     TSlideShowObject* obj = cloneItems ? item->Clone() : item;
     if (inserted) inserted->push_back(obj);
-    if (index < 0 || index >= GetCount()) {
+    if (index < 0 || index >= GetCount())
       AddObject(obj);
-    } else {
+    else
       InsertObject(index, obj);
-      ++index;
-    }
+    // The next one goes after it, also when this one went to the end: a later one that fits into
+    // the list again must not land before it.
+    if (index >= 0) ++index;
     FitIntoCollage(collage, obj);
     if (show) show->AddUpdateRecord(this, obj, obj->Path(), kChangeRead, 2);
     if (undo) undo->RecordObject(obj, false);

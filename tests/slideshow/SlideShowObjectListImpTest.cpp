@@ -646,6 +646,13 @@ TEST_F(SlideShowObjectListImpTest, InsertedCopiesAreNewObjectsInTheGivenOrder) {
   EXPECT_EQ(inserted[1]->GetSlideShow(), show.get());
   EXPECT_EQ(root->Item(3), source[1]);
 
+  // At the end's index (not -1) as well: the first goes to the end, the rest after it.
+  inserted.clear();
+  ASSERT_TRUE(root->InsertObjects(source, root->GetCount(), &inserted, true));
+  ASSERT_EQ(root->GetCount(), 6);
+  EXPECT_EQ(root->Item(4), inserted[0]);
+  EXPECT_EQ(root->Item(5), inserted[1]);
+
   auto* collage = New<TTestCollage>();
   root->AddObject(collage);
   collage->SetDuration(2500);

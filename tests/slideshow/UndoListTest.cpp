@@ -512,9 +512,13 @@ TEST_F(UndoListTest, TwoHundredRandomEditsUndoneAndDoneAgain) {
     // The document after each edit, by the number of steps then.
     std::map<int, std::string> states{{0, first}};
     TRandomEditor editor(*show, seed);
-    for (int i = 0; i < 200; ++i) {
+    // Edits until 200 steps are recorded: an edit that changes nothing (an object already alone on
+    // its track) records none.
+    int edits = 0;
+    for (; undo.GetStepCount() < 200; ++edits) {
+      ASSERT_LT(edits, 400) << "seed " << seed;
       editor.Edit();
-      ASSERT_FALSE(undo.IsStepOpen()) << "edit " << i;
+      ASSERT_FALSE(undo.IsStepOpen()) << "edit " << edits;
       states[undo.GetStepCount()] = Saved(*show);
     }
     const std::string last = Saved(*show);
@@ -530,7 +534,7 @@ TEST_F(UndoListTest, TwoHundredRandomEditsUndoneAndDoneAgain) {
     EXPECT_EQ(Saved(*show), first) << "seed " << seed;
 
     TRandomEditor again(*show, seed);
-    for (int i = 0; i < 200; ++i) again.Edit();
+    for (int i = 0; i < edits; ++i) again.Edit();
     EXPECT_EQ(Saved(*show), last) << "seed " << seed;
   }
 }

@@ -15,11 +15,6 @@ QList<QWidget*> ChildWidgets(const QWidget* parent) {
 
 }  // namespace
 
-QPoint GetWindowClientOffset(const QWidget* window) {
-  if (!window) return {};
-  return window->geometry().topLeft() - window->frameGeometry().topLeft();
-}
-
 QRect GetControlScreenRect(const QWidget* control) {
   if (!control) return {};
   return {control->mapToGlobal(QPoint(0, 0)), control->size()};
@@ -46,12 +41,28 @@ bool DrawParentImage(QWidget* control, QPainter& painter, bool drawSiblings) {
   QWidget* parent = control->parentWidget();
   const QRect area = control->geometry();
   painter.save();
-  // The parent's own painting (its background and what it draws itself, not its children).
-  parent->render(&painter, QPoint(0, 0), QRegion(area), QWidget::DrawWindowBackground);
-  for (QWidget* sibling : ChildWidgets(parent)) {
-    if (sibling == control) break;  // the rest lie above it
-    if (!sibling->isVisible() || !sibling->geometry().intersects(area)) continue;
+  // A parent that does not fill its background shows what lies behind it in turn.
+  const bool seeThrough = !parent->autoFillBackground() && !parent->isWindow() && parent->parentWidget();
+  if (seeThrough) {
+    painter.save();
+    painter.translate(-area.topLeft());
+    DrawParentImage(parent, painter, drawSiblings);
+    painter.restore();
+  }
+  // The parent's own painting (with its background unless it lets through what lies behind), not
+  // its children.
+  parent->render(&painter, QPoint(0, 0), QRegion(area),
+                 seeThrough ? QWidget::RenderFlags() : QWidget::RenderFlags(QWidget::DrawWindowBackground));
+  // The siblings below the control in the stacking order that overlap it and that the painting
+  // reaches; the rest lie above it.
+  const QList<QWidget*> children = ChildWidgets(parent);
+  const int below = IndexOfChildControl(parent, control);
+  const QRect painted = painter.hasClipping() ? painter.clipBoundingRect().toAlignedRect() : QRect(QPoint(0, 0), area.size());
+  for (int i = 0; i < below; ++i) {
+    QWidget* sibling = children[i];
+    if (!sibling->isVisible() || !ControlsOverlap(sibling, control)) continue;
     if (!drawSiblings) break;
+    if (!ControlOverlapsRect(sibling, control, painted)) continue;
     sibling->render(&painter, sibling->pos() - area.topLeft(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
   }
   painter.restore();

@@ -1,20 +1,17 @@
-// The geometry helpers of the property sheets on the toolkit's widgets: where a window's client area
-// starts inside its frame, a widget's rectangle on the screen, whether two widgets (or a widget and a
-// rectangle of another) overlap, which child of a parent holds a widget, and painting what lies
-// behind a widget (its parent and the siblings below it), so that a widget can look transparent.
+// The geometry helpers of the property sheets on the toolkit's widgets: a widget's rectangle on the
+// screen, whether two widgets (or a widget and a rectangle of another) overlap, which child of a
+// parent holds a widget, and painting what lies behind a widget (its parent and the siblings below
+// it), so that a widget can look transparent.
 //
 // Threads: main thread only.
 #pragma once
 
 class QPainter;
-class QPoint;
 class QRect;
 class QWidget;
 
 namespace ost {
 
-// The client origin of Window inside its frame rectangle ((0, 0) for a widget without a frame).
-QPoint GetWindowClientOffset(const QWidget* window);
 // Control's rectangle in screen coordinates; empty for nullptr.
 QRect GetControlScreenRect(const QWidget* control);
 // Their screen rectangles intersect.
@@ -25,9 +22,10 @@ bool ControlOverlapsRect(const QWidget* control, const QWidget* other, const QRe
 // is not inside Parent.
 int IndexOfChildControl(const QWidget* parent, const QWidget* control);
 // Paints into Painter, in Control's coordinates, what lies behind Control: its parent's own
-// painting, then each visible sibling below Control in the stacking order that overlaps it (the
-// walk stops at the first such sibling when DrawSiblings is false). False for nullptr or a widget
-// without a parent.
+// painting (and, for a parent that does not fill its background, what lies behind the parent first),
+// then each visible sibling below Control in the stacking order that overlaps it and the painter's
+// clip (the walk stops at the first overlapping sibling when DrawSiblings is false). False for
+// nullptr or a widget without a parent. The property view paints its sheet's background so.
 bool DrawParentImage(QWidget* control, QPainter& painter, bool drawSiblings);
 
 }  // namespace ost

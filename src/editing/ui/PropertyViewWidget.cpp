@@ -1,7 +1,12 @@
 #include "editing/ui/PropertyViewWidget.h"
 
+#include <QEvent>
+#include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
+
+#include "editing/ui/PropertySheetTools.h"
 
 namespace ost {
 
@@ -33,9 +38,22 @@ class TPropertyViewWidget : public QWidget, public IPropertyViewHost {
     // The view asks for the room the sheet would like, so the dialog around it grows to show it.
     setMinimumSize(widget->sizeHint().expandedTo(minimumSize()));
     widget->setGeometry(rect());
-    // The parent's background shows through.
-    widget->setAutoFillBackground(false);
-    widget->setBackgroundRole(backgroundRole());
+    // What lies behind the view is drawn under the sheet's control, whatever background the control
+    // would paint itself.
+    if (embedded_ != widget) {
+      if (embedded_) embedded_->removeEventFilter(this);
+      embedded_ = widget;
+      widget->installEventFilter(this);
+      widget->update();
+    }
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && watched == embedded_) {
+      QPainter painter(embedded_);
+      DrawParentImage(embedded_, painter, true);
+    }
+    return QWidget::eventFilter(watched, event);
   }
 
  protected:
@@ -48,6 +66,7 @@ class TPropertyViewWidget : public QWidget, public IPropertyViewHost {
 
  private:
   TIPropertyView view_;
+  QPointer<QWidget> embedded_;
 };
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "editing/FormPlacement.h"
 #include "editing/VisualDesignHelperManualTypeIn.h"
 #include "editing/ui/ControlTools.h"
+#include "editing/ui/WexoCxSpinEditWidget.h"
 #include "editing/ui/WexoSpinEditWidget.h"
 
 namespace ost {
@@ -43,6 +44,19 @@ QWidget* FloatEdit(QWidget* parent, const char* name, double minValue, double ma
   edit.Decimals = decimals;
   edit.SetSuffix(suffix);
   return widget;
+}
+
+// A floating-point Cx spin edit named Name (the dialogs' kind).
+QWidget* CxFloatEdit(QWidget* parent, const char* name, double minValue, double maxValue, double increment,
+                     double largeIncrement, int decimals, const char* suffix) {
+  TCxSpinEditLook look;
+  look.MinValue = minValue;
+  look.MaxValue = maxValue;
+  look.Increment = increment;
+  look.LargeIncrement = largeIncrement;
+  look.Decimals = decimals;
+  look.Suffix = suffix;
+  return CreateWexoCxSpinEditWidget(parent, name, look);
 }
 
 QLabel* Label(QWidget* parent, const char* name, const char* text, QWidget* buddy) {
@@ -85,8 +99,8 @@ QDialog* CreateScaleMovementPathDialog(QWidget* owner, TScaleMovementPathModel& 
                           dialog);
   info->setObjectName(QStringLiteral("lbl_DurationInfo"));
   info->setWordWrap(true);
-  QWidget* seconds = FloatEdit(dialog, "edt_Duration", M::kMinSeconds, M::kMaxSeconds, 1, 4, "s");
-  QWidget* percent = FloatEdit(dialog, "edt_Percent", M::kMinPercent, M::kMaxPercent, 25, 1, "%");
+  QWidget* seconds = CxFloatEdit(dialog, "edt_Duration", M::kMinSeconds, M::kMaxSeconds, 1, 10, 4, "s");
+  QWidget* percent = CxFloatEdit(dialog, "edt_Percent", M::kMinPercent, M::kMaxPercent, 25, 100, 1, "%");
   QDialogButtonBox* buttons = OkCancel(dialog);
 
   auto* row = new QHBoxLayout;
@@ -99,17 +113,18 @@ QDialog* CreateScaleMovementPathDialog(QWidget* owner, TScaleMovementPathModel& 
   layout->addStretch();
   layout->addWidget(buttons);
 
-  TWexoSpinEdit* secondsEdit = WexoSpinEditOf(seconds);
-  TWexoSpinEdit* percentEdit = WexoSpinEditOf(percent);
-  const auto show = [&model, secondsEdit, percentEdit] {
-    SetSpinEditValueSilently(*percentEdit, model.GetPercent());
-    SetSpinEditValueSilently(*secondsEdit, model.GetSeconds());
+  // Both change on Enter, on leaving the field and on every step (the edits' default).
+  TWexoCxSpinEdit* secondsEdit = WexoCxSpinEditOf(seconds);
+  TWexoCxSpinEdit* percentEdit = WexoCxSpinEditOf(percent);
+  const auto show = [&model, seconds, percent] {
+    SetWexoCxSpinEditValueSilently(percent, model.GetPercent());
+    SetWexoCxSpinEditValueSilently(seconds, model.GetSeconds());
   };
-  secondsEdit->OnChange = [&model, secondsEdit, show] {
+  secondsEdit->OnValueChanged = [&model, secondsEdit, show] {
     model.SetSeconds(secondsEdit->GetValue());
     show();
   };
-  percentEdit->OnChange = [&model, percentEdit, show] {
+  percentEdit->OnValueChanged = [&model, percentEdit, show] {
     model.SetPercent(percentEdit->GetValue());
     show();
   };
@@ -138,7 +153,7 @@ QDialog* CreateRotateMovePathDialog(QWidget* owner, TRotateMovePathModel& model)
   dialog->setObjectName(QStringLiteral("VisualDesignHelperRotateMovePathForm"));
   dialog->setWindowTitle(Text("Pfad drehen"));
   dialog->resize(316, 96);
-  QWidget* angle = FloatEdit(dialog, "edt_Angle", M::kMinAngle, M::kMaxAngle, 1, 2, "°");
+  QWidget* angle = CxFloatEdit(dialog, "edt_Angle", M::kMinAngle, M::kMaxAngle, 1, 10, 2, "°");
   auto* clockwise = new QRadioButton(Text("im &UZS"), dialog);
   clockwise->setObjectName(QStringLiteral("rBtn_Clockwise"));
   auto* counter = new QRadioButton(Text("gegen U&ZS"), dialog);
@@ -153,8 +168,9 @@ QDialog* CreateRotateMovePathDialog(QWidget* owner, TRotateMovePathModel& model)
   layout->addLayout(grid);
   layout->addWidget(OkCancel(dialog));
 
-  TWexoSpinEdit* angleEdit = WexoSpinEditOf(angle);
-  angleEdit->SetValueSilently(model.Angle);
+  TWexoCxSpinEdit* angleEdit = WexoCxSpinEditOf(angle);
+  angleEdit->SetChangeModes({TCxOnChangeMode::ocmReturn, TCxOnChangeMode::ocmLooseFocus});
+  SetWexoCxSpinEditValueSilently(angle, model.Angle);
   (model.Clockwise ? clockwise : counter)->setChecked(true);
   QObject::connect(dialog, &QDialog::accepted, dialog, [&model, angleEdit, clockwise] {
     model.Angle = static_cast<float>(angleEdit->GetValue());

@@ -1,7 +1,8 @@
 // The layout designer's dialogs on the toolkit, over their view-models in editing: "Dauer anpassen"
 // (a new duration for a path), "Pfad drehen" (an angle and a direction) and the modeless manual
 // entry window, which follows the rectangle editor attached last. The number fields are the
-// program's spin edits (editing/ui/WexoSpinEditWidget); widgets carry the names of the controls they
+// program's spin edits (editing/ui/WexoSpinEditWidget; the two dialogs' fields the second kind,
+// editing/ui/WexoCxSpinEditWidget); widgets carry the names of the controls they
 // show (edt_Duration, rBtn_Clockwise, XEdit, ...), so that tests and hosts find them.
 //
 // Threads: main thread only.

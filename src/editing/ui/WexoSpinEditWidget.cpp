@@ -1,6 +1,7 @@
 #include "editing/ui/WexoSpinEditWidget.h"
 
 #include <QAbstractSpinBox>
+#include <cstdio>
 #include <cstdlib>
 #include <QApplication>
 #include <QFocusEvent>
@@ -10,9 +11,11 @@
 #include <QStyle>
 #include <QStyleOptionSpinBox>
 #include <QTimer>
-#include <QToolTip>
 
+#include "editing/NotifyHintTools.h"
 #include "editing/ui/PropertySheetTools.h"
+#include "platform/Localizer.h"
+#include "platform/SysUtils.h"
 
 namespace ost {
 
@@ -26,8 +29,7 @@ class TWexoSpinEditWidget : public QAbstractSpinBox {
     Core.OnTextShown = [this](const std::string& text) { ShowText(text); };
     Core.OnShowMessage = [this](const std::string& message) {
       LastMessage = message;
-      QToolTip::showText(GetControlScreenRect(this).bottomRight(), QString::fromStdString(message), this, QRect(),
-                         3000);
+      ShowMessageHint(message);
     };
     // Bound to the widget: a message still queued when the widget goes is dropped with it.
     Core.OnPostMessage = [this] { QTimer::singleShot(0, this, [this] { Core.DeliverPostedMessage(); }); };
@@ -92,6 +94,19 @@ class TWexoSpinEditWidget : public QAbstractSpinBox {
   }
 
  private:
+  // The message as a notification hint at the field's bottom-right corner. A process that registered
+  // no hints cannot show one: it says so on standard error, and the field goes on.
+  void ShowMessageHint(const std::string& message) {
+    const QPoint corner = GetControlScreenRect(this).bottomRight();
+    try {
+      ShowSpinEditMessage({corner.x(), corner.y()}, message, hint_);
+    } catch (const Exception& e) {
+      std::fprintf(stderr, "%s\n", TrMessage(e.Message()).c_str());
+    }
+  }
+
+  Ref<INotifyHint> hint_;
+
   void ShowText(const std::string& text) {
     const QString shown = QString::fromStdString(text);
     if (lineEdit()->text() != shown) lineEdit()->setText(shown);

@@ -1,7 +1,7 @@
 // The spin edit as a widget: a spin box whose typing, Enter, arrow keys, buttons and focus changes
 // go to the toolkit-free TWexoSpinEdit it owns, and which shows that object's text. The range
-// message appears as a hint at the widget's bottom-right corner for three seconds; messages from
-// leaving the field wait for the event loop, so several cost one.
+// message appears as a notification hint (ShowNotifyHint) at the widget's bottom-right corner for
+// three seconds; messages from leaving the field wait for the event loop, so several cost one.
 //
 // Threads: main thread only, after StartUi.
 #pragma once

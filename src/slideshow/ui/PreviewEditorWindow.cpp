@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -48,21 +49,27 @@
 #include "imaging/Bitmap32Imp.h"
 #include "platform/Localizer.h"
 #include "platform/SysUtils.h"
+#include "platform/ui/BalloonWindow.h"
 #include "platform/ui/WidgetTranslator.h"
 #include "platform/Streams.h"
 #include "slideshow/BackgroundPictureDecoder.h"
 #include "slideshow/BaseBitmapSlideShowObject.h"
+#include "slideshow/ClipboardInt.h"
 #include "slideshow/ParticleSlideShowObject.h"
 #include "slideshow/PathClipboard.h"
 #include "slideshow/PictureSlideShowObject.h"
 #include "slideshow/SlideShow.h"
+#include "slideshow/SlideShowObjectInt.h"
+#include "slideshow/SlideShowObjectListImp.h"
 #include "slideshow/SlideShowSaving.h"
 #include "slideshow/UndoList.h"
+#include "slideshow/UndoListInt.h"
 #include "slideshow/VisibleSlideShowObject.h"
 #include "slideshow/ui/QtClipboard.h"
 #include "slideshow/TextSlideShowObject.h"
 #include "slideshow/ui/MediaPropertyFrames.h"
 #include "slideshow/ui/TextPropertyFrames.h"
+#include "slideshow/ui/WindowNotifyHints.h"
 
 namespace ost {
 
@@ -156,6 +163,9 @@ class TPreviewEditorWidget : public QWidget {
   std::function<void()> OnRendered;
   // After an undo has restored the document (the property pages show the restored values).
   std::function<void()> OnUndone;
+  // Ctrl+Z in the view: the window takes the change back (UndoLast when it changed no more than the
+  // objects' data). Without it the view takes it back itself.
+  std::function<void()> OnUndo;
   // After a change of the designer's data is complete (a drag when it ends): the pages show it.
   std::function<void()> OnDesignerChanged;
   // A picture the view cannot show: its file name and why (once the decode has answered).
@@ -204,9 +214,25 @@ class TPreviewEditorWidget : public QWidget {
     Render();
   }
 
+  // Takes back the newest change, a change of the designed object's data: the object reads its data
+  // back in place and the picture is prepared anew.
+  void UndoLast() {
+    RunGuarded(this, kUndoAction, [this] {
+      if (TSlideShowUndoList* undo = show_.GetUndoList()) undo->Undo(false);
+      PreparePicture();
+    });
+    Render();
+    if (OnUndone) OnUndone();
+  }
+
   void Render() {
     changed_ = false;
-    if (!editor_) return;
+    if (!editor_) {
+      // No designer open: the view shows its background only.
+      frame_.fill(QColor::fromRgb(kViewBackground));
+      update();
+      return;
+    }
     // The pan-zoom view shows the whole picture fitted into the window; else the area fills it. The
     // object's picture is painted in content pixels, the overlay over the whole view.
     const TPoint size = FittedDesignViewSize(*editor_, width_, height_);
@@ -266,12 +292,10 @@ class TPreviewEditorWidget : public QWidget {
   void keyPressEvent(QKeyEvent* e) override {
     if (!editor_) return QWidget::keyPressEvent(e);
     if (e->matches(QKeySequence::Undo)) {
-      RunGuarded(this, kUndoAction, [this] {
-        if (TSlideShowUndoList* undo = show_.GetUndoList()) undo->Undo(false);
-        PreparePicture();
-      });
-      Render();
-      if (OnUndone) OnUndone();
+      if (OnUndo)
+        OnUndo();
+      else
+        UndoLast();
     } else if (e->key() == Qt::Key_Tab) {
       if (const Ref<IPanZoomHelper> pan = QueryAs<IPanZoomHelper>(editor_.get())) {
         pan->SetPanMode(!pan->GetPanMode());
@@ -374,6 +398,15 @@ std::string ObjectListCaption(TSlideShowObject& obj) {
   return caption;
 }
 
+// The objects the list shows: every object of the document in pre-order; the parts of a picture
+// object stand on its line.
+std::vector<TSlideShowObject*> ListedObjects(TSlideShow& show) {
+  std::vector<TSlideShowObject*> all;
+  show.CollectObjects(all);
+  std::erase_if(all, [](TSlideShowObject* obj) { return QueryAs<IObjectComponent>(obj) != nullptr; });
+  return all;
+}
+
 // The wheel turned over a field of the panel that does not have the focus goes on to what holds the
 // field (the panel's pages, which scroll), instead of changing the field's value and so the document.
 class TPanelWheelGuard : public QObject {
@@ -431,6 +464,7 @@ class TPreviewEditorWindow : public QWidget {
     designColumn->addStretch(1);
     columns->addLayout(designColumn);
     view_->OnUndone = [this] { PagesFollowDocument(); };
+    view_->OnUndo = [this] { Undo(); };
     view_->OnDesignerChanged = [this] { PagesFollowDocument(); };
     // A picture the view cannot show is named on standard error as well, once.
     view_->OnPictureNotShown = [this](const std::string& file, const std::string& reason) {
@@ -445,12 +479,15 @@ class TPreviewEditorWindow : public QWidget {
     pages_ = CreateMultiPropEditorWidget(panel, "PropertyEditor");
     pages_->setMinimumSize(kPanelWidth, kPagesHeight);
     layout->addWidget(pages_, 1);
-    layout->addWidget(new QLabel(QString::fromUtf8(kObjectListLabel), panel));
+    auto* label = new QLabel(QString::fromUtf8(kObjectListLabel), panel);
+    layout->addWidget(label);
     list_ = new QListWidget(panel);
     list_->setObjectName(QStringLiteral("ObjectList"));
-    for (std::size_t i = 0; i < objects_.size(); ++i)
-      list_->addItem(QString::number(i) + ": " + QString::fromStdString(ObjectListCaption(*objects_[i])));
-    list_->setCurrentRow(static_cast<int>(index));
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    label->setBuddy(list_);
+    FillList(static_cast<int>(index), {});
+    // The list's editing keys: copy, cut, paste, move up and down, take back.
+    list_->installEventFilter(this);
     layout->addWidget(list_);
     QObject::connect(list_, &QListWidget::currentRowChanged, this, [this](int row) { OpenObject(row); });
     dock_ = CreateViewDockPanel(this, "PropertyDock", &panelView_, panel);
@@ -538,10 +575,56 @@ class TPreviewEditorWindow : public QWidget {
     RunGuarded(this, kOpenAction, [this] { view_->PictureArrived(); });
   }
 
+  // Whether the steps the next undo takes back (the newest and those chained to it) insert, remove
+  // or move objects.
+  static bool UndoMovesObjects(const TSlideShowUndoList& undo) {
+    for (int i = undo.GetStepCount() - 1; i >= 0; --i) {
+      const TSlideShowUndoStep& step = undo.GetStep(i);
+      if (step.Kind() != kUndoModify) return true;
+      const bool chained = step.ChainFlag != 0 || (i > 0 && undo.GetStep(i - 1).ChainFlag >= 2);
+      if (!chained) break;
+    }
+    return false;
+  }
+
+  // Takes back the newest change. One that inserted, removed or moved objects changes what the list
+  // holds: the designer closes before and opens again on the object designed when it is back.
+  void Undo() {
+    TSlideShowUndoList* undo = show_.GetUndoList();
+    if (!undo || undo->GetStepCount() == 0) return;
+    if (!UndoMovesObjects(*undo) && view_->GetEditor()) {
+      view_->UndoLast();
+      return;
+    }
+    ChangeObjects(kUndoAction, [undo] {
+      undo->Undo(false);
+      return std::vector<TSlideShowObject*>{};
+    });
+  }
+
   // Answers the object whose designer the window shows at the end, to close it.
   TSlideShowObject* GetObject() const { return view_->GetObject(); }
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != list_ || event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool ctrl = (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+    if (key->matches(QKeySequence::Copy))
+      CopyObjects(SelectedObjects());
+    else if (key->matches(QKeySequence::Cut))
+      CutObjects();
+    else if (key->matches(QKeySequence::Paste))
+      PasteObjects();
+    else if (key->matches(QKeySequence::Undo))
+      Undo();
+    else if (ctrl && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down))
+      MoveObjects(key->key() == Qt::Key_Down);
+    else
+      return QWidget::eventFilter(watched, event);
+    return true;
+  }
+
   void closeEvent(QCloseEvent* e) override {
     if (!Modified()) return e->accept();
     QMessageBox box(QMessageBox::Question, QString::fromUtf8(kPreviewEditorCaption),
@@ -594,30 +677,190 @@ class TPreviewEditorWindow : public QWidget {
     TSlideShowObject* next = DesignedObject(objects_[static_cast<std::size_t>(row)]);
     TSlideShowObject* shown = view_->GetObject();
     if (next == shown) return;
-    RunGuarded(this, kOpenAction, [this, next, shown, row] {
+    RunGuarded(this, kOpenAction, [this, shown, row] {
       // One designer is open at a time: they share the designer's form.
       const Ref<IHasPreviewEditor> old = QueryAs<IHasPreviewEditor>(shown);
       if (old) old->ClosePreviewEditor();
-      const Ref<IHasPreviewEditor> has = QueryAs<IHasPreviewEditor>(next);
-      const Ref<IVisualDesignHelper> editor = has ? has->GetPreviewEditor() : nullptr;
-      if (editor) {
-        DropPages();
-        row_ = static_cast<std::size_t>(row);
-        view_->SetEditor(next, editor);
-        ShowPages();
-        return;
-      }
+      DropPages();
+      if (OpenDesigner(static_cast<std::size_t>(row))) return;
       if (old) view_->SetEditor(shown, old->GetPreviewEditor());
+      ShowPages();
       QMessageBox::information(this, QString::fromUtf8(kPreviewEditorCaption), QString::fromUtf8(kNoDesignerMessage));
     });
+    // The row of the object designed stays the current one (the selection is the user's).
     const QSignalBlocker block(list_);
-    list_->setCurrentRow(static_cast<int>(row_));
+    if (row_ < objects_.size()) list_->setCurrentRow(static_cast<int>(row_), QItemSelectionModel::NoUpdate);
+  }
+
+  // Opens the designer of the object at Row in the view, its pages in the panel; False (nothing
+  // changed) when it has none.
+  bool OpenDesigner(std::size_t row) {
+    if (row >= objects_.size()) return false;
+    TSlideShowObject* next = DesignedObject(objects_[row]);
+    const Ref<IHasPreviewEditor> has = QueryAs<IHasPreviewEditor>(next);
+    const Ref<IVisualDesignHelper> editor = has ? has->GetPreviewEditor() : nullptr;
+    if (!editor) return false;
+    row_ = row;
+    view_->SetEditor(next, editor);
+    ShowPages();
+    return true;
+  }
+
+  // The list shows the objects anew: Current is the current row (none when negative), Selected the
+  // rows selected besides.
+  void FillList(int current, const std::vector<int>& selected) {
+    const QSignalBlocker block(list_);
+    list_->clear();
+    for (std::size_t i = 0; i < objects_.size(); ++i)
+      list_->addItem(QString::number(i) + ": " + QString::fromStdString(ObjectListCaption(*objects_[i])));
+    if (current >= 0 && current < list_->count()) list_->setCurrentRow(current);
+    for (const int row : selected)
+      if (QListWidgetItem* item = list_->item(row)) item->setSelected(true);
+  }
+
+  // The objects selected in the list (the current one when none is), in the list's order; an object
+  // whose ancestor is selected goes with that one.
+  std::vector<TSlideShowObject*> SelectedObjects() const {
+    std::vector<int> rows;
+    for (QListWidgetItem* item : list_->selectedItems()) rows.push_back(list_->row(item));
+    if (rows.empty() && list_->currentRow() >= 0) rows.push_back(list_->currentRow());
+    std::sort(rows.begin(), rows.end());
+    std::vector<TSlideShowObject*> picked;
+    for (const int row : rows) {
+      if (row < 0 || static_cast<std::size_t>(row) >= objects_.size()) continue;
+      TSlideShowObject* obj = objects_[static_cast<std::size_t>(row)];
+      if (std::none_of(picked.begin(), picked.end(), [obj](TSlideShowObject* p) { return IsInSubtreeOf(obj, p); }))
+        picked.push_back(obj);
+    }
+    return picked;
+  }
+
+  // Puts Objects (with their children) on the desktop's clipboard as an object list; whether they
+  // are there (a failure is said).
+  bool CopyObjects(const std::vector<TSlideShowObject*>& objects) {
+    if (objects.empty()) return false;
+    return RunGuarded(this, kCopyAction, [&objects] {
+      // A view of the objects: the list writes them as they are and touches none of them.
+      TOwned<TSlideShowObjectList> selection = MakeOwned<TSlideShowObjectList>(nullptr, false);
+      for (TSlideShowObject* obj : objects) selection->Add(obj);
+      if (!selection->CopyToClipboard()) throw std::runtime_error(kCopyFailedMessage);
+    });
+  }
+
+  // Copies the selected objects and removes them from the document as one undo step. Nothing is
+  // removed when the copy failed.
+  void CutObjects() {
+    const std::vector<TSlideShowObject*> picked = SelectedObjects();
+    if (!CopyObjects(picked)) return;
+    ChangeObjects(kCutAction, [this, &picked] {
+      TSlideShowUndoList* undo = show_.GetUndoList();
+      // Each object is recorded just before it goes, at the place it has then: the step puts them
+      // back last first, each at its place.
+      if (undo) undo->BeginStep("", kUndoDelete, 0);
+      try {
+        for (TSlideShowObject* obj : picked) {
+          TSlideShowObjectList* owner = obj->OwnerList();
+          if (!owner) continue;
+          if (undo && !undo->RecordObject(obj, true)) throw std::runtime_error(kUndoRecordFailedMessage);
+          owner->RemoveObject(obj, true);
+        }
+      } catch (...) {
+        // What went already stays recorded.
+        if (undo) undo->EndStep();
+        throw;
+      }
+      if (undo) undo->EndStep();
+      return std::vector<TSlideShowObject*>{};
+    });
+  }
+
+  // Inserts the objects on the desktop's clipboard after the current object, in its list (appended
+  // to the document when the list is empty), as one undo step; they are selected then.
+  void PasteObjects() {
+    bool hasObjects = false;
+    if (!RunGuarded(this, kPasteAction, [&hasObjects] {
+          const Ref<IClipboard> clipboard = GetClipboard();
+          hasObjects = clipboard && clipboard->HasFormat(kSlideShowObjectListFormat);
+        }) ||
+        !hasObjects)
+      return;
+    const int row = list_->currentRow();
+    TSlideShowObject* at = row >= 0 && static_cast<std::size_t>(row) < objects_.size()
+                               ? objects_[static_cast<std::size_t>(row)]
+                               : nullptr;
+    ChangeObjects(kPasteAction, [this, at] {
+      TSlideShowObjectList* target = at && at->OwnerList() ? at->OwnerList() : show_.GetRootList();
+      // Behind the current object the pasted ones take its track.
+      const int index = at && at->OwnerList() ? at->Index() + 1 : -1;
+      std::vector<TSlideShowObject*> pasted;
+      if (!target->PasteFromClipboard(index, &pasted)) throw std::runtime_error(kPasteFailedMessage);
+      return pasted;
+    });
+  }
+
+  // Moves the selected objects of the current object's list one place up or Down in it, as one
+  // undo step; the others (in other lists) stay. Nothing at the list's edge.
+  void MoveObjects(bool down) {
+    const int row = list_->currentRow();
+    if (row < 0 || static_cast<std::size_t>(row) >= objects_.size()) return;
+    TSlideShowObjectList* list = objects_[static_cast<std::size_t>(row)]->OwnerList();
+    if (!list) return;
+    std::vector<TSlideShowObject*> picked = SelectedObjects();
+    std::erase_if(picked, [list](TSlideShowObject* obj) { return obj->OwnerList() != list; });
+    if (picked.empty()) return;
+    int first = picked.front()->Index(), last = first;
+    for (TSlideShowObject* obj : picked) {
+      first = std::min(first, obj->Index());
+      last = std::max(last, obj->Index());
+    }
+    if (down ? last >= list->GetCount() - 1 : first <= 0) return;
+    // Before the object above the first, or before the one after the object below the last.
+    const int target = down ? last + 2 : first - 1;
+    ChangeObjects(kMoveAction, [list, picked, target] {
+      TEditOptions edit;
+      edit.Undo = edit.UndoGroup = edit.AddUpdates = true;
+      std::int32_t firstTrack = -1, lastTrack = -1;
+      list->MoveObjects(picked, firstTrack, lastTrack, target >= list->GetCount() ? -1 : target, edit);
+      return picked;
+    });
+  }
+
+  // Runs Change, which inserts, removes or moves objects of the document, with the designer closed
+  // (the object designed may go). Afterwards the list shows the objects anew with the objects Change
+  // answers selected, else the object designed before when it is still there (or back), else the one
+  // now at its row; the first selected one's designer opens.
+  void ChangeObjects(const char* what, const std::function<std::vector<TSlideShowObject*>()>& change) {
+    const bool designed = row_ < objects_.size();
+    const TGUID guid = designed ? objects_[row_]->GetItemGUID() : TGUID{};
+    const std::size_t oldRow = designed ? row_ : 0;
+    if (const Ref<IHasPreviewEditor> open = QueryAs<IHasPreviewEditor>(view_->GetObject())) open->ClosePreviewEditor();
+    DropPages();
+    view_->SetEditor(nullptr, nullptr);
+    edit_ = {};
+    row_ = objects_.size();
+    std::vector<TSlideShowObject*> chosen;
+    RunGuarded(this, what, [&] { chosen = change(); });
+    objects_ = ListedObjects(show_);
+    std::vector<int> rows;
+    for (TSlideShowObject* obj : chosen)
+      if (const auto at = std::find(objects_.begin(), objects_.end(), obj); at != objects_.end())
+        rows.push_back(static_cast<int>(at - objects_.begin()));
+    if (rows.empty() && designed)
+      for (std::size_t i = 0; i < objects_.size() && rows.empty(); ++i)
+        if (objects_[i]->GetItemGUID() == guid) rows.push_back(static_cast<int>(i));
+    if (rows.empty() && !objects_.empty()) rows.push_back(static_cast<int>(std::min(oldRow, objects_.size() - 1)));
+    FillList(rows.empty() ? -1 : rows.front(), rows);
+    RunGuarded(this, kOpenAction, [this, &rows] {
+      if (!rows.empty()) OpenDesigner(static_cast<std::size_t>(rows.front()));
+    });
+    view_->Render();
   }
 
   // The property pages of the object designed: a panel per page in the property editor, each with
   // the page's frame (made by its class name). A change on a page that passes its checks goes into
   // the object at once (with its undo step) and the view shows it.
   void ShowPages() {
+    if (row_ >= objects_.size()) return;
     const Ref<IInterfaceList> sources = Make<TIBaseMultiPropEditorSrcList>().As<IInterfaceList>();
     for (const TPropertyPageFrame& page : PropertyPageFramesOf(*objects_[row_])) {
       const TClass cls = GetClass(page.FrameClassName);
@@ -776,6 +1019,8 @@ int RunPreviewEditorWindow(TSlideShow& show, const std::vector<TSlideShowObject*
   if (registerFrames) RegisterTextPropertyFrames();
   const bool registerMediaFrames = !GetClass(kPicturePropertyFrame);
   if (registerMediaFrames) RegisterMediaPropertyFrames();
+  // The fields' range messages are notification hints.
+  const bool registerHints = RegisterWindowNotifyHints();
   int result = 0;
   TSlideShowObject* last = object;
   {
@@ -803,6 +1048,12 @@ int RunPreviewEditorWindow(TSlideShow& show, const std::vector<TSlideShowObject*
   FreeVisualDesignManualTypeIn();
   if (registerFrames) UnregisterTextPropertyFrames();
   if (registerMediaFrames) UnregisterMediaPropertyFrames();
+  if (registerHints) {
+    // A balloon still on screen goes with the window.
+    CloseAllBalloons();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    UnregisterWindowNotifyHints();
+  }
   RemoveWidgetTranslator();
   SetClipboard(nullptr);
   // The window is gone; a decode it left under way was cancelled and ends before the caller takes

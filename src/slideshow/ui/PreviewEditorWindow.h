@@ -2,18 +2,21 @@
 // designer's view a dock panel holds the property editor with the property pages of the object
 // designed (a change that passes the page's checks goes into the object at once, with its undo
 // step) and the document's objects (each by its file or kind and caption), of which a click opens
-// another's designer. The view shows the object's preview with the designer's overlay (with a margin
-// around the content, so that grips on its edges show whole), forwards the mouse to the designer and
-// shows the cursor it asks for; every change the designer makes, from the view, its menu, the tool
-// bar or the manual entry, is drawn at once, and the manual entry follows the object shown. The right
-// button (outside a drag) opens the designer's popup menu; Tab switches an editor with two paths
-// between them; Ctrl+Z takes back the last change (each change is one step); Ctrl+S saves the
-// document (to a temporary file beside it, renamed when complete), Ctrl+Shift+S saves it under
-// another name; a file that must not be written (read-only by its permission bits) or a save that
-// fails is said with file and reason, in the window and through Complain, and the user saves
-// elsewhere or goes on. Escape or closing the window asks before dropping unsaved changes. The
-// pictures are decoded off the GUI thread; until one arrives the view says so, and a picture that
-// cannot be shown is named in the view and through Complain.
+// another's designer. In that list (Alt+O) Ctrl+C copies the selected objects to the desktop's
+// clipboard (another window, also of another process, pastes them), Ctrl+X cuts them, Ctrl+V pastes
+// the clipboard's objects after the current one, Ctrl+Up and Ctrl+Down move the selected objects
+// one place; each of these is one undo step. The view shows the object's preview with the
+// designer's overlay (with a margin around the content, so that grips on its edges show whole),
+// forwards the mouse to the designer and shows the cursor it asks for; every change the designer
+// makes, from the view, its menu, the tool bar or the manual entry, is drawn at once, and the
+// manual entry follows the object shown. The right button (outside a drag) opens the designer's
+// popup menu; Tab switches an editor with two paths between them; Ctrl+Z takes back the last change
+// (each change is one step); Ctrl+S saves the document (to a temporary file beside it, renamed when
+// complete), Ctrl+Shift+S saves it under another name; a file that must not be written (read-only
+// by its permission bits) or a save that fails is said with file and reason, in the window and
+// through Complain, and the user saves elsewhere or goes on. Escape or closing the window asks
+// before dropping unsaved changes. The pictures are decoded off the GUI thread; until one arrives
+// the view says so, and a picture that cannot be shown is named in the view and through Complain.
 //
 // Threads: main thread (the toolkit's GUI thread); the picture decodes run on a thread of their own.
 #pragma once
@@ -38,7 +41,7 @@ inline constexpr const char* kGoOnButton = "&Weiter bearbeiten";
 inline constexpr const char* kSaveAsCaption = "Speichern unter";
 inline constexpr const char* kShowFileFilter = "Diashows (*.qvs)";
 inline constexpr const char* kPropertyPanelCaption = "Eigenschaften";
-inline constexpr const char* kObjectListLabel = "Objekte:";
+inline constexpr const char* kObjectListLabel = "&Objekte:";
 inline constexpr const char* kNoDesignerMessage = "F\u00FCr dieses Objekt gibt es keinen Layout-Designer.";
 // The names of what a failure message says failed.
 inline constexpr const char* kMenuAction = "Kontextmen\u00FC";
@@ -47,6 +50,16 @@ inline constexpr const char* kUndoAction = "R\u00FCckg\u00E4ngig";
 inline constexpr const char* kSaveAction = "Speichern";
 inline constexpr const char* kOpenAction = "Objekt \u00F6ffnen";
 inline constexpr const char* kPageAction = "Eigenschaften \u00FCbernehmen";
+inline constexpr const char* kCopyAction = "Kopieren";
+inline constexpr const char* kCutAction = "Ausschneiden";
+inline constexpr const char* kPasteAction = "Einf\u00FCgen";
+inline constexpr const char* kMoveAction = "Verschieben";
+// Why copying or pasting objects failed.
+inline constexpr const char* kCopyFailedMessage = "Die Objekte konnten nicht in die Zwischenablage kopiert werden.";
+inline constexpr const char* kPasteFailedMessage =
+    "Die Objekte aus der Zwischenablage konnten nicht eingef\u00FCgt werden.";
+inline constexpr const char* kUndoRecordFailedMessage =
+    "Ein Objekt konnte nicht f\u00FCr das R\u00FCckg\u00E4ngigmachen gesichert werden und wurde nicht gel\u00F6scht.";
 
 // Opens the preview editor of Objects[Index] in a window over a Width x Height view and runs it until
 // the window closes; Objects (the objects of Show) are listed to pick from. A picture object is laid

@@ -7,8 +7,17 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <QApplication>
+#include <QPointer>
+
+#include "editing/EditingTestTools.h"
+#include "editing/IPropertyView.h"
+#include "editing/PropertySheetInt.h"
 #include "editing/ui/PropertySheetTools.h"
+#include "editing/ui/PropertyViewWidget.h"
 #include "editing/ui/UiTestApp.h"
+#include "framework/InterfaceFactoryInt.h"
+#include "persistence/PropertyImp.h"
 
 namespace ost {
 namespace {
@@ -48,7 +57,6 @@ TEST_F(PropertySheetToolsTest, ScreenRectanglesOverlapsAndTheHoldingChild) {
   EXPECT_EQ(GetControlScreenRect(a).topLeft(), parent.mapToGlobal(QPoint(10, 10)));
   EXPECT_EQ(GetControlScreenRect(inner), QRect(parent.mapToGlobal(QPoint(55, 55)), QSize(10, 10)));
   EXPECT_EQ(GetControlScreenRect(nullptr), QRect());
-  EXPECT_EQ(GetWindowClientOffset(b), QPoint(0, 0)) << "a child has no frame";
 
   EXPECT_TRUE(ControlsOverlap(a, b));
   EXPECT_FALSE(ControlsOverlap(a, c));
@@ -89,6 +97,71 @@ TEST_F(PropertySheetToolsTest, TheImageBehindAWidgetIsItsParentAndTheSiblingsBel
   QPainter painter;
   EXPECT_FALSE(DrawParentImage(nullptr, painter, true));
   EXPECT_FALSE(DrawParentImage(&parent, painter, true)) << "no parent";
+}
+
+// A sheet whose control would paint itself green all over.
+class TGreenSheet : public Implements<TInterfacedObject, IPropertySheet> {
+  OST_CLASS(TGreenSheet, TInterfacedObject)
+ public:
+  ~TGreenSheet() override { delete control_.data(); }
+  void SetProperty(const Ref<IInterface>&) override {}
+  void Embed(TWindowHandle parent, const TRect& r) override {
+    auto* parentWidget = static_cast<QWidget*>(parent);
+    if (!parentWidget) {
+      delete control_.data();
+      return;
+    }
+    if (!control_) control_ = Child(parentWidget, {}, Qt::green);
+    if (r.Width() > 0 && r.Height() > 0) control_->setGeometry(r.Left, r.Top, r.Width(), r.Height());
+    control_->show();
+    if (callback_) callback_(static_cast<QWidget*>(control_.data()));
+  }
+  void SetEmbeddingCallback(TSheetEmbeddingCallback callback) override { callback_ = std::move(callback); }
+
+ private:
+  QPointer<QWidget> control_;
+  TSheetEmbeddingCallback callback_;
+};
+
+// An object whose first sheet is of Kind.
+class TSheetKindProperty : public TCustomProperty {
+  OST_CLASS(TSheetKindProperty, TCustomProperty)
+ public:
+  TGUID Kind;
+  Ref<IGUIDList> GetDependencies() override {
+    Ref<IGUIDList> list = TCustomProperty::GetDependencies();
+    list->Add(Kind);
+    return list;
+  }
+};
+
+class TGreenSheetCreator : public Implements<TInterfacedObject, ICreator> {
+  OST_CLASS(TGreenSheetCreator, TInterfacedObject)
+ public:
+  Ref<IInterface> CreateInstance() override { return Make<TGreenSheet>().As<IInterface>(); }
+};
+
+// The property view draws what lies behind it under its sheet's control: the painting of the
+// widget the view stands on shows through the sheet, whatever the sheet's control paints itself.
+TEST_F(PropertySheetToolsTest, ThePropertyViewShowsWhatLiesBehindItUnderItsSheet) {
+  constexpr const char* kKind = "{7D0E9A10-0000-4000-8000-0000000000D1}";
+  test::TEditingServices services;
+  GetPluginFactory()->RegisterOnDemand(TGUID::Parse(kKind), Make<TGreenSheetCreator>().As<ICreator>(), HInstance(),
+                                       nullptr);
+  TTwoColourParent parent;
+  parent.resize(100, 60);
+  QWidget* view = CreatePropertyViewWidget(&parent, "PropertyView");
+  view->setGeometry(10, 10, 80, 40);
+  parent.show();
+  Ref<TSheetKindProperty> object = Make<TSheetKindProperty>();
+  object->Kind = TGUID::Parse(kKind);
+  PropertyViewOf(view)->SetProperties(object.As<IInterface>());
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  ASSERT_TRUE(view->findChild<QWidget*>()) << "no sheet embedded";
+  const QImage shot = parent.grab().toImage();
+  EXPECT_EQ(shot.pixelColor(20, 30), QColor(Qt::red)) << "the parent's left half behind the sheet";
+  EXPECT_EQ(shot.pixelColor(80, 30), QColor(Qt::blue)) << "the parent's right half behind the sheet";
+  PropertyViewOf(view)->ClearProperties();
 }
 
 }  // namespace

@@ -3,13 +3,16 @@
 // takes back exactly the last change, whatever made it; a read-only list is refused with its reason
 // and saved elsewhere; the particle designer shows its particles, a missing picture is named in the
 // view, a picture that takes long to decode arrives while the window goes on; the panel, its list,
-// the wheel, Escape and the grips behave as a desktop editor's.
+// the wheel, Escape and the grips behave as a desktop editor's; objects are copied, cut, pasted
+// (also between two processes, through the desktop's clipboard) and moved in the object list, each
+// change taken back by one Ctrl+Z.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <string>
@@ -79,6 +82,21 @@ class DesignerEditingTest : public test::TDesignerWindowTest {
                   .Status,
               0);
     ASSERT_EQ(X("xdotool key Return").Status, 0);
+  }
+  // The picture files of a list's objects (without folders), in the dump's order.
+  std::vector<std::string> Files(const std::string& list) {
+    std::vector<std::string> files;
+    for (const std::string& line : ObjectLines(list)) files.push_back(fs::path(Field(line, "file", 1)).filename().string());
+    return files;
+  }
+  // Copies of the test picture under Names.
+  void Pictures(std::initializer_list<const char*> names) {
+    for (const char* name : names) ASSERT_EQ(Run(std::string("cp bild.png ") + name).Status, 0);
+  }
+  // Saves Window's list with Ctrl+S and answers its picture files.
+  std::vector<std::string> SavedFiles(const std::string& window, const std::string& list) {
+    EXPECT_TRUE(SaveAndWait(window, list)) << Err();
+    return Files(list);
   }
   // How many pixels of the Geometry crop of a screenshot are near white.
   int WhitePixels(const std::string& shot, const std::string& geometry) { return CountColor(shot, geometry, "#FFFFFF"); }
@@ -327,6 +345,106 @@ TEST_F(DesignerEditingTest, TheObjectListNamesTheFilesAndTheGripsShowWhole) {
       if (Near(c, {255, 255, 255}) || Near(c, kBlack)) ++grip;
     }
   EXPECT_GE(grip, 8) << "the grip's outer part";
+}
+
+// The designer's dialogs and fields as a user meets them: "Dauer anpassen" takes 200 percent typed
+// into its percent field and confirmed with Return, and the saved path lasts twice as long; a width of
+// 0 typed into the manual entry tells the range in a balloon (the pale yellow of the program's
+// notification hints) beside the field, which closes by itself.
+TEST_F(DesignerEditingTest, TheDurationDialogScalesThePathAndAFieldTellsItsRangeInABalloon) {
+  const std::string window = StartEditor();
+  ASSERT_FALSE(window.empty()) << Err();
+  ASSERT_TRUE(WaitForScreen("first.png", [&] { return ContentShows("first.png", 200, 200, kBlue); })) << Err();
+  Keys(window, "Tab");  // the pan-zoom path
+  Menu(window, kM + 480, kM + 270, "key m");  // a second key
+  // The saved path's keys ("COUNT KEY KEY") and the time of its second key, -1 without one.
+  std::string keys;
+  const auto secondKeyTime = [&] {
+    EXPECT_TRUE(SaveAndWait(window, "liste.qvs")) << Err();
+    const std::vector<std::string> lines = ObjectLines("liste.qvs");
+    keys = lines.empty() ? std::string() : Field(lines[0], "panzoom", 3);
+    const std::size_t second = keys.find(' ', keys.find(' ') + 1);
+    return second == std::string::npos ? -1 : std::atoi(keys.c_str() + second + 1);
+  };
+  const int end = secondKeyTime();
+  ASSERT_GT(end, 0) << keys;
+
+  Menu(window, kM + 480, kM + 270, "key --delay 200 t n");
+  const std::string dialog = WaitForWindow("Dauer anpassen");
+  ASSERT_FALSE(dialog.empty()) << Err();
+  TypeInto(dialog, "Tab", "200");  // from the seconds to the percent field; Return commits and confirms
+  EXPECT_EQ(secondKeyTime(), 2 * end) << keys;
+
+  Menu(window, kM + 480, kM + 270, "key a");
+  const std::string entry = WaitForWindow("Layoutdesigner - Manuelle Eingabe");
+  ASSERT_FALSE(entry.empty()) << Err();
+  const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "+0+0";
+  ASSERT_TRUE(Capture("nohint.png"));
+  const int paleBefore = CountColor("nohint.png", screen, "#FFFFE1");
+  TypeInto(entry, "alt+b", "0");  // "Breite": 1 to 999999
+  EXPECT_TRUE(WaitForScreen("hint.png", [&] { return CountColor("hint.png", screen, "#FFFFE1") > paleBefore + 500; }))
+      << "no balloon\n" << Err();
+  EXPECT_TRUE(WaitForScreen("gone.png", [&] { return CountColor("gone.png", screen, "#FFFFE1") <= paleBefore + 50; }))
+      << "the balloon stays\n" << Err();
+  EXPECT_EQ(Err().find("INotifyHint"), std::string::npos) << Err();
+}
+
+// Two selected objects copied in the object list of one window (Alt+O, Ctrl+C) land on the desktop's
+// clipboard and are pasted by another process's window into its list after its current object, in
+// their order (Ctrl+V); the saved list holds them. One Ctrl+Z takes the whole paste back, and the
+// source's list is left as it was. Cut, both leave the source empty, and one Ctrl+Z brings them back.
+TEST_F(DesignerEditingTest, ObjectsCopiedInOneWindowArePastedByAnotherProcessAndOneCtrlZTakesThePasteBack) {
+  Pictures({"a.png", "b.png", "z.png"});
+  ASSERT_EQ(Run(Qvstool("create ab.qvs a.png b.png")).Status, 0);
+  ASSERT_EQ(Run(Qvstool("create z.qvs z.png")).Status, 0);
+  const std::string source = StartEditor("ab.qvs", "Layout-Designer - ab.qvs");
+  ASSERT_FALSE(source.empty()) << Err();
+  const std::string target = StartEditor("z.qvs", "Layout-Designer - z.qvs");
+  ASSERT_FALSE(target.empty()) << Err();
+
+  Keys(source, "alt+o shift+Down ctrl+c");
+  Keys(target, "alt+o ctrl+v");
+  EXPECT_EQ(SavedFiles(target, "z.qvs"), (std::vector<std::string>{"z.png", "a.png", "b.png"})) << Err();
+  EXPECT_EQ(SavedFiles(source, "ab.qvs"), (std::vector<std::string>{"a.png", "b.png"})) << Err();
+
+  Keys(target, "alt+o ctrl+z");
+  EXPECT_EQ(SavedFiles(target, "z.qvs"), (std::vector<std::string>{"z.png"})) << Err();
+
+  // Both cut from the source leave it empty; one Ctrl+Z brings both back, in their order.
+  Keys(source, "alt+o ctrl+x");
+  EXPECT_EQ(SavedFiles(source, "ab.qvs"), (std::vector<std::string>{})) << Err();
+  Keys(source, "alt+o ctrl+z");
+  EXPECT_EQ(SavedFiles(source, "ab.qvs"), (std::vector<std::string>{"a.png", "b.png"})) << Err();
+}
+
+// In one window's object list each of move (Ctrl+Down, Ctrl+Up), cut (Ctrl+X) and paste (Ctrl+V) is
+// one change of the saved list, and each Ctrl+Z takes back exactly the newest of them, whatever the
+// list shows then: the cut object comes back at its place, the moved one goes back to its own.
+TEST_F(DesignerEditingTest, MoveCutAndPasteInTheObjectListAreEachTakenBackByOneCtrlZ) {
+  Pictures({"a.png", "b.png", "c.png"});
+  ASSERT_EQ(Run(Qvstool("create abc.qvs a.png b.png c.png")).Status, 0);
+  const std::string window = StartEditor("abc.qvs", "Layout-Designer - abc.qvs");
+  ASSERT_FALSE(window.empty()) << Err();
+  using Names = std::vector<std::string>;
+
+  Keys(window, "alt+o ctrl+Down");  // a, the current object, one place down
+  EXPECT_EQ(SavedFiles(window, "abc.qvs"), (Names{"b.png", "a.png", "c.png"})) << Err();
+  Keys(window, "alt+o ctrl+x");  // a, still the current object, cut
+  EXPECT_EQ(SavedFiles(window, "abc.qvs"), (Names{"b.png", "c.png"})) << Err();
+  Keys(window, "alt+o ctrl+v");  // after c, which took a's row
+  EXPECT_EQ(SavedFiles(window, "abc.qvs"), (Names{"b.png", "c.png", "a.png"})) << Err();
+
+  Keys(window, "alt+o ctrl+z");
+  EXPECT_EQ(SavedFiles(window, "abc.qvs"), (Names{"b.png", "c.png"})) << "the paste taken back\n" << Err();
+  Keys(window, "alt+o ctrl+z");
+  EXPECT_EQ(SavedFiles(window, "abc.qvs"), (Names{"b.png", "a.png", "c.png"})) << "the cut taken back\n" << Err();
+  Keys(window, "alt+o ctrl+z");
+  EXPECT_EQ(SavedFiles(window, "abc.qvs"), (Names{"a.png", "b.png", "c.png"})) << "the move taken back\n" << Err();
+
+  Keys(window, "alt+o End ctrl+Up");  // c, made the current object, one place up
+  EXPECT_EQ(SavedFiles(window, "abc.qvs"), (Names{"a.png", "c.png", "b.png"})) << Err();
+  Keys(window, "alt+o ctrl+z");
+  EXPECT_EQ(SavedFiles(window, "abc.qvs"), (Names{"a.png", "b.png", "c.png"})) << Err();
 }
 
 }  // namespace

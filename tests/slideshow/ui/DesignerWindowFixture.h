@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/TempHome.h"
 #include "support/ToolRun.h"
@@ -57,6 +58,10 @@ class TDesignerWindowTest : public testing::Test {
     ASSERT_EQ(made.Status, 0) << made.Err;
   }
   void TearDown() override {
+    for (const pid_t pid : earlierEditors) {
+      ::kill(pid, SIGTERM);
+      WaitUntil([pid] { return ::kill(pid, 0) != 0; }, std::chrono::seconds(30));
+    }
     if (editorPid > 0) {
       ::kill(editorPid, SIGTERM);
       if (!EditorEnded(std::chrono::seconds(30))) ::kill(editorPid, SIGKILL);
@@ -88,13 +93,15 @@ class TDesignerWindowTest : public testing::Test {
 
   // Starts the editor of object Index of List and answers its window, titled Title (in the language
   // the editor speaks), once the window shows its view; Environment goes before the tool's command
-  // ("NAME=value ...").
+  // ("NAME=value ..."). An editor started before goes on running beside it (ended with the test);
+  // what the editors write to standard error goes into one file.
   std::string StartEditor(const std::string& list = "liste.qvs", const std::string& title = "Layout-Designer",
                           const std::string& environment = "", int index = 0) {
     const TToolRun started =
         X("env QT_QPA_PLATFORM=xcb TSAN_OPTIONS=\"$TSAN_OPTIONS:suppressions=" + (dir / "tsan.supp").string() + "\" " +
           environment + " " + Qvstool("edit " + list + " " + std::to_string(index)) +
-          " >edit.out 2>edit.err & echo $!");
+          " >>edit.out 2>>edit.err & echo $!");
+    if (editorPid > 0) earlierEditors.push_back(editorPid);
     editorPid = std::atoi(started.Out.c_str());
     std::string window;
     // Generously: under the race checker on a loaded machine the editor takes long to start.
@@ -220,6 +227,8 @@ class TDesignerWindowTest : public testing::Test {
   std::unique_ptr<TVirtualDisplay> display;
   std::filesystem::path dir;
   pid_t editorPid = -1;
+  // Editors started before the one of editorPid, still running.
+  std::vector<pid_t> earlierEditors;
   std::string previousDisplay;
 };
 

@@ -1,0 +1,7 @@
+#include "framework/NotifyHintBase.h"
+
+namespace ost {
+
+TBaseNotifyHint::TBaseNotifyHint() : changeNotifier_(Make<TChangeNotifier>()) {}
+
+}  // namespace ost
