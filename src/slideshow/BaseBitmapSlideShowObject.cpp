@@ -548,6 +548,10 @@ Ref<IGUIDList> TBaseBitmapSlideShowObject::GetSupportedProperties() {
   return list;
 }
 
+std::string TBaseBitmapSlideShowObject::GetPageFrameClassName(const TGUID& page) {
+  return page == kPicturePropertyPage ? kPicturePropertyFrame : Implements::GetPageFrameClassName(page);
+}
+
 void TBaseBitmapSlideShowObject::AddPropertySources(const TGUID& pageGUID, Ref<IInterfaceList>& list) {
   Implements::AddPropertySources(pageGUID, list);
   if (pageGUID == kPicturePropertyPage || pageGUID == kCommonPropertyPage)

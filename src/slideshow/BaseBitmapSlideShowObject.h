@@ -149,6 +149,8 @@ void ApplyBlendMode(TBitmap32& bitmap, std::uint8_t mode);
 // The picture property page, and the page of every object's common settings.
 inline constexpr TGUID kPicturePropertyPage{"{D2B83161-F4D3-4182-993C-8FC6A23B8146}"};
 inline constexpr TGUID kCommonPropertyPage{"{9ABF9E5C-A6CE-4B21-A451-D12F54C4C89D}"};
+// The frame class of the picture page (how the picture fills its area), for every picture kind.
+inline constexpr const char* kPicturePropertyFrame = "TExtPicSlideShowObjectPropertyFrame";
 
 // The benchmark key of the scaling step.
 inline constexpr const char* kBenchScale = "Scale";
@@ -298,6 +300,8 @@ class TBaseBitmapSlideShowObject
   // ---- property pages
   virtual std::string GetPropertyFrameClassName() { return "TBaseBitmapSlideShowObjectPropertyFrame"; }
   Ref<IGUIDList> GetSupportedProperties() override;
+  // The picture page's frame for the picture page, else the inherited.
+  std::string GetPageFrameClassName(const TGUID& page) override;
   void AddPropertySources(const TGUID& pageGUID, Ref<IInterfaceList>& list) override;
   // Kind 1 names the picture page in a record of at least 20 bytes.
   bool GetPropertyInfo(const TGUID& page, std::int32_t kind, TPropertyInfoRecord& info) override;

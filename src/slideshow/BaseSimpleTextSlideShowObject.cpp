@@ -343,6 +343,10 @@ Ref<IGUIDList> TBaseSimpleTextSlideShowObject::GetSupportedProperties() {
   return list;
 }
 
+std::string TBaseSimpleTextSlideShowObject::GetPageFrameClassName(const TGUID& page) {
+  return page == kTextPropertyPage ? kTextPropertyFrame : Implements::GetPageFrameClassName(page);
+}
+
 void TBaseSimpleTextSlideShowObject::AddPropertySources(const TGUID& pageGUID, Ref<IInterfaceList>& list) {
   if (!list) list = Make<TIBaseMultiPropEditorSrcList>();
   if (pageGUID == kTextPropertyPage || pageGUID == kCommonPropertyPage) AddMultiPropEditorSource(list, textProperty_);

@@ -165,6 +165,8 @@ class TBaseSimpleTextSlideShowObject
   // ---- property pages and attributes
   bool SupportsProperty(const TGUID& pageGUID) override;
   Ref<IGUIDList> GetSupportedProperties() override;
+  // The text frame for the text page, else the inherited.
+  std::string GetPageFrameClassName(const TGUID& page) override;
   // The text property for the text page and for all pages, then the inherited sources.
   void AddPropertySources(const TGUID& pageGUID, Ref<IInterfaceList>& list) override;
   // Kind 1: the text page (a record of at least 20 bytes). Kind 2 for the text-entry task: the
@@ -204,6 +206,8 @@ class TBaseSimpleTextSlideShowObject
 
 // The text property page and the text-entry task.
 inline constexpr TGUID kTextPropertyPage{"{57523B85-3AAD-4D40-BB9D-9EAA655537C5}"};
+// The frame class of the text page.
+inline constexpr const char* kTextPropertyFrame = "TTextSlideShowObjectPropertyFrame";
 inline constexpr TGUID kTextEntryTask{"{500574ED-9C5C-4FB3-8C73-FA9A69C50620}"};
 // The caption of the text-entry task.
 inline constexpr const char* kTextEntryTaskCaption = "Text eingeben";

@@ -226,7 +226,7 @@ std::uint32_t GetDependencyStates(TSlideShowObject* obj, bool recursive, bool us
 bool AreDependenciesInitialized(TSlideShowObject* obj, bool recursive, bool useDependants) {
   bool ready = true;
   ForEachDependencyObject(obj, recursive, useDependants, [&](TSlideShowObject* target) {
-    auto* playable = dynamic_cast<TPlayableSlideShowObject*>(target);
+    const Ref<IPlayable> playable = QueryAs<IPlayable>(target);
     if (!playable) return;
     if (Ref<IInitializable> init = QueryAs<IInitializable>(target))
       ready = ready && init->GetInitState() == kInitDone;

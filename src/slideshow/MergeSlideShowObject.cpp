@@ -119,7 +119,7 @@ bool AllInitialized(TSlideShowObjectList* list) {
   for (int i = 0; list && i < list->GetCount(); ++i) {
     TSlideShowObject* obj = list->Item(i);
     if (!obj->GetEnabled()) continue;
-    auto* playable = dynamic_cast<TPlayableSlideShowObject*>(obj);
+    const Ref<IPlayable> playable = QueryAs<IPlayable>(obj);
     if (playable && !playable->IsInitialized()) return false;
     const Ref<ICollection> collection = QueryAs<ICollection>(obj);
     if (collection && !AllInitialized(collection->GetItems())) return false;
@@ -151,7 +151,7 @@ void TMergeSlideShowObject::MergeChildren(const Ref<IBitmap32>& merged, TObject*
   std::vector<TSlideShowObject*> children;
   CollectPainted(items_.get(), children);
   for (TSlideShowObject* child : children) {
-    auto* playable = dynamic_cast<TPlayableSlideShowObject*>(child);
+    const Ref<IPlayable> playable = QueryAs<IPlayable>(child);
     const Ref<IVisible> visible = QueryAs<IVisible>(child);
     if (!visible) continue;
     if (staged) {

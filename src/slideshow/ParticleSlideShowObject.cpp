@@ -238,6 +238,14 @@ std::vector<std::string> TParticleSlideShowObject::GetSupportedExtensions() {
   return list;
 }
 
+std::vector<TPropertyPageFrame> TParticleSlideShowObject::GetPropertyPageFrames() {
+  std::vector<TPropertyPageFrame> pages = Implements::GetPropertyPageFrames();
+  const bool listed = std::any_of(pages.begin(), pages.end(),
+                                  [](const TPropertyPageFrame& page) { return page.FrameClassName == kPicturePropertyFrame; });
+  if (!listed) pages.insert(pages.begin(), {kPicturePropertyFrame, this});
+  return pages;
+}
+
 Ref<IGUIDList> TParticleSlideShowObject::GetSupportedProperties() {
   Ref<IGUIDList> list = Implements::GetSupportedProperties();
   for (const TGUID& page : {TGUID{"{D2B83161-F4D3-4182-993C-8FC6A23B8146}"},

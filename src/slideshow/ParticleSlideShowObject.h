@@ -214,6 +214,9 @@ class TParticleSlideShowObject
   bool IsPrepared() override { return !bitmaps_.empty() && GetLoadState() == kLoadStateOk; }
   std::string GetPropertyFrameClassName() override { return "TParticleSlideShowObjectPropertyEditorFrame"; }
   Ref<IGUIDList> GetSupportedProperties() override;
+  // The picture page's frame edits the particles' picture (file and display settings): it stays
+  // among the pages although the particle object does not list the picture page.
+  std::vector<TPropertyPageFrame> GetPropertyPageFrames() override;
   bool GetPropertyInfo(const TGUID& page, std::int32_t kind, TPropertyInfoRecord& info) override;
   void AddPropertySources(const TGUID& pageGUID, Ref<IInterfaceList>& list) override;
   Ref<IProperty> ParticleProperty() const { return particleProperty_; }

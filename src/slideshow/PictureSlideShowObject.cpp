@@ -275,6 +275,18 @@ Ref<IGUIDList> TPictureSlideShowObject::GetSupportedProperties() {
   return list;
 }
 
+std::vector<TPropertyPageFrame> TPictureSlideShowObject::GetPropertyPageFrames() {
+  std::vector<TPropertyPageFrame> pages;
+  if (text_) pages = text_->GetPropertyPageFrames();
+  for (TPropertyPageFrame& page : pages)
+    if (page.FrameClassName == kTextMotionPropertyFrame) page.Object = this;
+  if (picture_)
+    for (TPropertyPageFrame& page : picture_->GetPropertyPageFrames()) pages.push_back({page.FrameClassName, this});
+  if (sound_)
+    for (TPropertyPageFrame& page : sound_->GetPropertyPageFrames()) pages.push_back(std::move(page));
+  return pages;
+}
+
 void TPictureSlideShowObject::AddPropertySources(const TGUID& pageGUID, Ref<IInterfaceList>& list) {
   if (!list) list = Make<TIBaseMultiPropEditorSrcList>();
   const bool all = pageGUID == kCommonPropertyPage;

@@ -87,7 +87,7 @@ class TPictureSlideShowObject
   TSoundSlideShowObjectComponent* SoundPart() const { return sound_; }
   // Picture, caption and sound, in this order.
   TSlideShowObjectList* GetParts() const { return parts_.get(); }
-  TSlideShowObject* GetMainPart() { return picture_; }
+  TSlideShowObject* GetMainPart() override { return picture_; }
   std::int32_t GetPartCount() override { return parts_->GetCount(); }
   TSlideShowObject* GetPart(std::int32_t index) override;
   // 0 when A or B is no part; -1 for picture before caption, 1 for caption before picture.
@@ -135,6 +135,10 @@ class TPictureSlideShowObject
   std::uint8_t GetAttribute(std::uint8_t kind, void* buffer, std::uint32_t bufferSize,
                             std::int32_t& valueType) override;
   Ref<IGUIDList> GetSupportedProperties() override;
+  // The pages of the parts: the caption's (its motion page on this object, which answers the
+  // caption's path interfaces), the picture's (on this object, whose property wrapper serves the
+  // picture part's display settings), then the sound's.
+  std::vector<TPropertyPageFrame> GetPropertyPageFrames() override;
   // The object's own property objects for the pages of its parts (also for all pages at once), then
   // the inherited sources: the picture page's display settings and transition (through the property
   // wrapper over the picture part), the caption's text, the sound's settings and the picture's

@@ -259,6 +259,20 @@ Ref<IGUIDList> TSlideShowObject::GetSupportedProperties() {
   return list;
 }
 
+std::string TSlideShowObject::GetPageFrameClassName(const TGUID&) { return {}; }
+
+std::vector<TPropertyPageFrame> TSlideShowObject::GetPropertyPageFrames() {
+  std::vector<TPropertyPageFrame> pages;
+  const Ref<IGUIDList> guids = GetSupportedProperties();
+  for (std::int32_t i = 0; guids && i < guids->GetCount(); ++i) {
+    std::string name = GetPageFrameClassName(guids->GetItem(i));
+    const bool listed = std::any_of(pages.begin(), pages.end(),
+                                    [&](const TPropertyPageFrame& page) { return page.FrameClassName == name; });
+    if (!name.empty() && !listed) pages.push_back({std::move(name), this});
+  }
+  return pages;
+}
+
 bool TSlideShowObject::SupportsProperty(const TGUID& pageGUID) {
   return GetSupportedProperties()->IndexOf(pageGUID) >= 0;
 }

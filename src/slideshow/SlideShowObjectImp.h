@@ -38,6 +38,16 @@ namespace ost {
 
 class TSlideShowObject;
 
+// A property page as an editor window shows it: the frame class, by name (made through the class
+// registry), and the object the frame edits.
+struct TPropertyPageFrame {
+  std::string FrameClassName;
+  TSlideShowObject* Object = nullptr;
+  // For an effect's page: 0 the appearing, 1 the disappearing effect of the text object Object;
+  // -1 for the object's own pages.
+  int EffectSide = -1;
+};
+
 // Object records and list heads in the document stream.
 enum : std::int32_t {
   kObjectChunkID = 1025,
@@ -152,6 +162,13 @@ class TSlideShowObject
   // the base property object; the registered plug-in tasks anchored after the default edit page
   // follow the object's own pages.
   Ref<IGUIDList> GetSupportedProperties() override;
+  // The frame class, by name, that edits the property page Page of this object; '' (the base) for a
+  // page that has no frame here.
+  virtual std::string GetPageFrameClassName(const TGUID& page);
+  // The property pages an editor window shows for the object, in page order, each with its frame
+  // class and the object that frame edits: in the base, the supported pages (GetSupportedProperties)
+  // that have a frame (GetPageFrameClassName), each frame once, on the object itself.
+  virtual std::vector<TPropertyPageFrame> GetPropertyPageFrames();
   // What the object tells about one of its pages; nothing in the base.
   virtual bool GetPropertyInfo(const TGUID&, std::int32_t, TPropertyInfoRecord&) { return false; }
   // IPropertyInfo: GetPropertyInfo with the TPropertyInfoRecord Info points to; False without one.

@@ -193,6 +193,9 @@ class IObjectParts : public IInterface {
   OST_INTERFACE(IInterface, "{6813249E-6825-4B90-A176-DCBC4BE67EED}")
   virtual std::int32_t GetPartCount() = 0;
   virtual TSlideShowObject* GetPart(std::int32_t index) = 0;
+  // The part that stands for the whole where one part is laid out or named (a picture object's
+  // picture); nullptr when there is none.
+  virtual TSlideShowObject* GetMainPart() = 0;
 };
 
 }  // namespace ost

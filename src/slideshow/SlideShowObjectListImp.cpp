@@ -168,7 +168,7 @@ int TSlideShowObjectList::AddObject(TSlideShowObject* obj) {
   obj->SetIndex(index);
   if (obj->GetTrack() == 0) obj->SetTrack(lastTrack);
   // The newcomer computes its start afresh; the collection holding the list may last longer now.
-  if (auto* playable = dynamic_cast<TPlayableSlideShowObject*>(obj)) playable->InvalidateStartTime();
+  if (const Ref<IPlayable> playable = QueryAs<IPlayable>(obj)) playable->InvalidateStartTime();
   if (TSlideShowObject* owner = OwnerObject()) owner->InvalidateStartTimesFromHere();
   return index;
 }
@@ -302,7 +302,7 @@ void TSlideShowObjectList::AttachAll() {
 
 void TSlideShowObjectList::InvalidateStartTimes(int from) {
   for (int i = std::max(from, 0); i < GetCount(); ++i)
-    if (auto* playable = dynamic_cast<TPlayableSlideShowObject*>(Item(i))) playable->InvalidateStartTime();
+    if (const Ref<IPlayable> playable = QueryAs<IPlayable>(Item(i))) playable->InvalidateStartTime();
 }
 
 void TSlideShowObjectList::UpdateIndexes(int from) {
@@ -609,7 +609,7 @@ namespace {
 // A collage's objects start with it and last as long as it.
 void FitIntoCollage(TSlideShowObject* collage, TSlideShowObject* obj) {
   if (!collage) return;
-  if (auto* playable = dynamic_cast<TPlayableSlideShowObject*>(obj)) {
+  if (const Ref<IPlayable> playable = QueryAs<IPlayable>(obj)) {
     playable->SetOffset(0);
     playable->InvalidateStartTime();
   }
@@ -882,9 +882,10 @@ std::int32_t TSlideShowObjectList::GetTotalDuration() {
   std::int64_t total = 0;
   if (ownerObject && QueryAs<IChapter>(ownerObject)) {
     for (int i = 0; i < GetCount(); ++i) {
-      auto* playable = dynamic_cast<TPlayableSlideShowObject*>(Item(i));
-      if (!playable || !playable->GetEnabled()) continue;
-      total = std::max<std::int64_t>(total, std::int64_t{playable->GetDuration()} + playable->GetStartTime());
+      TSlideShowObject* item = Item(i);
+      const Ref<IPlayable> playable = QueryAs<IPlayable>(item);
+      if (!playable || !item->GetEnabled()) continue;
+      total = std::max<std::int64_t>(total, std::int64_t{item->GetDuration()} + playable->GetStartTime());
     }
   } else {
     for (int i = 0; i < GetCount(); ++i)

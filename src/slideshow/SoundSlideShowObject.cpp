@@ -258,6 +258,10 @@ Ref<IGUIDList> TSoundSlideShowObject::GetSupportedProperties() {
   return list;
 }
 
+std::string TSoundSlideShowObject::GetPageFrameClassName(const TGUID& page) {
+  return page == kSoundPropertyPage ? kSoundPropertyFrame : TPlayableSlideShowObject::GetPageFrameClassName(page);
+}
+
 void TSoundSlideShowObject::AddPropertySources(const TGUID& pageGUID, Ref<IInterfaceList>& list) {
   TPlayableSlideShowObject::AddPropertySources(pageGUID, list);
   if (pageGUID == kSoundPropertyPage || pageGUID == kSoundSettingsPage) AddMultiPropEditorSource(list, property_);

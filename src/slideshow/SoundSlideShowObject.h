@@ -59,6 +59,8 @@ enum : std::uint8_t {
 inline constexpr TGUID kSoundPropertyPage{"{19D0C8F0-B0F5-4937-8F05-0DD037D77A0A}"};
 inline constexpr TGUID kSoundPropertyPage2{"{3CC50157-115A-471E-9FA9-117E08C4F812}"};
 inline constexpr TGUID kSoundSettingsPage{"{9ABF9E5C-A6CE-4B21-A451-D12F54C4C89D}"};
+// The frame class of the sound page.
+inline constexpr const char* kSoundPropertyFrame = "TSoundSlideShowObjectPropertyFrame";
 
 class ISlideShowSoundSettings : public IInterface {
   OST_INTERFACE(IInterface, "{3DAFE584-D0AE-422A-B3BF-3F97F3F1EC42}")
@@ -179,8 +181,10 @@ class TSoundSlideShowObject
   std::uint32_t GetCapabilities() override;
   std::uint8_t GetAttribute(std::uint8_t kind, void* buffer, std::uint32_t bufferSize,
                             std::int32_t& valueType) override;
-  std::string GetPropertyFrameClassName() { return "TSoundSlideShowObjectPropertyFrame"; }
+  std::string GetPropertyFrameClassName() { return kSoundPropertyFrame; }
   Ref<IGUIDList> GetSupportedProperties() override;
+  // The sound page's frame for the sound page, else the inherited.
+  std::string GetPageFrameClassName(const TGUID& page) override;
   void AddPropertySources(const TGUID& pageGUID, Ref<IInterfaceList>& list) override;
   // Kind 1 (a record of at least 20 bytes) names the sound page whatever page is asked.
   bool GetPropertyInfo(const TGUID& page, std::int32_t kind, TPropertyInfoRecord& info) override;

@@ -300,7 +300,19 @@ std::string TTextSlideShowObject::GetPageFrameClassName(const TGUID& page) {
   if (page == kTextMotionPropertyPage) return kTextMotionPropertyFrame;
   if (page == kTextTransparencyPropertyPage) return kTransparencyPropertyFrame;
   if (page == kTextPropertyPage) return GetPropertyFrameClassName();
-  return {};
+  return Implements::GetPageFrameClassName(page);
+}
+
+std::vector<TPropertyPageFrame> TTextSlideShowObject::GetPropertyPageFrames() {
+  std::vector<TPropertyPageFrame> pages = Implements::GetPropertyPageFrames();
+  if (textEffect_) {
+    int side = 0;
+    for (TVectorTextEffect* effect : {textEffect_->GetInEffect(), textEffect_->GetOutEffect()}) {
+      if (effect && !effect->GetFrameClass().empty()) pages.push_back({effect->GetFrameClass(), this, side});
+      ++side;
+    }
+  }
+  return pages;
 }
 
 Ref<IGUIDList> TTextSlideShowObject::GetSupportedProperties() {

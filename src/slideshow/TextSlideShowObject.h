@@ -53,10 +53,12 @@ class TTextSlideShowObject
   std::int32_t GetTypeIndex() override { return 9; }
   std::int32_t GetObjectKind() override { return 1; }
   std::uint32_t GetCapabilities() override { return Implements::GetCapabilities() | 0x82000; }
-  std::string GetPropertyFrameClassName() { return "TTextSlideShowObjectPropertyFrame"; }
+  std::string GetPropertyFrameClassName() { return kTextPropertyFrame; }
   // The frame class, by name, that edits Page: the motion page's and the transparency page's
   // frames, the object's own frame for the text page, '' for others.
-  std::string GetPageFrameClassName(const TGUID& page);
+  std::string GetPageFrameClassName(const TGUID& page) override;
+  // The object's pages, then a page for each effect of its effect pair that names a frame class.
+  std::vector<TPropertyPageFrame> GetPropertyPageFrames() override;
   std::int32_t GetMaxInitLevel() override { return 2; }
 
   // ---- motion path (never empty after construction)

@@ -15,6 +15,7 @@
 #include "platform/Localizer.h"
 #include "platform/SysUtils.h"
 #include "slideshow/PathImp.h"
+#include "slideshow/PathTools.h"
 #include "slideshow/PlayableSlideShowObject.h"
 #include "slideshow/SlideShowObjectListImp.h"
 
@@ -45,13 +46,6 @@ Ref<IPath> ReadPath(IZirpStream& reader) {
 void WritePath(IZirpStream& writer, const Ref<IPath>& path) {
   const Ref<IPath> stored = path ? path : MakePath();
   if (!stored->SaveToZirpStream(writer)) throw EZirpError(zeWriteError);
-}
-
-bool SamePath(const Ref<IPath>& a, const Ref<IPath>& b) {
-  if (a->GetCount() != b->GetCount()) return false;
-  for (int i = 0; i < a->GetCount(); ++i)
-    if (a->GetItem(i) != b->GetItem(i)) return false;
-  return true;
 }
 
 TSlideShowObjectList* RootOf(TSlideShowUndoList& list) { return list.Show() ? list.Show()->GetRootList() : nullptr; }
@@ -403,7 +397,7 @@ bool TSlideShowUndoMove::UndoChunk(IZirpStream& reader, TSlideShowUndoList& list
   TSlideShowObjectList* root = RootOf(list);
   TSlideShowObject* obj = FindObjectByPath(root, path);
   if (!obj || !obj->OwnerList()) return false;
-  if (oldPath->GetCount() == 0 || SamePath(oldPath, path)) {
+  if (oldPath->GetCount() == 0 || ComparePaths(oldPath, path) == 0) {
     // A track change.
     obj->SetTrack(oldTrack);
     list.AddUpdate(obj, path, kChangeRead, 4);

@@ -17,16 +17,14 @@
 #include <cstdint>
 #include <string>
 
+#include "slideshow/BaseBitmapSlideShowObject.h"
 #include "slideshow/BaseBitmapSlideShowObjectPropertiesInt.h"
+#include "slideshow/SoundSlideShowObject.h"
 
 namespace ost {
 
 class TSlideShowObject;
 class TSoundSlideShowObject;
-
-// The pages' frame classes.
-inline constexpr const char* kPicturePropertyFrame = "TExtPicSlideShowObjectPropertyFrame";
-inline constexpr const char* kSoundPropertyFrame = "TSoundSlideShowObjectPropertyFrame";
 
 inline constexpr const char* kPictureUndoCaption = "Bild";
 inline constexpr const char* kSoundUndoCaption = "Sound";

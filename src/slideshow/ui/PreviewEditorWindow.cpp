@@ -57,7 +57,7 @@
 #include "slideshow/ClipboardInt.h"
 #include "slideshow/ParticleSlideShowObject.h"
 #include "slideshow/PathClipboard.h"
-#include "slideshow/PictureSlideShowObject.h"
+#include "slideshow/SlideShowObjectInt.h"
 #include "slideshow/SlideShow.h"
 #include "slideshow/SlideShowObjectInt.h"
 #include "slideshow/SlideShowObjectListImp.h"
@@ -67,6 +67,7 @@
 #include "slideshow/VisibleSlideShowObject.h"
 #include "slideshow/ui/QtClipboard.h"
 #include "slideshow/TextSlideShowObject.h"
+#include "slideshow/TextSlideShowObjectInt.h"
 #include "slideshow/ui/MediaPropertyFrames.h"
 #include "slideshow/ui/TextPropertyFrames.h"
 #include "slideshow/ui/WindowNotifyHints.h"
@@ -88,11 +89,11 @@ Qt::CursorShape QtCursor(TDesignCursor cursor) {
   }
 }
 
-// The object a designer lays out: a picture object through its picture part.
+// The object a designer lays out: an object of parts (a picture object) through its main part.
 TSlideShowObject* DesignedObject(TSlideShowObject* obj) {
-  if (auto* picture = dynamic_cast<TPictureSlideShowObject*>(obj); picture && picture->PicturePart())
-    return picture->PicturePart();
-  return obj;
+  const Ref<IObjectParts> parts = QueryAs<IObjectParts>(obj);
+  TSlideShowObject* main = parts ? parts->GetMainPart() : nullptr;
+  return main ? main : obj;
 }
 
 std::string DocumentBytes(TSlideShow& show) {
@@ -391,9 +392,16 @@ std::string ObjectListCaption(TSlideShowObject& obj) {
   if (const Ref<IFileReferences> files = QueryAs<IFileReferences>(&obj))
     caption = std::filesystem::path(files->GetStoredFileName()).filename().string();
   if (caption.empty()) caption = Tr(obj.GetName());
-  if (auto* picture = dynamic_cast<TPictureSlideShowObject*>(&obj); picture && picture->TextPart()) {
-    const std::string text = picture->TextPart()->GetText();
-    if (!text.empty()) caption += " \u2013 \u201E" + text + "\u201C";
+  // An object of parts: the text of its caption part (the part that answers the editable text).
+  if (const Ref<IObjectParts> parts = QueryAs<IObjectParts>(&obj)) {
+    for (std::int32_t i = 0; i < parts->GetPartCount(); ++i) {
+      const Ref<IEditableText> text = QueryAs<IEditableText>(parts->GetPart(i));
+      const std::string shown = text ? text->GetWideText() : std::string();
+      if (!shown.empty()) {
+        caption += " \u2013 \u201E" + shown + "\u201C";
+        break;
+      }
+    }
   }
   return caption;
 }

@@ -318,42 +318,6 @@ bool LoadTextObjectEffectFile(TTextSlideShowObject& obj, const std::string& file
 
 // ---- the pages an editor window shows
 
-std::vector<TPropertyPageFrame> PropertyPageFramesOf(TSlideShowObject& obj) {
-  std::vector<TPropertyPageFrame> pages;
-  if (auto* picture = dynamic_cast<TPictureSlideShowObject*>(&obj)) {
-    if (picture->TextPart()) pages = PropertyPageFramesOf(*picture->TextPart());
-    // The caption's motion and the picture's display settings are edited on the object itself,
-    // which answers them through its parts: the motion through the caption's path interfaces, the
-    // picture page through the property wrapper over its picture part.
-    for (TPropertyPageFrame& page : pages)
-      if (page.FrameClassName == kTextMotionPropertyFrame) page.Object = picture;
-    if (picture->PicturePart()) pages.push_back({kPicturePropertyFrame, picture});
-    if (picture->SoundPart()) pages.push_back({kSoundPropertyFrame, picture->SoundPart()});
-  } else if (auto* text = dynamic_cast<TTextSlideShowObject*>(&obj)) {
-    const Ref<IGUIDList> guids = text->GetSupportedProperties();
-    for (int i = 0; guids && i < guids->GetCount(); ++i) {
-      const std::string name = text->GetPageFrameClassName(guids->GetItem(i));
-      const bool listed = std::any_of(pages.begin(), pages.end(), [&](const TPropertyPageFrame& p) {
-        return p.FrameClassName == name;
-      });
-      if (!name.empty() && !listed) pages.push_back({name, text});
-    }
-    // The effect pair's effects, each on the page its class names.
-    if (const TComplexVectorTextEffect* pair = text->GetTextEffect()) {
-      int side = 0;
-      for (TVectorTextEffect* effect : {pair->GetInEffect(), pair->GetOutEffect()}) {
-        if (effect && !effect->GetFrameClass().empty()) pages.push_back({effect->GetFrameClass(), text, side});
-        ++side;
-      }
-    }
-  } else if (dynamic_cast<TBaseSimpleTextSlideShowObject*>(&obj)) {
-    pages.push_back({"TTextSlideShowObjectPropertyFrame", &obj});
-  } else if (dynamic_cast<TBaseBitmapSlideShowObject*>(&obj)) {
-    pages.push_back({kPicturePropertyFrame, &obj});
-  } else if (dynamic_cast<TSoundSlideShowObject*>(&obj)) {
-    pages.push_back({kSoundPropertyFrame, &obj});
-  }
-  return pages;
-}
+std::vector<TPropertyPageFrame> PropertyPageFramesOf(TSlideShowObject& obj) { return obj.GetPropertyPageFrames(); }
 
 }  // namespace ost

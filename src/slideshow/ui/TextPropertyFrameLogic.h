@@ -21,6 +21,7 @@
 #include "platform/FontTypes.h"
 #include "platform/Interface.h"
 #include "platform/Types.h"
+#include "slideshow/SlideShowObjectImp.h"
 #include "slideshow/VectorTextEffect.h"
 
 namespace ost {
@@ -172,19 +173,12 @@ bool LoadTextObjectEffectFile(TTextSlideShowObject& obj, const std::string& file
 
 // ---- the pages an editor window shows
 
-// A property page of an object: the frame class, by name, and the object the frame edits.
-struct TPropertyPageFrame {
-  std::string FrameClassName;
-  TSlideShowObject* Object = nullptr;
-  // For an effect's page: 0 the appearing, 1 the disappearing effect of the text object Object;
-  // -1 for the object's own pages.
-  int EffectSide = -1;
-};
-// The property pages of Obj in page order: a text object's text, motion and transparency pages and
-// the pages of its effect pair's effects, a plain text object's text page, a picture object's those
-// of its caption part (the motion page on the picture object itself) followed by its picture page
-// (on the picture object, through its property wrapper) and its sound part's page, a bitmap
-// object's picture page, a sound object's sound page; none for others.
+// The property pages of Obj in page order, as the object answers them (GetPropertyPageFrames: its
+// supported pages that have a frame): a text object's text, motion and transparency pages and the
+// pages of its effect pair's effects, a plain text object's text page, a picture object's those of
+// its caption part (the motion page on the picture object itself) followed by its picture page (on
+// the picture object, through its property wrapper) and its sound part's page, a bitmap object's
+// picture page, a sound object's sound page; none for others.
 std::vector<TPropertyPageFrame> PropertyPageFramesOf(TSlideShowObject& obj);
 
 }  // namespace ost

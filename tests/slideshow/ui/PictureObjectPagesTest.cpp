@@ -51,6 +51,27 @@ TEST_F(PictureObjectPagesTest, ThePicturePageAndTheCaptionsMotionPageAreTheObjec
   EXPECT_EQ(picture_->GetPropertyWrappers()->GetCount(), 1);
 }
 
+// The whole list in page order: the caption's text, motion and transparency pages, the picture's,
+// then the sound's, each on the object or part that serves it.
+TEST_F(PictureObjectPagesTest, ThePagesAreTheCaptionsThePicturesAndTheSoundsInThisOrder) {
+  const struct {
+    std::string Frame;
+    TSlideShowObject* Object;
+  } expected[] = {{"TTextSlideShowObjectPropertyFrame", picture_->TextPart()},
+                  {kTextMotionPropertyFrame, picture_},
+                  {"TSlideShowObjectTransparencyPropertyFrame", picture_->TextPart()},
+                  {kPicturePropertyFrame, picture_},
+                  {kSoundPropertyFrame, picture_->SoundPart()}};
+  std::vector<TPropertyPageFrame> pages = PropertyPageFramesOf(*picture_);
+  // The caption's effect pages (if its pair has any) come right after its own.
+  std::erase_if(pages, [](const TPropertyPageFrame& page) { return page.EffectSide >= 0; });
+  ASSERT_EQ(pages.size(), std::size(expected));
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    EXPECT_EQ(pages[i].FrameClassName, expected[i].Frame) << i;
+    EXPECT_EQ(pages[i].Object, expected[i].Object) << pages[i].FrameClassName;
+  }
+}
+
 TEST_F(PictureObjectPagesTest, ThePicturePageChangesThePicturePartWithOneUndoStep) {
   TPictureObjectValues edited = ReadPictureObjectValues(*picture_);
   ASSERT_EQ(edited.FitMode, picture_->PicturePart()->GetFitMode());

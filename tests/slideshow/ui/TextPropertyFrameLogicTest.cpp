@@ -461,14 +461,36 @@ TEST_F(EffectFileLogicTest, AFileThatIsNoUsablePairFileLeavesTheObjectAndSaysSo)
   EXPECT_EQ(Undo().GetStepCount(), 0);
 }
 
+// An object kind the editor window knows nothing of: its pages are the supported pages that name a
+// frame, in the order it lists them, a frame shared by two pages once.
+class TPagedObject : public TDummySlideShowObject {
+ public:
+  static constexpr TGUID kFirst{"{5E1F0C11-9A33-4C0B-8E5D-3F2A6B7C8D01}"};
+  static constexpr TGUID kSecond{"{5E1F0C11-9A33-4C0B-8E5D-3F2A6B7C8D02}"};
+  static constexpr TGUID kAlsoFirst{"{5E1F0C11-9A33-4C0B-8E5D-3F2A6B7C8D03}"};
+  static constexpr TGUID kWithoutFrame{"{5E1F0C11-9A33-4C0B-8E5D-3F2A6B7C8D04}"};
+  Ref<IGUIDList> GetSupportedProperties() override {
+    Ref<IGUIDList> list = TDummySlideShowObject::GetSupportedProperties();
+    for (const TGUID& page : {kSecond, kWithoutFrame, kFirst, kAlsoFirst}) list->Add(page);
+    return list;
+  }
+  std::string GetPageFrameClassName(const TGUID& page) override {
+    if (page == kFirst || page == kAlsoFirst) return "TFirstFrame";
+    if (page == kSecond) return "TSecondFrame";
+    return TDummySlideShowObject::GetPageFrameClassName(page);
+  }
+};
+
 // The pages an editor window shows for an object, in page order, each with the object its frame
 // edits (a picture object's parts are met through the editor window under a display): a text
 // object's pages and those of its pair's effects (the default pair has an appearing effect only); an
-// object without any has none. (Pictures and sounds: MediaPropertyFrameLogicTest.)
+// object without any has none; a kind of its own the pages it answers. (Pictures and sounds:
+// MediaPropertyFrameLogicTest.)
 TEST_F(TextPropertyFrameLogicTest, PropertyPagesNameTheirFramesAndTheObjectEdited) {
   const std::vector<std::string> textPages = {"TTextSlideShowObjectPropertyFrame", "TTextMotionPropertyFrame",
                                               "TSlideShowObjectTransparencyPropertyFrame"};
   TOwned<TDummySlideShowObject> plain = MakeOwned<TDummySlideShowObject>();
+  TOwned<TPagedObject> paged = MakeOwned<TPagedObject>();
   TOwned<TTextSlideShowObject> animated = MakeOwned<TTextSlideShowObject>();
   animated->CreateDefaultTextEffect();
   ASSERT_TRUE(animated->GetTextEffect() && animated->GetTextEffect()->GetInEffect());
@@ -481,7 +503,8 @@ TEST_F(TextPropertyFrameLogicTest, PropertyPagesNameTheirFramesAndTheObjectEdite
     std::vector<int> EffectSides;
   } cases[] = {{text_, text_, textPages, {-1, -1, -1}},
                {animated.get(), animated.get(), animatedPages, {-1, -1, -1, 0}},
-               {plain.get(), nullptr, {}, {}}};
+               {plain.get(), nullptr, {}, {}},
+               {paged.get(), paged.get(), {"TSecondFrame", "TFirstFrame"}, {-1, -1}}};
   for (const auto& c : cases) {
     const std::vector<TPropertyPageFrame> pages = PropertyPageFramesOf(*c.Object);
     std::vector<std::string> frames;
