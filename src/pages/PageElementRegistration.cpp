@@ -55,7 +55,6 @@ void UnregisterPageElementPlugins() {
 
 void InitPageElementRegistrationModule() {
   GetAfterInitialization()->AddProc([] { RegisterPageElementPlugins(); });
-  GetUnregisterHooks()->AddProc(&UnregisterPageElementPlugins);
 }
 
 }  // namespace ost

@@ -13,7 +13,7 @@ using test::kShiftFXGUID;
 using test::TShiftFX;
 using test::TTestCollageFX;
 
-using BitmapFXRegisterTest = test::TServicesTest;
+using BitmapFXRegisterTest = test::TLayerSetTest<kImagingModule>;
 
 TClass ClassOf(const Ref<IInterface>& obj) {
   const Ref<ITreeItem> item = obj.As<ITreeItem>();
