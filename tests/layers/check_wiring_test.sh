@@ -103,5 +103,24 @@ put src/framework/User.cpp '#include "framework/User.h"' '#include "framework/Th
   'void UseThing() {' '  Ref<IThing> thing = GetService<IThing>();' '  FindService<IPart>();' '}'
 expect 1 "tools/tool (set Documents): IPart asked for at src/framework/User.cpp:5 has no registered provider"
 
+# Lookups of a service the document set does not register, in the forms code writes them and in the
+# units a header's code may live in: each is caught.
+#   a unit the class's code is split into (User.h -> UserRun.cpp), a namespace-qualified type, a
+#   lookup by the interface's GUID constant, and a unit only the set's start routine includes
+for seeded in \
+  'src/framework/UserRun.cpp|#include "framework/User.h"|void RunThing() { GetService<IMissing>(); }|src/framework/UserRun.cpp:2' \
+  'src/framework/User.cpp|#include "framework/User.h"|void UseThing() { GetService<ost::IMissing>(); }|src/framework/User.cpp:2' \
+  'src/framework/User.cpp|#include "framework/User.h"|void UseThing() { GetInterfaceFactory()->FindInstance(IMissing::IID, 0); }|src/framework/User.cpp:2' \
+  'src/framework/ThingImp.cpp|#include "framework/ThingImp.h"|void RegisterThing() { RegisterSingletonInterface<IThing>(Make<TThing>()); FindService<IMissing>(); }|src/framework/ThingImp.cpp:2'; do
+  IFS='|' read -r file include code where <<<"$seeded"
+  base
+  put src/framework/MissingInt.h '#pragma once' 'class IMissing : public IInterface {' \
+    '  OST_INTERFACE(IInterface, "{3}")' '};'
+  put "$file" "$include" "$code"
+  [ "$file" = src/framework/ThingImp.cpp ] && put tools/tool.cpp '#include "desktop/ProgramModules.h"' \
+    'int main() {' '  TProgramModulesScope modules(TProgramModules::Documents);' '}'
+  expect 1 "tools/tool (set Documents): IMissing asked for at $where has no registered provider"
+done
+
 [ "$failures" -eq 0 ] && echo "check_wiring: all cases pass"
 exit "$failures"
