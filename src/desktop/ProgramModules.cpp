@@ -1,8 +1,6 @@
 #include "desktop/ProgramModules.h"
 
-#include <cstdio>
-#include <exception>
-
+#include "platform/FailureReport.h"
 #include "platform/LargeBlocks.h"
 
 namespace ost {
@@ -17,10 +15,9 @@ void FinalizeProgramModules(const TStartupModule& set) { FinishModules(set); }
 TProgramModulesScope::~TProgramModulesScope() {
   try {
     FinalizeProgramModules(set_);
-  } catch (const std::exception& e) {
-    // Nothing leaves a destructor: an end routine that failed leaves its registrations behind, and
-    // says so.
-    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(set_.Name.size()), set_.Name.data(), e.what());
+  } catch (...) {
+    // An end routine that fails leaves its registrations behind; nothing leaves a destructor.
+    ReportCaughtFailure("Ein Programmmodul konnte nicht beendet werden");
   }
 }
 

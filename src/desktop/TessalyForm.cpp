@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,9 +12,10 @@
 #include "desktop/Autostart.h"
 #include "desktop/LanguagePropertiesUnit.h"
 #include "desktop/ParameterParser.h"
+#include "desktop/TemplateLanguageTools.h"
 #include "desktop/TrayNotice.h"
 #include "framework/ExternalPluginManager.h"
-#include "framework/SimpleTranslation.h"
+#include "framework/LanguageAccess.h"
 #include "pages/CalendarEventTools.h"
 #include "pages/PageElementCustomImage.h"
 #include "pages/PictureListTree.h"
@@ -236,23 +238,17 @@ void TTessalyForm::TrayIconShown(bool shown) {
 
 void TTessalyForm::LanguageSwitched() {
   TPhotoAlbumTrayIcon::LanguageSwitched();
-  if (!Changer || !Project || !germanTexts_) return;
+  // An open settings dialog is titled with the product's name, which follows the language.
+  if (openSettingsDialog_) openSettingsDialog_->SetCaption(SettingsCaption());
+  if (!Changer || !Project) return;
   // The render under way is stopped (without waiting for it); the render thread, which reads the
   // texts, renews them before it draws the page again.
   Changer->Stop();
   TPrintWizardPageTemplateProject* project = Project.get();
-  Changer->ChangeAfterEdit([project, german = germanTexts_, file = TemplateFile] {
+  Changer->ChangeAfterEdit([project, texts = templateTexts_, language = GetLocalizer()->GetLanguageID()] {
     // The effects' shared texts are merged again for the new language on their next use, here.
     ReleaseBitmapFXTranslation();
-    TSimpleTranslation original;
-    TStringList lines;
-    const std::string name = project->FileName();
-    lines.Add("[" + name.substr(name.find_last_of('/') + 1) + "]");
-    lines.AddStrings(*german);
-    original.SetFileLines(lines);
-    project->ImportTexts(original);
-    TSimpleTranslation translation;
-    if (translation.LoadFromFile(file, true, false)) project->ImportTexts(translation);
+    texts.Apply(*project, language);
   });
 }
 
@@ -384,7 +380,16 @@ std::string TTessalyForm::DocumentMessage(const char* fileText, const char* pack
 }
 
 bool TTessalyForm::FindFile(std::string& name) {
-  if (GetFileAccess()->FileExists(name)) return true;
+  if (GetFileAccess()->FileExists(name)) {
+    // A file named relative to the working directory at start is named in full from here on: the
+    // documents look for their pictures beside themselves, and a relative folder would be taken for
+    // one below the program's. Names inside a package ("|") stay as they are.
+    std::error_code error;
+    if (name.find('|') == std::string::npos)
+      if (const std::filesystem::path whole = std::filesystem::absolute(name, error); !error)
+        name = whole.lexically_normal().string();
+    return true;
+  }
   if (Packaged) {
     // The package named the entry itself: one it cannot find is the program file's fault.
     ShowMissingFile(DocumentMessage(SFileNotFound, SPackagedDocumentNotOpened, name));
@@ -417,24 +422,26 @@ bool TTessalyForm::Initialize() {
   Project = MakeOwned<TPrintWizardPageTemplateProject>();
   if (!Packaged) Project->SetFileName(TemplateFile);
   bool loaded = false;
+  std::string projectDamage;
   try {
     loaded = Project->LoadFromStreamDefault(*stream);
-  } catch (const std::exception&) {
+    projectDamage = Project->LoadError;
+  } catch (const std::exception& e) {
+    projectDamage = e.what();
   }
   if (!loaded) {
-    ReportStartFailure(DocumentMessage(SDocumentDamaged, SPackagedDocumentDamaged, TemplateFile));
+    // Why, as for the picture list: which page, element or structure node could not be read.
+    ReportStartFailure(DocumentMessage(SDocumentDamaged, SPackagedDocumentDamaged, TemplateFile) +
+                       (projectDamage.empty() ? "" : " (" + TrMessage(projectDamage) + ")"));
     return false;
   }
   stream.reset();
   // The project's texts in the user interface's language: its section of the language file beside
-  // it ("kalender.pwt.ENU" holding "[kalender.pwt]"). Its German texts are kept for a switch back.
-  {
-    auto german = std::make_shared<TStringList>();
-    Project->ExportTexts(*german);
-    germanTexts_ = std::move(german);
-    TSimpleTranslation translation;
-    if (translation.LoadFromFile(TemplateFile, true, false)) Project->ImportTexts(translation);
-  }
+  // it ("kalender.pwt.ENU" holding "[kalender.pwt]", in the package too), and its effects' texts from
+  // the effects' shared translation, with a language file of the project or without. Its own texts
+  // are kept for a switch.
+  templateTexts_ = TTemplateTexts(*Project, TemplateFile);
+  templateTexts_.Apply(*Project, GetLocalizer()->GetLanguageID());
 
   stream = OpenAccessStream(PictureListFile, nullptr);
   if (!stream) {
@@ -549,9 +556,21 @@ void TTessalyForm::ApplySettings() {
   }
 }
 
+std::string TTessalyForm::SettingsCaption() { return CompanyAndProduct() + " - " + Tr("Einstellungen"); }
+
 void TTessalyForm::EditSettings() {
-  const std::string caption = CompanyAndProduct() + " - " + Tr("Einstellungen");
+  const std::string caption = SettingsCaption();
   if (Ref<ISettingsDialog> dialog = GetSettingsDialog()) {
+    // The dialog leaves the icon's menu usable: asked for again, the open one comes to the front.
+    if (openSettingsDialog_) {
+      openSettingsDialog_->Focus();
+      return;
+    }
+    openSettingsDialog_ = dialog;
+    struct TOpenScope {
+      Ref<ISettingsDialog>& Open;
+      ~TOpenScope() { Open = nullptr; }
+    } const open{openSettingsDialog_};
     EditSettingsInDialog(*dialog, caption);
     return;
   }
@@ -586,11 +605,11 @@ std::vector<TSettingsDialogPage> TTessalyForm::SettingsPages() {
 void TTessalyForm::EditSettingsInDialog(ISettingsDialog& dialog, const std::string& caption) {
   TLanguageProperties* language = GetLanguageProperties();
   const std::int32_t languageBefore = language ? language->LanguageID : 0;
+  const std::int32_t shownBefore = GetLocalizer()->GetLanguageID();
   const TCalendarSourceValues sourcesBefore = ValuesOf(*calendarSources_);
   if (!dialog.EditSettings(SettingsPages(), caption)) {
     // The language page switches while the dialog is open; a cancelled dialog takes that back.
-    if (language && GetLocalizer()->GetLanguageID() != language->LanguageID)
-      GetLocalizer()->SwitchLanguage(language->LanguageID);
+    if (GetLocalizer()->GetLanguageID() != shownBefore) GetLocalizer()->SwitchLanguage(shownBefore);
     return;
   }
   // The page shown last belongs to the changer, not to the dialog's copy.
@@ -619,10 +638,13 @@ void TTessalyForm::EditSettingsInDialog(ISettingsDialog& dialog, const std::stri
     Changer->ChangeAfterEdit([tree, sources] { PutValues(*tree->DynamicProperties, sources); });
   }
   if (language) {
+    // The page has switched to the language chosen; one chosen otherwise is switched to now. A
+    // language the localizer cannot take is said by the switch and leaves the one before chosen.
+    if (language->LanguageID != languageBefore && language->LanguageID != GetLocalizer()->GetLanguageID() &&
+        !SwitchLanguageOrTell(language->LanguageID))
+      language->LanguageID = languageBefore;
     if (Ref<IApplicationInfo> info = FindApplicationInfo())
       language->SaveToRegistryKey(HKEY_CURRENT_USER, info->GetRegistryKey() + "ProgProperties", 0, 0);
-    if (language->LanguageID != languageBefore && language->LanguageID != GetLocalizer()->GetLanguageID())
-      language->ApplyLanguage();
   }
 }
 

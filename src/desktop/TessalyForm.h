@@ -22,6 +22,7 @@
 #include "desktop/CalendarSourcesEdit.h"
 #include "desktop/IPropertyToTPropertiesWrapper.h"
 #include "desktop/SettingsDialogInt.h"
+#include "desktop/TemplateLanguageTools.h"
 #include "desktop/TessalyProperties.h"
 #include "desktop/TrayIconForm.h"
 #include "framework/ErrorCounter.h"
@@ -95,9 +96,12 @@ class TTessalyForm : public TPhotoAlbumTrayIcon {
   // defaults.
   void LoadDefaultSettings(TTessalyProperties& target);
   // The settings dialog over SettingsPages; confirmed: the interval kept at the least one, the
-  // settings applied and saved, a new language saved and switched to, changed names and changed
-  // calendar sources rendered.
+  // settings applied and saved, a new language saved and switched to (one that cannot be loaded is
+  // said, and the language before stays), changed names and changed calendar sources rendered.
+  // Cancelled: the language shown before comes back.
   void EditSettingsInDialog(ISettingsDialog& dialog, const std::string& caption);
+  // The settings dialog's title: company and product (in the current language) and "Einstellungen".
+  std::string SettingsCaption();
   void StartTimer() override;
   // "-p" and "-t" with the documents' paths when they are files; none when the documents are the
   // package's, which the program file brings itself (it refuses other documents).
@@ -145,8 +149,8 @@ class TTessalyForm : public TPhotoAlbumTrayIcon {
   // Opens the program's registry key under HKEY_CURRENT_USER; False without product information or
   // when the key does not exist (and Create is off) or cannot be opened.
   bool OpenProgramKey(TRegistry& registry, bool create);
-  // Name found through the file access or beside the program; the missing-file dialog and False
-  // otherwise.
+  // Name found through the file access (a file name relative to the working directory becomes its
+  // full name) or beside the program; the missing-file dialog and False otherwise.
   bool FindFile(std::string& name);
   void ShowMissingFile(const std::string& text);
   // The package behind the program file opened, its documents named and the package registered
@@ -204,7 +208,9 @@ class TTessalyForm : public TPhotoAlbumTrayIcon {
   std::vector<std::string> saveFailuresSaid_;
   std::string pendingBalloon_;
   // The calendar's own (German) texts as loaded, before a translation replaced them.
-  std::shared_ptr<const TStringList> germanTexts_;
+  TTemplateTexts templateTexts_;
+  // The settings dialog while it is open.
+  Ref<ISettingsDialog> openSettingsDialog_;
   std::int32_t savedPageIndex_ = -1;
 };
 

@@ -8,6 +8,7 @@
 
 #include "framework/AfterInitialization.h"
 #include "framework/InterfaceFactoryImp.h"
+#include "platform/FailureReport.h"
 #include "platform/SysUtils.h"
 
 namespace ost {
@@ -156,12 +157,9 @@ void FinishModules(const TStartupModule& set) { FinishModule(set); }
 TStartupScope::~TStartupScope() {
   try {
     FinishModules(set_);
-  } catch (const std::exception& e) {
-    // Nothing leaves a destructor: an end routine that failed leaves its registrations behind, and
-    // says so.
-    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(set_.Name.size()), set_.Name.data(), e.what());
   } catch (...) {
-    std::fprintf(stderr, "%.*s: unknown exception\n", static_cast<int>(set_.Name.size()), set_.Name.data());
+    // An end routine that fails leaves its registrations behind; nothing leaves a destructor.
+    ReportCaughtFailure("Ein Programmmodul konnte nicht beendet werden");
   }
 }
 

@@ -38,6 +38,7 @@
 
 #include "desktop/Autostart.h"
 #include "desktop/DesktopTestTools.h"
+#include "desktop/ProgramSession.h"
 #include "desktop/LanguagePropertiesUnit.h"
 #include "framework/ApplicationInfoInt.h"
 #include "desktop/PlenwickForm.h"
@@ -64,55 +65,7 @@ constexpr int kScreenHeight = 240;
 constexpr TColor32 kPageColor = 0xFF2060A0;
 
 // A child process with its output in a file, ended (SIGTERM, then SIGKILL) when the test lets go.
-class TChild {
- public:
-  // ReportFd, when not -1, is handed to the child as its descriptor 3; Errors, when given, takes its
-  // stderr apart from Output.
-  TChild(const std::vector<std::string>& args, const std::string& output, int reportFd = -1,
-         const std::string& errors = "") {
-    std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (errors.empty())
-      posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    else
-      posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (reportFd >= 0) posix_spawn_file_actions_adddup2(&actions, reportFd, 3);
-    if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~TChild() {
-    if (pid_ <= 0 || Exited()) return;
-    ::kill(pid_, SIGTERM);
-    for (int i = 0; i < 50 && !Exited(); ++i) std::this_thread::sleep_for(100ms);
-    if (!Exited()) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, &status_, 0);
-    }
-  }
-  bool Started() const { return pid_ > 0; }
-  pid_t Pid() const { return pid_; }
-  bool Exited() {
-    if (exited_) return true;
-    if (::waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
-    return exited_;
-  }
-  // Waits up to Limit for the end; the exit status, or nothing.
-  std::optional<int> Wait(std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!Exited() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(50ms);
-    if (!exited_) return std::nullopt;
-    return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
-  }
-
- private:
-  pid_t pid_ = -1;
-  int status_ = 0;
-  bool exited_ = false;
-};
+using TChild = test::TProcess;
 
 std::string ReadFile(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
@@ -165,24 +118,7 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 }
 
 // Whether a program owns the selection of the notification area of screen 0.
-bool TrayOwned() {
-  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-  bool owned = false;
-  if (!xcb_connection_has_error(connection)) {
-    const char name[] = "_NET_SYSTEM_TRAY_S0";
-    xcb_intern_atom_reply_t* atom =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
-    if (atom) {
-      xcb_get_selection_owner_reply_t* owner =
-          xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
-      owned = owner && owner->owner != XCB_NONE;
-      std::free(owner);
-      std::free(atom);
-    }
-  }
-  xcb_disconnect(connection);
-  return owned;
-}
+bool TrayOwned() { return test::NotificationAreaOwned(); }
 
 // Output of a shell command, without the last line break.
 std::string CommandOutput(const std::string& command) {
@@ -262,22 +198,9 @@ class PlenwickProgramTest : public test::TProgramModulesTest {
     ASSERT_TRUE(show->SaveToFile(Path("bilder.qvs")));
   }
   // The language choice of a user who has made it: no first-start language dialog.
-  static void StoreLanguageChosen(std::int32_t languageID = kLanguageGerman) {
-    TOwned<TLanguageProperties> language(New<TLanguageProperties>());
-    language->LanguageID = languageID;
-    language->AskAtStart = false;
-    EXPECT_TRUE(language->SaveToRegistryKey(HKEY_CURRENT_USER, GetApplicationInfo()->GetRegistryKey() + "ProgProperties",
-                                            0, 0));
-  }
+  static void StoreLanguageChosen(std::int32_t languageID = kLanguageGerman) { test::StoreLanguageChoice(languageID); }
   // The language choice in the settings store.
-  static TOwned<TLanguageProperties> StoredLanguage() {
-    TOwned<TLanguageProperties> read(New<TLanguageProperties>());
-    TRegistry registry;
-    registry.SetRootKey(HKEY_CURRENT_USER);
-    if (registry.OpenKeyReadOnly(GetApplicationInfo()->GetRegistryKey() + "ProgProperties"))
-      read->LoadFromRegistry(registry, "TLanguageProperties", 0, 0);
-    return read;
-  }
+  static TOwned<TLanguageProperties> StoredLanguage() { return test::StoredLanguageChoice(); }
   TChild StartProgram(const std::string& log = "plenwick.log") {
     StoreLanguageChosen();
     return TChild({OST_PLENWICK, "-p" + Path("bilder.qvs"), "-t" + Path("kalender.pwt"), "-n"}, Path(log));
@@ -435,6 +358,15 @@ TEST_F(PlenwickProgramTest, ADamagedDocumentIsNamedAndTheProgramEndsWithStatus1)
   ASSERT_NO_FATAL_FAILURE(WritePackagedProgram(folder_, "plenwick-kurz", "kalender.pwt bilder.qvs"));
   fs::resize_file(Path("plenwick-kurz"), fs::file_size(Path("plenwick-kurz")) - 100);
   fs::create_directories(Path("ordner.qvs"));
+  // A project whose page node names a class no program knows (one letter changed): its page would be
+  // lost from the year without a word.
+  {
+    std::string project = ReadFile(Path("kalender.pwt"));
+    const std::size_t at = project.find("TPageTemplateStructureElementPage");
+    ASSERT_NE(at, std::string::npos);
+    project[at + 32] = 'f';
+    std::ofstream(Path("seite.pwt"), std::ios::binary) << project;
+  }
   const struct {
     const char* What;
     std::vector<std::string> Args;
@@ -444,6 +376,10 @@ TEST_F(PlenwickProgramTest, ADamagedDocumentIsNamedAndTheProgramEndsWithStatus1)
   } cases[] = {
       {"a damaged project", {OST_PLENWICK, "-p" + Path("bilder.qvs"), "-t" + Path("kaputt.pwt"), "-n"}, Path("kaputt.pwt"),
        "beschädigt"},
+      {"a project that lost a page", {OST_PLENWICK, "-p" + Path("bilder.qvs"), "-t" + Path("seite.pwt"), "-n"},
+       Path("seite.pwt"),
+       "(das Strukturelement 0 (gezählt ab 0) kann nicht gelesen werden: unbekannte Strukturklasse "
+       "\"TPageTemplateStructureElementPagf\")"},
       {"a damaged picture list", {OST_PLENWICK, "-p" + Path("kaputt.qvs"), "-t" + Path("kalender.pwt"), "-n"},
        Path("kaputt.qvs"), "beschädigt"},
       {"a list damaged in its middle", {OST_PLENWICK, "-p" + Path("mitte.qvs"), "-t" + Path("kalender.pwt"), "-n"},
@@ -1501,6 +1437,48 @@ TEST_F(PlenwickProgramTest, MissingPicturesAreNamedInAMessageAndTheProgramRunsOn
   ::kill(program.Pid(), SIGTERM);
   EXPECT_EQ(program.Wait(kRenderWait), std::optional<int>(0)) << ReadFile(Path("plenwick.log"));
 }
+
+#if defined(OST_PWTTOOL)
+// Documents named relative to the working directory ("-p in/bilder.qvs"), the project in another
+// folder than the list: the list's pictures are found beside the list, and the page installed is the
+// one pwttool draws from the same documents, pictures and all, with no message about a picture that
+// cannot be found.
+TEST_F(PlenwickProgramTest, RelativeDocumentNamesFindTheListsPictures) {
+  fs::create_directories(folder_ / "in");
+  WriteSampleWithoutPictures(folder_ / "in", true);
+  if (IsSkipped() || HasFatalFailure()) return;
+  fs::create_directories(folder_ / "vorlage");
+  fs::rename(folder_ / "in" / "kalender.pwt", folder_ / "vorlage" / "kalender.pwt");
+  const std::string size = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight);
+  const test::TToolRun reference = test::RunTool(
+      folder_, std::string(OST_PWTTOOL) + " render vorlage/kalender.pwt in/bilder.qvs " + FormatIsoDate(TodayDate()) +
+                   " " + size + " page.bmp");
+  ASSERT_EQ(reference.Status, 0) << reference.Err;
+  ASSERT_EQ(reference.Err, "") << "pwttool finds every picture";
+  StoreLanguageChosen();
+  TChild program({"sh", "-c",
+                  "cd '" + folder_.string() + "' && exec '" + std::string(OST_PLENWICK) +
+                      "' -p in/bilder.qvs -t vorlage/kalender.pwt -n"},
+                 Path("plenwick.log"));
+  ASSERT_TRUE(program.Started());
+  ASSERT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + kRenderWait))
+      << ReadFile(Path("plenwick.log"));
+  const auto pixels = [](const std::string& file) {
+    int width = 0, height = 0;
+    return BmpPixels(ReadFile(file), width, height);
+  };
+  const std::optional<fs::path> wallpaper = NewestWallpaperFile();
+  ASSERT_TRUE(wallpaper);
+  const std::vector<std::uint32_t> expected = pixels(Path("page.bmp"));
+  ASSERT_FALSE(expected.empty());
+  EXPECT_TRUE(pixels(wallpaper->string()) == expected) << "the page is not the one pwttool draws";
+  EXPECT_EQ(ReadFile(Path("plenwick.log")).find("kann nicht gefunden werden"), std::string::npos)
+      << ReadFile(Path("plenwick.log"));
+  EXPECT_TRUE(VisibleProgramWindows().empty()) << "a message came up";
+  ::kill(program.Pid(), SIGTERM);
+  EXPECT_EQ(program.Wait(kRenderWait), std::optional<int>(0)) << ReadFile(Path("plenwick.log"));
+}
+#endif
 
 // The threads of process Pid that run at nice 19: its render thread and the threads that one started.
 std::vector<pid_t> LowPriorityThreads(pid_t pid) {
