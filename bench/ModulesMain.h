@@ -8,7 +8,7 @@
 
 namespace ost::bench {
 
-inline int RunWithModules(int argc, char** argv, TProgramModules set) {
+inline int RunWithModules(int argc, char** argv, const TStartupModule& set) {
   const TProgramModulesScope modules(set);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -60,7 +60,11 @@ case "$mode" in
     ;;
   test)
     bash "$root/tools/check_layers"
-    python3 "$root/tools/check_wiring"
+    # The wiring check reads what the linker is given from a configured tree (configuring is quick;
+    # the tree is built further down).
+    cmake -S "$root" -B "$root/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOST_SANITIZE=ON \
+      -DOST_WERROR=$werror >/dev/null
+    python3 "$root/tools/check_wiring" "$root" --build "$root/build/asan"
     # The fuzz targets and the benchmarks are compiled so that they keep building; they are not run.
     # Then the whole suite under AddressSanitizer with UndefinedBehaviorSanitizer, and again under
     # ThreadSanitizer; the test runs come last so that their summaries close the output.

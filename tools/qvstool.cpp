@@ -671,7 +671,9 @@ int Play(const std::vector<std::string>& args) {
   }
   if (i + 1 != args.size()) return Usage();
   const std::string& fileName = args[i];
-  // Playing loads the pictures: file access and bitmaps come with the larger set.
+  // The page set: texts of the show expand the variables of its objects (the object text variables)
+  // and the page variables, as the program's pages do; file access and bitmaps come with the document
+  // set under it.
   const TProgramModulesScope modules(TProgramModules::Pages);
   std::string problem;
   TOwned<TSlideShow> show = LoadForPlaying(fileName, problem);
@@ -709,7 +711,9 @@ int Frames(const std::string& fileName, const std::string& size, const std::stri
     times.push_back(t);
   }
   if (times.empty() || timeList.back() == ',') return Fail(timeList + ": not a list of times in ms");
-  // Playing loads the pictures: file access and bitmaps come with the larger set.
+  // The page set: texts of the show expand the variables of its objects (the object text variables)
+  // and the page variables, as the program's pages do; file access and bitmaps come with the document
+  // set under it.
   const TProgramModulesScope modules(TProgramModules::Pages);
   std::string problem;
   TOwned<TSlideShow> show = LoadForPlaying(fileName, problem);

@@ -1,16 +1,17 @@
-// The desktop program's choice of implementation behind each service interface of the framework,
-// and the values of the named folders. All implementations belong to the layers below; this module
-// only registers them, for the program's module, set by set (see TServiceSet), each in a fixed order:
+// The desktop program's product module: the product information (IApplicationInfo, with the
+// documents' writer information it gives), the names the desktop session's services take from it
+// (platform/desktop/ProductNames.h), and the values of the named folders in the directory manager
+// the framework module registered. The services themselves are registered by the start-up modules of
+// the layers that implement them (framework/FrameworkModule.h ... slideshow/SlideShowModule.h); the
+// program's sets start those before this one's users (desktop/ProgramModules.h):
 //
-//   D  IMemoryStream, IResourceStream, IZirpStream, IChangeNotifier, IGUIDList (creators),
-//      IDirManager, IBaseImageList, ITemporaryClipboard, IVariableList, IFileAccess (singletons),
-//      IBitmap32 (creator), IBitmap32Transformer, IBitmap32Cache (singletons), ISoundSystem (one,
-//      made on the first request), then the named folders
-//   G  nothing of its own: pages draw with what documents draw with
-//   P  ITempDir, ITimerManager (singletons), IErrorCounter, IProgress, INotifyHint (creators)
-//
-// The product information (IApplicationInfo) and the object plug-in registry (IObjectPlugins) come
-// before them, from the start-up module (desktop/ProgramModules.h), in every set.
+//   framework            IObjectPlugins, IChangeNotifier, IGUIDList, IDirManager, IVariableList
+//   framework session    ITimerManager, IErrorCounter, IProgress, INotifyHint
+//   persistence          IMemoryStream, IResourceStream, IZirpStream, IFileAccess
+//   persistence session  ITempDir, the program property list, external plug-ins
+//   imaging              IBitmap32, IBitmap32Transformer, IBitmap32Cache
+//   editing              IBaseImageList, ITemporaryClipboard
+//   slideshow            ISoundSystem, ISoundTagReader
 //
 // Named folders (each stored with a trailing "/"):
 //   "HomeDir"          the program's folder
@@ -21,30 +22,24 @@
 // Every folder but "USER_BITMAPFX" is stored for the program module, so a plug-in asking with its own
 // module does not see it; "USER_BITMAPFX" is stored for every module.
 //
-// Threads: main thread, during start-up.
+// Started only through StartModule (framework/StartupModules.h), as part of a set of
+// desktop/ProgramModules.h.
+//
+// Threads: main thread, during start-up and shut-down.
 #pragma once
 
 #include "framework/DirManagerInt.h"
+#include "framework/FrameworkModule.h"
 
 namespace ost {
 
-// The services a process needs, by what it does: read, write and draw documents, with their objects'
-// glyphs, their layout designers, their sounds and the named folders (D), lay out and draw pages too
-// (G), or run as the desktop program (P: temporary files, timers, error counting, progress and
-// hints).
-enum class TServiceSet { Documents, Pages, Program };
+void StartProductModule();
+void FinishProductModule();
 
-// Registers the services of the sets From to To, in the fixed order, and, with Documents, sets the
-// folders. The interface factories and the product information (IApplicationInfo) must exist. The program registers all of them at once; the tools, fuzz targets and benchmarks one
-// set after the other as they start more.
-void RegisterTessalyInterfaces(TServiceSet from = TServiceSet::Documents, TServiceSet to = TServiceSet::Program);
-// One set each, as RegisterTessalyInterfaces(Set, Set).
-void RegisterDocumentServices();
-void RegisterProgramServices();
-// Lets go of what the sets From to To keep outside the factory (the directory manager, the file
-// access service).
-void UnregisterTessalyInterfaces(TServiceSet from = TServiceSet::Documents, TServiceSet to = TServiceSet::Program);
-// The directory manager registered by RegisterTessalyInterfaces; nil outside its life.
+inline constexpr const TStartupModule* kProductNeeds[] = {&kFrameworkModule};
+inline constexpr TStartupModule kProductModule{"Product", kProductNeeds, &StartProductModule, &FinishProductModule};
+
+// The directory manager whose folders the product module named; nil outside its life.
 Ref<IDirManager> GetTessalyDirManager();
 
 }  // namespace ost

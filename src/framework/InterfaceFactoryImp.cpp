@@ -83,15 +83,27 @@ void RaiseServiceNotRegistered(const TGUID& iid, const std::string& typeName) {
   throw Exception(Format(SInterfaceNotCreated, {typeName.empty() ? iid.ToString() : typeName + " " + iid.ToString()}));
 }
 
-void ReportMissingService(const TGUID& iid, const std::string& typeName) {
+namespace {
+
+// Key once in the process: True the first time.
+bool FirstReport(const std::string& key) {
   static std::mutex mutex;
   static std::set<std::string> reported;
+  const std::lock_guard<std::mutex> lock(mutex);
+  return reported.insert(key).second;
+}
+
+}  // namespace
+
+void ReportMissingService(const TGUID& iid, const std::string& typeName) {
   const std::string key = iid.ToString();
-  {
-    const std::lock_guard<std::mutex> lock(mutex);
-    if (!reported.insert(key).second) return;
-  }
+  if (!FirstReport(key)) return;
   const std::string name = typeName.empty() ? key : typeName + " " + key;
+  std::fprintf(stderr, "%s\n", Format(SInterfaceNotCreated, {name}).c_str());
+}
+
+void ReportMissingAnswer(const std::string& name) {
+  if (!FirstReport(name)) return;
   std::fprintf(stderr, "%s\n", Format(SInterfaceNotCreated, {name}).c_str());
 }
 
@@ -138,6 +150,12 @@ bool TInterfaceFactory::RegisterSingleton(const TGUID& iid, const Ref<IInterface
 void TInterfaceFactory::Unregister(const TGUID& iid) {
   const int i = items_.IndexOf(iid, 0);
   if (i >= 0) items_.Items.erase(items_.Items.begin() + i);
+}
+
+void TInterfaceFactory::Withdraw(const TGUID& iid, HMODULE module) {
+  auto& v = items_.Items;
+  for (std::size_t i = v.size(); i-- > 0;)
+    if (v[i]->IID == iid && v[i]->Module == module) v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
 void TInterfaceFactory::UnregisterModule(HMODULE module) {

@@ -66,6 +66,9 @@ class TInterfaceFactory : public Implements<TInterfaceImp, IInterfaceFactory> {
   Ref<IInterface> FindInstance(const TGUID& iid, HMODULE module) override;
   bool TryGetInterface(const TGUID& iid, void** intf, HMODULE module) override;
 
+  // Takes away every registration of Iid made for Module (not for any module: 0 is a module here).
+  void Withdraw(const TGUID& iid, HMODULE module);
+
   bool AllowDuplicates = false;
   const TIntFacList& Items() const { return items_; }
 

@@ -15,6 +15,9 @@ namespace ost {
 // interface in a process, so that a registration the start-up missed shows once instead of staying
 // silent.
 void ReportMissingService(const TGUID& iid, const std::string& typeName);
+// The same for a process-wide hook that no start-up module answered (Name: the hook's type, as the
+// code spells it): the text once per hook and process on stderr.
+void ReportMissingAnswer(const std::string& name);
 
 // The global factory's implementation of I, or nil; a missing registration (or no factory at all) is
 // reported once (ReportMissingService).

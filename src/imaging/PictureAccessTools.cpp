@@ -95,11 +95,6 @@ bool FitsRequest(const Ref<IBitmap32>& cached, std::int32_t width, std::int32_t 
   return width == 0 || height == 0 || cached->GetWidth() == width || cached->GetHeight() == height;
 }
 
-[[maybe_unused]] const bool decoderRegistered = [] {
-  SetGraphicDecoder(&DecodeGraphicFromStream);
-  return true;
-}();
-
 }  // namespace
 
 std::unique_ptr<TObject> DecodeGraphicFromStream(TStream& stream, const std::string& fileExt) {

@@ -36,8 +36,8 @@ class TPicture : public TObject {
   std::unique_ptr<TDecodedGraphic> Graphic;
 };
 
-// The file-access layer's graphic decoder (registered with SetGraphicDecoder when the program
-// starts): Stream from its current position to its end, decoded by the picture class registered for
+// The file-access layer's graphic decoder (registered with SetGraphicDecoder by the imaging module,
+// imaging/ImagingModule.h): Stream from its current position to its end, decoded by the picture class registered for
 // FileExt. nullptr for an unknown extension or data that cannot be decoded.
 std::unique_ptr<TObject> DecodeGraphicFromStream(TStream& stream, const std::string& fileExt);
 

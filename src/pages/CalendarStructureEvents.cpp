@@ -32,9 +32,11 @@ bool TStructureEventDatePassed::IsTriggered(const Ref<IInterface>&, const Ref<II
 void InitCalendarStructureEventsModule() {
   RegisterClass(TStructureEventDatePassed::StaticClass());
   GetAfterInitialization()->AddProc([] { RegisterObjectPluginClass(TStructureEventDatePassed::StaticClass()); });
-  GetUnregisterHooks()->AddProc([] { UnregisterObjectPlugin(TStructureEventDatePassed::StaticClass(), true); });
 }
 
-void FinalizeCalendarStructureEventsModule() { UnRegisterClass(TStructureEventDatePassed::StaticClass()); }
+void FinalizeCalendarStructureEventsModule() {
+  UnregisterObjectPlugin(TStructureEventDatePassed::StaticClass(), true);
+  UnRegisterClass(TStructureEventDatePassed::StaticClass());
+}
 
 }  // namespace ost

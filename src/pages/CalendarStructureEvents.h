@@ -46,7 +46,7 @@ class TStructureEventDatePassed : public TStructureEvent {
 };
 
 // Start-up: the class in the class registry (stored structures name it) and, after initialization,
-// among the object plug-ins; its removal queued among the un-registration hooks.
+// among the object plug-ins. The end takes it out of both.
 void InitCalendarStructureEventsModule();
 void FinalizeCalendarStructureEventsModule();
 

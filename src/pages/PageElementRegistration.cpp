@@ -53,7 +53,6 @@ void UnregisterPageElementPlugins() {
 
 void InitPageElementRegistrationModule() {
   GetAfterInitialization()->AddProc([] { RegisterPageElementPlugins(); });
-  GetUnregisterHooks()->AddProc(&UnregisterPageElementPlugins);
 }
 
 }  // namespace ost

@@ -19,8 +19,8 @@ std::vector<TClass> PageElementPluginClasses();
 int RegisterPageElementPlugins();
 // Removes and frees the object plug-ins of all those classes.
 void UnregisterPageElementPlugins();
-// Queues RegisterPageElementPlugins after initialization and UnregisterPageElementPlugins among the
-// shutdown hooks.
+// Queues RegisterPageElementPlugins after initialization; the pages' module removes them again at its
+// end (UnregisterPageElementPlugins).
 void InitPageElementRegistrationModule();
 
 }  // namespace ost

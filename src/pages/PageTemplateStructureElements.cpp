@@ -328,13 +328,11 @@ void InitStructureElementsModule() {
     RegisterObjectPluginClass(TStructureJumpToListBegin::StaticClass());
     RegisterObjectPluginClass(TStructureJumpToJumpMark::StaticClass());
   });
-  GetUnregisterHooks()->AddProc([] {
-    UnregisterObjectPlugin(TStructureJumpToListBegin::StaticClass(), true);
-    UnregisterObjectPlugin(TStructureJumpToJumpMark::StaticClass(), true);
-  });
 }
 
 void FinalizeStructureElementsModule() {
+  UnregisterObjectPlugin(TStructureJumpToListBegin::StaticClass(), true);
+  UnregisterObjectPlugin(TStructureJumpToJumpMark::StaticClass(), true);
   for (auto staticClass : kNodeClasses) UnRegisterClass(staticClass());
 }
 

@@ -439,9 +439,9 @@ class TSlideShowPageTemplateStructureElementLoop : public TPageTemplateStructure
 
 // Start-up: enters the node classes and the list-end condition in the class registry, and queues
 // the registration of the two jump plug-ins (list begin, then jump mark) as object plug-ins in the
-// after-initialization queue, with their removal queued among the un-registration hooks.
+// after-initialization queue.
 void InitStructureElementsModule();
-// End: takes the classes out of the class registry again.
+// End: removes and frees the two jump plug-ins and takes the classes out of the class registry again.
 void FinalizeStructureElementsModule();
 
 }  // namespace ost

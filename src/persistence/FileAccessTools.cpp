@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "framework/InterfaceFactoryInt.h"
+#include "framework/ServiceLookup.h"
 
 namespace ost {
 namespace {
@@ -97,7 +98,12 @@ std::unique_ptr<TObject> LoadGraphicViaAccess(const Ref<IInterface>& access, con
                                               TFileAccessOptionsV1* options) {
   try {
     const TGraphicDecoder& decode = GraphicDecoder();
-    if (!access || !decode) return nullptr;
+    if (!decode) {
+      // The imaging module sets the decoder; a process that reads pictures without it says so once.
+      ReportMissingAnswer("TGraphicDecoder");
+      return nullptr;
+    }
+    if (!access) return nullptr;
     TOwned<TStream> stream;
     std::string fileExt;
     if (Ref<IFileAccessExtended> extended = access.As<IFileAccessExtended>()) {

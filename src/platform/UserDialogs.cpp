@@ -1,5 +1,6 @@
 #include "platform/UserDialogs.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "platform/GlobalReference.h"
@@ -12,11 +13,21 @@ TGlobalReference<IUserDialogs>& InstalledDialogs() {
   return dialogs;
 }
 
+void WriteLine(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  if (text.empty() || text.back() != '\n') std::fputc('\n', stderr);
+  std::fflush(stderr);
+}
+
 }  // namespace
+
+void TConsoleUserDialogs::ShowMessage(const std::string& text) { WriteLine(text); }
+
+void TConsoleUserDialogs::ShowError(const std::string& text) { WriteLine(text); }
 
 Ref<IUserDialogs> GetUserDialogs() {
   if (Ref<IUserDialogs> installed = InstalledDialogs().Get()) return installed;
-  return Make<TSilentUserDialogs>();
+  return Make<TConsoleUserDialogs>();
 }
 
 void SetUserDialogs(Ref<IUserDialogs> dialogs) { InstalledDialogs().Set(std::move(dialogs)); }

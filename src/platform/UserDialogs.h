@@ -1,7 +1,8 @@
 // The few dialogs that code below the user interface must show: the shared wait window (a small
 // window with a text that stays while a long operation runs), a plain message box and an error
 // message. The tray program installs its windows with SetUserDialogs; until then (console runs,
-// tests) the default shows nothing.
+// tests) the default writes messages and errors to stderr, so that none is lost, and shows no wait
+// window.
 //
 // Threads: GetUserDialogs and SetUserDialogs may be called from any thread; the dialogs themselves
 // belong to the main thread.
@@ -26,19 +27,21 @@ class IUserDialogs : public IInterface {
   virtual void ShowError(const std::string& text) = 0;
 };
 
-class TSilentUserDialogs : public Implements<TInterfacedObject, IUserDialogs> {
-  OST_CLASS(TSilentUserDialogs, TInterfacedObject)
+// The dialogs of a process without windows: a message or an error is one line (or its lines) on
+// stderr; the wait window shows nothing.
+class TConsoleUserDialogs : public Implements<TInterfacedObject, IUserDialogs> {
+  OST_CLASS(TConsoleUserDialogs, TInterfacedObject)
 
  public:
   void ShowWaitWindow(const std::string&, const std::string&) override {}
   void HideWaitWindow() override {}
-  void ShowMessage(const std::string&) override {}
-  void ShowError(const std::string&) override {}
+  void ShowMessage(const std::string& text) override;
+  void ShowError(const std::string& text) override;
 };
 
-// The installed dialogs, or silent ones when none are installed.
+// The installed dialogs, or the console's when none are installed.
 Ref<IUserDialogs> GetUserDialogs();
-// Installs Dialogs; nil goes back to the silent ones.
+// Installs Dialogs; nil goes back to the console's.
 void SetUserDialogs(Ref<IUserDialogs> dialogs);
 
 }  // namespace ost

@@ -59,9 +59,9 @@ TEST(ProgramModulesTextTest, TextsOfSlideShowObjectsExpandTheirVariables) {
 // (product variables, stored sound settings), the sound system, the image list and the temporary
 // clipboard of the layout designer.
 TEST(ProgramModulesSetTest, TheSmallerSetsAnswerWhatTheirCodeAsksFor) {
-  for (const TProgramModules set : {TProgramModules::Documents, TProgramModules::Pages}) {
-    SCOPED_TRACE(static_cast<int>(set));
-    const TProgramModulesScope modules(set);
+  for (const TStartupModule* set : {&TProgramModules::Documents, &TProgramModules::Pages}) {
+    SCOPED_TRACE(set->Name);
+    const TProgramModulesScope modules(*set);
     EXPECT_EQ(GetService<IApplicationInfo>()->GetCompanyName(), "Norvik");
     const Ref<ISoundSystem> sound = GetService<ISoundSystem>();
     EXPECT_TRUE(SameObject(sound, GetService<ISoundSystem>())) << "one sound system for the process";

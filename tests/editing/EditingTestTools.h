@@ -5,26 +5,24 @@
 #include <string>
 #include <vector>
 
+#include "editing/EditingModule.h"
 #include "editing/ImageListImp.h"
 #include "editing/TemporaryClipboardImp.h"
 #include "editing/VisualDesignHelperInt.h"
 #include "framework/InterfaceImp.h"
+#include "framework/InterfaceFactoryInt.h"
+#include "framework/Plugins.h"
+#include "persistence/StreamImp.h"
+#include "persistence/ZirpStreamImp.h"
 #include "imaging/Bitmap32Imp.h"
-#include "support/StreamingServices.h"
 
 namespace ost::test {
 
-// The factories with the services of documents that the editing layer's code asks for (streams,
-// object plug-ins, the image list, the temporary clipboard), registered by the routines the document
-// set calls; freed after each test.
-class TEditingServices {
+// The editing layer's start-up set (with the layers below it: streams, object plug-ins, bitmaps, the
+// image list, the temporary clipboard), started for the life of the object.
+class TEditingServices : public TStartupScope {
  public:
-  TEditingServices() {
-    RegisterStreamingServices();
-    RegisterImageListService();
-    RegisterTemporaryClipboardService();
-  }
-  ~TEditingServices() { FreeInterfaceFactories(); }
+  TEditingServices() : TStartupScope(kEditingModule) {}
 };
 
 class TUndoRecorder : public Implements<TInterfaceImp, IVisualDesignUndo> {

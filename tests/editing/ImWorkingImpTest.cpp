@@ -13,7 +13,7 @@
 #include "editing/ImWorkingImp.h"
 #include "framework/DirManagerImp.h"
 #include "framework/InterfaceFactoryInt.h"
-#include "support/StreamingServices.h"
+#include "editing/EditingTestTools.h"
 #include "support/TempHome.h"
 
 namespace ost {
@@ -82,20 +82,17 @@ class TRecordingWindow : public IWorkingWindow {
 class WorkProgressTest : public testing::Test {
  protected:
   WorkProgressTest() {
-    test::RegisterStreamingServices();
-    dirs = RegisterDirManagerService();
+    dirs = GetService<IDirManager>();
     SetWorkingWindowFactory([this] { return std::make_unique<TRecordingWindow>(log); });
   }
-  ~WorkProgressTest() override {
-    SetWorkingWindowFactory(nullptr);
-    FreeInterfaceFactories();
-  }
+  ~WorkProgressTest() override { SetWorkingWindowFactory(nullptr); }
   std::string MakeGif(const std::string& name) {
     const std::string path = home.Root() + "/" + name;
     std::ofstream(path) << "GIF89a";
     return path;
   }
   test::TTempHome home;
+  test::TEditingServices services;
   Ref<IDirManager> dirs;
   TWindowLog log;
 };

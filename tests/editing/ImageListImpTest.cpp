@@ -85,13 +85,11 @@ TEST_F(ImageListTest, BitmapsAreCopiesAndScaledCopies) {
 }
 
 TEST(ImageListService, RegisteredAsSingleton) {
-  CreateInterfaceFactories();
-  RegisterImageListService();
+  const test::TEditingServices services;
   const Ref<IBaseImageList> first = GetService<IBaseImageList>();
   const Ref<IBaseImageList> second = GetService<IBaseImageList>();
   ASSERT_TRUE(first);
   EXPECT_EQ(first.get(), second.get());
-  FreeInterfaceFactories();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "framework/StringListImp.h"
 #include "imaging/Bitmap32CacheImp.h"
 #include "imaging/Bitmap32Imp.h"
+#include "imaging/ImagingModule.h"
 #include "persistence/FileAccessTools.h"
 #include "platform/codecs/BmpCodec.h"
 #include "platform/codecs/PictureFormats.h"
@@ -44,11 +45,11 @@ std::vector<std::uint8_t> BmpBytes(int width, int height, TColor32 colour) {
 class PictureLoaderFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    CreateInterfaceFactories();
-    access_ = test::MakeFileAccessService();
-    RegisterFileAccess(access_);
+    StartModules(kImagingModule);
+    access_ = GetService<IFileAccess>().As<IInterface>();
+    // A cache of its own, whose entries the tests count.
     cache_ = Make<TBitmap32Cache>();
-    RegisterSingletonInterface<IBitmap32Cache>(cache_.As<IBitmap32Cache>());
+    ReplaceService<IBitmap32Cache>(cache_.As<IBitmap32Cache>());
     RegisterPictureFormat("cnt", "Zählbild", TCountingGraphic::StaticClass());
     decodeCount = 0;
     dir_ = fs::temp_directory_path() /
@@ -65,7 +66,7 @@ class PictureLoaderFixture : public ::testing::Test {
     UnregisterPictureFormat("cnt");
     cache_ = nullptr;
     access_ = nullptr;
-    FreeInterfaceFactories();
+    FinishModules(kImagingModule);
     fs::remove_all(dir_);
   }
 
@@ -176,8 +177,7 @@ TEST_F(PictureLoaderFixture, FailuresAnswerNothingAndCacheNothing) {
 
 TEST_F(PictureLoaderFixture, WithoutACacheEveryLoadDecodes) {
   const std::string name = WritePicture("nocache.cnt", 2, 2, 0xFFFF0000);
-  GetInterfaceFactory()->UnregisterModule(HInstance());
-  RegisterFileAccess(access_);
+  RemoveService<IBitmap32Cache>();
   EXPECT_TRUE(LoadCachedBitmap32(name, 0, 0, nullptr));
   EXPECT_TRUE(LoadCachedBitmap32(name, 0, 0, nullptr));
   EXPECT_EQ(decodeCount.load(), 2);

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "imaging/Geometry2D.h"
-#include "framework/ServicesFixture.h"
+#include "imaging/ImagingModule.h"
+#include "support/LayerSet.h"
+#include "framework/InterfaceFactoryInt.h"
+#include "framework/Plugins.h"
+#include "persistence/StreamImp.h"
+#include "persistence/ZirpStreamImp.h"
 #include "imaging/TimeToValue.h"
 
 namespace ost {
@@ -10,7 +15,7 @@ namespace {
 using TPathPtr = TOwnedObject<TMovementPath>;
 
 // Keys are property objects: each takes a change notifier from the interface factory.
-class TimeToValueTest : public test::TServicesTest {};
+class TimeToValueTest : public test::TLayerSetTest<kImagingModule> {};
 
 TPathPtr NewPath() { return TPathPtr(New<TMovementPath>()); }
 

@@ -4,7 +4,12 @@
 
 #include <limits>
 
-#include "framework/ServicesFixture.h"
+#include "imaging/ImagingModule.h"
+#include "support/LayerSet.h"
+#include "framework/InterfaceFactoryInt.h"
+#include "framework/Plugins.h"
+#include "persistence/StreamImp.h"
+#include "persistence/ZirpStreamImp.h"
 #include "imaging/TimeToValue.h"
 #include "persistence/ZirpTestTools.h"
 
@@ -13,7 +18,7 @@ namespace {
 
 using test::H;
 
-class TimeValueImpTest : public test::TServicesTest {
+class TimeValueImpTest : public test::TLayerSetTest<kImagingModule> {
  protected:
   template <class Track>
   std::string Save(Track& track) {

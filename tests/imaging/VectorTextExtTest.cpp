@@ -1,17 +1,22 @@
 // Text along a keyframed path, on the glyph source with fixed metrics (FakeGlyphSource.h).
 #include <gtest/gtest.h>
 
-#include "framework/ServicesFixture.h"
+#include "imaging/ImagingModule.h"
+#include "support/LayerSet.h"
+#include "framework/InterfaceFactoryInt.h"
+#include "framework/Plugins.h"
+#include "persistence/StreamImp.h"
+#include "persistence/ZirpStreamImp.h"
 #include "imaging/FakeGlyphSource.h"
 #include "imaging/VectorTextExt.h"
 
 namespace ost {
 namespace {
 
-class VectorTextExtTest : public test::TServicesTest {
+class VectorTextExtTest : public test::TLayerSetTest<kImagingModule> {
  protected:
   void SetUp() override {
-    test::TServicesTest::SetUp();
+    test::TLayerSetTest<kImagingModule>::SetUp();
     text = std::make_unique<TVectorTextExt>(
         [](const TFontDescription&) { return std::make_unique<test::TFakeGlyphSource>(); });
     text->GetFont().SetHeight(-10);
@@ -21,7 +26,7 @@ class VectorTextExtTest : public test::TServicesTest {
   void TearDown() override {
     text.reset();
     path.reset();
-    test::TServicesTest::TearDown();
+    test::TLayerSetTest<kImagingModule>::TearDown();
   }
   void AddKey(double time, double x, double y, double width = 0.5) {
     TTimeRect* key = path->AddKey();

@@ -19,10 +19,11 @@ put() {
   printf '%s\n' "$@" >"$file"
 }
 
-# expect <status> <text that must appear, or "">: runs the check on the tree.
+# expect <status> <text that must appear, or ""> [options]: runs the check on the tree.
 expect() {
   local want=$1 text=$2 out status=0
-  out=$(python3 "$check" "$tree" 2>&1) || status=$?
+  shift 2
+  out=$(python3 "$check" "$tree" "$@" 2>&1) || status=$?
   if [ "$status" -ne "$want" ] || { [ -n "$text" ] && ! grep -qF -- "$text" <<<"$out"; }; then
     echo "FAIL: wanted status $want and '$text', got status $status:"
     echo "$out"
@@ -102,6 +103,136 @@ fi
 put src/framework/User.cpp '#include "framework/User.h"' '#include "framework/ThingInt.h"' \
   'void UseThing() {' '  Ref<IThing> thing = GetService<IThing>();' '  FindService<IPart>();' '}'
 expect 1 "tools/tool (set Documents): IPart asked for at src/framework/User.cpp:5 has no registered provider"
+
+# Lookups of a service the document set does not register, in the forms code writes them and in the
+# units a header's code may live in: each is caught.
+#   a unit the class's code is split into (User.h -> UserRun.cpp), a namespace-qualified type, a
+#   lookup by the interface's GUID constant, and a unit only the set's start routine includes
+for seeded in \
+  'src/framework/UserRun.cpp|#include "framework/User.h"|void RunThing() { GetService<IMissing>(); }|src/framework/UserRun.cpp:2' \
+  'src/framework/User.cpp|#include "framework/User.h"|void UseThing() { GetService<ost::IMissing>(); }|src/framework/User.cpp:2' \
+  'src/framework/User.cpp|#include "framework/User.h"|void UseThing() { GetInterfaceFactory()->FindInstance(IMissing::IID, 0); }|src/framework/User.cpp:2' \
+  'src/framework/ThingImp.cpp|#include "framework/ThingImp.h"|void RegisterThing() { RegisterSingletonInterface<IThing>(Make<TThing>()); FindService<IMissing>(); }|src/framework/ThingImp.cpp:2'; do
+  IFS='|' read -r file include code where <<<"$seeded"
+  base
+  put src/framework/MissingInt.h '#pragma once' 'class IMissing : public IInterface {' \
+    '  OST_INTERFACE(IInterface, "{3}")' '};'
+  put "$file" "$include" "$code"
+  [ "$file" = src/framework/ThingImp.cpp ] && put tools/tool.cpp '#include "desktop/ProgramModules.h"' \
+    'int main() {' '  TProgramModulesScope modules(TProgramModules::Documents);' '}'
+  expect 1 "tools/tool (set Documents): IMissing asked for at $where has no registered provider"
+done
+
+# The same missing service asked for in the other forms code may use: through a template that looks
+# its type parameter up, by a GUID constant of another name, and with the provider registered with
+# the plug-in factory only (which answers plug-in lists, never a service lookup).
+missing() {
+  base
+  put src/framework/MissingInt.h '#pragma once' 'class IMissing : public IInterface {' \
+    '  OST_INTERFACE(IInterface, "{3}")' '};' 'inline constexpr TGUID kMissingIID{"{3}"};'
+}
+for seeded in \
+  'template <class T> Ref<T> Need() { return GetService<T>(); }|void UseThing() { Need<IMissing>(); }' \
+  'template <class T> Ref<T> Need() { return GetService<T>(); }|template <class T> Ref<T> Must() { return Need<T>(); } void UseThing() { Must<IMissing>(); }' \
+  '|void UseThing() { GetInterfaceFactory()->FindInstance(kMissingIID, 0); }'; do
+  IFS='|' read -r helper code <<<"$seeded"
+  missing
+  put src/framework/User.cpp '#include "framework/User.h"' '#include "framework/MissingInt.h"' "$helper" "$code"
+  expect 1 "tools/tool (set Documents): IMissing asked for at src/framework/User.cpp:4 has no registered provider"
+done
+missing
+put src/framework/ThingImp.cpp '#include "framework/ThingImp.h"' '#include "framework/MissingInt.h"' \
+  'class TThing : public Implements<TInterfaceImp, IThing, IPart, IMissing> {};' 'void RegisterThing() {' \
+  '  RegisterSingletonInterface<IThing>(Make<TThing>());' \
+  '  GetPluginFactory()->RegisterSingleton(IMissing::IID, Make<TThing>(), HInstance());' '}'
+put src/framework/User.cpp '#include "framework/User.h"' '#include "framework/MissingInt.h"' \
+  'void UseThing() { GetService<IMissing>(); GetPluginFactory()->GetSingletonList(IMissing::IID); }'
+expect 1 "tools/tool (set Documents): IMissing asked for at src/framework/User.cpp:3 has no registered provider"
+# Registered with the interface factory, the lookup passes and the plug-in list asks for nothing.
+put src/framework/ThingImp.cpp '#include "framework/ThingImp.h"' '#include "framework/MissingInt.h"' \
+  'class TThing : public Implements<TInterfaceImp, IThing, IPart, IMissing> {};' 'void RegisterThing() {' \
+  '  RegisterSingletonInterface<IThing>(Make<TThing>());' '  RegisterSingletonInterface<IMissing>(Make<TThing>());' '}'
+expect 0 "every entry point answers what it asks for"
+
+# A branch of the entry point that starts the smaller set, while the rest starts the program's: what
+# the branch calls is checked against the smaller set.
+missing
+put src/desktop/ProgramModules.cpp '#include "desktop/ProgramModules.h"' '#include "framework/ThingImp.h"' \
+  '#include "framework/MissingInt.h"' 'void StartDocumentSet() {' '  RegisterThing();' '}' \
+  'void StartProgram() {' '  RegisterSingletonInterface<IMissing>(Make<TMissing>());' '}'
+put src/framework/Help.h '#pragma once' 'void ShowHelp();'
+put src/framework/Help.cpp '#include "framework/Help.h"' '#include "framework/MissingInt.h"' \
+  'void ShowHelp() {' '  GetService<IMissing>();' '}'
+put tools/tool.cpp '#include "desktop/ProgramModules.h"' '#include "framework/Help.h"' \
+  'int main(int argc) {' '  if (argc > 1) {' '    TProgramModulesScope modules(TProgramModules::Documents);' \
+  '    ShowHelp();' '    return 0;' '  }' '  InitProgramModules();' '  ShowHelp();' '}'
+expect 1 "tools/tool (branch of set Documents at tools/tool.cpp:5): IMissing asked for at src/framework/Help.cpp:4 has no registered provider"
+# Called after the branch only, it is answered.
+put tools/tool.cpp '#include "desktop/ProgramModules.h"' '#include "framework/Help.h"' \
+  'int main(int argc) {' '  if (argc > 1) {' '    TProgramModulesScope modules(TProgramModules::Documents);' \
+  '    return 0;' '  }' '  InitProgramModules();' '  ShowHelp();' '}'
+expect 0 "every entry point answers what it asks for"
+
+# A process-wide hook: one not listed fails; listed as set by the start-up, it fails while nothing
+# sets it and passes once the set's start routine does; listed with a fallback, it passes unset.
+base
+put src/framework/User.h '#pragma once' '#include "framework/ThingInt.h"' 'void UseThing();' \
+  'void SetThingHook(Ref<IThing> thing);'
+expect 1 "the hook SetThingHook (src/framework/User.h) is not listed in tools/wiring.txt"
+printf '%s\n' 'hook SetThingHook set  the things of the document set' >>"$tree/tools/wiring.txt"
+expect 1 "tools/tool (set Documents): the hook SetThingHook (src/framework/User.h) is reached, but neither the set nor the entry point sets it"
+put src/desktop/ProgramModules.cpp '#include "desktop/ProgramModules.h"' '#include "framework/ThingImp.h"' \
+  '#include "framework/User.h"' 'void StartDocumentSet() {' '  RegisterThing();' '  SetThingHook(nullptr);' '}' \
+  'void StartProgram() {' '}'
+expect 1 "the hook SetThingHook (src/framework/User.h) is reached, but neither"
+put src/desktop/ProgramModules.cpp '#include "desktop/ProgramModules.h"' '#include "framework/ThingImp.h"' \
+  '#include "framework/User.h"' 'void StartDocumentSet() {' '  RegisterThing();' '  SetThingHook(Make<TThing>());' '}' \
+  'void StartProgram() {' '}'
+expect 0 "every entry point answers what it asks for"
+sed -i 's/^hook SetThingHook set/hook SetThingHook fallback/' "$tree/tools/wiring.txt"
+put src/desktop/ProgramModules.cpp '#include "desktop/ProgramModules.h"' '#include "framework/ThingImp.h"' \
+  'void StartDocumentSet() {' '  RegisterThing();' '}' 'void StartProgram() {' '}'
+expect 0 "every entry point answers what it asks for"
+
+# The class registry: a class asked for by name (written out or as a named constant) that nothing
+# the set starts registers fails; registered by the set's start routine it passes; asking whether a
+# class is there yet ("!GetClass") needs nothing.
+for lookup in 'GetClass("TThingClass");' 'inline constexpr const char* kThingClass = "TThingClass"; void Look() { GetClass(kThingClass); }'; do
+  base
+  put src/framework/User.cpp '#include "framework/User.h"' "$lookup" 'void UseThing() {}'
+  expect 1 "tools/tool (set Documents): the class TThingClass asked for by name at src/framework/User.cpp:2 is registered by nothing it starts"
+  put src/desktop/ProgramModules.cpp '#include "desktop/ProgramModules.h"' '#include "framework/ThingImp.h"' \
+    'void StartDocumentSet() {' '  RegisterThing();' '  RegisterClass(TThingClass::StaticClass());' '}' 'void StartProgram() {' '}'
+  expect 0 "every entry point answers what it asks for"
+done
+base
+put src/framework/User.cpp '#include "framework/User.h"' 'void UseThing() { if (!GetClass("TThingClass")) {} }'
+expect 0 "every entry point answers what it asks for"
+
+# What the linker links: a unit no source includes, linked into the tool by its build, is read once
+# the check is given the configured build tree (ninja's record of the link and the compile commands).
+base
+put src/framework/MissingInt.h '#pragma once' 'class IMissing : public IInterface {' \
+  '  OST_INTERFACE(IInterface, "{3}")' '};'
+put src/framework/Extra.cpp '#include "framework/MissingInt.h"' 'void Extra() { GetService<IMissing>(); }'
+put build/build.ninja 'rule cc' '  command = true' 'rule CXX_EXECUTABLE_LINKER__tool' '  command = true' \
+  'rule CXX_STATIC_LIBRARY_LINKER__lib' '  command = true' \
+  'build obj/tool.o: cc ../tools/tool.cpp' 'build obj/Extra.o: cc ../src/framework/Extra.cpp' \
+  'build obj/User.o: cc ../src/framework/User.cpp' 'build libthing.a: CXX_STATIC_LIBRARY_LINKER__lib obj/User.o' \
+  'build tools/tool: CXX_EXECUTABLE_LINKER__tool obj/tool.o obj/Extra.o | libthing.a'
+put build/compile_commands.json '[' \
+  "{\"directory\": \"$tree/build\", \"command\": \"c++ -o obj/tool.o -c ../tools/tool.cpp\", \"file\": \"../tools/tool.cpp\"}," \
+  "{\"directory\": \"$tree/build\", \"command\": \"c++ -o obj/Extra.o -c ../src/framework/Extra.cpp\", \"file\": \"../src/framework/Extra.cpp\"}," \
+  "{\"directory\": \"$tree/build\", \"command\": \"c++ -o obj/User.o -c ../src/framework/User.cpp\", \"file\": \"../src/framework/User.cpp\"}" ']'
+expect 0 "includes only; no build tree given"
+expect 1 "tools/tool (set Documents): IMissing asked for at src/framework/Extra.cpp:2 has no registered provider" --build "$tree/build"
+# A unit of a linked library that the tool's code does not reach is not linked by the linker either.
+put build/build.ninja 'rule cc' '  command = true' 'rule CXX_EXECUTABLE_LINKER__tool' '  command = true' \
+  'rule CXX_STATIC_LIBRARY_LINKER__lib' '  command = true' \
+  'build obj/tool.o: cc ../tools/tool.cpp' 'build obj/Extra.o: cc ../src/framework/Extra.cpp' \
+  'build obj/User.o: cc ../src/framework/User.cpp' 'build libthing.a: CXX_STATIC_LIBRARY_LINKER__lib obj/User.o obj/Extra.o' \
+  'build tools/tool: CXX_EXECUTABLE_LINKER__tool obj/tool.o | libthing.a'
+expect 0 "link data of build" --build "$tree/build"
 
 [ "$failures" -eq 0 ] && echo "check_wiring: all cases pass"
 exit "$failures"

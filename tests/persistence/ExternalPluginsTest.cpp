@@ -7,7 +7,12 @@
 
 #include "framework/AfterInitialization.h"
 #include "framework/FileTools.h"
-#include "framework/ServicesFixture.h"
+#include "persistence/PersistenceModule.h"
+#include "support/LayerSet.h"
+#include "framework/InterfaceFactoryInt.h"
+#include "framework/Plugins.h"
+#include "persistence/StreamImp.h"
+#include "persistence/ZirpStreamImp.h"
 #include "framework/TempDirInt.h"
 #include "persistence/PropertiesList.h"
 #include "persistence/StreamImp.h"
@@ -21,7 +26,7 @@ namespace fs = std::filesystem;
 using test::H;
 using test::Hex;
 
-class ExternalPluginsTest : public test::TServicesTest {
+class ExternalPluginsTest : public test::TLayerSetTest<kPersistenceModule> {
  protected:
   test::TTempHome home_;
 };

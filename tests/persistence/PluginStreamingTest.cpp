@@ -6,7 +6,12 @@
 #include <vector>
 
 #include "framework/CustomTree.h"
-#include "framework/ServicesFixture.h"
+#include "persistence/PersistenceModule.h"
+#include "support/LayerSet.h"
+#include "framework/InterfaceFactoryInt.h"
+#include "framework/Plugins.h"
+#include "persistence/StreamImp.h"
+#include "persistence/ZirpStreamImp.h"
 #include "persistence/ZirpTestTools.h"
 #include "platform/Persistent.h"
 
@@ -92,10 +97,10 @@ std::string Shape(const Ref<ITreeItemList>& list) {
   return out;
 }
 
-class PluginStreamingTest : public test::TServicesTest {
+class PluginStreamingTest : public test::TLayerSetTest<kPersistenceModule> {
  protected:
   void SetUp() override {
-    TServicesTest::SetUp();
+    TLayerSetTest<kPersistenceModule>::SetUp();
     RegisterKind(HInstance());
   }
   static void RegisterKind(HMODULE module, bool treeItems = true) {
@@ -122,8 +127,8 @@ TEST_F(PluginStreamingTest, RecordHoldsTheKindGUIDAndTheObjectsData) {
 }
 
 TEST_F(PluginStreamingTest, KindsAreFoundInThePluginModulesWhenTheProgramHasNone) {
-  FreeInterfaceFactories();
-  TServicesTest::SetUp();
+  TLayerSetTest<kPersistenceModule>::TearDown();
+  TLayerSetTest<kPersistenceModule>::SetUp();
   RegisterKind(77);  // only a plug-in library registers the kind
   WritePluginObject(stream, Make<TNote>("aus dem Modul"));
   Rewind();
@@ -219,8 +224,8 @@ TEST_F(PluginTreeTest, UnknownEntriesAreDroppedWithTheirSubtrees) {
 }
 
 TEST_F(PluginTreeTest, ObjectsThatAreNoTreeItemsAreDroppedWithTheirSubtrees) {
-  FreeInterfaceFactories();
-  TServicesTest::SetUp();
+  TLayerSetTest<kPersistenceModule>::TearDown();
+  TLayerSetTest<kPersistenceModule>::SetUp();
   RegisterKind(HInstance(), false);
   const Ref<ITreeItemList> root = source->GetItems();
   AddNote(AddNote(root, "A")->GetChildren(), "A1");

@@ -13,7 +13,12 @@
 #include <sstream>
 #include <thread>
 
-#include "framework/ServicesFixture.h"
+#include "persistence/PersistenceModule.h"
+#include "support/LayerSet.h"
+#include "framework/InterfaceFactoryInt.h"
+#include "framework/Plugins.h"
+#include "persistence/StreamImp.h"
+#include "persistence/ZirpStreamImp.h"
 #include "persistence/ZirpStreamWinTypes.h"
 #include "persistence/ZirpTestTools.h"
 #include "support/HelperProcess.h"
@@ -179,10 +184,10 @@ std::string HexOfFile(const std::string& name) {
   return Hex(bytes.data(), bytes.size());
 }
 
-class PropertiesListTest : public test::TServicesTest {
+class PropertiesListTest : public test::TLayerSetTest<kPersistenceModule> {
  protected:
   void SetUp() override {
-    TServicesTest::SetUp();
+    TLayerSetTest<kPersistenceModule>::SetUp();
     fs::create_directories(home.Root() + "/daten");
     g_freed = 0;
     g_seen.clear();
@@ -321,7 +326,7 @@ TEST_F(PropertiesListTest, DamagedFilesGiveErrorsNotCrashes) {
 
 // The child of the killing test: says it has started, then saves a large value to File over and
 // over, alternately filled with 'A' and 'B' bytes, together with its generation.
-class PropertiesListHelper : public test::TServicesTest {};
+class PropertiesListHelper : public test::TLayerSetTest<kPersistenceModule> {};
 
 TEST_F(PropertiesListHelper, SaveForever) {
   if (!test::IsHelper("PropertiesListHelper.SaveForever")) GTEST_SKIP() << test::kOnlyAsHelper;

@@ -5,7 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "framework/ServicesFixture.h"
+#include "persistence/PersistenceModule.h"
+#include "support/LayerSet.h"
+#include "framework/InterfaceFactoryInt.h"
+#include "framework/Plugins.h"
+#include "persistence/StreamImp.h"
+#include "persistence/ZirpStreamImp.h"
 #include "persistence/ZirpTestTools.h"
 
 namespace ost {
@@ -67,7 +72,7 @@ class TOwnedBlurProperty : public TObjectProperty {
 
 TBlurProperty* Blur(const Ref<IProperty>& p) { return dynamic_cast<TBlurProperty*>(p.get()); }
 
-class PropertyTest : public test::TServicesTest {
+class PropertyTest : public test::TLayerSetTest<kPersistenceModule> {
  protected:
   // The property's stream form in hex.
   static std::string StreamForm(IProperty& property) {

@@ -6,7 +6,12 @@
 #include <filesystem>
 
 #include "framework/AfterInitialization.h"
-#include "framework/ServicesFixture.h"
+#include "persistence/PersistenceModule.h"
+#include "support/LayerSet.h"
+#include "framework/InterfaceFactoryInt.h"
+#include "framework/Plugins.h"
+#include "persistence/StreamImp.h"
+#include "persistence/ZirpStreamImp.h"
 #include "persistence/PropertiesList.h"
 #include "persistence/TempDirImp.h"
 #include "persistence/ZirpTestTools.h"
@@ -20,7 +25,7 @@ namespace fs = std::filesystem;
 using test::H;
 using test::Hex;
 
-class TempPropertiesTest : public test::TServicesTest {
+class TempPropertiesTest : public test::TLayerSetTest<kPersistenceModule> {
  protected:
   std::string Managed() const {
     return home_.Temp() + "/" + kManagedDirName + "-" + std::to_string(::getuid()) + "/";

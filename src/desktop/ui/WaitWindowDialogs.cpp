@@ -40,7 +40,7 @@ class TWaitWindowDialogs : public Implements<TInterfacedObject, IUserDialogs> {
 }  // namespace
 
 Ref<IUserDialogs> WithWorkingWindow(Ref<IUserDialogs> inner) {
-  if (!inner) inner = Make<TSilentUserDialogs>();
+  if (!inner) inner = Make<TConsoleUserDialogs>();
   return Make<TWaitWindowDialogs>(std::move(inner));
 }
 

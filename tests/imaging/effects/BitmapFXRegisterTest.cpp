@@ -13,7 +13,7 @@ using test::kShiftFXGUID;
 using test::TShiftFX;
 using test::TTestCollageFX;
 
-using BitmapFXRegisterTest = test::TServicesTest;
+using BitmapFXRegisterTest = test::TLayerSetTest<kImagingModule>;
 
 TClass ClassOf(const Ref<IInterface>& obj) {
   const Ref<ITreeItem> item = obj.As<ITreeItem>();
@@ -27,10 +27,11 @@ TEST_F(BitmapFXRegisterTest, EveryClassIsACreatorAndAnIdentifiedCreatorInTableOr
   constexpr HMODULE kModule = 77;
   RegisterBitmapFXClasses(classes, kModule);
 
-  // The on-demand list makes a new effect of every registered class.
-  const Ref<IInterfaceList> effects = GetPluginFactory()->GetOnDemandList(IBitmapFXRender::IID);
+  // The on-demand list makes a new effect of every registered class. The layer's real set registers
+  // identified kinds of its own, so the module's lists are read.
+  const Ref<IInterfaceList> effects = GetPluginFactory()->GetModuleOnDemandList(IBitmapFXRender::IID, kModule);
   ASSERT_EQ(effects->GetCount(), 2);
-  const Ref<IInterfaceList> idents = GetPluginFactory()->GetSingletonList(IInterfaceIdent::IID);
+  const Ref<IInterfaceList> idents = GetPluginFactory()->GetModuleSingletonList(IInterfaceIdent::IID, kModule);
   ASSERT_EQ(idents->GetCount(), 2);
   const TGUID guids[] = {kCollageFXGUID, kShiftFXGUID};
   for (int i = 0; i < 2; ++i) {

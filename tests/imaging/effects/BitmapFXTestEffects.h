@@ -3,11 +3,16 @@
 // sub-chunk of their own, as real effects do.
 #pragma once
 
-#include "framework/ServicesFixture.h"
 #include "framework/DirManagerImp.h"
 #include "imaging/Bitmap32Tools.h"
 #include "imaging/effects/BitmapFXImp.h"
 #include "imaging/effects/BitmapFXRegister.h"
+#include "imaging/effects/EffectsModule.h"
+#include "support/LayerSet.h"
+#include "framework/InterfaceFactoryInt.h"
+#include "framework/Plugins.h"
+#include "persistence/StreamImp.h"
+#include "persistence/ZirpStreamImp.h"
 
 namespace ost::test {
 
@@ -106,15 +111,8 @@ class TEffectsTestOn : public Base {
   }
 };
 
-// The effect tests of this layer, below the start-up module: the stream services (by the routine the
-// document set calls), the effect tree's creator and the two test effects.
-class TEffectsTest : public TEffectsTestOn<TServicesTest> {
- protected:
-  void SetUp() override {
-    TServicesTest::SetUp();
-    RegisterOnDemandInterface<IBitmapFXTree>(Ref<ICreator>(Make<TBitmapFXTreeCreator>()));
-    RegisterTestEffects();
-  }
-};
+// The effect tests of this layer: the effects layer's start-up set (with the effect tree's creator and
+// the effects it registers), and the two test effects.
+class TEffectsTest : public TEffectsTestOn<TLayerSetTest<kEffectsModule>> {};
 
 }  // namespace ost::test

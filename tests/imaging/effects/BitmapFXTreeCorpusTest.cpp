@@ -8,18 +8,18 @@
 #include <vector>
 
 #include "../../../fuzz/BitmapFXTreeLoad.h"
-#include "support/StreamingServices.h"
+#include "imaging/effects/EffectsModule.h"
+#include "support/LayerSet.h"
+#include "framework/InterfaceFactoryInt.h"
+#include "framework/Plugins.h"
+#include "persistence/StreamImp.h"
+#include "persistence/ZirpStreamImp.h"
 
 namespace ost {
 namespace {
 
-class BitmapFXTreeCorpusTest : public testing::Test {
+class BitmapFXTreeCorpusTest : public test::TLayerSetTest<kEffectsModule> {
  protected:
-  void SetUp() override {
-    test::RegisterStreamingServices();
-    RegisterBitmapFX();
-  }
-  void TearDown() override { FreeInterfaceFactories(); }
 
   static std::vector<std::uint8_t> Read(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);

@@ -26,16 +26,12 @@ namespace ost::test {
 // The folder of the test pictures (frames in "Frames/", overlay pictures in "Images/").
 inline const std::string kEffectsDataDir = std::string(OST_TEST_DATA_DIR) + "/imaging/effects";
 
-// Registers what effects that load files need: the file-access service (answered, to be held by the
-// test), the bitmap cache, and the effect folders with the test pictures' folder as the user's.
+// What effects that load files need, from the started set: the test pictures' folder as the user's
+// effect folder in the set's folder manager; answers the set's file-access service (to be held by
+// the test).
 inline Ref<IInterface> RegisterEffectFileServices() {
-  Ref<IInterface> access = MakeFileAccessService();
-  RegisterFileAccess(access);
-  RegisterSingletonInterface<IBitmap32Cache>(Make<TBitmap32Cache>().As<IBitmap32Cache>());
-  const Ref<TDirManager> dirs = Make<TDirManager>();
-  dirs->SetDir(kUserBitmapFXDir, kEffectsDataDir, HInstance());
-  RegisterSingletonInterface<IDirManager>(dirs.As<IInterface>());
-  return access;
+  GetService<IDirManager>()->SetDir(kUserBitmapFXDir, kEffectsDataDir, HInstance());
+  return GetService<IFileAccess>().As<IInterface>();
 }
 
 // The colour of pixel (X, Y) of the test pictures: opaque, one value per position.

@@ -27,15 +27,11 @@ class FXMaskTest : public test::TEffectsTest {
  protected:
   void SetUp() override {
     TEffectsTest::SetUp();
-    access_ = test::MakeFileAccessService();
-    RegisterFileAccess(access_);
-    RegisterSingletonInterface<IBitmap32Cache>(Make<TBitmap32Cache>().As<IBitmap32Cache>());
+    access_ = GetService<IFileAccess>().As<IInterface>();
     dir_ = fs::temp_directory_path() /
            ("mask-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::create_directories(dir_ / "user/Masks");
-    const Ref<TDirManager> dirs = Make<TDirManager>();
-    dirs->SetDir(kUserBitmapFXDir, (dir_ / "user").string(), HInstance());
-    RegisterSingletonInterface<IDirManager>(dirs.As<IInterface>());
+    GetService<IDirManager>()->SetDir(kUserBitmapFXDir, (dir_ / "user").string(), HInstance());
     tree_ = NewTree();
     mask_ = AddEffect<TFXMask>(tree_->GetItems());
   }

@@ -10,7 +10,12 @@
 #include <string>
 #include <thread>
 
-#include "framework/ServicesFixture.h"
+#include "persistence/metadata/MetaDataModule.h"
+#include "support/LayerSet.h"
+#include "framework/InterfaceFactoryInt.h"
+#include "framework/Plugins.h"
+#include "persistence/StreamImp.h"
+#include "persistence/ZirpStreamImp.h"
 #include "persistence/ZirpTestTools.h"
 #include "support/TempHome.h"
 
@@ -102,7 +107,7 @@ TEST(FileInfoRecordTest, ANewRecordHasTodayAndNoPictureSize) {
   EXPECT_EQ(info.Height, -1);
 }
 
-class FileInfoContainerTest : public test::TServicesTest {
+class FileInfoContainerTest : public test::TLayerSetTest<kMetaDataModule> {
  protected:
   std::string WriteFile(const std::string& name, std::size_t size) {
     const std::string path = home.Temp() + "/" + name;

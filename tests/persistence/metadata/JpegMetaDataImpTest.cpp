@@ -6,7 +6,12 @@
 #include <fstream>
 #include <vector>
 
-#include "framework/ServicesFixture.h"
+#include "persistence/metadata/MetaDataModule.h"
+#include "support/LayerSet.h"
+#include "framework/InterfaceFactoryInt.h"
+#include "framework/Plugins.h"
+#include "persistence/StreamImp.h"
+#include "persistence/ZirpStreamImp.h"
 #include "persistence/ZirpTestTools.h"
 #include "persistence/metadata/ExifTestTools.h"
 #include "persistence/metadata/JpegSegments.h"
@@ -22,13 +27,8 @@ using test::H;
 using test::Hex;
 using test::TFileOwner;
 
-class JpegMetaDataTest : public test::TServicesTest {
+class JpegMetaDataTest : public test::TLayerSetTest<kMetaDataModule> {
  protected:
-  void SetUp() override {
-    TServicesTest::SetUp();
-    RegisterMetaData();
-  }
-
   // A copy of the fixture, or a file of the given bytes, in the temporary folder.
   std::string WriteFile(const std::string& name, const std::string& bytes) {
     const std::string path = home.Temp() + "/" + name;

@@ -6,7 +6,12 @@
 #include <filesystem>
 #include <string>
 
-#include "framework/ServicesFixture.h"
+#include "persistence/metadata/MetaDataModule.h"
+#include "support/LayerSet.h"
+#include "framework/InterfaceFactoryInt.h"
+#include "framework/Plugins.h"
+#include "persistence/StreamImp.h"
+#include "persistence/ZirpStreamImp.h"
 #include "persistence/metadata/FileInfoMetaData.h"
 #include "persistence/metadata/JpegMetaDataImp.h"
 #include "persistence/metadata/MetaDataRegister.h"
@@ -21,12 +26,8 @@ using test::TFileOwner;
 
 const std::string kData = OST_TEST_DATA_DIR "/persistence/metadata/";
 
-class MP3MetaDataTest : public test::TServicesTest {
+class MP3MetaDataTest : public test::TLayerSetTest<kMetaDataModule> {
  protected:
-  void SetUp() override {
-    TServicesTest::SetUp();
-    RegisterMetaData();
-  }
   // A copy of a test file in the temporary folder, which the test may delete.
   std::string Copy(const std::string& name, const std::string& as) {
     const std::string path = home.Temp() + "/" + as;

@@ -7,7 +7,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "framework/ServicesFixture.h"
+#include "persistence/PersistenceModule.h"
+#include "support/LayerSet.h"
+#include "framework/InterfaceFactoryInt.h"
+#include "framework/Plugins.h"
+#include "persistence/StreamImp.h"
+#include "persistence/ZirpStreamImp.h"
 #include "persistence/ZirpTestTools.h"
 #include "persistence/metadata/MetaDataTestKinds.h"
 #include "support/TempHome.h"
@@ -75,10 +80,10 @@ class TFailingCreator : public TMetaDataCreator {
   Ref<IMetaDataContainer> CreateContainer() override { return nullptr; }
 };
 
-class MetaDataTest : public test::TServicesTest {
+class MetaDataTest : public test::TLayerSetTest<kPersistenceModule> {
  protected:
   void SetUp() override {
-    TServicesTest::SetUp();
+    TLayerSetTest<kPersistenceModule>::SetUp();
     RegisterMetaDataContainerKind(kNoteContainerGUID, TNoteWithIdent::StaticClass());
     RegisterMetaDataCreator(Ref<ICreator>(Make<TIdentNoteCreator>()));
   }

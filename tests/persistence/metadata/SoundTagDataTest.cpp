@@ -11,7 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "framework/ServicesFixture.h"
+#include "persistence/metadata/MetaDataModule.h"
+#include "support/LayerSet.h"
+#include "framework/InterfaceFactoryInt.h"
+#include "framework/Plugins.h"
+#include "persistence/StreamImp.h"
+#include "persistence/ZirpStreamImp.h"
 #include "persistence/ZirpTestTools.h"
 
 namespace ost {
@@ -163,7 +168,7 @@ class TFakeReader : public Implements<TInterfacedObject, ISoundTagReader> {
   }
 };
 
-class SoundTagReaderTest : public test::TServicesTest {};
+class SoundTagReaderTest : public test::TLayerSetTest<kMetaDataModule> {};
 
 TEST_F(SoundTagReaderTest, ARegisteredReaderIsUsedAndTagTypesFilterItsTags) {
   RegisterSingletonInterface<ISoundTagReader>(Make<TFakeReader>());

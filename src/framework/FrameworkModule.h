@@ -1,0 +1,37 @@
+// The framework's start-up modules. The framework module makes the interface factories and the
+// after-initialization queue of the process and registers what every process of ours asks the
+// framework for: the object plug-in registry (IObjectPlugins), change notifiers (IChangeNotifier) and
+// GUID lists (IGUIDList) on demand, the named folders (IDirManager, kept until the module ends: the
+// product's start-up names the folders) and the list of text variables (IVariableList). Its end runs
+// the un-registration hooks still queued, frees both queues and releases the factories, after every
+// module above it has ended.
+//
+// The session module adds the services of a program that keeps running: the timer manager
+// (ITimerManager, its thread made on the first timer item), and on demand error counters
+// (IErrorCounter), progress reports (IProgress) and notification hints (INotifyHint, shown through
+// the balloon backend the program's toolkit registers, and timed by the timer manager).
+//
+// Started only through StartModule (framework/StartupModules.h), never by calling the routines below.
+//
+// Threads: main thread, at the start and the end of a process or a test.
+#pragma once
+
+#include "framework/DirManagerInt.h"
+#include "framework/StartupModules.h"
+
+namespace ost {
+
+void StartFrameworkModule();
+void FinishFrameworkModule();
+void StartFrameworkSessionModule();
+
+inline constexpr TStartupModule kFrameworkModule{"Framework", {}, &StartFrameworkModule, &FinishFrameworkModule};
+
+inline constexpr const TStartupModule* kFrameworkSessionNeeds[] = {&kFrameworkModule};
+inline constexpr TStartupModule kFrameworkSessionModule{"FrameworkSession", kFrameworkSessionNeeds,
+                                                        &StartFrameworkSessionModule};
+
+// The folder manager the framework module registered; nil while it is not started.
+Ref<IDirManager> GetRegisteredDirManager();
+
+}  // namespace ost

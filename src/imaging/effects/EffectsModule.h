@@ -1,0 +1,19 @@
+// The picture effects' start-up module: the effect-tree creator (IBitmapFXTree) and every effect
+// class of the layer (imaging/effects/BitmapFXRegister.h), registered by the after-initialization
+// queue.
+//
+// Started only through StartModule (framework/StartupModules.h).
+//
+// Threads: main thread, at the start and the end of a process or a test.
+#pragma once
+
+#include "imaging/ImagingModule.h"
+
+namespace ost {
+
+void StartEffectsModule();
+
+inline constexpr const TStartupModule* kEffectsNeeds[] = {&kImagingModule};
+inline constexpr TStartupModule kEffectsModule{"Effects", kEffectsNeeds, &StartEffectsModule};
+
+}  // namespace ost

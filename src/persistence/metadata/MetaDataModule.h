@@ -1,0 +1,20 @@
+// The file metadata's start-up module: the container kinds and the creators of EXIF, IPTC, JPEG
+// comment, sound tag and file information containers (persistence/metadata/MetaDataRegister.h),
+// registered by the after-initialization queue. Sound tags are read through the sound-tag reader the
+// slide-show layer registers; without it this layer's own ID3v1 reader serves.
+//
+// Started only through StartModule (framework/StartupModules.h).
+//
+// Threads: main thread, at the start and the end of a process or a test.
+#pragma once
+
+#include "persistence/PersistenceModule.h"
+
+namespace ost {
+
+void StartMetaDataModule();
+
+inline constexpr const TStartupModule* kMetaDataNeeds[] = {&kPersistenceModule};
+inline constexpr TStartupModule kMetaDataModule{"MetaData", kMetaDataNeeds, &StartMetaDataModule};
+
+}  // namespace ost
