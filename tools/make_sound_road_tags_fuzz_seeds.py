@@ -2,8 +2,9 @@
 """Writes the seed corpus of the sound-road tag fuzz target (fuzz/corpus/SoundRoadTagsFuzz/).
 
 Each seed is the target's input: a byte choosing the ID3v2 version (0: 2.2, 1: 2.3, 2: 2.4), the
-tag's flags, a byte of switches (bit 0: pad the tag beyond 64 KiB, bit 1: MPEG audio after it) and
-the tag's frames, put together here by hand from the ID3v2.2, 2.3 and 2.4 layouts.
+tag's flags, a byte of switches (bit 0: pad the tag beyond 64 KiB, bit 1: MPEG audio after it, bit 2:
+the rest are APE items at the file's end, whose footer counts bytes 0 and 1 as items) and the tag's
+frames or items, put together here by hand from the ID3v2.2, 2.3 and 2.4 and APEv2 layouts.
 """
 import hashlib
 import os
@@ -46,6 +47,13 @@ FRAMES24 = (frame24(b"TIT2", text("Gr\u00fc\u00dfe", 3)) + frame24(b"TDRC", text
             frame24(b"TALB", b"\x00\x00\x00\x06" + text("Album"), b"\x00\x03"))
 FRAMES22 = frame22(b"TT2", text("Kurz")) + frame22(b"TP1", text("Alt")) + frame22(b"COM", b"\x00eng\x00c")
 
+def ape_item(key, value, flags=0):
+    return struct.pack("<II", len(value), flags) + key + b"\0" + value
+
+
+APE_ITEMS = (ape_item(b"Title", "Abendlied".encode()) + ape_item(b"Artist", "Chor".encode()) +
+             ape_item(b"Cover Art (Front)", b"cover.png\0" + bytes(20), 2))
+
 SEEDS = {
     "v23": bytes([1, 0, 2]) + FRAMES23,
     "v23-padded": bytes([1, 0, 3]) + FRAMES23,
@@ -59,6 +67,8 @@ SEEDS = {
     # an extended header in version 2.3 and 2.4
     "v23-extended": bytes([1, 0x40, 3]) + struct.pack(">I", 6) + bytes(6) + FRAMES23,
     "v24-extended": bytes([2, 0x40, 3]) + syncsafe(6) + b"\x01\x00" + FRAMES24,
+    # three APE items (the footer's count is byte 0 * 256 + byte 1)
+    "ape": bytes([0, 3, 6]) + APE_ITEMS,
 }
 
 
