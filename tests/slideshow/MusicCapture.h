@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/ToolRun.h"
+
 namespace ost::test {
 
 constexpr int kCaptureRate = 48000;
@@ -149,6 +151,17 @@ inline std::string PlayCaptureScript(const std::string& qvstool, const std::stri
          "[ -n \"$wid\" ] && break; sleep 0.2; done\n"
          "[ -n \"$wid\" ] || { echo nowindow; kill $pid; exit 3; }\n"
          "for i in $(seq 1 600); do cmp audio.raw /dev/zero 2>&1 | grep -q differ && break; sleep 0.05; done\n";
+}
+
+// Writes Script (PlayCaptureScript's lines and the caller's) as "check.sh" in Dir and runs it under a
+// virtual X server; under TSan the known races of the libraries of a windowed tool are suppressed.
+inline TToolRun RunPlayCapture(const std::filesystem::path& dir, const std::string& script) {
+  std::ofstream(dir / "check.sh") << script;
+  WriteWindowedToolRaceSuppressions(dir / "tsan.supp");
+  return RunTool(dir,
+                 "env ASAN_OPTIONS=detect_leaks=0 TSAN_OPTIONS=suppressions=" + (dir / "tsan.supp").string() +
+                     " xvfb-run -a sh check.sh",
+                 240);
 }
 
 }  // namespace ost::test

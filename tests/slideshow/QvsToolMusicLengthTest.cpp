@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -43,14 +42,9 @@ TEST(QvsToolMusicLengthTest, ACutFilePlaysToWhatDecodesThenTheGapThenTheNextFile
   ASSERT_LT(decoded, 4000) << "only the start of the 30 s decodes";
   run = RunTool(dir, std::string(OST_QVSTOOL) + " create --music eins.flac --music zwei.wav show.qvs a.png b.png c.png");
   ASSERT_EQ(run.Status, 0) << run.Err;
-  std::ofstream(dir / "check.sh") << test::PlayCaptureScript(OST_QVSTOOL, "show.qvs") +
-                                         "sleep 7; xdotool key --window $wid Escape\n"
-                                         "wait $pid; status=$?; wait $logger; echo exit=$status\n";
-  test::WriteWindowedToolRaceSuppressions(dir / "tsan.supp");
-  run = RunTool(dir,
-                "env ASAN_OPTIONS=detect_leaks=0 TSAN_OPTIONS=suppressions=" + (dir / "tsan.supp").string() +
-                    " xvfb-run -a sh check.sh",
-                240);
+  run = test::RunPlayCapture(dir, test::PlayCaptureScript(OST_QVSTOOL, "show.qvs") +
+                                      "sleep 7; xdotool key --window $wid Escape\n"
+                                      "wait $pid; status=$?; wait $logger; echo exit=$status\n");
   ASSERT_NE(run.Out.find("exit=0"), std::string::npos) << run.Out << run.Err;
 
   const test::TCapture audio = test::ReadCapture(dir / "audio.raw");

@@ -86,13 +86,8 @@ TEST(QvsToolMusicTest, MusicRunsOnTheShowsClockThroughGapsPauseAndEndFade) {
       "sleep 7.5; xdotool key --window $wid space; sleep 2.5; xdotool key --window $wid space\n"
       "sleep 10; xdotool key --window $wid Escape\n"
       "wait $pid; status=$?; wait $logger; echo exit=$status\n";
-  std::ofstream(dir / "check.sh") << script;
-  // The libraries' memory kept to the end is theirs.
-  test::WriteWindowedToolRaceSuppressions(dir / "tsan.supp");
-  run = RunTool(dir,
-                "env ASAN_OPTIONS=detect_leaks=0 TSAN_OPTIONS=suppressions=" + (dir / "tsan.supp").string() +
-                    " xvfb-run -a sh check.sh",
-                240);
+  // The libraries' memory kept to the end is theirs (no leak check).
+  run = test::RunPlayCapture(dir, script);
   ASSERT_NE(run.Out.find("exit=0"), std::string::npos) << run.Out << run.Err;
 
   const TCapture audio = test::ReadCapture(dir / "audio.raw");

@@ -33,7 +33,7 @@ TEST_F(QvsToolQuietSoundTest, PlayWithoutASoundDeviceKeepsTheLibrariesOffStandar
       "wait $pid; echo exit=$?\n";
   std::ofstream(dir / "check.sh") << script;
   test::WriteWindowedToolRaceSuppressions(dir / "tsan.supp");
-  const TToolRun run = RunTool(dir,
+  const TToolRun run = test::RunTool(dir,
                                "env ASAN_OPTIONS=detect_leaks=0 TSAN_OPTIONS=suppressions=" +
                                    (dir / "tsan.supp").string() + " xvfb-run -a sh check.sh",
                                240);

@@ -134,9 +134,12 @@ TEST_F(SoundFormatsToolTest, HeaderAndDataDisagreeingTheLengthIsWhatDecodes) {
     const double length = std::stod(Fields(line).at("length"));
     const double decoded = DecodedMs(file, 44100);
     EXPECT_NEAR(length, decoded, 20) << line;
-    if (std::string(file).rfind("cut.", 0) == 0) EXPECT_LT(decoded, 25000) << "the cut file decodes only its start";
-    if (std::string(file).rfind("long.f", 0) == 0 || std::string(file).rfind("long.o", 0) == 0)
+    if (std::string(file).rfind("cut.", 0) == 0) {
+      EXPECT_LT(decoded, 25000) << "the cut file decodes only its start";
+    }
+    if (std::string(file).rfind("long.f", 0) == 0 || std::string(file).rfind("long.o", 0) == 0) {
       EXPECT_NEAR(length, ProbedMs(file), 20) << line;
+    }
   }
 }
 

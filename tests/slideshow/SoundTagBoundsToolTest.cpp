@@ -11,6 +11,7 @@
 #include <string>
 
 #include "QvsToolFixture.h"
+#include "SoundToolLine.h"
 
 namespace ost {
 namespace {
@@ -61,8 +62,8 @@ class SoundTagBoundsToolTest : public test::TQvsToolTest {
   void SetUp() override {
     TQvsToolTest::SetUp();
     if (!test::HaveProgram("lame") || !test::HaveProgram("sox")) GTEST_SKIP() << "lame or sox missing";
-    const TToolRun run = RunTool(dir, "sox -n -r 44100 -c 2 -b 16 ton.wav synth 2 sine 440 && "
-                                      "lame --quiet -b 128 ton.wav ton.mp3");
+    const TToolRun run = test::RunTool(dir, "sox -n -r 44100 -c 2 -b 16 ton.wav synth 2 sine 440 && "
+                                            "lame --quiet -b 128 ton.wav ton.mp3");
     ASSERT_EQ(run.Status, 0) << run.Err;
     std::ifstream in(dir / "ton.mp3", std::ios::binary);
     audio.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -76,18 +77,7 @@ class SoundTagBoundsToolTest : public test::TQvsToolTest {
     const TToolRun run = RunMeasured("sound " + file, peakKilobytes);
     EXPECT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Err, "") << file;
-    std::map<std::string, std::string> fields;
-    std::istringstream in(run.Out);
-    std::string name, key, value;
-    in >> name;
-    while (in >> key >> value) {
-      fields[key] = value;
-      if (key == "tags") break;
-    }
-    std::string rest;
-    std::getline(in, rest);
-    fields["list"] = rest.empty() ? rest : rest.substr(1);
-    return fields;
+    return test::SoundToolLineFields(run.Out.substr(0, run.Out.find('\n')));
   }
 
   std::string audio;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "SoundToolLine.h"
 #include "support/TempHome.h"
 #include "support/ToolRun.h"
 
@@ -39,20 +40,7 @@ class SoundToolTest : public testing::Test {
     ASSERT_EQ(run.Status, 0) << run.Err;
   }
   // The fields of the tool's line for a file.
-  std::map<std::string, std::string> Fields(const std::string& line) {
-    std::map<std::string, std::string> fields;
-    std::istringstream in(line);
-    std::string file, key, value;
-    in >> file;
-    while (in >> key >> value) {
-      fields[key] = value;
-      if (key == "tags") break;
-    }
-    std::string rest;
-    std::getline(in, rest);
-    fields["list"] = rest.empty() ? rest : rest.substr(1);
-    return fields;
-  }
+  std::map<std::string, std::string> Fields(const std::string& line) { return test::SoundToolLineFields(line); }
   std::string Soxi(const char* option, const std::string& file) {
     return Trim(RunTool(dir, std::string("soxi ") + option + " " + file + " 2>/dev/null").Out);
   }
