@@ -374,9 +374,11 @@ TOwned<TSoundSlideShowObject> TPictureSlideShowObject::ExpandSound(std::int32_t 
     std::uint8_t endMode = sound_->GetEndMode();
     if (endMode == kSoundEndStop && sound_->GetDurationFromSound()) endMode = kSoundEndPlayOn;
     copy->SetEndMode(endMode);
-    copy->SetDuration(GetDuration());
     copy->SetRunID(GetRunID());
   });
+  // The duration is set with the copy in its place: a sound that fades the music takes the show's
+  // music fade into its duration, which it finds only through its list.
+  copy->SetDuration(GetDuration());
   return copy;
 }
 
