@@ -107,23 +107,29 @@ class TUiBalloonBackend : public Implements<TInterfacedObject, IBalloonBackend> 
   Ref<IBalloon> CreateBalloon() override { return Make<TUiBalloon>(); }
 };
 
+TAboutWindowParams ToAboutWindowParams(const TAboutFormContent& content) {
+  TAboutWindowParams params;
+  params.Caption = content.Caption;
+  params.Title = content.Title;
+  params.Notice = content.Notice;
+  params.Version = content.VersionText;
+  params.LinkText = content.LinkText;
+  params.LinkAddress = content.LinkAddress;
+  params.Logo = ToWindowPicture(content.Logo);
+  return params;
+}
+
 class TUiAboutWindow : public Implements<TInterfacedObject, IAboutWindow> {
   OST_CLASS(TUiAboutWindow, TInterfacedObject)
 
  public:
   void ShowModal(const TAboutFormContent& content, const std::function<void()>& settingsAction) override {
-    TAboutWindowParams params;
-    params.Caption = content.Caption;
-    params.Title = content.Title;
-    params.Notice = content.Notice;
-    params.Version = content.VersionText;
-    params.LinkText = content.LinkText;
-    params.LinkAddress = content.LinkAddress;
-    params.Logo = ToWindowPicture(content.Logo);
+    TAboutWindowParams params = ToAboutWindowParams(content);
     params.Settings = settingsAction;
     RunAboutWindow(params);
   }
   void Focus() override { FocusAboutWindow(); }
+  void Renew(const TAboutFormContent& content) override { RenewAboutWindow(ToAboutWindowParams(content)); }
 };
 
 class TUiLanguageSelectionView : public Implements<TInterfacedObject, ILanguageSelectionView> {

@@ -25,6 +25,7 @@
 #include "persistence/FileAccessTools.h"
 #include "persistence/Packager.h"
 #include "platform/CalendarStore.h"
+#include "platform/Localizer.h"
 #include "platform/sound/SoundModule.h"
 #include "platform/Streams.h"
 #include "platform/desktop/ProductNames.h"
@@ -96,8 +97,12 @@ int main(int argc, char** argv) {
   // The single-instance check runs here; "No" ends this instance before anything renders. A
   // language dialog waits until the first page is on its way.
   StartApplication({.LoadPlugins = false, .ShowLogo = false, .DeferLanguageDialog = true});
-  // The product's name in the language the start-up chose.
+  // The product's name in the language the start-up chose, and in every language switched to later.
   if (GetProductNames(names)) SetUiDisplayName(names.ProductName);
+  const int displayNameListener = AddLanguageListener([] {
+    TProductNames switched;
+    if (GetProductNames(switched)) SetUiDisplayName(switched.ProductName);
+  });
   int status = 0;
   {
     TOwned<TPlenwickForm> form(New<TPlenwickForm>(CreateTrayView()));
@@ -106,18 +111,16 @@ int main(int argc, char** argv) {
     SetSingleInstanceCloseHandler([running] { running->ExecuteCommand(TTrayCommand::Exit); });
     SetSessionEndHandler([running] { running->SaveSettings(); });
     form->Start();
-    // A new language shows in the names and on the page: the page is made again.
-    if (!form->Closing && RunDeferredLanguageDialog()) {
-      if (GetProductNames(names)) SetUiDisplayName(names.ProductName);
-      form->UpdateMenu();
-      form->ExecuteCommand(TTrayCommand::Next);
-    }
+    // A new language shows in the names and on the page: the switch renews the menu and makes the
+    // page again with the calendar's texts of the new language.
+    if (!form->Closing) RunDeferredLanguageDialog();
     if (!form->Closing) RunEventLoop();
     SetSessionEndHandler(nullptr);
     SetSingleInstanceCloseHandler(nullptr);
     form->Close();
     if (form->StartFailed) status = 1;
   }
+  RemoveLanguageListener(displayNameListener);
   FinalizeProgramModules();
   UninstallUiServices();
   StopUi();

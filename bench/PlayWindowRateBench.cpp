@@ -1,6 +1,8 @@
 // What reaches the screen while `qvstool play` shows a pan-and-zoom: a 24-megapixel photograph zooms
 // from the whole picture to a tenth of it over a minute, played in a window on a private X server
-// (Xvfb) at the output size given. This program reads the window's pixels through shared memory
+// (Xvfb) at the output size given; the third argument gives the picture a caption, whose fade-in
+// runs over the first two seconds and which then stands over the zoom (the rate must stay that of
+// the list without a caption). This program reads the window's pixels through shared memory
 // every 4 ms (eight looks per 33 ms frame interval, few enough that the looking does not take the
 // processors the player shares with it) for six seconds once the first picture shows, and counts how
 // often the image changed: counter window_images_per_s (target: at least 25). Counter
@@ -33,6 +35,7 @@
 #include "platform/Streams.h"
 #include "slideshow/PictureSlideShowObject.h"
 #include "slideshow/SlideShow.h"
+#include "slideshow/TextSlideShowObjectComponent.h"
 
 // After our headers: the X headers define common words (Status, Bool, None) as macros.
 #include <X11/Xlib.h>
@@ -51,8 +54,9 @@ constexpr const char* kList = "zoom.qvs";
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// The folder with the photograph and the list: one picture object zooming into the photograph.
-fs::path MakeList() {
+// The folder with the photograph and the list: one picture object zooming into the photograph, with
+// a caption when asked.
+fs::path MakeList(bool caption) {
   const fs::path folder = fs::temp_directory_path() / ("ost-play-window-" + std::to_string(getpid()));
   fs::create_directories(folder);
   WriteFileAtomically((folder / "foto.jpg").string(), SyntheticPhotoJpeg());
@@ -62,6 +66,7 @@ fs::path MakeList() {
   show->Items()->AddObject(picture);
   picture->SetFileName("foto.jpg");
   picture->SetDuration(kShowTime);
+  if (caption) picture->TextPart()->SetWideText("Abendlicht am Fluss");
   TTimeRect* last = picture->PicturePart()->GetPanZoomPath().AddKey();
   last->SetTime(kShowTime);
   last->SetX(0.4);
@@ -227,7 +232,7 @@ double FramesRun(const fs::path& folder, const std::string& size, int at) {
 
 void BM_WindowImagesDuringPanZoom(benchmark::State& state) {
   const std::string size = std::to_string(state.range(0)) + "x" + std::to_string(state.range(1));
-  const fs::path folder = MakeList();
+  const fs::path folder = MakeList(state.range(2) != 0);
   TServer server;
   if (server.Display().empty()) {
     state.SkipWithError("Xvfb did not start");
@@ -297,7 +302,13 @@ void BM_WindowImagesDuringPanZoom(benchmark::State& state) {
   std::error_code error;
   fs::remove_all(folder, error);
 }
-BENCHMARK(BM_WindowImagesDuringPanZoom)->Args({960, 540})->Args({1920, 1080})->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_WindowImagesDuringPanZoom)
+    ->Args({960, 540, 0})
+    ->Args({1920, 1080, 0})
+    ->Args({1920, 1080, 1})
+    ->ArgNames({"w", "h", "caption"})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 }  // namespace
 }  // namespace ost

@@ -1,10 +1,11 @@
 // One frame of a drag in the layout designer's preview of an extended picture: the mouse moves by a
 // few pixels, the editor moves the dragged key, and the preview is drawn again as the editor window
-// draws it (background, content, both overlay layers) into a 1920 x 1080 view. The picture is a
-// prepared 2400 x 1600 bitmap. In movement mode the content is the picture at its start and each of
-// the three selected keys shows the picture as it is at that key; in pan-zoom mode the content is the
-// whole picture fitted into the view (1620 x 1080), with the two keys' parts framed and the rest
-// veiled. The target is under 16 ms a frame, so that a drag follows the mouse at 60 frames a second.
+// draws it (background, content, both overlay layers) into a 1920 x 1080 view with the window's
+// margin around it. The picture is a prepared 2400 x 1600 bitmap. In movement mode the content is
+// the picture at its start and each of the three selected keys shows the picture as it is at that
+// key; in pan-zoom mode the content is the whole picture fitted into the view (1620 x 1080), with the
+// two keys' parts framed and the rest veiled. The target is under 16 ms a frame, so that a drag
+// follows the mouse at 60 frames a second.
 //
 //   build/bench/bench/PreviewEditorDragBench [--benchmark_repetitions=3]
 #include <benchmark/benchmark.h>
@@ -71,16 +72,15 @@ class TDragFrame {
  public:
   explicit TDragFrame(const Ref<IVisualDesignHelper>& editor) : editor_(editor) {
     const TPoint size = FittedDesignViewSize(*editor_, kViewWidth, kViewHeight);
-    const int w = size.X, h = size.Y;
+    width_ = size.X;
+    height_ = size.Y;
     view_.Bitmap = NewBitmap32();
-    view_.Bitmap->SetSize(w, h);
-    view_.ContentLayer = view_.Bitmap;
-    view_.ContentRect = {0, 0, w, h};
-    editor_->SetViewSize(w, h);
+    content_ = NewBitmap32();
+    Draw();
   }
 
-  int Width() const { return view_.ContentRect.Width(); }
-  int Height() const { return view_.ContentRect.Height(); }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
 
   void Press(int x, int y) {
     view_.X = x;
@@ -98,15 +98,16 @@ class TDragFrame {
     view_.Shift = 0;
     editor_->MouseUp(view_);
   }
-  void Draw() {
-    view_.Bitmap->Clear(0xFF404040);
-    PaintDesignView(*editor_, view_);
-  }
-  TColor32 Pixel(int x, int y) { return view_.Bitmap->GetPixelS(x, y); }
+  // The mouse positions are the content's; the view has the window's margin around it.
+  void Draw() { PaintDesignView(*editor_, view_, content_, width_, height_, kMargin, 0xFF404040, 0xFF303030); }
+  TColor32 Pixel(int x, int y) { return view_.Bitmap->GetPixelS(x + kMargin, y + kMargin); }
 
  private:
+  static constexpr int kMargin = 16;
   Ref<IVisualDesignHelper> editor_;
   TVisualDesignView view_;
+  Ref<IBitmap32> content_;
+  int width_ = 0, height_ = 0;
 };
 
 // Range 0: movement mode; 1: pan-zoom mode. The first key is dragged back and forth by 3 pixels a

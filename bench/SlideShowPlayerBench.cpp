@@ -141,5 +141,44 @@ void BM_MemoryOverALongList(benchmark::State& state) {
 }
 BENCHMARK(BM_MemoryOverALongList)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// A still picture whose file is missing beside one that is there: the frame rate of a 1920 x 1080
+// output over five seconds of a picture that shows its placeholder (arg 1) and of one that shows the
+// first default photograph (arg 0), a frame every 33 ms as the window player draws them. Counter
+// fps; the missing picture must cost no more than the present one.
+void BM_MissingPictureFrames(benchmark::State& state) {
+  const TProgramModulesScope modules(TProgramModules::Pages);
+  std::string file = "/nonexistent/fehlt.jpg";
+  if (state.range(0) == 0) {
+    TOwned<TSlideShow> photos = DefaultList();
+    const Ref<IFileReferences> first =
+        photos->Items()->GetCount() > 0 ? QueryAs<IFileReferences>(photos->Items()->Item(0)) : nullptr;
+    if (!first) {
+      state.SkipWithError("the default photographs are missing (Debian package mate-backgrounds)");
+      return;
+    }
+    file = first->GetStoredFileName();
+  }
+  using Clock = std::chrono::steady_clock;
+  std::int64_t frames = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+    show->ShowProperties()->SetEndAction(1);
+    auto* obj = New<TExtPicSlideShowObject>();
+    show->Items()->AddObject(obj);
+    obj->SetFileName(file);
+    obj->SetDuration(kPictureTime);
+    TOwned<THeadlessSlideShowPlayer> player = MakeOwned<THeadlessSlideShowPlayer>();
+    player->SetOutputSize(1920, 1080);
+    player->Start(show.get());
+    const auto start = Clock::now();
+    for (std::int32_t t = 0; t < kPictureTime; t += 33, ++frames) player->RenderAt(t);
+    seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    player->Stop();
+  }
+  state.counters["fps"] = seconds > 0 ? static_cast<double>(frames) / seconds : 0;
+}
+BENCHMARK(BM_MissingPictureFrames)->Arg(0)->Arg(1)->ArgName("missing")->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace
 }  // namespace ost

@@ -67,14 +67,18 @@ case "$mode" in
     cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DOST_FUZZ=ON -DOST_TESTS=OFF -DOST_WERROR=$werror \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
     cmake --build "$root/build/fuzz" -j "$jobs"
+    # CI machines have little disk: a tree that has done its job is removed before the next one.
+    $ci && rm -rf "$root/build/fuzz"
     cmake -S "$root" -B "$root/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOST_TESTS=OFF -DOST_BENCH=ON \
       -DOST_WERROR=$werror >/dev/null
     cmake --build "$root/build/bench" -j "$jobs"
+    $ci && rm -rf "$root/build/bench"
     cmake -S "$root" -B "$root/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOST_SANITIZE=ON \
       -DOST_WERROR=$werror >/dev/null
     cmake --build "$root/build/asan" -j "$jobs"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs" --timeout 600
+    $ci && rm -rf "$root/build/asan"
     cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOST_TSAN=ON \
       -DOST_WERROR=$werror >/dev/null
     cmake --build "$root/build/tsan" -j "$jobs"

@@ -17,22 +17,25 @@
 //
 // YEAR is 1 to 9999 in decimal digits. Dates are written "YYYY-MM-DD" whatever the machine's locale.
 // Exit status 0 on success, 1 with a one-line message on stderr, "calendartool: what is wrong",
-// otherwise.
+// otherwise, in the language chosen for the desktop program. --help prints the verbs on stdout.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "ToolText.h"
+#include "desktop/InitLanguageAndPlugins.h"
 #include "desktop/ProgramModules.h"
 #include "pages/CalculatedCalendarEventItems.h"
 #include "pages/CalendarEventImport.h"
 #include "pages/CalendarEventTools.h"
 #include "pages/CalendarEventTree.h"
 #include "pages/Hyphenation.h"
+#include "platform/Streams.h"
 #include "platform/StringUtils.h"
 
 namespace {
@@ -42,6 +45,22 @@ using namespace ost;
 int Fail(const std::string& message) { return ost::tools::FailLine("calendartool", message); }
 
 int Usage() { return Fail("usage: calendartool holidays YEAR | events FILE YEAR | import-ics ICS OUT [FIRST LAST] | hyphenate WORD..."); }
+
+constexpr const char* kHelp =
+    "usage: calendartool VERB ARGUMENTS...\n"
+    "The calendar's computed days, event trees and hyphenation.\n"
+    "\n"
+    "  holidays YEAR              every computed holiday of YEAR: \"YYYY-MM-DD<TAB>caption\"\n"
+    "  events FILE YEAR           the events of the event-tree or iCalendar (.ics) file on the days of\n"
+    "                             YEAR: \"YYYY-MM-DD<TAB>text\"\n"
+    "  import-ics ICS OUT [FIRST LAST]\n"
+    "                             the events of ICS as the event-tree file OUT\n"
+    "  hyphenate WORD...          each WORD with its German break points marked by \"-\"\n"
+    "  --help                     this text\n"
+    "\n"
+    "Exit status 0 on success, 1 with one line on standard error saying what is wrong.\n"
+    "The reasons the program gives (why a file cannot be read) come in the language chosen for the\n"
+    "desktop program.\n";
 
 int Write(const std::string& out) {
   if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)
@@ -79,6 +98,11 @@ int Holidays(const std::string& yearText) {
   std::string out;
   for (const TLine& line : lines) out += FormatIsoDate(line.Date) + "\t" + line.Caption + "\n";
   return Write(out);
+}
+
+bool IsRegularFile(const std::string& fileName) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(fileName, error);
 }
 
 bool IsIcsName(const std::string& fileName) {
@@ -134,6 +158,7 @@ std::string ImportIcsFile(const std::string& icsName, TCalendarEventTree& tree, 
 int Events(const std::string& fileName, const std::string& yearText) {
   const int year = ParseYear(yearText);
   if (year == 0) return Fail(yearText + ": not a year from 1 to 9999");
+  if (!IsRegularFile(fileName)) return Fail(fileName + ": no such file");
   auto tree = Make<TCalendarStaticEventTree>();
   if (IsIcsName(fileName)) {
     TCalendarImportResult result;
@@ -164,6 +189,8 @@ int ImportIcs(const std::string& icsName, const std::string& outName, const std:
     lastYear = ParseYear(years[1]);
     if (firstYear == 0 || lastYear < firstYear) return Fail(years[0] + " " + years[1] + ": not two years in order");
   }
+  if (!IsRegularFile(icsName)) return Fail(icsName + ": no such file");
+  if (SameFile(icsName, outName)) return Fail(outName + ": it is the input file");
   auto tree = Make<TCalendarStaticEventTree>();
   TCalendarImportResult result;
   if (const std::string error = ImportIcsFile(icsName, *tree, firstYear, lastYear, result); !error.empty())
@@ -183,6 +210,9 @@ int Hyphenate(const std::vector<std::string>& words) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
+  // Messages in the language the user chose for the program.
+  UseProgramLanguage();
+  if (args.size() == 1 && args[0] == "--help") return tools::PrintHelp("calendartool", kHelp);
   // Event trees and their items are read and written as the program reads them: the page set.
   const TProgramModulesScope modules(TProgramModules::Pages);
   if (args.size() == 2 && args[0] == "holidays") return Holidays(args[1]);

@@ -11,12 +11,16 @@
 // IN must be a regular file. OUT is written through a temporary file beside it (through a symbolic
 // link to the file it names), keeps an existing file's permissions, and is never a folder, FIFO,
 // device node or IN itself. Exit status 0 on success, 1 with a one-line message on standard error
-// otherwise; once IN is known, every message begins with it: "imgtool: IN: what is wrong".
+// otherwise; once IN is known, every message begins with it: "imgtool: IN: what is wrong". Messages
+// come in the language chosen for the desktop program; --help prints the verbs on stdout.
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "ToolText.h"
+#include "desktop/InitLanguageAndPlugins.h"
 #include "desktop/ProgramModules.h"
 #include "imaging/Bitmap32Imp.h"
 #include "imaging/Bitmap32Tools.h"
@@ -30,6 +34,21 @@ using namespace ost;
 
 constexpr const char* kUsage =
     "usage: imgtool convert IN OUT | imgtool scale IN OUT WIDTHxHEIGHT [RESAMPLER 0-6]";
+
+constexpr const char* kHelp =
+    "usage: imgtool VERB ARGUMENTS...\n"
+    "Converts and scales pictures over the program's bitmap layer.\n"
+    "\n"
+    "  convert IN OUT             loads a picture of any supported format (of a video its first\n"
+    "                             picture) and writes OUT as BMP, PNG or JPEG by its extension\n"
+    "  scale IN OUT WIDTHxHEIGHT [RESAMPLER]\n"
+    "                             the picture scaled into the box, keeping its proportions, with\n"
+    "                             resampler 0 to 6 (5, Lanczos, without it), written as above\n"
+    "  --help                     this text\n"
+    "\n"
+    "Exit status 0 on success, 1 with one line on standard error naming IN and what is wrong.\n"
+    "The reasons the program gives (why a file cannot be read) come in the language chosen for the\n"
+    "desktop program.\n";
 
 class EUsage : public Exception {
  public:
@@ -104,6 +123,7 @@ int Run(int argc, char** argv) {
   if (!convert && !scale) throw EUsage(kUsage);
   const std::string input = argv[2];
   try {
+    if (std::error_code error; !std::filesystem::exists(input, error)) throw Exception("no such file");
     if (convert) Convert(input, argv[3]);
     else Scale(input, argv[3], argv[4], argc == 6 ? argv[5] : nullptr);
     return 0;
@@ -115,6 +135,9 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Messages in the language the user chose for the program.
+  UseProgramLanguage();
+  if (argc == 2 && std::string_view(argv[1]) == "--help") return tools::PrintHelp("imgtool", kHelp);
   // An interrupted write leaves no temporary file behind.
   RemoveTemporaryFilesOnSignals();
   // A video's first picture loads like any picture.
@@ -123,13 +146,11 @@ int main(int argc, char** argv) {
     const TProgramModulesScope modules(TProgramModules::Documents);
     return Run(argc, argv);
   } catch (const std::exception& e) {
-    std::string message = e.what();
+    std::string message = TrMessage(e.what());
     for (char& c : message)
       if (c == '\n' || c == '\r') c = ' ';
-    std::fprintf(stderr, "imgtool: %s\n", message.c_str());
-    return 1;
+    return tools::FailLine("imgtool", message);
   } catch (...) {
-    std::fprintf(stderr, "imgtool: unexpected failure\n");
-    return 1;
+    return tools::FailLine("imgtool", "unexpected failure");
   }
 }

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Makes the desktop program file: the bare program with the default package appended. The package
-# holds the sample calendar project ("pwttool sample"), the twelve nature photographs of the
-# mate-backgrounds package scaled to at most 2560 pixels wide, and a picture list of them
-# ("qvstool create") that names them as package entries ("|Aqua.jpg"), and the program's default
-# settings file "Plenwick.cfg" ("pwttool defaults"), so the program needs no other file.
+# holds the sample calendar project ("pwttool sample") with its English language file
+# (lang/Kalender.pwt.ENU: the month and weekday names, the page names and the holidays), the twelve
+# nature photographs of the mate-backgrounds package scaled to at most 2560 pixels wide, and a
+# picture list of them ("qvstool create") that names them as package entries ("|Aqua.jpg"), and the
+# program's default settings file "Plenwick.cfg" ("pwttool defaults"), so the program needs no other
+# file.
 #
 #   make_default_package.sh BARE OUT PKGTOOL PWTTOOL IMGTOOL WORKDIR [QVSTOOL]
 #
@@ -12,6 +14,7 @@
 set -euo pipefail
 
 bare=$1 out=$2 pkgtool=$3 pwttool=$4 imgtool=$5 work=$6 qvstool=${7:-}
+languages=$(cd "$(dirname "$0")/../lang" && pwd)
 photos=/usr/share/backgrounds/mate/nature
 max_width=2560
 
@@ -30,6 +33,7 @@ cd "$work"
 [ -n "$qvstool" ] || bare_only "qvstool is not built"
 "$pwttool" sample Kalender.pwt >/dev/null 2>&1 || bare_only "pwttool sample is not available"
 "$pwttool" defaults Plenwick.cfg >/dev/null 2>&1 || bare_only "pwttool defaults is not available"
+cp "$languages/Kalender.pwt.ENU" Kalender.pwt.ENU
 
 pictures=()
 for photo in "$photos"/*.jpg; do
@@ -53,5 +57,5 @@ done
 "$qvstool" create Bilder.qvs $(printf '|%s ' "${pictures[@]}") >/dev/null || bare_only "qvstool create failed"
 
 cp -f "$bare" "$out.tmp"
-"$pkgtool" append "$out.tmp" Kalender.pwt Bilder.qvs Plenwick.cfg "${pictures[@]}"
+"$pkgtool" append "$out.tmp" Kalender.pwt Kalender.pwt.ENU Bilder.qvs Plenwick.cfg "${pictures[@]}"
 mv -f "$out.tmp" "$out"

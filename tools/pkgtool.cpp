@@ -11,7 +11,8 @@
 // Item names are the file arguments as given. Inputs must be regular files; outputs are written
 // through a temporary file beside them (through a symbolic link to the file it names), keep an existing
 // file's permissions, and are never a folder, FIFO, device node or one of the inputs. Exit status 0 on
-// success, 1 with a one-line message on stderr, "pkgtool: FILE: what is wrong", otherwise.
+// success, 1 with a one-line message on stderr, "pkgtool: FILE: what is wrong", otherwise, in the
+// language chosen for the desktop program. --help prints the verbs on stdout.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,16 +24,15 @@
 #include <vector>
 
 #include "ToolText.h"
+#include "desktop/InitLanguageAndPlugins.h"
+#include "desktop/ProgramModules.h"
 #include "persistence/Packager.h"
 
 namespace {
 
 using namespace ost;
 
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "pkgtool: %s\n", tools::Printable(message).c_str());
-  return 1;
-}
+int Fail(const std::string& message) { return tools::FailLine("pkgtool", message); }
 
 int Fail(const std::string& fileName, const std::string& what) { return Fail(fileName + ": " + what); }
 
@@ -40,6 +40,21 @@ int Usage() {
   return Fail("usage: pkgtool create PACKAGE FILE... | append HOST FILE... | list PACKAGE-OR-HOST | "
               "extract PACKAGE-OR-HOST NAME DEST");
 }
+
+constexpr const char* kHelp =
+    "usage: pkgtool VERB ARGUMENTS...\n"
+    "Makes, lists and unpacks packages (the container the desktop program carries its documents in).\n"
+    "\n"
+    "  create PACKAGE FILE...     a package file of the files, named as given\n"
+    "  append HOST FILE...        a package of the files appended to HOST (a copy of the program)\n"
+    "  list PACKAGE-OR-HOST       one line per item: name, a tab, size\n"
+    "  extract PACKAGE-OR-HOST NAME DEST\n"
+    "                             writes the item NAME to DEST\n"
+    "  --help                     this text\n"
+    "\n"
+    "Exit status 0 on success, 1 with one line on standard error naming the file and what is wrong.\n"
+    "The reasons the program gives (why a file cannot be read) come in the language chosen for the\n"
+    "desktop program.\n";
 
 // A system error text as part of a sentence: "permission denied".
 std::string Lowered(std::string text) {
@@ -134,6 +149,11 @@ int Write(bool append, const std::string& target, const std::vector<std::string>
     return Fail(target, WithReason("cannot write", OutputProblem(target)));
   }
   for (const std::string& file : files) {
+    // Items are found by name (without regard to case): a second item of one name could never be read.
+    if (packager.Items().FindByName(file)) {
+      packager.Abandon();
+      return Fail(file, "cannot add: the package already holds an item of that name");
+    }
     if (!packager.AddFile(file)) {
       // Nothing is written: the temporary copy is dropped and the target stays as it was.
       packager.Abandon();
@@ -176,7 +196,12 @@ int main(int argc, char** argv) {
   // An interrupted write leaves no temporary file behind.
   RemoveTemporaryFilesOnSignals();
   const std::vector<std::string> args(argv + 1, argv + argc);
+  // Through the start-up module as every process of ours: the product information and the
+  // program's settings, whose language the messages follow.
+  const TProgramModulesScope modules(TProgramModules::Documents);
+  UseProgramLanguage();
   if (args.empty()) return Usage();
+  if (args.size() == 1 && args[0] == "--help") return tools::PrintHelp("pkgtool", kHelp);
   const std::string& command = args[0];
   if ((command == "create" || command == "append") && args.size() >= 3) {
     return Write(command == "append", args[1], {args.begin() + 2, args.end()});

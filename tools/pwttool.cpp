@@ -3,7 +3,7 @@
 //   pwttool dump PROJECT    the pages with their elements, then the structure tree, one line each:
 //                             page ID "CAPTION" WIDTHxHEIGHT CLASS
 //                               element CLASS LEFT TOP RIGHT BOTTOM {ID}   (bounds "-" when the
-//                                                                           class has none or is unknown)
+//                                                                           class has none)
 //                             structure
 //                               CLASS                                      (two blanks per level)
 //                           then, when the project has user variables, one line each in list order:
@@ -11,11 +11,16 @@
 //                               CLASS "NAME" "CAPTION" CONTENT
 //                           CONTENT: a string's or a text's content in quotes, a date as YYYY-MM-DD,
 //                           a calendar date as "kind K VALUE function CLASS" (VALUE a date, a
-//                           number or a placeholder text in quotes by the kind; CLASS "-" for none)
+//                           number or a placeholder text in quotes by the kind; CLASS "-" for none).
+//                           In the quoted texts a backslash is written "\\", a double quote "\"" and
+//                           a control character "\xNN": a text's line breaks (CR LF) are "\x0D\x0A",
+//                           and each variable stays on its line
 //
 //   pwttool edit PROJECT    opens a window listing the project's user variables, each in its own
 //                           editor (a calendar date in the calendar date frame); OK saves the project
-//                           (through a temporary file), Cancel leaves it as it is. Needs a display.
+//                           (through a temporary file), Cancel leaves it as it is. Dates are typed
+//                           as the language chosen for the program writes them; a text that is no
+//                           date is said under its field and OK refuses it. Needs a display.
 //
 //   pwttool layout PROJECT PICTURELIST
 //                           the dated pages of the calendar project laid out over the picture list
@@ -27,17 +32,18 @@
 //                           writes the sample calendar project: twelve monthly pages of YEAR (the
 //                           current year when left out), each with the next picture of the picture
 //                           list (filling its box, with a white frame and a shadow), the month name
-//                           and year, a row of weekday names and the month's calendar grid with
+//                           and year on one line (made smaller where a long name would not fit its
+//                           box), a row of weekday names and the month's calendar grid with
 //                           today's highlight and the days a German wall calendar marks: the public
 //                           holidays in the holiday colour, the other feasts and days by name only.
 //                           OUT is written to a temporary file and renamed.
 //
-//   pwttool events PROJECT YEAR
+//   pwttool events [--language LANGUAGE] PROJECT YEAR
 //                           every day of YEAR (1 to 9999) on which the project's event trees have
 //                           events, one line per event: "YYYY-MM-DD<TAB>text", days in order, on one
 //                           day the trees in list order and each tree's events in tree order
 //
-//   pwttool render [--texts] [--ics FILE]... [--store] PROJECT PICTURELIST DATE[,DATE...] WIDTHxHEIGHT OUT
+//   pwttool render [--texts] [--language LANGUAGE] [--ics FILE]... [--store] PROJECT PICTURELIST DATE[,DATE...] WIDTHxHEIGHT OUT
 //                           renders the page whose date span holds DATE (YYYY-MM-DD; the later page
 //                           where two share the day) at WIDTH x HEIGHT pixels as the wallpaper does,
 //                           with DATE as today (the calendar grid's highlight), and writes it to OUT,
@@ -57,6 +63,12 @@
 //                           books; then every source that cannot be read whole is named on stderr
 //                           (a line each, "pwttool: calendars: REASON"), the page drawn all the same.
 //
+//   --language LANGUAGE     (render and events) the project's texts in LANGUAGE (en, de or the
+//                           three-letter suffix, ENU, DEU) as the desktop program shows the calendar
+//                           in that language: the project's section of its language file beside it
+//                           (PROJECT.ENU) over its own texts (month and weekday names, page names,
+//                           texts, holidays); a language without that file is refused
+//
 //   pwttool defaults OUT    writes the desktop program's default settings file (its package carries
 //                           it as "Plenwick.cfg"): the program's settings list holding the refresh
 //                           settings with their defaults; OUT is written to a temporary file and
@@ -71,11 +83,13 @@
 // and the exit status stays 0.
 // A project whose header disagrees with the file (no chunks, another size), whose page or element
 // lists are cut short or count fewer items than they hold, or that holds bytes its chunks do not
-// account for is damaged and refused.
-// Elements of classes this program does not know are listed by their stored class name and ID.
+// account for is damaged and refused. So is one with a page, element or structure node of a class
+// this program does not know, or with data of one that cannot be read: every verb refuses it alike,
+// "not a readable calendar project: " and the reason (which page, element or node, and why).
 // Stored names and captions reach the listings with their control characters escaped ("\xNN").
 // Exit status 0 on success, 1 with a one-line message on stderr, "pwttool: FILE: what is wrong",
-// otherwise.
+// otherwise. The messages, the texts of the layers below in them and the window of edit come in the
+// language chosen for the desktop program. --help prints the verbs on stdout.
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -91,7 +105,9 @@
 
 #include "ToolText.h"
 #include "WindowVerbs.h"
+#include "desktop/InitLanguageAndPlugins.h"
 #include "desktop/ProgramModules.h"
+#include "desktop/TemplateLanguageTools.h"
 #include "imaging/bitmap/Bitmap32.h"
 #include "imaging/bitmap/MultiThreadImp.h"
 #include "framework/AfterInitialization.h"
@@ -171,9 +187,38 @@ std::string ProjectProblem(const TPageTemplateProject& project) {
 int Usage() {
   return Fail(
       "usage: pwttool dump PROJECT | pwttool edit PROJECT | pwttool layout PROJECT PICTURELIST | pwttool sample OUT [YEAR] | "
-      "pwttool render [--texts] [--ics FILE]... [--store] PROJECT PICTURELIST DATE[,DATE...] WIDTHxHEIGHT OUT | "
+      "pwttool render [--texts] [--language LANGUAGE] [--ics FILE]... [--store] PROJECT PICTURELIST DATE[,DATE...] "
+      "WIDTHxHEIGHT OUT | "
       "pwttool defaults OUT");
 }
+
+constexpr const char* kHelp =
+    "usage: pwttool VERB ARGUMENTS...\n"
+    "Shows, edits and draws page-template projects (.pwt).\n"
+    "\n"
+    "  dump PROJECT       the pages with their elements, the structure tree, then the user variables,\n"
+    "                     one line each: CLASS \"NAME\" \"CAPTION\" CONTENT (a text in quotes, a date as\n"
+    "                     YYYY-MM-DD, a calendar date as \"kind K VALUE function CLASS\"). In quoted texts\n"
+    "                     a backslash is written \\\\, a double quote \\\" and a control character \\xNN,\n"
+    "                     so a line break (CR LF) in a text is \\x0D\\x0A and every variable keeps to\n"
+    "                     its line\n"
+    "  edit PROJECT       a window with the project's user variables in their editors; OK saves the\n"
+    "                     project, Cancel leaves it. Dates are typed as the user's language writes\n"
+    "                     them (20.07.2028 in German, 07/20/2028 in English). Needs a display\n"
+    "  layout PROJECT PICTURELIST\n"
+    "                     the dated pages laid out over the picture list, one line each\n"
+    "  sample OUT [YEAR]  writes the sample calendar project of YEAR (this year without it)\n"
+    "  events PROJECT YEAR\n"
+    "                     the days of YEAR with events of the project's event trees\n"
+    "  render [--texts] [--ics FILE]... [--store] PROJECT PICTURELIST DATE[,DATE...] WIDTHxHEIGHT OUT\n"
+    "                     draws the page of each DATE (YYYY-MM-DD) as the wallpaper shows it into OUT\n"
+    "                     (.bmp or .png)\n"
+    "  defaults OUT       writes the desktop program's default settings file\n"
+    "  --help             this text\n"
+    "\n"
+    "Exit status 0 on success, 1 with one line on standard error naming the file and what is wrong.\n"
+    "The window of edit and the reasons the program gives (why a file cannot be read) come in the\n"
+    "language chosen for the desktop program.\n";
 
 std::string FormatDouble(double v) {
   char text[32];
@@ -181,64 +226,32 @@ std::string FormatDouble(double v) {
   return text;
 }
 
-// One element chunk: a known class loads itself; an unknown one is read for its stored ID, the last
-// 16 bytes of its data sub-chunk.
-std::string DescribeElement(TZirpStream& stream) {
-  const std::string className = stream.ReadString();
-  std::string bounds = "-";
-  TGUID id{};
-  if (TPageElement* element = CreatePageElement(className)) {
-    TOwned<TPageElement> owned(element);
-    element->LoadFromZirpStream(stream);
-    if (const Ref<IElementBounds> b = ObjectAs<IElementBounds>(element)) {
-      const TDoubleRect r = b->GetBounds();
-      bounds = FormatDouble(r.Left) + " " + FormatDouble(r.Top) + " " + FormatDouble(r.Right) + " " + FormatDouble(r.Bottom);
+// The pages of the project with their elements, one line each.
+void DumpPages(const TPageTemplateProject& project, std::string& out) {
+  for (int i = 0; i < project.Pages().GetCount(); ++i) {
+    TPageTemplate* page = project.Pages().Page(i);
+    const TPageTemplateProperties& p = *page->Properties();
+    out += "page " + std::to_string(p.ID) + " \"" + p.Caption + "\" " + std::to_string(p.Width) + "x" +
+           std::to_string(p.Height) + " " + page->ClassName() + "\n";
+    for (int e = 0; e < page->Elements().GetCount(); ++e) {
+      TPageElement* element = page->Elements().Element(e);
+      std::string bounds = "-";
+      if (const Ref<IElementBounds> b = ObjectAs<IElementBounds>(element)) {
+        const TDoubleRect r = b->GetBounds();
+        bounds = FormatDouble(r.Left) + " " + FormatDouble(r.Top) + " " + FormatDouble(r.Right) + " " + FormatDouble(r.Bottom);
+      }
+      out += "  element " + element->ClassName() + " " + bounds + " " + element->ID().ToString() + "\n";
     }
-    id = element->ID();
-  } else {
-    TReadSubChunkScope data(stream);
-    std::vector<std::uint8_t> rest;
-    while (!stream.EndOfSubChunk()) rest.push_back(stream.ReadByte());
-    if (rest.size() >= 16) std::memcpy(&id, rest.data() + rest.size() - 16, 16);
   }
-  return "  element " + className + " " + bounds + " " + id.ToString();
 }
 
-void DumpPages(TZirpStream& stream, std::string& out) {
-  ReadNestedStream(stream, [&](TZirpStream& pages) {
-    for (std::int32_t i = 0; i < pages.Header().ChunkCount; ++i) {
-      TZirpChunkHeader chunk;
-      pages.BeginReadChunk(chunk);
-      if (chunk.ID == kPageTemplateChunkID) {
-        const std::string className = pages.ReadString();
-        TPageTemplate* created = CreatePageTemplate(className);
-        if (!created) {
-          out += "page ? \"\" 0x0 " + className + "\n";
-        } else {
-          TOwned<TPageTemplate> page(created);
-          {
-            TReadSubChunkScope settings(pages);
-            page->Properties()->LoadFromZirpStream(pages);
-          }
-          const TPageTemplateProperties& p = *page->Properties();
-          out += "page " + std::to_string(p.ID) + " \"" + p.Caption + "\" " + std::to_string(p.Width) + "x" +
-                 std::to_string(p.Height) + " " + className + "\n";
-          TReadSubChunkScope elements(pages);
-          ReadNestedStream(pages, [&](TZirpStream& list) {
-            for (std::int32_t e = 0; e < list.Header().ChunkCount; ++e) {
-              TZirpChunkHeader elementChunk;
-              list.BeginReadChunk(elementChunk);
-              if (elementChunk.ID == kPageElementChunkID) out += DescribeElement(list) + "\n";
-              list.EndReadChunk();
-            }
-            return true;
-          });
-        }
-      }
-      pages.EndReadChunk();
-    }
-    return true;
-  });
+// The structure's nodes in pre-order, two blanks more per level.
+void DumpStructure(const Ref<ITreeItemList>& items, std::size_t depth, std::string& out) {
+  for (int i = 0; items && i < items->GetCount(); ++i) {
+    const Ref<ITreeItem> item = items->GetItem(i);
+    out += std::string(2 * depth, ' ') + item->GetSelf()->ClassName() + "\n";
+    if (item->HasChildren()) DumpStructure(item->GetChildList(), depth + 1, out);
+  }
 }
 
 // A calendar date as "kind K VALUE function CLASS".
@@ -251,11 +264,11 @@ std::string DescribeCalendarDate(const TCalendarDate& date) {
     case kCalendarValueWeeks: text += std::to_string(value.Weeks); break;
     case kCalendarValueMonths: text += std::to_string(value.Months); break;
     case kCalendarValueYears: text += std::to_string(value.Years); break;
-    case kCalendarValueDateVariable: text += "\"" + value.DateVariable + "\""; break;
-    case kCalendarValueDayVariable: text += "\"" + value.DayVariable + "\""; break;
-    case kCalendarValueWeekVariable: text += "\"" + value.WeekVariable + "\""; break;
-    case kCalendarValueMonthVariable: text += "\"" + value.MonthVariable + "\""; break;
-    case kCalendarValueYearVariable: text += "\"" + value.YearVariable + "\""; break;
+    case kCalendarValueDateVariable: text += "\"" + tools::QuotedText(value.DateVariable) + "\""; break;
+    case kCalendarValueDayVariable: text += "\"" + tools::QuotedText(value.DayVariable) + "\""; break;
+    case kCalendarValueWeekVariable: text += "\"" + tools::QuotedText(value.WeekVariable) + "\""; break;
+    case kCalendarValueMonthVariable: text += "\"" + tools::QuotedText(value.MonthVariable) + "\""; break;
+    case kCalendarValueYearVariable: text += "\"" + tools::QuotedText(value.YearVariable) + "\""; break;
     default: text += "-"; break;
   }
   return text + " function " + (date.Function ? std::string(date.Function->ClassName()) : std::string("-"));
@@ -272,14 +285,19 @@ void DumpVariables(const TPageTemplateVariableProperties& variables, std::string
       content = DescribeCalendarDate(*calendar->CalendarDate);
     } else {
       variable.GetContent(content);
-      if (!dynamic_cast<const TPageTemplateDateVariable*>(&variable)) content = "\"" + content + "\"";
+      // A text's line breaks are escaped with its other control characters: one variable, one line.
+      if (!dynamic_cast<const TPageTemplateDateVariable*>(&variable)) content = "\"" + tools::QuotedText(content) + "\"";
     }
-    out += "  " + std::string(variable.ClassName()) + " \"" + variable.Name + "\" \"" + variable.Caption + "\" " + content + "\n";
+    out += "  " + std::string(variable.ClassName()) + " \"" + tools::QuotedText(variable.Name) + "\" \"" +
+           tools::QuotedText(variable.Caption) + "\" " + content + "\n";
   }
 }
 
+bool IsReadableFile(const std::string& fileName);
+
 int Dump(const std::string& fileName) {
-  // The element classes, so that known elements read themselves and show their bounds.
+  if (!IsReadableFile(fileName)) return Fail(fileName + ": no such file");
+  // The element classes, so that elements read themselves and show their bounds.
   const TProgramModulesScope modules(TProgramModules::Pages);
   std::string out;
   try {
@@ -289,33 +307,14 @@ int Dump(const std::string& fileName) {
       memory.CopyFrom(file, 0);
     }
     memory.SetPosition(0);
-    TZirpStreamWinTypes z(&memory, zmRead);
-    if (z.GetFormatType() != kPageTemplateProjectFormatType) return Fail(fileName + ": not a page-template project");
-    // Only a whole document is listed: the project loader's checks decide. Pages and elements of
-    // classes this program does not know make it answer False without an error, and are listed.
+    // Only a whole project is listed, as the other verbs and the program take it, and what is not is
+    // refused with their words; its stored element IDs are listed as they are.
     TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
-    {
-      const std::int64_t at = memory.GetPosition();
-      memory.SetPosition(0);
-      if (!project->LoadFromStreamDefault(memory) && !project->LoadError.empty())
-        return Fail(fileName + ": damaged: " + project->LoadError);
-      memory.SetPosition(at);
-    }
-    std::vector<std::uint8_t> structure;
-    for (std::int32_t i = 0; i < z.Header().ChunkCount; ++i) {
-      TZirpChunkHeader chunk;
-      z.BeginReadChunk(chunk);
-      if (chunk.ID == kPageTemplateListChunkID) DumpPages(z, out);
-      if (chunk.ID == kProjectStructureChunkID) {
-        structure.resize(static_cast<std::size_t>(chunk.Size - kChunkHeaderSize));
-        if (!structure.empty()) z.ReadBuffer(structure.data(), static_cast<std::int32_t>(structure.size()));
-      }
-      z.EndReadChunk();
-    }
+    project->UniqueElementIDs = false;
+    if (!project->LoadFromStreamDefault(memory)) return Fail(fileName + ": " + ProjectProblem(*project));
+    DumpPages(*project, out);
     out += "structure\n";
-    if (!structure.empty())
-      for (const auto& [depth, className] : ListStoredStructure(structure))
-        out += std::string(2 * static_cast<std::size_t>(depth + 1), ' ') + className + "\n";
+    DumpStructure(project->Structure().GetItems(), 1, out);
     DumpVariables(*project->Settings().Variables, out);
   } catch (const std::exception& e) {
     return Fail(fileName + ": " + e.what());
@@ -389,7 +388,9 @@ void AddSamplePicture(TPrintWizardPageTemplate& page) {
   shadow->Settings()->Blur = 0.2f;
 }
 
-// "<month name> <year>" of the page's date, centred above the grid.
+// "<month name> <year>" of the page's date, centred above the grid, on one line: a long month name
+// (in any language, or as the user typed it) makes the title smaller instead of breaking it in two,
+// which would push the year out of the box onto the weekday row.
 void AddSampleTitle(TPrintWizardPageTemplate& page) {
   auto* title = New<TPrintPageElementUserText>();
   page.Elements().Add(title);
@@ -400,6 +401,7 @@ void AddSampleTitle(TPrintWizardPageTemplate& page) {
   s.TextOutside = false;
   s.TextAlignment = 1;
   s.TextVerticalAlignment = 1;
+  s.TextShrinkToFit = true;
 }
 
 // One short weekday name of the project's language over each column of the grid, Monday first (the
@@ -419,6 +421,8 @@ void AddSampleWeekdayRow(TPrintWizardPageTemplate& page) {
     s.TextOutside = false;
     s.TextAlignment = 1;
     s.TextVerticalAlignment = 1;
+    // Names typed longer than the short forms stay in their column.
+    s.TextShrinkToFit = true;
   }
 }
 
@@ -606,7 +610,19 @@ int Sample(const std::string& fileName, const std::optional<std::string>& yearTe
   return 0;
 }
 
-int Events(const std::string& projectName, const std::string& yearText) {
+// Puts the project's texts in the language --language names (nothing without one): its section of
+// the project's language file beside it. Empty when done, else what is wrong.
+std::string TranslateProject(TPrintWizardPageTemplateProject& project, const std::string& projectName,
+                             const std::string& language) {
+  if (language.empty()) return {};
+  const std::int32_t id = NamedLanguageID(language);
+  if (id == 0) return language + ": not a language";
+  const TTemplateTexts texts(project, projectName);
+  if (!texts.Apply(project, id)) return texts.LanguageFileName(id) + ": no language file of the project";
+  return {};
+}
+
+int Events(const std::string& projectName, const std::string& yearText, const std::string& language) {
   int year = 0;
   if (yearText.empty() || yearText.size() > 4 || !ParseInt(yearText, year) || year < 1)
     return Fail(yearText + ": not a year from 1 to 9999");
@@ -616,6 +632,8 @@ int Events(const std::string& projectName, const std::string& yearText) {
   try {
     TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
     if (!project->LoadFromFileDefault(projectName)) return Fail(projectName + ": " + ProjectProblem(*project));
+    if (const std::string problem = TranslateProject(*project, projectName, language); !problem.empty())
+      return Fail(problem);
     // As before a rendering: trees that read their events from elsewhere read them now.
     TCalendarEventTreeList& trees = project->Settings().CalendarEventTrees;
     trees.RefreshAll();
@@ -636,10 +654,13 @@ int Events(const std::string& projectName, const std::string& yearText) {
   return 0;
 }
 
+// Pages are written as pictures: no side larger than the picture readers take back.
+constexpr int kMaxOutputSide = std::min(TBitmap32::kMaxSide, kMaxPictureSide);
+
 bool ParseSize(std::string_view text, int& width, int& height) {
   const std::size_t x = text.find_first_of("xX");
   return x != std::string_view::npos && ParseInt(text.substr(0, x), width) && ParseInt(text.substr(x + 1), height) &&
-         width >= 1 && height >= 1 && width <= TBitmap32::kMaxSide && height <= TBitmap32::kMaxSide;
+         width >= 1 && height >= 1 && width <= kMaxOutputSide && height <= kMaxOutputSide;
 }
 
 // The texts the text elements of a page show, resolved as the render resolves them.
@@ -721,7 +742,8 @@ Ref<TCalendarDynamicEventTree> AddRenderCalendars(TPrintWizardPageTemplateProjec
 }
 
 int Render(const std::string& projectName, const std::string& listName, const std::string& datesText,
-           const std::string& sizeText, const std::string& outName, bool texts, const TNamedCalendars& calendars) {
+           const std::string& sizeText, const std::string& outName, bool texts, const std::string& language,
+           const TNamedCalendars& calendars) {
   struct TPage {
     std::string DateText;
     TDateTime Date = 0;
@@ -741,7 +763,7 @@ int Render(const std::string& projectName, const std::string& listName, const st
   for (TPage& page : pages) page.OutName = pages.size() == 1 ? outName : DatedOutName(outName, page.DateText);
   int width = 0, height = 0;
   if (!ParseSize(sizeText, width, height))
-    return Fail(sizeText + ": not a size WIDTHxHEIGHT with sides from 1 to " + std::to_string(TBitmap32::kMaxSide));
+    return Fail(sizeText + ": not a size WIDTHxHEIGHT with sides from 1 to " + std::to_string(kMaxOutputSide));
   const std::string extension = PictureExtensionOf(outName);
   if (extension != "bmp" && extension != "png") return Fail(outName + ": the output must be a .bmp or .png file");
   if (!IsReadableFile(projectName)) return Fail(projectName + ": no such file");
@@ -770,6 +792,8 @@ int Render(const std::string& projectName, const std::string& listName, const st
     TLaidOut laidOut;
     if (!laidOut.Project->LoadFromFileDefault(projectName))
       return Fail(projectName + ": " + ProjectProblem(*laidOut.Project));
+    if (const std::string problem = TranslateProject(*laidOut.Project, projectName, language); !problem.empty())
+      return Fail(problem);
     laidOut.UserCalendars = AddRenderCalendars(*laidOut.Project, calendars, DecodeCalendarDay(firstDate->Date).Year,
                                                DecodeCalendarDay(lastDate->Date).Year);
     if (std::string problem; !LoadPictureList(*laidOut.Pictures, listName, problem))
@@ -781,6 +805,16 @@ int Render(const std::string& projectName, const std::string& listName, const st
     laidOut.Project->Settings().CalendarEventTrees.RefreshAll();
     const TPrintWizardPageTemplateProject& project = *laidOut.Project;
     TRenderPageTemplateList& layout = *laidOut.Layout;
+    // A page written over one of the run's own files (the project, the list, a calendar, a picture of
+    // the list) would destroy it.
+    std::vector<std::string> inputs{projectName, listName};
+    inputs.insert(inputs.end(), calendars.Files.begin(), calendars.Files.end());
+    const Ref<IStringList> used = laidOut.Pictures->GetUsedFiles();
+    for (int i = 0; used && i < used->GetCount(); ++i)
+      if (std::string full; laidOut.Pictures->FindFile(used->Get(i), full)) inputs.push_back(full);
+    for (const TPage& page : pages)
+      for (const std::string& input : inputs)
+        if (SameFile(page.OutName, input)) return Fail(page.OutName + ": it is one of the input files");
     if (calendars.Named())
       for (const std::string& message : laidOut.UserCalendars->Messages) tools::FailLine("pwttool", "calendars: " + message);
     // Every date must have its page before any is written: a run that fails writes nothing.
@@ -883,6 +917,9 @@ int Defaults(const std::string& outName) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
+  // Messages and the window in the language the user chose for the program.
+  UseProgramLanguage();
+  if (args.size() == 1 && args[0] == "--help") return tools::PrintHelp("pwttool", kHelp);
   if (args.size() == 2 && args[0] == "dump") return Dump(args[1]);
 #if defined(OST_WINDOW_VERBS)
   if (args.size() == 2 && args[0] == "edit") return Edit(args[1]);
@@ -892,10 +929,12 @@ int main(int argc, char** argv) {
   if (args.size() == 3 && args[0] == "layout") return Layout(args[1], args[2]);
   if ((args.size() == 2 || args.size() == 3) && args[0] == "sample")
     return Sample(args[1], args.size() == 3 ? std::optional<std::string>(args[2]) : std::nullopt);
-  if (args.size() == 3 && args[0] == "events") return Events(args[1], args[2]);
+  if (args.size() == 3 && args[0] == "events") return Events(args[1], args[2], {});
+  if (args.size() == 5 && args[0] == "events" && args[1] == "--language") return Events(args[3], args[4], args[2]);
   if (args.size() == 2 && args[0] == "defaults") return Defaults(args[1]);
   if (!args.empty() && args[0] == "render") {
     bool texts = false;
+    std::string language;
     TNamedCalendars calendars;
     std::size_t next = 1;
     for (; next < args.size() && args[next].rfind("--", 0) == 0; ++next) {
@@ -905,11 +944,14 @@ int main(int argc, char** argv) {
         calendars.Store = true;
       else if (args[next] == "--ics" && next + 1 < args.size())
         calendars.Files.push_back(args[++next]);
+      else if (args[next] == "--language" && next + 1 < args.size())
+        language = args[++next];
       else
         return Usage();
     }
     if (args.size() - next != 5) return Usage();
-    return Render(args[next], args[next + 1], args[next + 2], args[next + 3], args[next + 4], texts, calendars);
+    return Render(args[next], args[next + 1], args[next + 2], args[next + 3], args[next + 4], texts, language,
+                  calendars);
   }
   return Usage();
 }

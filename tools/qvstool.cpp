@@ -62,11 +62,17 @@
 //       counting from 0; the first object without INDEX) in a window: drag its points and
 //       rectangles, the right button opens the designer's menu (its paths copied and pasted through
 //       the desktop's clipboard), Tab switches a picture between its movement and its pan-zoom path,
-//       Ctrl+Z undoes, Ctrl+S saves FILE (written to a temporary file beside it and renamed when
-//       complete), Escape or closing the window asks before dropping changes. A command that fails
-//       is a message naming it; the window stays with the document. A picture object opens the
-//       designer of its picture part. An object without a layout designer is an error. The window
-//       speaks the language chosen for the program (its stored choice; German when there is none).
+//       Ctrl+Z undoes the last change (each drag, command, typed value or page edit is one), Ctrl+S
+//       saves FILE (written to a temporary file beside it and renamed when complete), Ctrl+Shift+S
+//       saves under another name, Escape or closing the window asks before dropping changes. A FILE
+//       that is read-only by its permission bits is not replaced: the window says so and offers to
+//       save elsewhere, and standard error gets "qvstool: FILE: cannot be saved: REASON" (any save
+//       that fails likewise). Pictures are decoded off the window's thread; one that cannot be shown
+//       is named in the view and once on standard error ("qvstool: FILE: PICTURE: cannot be shown:
+//       REASON"). A command that fails is a message naming it; the window stays with the document. A
+//       picture object opens the designer of its picture part. An object without a layout designer is
+//       an error. The window speaks the language chosen for the program (its stored choice; German
+//       when there is none).
 //
 //   qvstool sound FILE...
 //       Prints one line per sound file, as the sound system opens it:
@@ -82,7 +88,8 @@
 //       for; the times may come in any order. Sounds are not played. Each file is written to a
 //       temporary file beside it and renamed when complete. With --texts every text the frame shows
 //       is printed as laid out, its variables expanded, one line each: "Tn TEXT" (control
-//       characters escaped as in dump). A picture that cannot be drawn shows its placeholder and is
+//       characters escaped as in dump); captions that a picture draws into its own picture (a
+//       picture-text-sound composite, a picture object marked combined) are listed too. A picture that cannot be drawn shows its placeholder and is
 //       named once on standard error ("qvstool: LIST: FILE: cannot be drawn, its placeholder is
 //       shown"); the run goes on. A list with a played object of no duration or less is refused, the
 //       object named. So is an output of more than 134217728 pixels (16384 x 8192), whose frames
@@ -100,10 +107,13 @@
 //       (frames the player finished, frames the window painted, frames a newer one replaced first).
 //       Pictures that cannot be drawn are named as with frames, and so is each music file that is
 //       not found ("qvstool: LIST: music FILE: no such file, ..."); the show plays on without them.
+//       When the player fails (setting the show up, a frame, a jump) the window closes and the tool
+//       ends with status 1 and one line "qvstool: LIST: the show stopped: REASON".
 //
 // Exit status 0 on success, 1 with a one-line message on standard error, "qvstool: FILE: what is
 // wrong", when FILE cannot be read as a slide-show document, or when create is given a PICTURE it
-// cannot take or cannot write OUT.
+// cannot take or cannot write OUT. The messages (the texts of the layers below in them too) come in
+// the language chosen for the desktop program. --help prints the verbs on stdout.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -157,6 +167,27 @@ int Usage() {
       "[--lookahead MS] [--worker-lookahead MS] [--current-only] OUT PICTURE... | qvstool sound "
       "FILE... | qvstool frames [--texts] LIST WxH T1,T2,... OUTPREFIX | qvstool play [--size WxH | --fullscreen] [--fps] LIST");
 }
+
+constexpr const char* kHelp =
+    "usage: qvstool VERB ARGUMENTS...\n"
+    "Makes, lists, plays and edits slide-show documents and picture lists (.qvs).\n"
+    "\n"
+    "  create [--caption TEXT] [--music FILE]... [--watermark PIC] [--lookahead MS] [--worker-lookahead MS]\n"
+    "         [--current-only] OUT PICTURE...\n"
+    "                     writes a picture list of the pictures, in order\n"
+    "  dump FILE          the document's chunks and object tree, one line each (stored names with\n"
+    "                     their control characters as \\xNN)\n"
+    "  edit FILE [INDEX]  the layout designer of the object INDEX (the dump's count from 0) in a window\n"
+    "  sound FILE...      each sound file as the sound system opens it: length, channels, rate, tags\n"
+    "  frames [--texts] LIST WxH T1,T2,... OUTPREFIX\n"
+    "                     the frames at the times Tn (ms) as PNG files OUTPREFIX + Tn + \".png\"\n"
+    "  play [--size WxH | --fullscreen] [--fps] LIST\n"
+    "                     shows the list in a window with its sound\n"
+    "  --help             this text\n"
+    "\n"
+    "Exit status 0 on success, 1 with one line on standard error naming the file and what is wrong.\n"
+    "Windows and the reasons the program gives (why a file cannot be read) come in the language\n"
+    "chosen for the desktop program.\n";
 
 // The top-level chunk lines; Problem tells why the file is no readable document.
 std::vector<std::string> ChunkLines(const std::string& fileName, std::string& head, std::string& problem) {
@@ -333,8 +364,10 @@ int Edit(const std::string& fileName, const std::string& indexText) {
   // Pictures are opened through the file access and drawn as bitmaps: the page set holds them, and
   // the document set under it the designer's images and the dialogs' temporary clipboard.
   const TProgramModulesScope modules(TProgramModules::Pages);
-  // The window speaks the language the user chose for the program.
-  UseProgramLanguage();
+  // The window speaks the language the user chose for the program (main applied it).
+  std::string head, problem;
+  ChunkLines(fileName, head, problem);
+  if (!problem.empty()) return Fail(fileName + ": " + problem);
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
   show->SetFileName(std::filesystem::absolute(fileName).lexically_normal().generic_string());
   const std::uint32_t flags = show->LoadFromFile(fileName);
@@ -347,7 +380,9 @@ int Edit(const std::string& fileName, const std::string& indexText) {
   if (index >= all.size())
     return Fail(fileName + ": no object " + indexText + " (" + std::to_string(all.size()) + " objects)");
   std::string error;
-  if (RunPreviewEditorWindow(*show, all, index, fileName, 960, 540, error) != 0)
+  // What fails in the window (a save, a picture that cannot be shown) is named on standard error too.
+  const auto complain = [](const std::string& line) { tools::FailLine("qvstool", line); };
+  if (RunPreviewEditorWindow(*show, all, index, fileName, 960, 540, error, complain) != 0)
     return Fail(fileName + ": object " + indexText + ": " + (error.empty() ? "the window failed" : error));
   return 0;
 }
@@ -478,6 +513,12 @@ int Create(const std::string& out, const std::vector<std::string>& pictures, con
   }
   std::error_code error;
   if (std::filesystem::is_directory(out, error)) return Fail(out + ": is a folder");
+  // Writing the list over one of its own files would destroy that file.
+  std::vector<std::string> inputs = pictures;
+  inputs.insert(inputs.end(), music.begin(), music.end());
+  if (watermark) inputs.push_back(*watermark);
+  for (const std::string& input : inputs)
+    if (SameFile(out, input)) return Fail(out + ": it is one of the input files");
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
   for (const std::string& picture : pictures) {
     auto* obj = New<TPictureSlideShowObject>();
@@ -649,13 +690,12 @@ int Play(const std::vector<std::string>& args) {
 }
 #endif
 
-// The texts of the frame just rendered, as the text objects laid them out.
+// The texts of the frame just rendered, as the objects that drew them laid them out: text objects,
+// and the pictures and collages that carry a caption in their picture.
 void PrintFrameTexts(THeadlessSlideShowPlayer& player, std::int32_t time) {
-  for (TSlideShowObject* obj : player.ActiveObjects()) {
-    auto* text = dynamic_cast<TBaseSimpleTextSlideShowObject*>(obj);
-    if (!text || text->VectorText().GetText().empty()) continue;
-    tools::PrintLine(std::to_string(time) + " " + text->VectorText().GetText());
-  }
+  for (TSlideShowObject* obj : player.ActiveObjects())
+    if (const Ref<IFrameTexts> texts = QueryAs<IFrameTexts>(obj))
+      for (const std::string& text : texts->GetFrameTexts()) tools::PrintLine(std::to_string(time) + " " + text);
 }
 
 // The largest output of frames. The player holds some six bitmaps of the output's size at once (its
@@ -717,6 +757,9 @@ int Frames(const std::string& fileName, const std::string& size, const std::stri
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
+  // Messages and windows in the language the user chose for the program.
+  UseProgramLanguage();
+  if (args.size() == 1 && args[0] == "--help") return tools::PrintHelp("qvstool", kHelp);
   if (args.size() == 2 && args[0] == "dump") return Dump(args[1]);
 #if defined(OST_WINDOW_VERBS)
   if ((args.size() == 2 || args.size() == 3) && args[0] == "edit") return Edit(args[1], args.size() == 3 ? args[2] : "0");

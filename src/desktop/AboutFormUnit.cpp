@@ -6,6 +6,7 @@
 #include "desktop/ApplicationInfoImp.h"
 #include "imaging/Bitmap32Tools.h"
 #include "platform/GlobalReference.h"
+#include "platform/Localizer.h"
 
 namespace ost {
 
@@ -48,6 +49,7 @@ Ref<IBitmap32> LoadAboutLogo(std::int32_t width, std::int32_t height) {
 
 TAboutFormContent MakeAboutFormContent() {
   TAboutFormContent content;
+  content.Caption = Tr(SAboutCaption);
   if (Ref<IApplicationInfo> info = FindApplicationInfo()) {
     content.Title = info->GetCompanyName() + " " + info->GetProductName();
     content.Notice = info->GetCopyright();
@@ -66,14 +68,16 @@ bool ShowAboutDialog(const std::function<void()>& settingsAction) {
     window->Focus();
     return true;
   }
+  // Open while ShowModal runs, however it ends; a switch meanwhile renews the content.
+  struct TOpenScope {
+    int Listener;
+    ~TOpenScope() {
+      RemoveLanguageListener(Listener);
+      AboutDialogOpen() = false;
+    }
+  } const open{AddLanguageListener([window] { window->Renew(MakeAboutFormContent()); })};
   AboutDialogOpen() = true;
-  try {
-    window->ShowModal(MakeAboutFormContent(), settingsAction);
-  } catch (...) {
-    AboutDialogOpen() = false;
-    throw;
-  }
-  AboutDialogOpen() = false;
+  window->ShowModal(MakeAboutFormContent(), settingsAction);
   return true;
 }
 

@@ -15,11 +15,13 @@
 
 namespace ost {
 
+inline constexpr const char* SAboutCaption = "Info über ...";
+
 // The size of the dialog's logo picture; the logo resource is scaled to it.
 inline constexpr std::int32_t kAboutLogoWidth = 360, kAboutLogoHeight = 120;
 
 struct TAboutFormContent {
-  std::string Caption = "Info über ...";
+  std::string Caption;      // SAboutCaption
   std::string Title;        // company name + " " + product name
   std::string Notice;       // the legal notice
   std::string VersionText;  // "Version 3.6.07"
@@ -36,6 +38,8 @@ class IAboutWindow : public IInterface {
   virtual void ShowModal(const TAboutFormContent& content, const std::function<void()>& settingsAction) = 0;
   // Brings the open dialog to the front and gives it the focus.
   virtual void Focus() = 0;
+  // While ShowModal runs: the dialog shows Content instead (its buttons stay as they are).
+  virtual void Renew(const TAboutFormContent& /*content*/) {}
 };
 
 // The installed window (nil before one is installed).
@@ -48,10 +52,12 @@ std::string GetAboutLogoResourceName();
 // The logo resource decoded and scaled to Width x Height with the Mitchell filter; nil when the
 // resource is missing or does not decode.
 Ref<IBitmap32> LoadAboutLogo(std::int32_t width, std::int32_t height);
-// What the dialog shows, from the product information (empty texts without it).
+// What the dialog shows in the current language, from the product information (empty texts without
+// it).
 TAboutFormContent MakeAboutFormContent();
 
-// Shows the about dialog, or focuses the open one. False when no window is installed.
+// Shows the about dialog, or focuses the open one. False when no window is installed. While it is
+// open a language switch renews what it shows (the product's name and the logo follow the language).
 bool ShowAboutDialog(const std::function<void()>& settingsAction);
 
 }  // namespace ost

@@ -12,6 +12,7 @@
 #include <functional>
 #include <mutex>
 
+#include "desktop/ApplicationInfoImp.h"
 #include "desktop/LanguageDialogInt.h"
 #include "desktop/LogoFormUnit.h"
 #include "desktop/LanguagePropertiesUnit.h"
@@ -81,6 +82,17 @@ std::int32_t LanguageIDFromName(const std::string& name) {
                        (name.size() == 2 && SameText(abbreviation.substr(0, 2), name)))
       return id;
   }
+  return 0;
+}
+
+std::int32_t NamedLanguageID(const std::string& name) {
+  if (const std::int32_t known = LanguageIDFromName(name)) return known;
+  // A language the localizer has no catalogue of: its name in the table of languages ("ENU"), or
+  // its two letters ("en"), the language's first form in the table.
+  if (const std::int32_t named = LanguageIDFromAbbreviation(name)) return named;
+  if (name.size() == 2)
+    for (std::int32_t id = 1; id <= 0x3FF; ++id)
+      if (SameText(GetLanguageSuffix(id), name)) return 0x0400 | id;
   return 0;
 }
 
@@ -176,12 +188,22 @@ bool TAppStart::InitLanguage() {
     const bool given = parameters_.HasSwitch(GetLanguageSwitch());
     const std::string value = UpperCase(parameters_.SwitchValue(GetLanguageSwitch()));
     const bool forced = value == "DIALOG";
+    // A language "-l" names is the choice of this start and the next ones, also where its catalogue
+    // is missing: the switch to it then says so, and a catalogue put in place later is taken.
+    if (given && !forced) {
+      const std::int32_t id = NamedLanguageID(value);
+      if (id != 0 && id != language->LanguageID) {
+        language->LanguageID = id;
+        SaveLanguageChoice();
+      }
+    }
     // With one language there is nothing to choose: the dialog would only hold up the start.
     const bool choice = GetLocalizer()->GetLanguages().size() > 1;
     if (ready && choice && Options.AllowLanguageDialog &&
         ((language->AskAtStart && info->AskLanguageAtFirstStart()) || forced)) {
-      // The dialog with the box "do not show at the next start" unchecked when it came by itself,
-      // checked when it was asked for; a different language confirmed becomes the setting.
+      // The dialog with the language chosen so far selected (the one "-l" named, so that the dialog
+      // speaks it) and the box "do not show at the next start" unchecked when it came by itself,
+      // checked when it was asked for; the language confirmed becomes the setting.
       auto dialog = [forced, key = ProgPropertiesKey(), type = GetFormatType(), version = GetFormatVersion(),
                      address = info->GetLanguageDownloadAddress(), skinned = Options.SkinnedLanguageDialog] {
         TLanguageProperties* current = GetLanguageProperties();
@@ -199,12 +221,6 @@ bool TAppStart::InitLanguage() {
         DeferredLanguageDialog() = dialog;
       else
         dialog();
-    } else if (given) {
-      const std::int32_t id = LanguageIDFromName(value);
-      if (id != 0 && id != language->LanguageID) {
-        language->LanguageID = id;
-        SaveLanguageChoice();
-      }
     }
   }
   if (PluginManager && language) PluginManager->LanguageID = language->LanguageID;
@@ -231,7 +247,7 @@ void TAppStart::UseStoredLanguage(const std::string& named) {
   } catch (const std::exception&) {
     // Without the user's folders the catalogues beside the program remain.
   }
-  std::int32_t id = named.empty() ? 0 : LanguageIDFromName(named);
+  std::int32_t id = named.empty() ? 0 : NamedLanguageID(named);
   if (id == 0) {
     // The choice as the program reads it: the product's preferred language, then the settings of the
     // machine and of the user; a prescribed language wins.
@@ -259,7 +275,9 @@ void TAppStart::UseStoredLanguage(const std::string& named) {
 
 void UseProgramLanguage(const std::string& named) {
   Ref<TAppStart> start = Make<TAppStart>(TParameterParser(std::vector<std::string>{}));
-  start->AppInfo = FindApplicationInfo();
+  // Before a set has registered the product information (a tool's first step): the product's own.
+  start->AppInfo = InterfaceFactoryAssigned() ? FindApplicationInfo() : nullptr;
+  if (!start->AppInfo) start->AppInfo = Make<TOstrevanApplicationInfo>();
   start->UseStoredLanguage(named);
 }
 

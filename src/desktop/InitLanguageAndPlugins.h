@@ -80,8 +80,9 @@ class TAppStart : public Implements<TInterfacedObject, IAppStart> {
   virtual void ApplyLanguage();
   // List (or the program property list) under the program key's "ProgProperties" of the user.
   virtual void SaveProgProperties(TPropertiesList* list);
-  // The language access, the localizer's catalogue folders and the language choice (dialog or "-l");
-  // False when setting up the language access failed.
+  // The language access, the localizer's catalogue folders and the language choice: the language
+  // "-l" names, then the language dialog when it is due (with that language selected); False when
+  // setting up the language access failed.
   virtual bool InitLanguage();
   virtual void GetTranslationDomain(std::string& name) { name.clear(); }
   virtual std::int32_t GetFormatType() { return 0; }
@@ -123,13 +124,17 @@ class TAppStart : public Implements<TInterfacedObject, IAppStart> {
 // two-letter language name ("en", "de"), any case, or its number; 0 when the localizer has no such
 // language.
 std::int32_t LanguageIDFromName(const std::string& name);
+// The language a name stands for as "-l" takes it: LanguageIDFromName, else a language the localizer
+// has no catalogue of, by its three-letter abbreviated name or its two letters; 0 for no language.
+std::int32_t NamedLanguageID(const std::string& name);
 
 // Runs a TAppStart with Options over the process's command line and, when product information
 // exists, sets the application title to company name + " " + product name.
 void StartApplication(const TAppStartOptions& options);
-// TAppStart::UseStoredLanguage over the product information of the started set (Documents at
-// least): the windows of a tool and the program's messages before its start follow the language the
-// user chose for the program. Main thread.
+// TAppStart::UseStoredLanguage over the product information of the started set, or over the
+// product's own before a set has started: the tools (their messages, the texts of the layers below in
+// them, and their windows) and the program's messages before its start follow the language the user
+// chose for the program. Main thread.
 void UseProgramLanguage(const std::string& named = std::string());
 // Shows the language dialog a start with DeferLanguageDialog found due (once), stores the choice and
 // switches the localizer to a new language. True when the language changed.

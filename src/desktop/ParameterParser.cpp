@@ -169,7 +169,9 @@ std::string ProgramArgumentsProblem(const TParameterParser& parameters, bool pac
     const std::string value = separate ? arguments[i + 1] : argument.substr(2);
     if (value.empty()) return Format(Tr(SSwitchWithoutValue), {argument});
     if (letter == 'l' && !IsLanguageSwitchValue(value)) return Format(Tr(SUnknownLanguage), {value});
-    if (packaged && letter != 'l') return Format(Tr(SPackagedDocuments), {argument});
+    // A package entry's name ("-p|Bilder.qvs") names the program's own document: autostart entries
+    // of earlier versions carry them, and the program starts with its documents as always.
+    if (packaged && letter != 'l' && value[0] != '|') return Format(Tr(SPackagedDocuments), {argument});
   }
   return {};
 }

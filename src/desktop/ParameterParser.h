@@ -98,8 +98,9 @@ bool IsLanguageSwitchValue(std::string_view value);
 // Why the program cannot take its arguments: an argument that is no switch of the program (one
 // letter of "ptlinab" and "--help"; a value switch with its value glued on or following), a value
 // switch without its value, a language "-l" does not take, or, for a program that carries its own
-// documents (Packaged), "-p" or "-t": those documents are the program's, and another list or project
-// would be ignored. Empty when every argument is taken. The program checks this before it writes
+// documents (Packaged), "-p" or "-t" with a file: those documents are the program's, and another
+// list or project would be ignored (a package entry's name, "-p|Bilder.qvs", names them and is taken).
+// Empty when every argument is taken. The program checks this before it writes
 // anything.
 std::string ProgramArgumentsProblem(const TParameterParser& parameters, bool packaged);
 

@@ -14,6 +14,7 @@
 #include "imaging/Bitmap32Text.h"
 #include "pages/CalendarEventTools.h"
 #include "platform/CancelScope.h"
+#include "platform/FailureReport.h"
 #include "platform/GlobalReference.h"
 #include "platform/Localizer.h"
 #include "platform/MainThread.h"
@@ -39,12 +40,23 @@ TGlobalReference<IScreenInfo>& InstalledScreen() {
 // long as the load lasts; at nice 19 the render still gets its small share and ends.
 void SetLowPriority() { setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 19); }
 
+// What failed, for the log and the error dialog.
+constexpr const char* SEditFailed = "Die Änderung am Projekt ist fehlgeschlagen";
+constexpr const char* SPagesNotBuilt = "Die Seiten konnten nicht erstellt werden";
+constexpr const char* SPageNotChosen = "Die Seite zum Datum konnte nicht bestimmt werden";
+constexpr const char* SRenderFailed = "Das Hintergrundbild konnte nicht erstellt werden";
+constexpr const char* SPlacingFailed = "Das Hintergrundbild konnte nicht eingepasst werden";
+constexpr const char* SWallpaperNotSet = "Das Hintergrundbild konnte nicht gesetzt werden";
+constexpr const char* SMainThreadNotReached = "Eine Meldung an den Hauptthread ist fehlgeschlagen";
+constexpr const char* SErrorNotShown = "Die Fehlermeldung konnte nicht angezeigt werden";
+
 // A render error, on the main thread: the error dialog, which returns at once; a failure to show
-// it is dropped.
+// it goes to the log (the message is there already).
 void ShowRenderError(const std::string& message) {
   try {
     GetUserDialogs()->ShowError(message);
   } catch (...) {
+    ReportCaughtFailure(SErrorNotShown);
   }
 }
 
@@ -52,6 +64,33 @@ void ShowRenderError(const std::string& message) {
 void ReportRenderError(const std::string& message, bool toDialog) {
   std::fprintf(stderr, "plenwick: %s\n", message.c_str());
   if (toDialog) QueueOnMainThread([message] { ShowRenderError(message); });
+}
+
+bool HandlingCancel() {
+  try {
+    throw;
+  } catch (const ECancelled&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// Inside a catch block on the render thread: a failure of one step, reported like a render error
+// ("What: reason"), the system's own errors also in the dialog when ToDialog; a cancelled step is
+// no failure.
+void ReportStepFailure(const char* what, bool toDialog) {
+  if (HandlingCancel()) return;
+  bool systemError = false;
+  try {
+    throw;
+  } catch (const Exception&) {
+    systemError = true;
+  } catch (...) {
+    systemError = false;
+  }
+  ReportRenderError(Format(SFailureLogLine, {Tr(what), TrMessage(CurrentExceptionText())}),
+                    toDialog && systemError);
 }
 
 }  // namespace
@@ -206,8 +245,10 @@ void TPhotoalbumDesktopChanger::PutRequest(TRequest request) {
     shared_->Request = std::move(request);
   }
   shared_->Wake.notify_one();
-  // The render thread runs at the lowest priority; the store's libraries are loaded at ours.
-  if (Engine && Engine->Project) PreloadCalendarStore(Engine->Project->Settings().CalendarEventTrees);
+  // The render thread runs at the lowest priority; the store's libraries are loaded at ours. Whether
+  // the renders read the store is the main thread's own value: the project's trees are the render
+  // thread's to change (ChangeAfterEdit) and are not read here.
+  if (CalendarStoreRead) PreloadCalendarStore();
   if (!thread_.joinable()) thread_ = std::thread([this] { ThreadMain(); });
   if (!busy_) {
     busy_ = true;
@@ -275,6 +316,7 @@ void TPhotoalbumDesktopChanger::ReplacePages(const TPageListBuilder& build) {
   } catch (const std::exception& e) {
     ReportRenderError(TrMessage(e.what()), false);
   } catch (...) {
+    ReportStepFailure(SPagesNotBuilt, false);
   }
 }
 
@@ -323,7 +365,9 @@ void TPhotoalbumDesktopChanger::ThreadMain() {
     try {
       Execute(request);
     } catch (...) {
-      // Execute reports its own errors; nothing may leave the thread.
+      // Execute reports its own errors; what still comes out is said here, as nothing may leave
+      // the thread.
+      ReportCaughtFailure(SRenderFailed);
     }
     bool idle = false;
     {
@@ -337,6 +381,7 @@ void TPhotoalbumDesktopChanger::ThreadMain() {
           if (shared->Owner) shared->Owner->RenderIdle();
         });
       } catch (...) {
+        ReportCaughtFailure(SMainThreadNotReached);
       }
     }
   }
@@ -351,7 +396,8 @@ void TPhotoalbumDesktopChanger::Execute(TRequest& request) {
       try {
         edit();
       } catch (...) {
-        // An edit that fails leaves the project as it was.
+        // An edit that fails leaves the project as it was; the others still run.
+        ReportStepFailure(SEditFailed, true);
       }
     }
     request.Edits.clear();
@@ -365,6 +411,8 @@ void TPhotoalbumDesktopChanger::Execute(TRequest& request) {
     try {
       request.PageIndex = FindPageForDate(request.Date);
     } catch (...) {
+      // The render shows that no page matches.
+      ReportStepFailure(SPageNotChosen, false);
       request.PageIndex = -1;
     }
     try {
@@ -372,6 +420,7 @@ void TPhotoalbumDesktopChanger::Execute(TRequest& request) {
         if (shared->Owner) shared->Owner->PageChosen(generation, page);
       });
     } catch (...) {
+      ReportCaughtFailure(SMainThreadNotReached);
     }
   }
   if (!request.Render || !StillWanted(request)) return;
@@ -400,6 +449,7 @@ void TPhotoalbumDesktopChanger::Execute(TRequest& request) {
     ReportRenderError(TrMessage(e.what()), false);
     bitmap = nullptr;
   } catch (...) {
+    ReportStepFailure(SRenderFailed, false);
     bitmap = nullptr;
   }
   if (!bitmap || !StillWanted(request)) return;
@@ -413,6 +463,7 @@ void TPhotoalbumDesktopChanger::Execute(TRequest& request) {
       bitmap = placed;
     } catch (...) {
       // The rendered picture stays as it is.
+      ReportStepFailure(SPlacingFailed, false);
     }
   }
   // A Stop that came while the page was drawn or placed keeps it from the desktop.
@@ -420,7 +471,7 @@ void TPhotoalbumDesktopChanger::Execute(TRequest& request) {
     try {
       SetWallpaper(bitmap);
     } catch (...) {
-      // A failed wallpaper setting stays silent.
+      ReportStepFailure(SWallpaperNotSet, true);
     }
   }
 }

@@ -181,6 +181,11 @@ class TPhotoalbumDesktopChanger : public TDesktopChanger {
   std::function<TDateTime()> Today;
   TWallpaperSetter SetWallpaper;
   Ref<IScreenInfo> Screen;
+  // Whether the renders read the desktop's calendar store: a change then starts loading the store's
+  // module at the main thread's priority. The main thread's value, set by the owner from what it
+  // knows (before the first change from the project's trees, after an edit of the sources from the
+  // edited values), never read from the trees, which the render thread changes.
+  bool CalendarStoreRead = false;
 
  private:
   // The day (day number) of the last change; none before the first.

@@ -8,8 +8,6 @@
 #include "editing/ImageListInt.h"
 #include "framework/AfterInitialization.h"
 #include "framework/InterfaceFactoryImp.h"
-#include "platform/LargeBlocks.h"
-#include "platform/SysUtils.h"
 #include "framework/LanguageInterface.h"
 #include "framework/Plugins.h"
 #include "imaging/effects/BitmapFXRegister.h"
@@ -28,23 +26,26 @@
 #include "persistence/TempPropertiesUnit.h"
 #include "persistence/VideoImage.h"
 #include "persistence/metadata/MetaDataRegister.h"
+#include "platform/FailureReport.h"
+#include "platform/LargeBlocks.h"
 #include "platform/Localizer.h"
+#include "platform/SysUtils.h"
 #include "platform/desktop/ProductNames.h"
 #include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/DataContainerSlideShowObject.h"
 #include "slideshow/DummySlideShowObject.h"
 #include "slideshow/MergeSlideShowObject.h"
+#include "slideshow/ObjectTextVariables.h"
 #include "slideshow/ParticleSlideShowObject.h"
+#include "slideshow/PicSlideShowObject.h"
 #include "slideshow/PicTextSoundCompositeSlideShowObject.h"
 #include "slideshow/PictureSlideShowObject.h"
-#include "slideshow/ObjectTextVariables.h"
-#include "slideshow/PicSlideShowObject.h"
-#include "slideshow/PluginTask.h"
 #include "slideshow/PlayableSlideShowObject.h"
+#include "slideshow/PluginTask.h"
+#include "slideshow/SlideShowObjectEvents.h"
 #include "slideshow/SlideShowObjectImp.h"
 #include "slideshow/SoundSlideShowObject.h"
 #include "slideshow/SoundSystemTagReader.h"
-#include "slideshow/SlideShowObjectEvents.h"
 #include "slideshow/VectorTextEffect.h"
 #include "slideshow/VisibleSlideShowObject.h"
 
@@ -63,6 +64,11 @@ TProductNames CurrentProductNames() {
     names.ProductName = info->GetProductName();
     names.InternalName = info->GetInternalName();
     names.DataSubFolder = info->GetDataSubFolder();
+    names.ProductNamesOfLanguages = {names.ProductName};
+    // This product's names in its other languages.
+    if (names.InternalName == kInternalProductName)
+      for (const char* product : {kProductNameGerman, kProductNameIntl})
+        if (product != names.ProductName) names.ProductNamesOfLanguages.push_back(product);
   }
   return names;
 }
@@ -268,6 +274,7 @@ TProgramModulesScope::~TProgramModulesScope() {
     FinalizeProgramModules(set_);
   } catch (...) {
     // An end routine that fails leaves its registrations behind; nothing leaves a destructor.
+    ReportCaughtFailure("Ein Programmmodul konnte nicht beendet werden");
   }
 }
 

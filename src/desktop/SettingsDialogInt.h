@@ -22,8 +22,13 @@ struct TSettingsDialogPage {
 
 class ISettingsDialog : public IInterface {
   OST_INTERFACE(IInterface, "{4C2B7E90-3D5A-4F18-9E6B-8A1D0C7F2E35}")
-  // Modal and on top; True when the user confirmed (the objects then hold the edits).
+  // On top, until the user closes it; the program's other windows (the icon's menu, the about
+  // dialog) stay usable meanwhile. True when the user confirmed (the objects then hold the edits).
   virtual bool EditSettings(const std::vector<TSettingsDialogPage>& pages, const std::string& caption) = 0;
+  // While EditSettings runs: brings the dialog to the front and gives it the focus.
+  virtual void Focus() {}
+  // While EditSettings runs: the dialog's title becomes Caption.
+  virtual void SetCaption(const std::string& /*caption*/) {}
 };
 
 // The installed dialog; nil when none is installed.

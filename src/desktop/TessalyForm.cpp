@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,9 +12,10 @@
 #include "desktop/Autostart.h"
 #include "desktop/LanguagePropertiesUnit.h"
 #include "desktop/ParameterParser.h"
+#include "desktop/TemplateLanguageTools.h"
 #include "desktop/TrayNotice.h"
 #include "framework/ExternalPluginManager.h"
-#include "framework/SimpleTranslation.h"
+#include "framework/LanguageAccess.h"
 #include "pages/CalendarEventTools.h"
 #include "pages/PageElementCustomImage.h"
 #include "pages/PictureListTree.h"
@@ -236,23 +238,17 @@ void TTessalyForm::TrayIconShown(bool shown) {
 
 void TTessalyForm::LanguageSwitched() {
   TPhotoAlbumTrayIcon::LanguageSwitched();
-  if (!Changer || !Project || !germanTexts_) return;
+  // An open settings dialog is titled with the product's name, which follows the language.
+  if (openSettingsDialog_) openSettingsDialog_->SetCaption(SettingsCaption());
+  if (!Changer || !Project) return;
   // The render under way is stopped (without waiting for it); the render thread, which reads the
   // texts, renews them before it draws the page again.
   Changer->Stop();
   TPrintWizardPageTemplateProject* project = Project.get();
-  Changer->ChangeAfterEdit([project, german = germanTexts_, file = TemplateFile] {
+  Changer->ChangeAfterEdit([project, texts = templateTexts_, language = GetLocalizer()->GetLanguageID()] {
     // The effects' shared texts are merged again for the new language on their next use, here.
     ReleaseBitmapFXTranslation();
-    TSimpleTranslation original;
-    TStringList lines;
-    const std::string name = project->FileName();
-    lines.Add("[" + name.substr(name.find_last_of('/') + 1) + "]");
-    lines.AddStrings(*german);
-    original.SetFileLines(lines);
-    project->ImportTexts(original);
-    TSimpleTranslation translation;
-    if (translation.LoadFromFile(file, true, false)) project->ImportTexts(translation);
+    texts.Apply(*project, language);
   });
 }
 
@@ -358,6 +354,12 @@ bool TTessalyForm::OpenPackage() {
   PictureListFile = firstMatch("*.qvs");
   TemplateFile = firstMatch("*.pwt");
   packager.reset();
+  if (PictureListFile.empty() || TemplateFile.empty()) {
+    // A document the package lacks is missing: the program file is named, not an empty name.
+    StartFailed = true;
+    ShowMissingFile(Format(Tr(PictureListFile.empty() ? SPackageWithoutPictureList : SPackageWithoutTemplate), {ProgramFile}));
+    return false;
+  }
   if (GetPackageRegistry()->RegisterAppendedPackage(ProgramFile)) return true;
   ReportStartFailure(Format(Tr(SPackageDamaged), {ProgramFile}));
   return false;
@@ -372,8 +374,27 @@ void TTessalyForm::ShowMissingFile(const std::string& text) {
   }
 }
 
+std::string TTessalyForm::DocumentMessage(const char* fileText, const char* packagedText, const std::string& name) const {
+  if (Packaged && name.starts_with('|')) return Format(Tr(packagedText), {name.substr(1), ProgramFile});
+  return Format(Tr(fileText), {name});
+}
+
 bool TTessalyForm::FindFile(std::string& name) {
-  if (GetFileAccess()->FileExists(name)) return true;
+  if (GetFileAccess()->FileExists(name)) {
+    // A file named relative to the working directory at start is named in full from here on: the
+    // documents look for their pictures beside themselves, and a relative folder would be taken for
+    // one below the program's. Names inside a package ("|") stay as they are.
+    std::error_code error;
+    if (name.find('|') == std::string::npos)
+      if (const std::filesystem::path whole = std::filesystem::absolute(name, error); !error)
+        name = whole.lexically_normal().string();
+    return true;
+  }
+  if (Packaged) {
+    // The package named the entry itself: one it cannot find is the program file's fault.
+    ShowMissingFile(DocumentMessage(SFileNotFound, SPackagedDocumentNotOpened, name));
+    return false;
+  }
   std::string found;
   ResolveProgramFile(name, {}, found);
   if (found.empty()) {
@@ -395,34 +416,36 @@ bool TTessalyForm::Initialize() {
 
   TOwned<TStream> stream = OpenAccessStream(TemplateFile, nullptr);
   if (!stream) {
-    ReportStartFailure(Format(Tr(SDocumentNotOpened), {TemplateFile}));
+    ReportStartFailure(DocumentMessage(SDocumentNotOpened, SPackagedDocumentNotOpened, TemplateFile));
     return false;
   }
   Project = MakeOwned<TPrintWizardPageTemplateProject>();
   if (!Packaged) Project->SetFileName(TemplateFile);
   bool loaded = false;
+  std::string projectDamage;
   try {
     loaded = Project->LoadFromStreamDefault(*stream);
-  } catch (const std::exception&) {
+    projectDamage = Project->LoadError;
+  } catch (const std::exception& e) {
+    projectDamage = e.what();
   }
   if (!loaded) {
-    ReportStartFailure(Format(Tr(SDocumentDamaged), {TemplateFile}));
+    // Why, as for the picture list: which page, element or structure node could not be read.
+    ReportStartFailure(DocumentMessage(SDocumentDamaged, SPackagedDocumentDamaged, TemplateFile) +
+                       (projectDamage.empty() ? "" : " (" + TrMessage(projectDamage) + ")"));
     return false;
   }
   stream.reset();
   // The project's texts in the user interface's language: its section of the language file beside
-  // it ("kalender.pwt.ENU" holding "[kalender.pwt]"). Its German texts are kept for a switch back.
-  {
-    auto german = std::make_shared<TStringList>();
-    Project->ExportTexts(*german);
-    germanTexts_ = std::move(german);
-    TSimpleTranslation translation;
-    if (translation.LoadFromFile(TemplateFile, true, false)) Project->ImportTexts(translation);
-  }
+  // it ("kalender.pwt.ENU" holding "[kalender.pwt]", in the package too), and its effects' texts from
+  // the effects' shared translation, with a language file of the project or without. Its own texts
+  // are kept for a switch.
+  templateTexts_ = TTemplateTexts(*Project, TemplateFile);
+  templateTexts_.Apply(*Project, GetLocalizer()->GetLanguageID());
 
   stream = OpenAccessStream(PictureListFile, nullptr);
   if (!stream) {
-    ReportStartFailure(Format(Tr(SDocumentNotOpened), {PictureListFile}));
+    ReportStartFailure(DocumentMessage(SDocumentNotOpened, SPackagedDocumentNotOpened, PictureListFile));
     return false;
   }
   // A list that lost a picture on the way is damaged too: every later page would show the wrong one.
@@ -439,7 +462,8 @@ bool TTessalyForm::Initialize() {
   }
   if (!ObjectTree) {
     PictureList.reset();
-    ReportStartFailure(Format(Tr(SDocumentDamaged), {PictureListFile}) + (damage.empty() ? "" : " (" + TrMessage(damage) + ")"));
+    ReportStartFailure(DocumentMessage(SDocumentDamaged, SPackagedDocumentDamaged, PictureListFile) +
+                       (damage.empty() ? "" : " (" + TrMessage(damage) + ")"));
     return false;
   }
   if (GetParameterParser().HasSwitch('a')) {
@@ -459,6 +483,8 @@ bool TTessalyForm::Initialize() {
   const std::size_t treesBefore = Project->Settings().CalendarEventTrees.Trees.size();
   Ref<TCalendarDynamicEventTree> userTree = AddUserCalendars(Project->Settings().CalendarEventTrees, *calendarSources_);
   if (Project->Settings().CalendarEventTrees.Trees.size() > treesBefore) userCalendars_ = userTree;
+  // Read here, before the render thread owns the trees; later the form's own values say it.
+  Changer->CalendarStoreRead = ReadsCalendarStore(Project->Settings().CalendarEventTrees);
   SetCalendarYears();
   ApplyLanguageNames();
 
@@ -530,9 +556,21 @@ void TTessalyForm::ApplySettings() {
   }
 }
 
+std::string TTessalyForm::SettingsCaption() { return CompanyAndProduct() + " - " + Tr("Einstellungen"); }
+
 void TTessalyForm::EditSettings() {
-  const std::string caption = CompanyAndProduct() + " - " + Tr("Einstellungen");
+  const std::string caption = SettingsCaption();
   if (Ref<ISettingsDialog> dialog = GetSettingsDialog()) {
+    // The dialog leaves the icon's menu usable: asked for again, the open one comes to the front.
+    if (openSettingsDialog_) {
+      openSettingsDialog_->Focus();
+      return;
+    }
+    openSettingsDialog_ = dialog;
+    struct TOpenScope {
+      Ref<ISettingsDialog>& Open;
+      ~TOpenScope() { Open = nullptr; }
+    } const open{openSettingsDialog_};
     EditSettingsInDialog(*dialog, caption);
     return;
   }
@@ -567,11 +605,11 @@ std::vector<TSettingsDialogPage> TTessalyForm::SettingsPages() {
 void TTessalyForm::EditSettingsInDialog(ISettingsDialog& dialog, const std::string& caption) {
   TLanguageProperties* language = GetLanguageProperties();
   const std::int32_t languageBefore = language ? language->LanguageID : 0;
+  const std::int32_t shownBefore = GetLocalizer()->GetLanguageID();
   const TCalendarSourceValues sourcesBefore = ValuesOf(*calendarSources_);
   if (!dialog.EditSettings(SettingsPages(), caption)) {
     // The language page switches while the dialog is open; a cancelled dialog takes that back.
-    if (language && GetLocalizer()->GetLanguageID() != language->LanguageID)
-      GetLocalizer()->SwitchLanguage(language->LanguageID);
+    if (GetLocalizer()->GetLanguageID() != shownBefore) GetLocalizer()->SwitchLanguage(shownBefore);
     return;
   }
   // The page shown last belongs to the changer, not to the dialog's copy.
@@ -592,14 +630,21 @@ void TTessalyForm::EditSettingsInDialog(ISettingsDialog& dialog, const std::stri
   // it reads the calendars again.
   if (TCalendarSourceValues sources = ValuesOf(*calendarSources_); Changer && userCalendars_ && sources != sourcesBefore) {
     Changer->Stop();
+    // The form's tree is the project's only dynamic one (it was added for want of another): whether
+    // the renders read the store follows from the values handed over, not from the tree, which the
+    // render thread is about to change.
+    Changer->CalendarStoreRead = sources.ImportAppointments || sources.ImportBirthdays;
     Ref<TCalendarDynamicEventTree> tree = userCalendars_;
     Changer->ChangeAfterEdit([tree, sources] { PutValues(*tree->DynamicProperties, sources); });
   }
   if (language) {
+    // The page has switched to the language chosen; one chosen otherwise is switched to now. A
+    // language the localizer cannot take is said by the switch and leaves the one before chosen.
+    if (language->LanguageID != languageBefore && language->LanguageID != GetLocalizer()->GetLanguageID() &&
+        !SwitchLanguageOrTell(language->LanguageID))
+      language->LanguageID = languageBefore;
     if (Ref<IApplicationInfo> info = FindApplicationInfo())
       language->SaveToRegistryKey(HKEY_CURRENT_USER, info->GetRegistryKey() + "ProgProperties", 0, 0);
-    if (language->LanguageID != languageBefore && language->LanguageID != GetLocalizer()->GetLanguageID())
-      language->ApplyLanguage();
   }
 }
 
@@ -640,8 +685,12 @@ void TTessalyForm::StartTimer() {
 
 void TTessalyForm::GetAutoRunParameters(std::string& text) {
   text.clear();
-  if (PictureListFile.empty() || TemplateFile.empty()) return;
+  if (Packaged || PictureListFile.empty() || TemplateFile.empty()) return;
   text = "\"-p" + ShortPath(PictureListFile) + "\" \"-t" + ShortPath(TemplateFile) + "\"";
+}
+
+bool TTessalyForm::AutoRunStartsProgram() {
+  return Packaged || (!PictureListFile.empty() && !TemplateFile.empty());
 }
 
 std::vector<TTrayMenuItem> TTessalyForm::BuildMenu() {

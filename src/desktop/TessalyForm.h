@@ -22,6 +22,7 @@
 #include "desktop/CalendarSourcesEdit.h"
 #include "desktop/IPropertyToTPropertiesWrapper.h"
 #include "desktop/SettingsDialogInt.h"
+#include "desktop/TemplateLanguageTools.h"
 #include "desktop/TessalyProperties.h"
 #include "desktop/TrayIconForm.h"
 #include "framework/ErrorCounter.h"
@@ -38,6 +39,13 @@ inline constexpr const char* SRemoveAutostart = "Soll der Autostart von %s gelö
 inline constexpr const char* SDocumentNotOpened = "Die Datei \"%s\" kann nicht geöffnet werden.";
 inline constexpr const char* SDocumentDamaged = "Die Datei \"%s\" ist beschädigt und kann nicht geladen werden.";
 inline constexpr const char* SPackageDamaged = "Das Paket am Ende der Programmdatei \"%s\" ist beschädigt.";
+// A document of the program's own package: the entry first, then the program file the user has.
+inline constexpr const char* SPackagedDocumentNotOpened =
+    "Die Datei \"%s\" im Paket der Programmdatei \"%s\" kann nicht geöffnet werden.";
+inline constexpr const char* SPackagedDocumentDamaged =
+    "Die Datei \"%s\" im Paket der Programmdatei \"%s\" ist beschädigt und kann nicht geladen werden.";
+inline constexpr const char* SPackageWithoutPictureList = "Das Paket der Programmdatei \"%s\" enthält keine Bilderliste (*.qvs).";
+inline constexpr const char* SPackageWithoutTemplate = "Das Paket der Programmdatei \"%s\" enthält keine Vorlage (*.pwt).";
 inline constexpr const char* SSettingsNotSaved = "Die Einstellungen konnten nicht gespeichert werden: %s";
 // The value under the program's registry key that records the user's "Autostart" off.
 inline constexpr const char* kAutoRunOffValue = "AutostartAus";
@@ -88,11 +96,18 @@ class TTessalyForm : public TPhotoAlbumTrayIcon {
   // defaults.
   void LoadDefaultSettings(TTessalyProperties& target);
   // The settings dialog over SettingsPages; confirmed: the interval kept at the least one, the
-  // settings applied and saved, a new language saved and switched to, changed names and changed
-  // calendar sources rendered.
+  // settings applied and saved, a new language saved and switched to (one that cannot be loaded is
+  // said, and the language before stays), changed names and changed calendar sources rendered.
+  // Cancelled: the language shown before comes back.
   void EditSettingsInDialog(ISettingsDialog& dialog, const std::string& caption);
+  // The settings dialog's title: company and product (in the current language) and "Einstellungen".
+  std::string SettingsCaption();
   void StartTimer() override;
+  // "-p" and "-t" with the documents' paths when they are files; none when the documents are the
+  // package's, which the program file brings itself (it refuses other documents).
   void GetAutoRunParameters(std::string& text) override;
+  // A program that carries its documents starts with its file alone.
+  bool AutoRunStartsProgram() override;
   void CreateSettings() override;
   bool Initialize() override;
   // Without a package the documents of "-p" and "-t" (both missing: a message, and the program
@@ -134,8 +149,8 @@ class TTessalyForm : public TPhotoAlbumTrayIcon {
   // Opens the program's registry key under HKEY_CURRENT_USER; False without product information or
   // when the key does not exist (and Create is off) or cannot be opened.
   bool OpenProgramKey(TRegistry& registry, bool create);
-  // Name found through the file access or beside the program; the missing-file dialog and False
-  // otherwise.
+  // Name found through the file access (a file name relative to the working directory becomes its
+  // full name) or beside the program; the missing-file dialog and False otherwise.
   bool FindFile(std::string& name);
   void ShowMissingFile(const std::string& text);
   // The package behind the program file opened, its documents named and the package registered
@@ -145,6 +160,10 @@ class TTessalyForm : public TPhotoAlbumTrayIcon {
   void SetUserSwitchedAutoRunOff(bool off);
   // A document that cannot be used: the message in a box and on stderr; the start has failed.
   void ReportStartFailure(const std::string& text);
+  // The message FileText (a file's name in it) for the document Name; for an entry of the program's
+  // package ("|Kalender.pwt") PackagedText, which names the entry and the program file, as the user
+  // knows the program file and not the package's inner names.
+  std::string DocumentMessage(const char* fileText, const char* packagedText, const std::string& name) const;
   // A settings write that failed: said on stderr and in a balloon, each distinct failure once (the
   // same reason again says nothing) until a write succeeds, after which every failure is said anew.
   // Before the icon is shown the balloon waits for it; a start without a notification area shows
@@ -189,7 +208,9 @@ class TTessalyForm : public TPhotoAlbumTrayIcon {
   std::vector<std::string> saveFailuresSaid_;
   std::string pendingBalloon_;
   // The calendar's own (German) texts as loaded, before a translation replaced them.
-  std::shared_ptr<const TStringList> germanTexts_;
+  TTemplateTexts templateTexts_;
+  // The settings dialog while it is open.
+  Ref<ISettingsDialog> openSettingsDialog_;
   std::int32_t savedPageIndex_ = -1;
 };
 

@@ -101,11 +101,14 @@ std::string TPhotoAlbumTrayIcon::AutoRunCommand() {
   return command;
 }
 
-void TPhotoAlbumTrayIcon::WriteAutoRun() {
+bool TPhotoAlbumTrayIcon::AutoRunStartsProgram() {
   std::string parameters;
   GetAutoRunParameters(parameters);
-  if (parameters.empty()) return;
-  ost::WriteAutoRun(AutoRunCommand());
+  return !parameters.empty();
+}
+
+void TPhotoAlbumTrayIcon::WriteAutoRun() {
+  if (AutoRunStartsProgram()) ost::WriteAutoRun(AutoRunCommand());
 }
 
 void TPhotoAlbumTrayIcon::RemoveAutoRun() { ost::RemoveAutoRun(AutoRunCommand()); }

@@ -51,8 +51,11 @@ class TPhotoAlbumTrayIcon : public TObject {
   virtual void StartTimer();
   virtual void StopTimer();
   virtual void GetAutoRunParameters(std::string& text) { text.clear(); }
+  // Whether the autostart command (the program file with the parameters) starts the program with
+  // its documents; here: when there are parameters.
+  virtual bool AutoRunStartsProgram();
   // The command: the program file's real path in double quotes, a blank and the parameters; nothing
-  // is written when the parameters are empty.
+  // is written when it would not start the program (AutoRunStartsProgram).
   virtual void WriteAutoRun();
   virtual void RemoveAutoRun();
   virtual bool IsAutoRunSet();

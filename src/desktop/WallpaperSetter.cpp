@@ -130,6 +130,25 @@ void WriteWallpaperFile(const std::string& fileName, const std::vector<std::span
   }
 }
 
+// The files of the wallpaper under the product's name in the other languages: a language switch
+// renames the wallpaper, and the files of the earlier name (megabytes each) would stay behind. Only
+// regular files of exactly those names in the wallpaper's folder, which only this program's naming
+// rule makes, are removed; anything else is left alone.
+void RemoveFilesOfOtherNames(const TProductNames& names, const std::string& fileName) {
+  for (const std::string& product : names.ProductNamesOfLanguages) {
+    if (product.empty() || product == names.ProductName) continue;
+    TProductNames other = names;
+    other.ProductName = product;
+    const std::string old = GetWallpaperFileName(other);
+    for (const std::string& file : {old, TwinOf(old)}) {
+      if (file == fileName || file == TwinOf(fileName)) continue;
+      std::error_code error;
+      if (!fs::is_regular_file(fs::symlink_status(file, error))) continue;
+      if (!fs::remove(file, error) && error) Log::Error("Wallpaper", "%s: %s", file, error.message());
+    }
+  }
+}
+
 }  // namespace
 
 bool TWallpaperProperties::SaveToZirpStream(TZirpStream& stream) {
@@ -207,6 +226,8 @@ bool SetDesktopWallpaper(const TBitmap32* bitmap, const TWallpaperProperties* se
     std::lock_guard lock(state.Lock);
     state.NextTarget = installed ? (target == fileName ? TwinOf(fileName) : fileName) : target;
   }
+  // Once the desktop shows the new file, the files of an earlier name go.
+  if (installed) RemoveFilesOfOtherNames(names, fileName);
   return installed || Fail(target + ": " + reason);
 }
 

@@ -63,9 +63,11 @@ void TMovePanVisualDesignHelper::PaintOverlay(TVisualDesignView& view, std::uint
   merger.MergeBands();
   TRectList veil;
   merger.GetRects(veil, false);
+  // The veil is worked out in content pixels; the view's bitmap has the content at its rectangle.
+  const std::int32_t dx = view.ContentRect.Left, dy = view.ContentRect.Top;
   for (int i = 0; i < veil.Count(); ++i) {
     const TRect r = veil.GetRect(i);
-    if (!r.IsEmpty()) view.Bitmap->FillRectTS(r, Color32(255, 255, 255, 100));
+    if (!r.IsEmpty()) view.Bitmap->FillRectTS({r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy}, Color32(255, 255, 255, 100));
   }
 }
 

@@ -25,6 +25,8 @@ void TVisualDesignHelperBase::BeforeDestruction() {
 
 bool TVisualDesignHelperBase::MouseDown(TVisualDesignView& view) {
   if (!dragging_ && (view.Shift & ssLeft)) {
+    // A drag that ended without EndDrag (its path was replaced under it) closes its step now.
+    if (dragEdit_) EndDrag();
     dragStart_ = {view.X, view.Y};
     dragOffset_ = {0, 0};
     dragging_ = true;
@@ -88,10 +90,28 @@ void TVisualDesignHelperBase::HandleSinglePoint() {
   if (onSinglePoint_) onSinglePoint_(Self(), editedObject_);
 }
 
-void TVisualDesignHelperBase::BeginEdit(TVisualDesignView& /*view*/) {
+bool TVisualDesignHelperBase::OpenUndoStep() {
+  if (!editedObject_) return false;
+  const Ref<IVisualDesignUndo> undo = QueryAs<IVisualDesignUndo>(editedObject_);
+  return undo && undo->AddUndoStepForObject(editedObject_, kLayoutDesignerUndoCaption, false, false);
+}
+
+void TVisualDesignHelperBase::CloseUndoStep() {
   if (!editedObject_) return;
   if (const Ref<IVisualDesignUndo> undo = QueryAs<IVisualDesignUndo>(editedObject_))
-    undo->AddUndoStepForObject(editedObject_, kLayoutDesignerUndoCaption, false, false);
+    undo->EndUndoStepForObject(editedObject_);
+}
+
+void TVisualDesignHelperBase::BeginEdit(TVisualDesignView& /*view*/) {
+  dragEdit_ = true;
+  dragStepOpen_ = OpenUndoStep();
+}
+
+void TVisualDesignHelperBase::EndDrag() {
+  dragging_ = false;
+  const bool close = std::exchange(dragStepOpen_, false);
+  dragEdit_ = false;
+  if (close) CloseUndoStep();
 }
 
 void TVisualDesignHelperBase::DoChange(std::int32_t kind) {
@@ -99,11 +119,14 @@ void TVisualDesignHelperBase::DoChange(std::int32_t kind) {
 }
 
 void TVisualDesignHelperBase::DoBeginUpdate() {
+  // A change inside a drag belongs to the drag's step.
+  if (updateDepth_++ == 0 && !(dragEdit_ && dragging_)) updateStepOpen_ = OpenUndoStep();
   if (onBeginUpdate_) onBeginUpdate_(Self());
 }
 
 void TVisualDesignHelperBase::DoEndUpdate() {
   if (onEndUpdate_) onEndUpdate_(Self());
+  if (updateDepth_ > 0 && --updateDepth_ == 0 && std::exchange(updateStepOpen_, false)) CloseUndoStep();
 }
 
 void TVisualDesignHelperBase::NotifyChange(TVisualDesignChange& change) { changeNotifier_->Notify(&change, Self()); }

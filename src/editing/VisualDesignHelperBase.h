@@ -3,6 +3,12 @@
 // right button cancels), the events and notifiers, and the painting of named icons. It knows nothing
 // of paths; the point editors derive from it.
 //
+// Every change the overlay makes is one undo step of the edited object (IVisualDesignUndo): a drag's
+// step opens at its first move and closes when the drag ends; any other change is bracketed by
+// DoBeginUpdate and DoEndUpdate, and the outermost bracket outside a drag opens a step before the
+// change and closes it afterwards. A step whose change changed nothing (a cancelled drag, a command
+// with nothing to work on) is dropped again when it closes.
+//
 // The overlay's owner (the slide-show object that made it) frees it; before it goes, every listener
 // of its free notifier is told.
 #pragma once
@@ -66,6 +72,7 @@ class TVisualDesignHelperBase : public Implements<TSwitchableReference, IVisualD
   Ref<IChangeNotifier> GetFreeNotifier() override { return freeNotifier_; }
 
   // Fire OnBeginUpdate / OnEndUpdate; every change of a path is bracketed by them (BeginEndUpdate).
+  // The outermost bracket outside a drag is one undo step.
   void DoBeginUpdate();
   void DoEndUpdate();
   // DoBeginUpdate, Change, and DoEndUpdate also when Change raises.
@@ -100,7 +107,7 @@ class TVisualDesignHelperBase : public Implements<TSwitchableReference, IVisualD
   virtual void BeginEdit(TVisualDesignView& view);
   virtual void EndEdit() {}
   virtual void CancelEdit() {}
-  virtual void EndDrag() { dragging_ = false; }
+  virtual void EndDrag();
   virtual void DragTo(TVisualDesignView& /*view*/) {}
   // Fires OnChange (self, Kind).
   virtual void DoChange(std::int32_t kind);
@@ -112,6 +119,10 @@ class TVisualDesignHelperBase : public Implements<TSwitchableReference, IVisualD
   virtual void PaintIcons(const Ref<IBitmap32>& target, TPoint pos, std::span<const std::string> names);
 
   Ref<IVisualDesignHelper> Self() { return Ref<IVisualDesignHelper>(static_cast<IVisualDesignHelper*>(this)); }
+
+  // Opens an undo step for the edited object (True when one was added) and closes it again.
+  bool OpenUndoStep();
+  void CloseUndoStep();
 
   TPoint dragStart_;
   TPoint dragOffset_;  // mouse position minus dragStart_
@@ -133,6 +144,12 @@ class TVisualDesignHelperBase : public Implements<TSwitchableReference, IVisualD
   IInterface* editedObject_ = nullptr;
   bool renderResult_ = false;
   bool hostFlag_ = false;
+  // The undo step of the change under way: the drag's (from BeginEdit to EndDrag), or the one the
+  // outermost update bracket opened.
+  bool dragEdit_ = false;
+  bool dragStepOpen_ = false;
+  int updateDepth_ = 0;
+  bool updateStepOpen_ = false;
 };
 
 }  // namespace ost

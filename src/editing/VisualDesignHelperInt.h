@@ -88,11 +88,16 @@ struct TVisualDesignChange {
   bool Significant = false;
 };
 
-// Offered by an edited object that records undo steps: the overlay opens one step at the first
-// mouse move of a drag. The result is not used.
+// Offered by an edited object that records undo steps. Every change the overlay makes is one step:
+// a drag opens it at its first mouse move and closes it when it ends; any other change (a menu
+// command, a tool-bar button, a typed value) opens it before the change and closes it afterwards.
+// AddUndoStepForObject records Object as it is (the flags change nothing) and answers whether a step
+// was added; EndUndoStepForObject closes the change: a newest step that holds Object exactly as it
+// is now (the change changed nothing) is dropped again, so that the next undo takes back a change.
 class IVisualDesignUndo : public IInterface {
   OST_INTERFACE(IInterface, "{A417AFCA-FEF2-45EC-B370-6284AE1B1223}")
   virtual bool AddUndoStepForObject(IInterface* object, const std::string& caption, bool flag1, bool flag2) = 0;
+  virtual void EndUndoStepForObject(IInterface* object) = 0;
 };
 
 // The caption of the undo step a drag opens.

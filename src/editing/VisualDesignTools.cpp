@@ -121,9 +121,29 @@ TPoint FittedDesignViewSize(IVisualDesignHelper& editor, int width, int height) 
   return size;
 }
 
-void PaintDesignView(IVisualDesignHelper& editor, TVisualDesignView& view) {
+void PaintDesignView(IVisualDesignHelper& editor, TVisualDesignView& view, const Ref<IBitmap32>& content,
+                     std::int32_t width, std::int32_t height, std::int32_t margin, TColor32 background,
+                     TColor32 marginColor) {
+  const Ref<IBitmap32> whole = view.Bitmap;
+  const std::int32_t w = std::max(width, 1), h = std::max(height, 1), m = std::max(margin, 0);
+  // The object's picture in content pixels.
+  content->SetSize(w, h);
+  content->Clear(background);
+  view.Bitmap = content;
+  view.ContentLayer = content;
+  view.ViewLayer = nullptr;
+  view.ContentRect = {0, 0, w, h};
+  editor.SetViewSize(w, h);
   editor.PaintBackground(view);
   editor.PaintContent(view);
+  // The overlay over the whole view, the content at its rectangle.
+  whole->SetSize(w + 2 * m, h + 2 * m);
+  whole->Clear(marginColor);
+  whole->Draw(m, m, content);
+  view.Bitmap = whole;
+  view.ContentLayer = nullptr;
+  view.ViewLayer = whole;
+  view.ContentRect = {m, m, m + w, m + h};
   editor.PaintOverlay(view, 1);
   TVisualDesignView second = view;
   second.Bitmap = nullptr;

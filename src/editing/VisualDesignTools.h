@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "imaging/Bitmap32Int.h"
 #include "imaging/TimeToValue.h"
 #include "imaging/VectorMath.h"
+#include "platform/Color32.h"
 #include "platform/Geometry.h"
 
 namespace ost {
@@ -65,9 +67,15 @@ struct TVisualDesignView;
 // the whole content fitted into it (aspect kept, at least 1 x 1); every other view fills it.
 TPoint FittedDesignViewSize(IVisualDesignHelper& editor, int width, int height);
 
-// Paints a whole frame of Editor into View as a host shows it: background, content, the first
-// overlay layer, then the second layer into the same picture (drawn with no view bitmap, so what
-// both layers would draw on the view's bitmap itself is drawn once).
-void PaintDesignView(IVisualDesignHelper& editor, TVisualDesignView& view);
+// Paints a whole frame of Editor as a host shows it, with Margin pixels around the content so that
+// grips on the content's edges show whole: the background and the content into Content (resized to
+// Width x Height and cleared with Background first, the editor's view size), Content drawn into
+// View.Bitmap (resized to the content and the margin around it, cleared with MarginColor) at
+// (Margin, Margin), then the first overlay layer over the whole, then the second (drawn with no view
+// bitmap, so what both layers would draw on the view's bitmap itself is drawn once). View is left
+// with the content rectangle in the view; mouse positions go to the editor in content pixels.
+void PaintDesignView(IVisualDesignHelper& editor, TVisualDesignView& view, const Ref<IBitmap32>& content,
+                     std::int32_t width, std::int32_t height, std::int32_t margin, TColor32 background,
+                     TColor32 marginColor);
 
 }  // namespace ost

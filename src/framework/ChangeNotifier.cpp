@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/FailureReport.h"
 #include "platform/MainThread.h"
 
 namespace ost {
@@ -60,6 +61,7 @@ void TChangeNotifier::Notify(void* param, const Ref<IInterface>& sender) {
       item.Event(from, param, item.UserData);
     } catch (...) {
       // A failing subscriber must not keep the others from hearing about the change.
+      ReportCaughtFailure("Ein Empfänger einer Änderungsmeldung ist fehlgeschlagen");
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include "framework/OwnerTools.h"
 #include "framework/TreeTools.h"
+#include "platform/FailureReport.h"
 
 namespace ost {
 
@@ -38,6 +39,7 @@ void TTreeItemLinks::FreeChildren() noexcept {
   try {
     list->Clear();
   } catch (...) {
+    ReportCaughtFailure("Die Einträge eines Baums konnten nicht freigegeben werden");
     // Items leave an owning list without a word to anyone (no handlers are left), so nothing here
     // raises; were it to, the list would still go below and take its remaining items with it.
   }
@@ -186,6 +188,7 @@ TCustomTree::~TCustomTree() {
     list->Clear();
   } catch (...) {
     // Nothing reports from a list without handlers; a destructor lets nothing out in any case.
+    ReportCaughtFailure("Die Einträge eines Baums konnten nicht freigegeben werden");
   }
 }
 

@@ -12,6 +12,7 @@
 #include "framework/PluginExports.h"
 #include "framework/SystemTools.h"
 #include "framework/VariableInt.h"
+#include "platform/FailureReport.h"
 #include "platform/StringUtils.h"
 
 namespace ost {
@@ -53,19 +54,28 @@ void UnregisterModuleServices(HMODULE module) {
   GetPluginFactory()->UnregisterModule(module);
 }
 
-std::string ExceptionText(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const Exception& e) {
-    return e.Message();
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return {};
+// Takes every class whose code lies in Module out of Plugins (with the instances made of it) and
+// out of the class registry: after the module is gone, its class references would point into
+// nothing.
+void UnregisterModuleClasses(HMODULE module, TPlugins* plugins) {
+  if (module == 0) return;
+  const auto inModule = [module](const TObject* object, TClass cls) {
+    return (cls && ModuleOfAddress(cls) == module) || (object && ModuleOfAddress(object->ClassType()) == module);
+  };
+  for (int i = plugins ? plugins->GetCount() - 1 : -1; i >= 0; --i) {
+    if (i >= plugins->GetCount()) continue;
+    TPluginListItem* item = plugins->GetItem(i);
+    if (inModule(item->Instance(), item->PluginClass())) plugins->UnregisterPlugin(item->PluginClass());
   }
+  for (TClass cls : RegisteredClasses())
+    if (inModule(nullptr, cls)) UnRegisterClass(cls);
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+
+TPluginRegistrar::~TPluginRegistrar() = default;
 
 // ---------------------------------------------------------------------------------------------------
 
@@ -92,7 +102,7 @@ bool TPluginPackageListItem::Load(bool reload) {
         LoadPackagePlugin();
     } catch (...) {
       // Every failure is recorded here; the loaders have closed what they opened.
-      errorText_ = ExceptionText(std::current_exception());
+      errorText_ = CurrentExceptionText();
       library_.Close();
       processCommandLine_ = nullptr;
     }
@@ -131,7 +141,7 @@ void TPluginPackageListItem::LoadLibraryPlugin() {
     }
     processCommandLine_ = library_.Symbol(kProcessCommandLineExport);
   } catch (...) {
-    const std::string message = ExceptionText(std::current_exception());
+    const std::string message = CurrentExceptionText();
     Unload();
     throw Exception(message);
   }
@@ -139,7 +149,33 @@ void TPluginPackageListItem::LoadLibraryPlugin() {
 
 void TPluginPackageListItem::LoadPackagePlugin() {
   errorText_.clear();
-  throw Exception(Format(SPackageNotLoaded, {fileName_}) + "\r\n" + SNoRuntimePackages);
+  try {
+    const TCodeFile file(fileName_);
+    library_.Open(file.LoaderPath(), fileName_);
+  } catch (...) {
+    throw Exception(Format(SPackageNotLoaded, {fileName_}) + "\r\n" + CurrentExceptionText());
+  }
+  try {
+    std::string names;
+    if (auto list = library_.Function<TRegisterPluginsClassnameProc>(kRegisterPluginsClassnameExport)) list(&names);
+    TStringList lines;
+    lines.SetText(names);
+    for (int i = 0; i < lines.GetCount(); ++i) {
+      const std::string& name = lines.Get(i);
+      const TClass cls = GetClass(name);
+      if (!cls || !cls->InheritsFrom(TPluginRegistrar::StaticClass())) throw Exception(Format(SRegistrarUnknown, {name}));
+      TPlugins* plugins = Manager ? Manager->Plugins() : nullptr;
+      if (!plugins) throw Exception(SNoPluginRegistry);
+      TOwned<TObject> registrar(cls->Create());
+      auto* made = dynamic_cast<TPluginRegistrar*>(registrar.get());
+      if (!made) throw Exception(Format(SRegistrarUnknown, {name}));
+      made->RegisterPlugins(*plugins);
+    }
+  } catch (...) {
+    const std::string message = CurrentExceptionText();
+    Unload();
+    throw Exception(message);
+  }
 }
 
 void TPluginPackageListItem::Unload() {
@@ -153,11 +189,18 @@ void TPluginPackageListItem::Unload() {
     try {
       if (auto set = library_.Function<TSetInterfaceFactoryProc>(kSetInterfaceFactoryExport)) set(nullptr);
     } catch (...) {
+      ReportCaughtFailure("Ein Plug-in-Paket konnte die Fabriken nicht loslassen");
     }
     try {
       if (auto set = library_.Function<TSetPluginFactoryProc>(kSetPluginFactoryExport)) set(nullptr);
     } catch (...) {
+      ReportCaughtFailure("Ein Plug-in-Paket konnte die Fabriken nicht loslassen");
     }
+  } else {
+    // A package's classes and registrations go before its code does (its end code then finds its
+    // classes already out of the class registry).
+    UnregisterModuleClasses(Module(), Manager ? Manager->Plugins() : nullptr);
+    UnregisterModuleServices(Module());
   }
   library_.Close();
   processCommandLine_ = nullptr;
@@ -228,6 +271,7 @@ void TExternalPluginManager::UnloadAll() {
       item->Deinit();
     } catch (...) {
       // A plug-in that fails to end still has its registrations taken out and its code unloaded.
+      ReportCaughtFailure("Ein Plug-in-Paket konnte nicht beendet werden");
     }
     item->Unload();
   }

@@ -17,8 +17,21 @@
 // its code outlives it.
 // Every failure is recorded in the item (LoadFailed, ErrorText) and never leaves LoadPlugin.
 //
-// Every other file counts as a run-time package of the original platform, which has no form on this
-// system: loading one fails with "Package %s kann nicht geladen werden." + CR LF + the reason.
+// Every other file is a run-time package: a shared library built against the program (the export
+// protocol is in framework/PluginExports.h). It binds to the framework of the program that loads it,
+// so only a program linked with its symbols exported can load one; elsewhere the loader names the
+// first symbol it misses. Loading one:
+//   1. The file is opened and checked as a library plug-in is (step 1 above).
+//   2. The library is loaded; its start-up code runs and enters its registrar classes in the class
+//      registry. A failure here is "Package %s kann nicht geladen werden." + CR LF + the loader's
+//      reason.
+//   3. RegisterPluginsClassname, when exported, names the registrar classes, one per line. Each is
+//      found in the class registry by name, must derive from TPluginRegistrar, is made with its
+//      virtual constructor, registers its plug-ins in the manager's plug-in class registry and is
+//      freed. An unknown class or an exception unloads the package again: not loaded.
+// Whenever a package is unloaded, every class whose code lies in it leaves the manager's plug-in
+// class registry (with the instances made of it) and the class registry, and its registrations in
+// both factories go, before its end code runs; no class reference outlives its code.
 //
 // Skip-list lines: file name, TAB, the file's age as a 32-bit DOS date-time in local time (decimal),
 // TAB, its size in bytes (64-bit, decimal). The manager reads, checks and removes lines, never adds
@@ -43,7 +56,8 @@ namespace ost {
 inline constexpr const char* SPluginVersionTooLow =
     "Das Plugin kann von dieser Version der Anwendung nicht geladen werden.";
 inline constexpr const char* SPackageNotLoaded = "Package %s kann nicht geladen werden.";
-inline constexpr const char* SNoRuntimePackages = "Laufzeitpakete gibt es auf diesem System nicht.";
+inline constexpr const char* SRegistrarUnknown = "Die Registrierungsklasse %s ist nicht bekannt.";
+inline constexpr const char* SNoPluginRegistry = "Es gibt kein Verzeichnis für die Plugins des Packages.";
 inline constexpr const char* SAppDataFolderName = "Anwendungsdaten";
 // The product's data sub-folder below the user's data folder.
 inline constexpr const char* kUserDataSubFolder = "Norvik/Ostrevan3/";
@@ -52,6 +66,17 @@ inline constexpr const char* kLibraryPluginExt = ".PLG";
 
 class TExternalPluginManager;
 class TPluginPackageList;
+
+// The base of the registrar classes a run-time package enters in the class registry and names
+// through RegisterPluginsClassname. The manager makes one with the class's virtual constructor,
+// calls RegisterPlugins with its plug-in class registry and frees it again.
+class TPluginRegistrar : public TObject {
+  OST_CLASS(TPluginRegistrar, TObject)
+
+ public:
+  ~TPluginRegistrar() override;
+  virtual void RegisterPlugins(TPlugins& plugins) = 0;
+};
 
 class IGetTPluginPackageList : public IInterface {
   OST_INTERFACE(IInterface, "{88BCB249-0799-4F94-961E-6145C815F005}")

@@ -141,11 +141,10 @@ bool SearchFolders(std::string_view fileName, std::string_view baseDir, const st
   if (bareName.empty()) return false;
   for (const std::string& folder : folders) {
     if (testNameInLoop && tryCandidate(std::string(fileName))) return true;
+    // Only the folder itself is searched: a folder here has no drive of its own to fall back to, and
+    // trying the name at the filesystem root would let a stored name read system files.
     const std::string f = AppendPathDelimiter(folder);
-    const std::string root = !folder.empty() && folder[0] == kPathDelimiter ? "/" : "";
-    if (tryCandidate(f + std::string(fileName)) || tryCandidate(f + bareName) || tryCandidate(root + bareName) ||
-        tryCandidate(root + RemoveFileDrive(fileName)))
-      return true;
+    if (tryCandidate(f + std::string(fileName)) || tryCandidate(f + bareName)) return true;
   }
   return false;
 }

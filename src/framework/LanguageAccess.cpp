@@ -10,6 +10,7 @@
 #include "framework/FileTools.h"
 #include "platform/Localizer.h"
 #include "platform/Registry.h"
+#include "platform/SysUtils.h"
 #include "platform/UserDialogs.h"
 
 namespace ost {
@@ -42,6 +43,27 @@ class TWaitWindowScope {
  private:
   Ref<IUserDialogs> dialogs_;
 };
+
+// Whether two language IDs name the same language (its forms count as one: the localizer keeps its
+// own language under one form).
+bool SameLanguage(std::int32_t a, std::int32_t b) { return (a & 0x3FF) == (b & 0x3FF); }
+
+// Switches the localizer to LanguageID; when it did not take it, back to the language before. Whether
+// it took it.
+bool SwitchLanguageTaken(std::int32_t languageID) {
+  const Ref<ILocalizer> localizer = GetLocalizer();
+  const std::int32_t before = localizer->GetLanguageID();
+  localizer->SwitchLanguage(languageID);
+  const std::int32_t now = localizer->GetLanguageID();
+  if (SameLanguage(now, languageID)) return true;
+  if (!SameLanguage(now, before)) localizer->SwitchLanguage(before);
+  return false;
+}
+
+std::string LanguageNotLoadedText(std::int32_t languageID, const std::string& shownName) {
+  const std::string name = shownName.empty() ? GetAbbreviatedLanguageName(languageID) : shownName;
+  return Format(Tr(SLanguageNotLoaded), {name.empty() ? std::to_string(languageID) : name});
+}
 
 }  // namespace
 
@@ -85,11 +107,18 @@ bool TLanguageAccess::CanSwitchLanguage() { return GetLocalizer()->GetLanguages(
 
 void TLanguageAccess::SwitchLanguage(std::int32_t languageID) {
   const Ref<IUserDialogs> dialogs = GetUserDialogs();
+  bool taken = false;
   {
     TWaitWindowScope wait(dialogs, Tr(SLanguageSwitch));
-    GetLocalizer()->SwitchLanguage(languageID);
+    taken = SwitchLanguageTaken(languageID);
   }
-  dialogs->ShowMessage(Tr(SLanguageSwitchRestart));
+  dialogs->ShowMessage(taken ? Tr(SLanguageSwitchRestart) : LanguageNotLoadedText(languageID, {}));
+}
+
+bool SwitchLanguageOrTell(std::int32_t languageID, const std::string& shownName) {
+  if (SwitchLanguageTaken(languageID)) return true;
+  GetUserDialogs()->ShowMessage(LanguageNotLoadedText(languageID, shownName));
+  return false;
 }
 
 std::uint32_t DateTimeToDosDateTime(std::time_t time) {

@@ -23,6 +23,8 @@ namespace ost {
 inline constexpr const char* SLanguageSwitch = "Sprachwechsel";
 inline constexpr const char* SLanguageSwitchRestart =
     "Um den Vorgang vollständig abzuschließen, starten Sie bitte die Anwendung neu.";
+inline constexpr const char* SLanguageNotLoaded =
+    "Die Sprache \"%s\" kann nicht geladen werden (Sprachdatei fehlt oder beschädigt); die bisherige bleibt.";
 
 class TLanguageAccess : public Implements<TInterfacedObject, ILanguageAccess> {
   OST_CLASS(TLanguageAccess, TInterfacedObject)
@@ -43,6 +45,8 @@ class TLanguageAccess : public Implements<TInterfacedObject, ILanguageAccess> {
   // True when the localizer knows more than one language.
   bool CanSwitchLanguage() override;
   // Switches the localizer under the wait window, then tells the user to start the program again.
+  // When the localizer does not take the language (its catalogue missing or damaged) the language
+  // shown before stays and the user is told so instead: a restart would not help.
   void SwitchLanguage(std::int32_t languageID) override;
   void GetUserLanguageDir(std::string& dir) override { dir = userLanguageDir_; }
 
@@ -52,6 +56,12 @@ class TLanguageAccess : public Implements<TInterfacedObject, ILanguageAccess> {
   std::string languageDir_;
   std::string userLanguageDir_;
 };
+
+// Switches the localizer to LanguageID at once (the open windows follow). When it does not take the
+// language (no catalogue of it, or a damaged one) the language shown before is switched back, the user
+// is told in a message naming the language as ShownName (its abbreviated name when empty), and the
+// answer is False. Main thread.
+bool SwitchLanguageOrTell(std::int32_t languageID, const std::string& shownName = {});
 
 // A time as a 32-bit DOS date-time in local time (date in the high word: years since 1980, month,
 // day; time in the low word: hours, minutes, seconds / 2); 0 outside the years 1980 to 2107.

@@ -16,6 +16,15 @@
 //   ProcessCommandLine       only looked up; its address is kept for the command-line handling
 //   DeinitPlugin             when the program unloads all plug-ins, before anything else of it
 //
+// A run-time package (any plug-in file whose extension is not ".plg") is a shared library built
+// against the program: it binds to the framework the loading program exports (the program is linked
+// with its symbols exported) and shares the program's class registry. Loading it runs its start-up
+// code, which enters its registrar classes (TPluginRegistrar, ExternalPluginManager.h) in the class
+// registry; then, when exported,
+//   RegisterPluginsClassname the names of those registrar classes, one per line; each is made,
+//                            registers its plug-in classes and is freed again
+// Unloading takes every class of the package out of the registries, then runs its end code.
+//
 // Interface pointers are passed raw: the program keeps its own reference for the duration of the
 // call; a plug-in that keeps one takes a Ref. Exceptions may pass out of the exports (the program and
 // its plug-ins are built with the same compiler and run-time library). A plug-in registers its services with
@@ -24,6 +33,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "framework/AfterInitialization.h"
 #include "framework/InterfaceFactoryInt.h"
@@ -42,6 +52,7 @@ inline constexpr const char* kSetLanguageExport = "SetLanguage";
 inline constexpr const char* kGetAfterInitializationExport = "GetAfterInitialization";
 inline constexpr const char* kProcessCommandLineExport = "ProcessCommandLine";
 inline constexpr const char* kDeinitPluginExport = "DeinitPlugin";
+inline constexpr const char* kRegisterPluginsClassnameExport = "RegisterPluginsClassname";
 
 extern "C" {
 using TPluginSystemVersionProc = std::int32_t (*)();
@@ -50,6 +61,8 @@ using TSetPluginFactoryProc = void (*)(IPluginInterfaceFactory* factory);
 using TSetLanguageProc = void (*)(std::int32_t languageID);
 using TGetAfterInitializationProc = void (*)(IAfterInitialization** queue);
 using TDeinitPluginProc = void (*)();
+// A package answers its registrar class names, one per line, in ClassNames.
+using TRegisterPluginsClassnameProc = void (*)(std::string* classNames);
 }
 
 }  // namespace ost
@@ -61,4 +74,5 @@ OST_PLUGIN_EXPORT void SetPluginFactory(ost::IPluginInterfaceFactory* factory);
 OST_PLUGIN_EXPORT void SetLanguage(std::int32_t languageID);
 OST_PLUGIN_EXPORT void GetAfterInitialization(ost::IAfterInitialization** queue);
 OST_PLUGIN_EXPORT void DeinitPlugin();
+OST_PLUGIN_EXPORT void RegisterPluginsClassname(std::string* classNames);
 }

@@ -1,4 +1,5 @@
 #include "framework/SimpleTranslation.h"
+#include "framework/TextStreamLines.h"
 
 #include <map>
 #include <mutex>
@@ -96,6 +97,10 @@ std::string DecodeText(const std::vector<char>& bytes) {
 
 void LoadTextFileLines(const std::string& fileName, TStringList& lines, std::int64_t maxSize) {
   TFileStream stream(fileName, fmOpenRead | fmShareDenyNone);
+  LoadTextStreamLines(stream, lines, maxSize);
+}
+
+void LoadTextStreamLines(TStream& stream, TStringList& lines, std::int64_t maxSize) {
   const std::int64_t size = stream.GetSize();
   if (size < 0 || size > maxSize) throw EReadError(SReadError);
   std::vector<char> bytes(static_cast<std::size_t>(size));

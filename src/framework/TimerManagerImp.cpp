@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "framework/ThreadTools.h"
+#include "platform/FailureReport.h"
 #include "platform/MainThread.h"
 
 namespace ost {
@@ -16,7 +17,7 @@ std::uint64_t GetMonotonicTickCount() {
 namespace {
 
 // Runs Step on the main thread (waiting for it) when Synchronized is True, else on the calling thread.
-// Exceptions are dropped: a failing handler leaves its item usable.
+// A failing handler leaves its item usable; its failure goes to the log.
 void RunHandlerStep(bool synchronized, const std::function<void()>& step) {
   try {
     if (synchronized)
@@ -24,6 +25,7 @@ void RunHandlerStep(bool synchronized, const std::function<void()>& step) {
     else
       step();
   } catch (...) {
+    ReportCaughtFailure("Ein Zeitgeber-Ereignis ist fehlgeschlagen");
   }
 }
 

@@ -1,6 +1,12 @@
 #include "framework/VariableImp.h"
 
+#include <atomic>
+#include <cstdio>
+
 #include "framework/GUIDListImp.h"
+#include "framework/InterfaceFactoryInt.h"
+#include "framework/ProgramVariables.h"
+#include "platform/Localizer.h"
 #include "platform/StringUtils.h"
 
 namespace ost {
@@ -128,6 +134,17 @@ bool TVariableList::FindVariable(const std::string& name, const Ref<IInterfaceLi
   }
   variable = found.As<IVariable>();
   return static_cast<bool>(variable);
+}
+
+namespace {
+constexpr const char* SNoVariableList = "Keine Variablenliste vorhanden: Variablen in Texten bleiben unersetzt";
+std::atomic<bool> gNoVariableListSaid{false};
+}  // namespace
+
+Ref<IVariableList> FindProgramVariables() {
+  Ref<IVariableList> list = InterfaceFactoryAssigned() ? GetInterfaceFactory()->TryGet<IVariableList>() : nullptr;
+  if (!list && !gNoVariableListSaid.exchange(true)) std::fprintf(stderr, "%s\n", Tr(SNoVariableList).c_str());
+  return list;
 }
 
 }  // namespace ost

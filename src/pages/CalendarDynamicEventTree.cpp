@@ -244,18 +244,21 @@ void SetCalendarStoreFactory(TCalendarStoreFactory factory) {
   gStoreFactory = std::move(factory);
 }
 
-void PreloadCalendarStore(const TCalendarEventTreeList& trees) {
+bool ReadsCalendarStore(const TCalendarEventTreeList& trees) {
+  for (const Ref<TCalendarEventTree>& tree : trees.Trees) {
+    const auto* dynamic = dynamic_cast<const TCalendarDynamicEventTree*>(tree.get());
+    if (dynamic && (dynamic->DynamicProperties->ImportAppointments || dynamic->DynamicProperties->ImportBirthdays))
+      return true;
+  }
+  return false;
+}
+
+void PreloadCalendarStore() {
   {
     std::lock_guard<std::mutex> lock(gStoreLock);
     if (gStoreFactory) return;
   }
-  for (const Ref<TCalendarEventTree>& tree : trees.Trees) {
-    const auto* dynamic = dynamic_cast<const TCalendarDynamicEventTree*>(tree.get());
-    if (dynamic && (dynamic->DynamicProperties->ImportAppointments || dynamic->DynamicProperties->ImportBirthdays)) {
-      PreloadDesktopCalendarStore();
-      return;
-    }
-  }
+  PreloadDesktopCalendarStore();
 }
 
 std::unique_ptr<ICalendarStore> CreateCalendarStore() {

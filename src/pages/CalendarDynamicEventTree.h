@@ -107,10 +107,14 @@ class TRenderEventTrees {
 using TCalendarStoreFactory = std::function<std::unique_ptr<ICalendarStore>()>;
 void SetCalendarStoreFactory(TCalendarStoreFactory factory);
 std::unique_ptr<ICalendarStore> CreateCalendarStore();
-// Starts loading the desktop store's module at the caller's priority (without waiting for it) when
-// a dynamic tree of Trees reads the store and no factory replaces it: for a thread that will
-// refresh the trees at a lower priority later. Called on the thread that owns Trees.
-void PreloadCalendarStore(const TCalendarEventTreeList& trees);
+// Whether a dynamic tree of Trees reads the store (appointments or birthdays). Called on the thread
+// that owns Trees.
+bool ReadsCalendarStore(const TCalendarEventTreeList& trees);
+// Starts loading the desktop store's module at the caller's priority (without waiting for it) unless
+// a factory replaces the store: for a thread that will refresh trees that read the store at a lower
+// priority later. Reads no tree: the caller decides from values of its own whether the store is read,
+// so that trees another thread changes are not read here. Any thread.
+void PreloadCalendarStore();
 
 // Where the dynamic trees' messages go: standard error unless replaced.
 void SetCalendarImportLog(std::function<void(const std::string&)> log);

@@ -6,6 +6,7 @@
 #include "persistence/StreamImp.h"
 #include "persistence/ZirpStreamWinTypes.h"
 #include "platform/StringUtils.h"
+#include "platform/SysUtils.h"
 
 namespace ost {
 
@@ -126,17 +127,26 @@ bool TPageElementList::SaveItems(TZirpStream& stream) {
 }
 
 bool TPageElementList::LoadItem(TZirpStream& stream) {
+  itemProblem_.clear();
+  std::string className;
   try {
     // This system adds no aliases: stored names are used as they are.
-    TPageElement* element = CreatePageElement(ResolveClassName(stream.ReadString(), nullptr));
-    if (!element) return false;
+    className = ResolveClassName(stream.ReadString(), nullptr);
+    TPageElement* element = CreatePageElement(className);
+    if (!element) {
+      itemProblem_ = Format(SUnknownElementClass, {className});
+      return false;
+    }
     // Attached and added before its data is read.
     Add(element);
-    return element->LoadFromZirpStream(stream);
+    if (element->LoadFromZirpStream(stream)) return true;
+    itemProblem_ = Format(SElementDataNotRead, {className});
+    return false;
   } catch (const EZirpError&) {
     // A damaged document: the read ends with the reason.
     throw;
-  } catch (...) {
+  } catch (const std::exception& e) {
+    itemProblem_ = e.what();
     return false;
   }
 }
@@ -144,12 +154,16 @@ bool TPageElementList::LoadItem(TZirpStream& stream) {
 bool TPageElementList::LoadItems(TZirpStream& stream) {
   // The list's stream holds exactly the chunks it counts, or elements would be lost without a word.
   stream.CheckWholeChunks(true);
+  LoadProblem.clear();
   bool result = true;
   const std::int32_t count = stream.Header().ChunkCount;
   for (std::int32_t i = 0; i < count; ++i) {
     TZirpChunkHeader header;
     stream.BeginReadChunk(header);
-    if (header.ID == kPageElementChunkID) result = LoadItem(stream) && result;
+    if (header.ID == kPageElementChunkID && !LoadItem(stream)) {
+      if (result) LoadProblem = Format(SElementNotRead, {std::to_string(i), itemProblem_});
+      result = false;
+    }
     stream.EndReadChunk();
   }
   return result;

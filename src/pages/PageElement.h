@@ -13,13 +13,14 @@
 #include <string>
 
 #include "framework/ChangeNotifier.h"
-#include "platform/StringList.h"
 #include "pages/NotifyingItemList.h"
 #include "persistence/PluginStreaming.h"
 #include "persistence/Properties.h"
 #include "persistence/PropertyInt.h"
 #include "persistence/StreamImp.h"
 #include "persistence/ZirpStreamWinTypes.h"
+#include "platform/FailureReport.h"
+#include "platform/StringList.h"
 
 namespace ost {
 
@@ -99,7 +100,7 @@ class TPageElement : public Implements<TInterfacedPlugin, ISelf, IItemGUID, ITre
 };
 
 // Dest reads what Source writes into a header-less chunked stream in memory; nothing happens when
-// Source fails to write, and exceptions are dropped (Dest keeps what it read so far).
+// Source fails to write; a failure while reading goes to the log (Dest keeps what it read so far).
 template <class T>
 void CopyThroughStream(T& source, T& dest) {
   if (&source == &dest) return;
@@ -110,6 +111,7 @@ void CopyThroughStream(T& source, T& dest) {
     stream.Seek(0);
     dest.LoadFromZirpStream(stream);
   } catch (...) {
+    ReportCaughtFailure("Ein Seitenelement konnte nicht vollständig kopiert werden");
   }
 }
 
@@ -162,15 +164,16 @@ class TPageElementList : public TNotifyingItemList {
 
  public:
   // One element per chunk ID 256 of the stream's header count; other chunks are skipped. True only
-  // when every element was read. A stream whose counted chunks do not account for it exactly (a list
-  // cut short, or counting fewer elements than it holds) raises EZirpError, as does a damaged
-  // element's chunked data.
+  // when every element was read; LoadProblem then names the first element that was not, and why. A
+  // stream whose counted chunks do not account for it exactly (a list cut short, or counting fewer
+  // elements than it holds) raises EZirpError, as does a damaged element's chunked data.
   virtual bool LoadItems(TZirpStream& stream);
   // Every element in list order; True only when every element was written.
   virtual bool SaveItems(TZirpStream& stream);
   // One chunk with ChunkID (256 when 0): class name and the element's data.
   virtual bool SaveItem(TZirpStream& stream, TPageElement* element, std::int32_t chunkID);
-  // One element from the current chunk; an unknown class adds nothing and answers False.
+  // One element from the current chunk; an unknown class adds nothing and answers False. Why it
+  // answered False is kept for LoadItems.
   virtual bool LoadItem(TZirpStream& stream);
   // Moves (or, with CloneItems, copies) all elements of Source to Index (-1 appends).
   virtual bool InsertList(TPageElementList& source, int index, bool cloneItems);
@@ -178,13 +181,24 @@ class TPageElementList : public TNotifyingItemList {
   TPageElement* Element(int index) const;
   int Add(TPageElement* element);
 
+  // Why the last LoadItems answered False; empty after a success.
+  std::string LoadProblem;
+
  protected:
   void AttachItem(TObject* item) override;
   void ReleaseItem(TObject* item) override;
+
+ private:
+  std::string itemProblem_;  // why the last LoadItem answered False
 };
 #if defined(__clang__)
 #pragma clang diagnostic pop
 #endif
+
+// Why an element of a stored list was not read: its place in the list (counted from 0) and why.
+inline constexpr const char* SElementNotRead = "das Element %s (gezählt ab 0) kann nicht gelesen werden: %s";
+inline constexpr const char* SUnknownElementClass = "unbekannte Elementklasse \"%s\"";
+inline constexpr const char* SElementDataNotRead = "die Daten des Elements der Klasse \"%s\" können nicht gelesen werden";
 
 // Asks the first owner up Start's owner chain that makes element IDs unique to do so.
 void MakeProjectElementIDsUnique(const Ref<IInterface>& start);

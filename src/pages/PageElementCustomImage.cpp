@@ -20,15 +20,16 @@
 #include "imaging/Bitmap32CacheInt.h"
 #include "imaging/Bitmap32Imp.h"
 #include "imaging/Bitmap32Tools.h"
+#include "imaging/Interpolation.h"
 #include "imaging/RectTools.h"
 #include "imaging/bitmap/BitmapSizeLimit.h"
 #include "imaging/effects/BitmapFXTools.h"
-#include "imaging/Interpolation.h"
 #include "pages/PageTemplateTools.h"
 #include "pages/PrintWizardPageTemplate.h"
 #include "persistence/PluginStreaming.h"
 #include "persistence/ZirpStreamWinTypes.h"
 #include "platform/CancelScope.h"
+#include "platform/FailureReport.h"
 #include "platform/StringUtils.h"
 #include "slideshow/BaseBitmapSlideShowObject.h"
 
@@ -142,6 +143,11 @@ bool TPageElementCustomImageProperties::SaveToZirpStream(TZirpStream& stream) {
       stream.WriteByte(b);
       chunk.Close();
     }
+    if (TextShrinkToFit) {
+      TWriteSubChunkScope chunk(stream);
+      stream.WriteBoolean(TextShrinkToFit);
+      chunk.Close();
+    }
     outer.Close();
     return result;
   } catch (...) {
@@ -187,6 +193,11 @@ bool TPageElementCustomImageProperties::LoadFromZirpStream(TZirpStream& stream) 
     if (!stream.EndOfSubChunk()) {
       TReadSubChunkScope chunk(stream);
       TextRelativeToImage = stream.ReadBoolean();
+    }
+    TextShrinkToFit = false;
+    if (!stream.EndOfSubChunk()) {
+      TReadSubChunkScope chunk(stream);
+      TextShrinkToFit = stream.ReadBoolean();
     }
     return true;
   } catch (...) {
@@ -517,6 +528,27 @@ void TPageElementCustomImage::RenderImageLayer(const TRect& rect, const TRect& p
 
 std::unique_ptr<TVectorText> TPageElementCustomImage::CreateVectorText() { return std::make_unique<TVectorText>(); }
 
+std::unique_ptr<TRectList> ShrinkTextToFit(TVectorText& text, std::unique_ptr<TRectList> measured, std::int32_t width,
+                                           std::int32_t height) {
+  // Glyph sizes do not follow the scale exactly (hinted metrics are whole pixels), so the scale is
+  // set from what the last layout measured until the text fits; a few rounds always do.
+  static constexpr int kRounds = 8;
+  for (int round = 0; round < kRounds; ++round) {
+    const TRect bounds = measured->GetBounds();
+    double factor = 1;
+    if (width > 0 && bounds.Width() > width) factor = std::min(factor, static_cast<double>(width) / bounds.Width());
+    if (height > 0 && bounds.Height() > height)
+      factor = std::min(factor, static_cast<double>(height) / bounds.Height());
+    if (factor >= 1 || !(text.GetScale() > 0)) break;
+    // A little below the measured ratio, so that the next round lands inside rather than on the edge.
+    text.SetScale(static_cast<float>(text.GetScale() * factor * (round == 0 ? 0.995 : 0.97)));
+    text.BuildCharVectors();
+    text.InvalidateLayout();
+    measured = text.DrawToRect({0, 0, -1, 0}, nullptr, true);
+  }
+  return measured;
+}
+
 void TPageElementCustomImage::RenderTextLayer(const TRect& rect, const TRect& imageRect, Ref<IBitmap32>& bitmap,
                                               TFloatMatrix& matrix, const TRect& pageRect) {
   matrix = IdentityMatrix;
@@ -547,9 +579,26 @@ void TPageElementCustomImage::RenderTextLayer(const TRect& rect, const TRect& im
   else
     wrap = rect.Width();
 
-  // Measured at the wrap width: the union of the line rectangles.
-  const std::unique_ptr<TRectList> measured =
-      vector->DrawToRect({0, 0, static_cast<float>(wrap - 1), 0}, nullptr, true);
+  // Measured at the wrap width: the union of the line rectangles. Text that shrinks to fit and does
+  // not fit on its own lines is laid out without wrapping (a width of 0) and made smaller; when it
+  // fits, it is laid out as any other text. Only text of several lines is held to the element's
+  // height: one line is centred on its box, and the room a line keeps above and below its letters
+  // may stand out of a low box while the letters do not.
+  float layoutWidth = static_cast<float>(wrap);
+  std::unique_ptr<TRectList> measured;
+  if (s.TextShrinkToFit) {
+    measured = vector->DrawToRect({0, 0, -1, 0}, nullptr, true);
+    const std::int32_t height = s.TextOutside || vector->GetLineCount() < 2 ? 0 : rect.Height();
+    const TRect own = measured->GetBounds();
+    if (own.Width() > wrap || (height > 0 && own.Height() > height)) {
+      layoutWidth = 0;
+      measured = ShrinkTextToFit(*vector, std::move(measured), wrap, height);
+    } else {
+      vector->InvalidateLayout();
+      measured.reset();
+    }
+  }
+  if (!measured) measured = vector->DrawToRect({0, 0, layoutWidth - 1, 0}, nullptr, true);
   const TRect bounds = measured->GetBounds();
   const std::int32_t w = bounds.Width(), h = bounds.Height();
   if (w <= 0 || h <= 0) return;
@@ -559,7 +608,7 @@ void TPageElementCustomImage::RenderTextLayer(const TRect& rect, const TRect& im
   bitmap->SetDrawMode(dmBlend);
   bitmap->SetCombineMode(cmMerge);
   vector->DrawToRect({static_cast<float>(-bounds.Left), static_cast<float>(-bounds.Top),
-                      static_cast<float>(wrap - 1 - bounds.Left), 0},
+                      layoutWidth - 1 - static_cast<float>(bounds.Left), 0},
                      GetTBitmap32(bitmap), false);
 
   std::int32_t x = r.Left, y = r.Top;
@@ -889,7 +938,9 @@ TSimpleTranslation& GetBitmapFXTranslation() {
       // its section from the merged lines.
       shared.Translation->MergeFile(kBitmapFXTranslationDomain, 0, true, true);
     } catch (...) {
-      // Without a language file the effects keep their own texts.
+      // Without a language file the effects keep their own texts; said once, as the translation is
+      // made once.
+      ReportCaughtFailure("Die Sprachdatei der Effekte konnte nicht gelesen werden");
     }
   }
   return *shared.Translation;

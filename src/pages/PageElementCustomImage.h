@@ -9,7 +9,8 @@
 //   side width (single, cm), distance (single, cm), colour; 3 background file (string), colour,
 //   fill, use picture, keep aspect, covers text, effects on whole; 4 image effects; 5 background
 //   effects; 6 text effects (each tree writes itself); 7 TextCase; 8 TextRelativeToImage (7 and 8
-//   only in newer files).
+//   only in newer files); 9 TextShrinkToFit, written only when set (a reader that knows nothing of it
+//   skips it with the outer sub-chunk's end).
 //
 // The layer cache keeps the composed element (layer 3) between preview draws; nothing is cached
 // while the element draws for output.
@@ -128,6 +129,11 @@ class TPageElementCustomImageProperties : public Implements<TActionListPageEleme
   Ref<IBitmapFXTree> ImageEffects;
   std::uint8_t FitMode = kImageFitInside;
   std::uint8_t TextCase = kTextCaseUnchanged;
+  // Text that does not fit on its own lines keeps them (no wrapping at the wrap width) and is drawn
+  // smaller until its widest line fits the wrap width and, inside the element, several lines fit
+  // the element's height: a title that would otherwise break in two and spill over what lies below
+  // it. Text that fits is drawn as without it.
+  bool TextShrinkToFit = false;
 
   bool SaveToZirpStream(TZirpStream& stream) override;
   bool LoadFromZirpStream(TZirpStream& stream) override;
@@ -281,6 +287,11 @@ class TPageElementCustomImage
   TOwned<TUsedFilesFace> usedFiles_;
   Ref<TOwnerLink> ownerLink_;
 };
+
+// Makes Text (laid out without wrapping, Measured its bounds) smaller until its bounds fit Width x
+// Height pixels (0: no limit that way); it is never made larger. The bounds it ends with.
+std::unique_ptr<TRectList> ShrinkTextToFit(TVectorText& text, std::unique_ptr<TRectList> measured, std::int32_t width,
+                                           std::int32_t height);
 
 // Whether a picture of Width x Height, turned by a quarter, fits into Box larger than as it stands.
 bool TurnedPictureFitsLarger(std::int32_t width, std::int32_t height, const TRect& box);

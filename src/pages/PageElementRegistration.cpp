@@ -3,7 +3,6 @@
 #include "framework/AfterInitialization.h"
 #include "framework/Plugins.h"
 #include "pages/CalculatedCalendarEventItems.h"
-#include "pages/CalendarDate.h"
 #include "pages/CalendarEventItem.h"
 #include "pages/CalendarStructureEvents.h"
 #include "pages/PrintPageElementCalendarGrid.h"
@@ -34,11 +33,10 @@ std::vector<TClass> PageElementPluginClasses() {
       TCalendarRangeEventItem::StaticClass(),
   };
   for (TClass cls : GetCalculatedHolidayClasses()) classes.push_back(cls);
-  for (TClass cls : {TCalendarDateFunctionAddDate::StaticClass(), TCalendarDateFunctionMonthBegin::StaticClass(),
-                     TCalendarDateFunctionMonthEnd::StaticClass(), TCalendarDateFunctionYearBegin::StaticClass(),
-                     TCalendarDateFunctionYearEnd::StaticClass(), TCalendarDateFunctionWeekBegin::StaticClass(),
-                     TCalendarDateFunctionWeekEnd::StaticClass()})
-    classes.push_back(cls);
+  // The calendar date functions are no plug-ins: a plug-in is what the calendar date frame offers to
+  // choose, and no function has a frame for its settings (the addition would add an amount the user
+  // could neither see nor change). Stored dates find their function through the class registry
+  // (pages/CalendarDate.h).
   return classes;
 }
 

@@ -11,6 +11,7 @@
 #include "persistence/StreamImp.h"
 #include "persistence/ZirpStreamWinTypes.h"
 #include "platform/StringUtils.h"
+#include "platform/SysUtils.h"
 
 namespace ost {
 
@@ -146,18 +147,26 @@ bool TPageTemplate::SaveToZirpStream(TZirpStream& stream) {
 }
 
 bool TPageTemplate::LoadFromZirpStream(TZirpStream& stream) {
+  LoadProblem.clear();
   try {
-    bool result;
+    bool settingsRead;
     {
       TReadSubChunkScope settings(stream);
-      result = properties_->LoadFromZirpStream(stream);
+      settingsRead = properties_->LoadFromZirpStream(stream);
     }
     TReadSubChunkScope elements(stream);
-    return ReadNestedStream(stream, [this](TZirpStream& nested) { return elements_->LoadItems(nested); }) && result;
+    const bool elementsRead =
+        ReadNestedStream(stream, [this](TZirpStream& nested) { return elements_->LoadItems(nested); });
+    if (!settingsRead)
+      LoadProblem = SPageSettingsNotRead;
+    else if (!elementsRead)
+      LoadProblem = elements_->LoadProblem;
+    return settingsRead && elementsRead;
   } catch (const EZirpError&) {
     // A damaged document: the project's read ends with the reason.
     throw;
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LoadProblem = e.what();
     return false;
   }
 }
@@ -320,6 +329,7 @@ bool TPageTemplateList::SaveToZirpStream(TZirpStream& stream, std::int32_t chunk
 bool TPageTemplateList::LoadItems(TZirpStream& stream) {
   // The list's stream holds exactly the chunks it counts, or pages would be lost without a word.
   stream.CheckWholeChunks(true);
+  LoadProblem.clear();
   bool result = true;
   const std::int32_t count = stream.Header().ChunkCount;
   for (std::int32_t i = 0; i < count; ++i) {
@@ -327,16 +337,22 @@ bool TPageTemplateList::LoadItems(TZirpStream& stream) {
     stream.BeginReadChunk(header);
     if (header.ID == kPageTemplateChunkID) {
       bool ok = false;
+      std::string why;
       try {
-        if (TPageTemplate* page = CreatePageTemplate(stream.ReadString())) {
+        const std::string className = stream.ReadString();
+        if (TPageTemplate* page = CreatePageTemplate(className)) {
           Add(page);
           ok = page->LoadFromZirpStream(stream);
+          why = page->LoadProblem;
+        } else {
+          why = Format(SUnknownPageClass, {className});
         }
       } catch (const EZirpError&) {
         throw;
-      } catch (...) {
-        ok = false;
+      } catch (const std::exception& e) {
+        why = e.what();
       }
+      if (!ok && result) LoadProblem = Format(SPageNotRead, {std::to_string(i), why});
       result = ok && result;
     }
     stream.EndReadChunk();

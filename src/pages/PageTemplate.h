@@ -55,13 +55,15 @@ class TPageTemplate : public Implements<TInterfacedPlugin, ISelf, ITreeNotifiers
   // set by the render engine on its own copy of the page for each element's drawing and cleared
   // after it; neither stored nor copied, and never set on a project's own page.
   Ref<IInterface> RenderObject;
+  // Why the last LoadFromZirpStream answered False; empty after a success.
+  std::string LoadProblem;
 
   virtual TClass GetPropertiesClass() const { return TPageTemplateProperties::StaticClass(); }
   virtual void Changed(TPageElement* element, std::int32_t kind, std::uint8_t flags);
   // The element at Index with its OnChange bound to this page's Changed; nullptr when there is none.
   virtual TPageElement* BindElement(TPageElementList& list, int index);
-  // False for what cannot be read; only a damaged document (EZirpError) raises, so that the
-  // project's read ends with the reason.
+  // False for what cannot be read, with the reason in LoadProblem; only a damaged document
+  // (EZirpError) raises, so that the project's read ends with the reason.
   virtual bool LoadFromZirpStream(TZirpStream& stream);
   virtual bool SaveToZirpStream(TZirpStream& stream);
   // A new template of the own class with this one's settings and elements (with their IDs); the
@@ -139,7 +141,7 @@ class TPageTemplateList : public TNotifyingItemList {
   TPageTemplateList();
 
   // One template per chunk ID 272 of the stream's header count; other chunks are skipped. True only
-  // when every template was read. A stream whose counted chunks do not account for it exactly raises
+  // when every template was read; LoadProblem then names the first that was not, and why. A stream whose counted chunks do not account for it exactly raises
   // EZirpError, as does a damaged page's chunked data.
   virtual bool LoadItems(TZirpStream& stream);
   virtual bool SaveItems(TZirpStream& stream);
@@ -158,6 +160,9 @@ class TPageTemplateList : public TNotifyingItemList {
   TPageTemplate* Page(int index) const;
   int Add(TPageTemplate* page);
 
+  // Why the last LoadItems answered False; empty after a success.
+  std::string LoadProblem;
+
  protected:
   void AttachItem(TObject* item) override;
   void ReleaseItem(TObject* item) override;
@@ -165,6 +170,11 @@ class TPageTemplateList : public TNotifyingItemList {
 #if defined(__clang__)
 #pragma clang diagnostic pop
 #endif
+
+// Why a page of a stored list was not read: its place in the list (counted from 0) and why.
+inline constexpr const char* SPageNotRead = "die Seite %s (gezählt ab 0) kann nicht gelesen werden: %s";
+inline constexpr const char* SUnknownPageClass = "unbekannte Seitenklasse \"%s\"";
+inline constexpr const char* SPageSettingsNotRead = "ihre Einstellungen können nicht gelesen werden";
 
 // A new template of the registered class of that name, owned by the caller; nullptr for names of no
 // page-template class.

@@ -9,6 +9,7 @@
 #include "persistence/PluginStreaming.h"
 #include "persistence/StreamImp.h"
 #include "persistence/ZirpStreamWinTypes.h"
+#include "platform/FailureReport.h"
 
 namespace ost {
 
@@ -151,20 +152,25 @@ bool TPageTemplateProject::ReadContent(TZirpStream& stream) {
   pages_->Clear();
   ClearStructure();
   bool result = true;
+  // The first part that did not read whole says why.
+  auto part = [&](bool read, const std::string& problem) {
+    if (!read && result) LoadError = problem.empty() ? std::string(SProjectPartNotRead) : problem;
+    result = read && result;
+  };
   const std::int32_t count = stream.Header().ChunkCount;
   for (std::int32_t i = 0; i < count; ++i) {
     TZirpChunkHeader header;
     stream.BeginReadChunk(header);
     switch (header.ID) {
       case kPageTemplateListChunkID:
-        result = pages_->LoadFromZirpStream(stream) && result;
+        part(pages_->LoadFromZirpStream(stream), pages_->LoadProblem);
         break;
       case kProjectSettingsChunkID:
-        result = ReadNestedStream(stream, [this](TZirpStream& nested) { return properties_->LoadFromZirpStream(nested); }) &&
-                 result;
+        part(ReadNestedStream(stream, [this](TZirpStream& nested) { return properties_->LoadFromZirpStream(nested); }),
+             SProjectSettingsNotRead);
         break;
       case kProjectStructureChunkID:
-        result = structure_->LoadFromZirpStream(stream) && result;
+        part(structure_->LoadFromZirpStream(stream), structure_->LoadProblem);
         break;
       default:
         break;
@@ -256,6 +262,7 @@ void TPageTemplateProject::AssignProject(TPageTemplateProject& source) {
     ReadContent(z);
   } catch (...) {
     // What could be read stays.
+    ReportCaughtFailure("Das Projekt konnte nicht vollständig übernommen werden");
   }
   fileName_ = source.fileName_;
 }

@@ -31,6 +31,10 @@ inline constexpr std::int32_t kPageTemplateProjectFormatType = 1289;
 inline constexpr std::int32_t kProjectSettingsChunkID = 256;
 inline constexpr std::int32_t kProjectStructureChunkID = 257;
 
+// Why a project did not read whole, where its parts give no reason of their own.
+inline constexpr const char* SProjectSettingsNotRead = "die Einstellungen des Projekts können nicht gelesen werden";
+inline constexpr const char* SProjectPartNotRead = "ein Teil des Projekts kann nicht gelesen werden";
+
 class TPageTemplateProject
     : public Implements<TSwitchableReference, ISelf, IUniqueElementIDs, ITreeNotifiers, ITree, IPageStructureOwner,
                         IProjectFolder, IDocumentFileName, IUsedFiles, IPageCursor> {
@@ -76,9 +80,10 @@ class TPageTemplateProject
   const std::string& GetFolder() const { return folder_; }
   void SetFolder(const std::string& folder);
   bool UniqueElementIDs = true;
-  // Why the last LoadFromFile or LoadFromStream failed when an error ended it (the error's text,
-  // "Falsches Dateiformat!" for a damaged document); empty after a success or a read that merely
-  // found a page or element it could not make.
+  // Why the last LoadFromFile or LoadFromStream (or ReadContent) failed: the error's text that ended
+  // it ("Falsches Dateiformat!" for a damaged document), else the first part that did not read
+  // whole, such as a page, element or structure node of a class this program does not know; empty
+  // after a success.
   std::string LoadError;
 
   // The page structure; its owner is the project.

@@ -1,6 +1,7 @@
 #include "pages/PageTemplateStructure.h"
 
 #include "framework/HasOwnerInt.h"
+#include "platform/SysUtils.h"
 #include "persistence/PluginStreaming.h"
 
 namespace ost {
@@ -67,13 +68,21 @@ Ref<IInterface> TPageTemplateStructure::GetOwner() {
 }
 
 bool TPageTemplateStructure::LoadFromZirpStream(IZirpStream& stream) {
+  LoadProblem.clear();
   try {
     TReadSubChunkScope scope(stream);
-    return ReadStreamableTree(GetItems(), stream,
-                              [](const std::string& className, const Ref<ITreeItemList>&) {
-                                return CreateStructureElement(className);
-                              });
-  } catch (const Exception&) {
+    TTreeItemProblem problem;
+    const bool read = ReadStreamableTree(
+        GetItems(), stream,
+        [](const std::string& className, const Ref<ITreeItemList>&) { return CreateStructureElement(className); },
+        &problem);
+    if (problem.Index < 0) return read;
+    LoadProblem = Format(SStructureNodeNotRead,
+                         {std::to_string(problem.Index),
+                          Format(problem.UnknownClass ? SUnknownStructureClass : SStructureDataNotRead, {problem.ClassName})});
+    return false;
+  } catch (const Exception& e) {
+    LoadProblem = e.what();
     return false;
   }
 }

@@ -66,13 +66,24 @@ class TPageTemplateStructure : public Implements<TObjectTree, ITZirpStreamable> 
   Ref<IInterface> GetOwner() override;
   void SetUncountedOwner(IInterface* owner) { uncountedOwner_ = owner; }
 
-  // One sub-chunk with the root list; exceptions give False and leave the nodes read so far.
+  // One sub-chunk with the root list; exceptions give False and leave the nodes read so far. So does
+  // a node of a class this program does not know (skipped with its children, the rest read on) or
+  // one that cannot read all of its settings, such as an event whose condition is of an unknown
+  // class: the structure would lose pages, or place others, without a word.
   bool LoadFromZirpStream(IZirpStream& stream) override;
   bool SaveToZirpStream(IZirpStream& stream) override;
+
+  // Why the last LoadFromZirpStream answered False; empty after a success.
+  std::string LoadProblem;
 
  private:
   IInterface* uncountedOwner_ = nullptr;
 };
+
+// Why a structure did not read whole: the node's place in reading order (counted from 0) and why.
+inline constexpr const char* SStructureNodeNotRead = "das Strukturelement %s (gezählt ab 0) kann nicht gelesen werden: %s";
+inline constexpr const char* SUnknownStructureClass = "unbekannte Strukturklasse \"%s\"";
+inline constexpr const char* SStructureDataNotRead = "die Daten des Strukturelements der Klasse \"%s\" können nicht gelesen werden";
 
 // The class-name creator of the structure reader: a new item of the registered class of that name,
 // nullptr for an unknown name or a class that is no tree-item plug-in.

@@ -6,6 +6,7 @@
 #include "framework/ExternalPluginManager.h"
 #include "framework/FileTools.h"
 #include "framework/InterfaceFactoryInt.h"
+#include "framework/ProgramVariables.h"
 #include "framework/StringListImp.h"
 #include "persistence/ExternalPlugins.h"
 #include "platform/DynamicLibrary.h"
@@ -156,9 +157,7 @@ void ReplaceVariablesGuarded(const Ref<IVariableList>& variables, const std::str
 
 void ReplaceGlobalVariables(const std::string& text, const Ref<IInterfaceList>& context, std::string& result) {
   result.clear();
-  if (!InterfaceFactoryAssigned()) return;
-  Ref<IVariableList> variables = GetInterfaceFactory()->TryGet<IVariableList>();
-  if (variables) ReplaceVariables(variables, text, context, true, result);
+  if (Ref<IVariableList> variables = FindProgramVariables()) ReplaceVariables(variables, text, context, true, result);
 }
 
 std::string GetProgramPresetsFolder() { return GetProgramFolder() + kPresetsFolderName; }

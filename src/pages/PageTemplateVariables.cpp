@@ -1,5 +1,7 @@
 #include "pages/PageTemplateVariables.h"
 
+#include <cmath>
+
 #include <string_view>
 
 #include "framework/VariableInt.h"
@@ -180,7 +182,10 @@ TVariableEditorControl* TPageTemplateDateVariable::CreateEditor(TVariableEditorP
 }
 
 void TPageTemplateDateVariable::ReadFromEditor(TVariableEditorControl& control) {
-  if (control.GetKind() == TVariableEditorKind::DateEdit) Date = control.GetDate();
+  if (control.GetKind() != TVariableEditorKind::DateEdit) return;
+  // The edit shows whole days: a stored time of day stays while the day does.
+  const TDateTime day = control.GetDate();
+  if (std::trunc(day) != std::trunc(Date)) Date = day;
 }
 
 void TPageTemplateDateVariable::WriteToEditor(TVariableEditorControl& control) {

@@ -72,6 +72,9 @@ class TVariableEditorControl {
   // Calendar date frame: the calendar date it shows and changes in place (InitProperties, then
   // UpdateControls).
   virtual void EditCalendarDate(TCalendarDate* date) = 0;
+  // What keeps the control's content from being taken, in the user's language (a date field whose
+  // text is no date); '' when it can be taken.
+  virtual std::string GetProblem() const { return {}; }
 };
 
 // What makes the editor controls: the owner and parent the variable's editor goes into.

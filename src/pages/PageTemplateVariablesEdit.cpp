@@ -27,7 +27,7 @@ bool TPageTemplateVariablesEdit::Load(const std::string& fileName, std::string& 
 }
 
 std::string TPageTemplateVariablesEdit::GetCaption() const {
-  return std::string(kVariablesEditCaption) + " - " + fileName_.substr(fileName_.rfind('/') + 1);
+  return Tr(kVariablesEditCaption) + " - " + fileName_.substr(fileName_.rfind('/') + 1);
 }
 
 int TPageTemplateVariablesEdit::GetCount() const { return project_ ? project_->Settings().Variables->GetCount() : 0; }
@@ -48,6 +48,13 @@ TVariableEditorControl* TPageTemplateVariablesEdit::CreateEditor(int index, TVar
 }
 
 bool TPageTemplateVariablesEdit::Accept(std::string& problem) {
+  for (int i = 0; i < GetCount(); ++i)
+    if (const TVariableEditorControl* control = editors_[static_cast<std::size_t>(i)]) {
+      if (const std::string why = control->GetProblem(); !why.empty()) {
+        problem = GetVariable(i).GetDisplayCaption() + ": " + why;
+        return false;
+      }
+    }
   if (!modified_ || !project_) return true;
   for (int i = 0; i < GetCount(); ++i)
     if (TVariableEditorControl* control = editors_[static_cast<std::size_t>(i)]) GetVariable(i).ReadFromEditor(*control);

@@ -34,7 +34,7 @@ class TPageTemplateVariablesEdit {
   bool Load(const std::string& fileName, std::string& problem);
 
   const std::string& GetFileName() const { return fileName_; }
-  // kVariablesEditCaption, " - " and the file's bare name.
+  // kVariablesEditCaption in the current language, " - " and the file's bare name.
   std::string GetCaption() const;
   // The number of variables (0 before a project is loaded).
   int GetCount() const;
@@ -47,7 +47,9 @@ class TPageTemplateVariablesEdit {
   bool IsModified() const { return modified_; }
 
   // Reads every editor back and saves the project when something changed. False with Problem (the
-  // German message to show) when the file could not be written; it is then as it was.
+  // message to show, in the user's language) when an editor holds what cannot be taken (a text that
+  // is no date: the variable's caption and the editor's message), or when the file could not be
+  // written; nothing is read back or saved then, and the file is as it was.
   bool Accept(std::string& problem);
 
  private:

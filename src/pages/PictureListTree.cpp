@@ -44,6 +44,22 @@ class TPictureListItem : public Implements<TCustomTreeItem, IFileReferences> {
   Ref<IStringList> GetAllFileNames() override { return Files ? Files->GetAllFileNames() : nullptr; }
 };
 
+// The tree of the whole list: it answers the document's information (title, author, description,
+// copyright) as the document does, so that a page's texts find the document variables in their
+// context. The information is fetched once, on the thread that builds the tree; the render threads
+// only read it.
+class TPictureListTree : public TInterfacedTree {
+  OST_CLASS(TPictureListTree, TInterfacedTree)
+
+ public:
+  Ref<IDocumentMetaData> DocumentInfo;
+
+  HRESULT QueryInterface(const TGUID& iid, void** obj) noexcept override {
+    if (iid == IDocumentMetaData::IID && DocumentInfo) return DocumentInfo->QueryInterface(iid, obj);
+    return TInterfacedTree::QueryInterface(iid, obj);
+  }
+};
+
 // A chapter of the document, with its text.
 class TPictureListChapterItem : public Implements<TPictureListItem, IChapter, IStringText> {
   OST_CLASS(TPictureListChapterItem, TPictureListItem)
@@ -56,7 +72,9 @@ class TPictureListChapterItem : public Implements<TPictureListItem, IChapter, IS
 }  // namespace
 
 Ref<ITree> CreatePictureListTree(TSlideShow& document) {
-  Ref<ITree> tree = Make<TInterfacedTree>();
+  Ref<TPictureListTree> listTree = Make<TPictureListTree>();
+  listTree->DocumentInfo = document.GetDocumentMetaData();
+  Ref<ITree> tree(listTree.get());
   std::vector<TSlideShowObject*> objects;
   document.CollectObjects(objects);
   // The item list of each level on the way down to the current object.

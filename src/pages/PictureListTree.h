@@ -4,7 +4,8 @@
 // object's file names (IFileReferences, empty when the object names no file), its picture's metadata
 // (IMetaData) and, for chapters,
 // IChapter and the chapter's text, so the renderer and the text variables see the objects
-// themselves.
+// themselves. The tree itself answers the document's information (IDocumentMetaData), which the
+// document variables (%titel%, %autor%, %beschreibung%, %copyright%) read.
 //
 // The items refer to the document's objects without keeping them alive: the document must outlive
 // the tree.

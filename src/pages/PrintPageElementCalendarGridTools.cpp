@@ -105,49 +105,84 @@ class TCellTextLayout {
   }
 
  private:
-  // Break positions (bytes) allowed inside Word, highest first: its hyphenation and "<h>" points
-  // while the patterns are loaded, or every character with BreakAnywhere; never before the first
-  // character (a lone "-" would use up nothing) and never before the last.
-  std::vector<std::size_t> BreakCandidates(const TWord& word) const {
+  // Break positions (bytes) allowed inside Word below Limit, lowest first: its hyphenation and "<h>"
+  // points while the patterns are loaded, or every character with BreakAnywhere; never before the
+  // first character (a lone "-" would use up nothing) and never before the last.
+  std::vector<std::size_t> BreakCandidates(const TWord& word, std::size_t limit) const {
     std::vector<std::size_t> result;
     const std::size_t size = word.Text.size();
     if (size < 2) return result;
-    std::vector<bool> allowed(size, options_.BreakAnywhere);
-    if (!options_.BreakAnywhere && GermanHyphenation()) {
-      allowed = GermanBreakPoints(word.Text);
-      for (std::size_t m : word.Marks)
-        if (m < size) allowed[m] = true;
-    }
     std::size_t last = size - 1;  // the start of the last character
     while (last > 0 && !IsCharStart(word.Text, last)) --last;
-    for (std::size_t b = last; b-- > 1;)
+    const std::size_t end = std::min(last, limit);
+    if (options_.BreakAnywhere) {
+      for (std::size_t b = 1; b < end; ++b)
+        if (IsCharStart(word.Text, b)) result.push_back(b);
+      return result;
+    }
+    if (!GermanHyphenation()) return result;
+    std::vector<bool> allowed = GermanBreakPoints(word.Text);
+    for (std::size_t m : word.Marks)
+      if (m < size) allowed[m] = true;
+    for (std::size_t b = 1; b < end; ++b)
       if (allowed[b] && IsCharStart(word.Text, b)) result.push_back(b);
     return result;
   }
 
+  // The front of Text measured as far as it can matter in Room pixels: prefixes of growing length
+  // (each twice the last, ending at a character start) until one is wider than Room or the whole
+  // text is measured. A prefix is never narrower than a shorter one, so nothing longer than the
+  // first prefix too wide can fit; a long word thus costs the width of a line, not its whole length,
+  // every time a piece of it is placed.
+  struct TProbe {
+    std::size_t Bytes = 0;  // the prefix measured last
+    TSize Size{};
+    bool Whole = false;  // Bytes is the whole text
+  };
+  TProbe ProbeFront(const std::string& text, std::int32_t room) {
+    static constexpr std::size_t kFirstProbe = 64;
+    TProbe probe;
+    std::size_t bytes = std::min(text.size(), kFirstProbe);
+    for (;;) {
+      while (bytes < text.size() && !IsCharStart(text, bytes)) ++bytes;
+      probe.Bytes = bytes;
+      probe.Whole = bytes >= text.size();
+      probe.Size = canvas_.MeasureText(probe.Whole ? text : text.substr(0, bytes));
+      if (probe.Whole || probe.Size.cx > room) return probe;
+      bytes = std::min(text.size(), bytes * 2);
+    }
+  }
+
   bool PlaceWord(TWord& word) {
     for (;;) {
-      const TSize size = canvas_.MeasureText(word.Text);
+      const TProbe probe = ProbeFront(word.Text, right_.X - x_);
       // An empty line (CR LF after CR LF) is as high as a blank.
-      std::int32_t height = word.Text.empty() ? lineHeight_ : size.cy;
-      if (right_.X >= x_ + size.cx) {
-        Draw(word.Text, size);
-        Advance(size.cx, height);
+      std::int32_t height = word.Text.empty() ? lineHeight_ : probe.Size.cy;
+      if (probe.Whole && right_.X >= x_ + probe.Size.cx) {
+        if (!Draw(word.Text, probe.Size)) return false;
+        Advance(probe.Size.cx, height);
         if (word.Forced) NewLine(height);
         return true;
       }
       if (!hasEdge_) return false;
+      // The highest break whose piece fits: pieces only grow with the break, so the candidates are
+      // halved rather than tried one by one.
       std::size_t taken = 0;
       std::string piece;
       TSize pieceSize{};
-      for (std::size_t b : BreakCandidates(word)) {
-        const std::string candidate = word.Text.substr(0, b) + "-";
+      const std::vector<std::size_t> candidates = BreakCandidates(word, probe.Bytes);
+      std::size_t low = 0, high = candidates.size();
+      while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        std::string candidate = word.Text.substr(0, candidates[middle]) + "-";
         const TSize candidateSize = canvas_.MeasureText(candidate);
         if (x_ + candidateSize.cx <= right_.X) {
-          taken = b;
-          piece = candidate;
+          taken = candidates[middle];
+          piece = std::move(candidate);
           pieceSize = candidateSize;
-          break;
+          low = middle + 1;
+        } else {
+          high = middle;
         }
       }
       if (taken == 0) {
@@ -155,12 +190,14 @@ class TCellTextLayout {
           NewLine(height);
           continue;
         }
+        // No break fits at the start of a line: the whole word, as wide as it is (the probe is
+        // wider than the line already, and a measuring layout ends at a piece too wide).
         taken = word.Text.size();
         piece = word.Text;
-        pieceSize = size;
+        pieceSize = options_.Measure || probe.Whole ? probe.Size : canvas_.MeasureText(piece);
       }
       height = std::max(height, pieceSize.cy);
-      Draw(piece, pieceSize);
+      if (!Draw(piece, pieceSize)) return false;
       word.Text.erase(0, taken);
       std::vector<std::size_t> marks;
       for (std::size_t m : word.Marks)
@@ -174,7 +211,9 @@ class TCellTextLayout {
     }
   }
 
-  void Draw(const std::string& piece, const TSize& size) {
+  // Draws Piece unless measuring and checks that it fits. False when a measuring layout can stop:
+  // a piece that does not fit decides its result.
+  bool Draw(const std::string& piece, const TSize& size) {
     if (!options_.Measure && !piece.empty()) {
       if (options_.Outline) {
         canvas_.DrawText(x_ - 1, y_, piece, 0xFFFFFFFF);
@@ -187,6 +226,7 @@ class TCellTextLayout {
     // The layout fits only when every piece does: a word cut at the cell's edge makes the caller
     // try a smaller font, however well the pieces after it fit.
     fits_ = fits_ && right_.X - x_ >= size.cx && right_.Bottom - y_ >= size.cy;
+    return fits_ || !options_.Measure;
   }
 
   void Advance(std::int32_t width, std::int32_t height) {

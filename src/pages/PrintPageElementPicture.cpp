@@ -7,6 +7,7 @@
 #include "imaging/Bitmap32Tools.h"
 #include "imaging/RectTools.h"
 #include "persistence/PluginStreaming.h"
+#include "platform/FailureReport.h"
 #include "platform/SysUtils.h"
 #include "slideshow/SlideShowObjectImp.h"
 #include "slideshow/SlideShowObjectListImp.h"
@@ -103,6 +104,7 @@ Ref<IBitmap32> TPrintPageElementPicture::CreatePlaceholderBitmap(int width, int 
       Bitmap32TextOut(bitmap, 10, 10, kMissingPictureMarks, kDTLeft, file);
     } catch (...) {
       // Without a font the marks alone show the missing picture.
+      ReportCaughtFailure("Der Name des fehlenden Bildes konnte nicht geschrieben werden");
     }
   }
   return bitmap;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "framework/OwnerTools.h"
 #include "framework/SimpleTranslation.h"
@@ -34,6 +37,22 @@ struct TRegisterPrintWizardClasses {
     UnRegisterClass(TCalendarStaticEventTree::StaticClass());
   }
 } const registerPrintWizardClasses;
+
+// The key of a built-in month or weekday name in the project's texts, before the name's key.
+constexpr const char* kNamesTextKey = "Names.";
+
+// Calls Visit with the key prefix ("Tree0Event3") and the settings of every event of the trees the
+// project stores (a dynamic tree reads its events afresh and has none of its own).
+void ForEachStoredEvent(const TCalendarEventTreeList& trees,
+                        const std::function<void(const std::string&, TCalendarEventProperties&)>& visit) {
+  for (std::size_t t = 0; t < trees.Trees.size(); ++t) {
+    const Ref<TCalendarEventTree>& tree = trees.Trees[t];
+    if (!tree || dynamic_cast<TCalendarDynamicEventTree*>(tree.get())) continue;
+    const std::vector<TCalendarEventItem*> events = tree->Events();
+    for (std::size_t i = 0; i < events.size(); ++i)
+      visit("Tree" + std::to_string(t) + "Event" + std::to_string(i), events[i]->Properties());
+  }
+}
 
 std::int32_t CentimetresToPixels(double cm, double resolution) {
   return std::max<std::int32_t>(1, static_cast<std::int32_t>(Round(cm * resolution / 2.54)));
@@ -110,7 +129,8 @@ bool TPrintWizardPageTemplate::LoadFromZirpStream(TZirpStream& stream) {
   try {
     TReadSubChunkScope own(stream);
     return true;
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LoadProblem = e.what();
     return false;
   }
 }
@@ -462,6 +482,16 @@ void TPrintWizardPageTemplateProject::ExportTexts(TStringList& list) {
   if (!s.Author.empty()) list.Add("Author=" + s.Author);
   s.Variables->ExportTexts(list);
   TPageTemplateProject::ExportTexts(list);
+  if (s.LanguageNames)
+    for (const std::string& key : AlbumLanguageNameKeys()) {
+      std::string name;
+      if (s.LanguageNames->Names.GetValue(key).empty() && s.LanguageNames->GetName(key, name))
+        list.Add(kNamesTextKey + key + "=" + name);
+    }
+  ForEachStoredEvent(s.CalendarEventTrees, [&list](const std::string& key, TCalendarEventProperties& event) {
+    if (!event.Title.empty()) list.Add(key + "Title=" + EscapeLineBreaks(event.Title));
+    if (!event.Text.empty()) list.Add(key + "Text=" + EscapeLineBreaks(event.Text));
+  });
 }
 
 void TPrintWizardPageTemplateProject::ImportTexts(TSimpleTranslation& translation) {
@@ -472,6 +502,15 @@ void TPrintWizardPageTemplateProject::ImportTexts(TSimpleTranslation& translatio
   s.Description = UnescapeLineBreaks(translation.Translate("Description", EscapeLineBreaks(s.Description)));
   translation.TranslateText("Author", s.Author);
   s.Variables->ImportTexts(translation);
+  if (s.LanguageNames)
+    for (const std::string& key : AlbumLanguageNameKeys())
+      if (s.LanguageNames->Names.GetValue(key).empty())
+        if (const std::string name = translation.Translate(kNamesTextKey + key, {}); !name.empty())
+          s.LanguageNames->Defaults.SetValue(key, name);
+  ForEachStoredEvent(s.CalendarEventTrees, [&translation](const std::string& key, TCalendarEventProperties& event) {
+    if (!event.Title.empty()) translation.TranslateText(key + "Title", event.Title);
+    if (!event.Text.empty()) translation.TranslateText(key + "Text", event.Text);
+  });
 }
 
 // ---- owners

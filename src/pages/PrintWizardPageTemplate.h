@@ -157,10 +157,14 @@ class TPrintWizardPageTemplateProject : public Implements<TPageTemplateProject, 
   virtual bool SaveToFileDefault(const std::string& fileName);
   virtual bool LoadFromFileDefault(const std::string& fileName);
   // "Caption=" (the file's bare name when the caption is empty), "Description=" with line breaks as
-  // "#13#10" and "Author=" when set, the variables' texts, then the pages' texts.
+  // "#13#10" and "Author=" when set, the variables' texts, then the pages' texts; then the month and
+  // weekday names the project leaves to the built-in ones ("Names.january=Januar", "Names.mondayshort=Mo")
+  // and the titles and texts of the events of its stored event trees, by the tree's and the event's
+  // place ("Tree0Event3Title=Tag der Arbeit", "Tree0Event3Text=..." when the event has a text).
   void ExportTexts(TStringList& list) override;
   // Only when Translation has a section for the project's file: the pages' texts, then caption,
-  // description, author and the variables where the section has them.
+  // description, author and the variables where the section has them, then the built-in names (the
+  // names the project sets itself are its own wording and stay) and the events' texts.
   void ImportTexts(TSimpleTranslation& translation) override;
 
   TPrintWizardPageTemplateProjectProperties& Settings() const { return *settings_; }

@@ -69,7 +69,9 @@ class TRenderObjectVariable : public TNamedVariable {
                                   const Ref<IInterfaceList>& context) = 0;
 };
 
-// The number of pages of the project's page cursor.
+// The number of pages of the project's page cursor. Deliberately the count and not the cursor's
+// current page index: the desktop program never moves the cursor, so the index would print 0 on
+// every page, while a text that asks for "%seitenanzahl%" ("pagecount") wants the page count.
 class TPageTemplateProjectPageCountVariable : public TPageTemplateProjectVariable {
   OST_CLASS(TPageTemplateProjectPageCountVariable, TPageTemplateProjectVariable)
 

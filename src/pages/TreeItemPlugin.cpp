@@ -70,14 +70,27 @@ bool WriteStreamableTree(const Ref<ITreeItemList>& items, IZirpStream& stream) {
   return result;
 }
 
-bool ReadStreamableTree(const Ref<ITreeItemList>& items, IZirpStream& stream, const TCreateTreeItemFunc& createItem) {
+bool ReadStreamableTree(const Ref<ITreeItemList>& items, IZirpStream& stream, const TCreateTreeItemFunc& createItem,
+                        TTreeItemProblem* problem) {
   TReadSubChunkScope chunk(stream);
-  ReadTreeItemList(items, stream, [&createItem](IZirpStream& z, const Ref<ITreeItemList>& list) -> Ref<ITreeItem> {
+  int index = 0;
+  auto note = [&](const std::string& className, bool unknown) {
+    if (!problem || problem->Index >= 0) return;
+    problem->Index = index;
+    problem->ClassName = className;
+    problem->UnknownClass = unknown;
+  };
+  ReadTreeItemList(items, stream, [&](IZirpStream& z, const Ref<ITreeItemList>& list) -> Ref<ITreeItem> {
     const std::string className = z.ReadString();
     Ref<ITreeItem> item = createItem ? createItem(className, list) : nullptr;
     const Ref<ITZirpStreamable> streamable = item.As<ITZirpStreamable>();
-    if (!streamable) return nullptr;
-    streamable->LoadFromZirpStream(z);
+    if (!streamable) {
+      note(className, true);
+      ++index;
+      return nullptr;
+    }
+    if (!streamable->LoadFromZirpStream(z)) note(className, false);
+    ++index;
     return item;
   });
   return true;

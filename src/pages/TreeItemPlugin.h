@@ -76,10 +76,22 @@ bool CopyTZirpStreamable(const Ref<ITZirpStreamable>& source, const Ref<ITZirpSt
 
 // Writes Items with all descendants. True only when every item, at any depth, wrote itself.
 bool WriteStreamableTree(const Ref<ITreeItemList>& items, IZirpStream& stream);
+// The first stored item of a tree that did not read whole: its place among the items read, in reading
+// order (each item before its descendants, counted from 0), its stored class name, and whether
+// no item was made for that class (else the item could not read all of its own data).
+struct TTreeItemProblem {
+  int Index = -1;  // -1: every item read
+  std::string ClassName;
+  bool UnknownClass = false;
+};
+
 // Appends the stored items to Items, each after it has read its data, with their children. An item
-// whose class CreateItem does not know (or that cannot read itself) is skipped together with its stored
-// child list, so the rest of the tree reads on. Damage raises (the chunked stream's errors; child
-// lists nested deeper than kMaxPluginTreeDepth give EZirpError -6); otherwise True.
-bool ReadStreamableTree(const Ref<ITreeItemList>& items, IZirpStream& stream, const TCreateTreeItemFunc& createItem);
+// whose class CreateItem does not know is skipped together with its stored child list, so the rest of
+// the tree reads on; an item that cannot read all of its data stays. Problem, when given, receives the
+// first such item, for a caller that refuses a tree that lost something. Damage raises (the chunked
+// stream's errors; child lists nested deeper than kMaxPluginTreeDepth give EZirpError -6); otherwise
+// True.
+bool ReadStreamableTree(const Ref<ITreeItemList>& items, IZirpStream& stream, const TCreateTreeItemFunc& createItem,
+                        TTreeItemProblem* problem = nullptr);
 
 }  // namespace ost

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "persistence/PartialStream.h"
+#include "platform/FailureReport.h"
 #include "platform/StringUtils.h"
 
 namespace ost {
@@ -68,6 +69,8 @@ bool TPackageFileListItem::SaveToZirpStream(IZirpStream& stream) {
       try {
         stream.EndWriteSubChunk();
       } catch (...) {
+        // The item's failure is answered with False; the stream is unusable after it anyway.
+        ReportCaughtFailure("Ein Abschnitt des Pakets konnte nicht abgeschlossen werden");
       }
     }
     return false;
@@ -89,6 +92,8 @@ bool TPackageFileListItem::LoadFromZirpStream(IZirpStream& stream) {
       try {
         stream.EndReadSubChunk();
       } catch (...) {
+        // The item's failure is answered with False; the stream is unusable after it anyway.
+        ReportCaughtFailure("Ein Abschnitt des Pakets konnte nicht abgeschlossen werden");
       }
     }
     return false;
@@ -168,6 +173,7 @@ void TPackager::TakeBack(std::int64_t start) noexcept {
     out.SetSize(start);
     out.SetPosition(start);
   } catch (...) {
+    ReportCaughtFailure("Ein unvollständiger Eintrag des Pakets konnte nicht zurückgenommen werden");
   }
 }
 
@@ -446,6 +452,8 @@ bool TPackager::OpenPackageFile(const std::string& fileName) {
       return true;
     }
   } catch (...) {
+    // Why the package cannot be opened, for ReadError.
+    readError_ = CurrentExceptionText();
   }
   Close();
   return false;
@@ -463,6 +471,8 @@ bool TPackager::OpenPackage(TStream* stream) {
       }
     }
   } catch (...) {
+    // Why the package cannot be opened, for ReadError.
+    readError_ = CurrentExceptionText();
   }
   Close();
   return false;
@@ -497,6 +507,8 @@ bool TPackager::OpenAppendedPackage(const std::string& fileName) {
       }
     }
   } catch (...) {
+    // Why the package cannot be opened, for ReadError.
+    readError_ = CurrentExceptionText();
   }
   Close();
   return false;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/FailureReport.h"
 #include "platform/SysUtils.h"
 
 namespace ost {
@@ -21,6 +22,7 @@ class TRestorePosition {
     try {
       s_->SetPosition(pos_);
     } catch (...) {
+      ReportCaughtFailure("Die Position eines Datenstroms konnte nicht wiederhergestellt werden");
     }
   }
   TRestorePosition(const TRestorePosition&) = delete;

@@ -4,6 +4,7 @@
 
 #include "persistence/StreamInt.h"
 #include "persistence/ZirpStreamImp.h"
+#include "platform/FailureReport.h"
 #include "platform/Persistent.h"
 
 namespace ost {
@@ -48,6 +49,7 @@ TReadSubChunkScope::~TReadSubChunkScope() {
     }
   } catch (...) {
     // Leaving a sub-chunk only seeks; a stream that cannot seek has failed the read already.
+    ReportCaughtFailure("Ein Abschnitt konnte nicht verlassen werden");
   }
 }
 
@@ -71,6 +73,7 @@ TWriteSubChunkScope::~TWriteSubChunkScope() {
     Close();
   } catch (...) {
     // Only reached while an error is on its way out already, or when the caller chose not to Close.
+    ReportCaughtFailure("Ein Abschnitt konnte nicht abgeschlossen werden");
   }
 }
 

@@ -1,5 +1,8 @@
 #include "platform/CalendarItemSource.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <libical/ical.h>
 
 #include <algorithm>
@@ -13,6 +16,8 @@
 #include <optional>
 #include <set>
 #include <tuple>
+
+#include "platform/Streams.h"
 
 namespace ost {
 
@@ -650,15 +655,27 @@ void ReadCalendar(icalcomponent* calendar, TReadState& state, TCalendarItemReadR
 }  // namespace
 
 TIcsCalendarItemSource TIcsCalendarItemSource::FromFile(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) throw EIcsError(fileName + ": die Datei kann nicht geöffnet werden");
+  // Only a regular file is read: a FIFO or a device would keep the reader waiting for ever.
+  int error = 0;
+  const int fd = OpenRegularFile(fileName, O_RDONLY, error);
+  if (fd < 0) throw EIcsError(fileName + ": die Datei kann nicht geöffnet werden (" + OpenErrorText(error) + ")");
   std::string text;
   char buffer[65536];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    text.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kMaxTextSize) throw EIcsError(fileName + ": die Datei ist für einen Kalender zu groß");
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      throw EIcsError(fileName + ": die Datei kann nicht gelesen werden");
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+    if (text.size() > kMaxTextSize) {
+      ::close(fd);
+      throw EIcsError(fileName + ": die Datei ist für einen Kalender zu groß");
+    }
   }
-  if (in.bad()) throw EIcsError(fileName + ": die Datei kann nicht gelesen werden");
+  ::close(fd);
   return TIcsCalendarItemSource(std::move(text), fileName);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/Interface.h"
 
+#include "platform/FailureReport.h"
 #include "platform/SysUtils.h"
 
 namespace ost {
@@ -70,6 +71,7 @@ void ReleaseOwnedObject(TObject* obj) noexcept {
     obj->Free();
   } catch (...) {
     // A plain object whose BeforeDestruction refuses stays as it is; nothing may leave a destructor.
+    ReportCaughtFailure("Ein Objekt konnte nicht freigegeben werden");
   }
 }
 

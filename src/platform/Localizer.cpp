@@ -216,15 +216,16 @@ void TCatalogLocalizer::SwitchLanguage(std::int32_t languageID) {
   std::int32_t language = kLanguageGerman;
   if (!IsGerman(languageID)) {
     std::vector<std::string> files;
-    std::string folder;
+    std::string folders;
     {
       std::lock_guard<std::mutex> guard(lock_);
       if (auto it = files_.find(languageID); it != files_.end()) files = it->second;
-      if (!folders_.empty()) folder = folders_.front();
+      for (const std::string& folder : folders_) folders += (folders.empty() ? "" : ", ") + folder;
     }
     catalog = std::make_shared<TCatalog>();
-    std::string problem = (folder.empty() || folder.back() == '/' ? folder : folder + "/") + "*." +
-                          GetAbbreviatedLanguageName(languageID) + kCatalogExtension + ": Datei nicht gefunden";
+    // Without a catalogue of the language the line names the folders looked in.
+    std::string problem = "*." + GetAbbreviatedLanguageName(languageID) + kCatalogExtension +
+                          ": keine Sprachdatei in " + (folders.empty() ? std::string("-") : folders);
     bool loaded = false;
     for (const std::string& file : files) {
       std::string error;
@@ -335,7 +336,9 @@ std::string FillPattern(std::string_view format, const std::vector<std::string>&
   return out;
 }
 
-std::string TranslateMessageIn(const TCatalog& catalog, const std::string& message, int depth) {
+// SplitNames off: Message is what follows a name and a colon, whose later names the caller tries
+// itself (trying them here again would try every choice of names: twice the work per colon).
+std::string TranslateMessageIn(const TCatalog& catalog, const std::string& message, int depth, bool splitNames = true) {
   if (message.empty()) return message;
   if (auto it = catalog.find(message); it != catalog.end()) return it->second;
   if (depth > 2) return message;
@@ -369,10 +372,14 @@ std::string TranslateMessageIn(const TCatalog& catalog, const std::string& messa
     }
     return out;
   }
-  // "NAME: message", as a file or a part names itself before what went wrong.
+  // "NAME: message", as a file or a part names itself before what went wrong; a tool's line names the
+  // file and what it was reading before the reason ("a.qvs: not a readable picture list: ..."), so
+  // the names do not count towards the depth of values in values (the rest is shorter each time).
+  // Each colon once, in order: the first rest that translates wins.
+  if (!splitNames) return message;
   for (std::size_t colon = message.find(": "); colon != std::string::npos; colon = message.find(": ", colon + 2)) {
     const std::string rest = message.substr(colon + 2);
-    const std::string translated = TranslateMessageIn(catalog, rest, depth + 1);
+    const std::string translated = TranslateMessageIn(catalog, rest, depth, false);
     if (translated != rest) return message.substr(0, colon + 2) + translated;
   }
   return message;

@@ -1,6 +1,8 @@
 #include "platform/Object.h"
 
 #include <algorithm>
+#include <mutex>
+#include <set>
 
 #include "platform/StringUtils.h"
 
@@ -20,7 +22,18 @@ bool TClassInfo::InheritsFrom(TClass base) const {
   return false;
 }
 
-bool TClassInfo::ClassNameIs(std::string_view name) const { return SameText(name_, name); }
+bool TClassInfo::ClassNameIs(std::string_view name) const { return SameText(*name_, name); }
+
+const std::string& TClassInfo::InternClassName(std::string_view name) {
+  // Metaclasses are made on first use, on any thread. The table is never destroyed: objects freed
+  // while the statics are destroyed still ask for their class's name.
+  static std::mutex lock;
+  static auto* names = new std::set<std::string, std::less<>>();
+  const std::lock_guard<std::mutex> hold(lock);
+  auto found = names->find(name);
+  if (found == names->end()) found = names->emplace(name).first;
+  return *found;
+}
 
 void RegisterClass(TClass cls) {
   if (cls && !GetClass(cls->ClassName())) Registry().push_back(cls);

@@ -25,12 +25,12 @@ using TClass = const TClassInfo*;
 
 class TClassInfo {
  public:
-  TClassInfo(std::string_view name, TClass parent) : name_(name), parent_(parent) {}
+  TClassInfo(std::string_view name, TClass parent) : name_(&InternClassName(name)), parent_(parent) {}
   TClassInfo(const TClassInfo&) = delete;
   TClassInfo& operator=(const TClassInfo&) = delete;
   virtual ~TClassInfo() = default;
 
-  const std::string& ClassName() const { return name_; }
+  const std::string& ClassName() const { return *name_; }
   TClass ClassParent() const { return parent_; }
   // True when this class is Base or derives from it.
   bool InheritsFrom(TClass base) const;
@@ -41,7 +41,12 @@ class TClassInfo {
   virtual TObject* Create() const = 0;
 
  private:
-  std::string name_;
+  // The one copy of Name in a process-wide table (any thread). A metaclass lasts as long as the code
+  // of its class (see TLastingClassInfo); one of a library that is unloaded goes with the library's
+  // image, and its name, kept in the table, goes with nothing.
+  static const std::string& InternClassName(std::string_view name);
+
+  const std::string* name_;
   TClass parent_;
 };
 

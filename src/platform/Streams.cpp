@@ -265,8 +265,14 @@ TWriteTarget ResolveWriteTarget(const std::string& fileName) {
 // 0 when the target may be written, else why not: an errno value or kErrorNotRegularFile.
 int RefusalOf(const TWriteTarget& target) {
   if (target.Error != 0) return target.Error;
-  if (!target.Exists || S_ISREG(target.Info.st_mode)) return 0;
-  return S_ISDIR(target.Info.st_mode) ? EISDIR : kErrorNotRegularFile;
+  if (!target.Exists) return 0;
+  if (!S_ISREG(target.Info.st_mode)) return S_ISDIR(target.Info.st_mode) ? EISDIR : kErrorNotRegularFile;
+  // The file is replaced by renaming a new one over it, which the folder allows even where the file
+  // itself is read-only: a file nobody may write is refused here, as is one this user may not write
+  // (the mode bits are looked at too, since they do not stop the superuser).
+  if ((target.Info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return EACCES;
+  if (::access(target.Path.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS)) return errno;
+  return 0;
 }
 
 // Creates a new temporary file beside Target, named ".<name>.<random>.tmp". New files get the usual

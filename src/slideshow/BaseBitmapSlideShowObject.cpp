@@ -117,6 +117,10 @@ std::int32_t OrientationCorrection(std::int32_t orientation, std::int32_t stored
   return ((orientation + (4 - storedOrientation % 4)) % 4 + 4) % 4;
 }
 
+// Index 1 turns clockwise: "Clockwise 90°" is the reader's text for the EXIF orientation 6, whose
+// stored rows run down the visual right-hand side (the EXIF standard), so a quarter turn clockwise
+// makes the picture upright; a turn the other way would show it upside down. Likewise 3
+// ("CounterClockwise 90°", orientation 8) turns counter-clockwise.
 void ApplyOrientation(TBitmap32& bitmap, std::int32_t index) {
   switch (index) {
     case 1: bitmap.Rotate90(); break;
@@ -230,22 +234,65 @@ TPictureDecodeSlotsScope::~TPictureDecodeSlotsScope() {
 
 namespace {
 
+// The decode source of the calling thread, while a scope is open.
+thread_local IPictureDecodeSource* tDecodeSource = nullptr;
+
 // LoadPictureFile; with ReduceLarge a picture stored beyond the decode budget of the desired size is
 // decoded at a fraction of its size where its decoder can do that (PNG) instead of being refused.
 bool LoadPictureFileReducing(const std::string& fileName, const Ref<IInterface>& pathSource,
                              std::int32_t desiredWidth, std::int32_t desiredHeight, TBitmap32& bitmap,
                              std::string& error, bool fitInside, bool reduceLarge) {
-  const TDecodeSlot slot;
+  TPictureDecodeRequest request;
+  request.FileName = fileName;
+  request.DesiredWidth = std::max(desiredWidth, 0);
+  request.DesiredHeight = std::max(desiredHeight, 0);
+  request.FitInside = fitInside;
+  request.ReduceLarge = reduceLarge;
   try {
     TFileAccessOptionsV1 options;
     FillOptionsSearchPaths(pathSource, &options);
+    request.SearchPaths = std::move(options.SearchPaths);
+  } catch (const std::exception& e) {
+    bitmap.SetSize(0, 0);
+    error = e.what();
+    return false;
+  }
+  if (IPictureDecodeSource* source = tDecodeSource) {
+    bitmap.SetSize(0, 0);
+    error.clear();
+    switch (source->Decode(request, bitmap, error)) {
+      case IPictureDecodeSource::TAnswer::Decoded: return !bitmap.Empty();
+      case IPictureDecodeSource::TAnswer::Failed: break;
+      case IPictureDecodeSource::TAnswer::Pending: error.clear(); break;
+    }
+    bitmap.SetSize(0, 0);
+    return false;
+  }
+  return DecodePicture(request, bitmap, error);
+}
+
+}  // namespace
+
+TPictureDecodeSourceScope::TPictureDecodeSourceScope(IPictureDecodeSource* source) : previous_(tDecodeSource) {
+  tDecodeSource = source;
+}
+
+TPictureDecodeSourceScope::~TPictureDecodeSourceScope() { tDecodeSource = previous_; }
+
+bool DecodePicture(const TPictureDecodeRequest& request, TBitmap32& bitmap, std::string& error) {
+  const std::string& fileName = request.FileName;
+  const TDecodeSlot slot;
+  try {
+    TFileAccessOptionsV1 options;
+    options.SearchPaths = request.SearchPaths;
     TOwned<TStream> stream = GetFileAccessExtended()->OpenStreamEx(fileName, &options);
     if (!stream) throw Exception(Format("Datei \"%s\" nicht gefunden.", {fileName}));
     std::string ext = options.Size >= kFileAccessOptionsV1Size ? std::string(options.FileExt) : std::string();
     if (ext.empty()) ext = ExtractNameExt(fileName);
     const TPictureSource source = ReadWhole(*stream);
     stream.reset();
-    TScaledBitmapTarget target(bitmap, std::max(desiredWidth, 0), std::max(desiredHeight, 0), fitInside, reduceLarge);
+    TScaledBitmapTarget target(bitmap, request.DesiredWidth, request.DesiredHeight, request.FitInside,
+                               request.ReduceLarge);
     LoadGraphicByExtension(source, ext, target);
     if (bitmap.Empty()) throw Exception(Format("Datei \"%s\" enthält kein Bild.", {fileName}));
     error.clear();
@@ -256,8 +303,6 @@ bool LoadPictureFileReducing(const std::string& fileName, const Ref<IInterface>&
     return false;
   }
 }
-
-}  // namespace
 
 bool LoadPictureFile(const std::string& fileName, const Ref<IInterface>& pathSource, std::int32_t desiredWidth,
                      std::int32_t desiredHeight, TBitmap32& bitmap, std::string& error, bool fitInside) {

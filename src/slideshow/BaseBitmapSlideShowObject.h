@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "editing/MoveRectVisualDesignHelper.h"
 #include "imaging/TimeToValue.h"
@@ -97,6 +98,47 @@ class TPictureDecodeSlotsScope {
 bool LoadPictureFile(const std::string& fileName, const Ref<IInterface>& pathSource, std::int32_t desiredWidth,
                      std::int32_t desiredHeight, TBitmap32& bitmap, std::string& error, bool fitInside = false);
 
+// One decode as LoadPictureFile carries it out: the file's name with the folders it is looked for in
+// (taken from the path source on the thread that asks), the size the picture must cover and how.
+struct TPictureDecodeRequest {
+  std::string FileName;
+  std::vector<std::string> SearchPaths;
+  std::int32_t DesiredWidth = 0;
+  std::int32_t DesiredHeight = 0;
+  bool FitInside = false;
+  // A picture stored beyond the decode budget is decoded reduced where its decoder can do that.
+  bool ReduceLarge = false;
+  bool operator==(const TPictureDecodeRequest&) const = default;
+};
+
+// Carries out Request here (under a decode slot, as LoadPictureFile). Threads: any.
+bool DecodePicture(const TPictureDecodeRequest& request, TBitmap32& bitmap, std::string& error);
+
+// Where the picture decodes of one thread go instead of being carried out in place: a window that
+// must not wait for a decode answers the pictures it has and has the others decoded elsewhere. While
+// a TPictureDecodeSourceScope is open on a thread, every LoadPictureFile of that thread asks its
+// source; a decode that is still under way fails for now with an empty error (the object shows its
+// placeholder until its owner prepares it again).
+class IPictureDecodeSource {
+ public:
+  enum class TAnswer : std::uint8_t { Decoded, Failed, Pending };
+  virtual ~IPictureDecodeSource() = default;
+  // Decoded: Bitmap holds the picture; Failed: Error says why; Pending: not there yet.
+  virtual TAnswer Decode(const TPictureDecodeRequest& request, TBitmap32& bitmap, std::string& error) = 0;
+};
+
+// Routes the calling thread's decodes to Source for its life (scopes nest; the innermost holds).
+class TPictureDecodeSourceScope {
+ public:
+  explicit TPictureDecodeSourceScope(IPictureDecodeSource* source);
+  ~TPictureDecodeSourceScope();
+  TPictureDecodeSourceScope(const TPictureDecodeSourceScope&) = delete;
+  TPictureDecodeSourceScope& operator=(const TPictureDecodeSourceScope&) = delete;
+
+ private:
+  IPictureDecodeSource* previous_;
+};
+
 // Appends the default key: the whole area (or picture) at time 0.
 void AddWholeRectKey(TPositionTrack& track);
 
@@ -130,7 +172,7 @@ struct TBaseBitmapPlayHelper {
 
 class TBaseBitmapSlideShowObject
     : public Implements<TPreviewEditorSlideShowObject, IBaseBitmapSlideShowObjectProperties, IPositionRect,
-                        IStoredOrientation, IPrescaleSupport, IPropertyInfo, IPlayerFrame, IPlaceholderPicture> {
+                        IStoredOrientation, IPrescaleSupport, IPlayerFrame, IPlaceholderPicture> {
   OST_CLASS(TBaseBitmapSlideShowObject, TPreviewEditorSlideShowObject)
 
  public:

@@ -303,16 +303,26 @@ TFrameGeometry TBaseExtBitmapSlideShowObject::CalcFrameGeometry(double time, con
   f.DestD = DoubleRect(f.DestD.Left + area.Left, f.DestD.Top + area.Top, f.DestD.Right + area.Left,
                        f.DestD.Bottom + area.Top);
   f.Dest = TRect{f.Dest.Left + area.Left, f.Dest.Top + area.Top, f.Dest.Right + area.Left, f.Dest.Bottom + area.Top};
+  f.KeyDest = DoubleRect(f.KeyDest.Left + area.Left, f.KeyDest.Top + area.Top, f.KeyDest.Right + area.Left,
+                         f.KeyDest.Bottom + area.Top);
   return f;
 }
 
 TDoublePoint TBaseExtBitmapSlideShowObject::GetAlignmentOffset(const TFrameGeometry& frame) {
   if (GetAlignment() > 8) return {};
-  const double halfW = (Width(frame.KeyDest) - Width(frame.DestD)) / 2;
-  const double halfH = (Height(frame.KeyDest) - Height(frame.DestD)) / 2;
-  // Toward the alignment's side: start -1, centre 0, end +1.
-  TDoublePoint offset{halfW * (HorizontalAlignmentSide(GetAlignment()) - 1),
-                      halfH * (VerticalAlignmentSide(GetAlignment()) - 1)};
+  // Toward the alignment's side: the picture's edge onto the key's edge at the start or the end, its
+  // centre onto the key's centre in the middle. Taken from the edges rather than from half the
+  // difference of the sizes, so that a picture whose place was rounded to whole pixels still ends
+  // exactly at the key's edge.
+  const auto along = [](int side, double keyFrom, double keyTo, double from, double to) {
+    if (side == 0) return keyFrom - from;
+    if (side == 2) return keyTo - to;
+    return ((keyFrom + keyTo) - (from + to)) / 2;
+  };
+  const TDoubleRect& key = frame.KeyDest;
+  const TDoubleRect& dest = frame.DestD;
+  TDoublePoint offset{along(HorizontalAlignmentSide(GetAlignment()), key.Left, key.Right, dest.Left, dest.Right),
+                      along(VerticalAlignmentSide(GetAlignment()), key.Top, key.Bottom, dest.Top, dest.Bottom)};
   if (PositionTrack().GetKeyCount() == 1) offset = {std::round(offset.X), std::round(offset.Y)};
   return offset;
 }

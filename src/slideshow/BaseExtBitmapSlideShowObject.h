@@ -30,7 +30,7 @@ inline constexpr double kFrameSubUnits = 10000;
 struct TFrameGeometry {
   TDoubleRect DestD;   // destination, offset by the area's origin
   TRect Dest;          // the same in whole pixels
-  TDoubleRect KeyDest; // the movement key's rectangle before fitting, relative to the area
+  TDoubleRect KeyDest; // the movement key's rectangle before fitting, offset by the area's origin
   TDoubleRect SourceD; // the part of the bitmap
   TRect Source;
   double Angle = 0;

@@ -7,9 +7,9 @@
 #include "editing/BaseMultiPropEditorSrcListImp.h"
 #include "framework/InterfaceFactoryInt.h"
 #include "framework/Plugins.h"
+#include "framework/ProgramVariables.h"
 #include "framework/ServiceLookup.h"
 #include "framework/TaskDescriptorPlugin.h"
-#include "framework/VariableInt.h"
 #include "imaging/Bitmap32Imp.h"
 #include "persistence/PluginStreaming.h"
 #include "persistence/ZirpStreamWinTypes.h"
@@ -203,7 +203,7 @@ Ref<IInterfaceList> TBaseSimpleTextSlideShowObject::GetVariableContext() {
 }
 
 std::string TBaseSimpleTextSlideShowObject::GetExpandedText() {
-  const bool hasVariables = InterfaceFactoryAssigned() && GetInterfaceFactory()->TryGet<IVariableList>();
+  const bool hasVariables = FindProgramVariables() != nullptr;
   return hasVariables ? ExpandObjectText(text_, GetVariableContext()) : text_;
 }
 
@@ -288,6 +288,12 @@ std::int32_t TBaseSimpleTextSlideShowObject::LocalTime(std::int32_t playerTime) 
 
 TFloatRect TBaseSimpleTextSlideShowObject::PlayRect(TBitmap32& backBuffer, std::int32_t) {
   return CalcTextRect(backBuffer.BoundsRect(), textBounds_);
+}
+
+std::vector<std::string> TBaseSimpleTextSlideShowObject::GetFrameTexts() {
+  std::string text = VectorText().GetText();
+  if (text.empty()) return {};
+  return {std::move(text)};
 }
 
 std::int32_t TBaseSimpleTextSlideShowObject::PlayFrame(TBitmap32& backBuffer, TBitmap32* frontBuffer,

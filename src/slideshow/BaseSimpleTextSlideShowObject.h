@@ -51,7 +51,7 @@ TGlyphSourceFactory GetTextGlyphSourceFactory();
 class TBaseSimpleTextSlideShowObject
     : public Implements<TPreviewEditorSlideShowObject, ITextFlags, ITextStyleFlags, ITextFormat,
                         ISlideShowTextAlignment, IDefaultText, ITextObject, IWideText, IStringText, IEditableText,
-                        ITextPositionRect, IPropertyInfo, IPlayerFrame> {
+                        ITextPositionRect, IPlayerFrame, IFrameTexts> {
   OST_CLASS(TBaseSimpleTextSlideShowObject, TPreviewEditorSlideShowObject)
 
  public:
@@ -154,6 +154,8 @@ class TBaseSimpleTextSlideShowObject
   // ends, -1 when it needs every frame.
   std::int32_t PlayFrame(TBitmap32& backBuffer, TBitmap32* frontBuffer, std::int32_t playerTime,
                          bool finalCall) override;
+  // IFrameTexts: the text as last laid out; none while it is empty.
+  std::vector<std::string> GetFrameTexts() override;
   void Reset() override;
   void Unprepare() override;
   void InvalidateLayout() override;

@@ -80,8 +80,7 @@ class TCollectionSlideShowObject : public Implements<TPlayableSlideShowObject, I
 };
 
 class TParallelSlideShowObject
-    : public Implements<TCollectionSlideShowObject, IChapter, IWideText, IStringText, IDefaultText, IDefaultWideText,
-                        IPropertyInfo> {
+    : public Implements<TCollectionSlideShowObject, IChapter, IWideText, IStringText, IDefaultText, IDefaultWideText> {
   OST_CLASS(TParallelSlideShowObject, TCollectionSlideShowObject)
 
  public:

@@ -17,14 +17,18 @@ void WriteEffect(IZirpStream& stream, TVectorTextEffect* effect) {
   chunk.Close();
 }
 
-// The effect of the next sub-chunk; empty for an empty sub-chunk or a class nobody registered.
-TOwned<TVectorTextEffect> ReadEffect(IZirpStream& stream) {
+// The effect of the next sub-chunk; empty for an empty sub-chunk or a class nobody registered, whose
+// name then goes to Unknown when that holds none yet.
+TOwned<TVectorTextEffect> ReadEffect(IZirpStream& stream, std::string& unknown) {
   TReadSubChunkScope chunk(stream);
   TOwned<TVectorTextEffect> effect;
   if (chunk.ContentSize() <= 0) return effect;
   const std::string name = stream.ReadString();
   TClass cls = GetClass(name);
-  if (!cls || !cls->InheritsFrom(TVectorTextEffect::StaticClass())) return effect;
+  if (!cls || !cls->InheritsFrom(TVectorTextEffect::StaticClass())) {
+    if (unknown.empty()) unknown = name.empty() ? std::string("?") : name;
+    return effect;
+  }
   effect.reset(static_cast<TVectorTextEffect*>(cls->Create()));
   if (effect && !effect->LoadFromZirpStream(stream)) throw EZirpError(zeReadError);
   return effect;
@@ -71,10 +75,11 @@ bool TComplexVectorTextEffect::SaveToZirpStream(IZirpStream& stream) const {
 bool TComplexVectorTextEffect::LoadFromZirpStream(IZirpStream& stream) {
   inEffect_.reset();
   outEffect_.reset();
+  UnknownEffectClass.clear();
   try {
     Name = stream.ReadString();
-    inEffect_ = ReadEffect(stream);
-    outEffect_ = ReadEffect(stream);
+    inEffect_ = ReadEffect(stream, UnknownEffectClass);
+    outEffect_ = ReadEffect(stream, UnknownEffectClass);
     return true;
   } catch (const std::exception&) {
     return false;

@@ -26,6 +26,9 @@ class TComplexVectorTextEffect : public TObject {
   ~TComplexVectorTextEffect() override;
 
   std::string Name;
+  // The stored class name of the first effect the last load left out because nobody registered its
+  // class; empty when it left out none.
+  std::string UnknownEffectClass;
 
   TVectorTextEffect* GetInEffect() const { return inEffect_.get(); }
   TVectorTextEffect* GetOutEffect() const { return outEffect_.get(); }
@@ -42,7 +45,9 @@ class TComplexVectorTextEffect : public TObject {
   bool SaveToStream(TStream& stream) const;
   // A pair file through a temporary file; False on any error (an existing file stays).
   bool SaveToFile(const std::string& fileName) const;
-  // Replaces both effects by the stored ones; an effect of a class nobody registered stays empty.
+  // Replaces both effects by the stored ones; an effect of a class nobody registered stays empty and
+  // is named in UnknownEffectClass (a pair file from elsewhere loads without it; a document's object
+  // that lost its effect this way is damaged, and its reader refuses it).
   bool LoadFromZirpStream(IZirpStream& stream);
   bool LoadFromStream(TStream& stream);
   // Reads every pair chunk of the file; the name becomes Name, or the file's name without folder and

@@ -16,8 +16,7 @@
 namespace ost {
 
 class TDummySlideShowObject
-    : public Implements<TPlayableSlideShowObject, IWideText, IStringText, IDefaultText, IDefaultWideText,
-                        IPropertyInfo> {
+    : public Implements<TPlayableSlideShowObject, IWideText, IStringText, IDefaultText, IDefaultWideText> {
   OST_CLASS(TDummySlideShowObject, TPlayableSlideShowObject)
 
  public:

@@ -1,5 +1,7 @@
 #include "slideshow/HeadlessSlideShowPlayer.h"
 
+#include "platform/FailureReport.h"
+
 namespace ost {
 
 THeadlessSlideShowPlayer::THeadlessSlideShowPlayer() {
@@ -14,6 +16,7 @@ THeadlessSlideShowPlayer::~THeadlessSlideShowPlayer() {
   try {
     DoneSlideShow();
   } catch (...) {
+    ReportCaughtFailure("Die Wiedergabe konnte nicht beendet werden");
   }
 }
 

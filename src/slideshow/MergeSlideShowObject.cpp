@@ -239,6 +239,18 @@ std::int32_t TMergeSlideShowObject::PlayFrame(TBitmap32& backBuffer, TBitmap32* 
   return Implements::PlayFrame(backBuffer, frontBuffer, playerTime, finalCall);
 }
 
+std::vector<std::string> TMergeSlideShowObject::GetFrameTexts() {
+  std::vector<std::string> texts;
+  if (!items_ || !Bitmap() || GetLoadState() != kLoadStateOk) return texts;
+  for (int i = 0; i < items_->GetCount(); ++i) {
+    TSlideShowObject* child = items_->Item(i);
+    if (!child->GetEnabled()) continue;
+    if (const Ref<IFrameTexts> inner = QueryAs<IFrameTexts>(child))
+      for (std::string& text : inner->GetFrameTexts()) texts.push_back(std::move(text));
+  }
+  return texts;
+}
+
 void TMergeSlideShowObject::PaintPlaceholderRect(TBitmap32& target, const TRect& r) {
   if (r.Right <= r.Left || r.Bottom <= r.Top) return;
   target.FillRectS(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1, 0xFF000000);

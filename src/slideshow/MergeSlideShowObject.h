@@ -29,7 +29,7 @@ inline constexpr std::int32_t kInitStepMerge = 3;
 
 class TMergeSlideShowObject
     : public Implements<TBaseExtBitmapSlideShowObject, ICollection, ICollage, IDefaultText, IDefaultWideText,
-                        IWideText, IStringText, IMergeSlideShowObject> {
+                        IWideText, IStringText, IMergeSlideShowObject, IFrameTexts> {
   OST_CLASS(TMergeSlideShowObject, TBaseExtBitmapSlideShowObject)
 
  public:
@@ -93,6 +93,9 @@ class TMergeSlideShowObject
                          bool finalCall) override;
   // An empty collage: a black box framed in white with the hint, outlined, centred in it.
   void PaintPlaceholderRect(TBitmap32& target, const TRect& r) override;
+  // IFrameTexts: the texts of the children merged into the picture shown; none while the collage
+  // shows no merged picture.
+  std::vector<std::string> GetFrameTexts() override;
 
   bool WriteToStream(IZirpStream& stream) override;
   bool ReadFromStream(IZirpStream& stream, TPropertyHeader& header) override;

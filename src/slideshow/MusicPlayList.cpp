@@ -11,6 +11,7 @@
 
 #include "persistence/ZirpStreamWinTypes.h"
 #include "platform/Encoding.h"
+#include "platform/FailureReport.h"
 #include "platform/Streams.h"
 #include "platform/StringUtils.h"
 #include "slideshow/SoundSystem.h"
@@ -83,6 +84,7 @@ TMusicPlayListItem::~TMusicPlayListItem() {
   try {
     CloseSound();
   } catch (...) {
+    ReportCaughtFailure("Ein Musikstück konnte nicht geschlossen werden");
   }
 }
 

@@ -288,8 +288,7 @@ bool TParticleSlideShowObject::LoadParticleBitmap(const std::string& fileName, s
                                                   std::uint8_t resampler) {
   try {
     TBitmap32 loaded;
-    std::string error;
-    if (!LoadPictureFile(fileName, Ref<IInterface>(ObjectInterface()), 0, 0, loaded, error)) return false;
+    if (!LoadPictureFile(fileName, Ref<IInterface>(ObjectInterface()), 0, 0, loaded, particleLoadError_)) return false;
     if (loaded.Width() <= 0 || loaded.Height() <= 0 || targetSize <= 0) return false;
     std::int32_t w = targetSize, h = targetSize;
     if (loaded.Width() >= loaded.Height())
@@ -305,7 +304,8 @@ bool TParticleSlideShowObject::LoadParticleBitmap(const std::string& fileName, s
     SetBitmap32ResamplerIndex(*picture, resampler);
     bitmaps_.push_back(std::move(picture));
     return true;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    particleLoadError_ = e.what();
     return false;
   }
 }
@@ -334,6 +334,7 @@ void TParticleSlideShowObject::InitParticle(TBitmapParticle& p, const TRect&, bo
 
 bool TParticleSlideShowObject::InitializeParticles(TBitmap32* target, std::uint8_t resampler) {
   FreeLists();
+  particleLoadError_.clear();
   bool result = true;
   const TRect area = target ? RelativeToAbsoluteRect(GetCurrentRect(), target->BoundsRect()) : TRect{};
   const Ref<IStringList> files = GetFileList();
@@ -356,6 +357,13 @@ bool TParticleSlideShowObject::InitializeParticles(TBitmap32* target, std::uint8
     particles_.push_back(std::move(particle));
   }
   return result;
+}
+
+void TParticleObjectPreviewEditor::PaintContent(TVisualDesignView& view) {
+  TBaseExtBitmapPreviewEditor::PaintContent(view);
+  auto* particles = dynamic_cast<TParticleSlideShowObject*>(Object);
+  // Without prepared particles the object draws its placeholder there.
+  if (particles && view.ContentLayer) particles->PaintTo(view.ContentLayer);
 }
 
 bool TParticleSlideShowObject::PrepareBitmap(const Ref<IBitmap32>& target) {

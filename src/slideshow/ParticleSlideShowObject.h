@@ -139,12 +139,14 @@ class TParticleSlideShowObjectProperty
 };
 
 // The particle object's layout designer: the picture objects' editor, whose pan-mode option tells the
-// host that the pan/zoom path is offered.
+// host that the pan/zoom path is offered. Its content is the particles as the object has them
+// prepared, in the object's area (the particle pictures have no one picture to show).
 class TParticleObjectPreviewEditor : public TBaseExtBitmapPreviewEditor {
   OST_CLASS(TParticleObjectPreviewEditor, TBaseExtBitmapPreviewEditor)
 
  public:
   std::int32_t GetPanModeOption() override { return 1; }
+  void PaintContent(TVisualDesignView& view) override;
 };
 
 class TParticleSlideShowObject
@@ -225,6 +227,8 @@ class TParticleSlideShowObject
   // round(min(width, height) x Size) of Area.
   std::int32_t GetParticleSize(const TRect& area);
   // Loads FileName scaled so that its longer side is TargetSize; False (nothing added) on failure.
+  // False (nothing added) when the picture cannot be loaded; GetParticleLoadError then says why ("" while
+  // its decode is still under way elsewhere).
   virtual bool LoadParticleBitmap(const std::string& fileName, std::int32_t targetSize, std::uint8_t resampler);
   // Loads the pictures and places Count particles for Target; True when there are no files or any
   // loaded.
@@ -233,6 +237,8 @@ class TParticleSlideShowObject
   int GetParticleCount() const { return static_cast<int>(particles_.size()); }
   TBitmapParticle& Particle(int index) { return *particles_.at(static_cast<std::size_t>(index)); }
   int GetBitmapCount() const { return static_cast<int>(bitmaps_.size()); }
+  // Why the last particle picture that failed to load did; "" when none failed.
+  const std::string& GetParticleLoadError() const { return particleLoadError_; }
   TBitmap32* ParticleBitmap(int index) const { return bitmaps_.at(static_cast<std::size_t>(index)).get(); }
   float Diagonal() const { return diagonal_; }
 
@@ -266,6 +272,7 @@ class TParticleSlideShowObject
                      float angle, bool record);
 
   std::vector<std::unique_ptr<TBitmap32>> bitmaps_;
+  std::string particleLoadError_;
   std::vector<std::unique_ptr<TBitmapParticle>> particles_;
   Ref<IProperty> particleProperty_;
   std::string fileNames_;

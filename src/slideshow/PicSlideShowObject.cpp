@@ -225,26 +225,80 @@ std::string TPictureFileObject<Base>::GetPlaceholderText() {
 }
 
 template <class Base>
-void TPictureFileObject<Base>::PaintPlaceholderRect(TBitmap32& target, const TRect& r) {
-  Base::PaintPlaceholderRect(target, r);
-  const std::string text = GetPlaceholderText();
-  TRect box{r.Left + 10, r.Top, r.Right - 10, r.Bottom};
-  if (box.Right <= box.Left || r.Bottom <= r.Top) return;
+std::unique_ptr<typename TPictureFileObject<Base>::TPlaceholderText> TPictureFileObject<Base>::MakePlaceholderText(
+    const TRect& r, const TRect& clip) {
+  auto made = std::make_unique<TPlaceholderText>();
+  made->Rect = r;
+  made->Clip = clip;
+  made->FileName = fileName_;
   constexpr std::uint32_t kFlags = kDTCenter | kDTWordBreak;
+  const std::string text = GetPlaceholderText();
   const TFont font;
+  TRect box{r.Left + 10, r.Top, r.Right - 10, r.Bottom};
   try {
-    const TSize size = MeasureText(font, text, kFlags, box.Right - box.Left);
-    const std::int32_t shift = ((r.Bottom - r.Top) - size.cy) / 2;
+    const std::int32_t shift = ((r.Bottom - r.Top) - MeasureText(font, text, kFlags, box.Right - box.Left).cy) / 2;
     box.Top += shift;
     box.Bottom += shift;
-    constexpr int kOutline[8][2] = {{-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}};
-    for (const auto& [dx, dy] : kOutline)
-      DrawTextOnBitmap32(target, font, {box.Left + dx, box.Top + dy, box.Right + dx, box.Bottom + dy}, text,
-                         0xFF000000, kFlags);
-    DrawTextOnBitmap32(target, font, box, text, 0xFFFFFFFF, kFlags);
+    // The text is cut at its box and at the target's clip; the outline reaches one pixel further.
+    const TRect area = IntersectRect(box, TRect{clip.Left - 1, clip.Top - 1, clip.Right + 1, clip.Bottom + 1});
+    if (area.IsEmpty()) return made;
+    TBitmap32 face(area.Right - area.Left, area.Bottom - area.Top);
+    face.Clear(0);
+    const TRect inFace{box.Left - area.Left, box.Top - area.Top, box.Right - area.Left, box.Bottom - area.Top};
+    DrawTextOnBitmap32(face, font, inFace, text, 0xFFFFFFFF, kFlags);
+    // Only the characters' own pixels are kept: a clear pixel changes nothing where it is drawn, and
+    // the box reaches far beyond a few lines of text.
+    TRect used{face.Width(), face.Height(), 0, 0};
+    for (int y = 0; y < face.Height(); ++y) {
+      const TColor32* row = face.ScanLine(y);
+      for (int x = 0; x < face.Width(); ++x)
+        if ((row[x] >> 24) != 0)
+          used = {std::min(used.Left, x), std::min(used.Top, y), std::max(used.Right, x + 1),
+                  std::max(used.Bottom, y + 1)};
+    }
+    if (used.IsEmpty()) return made;
+    made->At = {area.Left + used.Left, area.Top + used.Top};
+    made->Face.SetSize(used.Right - used.Left, used.Bottom - used.Top);
+    made->Face.Draw(0, 0, used, face);
+    made->Outline.Assign(made->Face);
+    TColor32* pixel = made->Outline.Bits();
+    for (std::size_t i = 0, n = static_cast<std::size_t>(made->Outline.Width()) * made->Outline.Height(); i < n; ++i)
+      pixel[i] &= 0xFF000000u;
+    for (TBitmap32* layer : {&made->Face, &made->Outline}) {
+      layer->SetDrawMode(dmBlend);
+      layer->SetCombineMode(cmMerge);
+      layer->SetMasterAlpha(255);
+    }
   } catch (const Exception&) {
     // Without a usable font the placeholder stays without its text; painting never fails for it.
+    made->Face.Delete();
+    made->Outline.Delete();
   }
+  return made;
+}
+
+template <class Base>
+void TPictureFileObject<Base>::PaintPlaceholderRect(TBitmap32& target, const TRect& r) {
+  Base::PaintPlaceholderRect(target, r);
+  if (r.Right - r.Left <= 20 || r.Bottom <= r.Top) return;
+  const std::lock_guard<std::mutex> guard(placeholderLock_);
+  const TPlaceholderText* kept = placeholderText_.get();
+  if (!kept || kept->Rect != r || kept->Clip != target.ClipRect() || kept->FileName != fileName_) {
+    placeholderText_.reset();
+    placeholderText_ = MakePlaceholderText(r, target.ClipRect());
+    kept = placeholderText_.get();
+  }
+  if (kept->Face.Empty()) return;
+  constexpr int kOutline[8][2] = {{-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}};
+  for (const auto& [dx, dy] : kOutline) target.Draw(kept->At.X + dx, kept->At.Y + dy, kept->Outline);
+  target.Draw(kept->At.X, kept->At.Y, kept->Face);
+}
+
+template <class Base>
+void TPictureFileObject<Base>::Reset() {
+  Base::Reset();
+  const std::lock_guard<std::mutex> guard(placeholderLock_);
+  placeholderText_.reset();
 }
 
 template <class Base>

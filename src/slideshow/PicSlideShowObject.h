@@ -21,6 +21,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,8 @@ class TPictureFileObject : public Implements<Base, IFileReferencesEx> {
   void PaintPlaceholderRect(TBitmap32& target, const TRect& r) override;
   // The placeholder's text.
   std::string GetPlaceholderText();
+  // Drops the placeholder's kept text with the inherited preparation.
+  void Reset() override;
 
   // Level 1 loads the file, timed for the benchmark ("LoadFile", by file size).
   void AddInitSteps(TObject* player, std::int32_t level) override;
@@ -109,8 +113,26 @@ class TPictureFileObject : public Implements<Base, IFileReferencesEx> {
  private:
   bool ReadLegacyMetaData(IZirpStream& stream);
 
+  // The placeholder's text as laid out once for a placeholder rectangle on a target: its characters'
+  // coverage in white (the face) and in black (the outline, drawn at the eight neighbouring places),
+  // covering the text's box within the target's clip widened by the outline's pixel. A picture that
+  // shows its placeholder for many frames draws these instead of laying the text out nine times a
+  // frame; they go with Reset and are made anew for another rectangle, target or file name.
+  struct TPlaceholderText {
+    TRect Rect{};
+    TRect Clip{};
+    std::string FileName;
+    TPoint At{};
+    TBitmap32 Face;
+    TBitmap32 Outline;
+  };
+  // The placeholder's text laid out for R on a target clipped at Clip.
+  std::unique_ptr<TPlaceholderText> MakePlaceholderText(const TRect& r, const TRect& clip);
+
   std::string fileName_;
   std::uint8_t oldMetaDataFlag_ = 0;
+  std::mutex placeholderLock_;
+  std::unique_ptr<TPlaceholderText> placeholderText_;
 };
 
 extern template class TPictureFileObject<TBaseBitmapSlideShowObject>;

@@ -6,20 +6,20 @@
 #include <limits>
 #include <optional>
 
+#include "editing/VisualDesignHelperItemEditor.h"
 #include "framework/InterfaceFactoryInt.h"
+#include "framework/ProgramVariables.h"
 #include "framework/StringListImp.h"
-#include "framework/VariableInt.h"
-#include "persistence/ZirpStreamWinTypes.h"
 #include "imaging/Bitmap32Imp.h"
 #include "imaging/RectTools.h"
 #include "imaging/bitmap/Resamplers.h"
+#include "persistence/ZirpStreamWinTypes.h"
 #include "platform/SysUtils.h"
 #include "slideshow/BaseSimpleTextSlideShowObject.h"
 #include "slideshow/Benchmark.h"
 #include "slideshow/MusicProperties.h"
 #include "slideshow/ObjectTextVariables.h"
 #include "slideshow/PicTextSoundPreviewEditor.h"
-#include "editing/VisualDesignHelperItemEditor.h"
 #include "slideshow/SlideShow.h"
 #include "slideshow/SlideShowProperties.h"
 #include "slideshow/SlideShowPropertiesInt.h"
@@ -132,7 +132,7 @@ TFloatRect TPicTextSoundCompositeSlideShowObject::CalcCaptionRect(const TRect& p
 }
 
 std::string TPicTextSoundCompositeSlideShowObject::ExpandedCaption() {
-  if (!InterfaceFactoryAssigned() || !GetInterfaceFactory()->TryGet<IVariableList>()) return caption_;
+  if (!FindProgramVariables()) return caption_;
   const Ref<IInterfaceList> context = Make<TInterfaceList>();
   if (IInterface* self = ObjectInterface()) context->Add(Ref<IInterface>(self));
   if (TSlideShowBase* show = GetSlideShow())
@@ -406,6 +406,12 @@ std::int32_t TPicTextSoundCompositeSlideShowObject::PlayFrame(TBitmap32& backBuf
     }
   }
   return Implements::PlayFrame(backBuffer, frontBuffer, playerTime, finalCall);
+}
+
+std::vector<std::string> TPicTextSoundCompositeSlideShowObject::GetFrameTexts() {
+  TBitmap32* bitmap = Bitmap();
+  if (!HasCaptionToDraw() || !bitmap || GetLoadState() != kLoadStateOk || text_->GetText().empty()) return {};
+  return {text_->GetText()};
 }
 
 // ---- preview editor

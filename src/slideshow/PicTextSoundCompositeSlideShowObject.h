@@ -34,7 +34,8 @@
 namespace ost {
 
 class TPicTextSoundCompositeSlideShowObject
-    : public Implements<TPicSlideShowObject, ITextObject, ISoundObject, IDefaultText, IStringText, IExpandable> {
+    : public Implements<TPicSlideShowObject, ITextObject, ISoundObject, IDefaultText, IStringText, IExpandable,
+                        IFrameTexts> {
   OST_CLASS(TPicTextSoundCompositeSlideShowObject, TPicSlideShowObject)
 
  public:
@@ -126,6 +127,9 @@ class TPicTextSoundCompositeSlideShowObject
   // -1 (call again next frame); otherwise the picture is drawn at its place.
   std::int32_t PlayFrame(TBitmap32& backBuffer, TBitmap32* frontBuffer, std::int32_t playerTime,
                          bool finalCall) override;
+  // IFrameTexts: the caption as laid out into the prepared picture; none while no picture with a
+  // caption is prepared (a picture that cannot be loaded shows its placeholder alone).
+  std::vector<std::string> GetFrameTexts() override;
 
   // ---- the layout designer: a TPicTextSoundPreviewEditor over a path of two keys, the picture's
   // position rectangle (time 0) and the caption's free rectangle (time 1), owned by the object

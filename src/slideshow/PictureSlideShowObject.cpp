@@ -6,13 +6,17 @@
 #include <vector>
 #include <limits>
 
+#include "editing/BaseMultiPropEditorSrcListImp.h"
 #include "framework/OwnerTools.h"
 #include "framework/StringListImp.h"
 #include "imaging/effects/BitmapFXInt.h"
+#include "slideshow/BaseBitmapSlideShowObjectPropertiesImp.h"
 #include "slideshow/MergeSlideShowObject.h"
 #include "slideshow/MusicProperties.h"
 #include "slideshow/SlideShow.h"
+#include "slideshow/SlideShowObjectPropertyWrapper.h"
 #include "slideshow/SoundHighPriorityEvents.h"
+#include "slideshow/TextSlideShowObjectProperties.h"
 
 namespace ost {
 
@@ -80,9 +84,27 @@ TPictureSlideShowObject::TPictureSlideShowObject() : parts_(MakeOwned<TSlideShow
   parts_->AddObject(text.detach());
   parts_->AddObject(sound.detach());
   for (int i = 0; i < parts_->GetCount(); ++i) ConnectPart(parts_->Item(i));
+  CreatePropertyObjects();
+}
+
+void TPictureSlideShowObject::CreatePropertyObjects() {
+  IInterface* self = ObjectInterface();
+  textProperty_ = Make<TSlideShowTextProperty>(self);
+  soundSettingsProperty_ = Make<TSlideShowObjectSoundSettingsProperty>(self);
+  transparencyProperty_ = Make<TSlideShowObjectTransparencyProperty>(picture_->ObjectInterface());
+  // The wrapper answers as this object and forwards the settings to the picture part. The property
+  // object holds it without a reference: the object's wrapper list keeps it.
+  const Ref<TBaseBitmapExtSlideShowObjectPropertyWrapper> wrapper =
+      Make<TBaseBitmapExtSlideShowObjectPropertyWrapper>(self, picture_->ObjectInterface());
+  AddPropertyWrapper(wrapper->ObjectInterface());
+  bitmapProperties_ = Make<TBaseBitmapExtSlideShowObjectProperties>(self, wrapper->ObjectInterface());
 }
 
 void TPictureSlideShowObject::BeforeDestruction() {
+  textProperty_ = nullptr;
+  soundSettingsProperty_ = nullptr;
+  transparencyProperty_ = nullptr;
+  bitmapProperties_ = nullptr;
   expansion_.reset();
   if (text_ && picture_) text_->RemoveDependencyOn(picture_);
   picture_ = nullptr;
@@ -103,8 +125,11 @@ void TPictureSlideShowObject::PartChanged(TSlideShowObject* sender, std::int32_t
 }
 
 HRESULT TPictureSlideShowObject::QueryInterface(const TGUID& iid, void** obj) noexcept {
-  if (IsOneOf(iid, {ITextEffect::IID, ITextStyleFlags::IID, ITextFormat::IID, ISlideShowTextAlignment::IID,
-                    IWideText::IID, ITextObject::IID, IStringText::IID}))
+  // The caption's; its editable text serves the caption's property object, which writes through
+  // this object.
+  if (IsOneOf(iid, {IMovableText::IID, ITextEffect::IID, ITextStyleFlags::IID, ITextFormat::IID,
+                    ISlideShowTextAlignment::IID, IWideText::IID, ITextObject::IID, IStringText::IID,
+                    ITextPathMode::IID, ITextPathTransformMode::IID, IEditableText::IID}))
     return QueryPart(text_, iid, obj);
   // The metadata are those of the picture's file.
   if (IsOneOf(iid, {IHasTransition::IID, IBaseBitmapSlideShowObjectProperties::IID, IPositionRect::IID,
@@ -251,12 +276,12 @@ Ref<IGUIDList> TPictureSlideShowObject::GetSupportedProperties() {
 }
 
 void TPictureSlideShowObject::AddPropertySources(const TGUID& pageGUID, Ref<IInterfaceList>& list) {
-  // Each part serves the pages of its kind with its own property objects.
-  if (pageGUID == kPicturePropertyPage || pageGUID == kCommonPropertyPage ||
-      pageGUID == kTextTransparencyPropertyPage)
-    picture_->AddPropertySources(pageGUID, list);
-  if (pageGUID == kTextPropertyPage || pageGUID == kCommonPropertyPage) text_->AddPropertySources(pageGUID, list);
-  if (pageGUID == kSoundPropertyPage || pageGUID == kCommonPropertyPage) sound_->AddPropertySources(pageGUID, list);
+  if (!list) list = Make<TIBaseMultiPropEditorSrcList>();
+  const bool all = pageGUID == kCommonPropertyPage;
+  if (pageGUID == kPicturePropertyPage || all) AddMultiPropEditorSource(list, bitmapProperties_);
+  if (pageGUID == kTextPropertyPage || all) AddMultiPropEditorSource(list, textProperty_);
+  if (pageGUID == kSoundPropertyPage || all) AddMultiPropEditorSource(list, soundSettingsProperty_);
+  if (pageGUID == kTextTransparencyPropertyPage || all) AddMultiPropEditorSource(list, transparencyProperty_);
   Implements::AddPropertySources(pageGUID, list);
 }
 

@@ -135,8 +135,14 @@ class TPictureSlideShowObject
   std::uint8_t GetAttribute(std::uint8_t kind, void* buffer, std::uint32_t bufferSize,
                             std::int32_t& valueType) override;
   Ref<IGUIDList> GetSupportedProperties() override;
-  // The parts' sources for their pages, then the inherited ones.
+  // The object's own property objects for the pages of its parts (also for all pages at once), then
+  // the inherited sources: the picture page's display settings and transition (through the property
+  // wrapper over the picture part), the caption's text, the sound's settings and the picture's
+  // transparency.
   void AddPropertySources(const TGUID& pageGUID, Ref<IInterfaceList>& list) override;
+  // The picture page's property object: the picture part's display settings and transition, read
+  // and written through the property wrapper while the object answers for their identity.
+  Ref<IProperty> GetBitmapProperties() const { return bitmapProperties_; }
 
   // ---- ITextFlags: the caption's, with bit 0x10 available
   std::uint32_t GetAvailableFlags() override;
@@ -177,7 +183,14 @@ class TPictureSlideShowObject
   TOwned<TSoundSlideShowObject> ExpandSound(std::int32_t track);
   TOwned<TTextSlideShowObjectComponent> ExpandCaption(std::int32_t track);
 
+  // The property objects of the pages the parts serve (released before the parts go).
+  void CreatePropertyObjects();
+
   TOwned<TSlideShowObjectList> parts_;
+  Ref<IProperty> textProperty_;
+  Ref<IProperty> soundSettingsProperty_;
+  Ref<IProperty> transparencyProperty_;
+  Ref<IProperty> bitmapProperties_;
   TExtPicSlideShowObjectComponent* picture_ = nullptr;  // owned by parts_
   TTextSlideShowObjectComponent* text_ = nullptr;       // owned by parts_
   TSoundSlideShowObjectComponent* sound_ = nullptr;     // owned by parts_

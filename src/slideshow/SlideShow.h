@@ -83,6 +83,8 @@ class IShowPropertySetPlugin : public IInterface {
 };
 
 // The class names the music and watermark sets are stored under.
+// Why a save failed when the document itself could not be written out.
+inline constexpr const char* SDocumentNotWritten = "Das Dokument konnte nicht vollständig geschrieben werden.";
 inline constexpr const char* kMusicPropertiesClassName = "TMusicProperties";
 inline constexpr const char* kWatermarkPropertiesClassName = "TWatermarkProperties";
 
@@ -338,8 +340,9 @@ class TSlideShow
   // A new chunked stream over Stream (format type and version 1281), written and completed.
   bool SaveToStream(TStream& stream);
   // Writes a temporary file beside Name and puts it in Name's place only when everything was written.
-  // FileName is not changed. False on any error.
+  // FileName is not changed. False on any error; Error then says what went wrong.
   bool SaveToFile(const std::string& name);
+  bool SaveToFile(const std::string& name, std::string& error);
   // The kShowRead... flags of reading Stream's chunks; 0 for a stream of another format type. A
   // document whose header counts no chunk or another size than the stream has, or whose object
   // list ends before its count, is damaged: the answer then lacks kShowReadDocument.

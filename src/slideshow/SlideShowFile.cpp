@@ -1,7 +1,10 @@
 // Reading and writing the slide-show document (layout in SlideShowFile.h).
 #include "slideshow/SlideShowFile.h"
 
+#include <cerrno>
+
 #include "persistence/ZirpStreamWinTypes.h"
+#include "platform/Localizer.h"
 #include "platform/StringUtils.h"
 #include "slideshow/BaseBitmapSlideShowObjectPropertiesInt.h"
 #include "slideshow/PlayableSlideShowObject.h"
@@ -91,6 +94,12 @@ bool TSlideShow::SaveToStream(TStream& stream) {
 }
 
 bool TSlideShow::SaveToFile(const std::string& name) {
+  std::string error;
+  return SaveToFile(name, error);
+}
+
+bool TSlideShow::SaveToFile(const std::string& name, std::string& error) {
+  error.clear();
   try {
     TSafeFileStream file(name, false);
     bool written = false;
@@ -103,10 +112,14 @@ bool TSlideShow::SaveToFile(const std::string& name) {
     }
     if (!written) {
       file.Abandon();
+      error = Tr(SDocumentNotWritten);
       return false;
     }
-    return file.Commit();
-  } catch (const std::exception&) {
+    if (file.Commit()) return true;
+    error = OpenErrorText(errno);
+    return false;
+  } catch (const std::exception& e) {
+    error = e.what();
     return false;
   }
 }

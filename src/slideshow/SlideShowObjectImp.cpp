@@ -13,6 +13,7 @@
 #include "imaging/Interpolation.h"
 #include "persistence/PluginStreaming.h"
 #include "platform/DynamicLibrary.h"
+#include "platform/FailureReport.h"
 #include "platform/StringUtils.h"
 #include "platform/SysUtils.h"
 #include "slideshow/BaseSlideShowObjectProperty.h"
@@ -21,6 +22,7 @@
 #include "slideshow/PluginTask.h"
 #include "slideshow/SlideShowObjectListImp.h"
 #include "slideshow/StreamConverter.h"
+#include "slideshow/UndoList.h"
 
 namespace ost {
 
@@ -269,6 +271,19 @@ void TSlideShowObject::AddPropertySources(const TGUID& pageGUID, Ref<IInterfaceL
 
 void TSlideShowObject::PropertyChanged(TObject* sender, const std::vector<std::int32_t>& propertyIDs) {
   NotifyChanged(GetChangeKinds(propertyIDs), sender);
+}
+
+void TSlideShowObject::PropertyChangedIntf(const Ref<IInterface>& sender, const std::vector<std::int32_t>& propertyIDs) {
+  TObject* resolved = nullptr;
+  if (const Ref<ISelf> self = sender ? sender.As<ISelf>() : nullptr)
+    resolved = self->GetSelf();
+  else if (const Ref<ISlideShowObject> obj = sender ? sender.As<ISlideShowObject>() : nullptr)
+    resolved = obj->GetObject();
+  PropertyChanged(resolved, propertyIDs);
+}
+
+bool TSlideShowObject::GetInfo(const TGUID& page, std::uint8_t kind, void* info) {
+  return info && GetPropertyInfo(page, kind, *static_cast<TPropertyInfoRecord*>(info));
 }
 
 void TSlideShowObject::AssignObject(TSlideShowObject* source) {
@@ -552,8 +567,9 @@ namespace {
 
 // The layout designer's undo question (IVisualDesignUndo of the editing layer, which cannot know the
 // slide-show objects), answered for one object through its undo facade: one modify step under the
-// caption. The designer asks for it and uses it at once, while the object lives; it passes both flags
-// False, and they change nothing.
+// caption before each change, dropped again after a change that changed nothing. The designer asks
+// for it and uses it at once, while the object lives; it passes both flags False, and they change
+// nothing.
 class TDesignerUndo : public Implements<TInterfacedObject, IVisualDesignUndo> {
   OST_CLASS(TDesignerUndo, TInterfacedObject)
 
@@ -564,6 +580,12 @@ class TDesignerUndo : public Implements<TInterfacedObject, IVisualDesignUndo> {
     TSlideShowObject* target = object ? SlideShowObjectOf(Ref<IInterface>(object)) : nullptr;
     const Ref<ISlideShowUndo> undo = QueryAs<ISlideShowUndo>(owner_);
     return undo && undo->AddStep(target ? target : owner_, caption, 0, kUndoModify);
+  }
+  void EndUndoStepForObject(IInterface* object) override {
+    TSlideShowObject* target = object ? SlideShowObjectOf(Ref<IInterface>(object)) : nullptr;
+    if (!target) target = owner_;
+    TSlideShowBase* show = target->GetSlideShow();
+    if (TSlideShowUndoList* list = show ? show->GetUndoList() : nullptr) list->DropNewestStepIfUnchanged(target);
   }
 
  private:
@@ -651,6 +673,7 @@ void TSlideShowObject::MoveToOwnTrack(bool shiftFollowers, bool undo, bool ownGr
       try {
         if (List) List->EndStep();
       } catch (...) {
+        ReportCaughtFailure("Ein Rückgängig-Schritt konnte nicht abgeschlossen werden");
       }
     }
   } end{group};

@@ -87,7 +87,8 @@ class TDurationScalingInfo : public TObject {
 class TSlideShowObject
     : public Implements<TInterfacedPlugin, ISlideShowObject, ITrack, IItemEnabled, IItemGUID, IAttributes,
                         IObjectKind, IHasDependencies, ITreeItem, ILockedMetaDataLookup, IMetaDataLookup,
-                        ISearchFolders, IFileSearchPaths> {
+                        ISearchFolders, IFileSearchPaths, IPlaybackInit, IShowAction, IPropertyInfo,
+                        IPropertySupport, IPropertyChangeListener> {
   OST_CLASS(TSlideShowObject, TInterfacedPlugin)
 
  public:
@@ -150,16 +151,19 @@ class TSlideShowObject
   // The property pages the object serves, in order, without duplicates; the first two are served by
   // the base property object; the registered plug-in tasks anchored after the default edit page
   // follow the object's own pages.
-  virtual Ref<IGUIDList> GetSupportedProperties();
-  // What the object tells about one of its pages; nothing in the base. Classes that tell something
-  // answer IPropertyInfo with their override.
+  Ref<IGUIDList> GetSupportedProperties() override;
+  // What the object tells about one of its pages; nothing in the base.
   virtual bool GetPropertyInfo(const TGUID&, std::int32_t, TPropertyInfoRecord&) { return false; }
-  virtual bool SupportsProperty(const TGUID& pageGUID);
+  // IPropertyInfo: GetPropertyInfo with the TPropertyInfoRecord Info points to; False without one.
+  bool GetInfo(const TGUID& page, std::uint8_t kind, void* info) override;
+  bool SupportsProperty(const TGUID& pageGUID) override;
   // Makes List when nil; for the base property pages appends an item for the base property object.
-  virtual void AddPropertySources(const TGUID& pageGUID, Ref<IInterfaceList>& list);
+  void AddPropertySources(const TGUID& pageGUID, Ref<IInterfaceList>& list) override;
   // A property object of the object changed: the change kinds of its ids, sent as Sender's change.
-  virtual void PropertyChanged(TObject* sender, const std::vector<std::int32_t>& propertyIDs);
-  virtual void InitPlayback() {}
+  void PropertyChanged(TObject* sender, const std::vector<std::int32_t>& propertyIDs) override;
+  void PropertyChangedIntf(const Ref<IInterface>& sender, const std::vector<std::int32_t>& propertyIDs) override;
+  // IPlaybackInit: an empty hook the player calls on every object when a run starts.
+  void InitPlayback() override {}
   virtual void PreparePlayback() {}
   // AssignSettings, then AssignMetaData.
   virtual void AssignObject(TSlideShowObject* source);
@@ -178,7 +182,7 @@ class TSlideShowObject
   virtual std::string GetFileFilter() { return {}; }
   virtual std::string GetCategory() { return "Standard"; }
   virtual std::int32_t GetTypeIndex() { return 0; }
-  virtual std::string GetShowActionCaption() { return "Objekt anzeigen"; }
+  std::string GetShowActionCaption() override { return "Objekt anzeigen"; }
   // The class name followed by "Glyph".
   virtual std::string GetGlyphName() { return ClassName() + "Glyph"; }
   // The bitmap the image-list service holds under GetGlyphName; nil when there is none.

@@ -12,12 +12,16 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "framework/GUIDListInt.h"
+#include "framework/TaskDescriptorInt.h"
 #include "platform/Interface.h"
 #include "platform/InterfaceList.h"
 
 namespace ost {
 
+class TObject;
 class TSlideShowObject;
 class TSlideShowObjectList;
 class TSlideShowBase;
@@ -66,6 +70,13 @@ class IAttributes : public IInterface {
                                     std::int32_t& valueType) = 0;
 };
 
+// Told by the player, on every object of the show, when a run of the show is set up (each run,
+// restarts included), after the playable objects were reset.
+class IPlaybackInit : public IInterface {
+  OST_INTERFACE(IInterface, "{4C1A7E52-93B8-4F0D-A6E1-2D5B8C0F7E39}")
+  virtual void InitPlayback() = 0;
+};
+
 // What GetPropertyInfo fills: Size says how much of the record the caller offers (at least 20 for
 // the GUID of kind 1, at least 8 for the text of kind 0).
 struct TPropertyInfoRecord {
@@ -74,9 +85,35 @@ struct TPropertyInfoRecord {
   std::string Text;
 };
 
-class IPropertyInfo : public IInterface {
-  OST_INTERFACE(IInterface, "{58F09181-E54E-467D-A7F8-9FD4968B8696}")
-  virtual bool GetPropertyInfo(const TGUID& page, std::int32_t kind, TPropertyInfoRecord& info) = 0;
+// What an object tells about one of its property pages is the framework's ITaskDescriptorInfo (one
+// interface, one identity for objects and task descriptors alike): every object answers it, and
+// GetInfo(Page, Kind, Info) of an object fills the TPropertyInfoRecord that Info points to.
+using IPropertyInfo = ITaskDescriptorInfo;
+
+// The property pages an object offers editors and the property objects that serve each page.
+class IPropertySupport : public IInterface {
+  OST_INTERFACE(IInterface, "{039237C9-FE5C-4FF9-8F9E-CD947B4EB113}")
+  // Whether Page is among GetSupportedProperties.
+  virtual bool SupportsProperty(const TGUID& page) = 0;
+  // The pages in order, without duplicates.
+  virtual Ref<IGUIDList> GetSupportedProperties() = 0;
+  // Makes List (a multi-object editor source list) when nil and appends the sources of Page.
+  virtual void AddPropertySources(const TGUID& page, Ref<IInterfaceList>& list) = 0;
+};
+
+// The caption of the editor's command that shows the object.
+class IShowAction : public IInterface {
+  OST_INTERFACE(IInterface, "{446704CD-BE29-4EDC-83C9-71D5E24CAEDC}")
+  virtual std::string GetShowActionCaption() = 0;
+};
+
+// A property object of the object changed the properties Ids: the object reports the change kinds
+// they map to as Sender's change. The interface form resolves Sender through ISelf, else through
+// ISlideShowObject, else passes nil.
+class IPropertyChangeListener : public IInterface {
+  OST_INTERFACE(IInterface, "{461DD1B7-9D42-4E22-98A9-8A27554EF825}")
+  virtual void PropertyChanged(TObject* sender, const std::vector<std::int32_t>& propertyIDs) = 0;
+  virtual void PropertyChangedIntf(const Ref<IInterface>& sender, const std::vector<std::int32_t>& propertyIDs) = 0;
 };
 
 class IObjectKind : public IInterface {

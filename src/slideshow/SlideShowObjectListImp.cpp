@@ -6,6 +6,7 @@
 
 #include "framework/GUIDListImp.h"
 #include "persistence/ZirpStreamWinTypes.h"
+#include "platform/FailureReport.h"
 #include "platform/StringUtils.h"
 #include "platform/SysUtils.h"
 #include "slideshow/ClipboardFormats.h"
@@ -649,6 +650,7 @@ class TUndoGroupScope {
     try {
       if (list_) list_->EndStep();
     } catch (...) {
+      ReportCaughtFailure("Ein Rückgängig-Schritt konnte nicht abgeschlossen werden");
     }
   }
   TUndoGroupScope(const TUndoGroupScope&) = delete;
@@ -686,7 +688,11 @@ bool TSlideShowObjectList::InsertObjects(const std::vector<TSlideShowObject*>& s
 }
 
 // The objects keep the order Source gives them, wherever they come from, and move one after the
-// other (each move on its own is what an undo record takes back). FirstTrack starts as LastTrack
+// other (each move on its own is what an undo record takes back). They always go first to last,
+// each to the place after the one moved before it. A fixed target with an order that depends on
+// where the objects come from (last to first inside the document, first to last for top-level
+// objects of another one) would put them down reversed in some of those cases, so a drop would
+// turn the user's selection around; the order of the source is what a move keeps. FirstTrack starts as LastTrack
 // (the track of the last item when appending or when -1 is given) and is lowered by the number of
 // objects that moved forward within the list while sharing a chapter track, never below 0.
 void TSlideShowObjectList::MoveObjects(const std::vector<TSlideShowObject*>& source, std::int32_t& firstTrack,

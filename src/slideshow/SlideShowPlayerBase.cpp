@@ -1,44 +1,39 @@
-// The player's construction and end, its CPU benchmark, fonts of the show and settings.
+// The player's construction and end, its hooks' defaults, its CPU benchmark, the drawing of one
+// object and the lookup of registered player classes.
 #include "slideshow/SlideShowPlayerBase.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <limits>
 #include <thread>
 
-#include "imaging/Bitmap32Imp.h"
-#include "imaging/Bitmap32Text.h"
-#include "imaging/Bitmap32Tools.h"
-#include "platform/InterfaceList.h"
-#include "platform/fonts/FontLookup.h"
-#include "slideshow/CollectionSlideShowObject.h"
-#include "slideshow/MusicPlayList.h"
-#include "slideshow/MusicProperties.h"
-#include "slideshow/PictureSlideShowObject.h"
-#include "slideshow/SlideShow.h"
-#include "slideshow/SlideShowObjectEvents.h"
-#include "slideshow/SoundSystem.h"
-#include "slideshow/ThreadedInitialization.h"
-#include "slideshow/Watermark.h"
+#include "platform/FailureReport.h"
 #include "slideshow/SlideShowPlayerTools.h"
+#include "slideshow/ThreadedInitialization.h"
 
 namespace ost {
 
 using namespace player_tools;
 
-TBaseSlideShowPlayer::TBaseSlideShowPlayer() : properties_(MakeOwned<TSlideShowPlayerProperties>()) {}
+namespace {
+
+const TSlideShowPlayerClassInfo* AsPlayerClass(TClass cls) {
+  if (!cls || !cls->InheritsFrom(TBaseSlideShowPlayer::StaticClass())) return nullptr;
+  return dynamic_cast<const TSlideShowPlayerClassInfo*>(cls);
+}
+
+}  // namespace
+
+TBaseSlideShowPlayer::TBaseSlideShowPlayer() = default;
 
 TBaseSlideShowPlayer::~TBaseSlideShowPlayer() {
   // A concrete player ends its run in its own destructor, while its clocks and buffers still exist;
   // what is left here is only freed.
   try {
-    highPriority_.Clear();
-    workers_.reset();
-    RemoveShowFonts();
+    sound_.HighPriorityEvents().Clear();
+    lists_.StopWorkers();
+    run_.RemoveShowFonts();
   } catch (...) {
+    ReportCaughtFailure("Die Wiedergabe konnte nicht beendet werden");
   }
 }
 
@@ -69,35 +64,8 @@ std::int64_t TBaseSlideShowPlayer::ProcessClockMicroseconds() {
       .count();
 }
 
-void TBaseSlideShowPlayer::InstallShowFonts() {
-  RemoveShowFonts();
-  if (show_->GetFileName().empty()) return;
-  namespace fs = std::filesystem;
-  const fs::path folder = fs::path(show_->GetFileName()).parent_path() / "Fonts";
-  std::error_code error;
-  if (!fs::is_directory(folder, error)) return;
-  std::vector<std::string> files;
-  for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error), end;
-       !error && it != end; it.increment(error))
-    if (it->is_regular_file(error)) files.push_back(it->path().string());
-  std::sort(files.begin(), files.end());
-  // Files that are no fonts are passed over; the show plays with the fonts there are.
-  for (const std::string& file : files)
-    if (AddApplicationFont(file)) showFonts_.push_back(file);
-}
-
-void TBaseSlideShowPlayer::RemoveShowFonts() {
-  for (const std::string& file : showFonts_) RemoveApplicationFont(file);
-  showFonts_.clear();
-}
-
 int TBaseSlideShowPlayer::WorkerCountFor(unsigned processors) {
   return processors > 1 ? static_cast<int>(processors / 2) : 1;
-}
-
-std::int32_t TBaseSlideShowPlayer::GetMusicTime() {
-  TMusicProperties* music = show_ ? show_->MusicProperties() : nullptr;
-  return music && music->FollowShow ? GetTime() : GetRealTime();
 }
 
 void TBaseSlideShowPlayer::WaitFrameInterval(std::int32_t ms) {
@@ -108,13 +76,35 @@ void TBaseSlideShowPlayer::PresentRects(TRectList& presented, const TRectList& r
   for (const TRect& r : rects) PresentRect(presented, r);
 }
 
-void TBaseSlideShowPlayer::InitSoundSystem() { soundSystem_ = MakeSoundSystem(); }
+std::int32_t TBaseSlideShowPlayer::PlayObject(TSlideShowObject* obj, bool finalCall, bool& everyFrame) {
+  // Objects that draw get the output and the restore bitmap; the others (chapters, sounds,
+  // placeholders) play on the player's clock.
+  everyFrame = false;
+  if (TBitmap32* front = GetFrontBuffer())
+    if (Ref<IPlayerFrame> frame = QueryAs<IPlayerFrame>(obj)) {
+      const std::int32_t wait = frame->PlayFrame(*front, GetBackBuffer(), GetTime(), finalCall);
+      everyFrame = wait < 0;
+      return wait;
+    }
+  Ref<IPlayable> playable = PlayableOf(obj);
+  return playable ? playable->Play(this, finalCall) : -1;
+}
 
-void TBaseSlideShowPlayer::SetPlayerProperties(TProperties* source) {
-  if (!source || !source->InheritsFrom(TSlideShowPlayerProperties::StaticClass())) return;
-  TOwned<TSlideShowPlayerProperties> properties = MakeOwned<TSlideShowPlayerProperties>();
-  properties->Assign(source);
-  properties_ = std::move(properties);
+TClass FindDefaultPlayerClass(const TPlugins* registry) {
+  if (!registry) return nullptr;
+  TClass first = nullptr;
+  for (int i = 0; i < registry->GetCount(); ++i) {
+    const TSlideShowPlayerClassInfo* player = AsPlayerClass(registry->GetItem(i)->PluginClass());
+    if (!player) continue;
+    if (player->IsPreferredPlayerClass()) return player;
+    if (!first) first = player;
+  }
+  return first;
+}
+
+TClass FindRegisteredPlayerClass(const TPlugins* registry, std::string_view className) {
+  if (!registry || className.empty()) return nullptr;
+  return AsPlayerClass(registry->FindPluginClass(className));
 }
 
 }  // namespace ost

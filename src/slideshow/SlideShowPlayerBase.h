@@ -6,6 +6,23 @@
 // the show's end and a lost output device. A concrete player supplies the clocks, the two bitmaps,
 // the presentation of finished frames and the loop that calls DoFrame.
 //
+// The player is made of parts, one per concern, each with its own header; the player keeps the hooks
+// a concrete player overrides and hands every other operation to its part, and the parts reach one
+// another and those hooks through the player (a hook a concrete player overrides is always called
+// through the player):
+// - TSlideShowPlayerRun (SlideShowPlayerRun.h): the show, setting a run up and ending it, the show's
+//   end;
+// - TSlideShowPlayerObjectLists (SlideShowPlayerObjectLists.h): the time list, the initializing and
+//   active lists, the look-ahead preparation and the initialization workers;
+// - TSlideShowPlayerFrames (SlideShowPlayerFrames.h): the frame clock, drawing the active objects and
+//   their events, the restored and presented rectangles;
+// - TSlideShowPlayerSound (SlideShowPlayerSound.h): the sound system, the high-priority events, fades
+//   and the background music's placeholder;
+// - TSlideShowPlayerJumps (SlideShowPlayerJumps.h): pause, resume and the jumps;
+// - TSlideShowPlayerDeviceLoss (SlideShowPlayerDeviceLoss.h): a lost and restored output device;
+// - the stop watches on the player's clocks (SlideShowPlayerStopWatches.h).
+// The player knows the show's objects only through the interfaces they answer.
+//
 // The two bitmaps: the output (GetFrontBuffer) is what the objects paint into and what is presented;
 // the restore buffer (GetBackBuffer) holds what lies under the objects, from which the changed areas
 // of the output are restored before the objects paint again. An object that stays visible burns its
@@ -47,18 +64,23 @@
 #include "slideshow/PlayableSlideShowObject.h"
 #include "slideshow/PlayerFrameInt.h"
 #include "slideshow/SlideShowObjectEvents.h"
+#include "slideshow/SlideShowPlayerDeviceLoss.h"
+#include "slideshow/SlideShowPlayerFrames.h"
+#include "slideshow/SlideShowPlayerJumps.h"
+#include "slideshow/SlideShowPlayerObjectLists.h"
 #include "slideshow/SlideShowPlayerProperties.h"
+#include "slideshow/SlideShowPlayerRun.h"
+#include "slideshow/SlideShowPlayerSound.h"
+#include "slideshow/SlideShowPlayerStopWatches.h"
 #include "slideshow/SoundHighPriorityEvents.h"
 #include "slideshow/TimeList.h"
 
 namespace ost {
 
 class TBaseSlideShowPlayer;
-class TDummySlideShowObject;
 class TSlideShow;
 class TSlideShowObjectList;
 class TThreadedInitialization;
-class TFadeBackgroundMusicHighPriorityEvent;
 
 // Answered by player classes that ask to be chosen before the other registered players when a show
 // names no player of its own.
@@ -108,37 +130,6 @@ class TSlideShowPlayerMeta : public TPluginMeta<T, TSlideShowPlayerClassInfo> {
   bool IsPreferredPlayerClass() const override { return std::is_base_of_v<IPreferredSlideShowPlayer, T>; }
 };
 
-// A stop watch on the player's real-time clock (GetRealTime). It keeps the player, which must outlive
-// it; it belongs to the frame thread like the clock it reads.
-class TRealTimeSlideShowPlayerStopWatch : public TStopWatch {
- public:
-  explicit TRealTimeSlideShowPlayerStopWatch(TBaseSlideShowPlayer* player);
-
- protected:
-  std::uint32_t Now() override;
-  TBaseSlideShowPlayer* Player() const { return player_; }
-
- private:
-  TBaseSlideShowPlayer* player_;
-};
-
-// A stop watch on the player's show clock (GetTime): it stands still while the show clock does, and
-// a player whose clock its caller turns measures in the caller's time.
-class TSlideShowPlayerStopWatch : public TRealTimeSlideShowPlayerStopWatch {
- public:
-  explicit TSlideShowPlayerStopWatch(TBaseSlideShowPlayer* player);
-
- protected:
-  std::uint32_t Now() override;
-};
-
-// The text of the frame-rate overlay: "%.2f fps" of Frames over ElapsedUs microseconds, "? fps" when
-// no time has passed.
-std::string FormatFrameRate(std::int64_t frames, std::int64_t elapsedUs);
-
-// What HandleShowEnd decided: 0 and 4 restart the show, 1 finishes the player.
-enum : std::uint8_t { kShowEndRestart = 0, kShowEndFinish = 1, kShowEndRestartAsked = 4 };
-
 class TBaseSlideShowPlayer : public Implements<TInterfacedPlugin, ISoundPlayer, IPlayerWatermark> {
   OST_CLASS(TBaseSlideShowPlayer, TInterfacedPlugin)
 
@@ -150,13 +141,22 @@ class TBaseSlideShowPlayer : public Implements<TInterfacedPlugin, ISoundPlayer, 
   // Ends a run still set up and frees what the player owns; never raises.
   ~TBaseSlideShowPlayer() override;
 
+  // ---- the parts of the player, each along one of its concerns
+  TSlideShowPlayerRun& Run() { return run_; }
+  TSlideShowPlayerObjectLists& Lists() { return lists_; }
+  const TSlideShowPlayerObjectLists& Lists() const { return lists_; }
+  TSlideShowPlayerSound& Sound() { return sound_; }
+  TSlideShowPlayerJumps& Jumps() { return jumps_; }
+  TSlideShowPlayerFrames& Frames() { return frames_; }
+  TSlideShowPlayerDeviceLoss& DeviceLoss() { return deviceLoss_; }
+
   // ---- the clocks and buffers a concrete player supplies
   virtual void SetTime(std::int32_t time) = 0;
   std::int32_t GetTime() override = 0;
   virtual void SetRealTime(std::int32_t time) = 0;
   virtual std::int32_t GetRealTime() = 0;
   // The show clock when the show's music follows the show, else the real-time clock.
-  std::int32_t GetMusicTime() override;
+  std::int32_t GetMusicTime() override { return sound_.MusicTime(); }
   virtual TBitmap32* GetFrontBuffer() = 0;
   virtual TBitmap32* GetBackBuffer() = 0;
   // Hooks; empty in the base.
@@ -197,40 +197,44 @@ class TBaseSlideShowPlayer : public Implements<TInterfacedPlugin, ISoundPlayer, 
 
   // ---- sound
   // Takes the sound system the concrete player offers (MakeSoundSystem); none is fine.
-  virtual void InitSoundSystem();
-  virtual void DoneSoundSystem() { soundSystem_ = nullptr; }
+  virtual void InitSoundSystem() { sound_.SetSystem(MakeSoundSystem()); }
+  virtual void DoneSoundSystem() { sound_.SetSystem(nullptr); }
   // The sound system of a run; the base has none. A player with sound makes and initializes one.
   virtual Ref<ISoundSystem> MakeSoundSystem() { return nullptr; }
-  Ref<ISoundSystem> GetSoundSystem() override { return soundSystem_; }
-  void AddHighPriorityEvent(THighPriorityEvent* event) override { highPriority_.Add(event); }
-  void RemoveHighPriorityEvent(THighPriorityEvent* event) override { highPriority_.Remove(event); }
-  void FadeSounds(std::int32_t volume, std::int32_t duration) override;
-  void FadeMusic(std::int32_t volume, std::int32_t duration) override;
-  void FadeAllSounds(std::int32_t volume, std::int32_t duration) override;
-  THighPriorityEventList& HighPriorityEvents() { return highPriority_; }
-  void ClearHighPriorityEvents();
-  void ProcessHighPriorityEvents();
+  Ref<ISoundSystem> GetSoundSystem() override { return sound_.System(); }
+  void AddHighPriorityEvent(THighPriorityEvent* event) override { sound_.HighPriorityEvents().Add(event); }
+  void RemoveHighPriorityEvent(THighPriorityEvent* event) override { sound_.HighPriorityEvents().Remove(event); }
+  void FadeSounds(std::int32_t volume, std::int32_t duration) override { sound_.FadeSounds(volume, duration); }
+  void FadeMusic(std::int32_t volume, std::int32_t duration) override { sound_.FadeMusic(volume, duration); }
+  void FadeAllSounds(std::int32_t volume, std::int32_t duration) override { sound_.FadeAllSounds(volume, duration); }
+  THighPriorityEventList& HighPriorityEvents() { return sound_.HighPriorityEvents(); }
+  void ClearHighPriorityEvents() { sound_.ClearHighPriorityEvents(); }
+  void ProcessHighPriorityEvents() { sound_.ProcessHighPriorityEvents(); }
   std::int32_t MasterVolume = 255;
 
   // ---- the show and the run
   // Takes Show (a copy the player owns with MakeCopy) and the player settings the show keeps.
-  void SetSlideShow(TSlideShow* show, bool makeCopy);
-  TSlideShow* GetSlideShow() const { return show_; }
+  void SetSlideShow(TSlideShow* show, bool makeCopy) { run_.SetSlideShow(show, makeCopy); }
+  TSlideShow* GetSlideShow() const { return run_.Show(); }
   // The list the run plays (the show's objects inside the watermark chapters); nullptr without a run.
-  TSlideShowObjectList* ObjectsToPlay() const { return objectsToPlay_; }
-  virtual void InitSlideShow(std::int32_t startTime, TSlideShowObject* startObject);
-  virtual void DoneSlideShow();
-  void StartPlayback();
+  TSlideShowObjectList* ObjectsToPlay() const { return run_.ObjectsToPlay(); }
+  virtual void InitSlideShow(std::int32_t startTime, TSlideShowObject* startObject) {
+    run_.InitSlideShow(startTime, startObject);
+  }
+  virtual void DoneSlideShow() { run_.DoneSlideShow(); }
+  void StartPlayback() { run_.StartPlayback(); }
   // One frame: the tick, the frame listeners, AfterFrame and the preparation in the time left.
-  void DoFrame();
-  virtual bool ProcessTick(std::int32_t& waitTime);
-  // The milliseconds until an object wants the next frame, -1 for none.
-  virtual std::int32_t RenderFrame();
-  virtual std::uint8_t HandleShowEnd(bool flag);
-  virtual void Restart();
-  virtual void SetFinished() { finished_ = true; }
-  bool IsFinished() const { return finished_; }
-  bool IsInitialized() const { return initialized_; }
+  void DoFrame() { frames_.DoFrame(); }
+  virtual bool ProcessTick(std::int32_t& waitTime) { return frames_.ProcessTick(waitTime); }
+  // The milliseconds until an object wants the next frame: the shortest wait the played objects
+  // answered; -1 when an object that draws its frames asks for every frame, or when no object wants
+  // a further frame. An object's positive wait never holds back another object's animation.
+  virtual std::int32_t RenderFrame() { return frames_.RenderFrame(); }
+  virtual std::uint8_t HandleShowEnd(bool flag) { return run_.HandleShowEnd(flag); }
+  virtual void Restart() { run_.Restart(); }
+  virtual void SetFinished() { run_.SetFinished(); }
+  bool IsFinished() const { return run_.IsFinished(); }
+  bool IsInitialized() const { return run_.IsInitialized(); }
   // Called with (previous frame time, this frame time) after every frame.
   std::function<void(std::int32_t, std::int32_t)> OnFrame;
   // Called when the player pauses or resumes.
@@ -243,163 +247,94 @@ class TBaseSlideShowPlayer : public Implements<TInterfacedPlugin, ISoundPlayer, 
 
   // The font files of the show's folder "Fonts" (subfolders included) that the run installed for this
   // process; they are removed again by the next run, RemoveShowFonts and the player's end.
-  const std::vector<std::string>& ShowFonts() const { return showFonts_; }
-  void RemoveShowFonts();
+  const std::vector<std::string>& ShowFonts() const { return run_.ShowFonts(); }
+  void RemoveShowFonts() { run_.RemoveShowFonts(); }
   // Puts the show's objects into random order (ShuffleSlideShow with Random) before each run. The
   // show's settings store no such choice: the host that plays a show sets it.
   bool RandomOrder = false;
   std::function<std::int32_t(std::int32_t count)> Random;
 
   // ---- pause and jumps
-  void SetPaused(bool value);
-  bool IsPaused() const { return paused_; }
-  void Pause();
-  void Resume();
-  virtual void PauseNow();
-  virtual void DoPause(bool force);
-  virtual void DoResume(bool pauseAtPosition);
-  bool IsPausePositionPending() const { return pauseAtPosition_; }
-  std::int32_t GetPausePosition() const { return pausePosition_; }
+  void SetPaused(bool value) { jumps_.SetPaused(value); }
+  bool IsPaused() const { return jumps_.IsPaused(); }
+  void Pause() { jumps_.Pause(); }
+  void Resume() { jumps_.Resume(); }
+  virtual void PauseNow() { jumps_.PauseNow(); }
+  virtual void DoPause(bool force) { jumps_.DoPause(force); }
+  virtual void DoResume(bool pauseAtPosition) { jumps_.DoResume(pauseAtPosition); }
+  bool IsPausePositionPending() const { return jumps_.IsPausePositionPending(); }
+  std::int32_t GetPausePosition() const { return jumps_.GetPausePosition(); }
   // Queues an event raised for the current frame (frame thread only; the player owns it). In the
   // frame, every active object that has an event of the same class runs that event's actions, with
   // the queued event's data assigned to it first; the queue is emptied after the frame.
-  void QueueObjectEvent(TSlideShowObjectEvent* event);
-  const TSlideShowObjectEventList& QueuedObjectEvents() const { return queuedEvents_; }
-  void SuspendEvents() { eventsSuspended_ = true; }
-  void ResumeEvents() { eventsSuspended_ = false; }
+  void QueueObjectEvent(TSlideShowObjectEvent* event) { frames_.QueueObjectEvent(event); }
+  const TSlideShowObjectEventList& QueuedObjectEvents() const { return frames_.QueuedObjectEvents(); }
+  void SuspendEvents() { frames_.SuspendEvents(); }
+  void ResumeEvents() { frames_.ResumeEvents(); }
   bool StartPaused = false;
-  virtual void DoJumpTo(std::int32_t time, bool fullInit);
-  void JumpTo(std::int32_t time, bool fullInit);
-  void JumpNext(bool prepareStartPaused, bool fullInit);
-  void JumpPrevious(bool fullInit);
-  void JumpToObject(TSlideShowObject* obj, bool fullInit);
+  virtual void DoJumpTo(std::int32_t time, bool fullInit) { jumps_.DoJumpTo(time, fullInit); }
+  void JumpTo(std::int32_t time, bool fullInit) { jumps_.JumpTo(time, fullInit); }
+  void JumpNext(bool prepareStartPaused, bool fullInit) { jumps_.JumpNext(prepareStartPaused, fullInit); }
+  void JumpPrevious(bool fullInit) { jumps_.JumpPrevious(fullInit); }
+  void JumpToObject(TSlideShowObject* obj, bool fullInit) { jumps_.JumpToObject(obj, fullInit); }
 
   // ---- the lost output device
   // Pauses the workers' device use and the player and tells the prepared (or failed) objects that
   // listen; restoring tells every listening object, resumes the workers, calls Callback and brings
   // the pause state back.
-  void HandleDeviceLost();
-  void HandleDeviceRestore(const std::function<void()>& callback);
+  void HandleDeviceLost() { deviceLoss_.HandleDeviceLost(); }
+  void HandleDeviceRestore(const std::function<void()>& callback) { deviceLoss_.HandleDeviceRestore(callback); }
 
   // ---- look-ahead and object lists
-  TSlideShowPlayerProperties* PlayerProperties() const { return properties_.get(); }
-  void SetPlayerProperties(TProperties* source);
-  void PreInitialize(std::int32_t availableTime);
-  void UpdateObjectLists(bool currentOnly, bool initDueObjects);
+  TSlideShowPlayerProperties* PlayerProperties() const { return lists_.Properties(); }
+  void SetPlayerProperties(TProperties* source) { lists_.SetProperties(source); }
+  void PreInitialize(std::int32_t availableTime) { lists_.PreInitialize(availableTime); }
+  void UpdateObjectLists(bool currentOnly, bool initDueObjects) { lists_.UpdateObjectLists(currentOnly, initDueObjects); }
   // Prepares the objects of the initializing list: hands the objects the workers prepare to them and
   // runs the steps of the other playable objects on the frame thread, cheapest due step first, within
   // AvailableTime less 50 ms as the show clock measures it (-1: no limit; no limit either while paused
   // without a pause position). A step that does not fit stays for a later call, unless its object is
   // due; a failing step takes its object (and what depends on it) out of the run.
-  void InitializeObjects(std::int32_t availableTime);
-  void ReleaseStaleObjects();
-  void SyncActiveObjects();
-  const std::vector<TSlideShowObject*>& ActiveObjects() const { return active_; }
-  const std::vector<TSlideShowObject*>& InitializingObjects() const { return initializing_; }
-  TTimeList& TimeList() { return timeList_; }
+  void InitializeObjects(std::int32_t availableTime) { lists_.InitializeObjects(availableTime); }
+  void ReleaseStaleObjects() { lists_.ReleaseStaleObjects(); }
+  void SyncActiveObjects() { lists_.SyncActiveObjects(); }
+  const std::vector<TSlideShowObject*>& ActiveObjects() const { return lists_.ActiveObjects(); }
+  const std::vector<TSlideShowObject*>& InitializingObjects() const { return lists_.InitializingObjects(); }
+  TTimeList& TimeList() { return lists_.TimeList(); }
   // The number of initialization workers of a run: half the processors, at least one.
   static int WorkerCountFor(unsigned processors);
-  TThreadedInitialization* Workers() const { return workers_.get(); }
+  TThreadedInitialization* Workers() const { return lists_.Workers(); }
 
   // ---- IPlayerWatermark
-  void SetWatermarkEnabled(bool value) override { watermarkAllowed_ = value; }
-  bool GetWatermarkEnabled() override { return watermarkAllowed_; }
+  void SetWatermarkEnabled(bool value) override { run_.SetWatermarkAllowed(value); }
+  bool GetWatermarkEnabled() override { return run_.WatermarkAllowed(); }
 
   bool FrameClockEnabled = true;
   bool ForceRender = false;
 
  protected:
   // Draws Obj's frame at the current time (FinalCall: its last one); the milliseconds until it wants
-  // the next frame, -1 for none.
-  virtual std::int32_t PlayObject(TSlideShowObject* obj, bool finalCall);
-  void CopyRectToFront(const TRect* rect);
-  void CopyAllToFront() { CopyRectToFront(nullptr); }
-  // Whether the active list or the initializing list holds Obj.
-  bool IsActive(TSlideShowObject* obj) const;
+  // the next frame. The two kinds of object mean different things by -1: one that draws its frames
+  // (IPlayerFrame) needs every frame then, and EveryFrame is set; any other (a chapter, a sound)
+  // needs no further call.
+  virtual std::int32_t PlayObject(TSlideShowObject* obj, bool finalCall, bool& everyFrame);
+  void CopyRectToFront(const TRect* rect) { frames_.CopyRectToFront(rect); }
+  void CopyAllToFront() { frames_.CopyRectToFront(nullptr); }
+  // Whether the active list holds Obj.
+  bool IsActive(TSlideShowObject* obj) const { return lists_.IsActive(obj); }
 
  private:
-  // One preparation step chosen for the frame thread.
-  struct TPreparationStep {
-    TSlideShowObject* Object = nullptr;
-    Ref<IPlayable> Playable;
-    std::int32_t Cost = 0;
-    std::int32_t Id = 0;
-    std::int32_t Due = 0;
-  };
-  // 0 nothing, 1 steps or work pending, 2 steps exist but none fits (Remaining < 0 with a limit).
-  int CollectSteps(std::vector<TPreparationStep>& steps, std::int64_t remaining, bool limit, bool dueOnly,
-                   bool& anyDue);
-  // Whether a step ran.
-  bool RunSteps(std::vector<TPreparationStep>& steps, bool limit, std::int32_t available, TStopWatch& watch,
-                Ref<IBitmap32>& target);
-  // A picture that cannot be loaded stays in the run and shows its placeholder; only what depends on
-  // it leaves. True when Obj is such a picture (it then counts as prepared).
-  bool KeepWithPlaceholder(TSlideShowObject* obj);
-  void DrawFrameRate();
-  // Run ids, expansion and show start times before a run.
-  void PrepareRun();
-  void InstallShowFonts();
-  // Before a show's first run: the watermark chapters and the expansion of composite objects.
-  void ExpandShow();
-  void ExpandList(TSlideShowObjectList* list, int from);
-  void ComputeShowStartTimes();
-  void PrepareMusic();
-  void RemoveMusicPlaceholder();
-  void FireStartEvents(TSlideShowObject* obj);
-  void FireEvent(TSlideShowObject* obj, TClass eventClass);
-  bool IsDone(TSlideShowObject* obj);
-  void AddForPreparation(TSlideShowObject* obj, std::int32_t begin, std::vector<TSlideShowObject*>& added);
-  // Removes every object that depends on Obj from the run.
-  void RemoveDependants(TSlideShowObject* obj);
-  // Removes Obj and every object that depends on it from the run.
-  void RemoveFailed(TSlideShowObject* obj);
-  void ResetObject(TSlideShowObject* obj);
-  void SortLists();
-  void QueueForWorkers();
-  // A bitmap of the output's size for preparing objects; nullptr without an output.
-  Ref<IBitmap32> MakeTarget();
+  friend class TSlideShowPlayerFrames;
 
-  TSlideShow* show_ = nullptr;
-  // The list the run plays: the show's root list, or the first watermark chapter's list.
-  TSlideShowObjectList* objectsToPlay_ = nullptr;
-  TOwned<TSlideShow> ownedShow_;
-  TOwned<TSlideShowPlayerProperties> properties_;
-  Ref<ISoundSystem> soundSystem_;
-  TTimeList timeList_;
-  std::vector<TSlideShowObject*> initializing_;
-  std::vector<TSlideShowObject*> active_;
-  // The objects OnObjectNotShown told of since the show was set.
-  std::vector<TSlideShowObject*> notShown_;
-  THighPriorityEventList highPriority_;
-  TSlideShowObjectEventList queuedEvents_{true};
-  std::unique_ptr<TFadeBackgroundMusicHighPriorityEvent> soundFade_;
-  std::unique_ptr<TFadeBackgroundMusicHighPriorityEvent> musicFade_;
-  TDummySlideShowObject* musicPlaceholder_ = nullptr;  // in the show's root list while a run lasts
-  std::unique_ptr<TThreadedInitialization> workers_;
-  TRectList dirty_;
-  std::vector<std::string> showFonts_;
-  std::unique_ptr<TRectList> presented_;
+  // Declared in this order so that they end in the reverse one: the frames' queued events and the
+  // sound's fades before the lists and their workers, the show the run owns last.
+  TSlideShowPlayerRun run_{*this};
+  TSlideShowPlayerObjectLists lists_{*this};
+  TSlideShowPlayerSound sound_{*this};
+  TSlideShowPlayerJumps jumps_{*this};
+  TSlideShowPlayerDeviceLoss deviceLoss_{*this};
+  TSlideShowPlayerFrames frames_{*this};
   TBenchmark benchmark_;
-  std::int64_t framesCounted_ = 0;
-  std::int64_t frameRateStart_ = 0;
-
-  std::int32_t startPosition_ = 0;
-  std::int32_t showDuration_ = 0;
-  std::int32_t nextFrameDue_ = 0;
-  std::int32_t lastWait_ = 0;
-  std::int32_t frameStart_ = 0;
-  std::int32_t frameEnd_ = 0;
-  std::int32_t pausePosition_ = 0;
-  bool initialized_ = false;
-  bool paused_ = false;
-  bool pauseAtPosition_ = false;
-  bool finished_ = false;
-  bool eventsSuspended_ = true;
-  bool fullRepaint_ = false;
-  bool initialUpdate_ = false;
-  bool renderRequested_ = false;
-  bool watermarkAllowed_ = true;
-  bool pausedBeforeDeviceLoss_ = false;
 };
 
 // The player class a show gets when it names none: among the classes of Registry that derive from

@@ -1,40 +1,23 @@
-// Telling the objects of a lost and a restored output device.
-#include "slideshow/SlideShowPlayerBase.h"
+#include "slideshow/SlideShowPlayerDeviceLoss.h"
 
-#include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <limits>
-#include <thread>
+#include <string>
+#include <vector>
 
-#include "imaging/Bitmap32Imp.h"
-#include "imaging/Bitmap32Text.h"
-#include "imaging/Bitmap32Tools.h"
-#include "platform/InterfaceList.h"
-#include "platform/fonts/FontLookup.h"
-#include "slideshow/CollectionSlideShowObject.h"
-#include "slideshow/MusicPlayList.h"
-#include "slideshow/MusicProperties.h"
-#include "slideshow/PictureSlideShowObject.h"
 #include "slideshow/SlideShow.h"
-#include "slideshow/SlideShowObjectEvents.h"
-#include "slideshow/SoundSystem.h"
-#include "slideshow/ThreadedInitialization.h"
-#include "slideshow/Watermark.h"
+#include "slideshow/SlideShowPlayerBase.h"
 #include "slideshow/SlideShowPlayerTools.h"
+#include "slideshow/ThreadedInitialization.h"
 
 namespace ost {
 
 using namespace player_tools;
 
-void TBaseSlideShowPlayer::HandleDeviceLost() {
-  Log("HandleDeviceLost");
-  if (workers_) workers_->NotifyDeviceLost();
-  if (show_) {
+void TSlideShowPlayerDeviceLoss::HandleDeviceLost() {
+  player_.Log("HandleDeviceLost");
+  if (TThreadedInitialization* workers = player_.Workers()) workers->NotifyDeviceLost();
+  if (TSlideShow* show = player_.GetSlideShow()) {
     std::vector<TSlideShowObject*> all;
-    show_->CollectObjects(all);
+    show->CollectObjects(all);
     for (TSlideShowObject* obj : all) {
       Ref<IDeviceLossListener> listener = QueryAs<IDeviceLossListener>(obj);
       Ref<IInitializable> init = QueryAs<IInitializable>(obj);
@@ -43,28 +26,28 @@ void TBaseSlideShowPlayer::HandleDeviceLost() {
       // object were paused above.
       const std::int32_t state = init->GetInitState();
       if (state != kInitDone && state != kInitFailed) continue;
-      Log("benachrichtige Objekt \"" + obj->GetName() + "\" (State = " + std::to_string(state) + ")");
-      listener->DeviceLossChanged(this, true);
+      player_.Log("benachrichtige Objekt \"" + obj->GetName() + "\" (State = " + std::to_string(state) + ")");
+      listener->DeviceLossChanged(&player_, true);
     }
   }
-  pausedBeforeDeviceLoss_ = paused_;
-  SetPaused(true);
+  pausedBeforeLoss_ = player_.IsPaused();
+  player_.SetPaused(true);
 }
 
-void TBaseSlideShowPlayer::HandleDeviceRestore(const std::function<void()>& callback) {
-  if (show_) {
+void TSlideShowPlayerDeviceLoss::HandleDeviceRestore(const std::function<void()>& callback) {
+  if (TSlideShow* show = player_.GetSlideShow()) {
     std::vector<TSlideShowObject*> all;
-    show_->CollectObjects(all);
+    show->CollectObjects(all);
     for (TSlideShowObject* obj : all) {
       Ref<IDeviceLossListener> listener = QueryAs<IDeviceLossListener>(obj);
       if (!listener || !PlayableOf(obj)) continue;
-      Log("benachrichtige Objekt \"" + obj->GetName() + "\"");
-      listener->DeviceLossChanged(this, false);
+      player_.Log("benachrichtige Objekt \"" + obj->GetName() + "\"");
+      listener->DeviceLossChanged(&player_, false);
     }
   }
-  if (workers_) workers_->NotifyDeviceRestored();
+  if (TThreadedInitialization* workers = player_.Workers()) workers->NotifyDeviceRestored();
   if (callback) callback();
-  SetPaused(pausedBeforeDeviceLoss_);
+  player_.SetPaused(pausedBeforeLoss_);
 }
 
 }  // namespace ost

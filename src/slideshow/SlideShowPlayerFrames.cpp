@@ -1,87 +1,81 @@
-// The frame loop: the tick, drawing the active objects, their events and the frame-rate overlay.
-#include "slideshow/SlideShowPlayerBase.h"
+#include "slideshow/SlideShowPlayerFrames.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <limits>
-#include <thread>
 
-#include "imaging/Bitmap32Imp.h"
 #include "imaging/Bitmap32Text.h"
 #include "imaging/Bitmap32Tools.h"
-#include "platform/InterfaceList.h"
-#include "platform/fonts/FontLookup.h"
-#include "slideshow/CollectionSlideShowObject.h"
-#include "slideshow/MusicPlayList.h"
-#include "slideshow/MusicProperties.h"
-#include "slideshow/PictureSlideShowObject.h"
-#include "slideshow/SlideShow.h"
-#include "slideshow/SlideShowObjectEvents.h"
-#include "slideshow/SoundSystem.h"
-#include "slideshow/ThreadedInitialization.h"
-#include "slideshow/Watermark.h"
+#include "platform/FailureReport.h"
+#include "slideshow/SlideShowPlayerBase.h"
 #include "slideshow/SlideShowPlayerTools.h"
+#include "slideshow/ThreadedInitialization.h"
 
 namespace ost {
 
 using namespace player_tools;
 
-void TBaseSlideShowPlayer::DoFrame() {
-  const std::int32_t previous = frameStart_;
-  frameStart_ = GetTime();
-  std::int32_t wait = 0;
-  ProcessTick(wait);
-  if (OnFrame) OnFrame(previous, frameStart_);
-  AfterFrame();
-  frameEnd_ = GetTime();
-  if (initialized_) PreInitialize(wait);
+std::string FormatFrameRate(std::int64_t frames, std::int64_t elapsedUs) {
+  if (elapsedUs <= 0) return "? fps";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f fps", static_cast<double>(frames) * 1e6 / static_cast<double>(elapsedUs));
+  return text;
 }
 
-bool TBaseSlideShowPlayer::ProcessTick(std::int32_t& waitTime) {
+void TSlideShowPlayerFrames::DoFrame() {
+  const std::int32_t previous = frameStart_;
+  frameStart_ = player_.GetTime();
+  std::int32_t wait = 0;
+  player_.ProcessTick(wait);
+  if (player_.OnFrame) player_.OnFrame(previous, frameStart_);
+  player_.AfterFrame();
+  frameEnd_ = player_.GetTime();
+  if (player_.IsInitialized()) player_.PreInitialize(wait);
+}
+
+bool TSlideShowPlayerFrames::ProcessTick(std::int32_t& waitTime) {
+  const TSlideShowPlayerJumps& jumps = player_.Jumps();
   bool result;
-  if (paused_ && !pauseAtPosition_) {
+  if (jumps.IsPaused() && !jumps.IsPausePositionPending()) {
     waitTime = 0;
     result = true;
   } else {
-    if (pauseAtPosition_ && GetTime() >= pausePosition_) {
-      PauseNow();
-      SetTime(pausePosition_);
+    if (jumps.IsPausePositionPending() && player_.GetTime() >= jumps.GetPausePosition()) {
+      player_.PauseNow();
+      player_.SetTime(jumps.GetPausePosition());
     }
-    if (FrameClockEnabled && std::int64_t{nextFrameDue_} - GetFrameInterval() - GetTime() > 0) {
-      WaitFrameInterval(GetFrameInterval());
-      if (ForceRender || renderRequested_ || lastWait_ < 0) {
-        waitTime = RenderFrame();
+    if (player_.FrameClockEnabled &&
+        std::int64_t{nextFrameDue_} - player_.GetFrameInterval() - player_.GetTime() > 0) {
+      player_.WaitFrameInterval(player_.GetFrameInterval());
+      if (player_.ForceRender || renderRequested_ || lastWait_ < 0) {
+        waitTime = player_.RenderFrame();
         renderRequested_ = false;
       } else {
         // Nothing to draw yet, but the music and the fades keep their clock: its items start and
         // end on time, not at the next picture's frame.
-        ProcessHighPriorityEvents();
-        waitTime = nextFrameDue_ - GetTime();
+        player_.ProcessHighPriorityEvents();
+        waitTime = nextFrameDue_ - player_.GetTime();
       }
       result = false;
     } else {
-      waitTime = RenderFrame();
+      waitTime = player_.RenderFrame();
       result = true;
     }
-    nextFrameDue_ = Clamp32(std::int64_t{GetTime()} + std::max(waitTime, 0));
+    nextFrameDue_ = Clamp32(std::int64_t{player_.GetTime()} + std::max(waitTime, 0));
     lastWait_ = waitTime;
-    waitTime = initialUpdate_ ? -1 : std::max(waitTime, 0);
+    waitTime = player_.Run().InInitialUpdate() ? -1 : std::max(waitTime, 0);
   }
-  if (workers_) {
+  if (TThreadedInitialization* workers = player_.Workers()) {
     if (waitTime > 0)
-      workers_->EnableIdleInitialization();
+      workers->EnableIdleInitialization();
     else
-      workers_->DisableIdleInitialization();
+      workers->DisableIdleInitialization();
   }
   return result;
 }
 
-void TBaseSlideShowPlayer::CopyRectToFront(const TRect* rect) {
-  TBitmap32* front = GetFrontBuffer();
-  TBitmap32* back = GetBackBuffer();
+void TSlideShowPlayerFrames::CopyRectToFront(const TRect* rect) {
+  TBitmap32* front = player_.GetFrontBuffer();
+  TBitmap32* back = player_.GetBackBuffer();
   if (!front || !back) return;
   const TDrawMode mode = back->DrawMode();
   back->SetDrawMode(dmOpaque);
@@ -92,35 +86,51 @@ void TBaseSlideShowPlayer::CopyRectToFront(const TRect* rect) {
   back->SetDrawMode(mode);
 }
 
-std::int32_t TBaseSlideShowPlayer::PlayObject(TSlideShowObject* obj, bool finalCall) {
-  // Objects that draw get the output and the restore bitmap; the others (sounds, placeholders) play
-  // on the player's clock.
-  if (TBitmap32* front = GetFrontBuffer())
-    if (Ref<IPlayerFrame> frame = QueryAs<IPlayerFrame>(obj))
-      return frame->PlayFrame(*front, GetBackBuffer(), GetTime(), finalCall);
-  Ref<IPlayable> playable = PlayableOf(obj);
-  return playable ? playable->Play(this, finalCall) : -1;
+void TSlideShowPlayerFrames::RepaintAll() {
+  if (TBitmap32* front = player_.GetFrontBuffer()) dirty_.Add(front->BoundsRect());
 }
 
-void TBaseSlideShowPlayer::FireEvent(TSlideShowObject* obj, TClass eventClass) {
+void TSlideShowPlayerFrames::StartRun() {
+  presented_ = std::make_unique<TRectList>();
+  nextFrameDue_ = 0;
+}
+
+void TSlideShowPlayerFrames::PrepareFirstFrame() {
+  renderRequested_ = false;
+  dirty_.Clear();
+  RepaintAll();
+  fullRepaint_ = true;
+}
+
+void TSlideShowPlayerFrames::ResetFrameRate() {
+  framesCounted_ = 0;
+  frameRateStart_ = player_.ProcessClockMicroseconds();
+}
+
+void TSlideShowPlayerFrames::EndRun() {
+  queuedEvents_.Clear();
+  presented_.reset();
+}
+
+void TSlideShowPlayerFrames::FireEvent(TSlideShowObject* obj, TClass eventClass) {
   Ref<IPlayable> playable = PlayableOf(obj);
   TSlideShowObjectEventList* events = playable ? playable->GetEvents() : nullptr;
   if (!events) return;
-  if (TSlideShowObjectEvent* event = events->FindByClass(eventClass)) playable->ExecuteEventActions(this, event);
+  if (TSlideShowObjectEvent* event = events->FindByClass(eventClass)) playable->ExecuteEventActions(&player_, event);
 }
 
-void TBaseSlideShowPlayer::FireStartEvents(TSlideShowObject* obj) {
+void TSlideShowPlayerFrames::FireStartEvents(TSlideShowObject* obj) {
   Ref<IPlayable> playable = PlayableOf(obj);
   TSlideShowObjectEventList* events = playable ? playable->GetEvents() : nullptr;
   if (!events || eventsSuspended_) return;
   // The started event fires before the object's first frame.
   if (playable->GetState() == kPlayIdle || playable->GetState() == kPlayInitializing)
     FireEvent(obj, TSlideShowObjectEventObjectStarted::StaticClass());
-  const std::int64_t since = std::int64_t{GetTime()} - playable->GetShowStartTime();
+  const std::int64_t since = std::int64_t{player_.GetTime()} - playable->GetShowStartTime();
   for (int i = 0; i < events->GetCount(); ++i) {
     TSlideShowObjectEvent* event = events->GetItem(i);
     if (event->Raising() == TSlideShowObjectEvent::TRaising::Time) {
-      if (event->TakeDue(since)) playable->ExecuteEventActions(this, event);
+      if (event->TakeDue(since)) playable->ExecuteEventActions(&player_, event);
       continue;
     }
     if (event->Raising() == TSlideShowObjectEvent::TRaising::StartOrFinish) continue;
@@ -129,30 +139,33 @@ void TBaseSlideShowPlayer::FireStartEvents(TSlideShowObject* obj) {
       TSlideShowObjectEvent* queued = queuedEvents_.GetItem(q);
       if (queued->ClassType() != event->ClassType()) continue;
       event->AssignData(queued);
-      playable->ExecuteEventActions(this, event);
+      playable->ExecuteEventActions(&player_, event);
     }
   }
 }
 
-void TBaseSlideShowPlayer::QueueObjectEvent(TSlideShowObjectEvent* event) {
+void TSlideShowPlayerFrames::QueueObjectEvent(TSlideShowObjectEvent* event) {
   if (event) queuedEvents_.Add(event);
 }
 
-std::int32_t TBaseSlideShowPlayer::RenderFrame() {
-  ProcessHighPriorityEvents();
+std::int32_t TSlideShowPlayerFrames::RenderFrame() {
+  player_.ProcessHighPriorityEvents();
   std::int32_t result = -1;
-  TBitmap32* front = GetFrontBuffer();
-  if (active_.empty()) {
+  TBitmap32* front = player_.GetFrontBuffer();
+  TSlideShowPlayerObjectLists& lists = player_.Lists();
+  const std::vector<TSlideShowObject*>& active = lists.ActiveObjects();
+  if (active.empty()) {
     if (fullRepaint_) {
       fullRepaint_ = false;
       CopyRectToFront(nullptr);
       if (presented_ && front) {
         presented_->Clear();
         presented_->Add(front->BoundsRect());
-        PresentFrame(*presented_);
+        player_.PresentFrame(*presented_);
       }
     }
-    if (!initialUpdate_ && showDuration_ < GetTime()) HandleShowEnd(false);
+    if (!player_.Run().InInitialUpdate() && player_.Run().ShowDuration() < player_.GetTime())
+      player_.HandleShowEnd(false);
     return result;
   }
   fullRepaint_ = true;
@@ -168,30 +181,36 @@ std::int32_t TBaseSlideShowPlayer::RenderFrame() {
     for (const TRect& r : restore) CopyRectToFront(&r);
   }
   dirty_.Clear();
-  const std::int32_t now = GetTime();
-  for (std::size_t i = 0; i < active_.size();) {
-    TSlideShowObject* obj = active_[i];
+  const std::int32_t now = player_.GetTime();
+  const TSlideShowPlayerJumps& jumps = player_.Jumps();
+  bool everyFrame = false;
+  for (std::size_t i = 0; i < active.size();) {
+    TSlideShowObject* obj = active[i];
     Ref<IPlayable> playable = PlayableOf(obj);
     if (!playable || !PlaysItself(obj)) {
       ++i;
       continue;
     }
     const std::int32_t start = playable->GetShowStartTime();
-    if (paused_ && pauseAtPosition_ && start >= pausePosition_) {
+    if (jumps.IsPaused() && jumps.IsPausePositionPending() && start >= jumps.GetPausePosition()) {
       ++i;
       continue;
     }
     Ref<IVisible> visible = QueryAs<IVisible>(obj);
     if (!playable->IsFinished() && std::int64_t{start} + DurationOf(obj) >= now) {
       FireStartEvents(obj);
-      const std::int32_t wait = PlayObject(obj, false);
+      // An animation asks for every frame: no other object's longer wait may hold it back.
+      bool animates = false;
+      const std::int32_t wait = player_.PlayObject(obj, false, animates);
+      everyFrame = everyFrame || animates;
       if (wait >= 0) result = result < 0 ? wait : std::min(result, wait);
       if (visible) dirty_.AddList(visible->GetUpdateRects());
       ++i;
       continue;
     }
     if (playable->GetState() != kPlayFinishedKept) {
-      PlayObject(obj, true);
+      bool animates = false;
+      player_.PlayObject(obj, true, animates);
       renderRequested_ = true;
       if (visible) dirty_.AddList(visible->GetUpdateRects());
       if (!eventsSuspended_) FireEvent(obj, TSlideShowObjectEventObjectFinished::StaticClass());
@@ -207,8 +226,7 @@ std::int32_t TBaseSlideShowPlayer::RenderFrame() {
     } else {
       // What it prepared goes with it: a show of any length keeps only the pictures of its
       // look-ahead. Played again (a jump back, the next round) it is prepared afresh.
-      ResetObject(obj);
-      active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(i));
+      lists.Retire(obj);
     }
   }
   queuedEvents_.Clear();
@@ -219,18 +237,19 @@ std::int32_t TBaseSlideShowPlayer::RenderFrame() {
   merger.GetRects(merged, true);
   if (merged.Count() > 0 && presented_) {
     presented_->AddList(&merged);
-    PresentRects(*presented_, merged);
+    player_.PresentRects(*presented_, merged);
   }
-  if (ShowFrameRate) DrawFrameRate();
-  return result;
+  if (player_.ShowFrameRate) DrawFrameRate();
+  return everyFrame ? -1 : result;
 }
 
-void TBaseSlideShowPlayer::DrawFrameRate() {
-  // The overlay is a help for the eye: whatever goes wrong in it leaves the frame as it is.
+void TSlideShowPlayerFrames::DrawFrameRate() {
+  // The overlay is a help for the eye: whatever goes wrong in it leaves the frame as it is and is
+  // said in the log.
   try {
     ++framesCounted_;
-    const std::int64_t now = ProcessClockMicroseconds();
-    TBitmap32* front = GetFrontBuffer();
+    const std::int64_t now = player_.ProcessClockMicroseconds();
+    TBitmap32* front = player_.GetFrontBuffer();
     if (front) {
       const TFont font;
       const std::int32_t height = MeasureText(font, "Wg", kDTSingleLine).cy;
@@ -240,12 +259,13 @@ void TBaseSlideShowPlayer::DrawFrameRate() {
                          kDTLeft | kDTSingleLine);
       if (presented_) {
         presented_->Add(area);
-        PresentRect(*presented_, area);
+        player_.PresentRect(*presented_, area);
       }
     }
     framesCounted_ = 0;
     frameRateStart_ = now;
   } catch (...) {
+    ReportCaughtFailure("Die Bildrate konnte nicht angezeigt werden");
   }
 }
 

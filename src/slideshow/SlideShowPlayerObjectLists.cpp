@@ -1,31 +1,14 @@
-// The initializing and active lists: what is prepared ahead, on the workers or the frame thread,
-// and what leaves after a jump.
-#include "slideshow/SlideShowPlayerBase.h"
+#include "slideshow/SlideShowPlayerObjectLists.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <limits>
-#include <thread>
 
 #include "imaging/Bitmap32Imp.h"
-#include "imaging/Bitmap32Text.h"
-#include "imaging/Bitmap32Tools.h"
 #include "platform/InterfaceList.h"
-#include "platform/fonts/FontLookup.h"
 #include "slideshow/BaseBitmapSlideShowObjectPropertiesInt.h"
-#include "slideshow/CollectionSlideShowObject.h"
-#include "slideshow/MusicPlayList.h"
-#include "slideshow/MusicProperties.h"
-#include "slideshow/PictureSlideShowObject.h"
 #include "slideshow/SlideShow.h"
-#include "slideshow/SlideShowObjectEvents.h"
-#include "slideshow/SoundSystem.h"
-#include "slideshow/ThreadedInitialization.h"
-#include "slideshow/Watermark.h"
+#include "slideshow/SlideShowPlayerBase.h"
 #include "slideshow/SlideShowPlayerTools.h"
+#include "slideshow/ThreadedInitialization.h"
 
 namespace ost {
 
@@ -39,19 +22,87 @@ constexpr int kMaxPicturesAhead = 6;
 
 }  // namespace
 
-void TBaseSlideShowPlayer::PreInitialize(std::int32_t availableTime) {
+TSlideShowPlayerObjectLists::TSlideShowPlayerObjectLists(TBaseSlideShowPlayer& player)
+    : player_(player), properties_(MakeOwned<TSlideShowPlayerProperties>()) {}
+
+TSlideShowPlayerObjectLists::~TSlideShowPlayerObjectLists() = default;
+
+void TSlideShowPlayerObjectLists::SetProperties(TProperties* source) {
+  if (!source || !source->InheritsFrom(TSlideShowPlayerProperties::StaticClass())) return;
+  TOwned<TSlideShowPlayerProperties> properties = MakeOwned<TSlideShowPlayerProperties>();
+  properties->Assign(source);
+  properties_ = std::move(properties);
+}
+
+bool TSlideShowPlayerObjectLists::IsActive(TSlideShowObject* obj) const { return Contains(active_, obj); }
+
+void TSlideShowPlayerObjectLists::ClearLists() {
+  initializing_.clear();
+  active_.clear();
+}
+
+void TSlideShowPlayerObjectLists::LoadTimeList(TSlideShow* show) {
+  timeList_.Clear();
+  timeList_.LoadFromSlideShow(show);
+}
+
+void TSlideShowPlayerObjectLists::EndRun() {
+  initializing_.clear();
+  active_.clear();
+  timeList_.Clear();
+}
+
+void TSlideShowPlayerObjectLists::RemoveFromRun(TSlideShowObject* obj) {
+  Erase(active_, obj);
+  Erase(initializing_, obj);
+  timeList_.Remove(obj);
+}
+
+void TSlideShowPlayerObjectLists::Retire(TSlideShowObject* obj) {
+  ResetObject(obj);
+  Erase(active_, obj);
+}
+
+void TSlideShowPlayerObjectLists::ResetObject(TSlideShowObject* obj) {
+  Ref<IPlayable> playable = PlayableOf(obj);
+  if (!playable) return;
+  playable->Reset();
+  playable->ReleaseResources();
+  // Metadata read from the object's file on demand (a picture's orientation, asked while it was
+  // prepared) goes too: a long show would otherwise keep the metadata blocks of every picture it
+  // showed. The next question reads them again; metadata the document holds stays.
+  if (TMetaData* metaData = obj->MetaData(); metaData && metaData->LoadedOnDemand()) metaData->Clear();
+}
+
+void TSlideShowPlayerObjectLists::Activate(TSlideShowObject* obj) {
+  if (Contains(active_, obj)) return;
+  active_.push_back(obj);
+  player_.Frames().RequestRender();
+}
+
+void TSlideShowPlayerObjectLists::StartWorkers(int count) {
+  workers_ = std::make_unique<TThreadedInitialization>(count, [&player = player_] { return player.GetTime(); });
+}
+
+void TSlideShowPlayerObjectLists::CancelWorkerJobs() {
+  if (workers_) workers_->CancelAllJobs();
+}
+
+void TSlideShowPlayerObjectLists::StopWorkers() { workers_.reset(); }
+
+void TSlideShowPlayerObjectLists::PreInitialize(std::int32_t availableTime) {
   InitializeObjects(availableTime);
   UpdateObjectLists(false, true);
 }
 
-bool TBaseSlideShowPlayer::IsDone(TSlideShowObject* obj) {
+bool TSlideShowPlayerObjectLists::IsDone(TSlideShowObject* obj) {
   if (Ref<IInitializable> init = QueryAs<IInitializable>(obj))
     return init->GetInitState() == kInitDone && init->IsReady();
   Ref<IPlayable> playable = PlayableOf(obj);
   return playable && playable->IsInitialized();
 }
 
-void TBaseSlideShowPlayer::AddForPreparation(TSlideShowObject* obj, std::int32_t begin,
+void TSlideShowPlayerObjectLists::AddForPreparation(TSlideShowObject* obj, std::int32_t begin,
                                              std::vector<TSlideShowObject*>& added) {
   Ref<IInterfaceList> deps = CollectDependencies(obj, true, false);
   for (int i = 0; deps && i < deps->GetCount(); ++i) {
@@ -72,16 +123,16 @@ void TBaseSlideShowPlayer::AddForPreparation(TSlideShowObject* obj, std::int32_t
   Ref<IPlayable> playable = PlayableOf(obj);
   if (!playable || playable->IsInitialized() || Contains(initializing_, obj)) return;
   // Objects prepared on the frame thread are touched only within the look-ahead.
-  if (std::int64_t{GetTime()} + properties_->LookAhead < begin) return;
+  if (std::int64_t{player_.GetTime()} + properties_->LookAhead < begin) return;
   playable->MarkInitializing();
   initializing_.push_back(obj);
   added.push_back(obj);
 }
 
-void TBaseSlideShowPlayer::UpdateObjectLists(bool currentOnly, bool initDueObjects) {
-  if (!show_) return;
+void TSlideShowPlayerObjectLists::UpdateObjectLists(bool currentOnly, bool initDueObjects) {
+  if (!player_.GetSlideShow()) return;
   initializing_.clear();
-  const std::int32_t now = GetTime();
+  const std::int32_t now = player_.GetTime();
   std::unique_ptr<TTimeList> candidates =
       currentOnly ? timeList_.CopyItemsAt(now)
                   : timeList_.CopyItemsInRange(
@@ -104,10 +155,7 @@ void TBaseSlideShowPlayer::UpdateObjectLists(bool currentOnly, bool initDueObjec
     TSlideShowObject* obj = initializing_[i];
     Ref<IPlayable> playable = PlayableOf(obj);
     if (IsDone(obj) && playable && playable->GetShowStartTime() <= now) {
-      if (!Contains(active_, obj)) {
-        active_.push_back(obj);
-        renderRequested_ = true;
-      }
+      Activate(obj);
       initializing_.erase(initializing_.begin() + static_cast<std::ptrdiff_t>(i));
     }
   }
@@ -116,10 +164,7 @@ void TBaseSlideShowPlayer::UpdateObjectLists(bool currentOnly, bool initDueObjec
   for (int i = 0; current && i < current->GetCount(); ++i) due.push_back(current->Item(i));
   for (TSlideShowObject* obj : due) {
     if (IsDone(obj)) {
-      if (!Contains(active_, obj)) {
-        active_.push_back(obj);
-        renderRequested_ = true;
-      }
+      Activate(obj);
       continue;
     }
     if (!initDueObjects) continue;
@@ -139,7 +184,7 @@ void TBaseSlideShowPlayer::UpdateObjectLists(bool currentOnly, bool initDueObjec
         Ref<IPlayable> prepared = needed ? PlayableOf(needed) : nullptr;
         if (prepared && !prepared->IsInitialized()) {
           prepared->MarkInitializing();
-          if (!prepared->InitializeNow(target, this))
+          if (!prepared->InitializeNow(target, &player_))
             if (Ref<IInitializable> state = QueryAs<IInitializable>(needed)) state->SetInitState(kInitFailed);
         }
       }
@@ -147,7 +192,7 @@ void TBaseSlideShowPlayer::UpdateObjectLists(bool currentOnly, bool initDueObjec
       // answers IInitializable.
       if (Ref<IPlayable> playable = PlayableOf(obj)) {
         playable->MarkInitializing();
-        const bool ok = playable->InitializeNow(target, this);
+        const bool ok = playable->InitializeNow(target, &player_);
         if (init) {
           init->SetInitState(ok ? kInitDone : kInitFailed);
           init->SignalReady();
@@ -156,24 +201,23 @@ void TBaseSlideShowPlayer::UpdateObjectLists(bool currentOnly, bool initDueObjec
     }
     const std::int32_t after = init ? init->GetInitState() : kInitNone;
     if ((!IsDone(obj) || after == kInitFailed) && !KeepWithPlaceholder(obj)) {
-      Log("Fehler bei der Initialisierung von " + obj->GetName() + ". Objekt und Abhängigkeiten werden entfernt.");
+      player_.Log("Fehler bei der Initialisierung von " + obj->GetName() + ". Objekt und Abhängigkeiten werden entfernt.");
       RemoveFailed(obj);
-    } else if (!Contains(active_, obj)) {
-      active_.push_back(obj);
-      renderRequested_ = true;
+    } else {
+      Activate(obj);
     }
   }
   SortLists();
-  initialUpdate_ = false;
+  player_.Run().EndInitialUpdate();
 }
 
-bool TBaseSlideShowPlayer::KeepWithPlaceholder(TSlideShowObject* obj) {
+bool TSlideShowPlayerObjectLists::KeepWithPlaceholder(TSlideShowObject* obj) {
   Ref<IPlaceholderPicture> picture = QueryAs<IPlaceholderPicture>(obj);
   Ref<IInitializable> init = QueryAs<IInitializable>(obj);
   if (!picture || !init || !picture->LoadFailed()) return false;
-  if (OnObjectNotShown && std::find(notShown_.begin(), notShown_.end(), obj) == notShown_.end()) {
+  if (player_.OnObjectNotShown && std::find(notShown_.begin(), notShown_.end(), obj) == notShown_.end()) {
     notShown_.push_back(obj);
-    OnObjectNotShown(obj);
+    player_.OnObjectNotShown(obj);
   }
   // The picture's later steps need the picture it could not load: they are left out, and the object
   // paints its placeholder for its time. What depends on it cannot be prepared from it.
@@ -183,9 +227,9 @@ bool TBaseSlideShowPlayer::KeepWithPlaceholder(TSlideShowObject* obj) {
   return true;
 }
 
-void TBaseSlideShowPlayer::RemoveDependants(TSlideShowObject* obj) {
+void TSlideShowPlayerObjectLists::RemoveDependants(TSlideShowObject* obj) {
   for (TSlideShowObject* dependant : DependantsOf(obj, true)) {
-    Log("Entferne abhängendes Objekt " + dependant->GetName());
+    player_.Log("Entferne abhängendes Objekt " + dependant->GetName());
     timeList_.Remove(dependant);
     Erase(initializing_, dependant);
     if (Contains(active_, dependant)) {
@@ -195,14 +239,14 @@ void TBaseSlideShowPlayer::RemoveDependants(TSlideShowObject* obj) {
   }
 }
 
-void TBaseSlideShowPlayer::RemoveFailed(TSlideShowObject* obj) {
+void TSlideShowPlayerObjectLists::RemoveFailed(TSlideShowObject* obj) {
   RemoveDependants(obj);
   timeList_.Remove(obj);
   Erase(initializing_, obj);
   Erase(active_, obj);
 }
 
-void TBaseSlideShowPlayer::SortLists() {
+void TSlideShowPlayerObjectLists::SortLists() {
   const auto order = [](TSlideShowObject* a, TSlideShowObject* b) {
     Ref<IPlayable> pa = PlayableOf(a);
     Ref<IPlayable> pb = PlayableOf(b);
@@ -219,32 +263,32 @@ void TBaseSlideShowPlayer::SortLists() {
   std::stable_sort(active_.begin(), active_.end(), order);
 }
 
-void TBaseSlideShowPlayer::QueueForWorkers() {
+void TSlideShowPlayerObjectLists::QueueForWorkers() {
   if (!workers_) return;
   Ref<IInterfaceList> list = Make<TInterfaceList>();
   for (TSlideShowObject* obj : initializing_)
     if (Ref<IInitializable> init = QueryAs<IInitializable>(obj); init && init->GetInitState() == kInitNone)
       list->Add(Ref<IInterface>(init));
   if (list->GetCount() == 0) return;
-  workers_->QueueObjects(*list, MakeTarget(), this);
+  workers_->QueueObjects(*list, MakeTarget(), &player_);
 }
 
-Ref<IBitmap32> TBaseSlideShowPlayer::MakeTarget() {
+Ref<IBitmap32> TSlideShowPlayerObjectLists::MakeTarget() {
   // Objects prepare for the output's size; they get a bitmap of that size of their own, so that no
   // worker touches the output the frame thread paints.
   Ref<IBitmap32> target;
-  if (TBitmap32* front = GetFrontBuffer()) {
+  if (TBitmap32* front = player_.GetFrontBuffer()) {
     target = Make<TBitmap32Imp>();
     target->SetSize(front->Width(), front->Height());
   }
   return target;
 }
 
-void TBaseSlideShowPlayer::InitializeObjects(std::int32_t availableTime) {
+void TSlideShowPlayerObjectLists::InitializeObjects(std::int32_t availableTime) {
   QueueForWorkers();
   if (initializing_.empty()) return;
-  const bool limit = availableTime != -1 && !(paused_ && !pauseAtPosition_);
-  std::unique_ptr<TStopWatch> watch = MakeStopWatch();
+  const bool limit = availableTime != -1 && !(player_.IsPaused() && !player_.IsPausePositionPending());
+  std::unique_ptr<TStopWatch> watch = player_.MakeStopWatch();
   watch->Restart(0);
   if (limit) availableTime = std::max(availableTime - 50, 0);
   Ref<IBitmap32> target;
@@ -259,15 +303,15 @@ void TBaseSlideShowPlayer::InitializeObjects(std::int32_t availableTime) {
     // Nothing ran when the first step did not fit; the rest waits for the next call rather than
     // spinning here until the time is up.
     if (!RunSteps(steps, limit, availableTime, *watch, target)) break;
-    if (paused_ && watch->GetTime() > 200) break;
+    if (player_.IsPaused() && watch->GetTime() > 200) break;
   }
 }
 
-int TBaseSlideShowPlayer::CollectSteps(std::vector<TPreparationStep>& steps, std::int64_t remaining, bool limit,
+int TSlideShowPlayerObjectLists::CollectSteps(std::vector<TPreparationStep>& steps, std::int64_t remaining, bool limit,
                                        bool dueOnly, bool& anyDue) {
   if (limit && remaining < 0) return 0;
   int result = 0;
-  const std::int32_t now = GetTime();
+  const std::int32_t now = player_.GetTime();
   for (TSlideShowObject* obj : initializing_) {
     Ref<IPlayable> playable = PlayableOf(obj);
     // Objects that answer IInitializable are the workers'.
@@ -276,9 +320,9 @@ int TBaseSlideShowPlayer::CollectSteps(std::vector<TPreparationStep>& steps, std
     if (dueOnly && limit && due > now) continue;
     const bool isDue = due <= now;
     if (isDue) anyDue = true;
-    if (!playable->GetInitList()) playable->PrepareInitList(this, 0);
+    if (!playable->GetInitList()) playable->PrepareInitList(&player_, 0);
     while (playable->GetInitList()->Count() == 0 && !playable->NextInitLevel())
-      playable->PrepareInitList(this, playable->GetInitList()->GetLevel());
+      playable->PrepareInitList(&player_, playable->GetInitList()->GetLevel());
     result = std::max(result, 1);
     if (playable->GetInitList()->GetLevel() == kInitLevelDone || !AreDependenciesInitialized(obj, true, false))
       continue;
@@ -297,7 +341,7 @@ int TBaseSlideShowPlayer::CollectSteps(std::vector<TPreparationStep>& steps, std
   return result;
 }
 
-bool TBaseSlideShowPlayer::RunSteps(std::vector<TPreparationStep>& steps, bool limit, std::int32_t available,
+bool TSlideShowPlayerObjectLists::RunSteps(std::vector<TPreparationStep>& steps, bool limit, std::int32_t available,
                                     TStopWatch& watch, Ref<IBitmap32>& target) {
   std::stable_sort(steps.begin(), steps.end(), [](const TPreparationStep& a, const TPreparationStep& b) {
     return a.Due != b.Due ? a.Due < b.Due : a.Cost < b.Cost;
@@ -306,13 +350,13 @@ bool TBaseSlideShowPlayer::RunSteps(std::vector<TPreparationStep>& steps, bool l
   std::size_t next = 0;
   while (next < steps.size()) {
     const TPreparationStep step = steps[next];
-    if (limit && std::int64_t{step.Cost} >= std::int64_t{available} - watch.GetTime() && step.Due > GetTime()) break;
+    if (limit && std::int64_t{step.Cost} >= std::int64_t{available} - watch.GetTime() && step.Due > player_.GetTime()) break;
     if (!target) target = MakeTarget();
-    const std::int32_t started = GetTime();
+    const std::int32_t started = player_.GetTime();
     const std::int32_t level = step.Playable->GetInitList() ? step.Playable->GetInitList()->GetLevel() : 0;
     ran = true;
-    if (!step.Playable->InitializeStep(target, this, step.Id)) {
-      Log("Initialisierung von " + step.Object->GetName() + ", Level " + std::to_string(level) +
+    if (!step.Playable->InitializeStep(target, &player_, step.Id)) {
+      player_.Log("Initialisierung von " + step.Object->GetName() + ", Level " + std::to_string(level) +
           " nicht erfolgreich");
       if (!KeepWithPlaceholder(step.Object)) {
         // Its other steps go with it; what depends on it cannot be prepared any more either.
@@ -324,10 +368,10 @@ bool TBaseSlideShowPlayer::RunSteps(std::vector<TPreparationStep>& steps, bool l
                   steps.end());
       continue;
     }
-    Log("Initialisierung von " + step.Object->GetName() + " abgeschlossen (Start " + std::to_string(started) +
-        " ms, Zeit " + std::to_string(GetTime()) + " ms, verfügbar " + std::to_string(available) + " ms, Schritt " +
+    player_.Log("Initialisierung von " + step.Object->GetName() + " abgeschlossen (Start " + std::to_string(started) +
+        " ms, Zeit " + std::to_string(player_.GetTime()) + " ms, verfügbar " + std::to_string(available) + " ms, Schritt " +
         std::to_string(step.Id) + ", Level " + std::to_string(level) + ")");
-    Log("Initialisierung von " + step.Object->GetName() + ", Level " + std::to_string(level) + " abgeschlossen");
+    player_.Log("Initialisierung von " + step.Object->GetName() + ", Level " + std::to_string(level) + " abgeschlossen");
     TSlideShowObjectInitializationList* list = step.Playable->GetInitList();
     if (list) list->DeleteById(step.Id);
     // The level is done: the next round collects the next level's steps.
@@ -338,8 +382,8 @@ bool TBaseSlideShowPlayer::RunSteps(std::vector<TPreparationStep>& steps, bool l
   return ran;
 }
 
-void TBaseSlideShowPlayer::ReleaseStaleObjects() {
-  const std::int32_t now = GetTime();
+void TSlideShowPlayerObjectLists::ReleaseStaleObjects() {
+  const std::int32_t now = player_.GetTime();
   for (std::size_t i = initializing_.size(); i-- > 0;) {
     TSlideShowObject* obj = initializing_[i];
     Ref<IPlayable> playable = PlayableOf(obj);
@@ -360,22 +404,13 @@ void TBaseSlideShowPlayer::ReleaseStaleObjects() {
       active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(i));
     }
   }
-  TMusicProperties* music = show_ ? show_->MusicProperties() : nullptr;
-  if (music && music->FollowShow) {
-    // The sound-list lock before the playlist's, as the background music takes them.
-    Ref<ISoundListLock> lock = soundSystem_ ? soundSystem_->LockSoundLists() : nullptr;
-    music->PlayList()->Lock();
-    if (lock) lock->GetMusicList()->StopAll();
-    music->PlayList()->CurrentItem = -1;
-    music->PlayList()->Unlock();
-  }
+  player_.Sound().RestartFollowingMusic();
 }
 
-void TBaseSlideShowPlayer::SyncActiveObjects() {
+void TSlideShowPlayerObjectLists::SyncActiveObjects() {
   for (TSlideShowObject* obj : active_)
-    if (Ref<IPlayable> playable = PlayableOf(obj)) playable->SeekTo(GetTime());
+    if (Ref<IPlayable> playable = PlayableOf(obj)) playable->SeekTo(player_.GetTime());
 }
 
-bool TBaseSlideShowPlayer::IsActive(TSlideShowObject* obj) const { return Contains(active_, obj); }
 
 }  // namespace ost

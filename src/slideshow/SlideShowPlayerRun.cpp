@@ -1,32 +1,17 @@
-// Setting up and ending a run: the show, its expansion, run ids, show start times, the music
-// placeholder and the show's end.
-#include "slideshow/SlideShowPlayerBase.h"
+#include "slideshow/SlideShowPlayerRun.h"
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
-#include <limits>
-#include <thread>
 
-#include "imaging/Bitmap32Imp.h"
-#include "imaging/Bitmap32Text.h"
-#include "imaging/Bitmap32Tools.h"
 #include "imaging/bitmap/MultiThreadImp.h"
-#include "platform/InterfaceList.h"
 #include "platform/fonts/FontLookup.h"
 #include "slideshow/CollectionSlideShowObject.h"
-#include "slideshow/DummySlideShowObject.h"
-#include "slideshow/MusicPlayList.h"
-#include "slideshow/MusicProperties.h"
-#include "slideshow/PictureSlideShowObject.h"
 #include "slideshow/SlideShow.h"
-#include "slideshow/SlideShowObjectEvents.h"
-#include "slideshow/SoundSystem.h"
+#include "slideshow/SlideShowPlayerBase.h"
+#include "slideshow/SlideShowPlayerTools.h"
 #include "slideshow/ThreadedInitialization.h"
 #include "slideshow/Watermark.h"
-#include "slideshow/SlideShowPlayerTools.h"
 
 namespace ost {
 
@@ -39,8 +24,12 @@ std::atomic<std::int32_t> gRunID{0};
 
 }  // namespace
 
-void TBaseSlideShowPlayer::SetSlideShow(TSlideShow* show, bool makeCopy) {
-  notShown_.clear();
+TSlideShowPlayerRun::TSlideShowPlayerRun(TBaseSlideShowPlayer& player) : player_(player) {}
+
+TSlideShowPlayerRun::~TSlideShowPlayerRun() = default;
+
+void TSlideShowPlayerRun::SetSlideShow(TSlideShow* show, bool makeCopy) {
+  player_.Lists().ForgetNotShown();
   ownedShow_.reset();
   show_ = nullptr;
   if (makeCopy && show) {
@@ -54,37 +43,33 @@ void TBaseSlideShowPlayer::SetSlideShow(TSlideShow* show, bool makeCopy) {
   if (TPropertiesList* sets = show_ ? show_->PropertyList() : nullptr)
     for (int i = 0; i < sets->GetCount(); ++i)
       if (TProperties* set = sets->GetProperties(i); set && set->InheritsFrom(TSlideShowPlayerProperties::StaticClass())) {
-        SetPlayerProperties(set);
+        player_.Lists().SetProperties(set);
         break;
       }
 }
 
-void TBaseSlideShowPlayer::InitSlideShow(std::int32_t startTime, TSlideShowObject* startObject) {
-  Log(std::string(ClassName()) + ".InitSlideShow");
-  presented_ = std::make_unique<TRectList>();
-  nextFrameDue_ = 0;
-  InitSoundSystem();
+void TSlideShowPlayerRun::InitSlideShow(std::int32_t startTime, TSlideShowObject* startObject) {
+  TSlideShowPlayerObjectLists& lists = player_.Lists();
+  TSlideShowPlayerSound& sound = player_.Sound();
+  TSlideShowPlayerFrames& frames = player_.Frames();
+  player_.Log(std::string(player_.ClassName()) + ".InitSlideShow");
+  frames.StartRun();
+  player_.InitSoundSystem();
   if (initialized_ || !show_) return;
   initialized_ = true;
   finished_ = false;
-  renderRequested_ = false;
-  workers_ = std::make_unique<TThreadedInitialization>(WorkerCountFor(static_cast<unsigned>(GetProcessorCount())),
-                                                       [this] { return GetTime(); });
-  dirty_.Clear();
-  if (TBitmap32* front = GetFrontBuffer()) dirty_.Add(front->BoundsRect());
-  StopClock();
-  StopOutput();
-  if (RandomOrder) ShuffleSlideShow(show_, Random);
-  initializing_.clear();
-  active_.clear();
-  ClearHighPriorityEvents();
+  lists.StartWorkers(TBaseSlideShowPlayer::WorkerCountFor(static_cast<unsigned>(GetProcessorCount())));
+  frames.PrepareFirstFrame();
+  player_.StopClock();
+  player_.StopOutput();
+  if (player_.RandomOrder) ShuffleSlideShow(show_, player_.Random);
+  lists.ClearLists();
+  sound.ClearHighPriorityEvents();
   InstallShowFonts();
-  PrepareMusic();
+  sound.PrepareMusic();
   PrepareRun();
   showDuration_ = show_->GetDuration();
-  timeList_.Clear();
-  timeList_.LoadFromSlideShow(show_);
-  fullRepaint_ = true;
+  lists.LoadTimeList(show_);
   if (startTime == 0 && startObject) {
     for (TSlideShowObject* obj = startObject; obj; obj = show_->GetNextObject(obj)) {
       if (Ref<IPlayable> playable = PlayableOf(obj)) {
@@ -94,81 +79,59 @@ void TBaseSlideShowPlayer::InitSlideShow(std::int32_t startTime, TSlideShowObjec
     }
   }
   initialUpdate_ = true;
-  SetTime(startTime);
-  SetRealTime(startTime);
-  Log("Pre init slideshow time: " + std::to_string(startTime) + " ms");
-  UpdateObjectLists(properties_->CurrentOnly, false);
-  InitializeObjects(-1);
-  workers_->EnableIdleInitialization();
-  workers_->WaitForAllJobs();
-  workers_->DisableIdleInitialization();
+  player_.SetTime(startTime);
+  player_.SetRealTime(startTime);
+  player_.Log("Pre init slideshow time: " + std::to_string(startTime) + " ms");
+  lists.UpdateObjectLists(lists.Properties()->CurrentOnly, false);
+  lists.InitializeObjects(-1);
+  TThreadedInitialization* workers = lists.Workers();
+  workers->EnableIdleInitialization();
+  workers->WaitForAllJobs();
+  workers->DisableIdleInitialization();
   // What the workers finished joins the active list before the first frame.
-  UpdateObjectLists(properties_->CurrentOnly, true);
-  Log("Post init slideshow time: " + std::to_string(GetTime()) + " ms");
-  framesCounted_ = 0;
-  frameRateStart_ = ProcessClockMicroseconds();
-  if (startTime != 0) SyncActiveObjects();
-  if (StartPaused) {
-    paused_ = true;
-    JumpNext(true, false);
+  lists.UpdateObjectLists(lists.Properties()->CurrentOnly, true);
+  player_.Log("Post init slideshow time: " + std::to_string(player_.GetTime()) + " ms");
+  frames.ResetFrameRate();
+  if (startTime != 0) lists.SyncActiveObjects();
+  if (player_.StartPaused) {
+    player_.Jumps().StartPaused();
+    player_.JumpNext(true, false);
   }
-  if (TMusicProperties* music = show_->MusicProperties(); music && music->IsActive()) {
-    auto event = std::make_unique<TBackgroundMusicHighPriorityEvent>(this, show_);
-    event->PrepareItems();
-    highPriority_.Add(std::move(event));
-  }
-  if (soundSystem_) {
-    try {
-      Ref<ISoundListLock> lock = soundSystem_->LockSoundLists();
-      lock->GetSoundList()->SetVolume(255);
-      lock->GetMusicList()->SetVolume(255);
-      if (TSoundListTree* tree = lock->GetSoundListTree()) tree->SetVolume(MasterVolume);
-    } catch (...) {
-    }
-  }
+  sound.StartBackgroundMusic();
+  sound.SetRunVolumes(player_.MasterVolume);
   startPosition_ = startTime;
 }
 
-void TBaseSlideShowPlayer::PrepareMusic() {
-  TMusicProperties* music = show_->MusicProperties();
-  if (!music) return;
-  music->PlayList()->Reset();
-  if (music->MusicOn && soundSystem_) {
-    music->PlayList()->CurrentItem = -1;
-    Ref<ISoundListLock> lock = soundSystem_->LockSoundLists();
-    lock->GetMusicList()->SetVolume(music->MusicVolume);
-  }
-  if (!music->IsActive()) return;
-  // The placeholder runs after the last object for the end fade-out and fades every sound out.
-  auto* placeholder = New<TDummySlideShowObject>();
-  placeholder->SetDuration(music->EndFadeOut);
-  TSlideShowObjectEvent* started = New<TSlideShowObjectEventObjectStarted>();
-  placeholder->CreateEvents()->Add(started);
-  auto* action = New<TFadeSoundAction>();
-  action->FadeSettings()->Volume = 0;
-  action->FadeSettings()->Duration = music->EndFadeOut;
-  action->FadeSettings()->Mode = kFadeBothLists;
-  started->CreateActions()->Add(action);
-  show_->Items()->AddObject(placeholder);
-  musicPlaceholder_ = placeholder;
+void TSlideShowPlayerRun::InstallShowFonts() {
+  RemoveShowFonts();
+  if (show_->GetFileName().empty()) return;
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(show_->GetFileName()).parent_path() / "Fonts";
+  std::error_code error;
+  if (!fs::is_directory(folder, error)) return;
+  std::vector<std::string> files;
+  for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error), end;
+       !error && it != end; it.increment(error))
+    if (it->is_regular_file(error)) files.push_back(it->path().string());
+  std::sort(files.begin(), files.end());
+  // Files that are no fonts are passed over; the show plays with the fonts there are.
+  for (const std::string& file : files)
+    if (AddApplicationFont(file)) showFonts_.push_back(file);
 }
 
-void TBaseSlideShowPlayer::RemoveMusicPlaceholder() {
-  if (!musicPlaceholder_ || !show_) return;
-  Erase(active_, musicPlaceholder_);
-  Erase(initializing_, musicPlaceholder_);
-  timeList_.Remove(musicPlaceholder_);
-  show_->Items()->RemoveObject(musicPlaceholder_, true);
-  musicPlaceholder_ = nullptr;
+void TSlideShowPlayerRun::RemoveShowFonts() {
+  for (const std::string& file : showFonts_) RemoveApplicationFont(file);
+  showFonts_.clear();
 }
 
-void TBaseSlideShowPlayer::PrepareRun() {
+void TSlideShowPlayerRun::PrepareRun() {
   objectsToPlay_ = show_->Items();
   if (!show_->PreparedForPlaying) {
     ExpandShow();
     show_->PreparedForPlaying = true;
   }
-  // Run ids after the expansion, so that the chapters it made sort with their objects.
+  // Run ids after the expansion, so that the chapters it made sort with their objects. Every object
+  // that asks for it hears of the new run.
   std::vector<TSlideShowObject*> all;
   show_->CollectObjects(all);
   for (TSlideShowObject* obj : all) {
@@ -176,11 +139,12 @@ void TBaseSlideShowPlayer::PrepareRun() {
       playable->Reset();
       playable->SetRunID(++gRunID);
     }
+    if (Ref<IPlaybackInit> init = QueryAs<IPlaybackInit>(obj)) init->InitPlayback();
   }
   ComputeShowStartTimes();
 }
 
-void TBaseSlideShowPlayer::ExpandShow() {
+void TSlideShowPlayerRun::ExpandShow() {
   TWatermarkProperties* watermarks = show_->WatermarkProperties();
   if (watermarkAllowed_ && watermarks && watermarks->WatermarksOn) BuildWatermarkChapters(*show_, objectsToPlay_);
   std::vector<TSlideShowObject*> all;
@@ -192,7 +156,7 @@ void TBaseSlideShowPlayer::ExpandShow() {
   ExpandList(show_->Items(), 0);
 }
 
-void TBaseSlideShowPlayer::ExpandList(TSlideShowObjectList* list, int from) {
+void TSlideShowPlayerRun::ExpandList(TSlideShowObjectList* list, int from) {
   for (int i = from; list && i < list->GetCount(); ++i) {
     TSlideShowObject* obj = list->Item(i);
     Ref<IExpandable> expandable = QueryAs<IExpandable>(obj);
@@ -215,7 +179,7 @@ void TBaseSlideShowPlayer::ExpandList(TSlideShowObjectList* list, int from) {
     chapter->SetDuration(duration);
     chapter->SetTrack(track);
     TSlideShowObjectList* children = chapter->CreateItems();
-    TSlideShowObjectList* expansion = expandable ? expandable->GetExpansion() : toList->ExpandToList(this);
+    TSlideShowObjectList* expansion = expandable ? expandable->GetExpansion() : toList->ExpandToList(&player_);
     // The chapter is filled before it takes the object's place (standing in no list, its changes
     // move nothing), then exchanged for the object: nothing else in the list moves, so expanding a
     // long list costs the same per object as a short one.
@@ -234,7 +198,7 @@ void TBaseSlideShowPlayer::ExpandList(TSlideShowObjectList* list, int from) {
   }
 }
 
-void TBaseSlideShowPlayer::ComputeShowStartTimes() {
+void TSlideShowPlayerRun::ComputeShowStartTimes() {
   enum class TMode { Sequential, Chapter, Collage };
   struct TWalk {
     static void Run(TSlideShowObjectList* list, std::int64_t base, TMode mode) {
@@ -259,80 +223,61 @@ void TBaseSlideShowPlayer::ComputeShowStartTimes() {
   TWalk::Run(show_->Items(), 0, TMode::Sequential);
 }
 
-void TBaseSlideShowPlayer::StartPlayback() {
+void TSlideShowPlayerRun::StartPlayback() {
   // The real-time clock (the music's, when it does not follow the show) starts with the show, not
   // when its preparation began: the first track is heard from its start.
-  SetRealTime(startPosition_);
-  StartClock(startPosition_);
-  StartOutput(startPosition_);
-  ResumeEvents();
+  player_.SetRealTime(startPosition_);
+  player_.StartClock(startPosition_);
+  player_.StartOutput(startPosition_);
+  player_.ResumeEvents();
 }
 
-void TBaseSlideShowPlayer::DoneSlideShow() {
+void TSlideShowPlayerRun::DoneSlideShow() {
   if (!initialized_) return;
+  TSlideShowPlayerObjectLists& lists = player_.Lists();
+  TSlideShowPlayerSound& sound = player_.Sound();
   initialized_ = false;
-  DoResume(false);
-  SuspendEvents();
-  StopClock();
-  StopOutput();
-  if (workers_) workers_->CancelAllJobs();
-  initializing_.clear();
-  active_.clear();
-  queuedEvents_.Clear();
+  player_.DoResume(false);
+  player_.SuspendEvents();
+  player_.StopClock();
+  player_.StopOutput();
+  lists.CancelWorkerJobs();
+  lists.ClearLists();
+  player_.Frames().EndRun();
   // The background music closes its items' sounds and takes its fades out as it goes.
-  ClearHighPriorityEvents();
+  sound.ClearHighPriorityEvents();
   if (show_) {
-    if (TMusicProperties* music = show_->MusicProperties())
-      for (int i = 0; i < music->PlayList()->Count(); ++i) music->PlayList()->Item(i)->CloseSound();
+    sound.CloseMusicSounds();
     std::vector<TSlideShowObject*> all;
     show_->CollectObjects(all);
-    for (TSlideShowObject* obj : all) ResetObject(obj);
+    for (TSlideShowObject* obj : all) lists.ResetObject(obj);
   }
-  RemoveMusicPlaceholder();
-  if (soundSystem_) {
-    try {
-      Ref<ISoundListLock> lock = soundSystem_->LockSoundLists();
-      lock->GetMusicList()->ReleaseAll(false);
-      lock->GetSoundList()->ReleaseAll(false);
-    } catch (...) {
-    }
-  }
-  DoneSoundSystem();
-  presented_.reset();
-  workers_.reset();
-  timeList_.Clear();
+  sound.RemoveMusicPlaceholder();
+  sound.ReleaseSoundLists();
+  player_.DoneSoundSystem();
+  lists.StopWorkers();
+  lists.EndRun();
 }
 
-void TBaseSlideShowPlayer::ResetObject(TSlideShowObject* obj) {
-  Ref<IPlayable> playable = PlayableOf(obj);
-  if (!playable) return;
-  playable->Reset();
-  playable->ReleaseResources();
-  // Metadata read from the object's file on demand (a picture's orientation, asked while it was
-  // prepared) goes too: a long show would otherwise keep the metadata blocks of every picture it
-  // showed. The next question reads them again; metadata the document holds stays.
-  if (TMetaData* metaData = obj->MetaData(); metaData && metaData->LoadedOnDemand()) metaData->Clear();
+void TSlideShowPlayerRun::Restart() {
+  player_.DoneSlideShow();
+  if (player_.OnRestart)
+    if (TSlideShow* next = player_.OnRestart()) player_.SetSlideShow(next, false);
+  player_.InitSlideShow(0, nullptr);
+  player_.StartPlayback();
 }
 
-void TBaseSlideShowPlayer::Restart() {
-  DoneSlideShow();
-  if (OnRestart)
-    if (TSlideShow* next = OnRestart()) SetSlideShow(next, false);
-  InitSlideShow(0, nullptr);
-  StartPlayback();
-}
-
-std::uint8_t TBaseSlideShowPlayer::HandleShowEnd(bool flag) {
+std::uint8_t TSlideShowPlayerRun::HandleShowEnd(bool flag) {
   if (finished_) return kShowEndFinish;
   TSlideShowProperties* props = show_ ? show_->ShowProperties() : nullptr;
   if (flag && props && !props->GetEndOption()) {
-    SetFinished();
+    player_.SetFinished();
     return kShowEndFinish;
   }
   const std::uint8_t action = props ? props->GetEndAction() : 1;
   std::uint8_t result;
   if (action == 2 || action == 3) {
-    const std::uint8_t answer = QueryEndOfShow();
+    const std::uint8_t answer = player_.QueryEndOfShow();
     if (answer == 0)
       result = flag ? kShowEndRestartAsked : kShowEndRestart;
     else if (answer == 2)
@@ -343,9 +288,9 @@ std::uint8_t TBaseSlideShowPlayer::HandleShowEnd(bool flag) {
     result = flag ? static_cast<std::uint8_t>(kShowEndFinish) : action;
   }
   if (result == kShowEndRestart || result == kShowEndRestartAsked)
-    Restart();
+    player_.Restart();
   else if (result == kShowEndFinish)
-    SetFinished();
+    player_.SetFinished();
   return result;
 }
 

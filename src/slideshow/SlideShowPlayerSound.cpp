@@ -1,67 +1,161 @@
-// The high-priority events and the fades of the sound and music lists.
-#include "slideshow/SlideShowPlayerBase.h"
+#include "slideshow/SlideShowPlayerSound.h"
 
-#include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <limits>
-#include <thread>
-
-#include "imaging/Bitmap32Imp.h"
-#include "imaging/Bitmap32Text.h"
-#include "imaging/Bitmap32Tools.h"
-#include "platform/InterfaceList.h"
-#include "platform/fonts/FontLookup.h"
-#include "slideshow/CollectionSlideShowObject.h"
+#include "platform/FailureReport.h"
+#include "slideshow/DummySlideShowObject.h"
 #include "slideshow/MusicPlayList.h"
 #include "slideshow/MusicProperties.h"
-#include "slideshow/PictureSlideShowObject.h"
 #include "slideshow/SlideShow.h"
 #include "slideshow/SlideShowObjectEvents.h"
+#include "slideshow/SlideShowPlayerBase.h"
+#include "slideshow/SoundSlideShowObject.h"
 #include "slideshow/SoundSystem.h"
-#include "slideshow/ThreadedInitialization.h"
-#include "slideshow/Watermark.h"
-#include "slideshow/SlideShowPlayerTools.h"
 
 namespace ost {
 
-using namespace player_tools;
+TSlideShowPlayerSound::TSlideShowPlayerSound(TBaseSlideShowPlayer& player) : player_(player) {}
 
-void TBaseSlideShowPlayer::ClearHighPriorityEvents() {
+TSlideShowPlayerSound::~TSlideShowPlayerSound() = default;
+
+TMusicProperties* TSlideShowPlayerSound::Music() const {
+  TSlideShow* show = player_.GetSlideShow();
+  return show ? show->MusicProperties() : nullptr;
+}
+
+std::int32_t TSlideShowPlayerSound::MusicTime() {
+  TMusicProperties* music = Music();
+  return music && music->FollowShow ? player_.GetTime() : player_.GetRealTime();
+}
+
+void TSlideShowPlayerSound::ClearHighPriorityEvents() {
   highPriority_.Clear();
   soundFade_.reset();
   musicFade_.reset();
 }
 
-void TBaseSlideShowPlayer::ProcessHighPriorityEvents() {
-  if (eventsSuspended_) return;
+void TSlideShowPlayerSound::ProcessHighPriorityEvents() {
+  if (player_.Frames().EventsSuspended()) return;
   highPriority_.Process();
-  if (!soundSystem_) return;
-  Ref<ISoundListLock> lock = soundSystem_->LockSoundLists();
-  lock->GetMusicList()->UpdateVolumes(GetMusicTime());
-  lock->GetSoundList()->UpdateVolumes(GetTime());
+  if (!system_) return;
+  Ref<ISoundListLock> lock = system_->LockSoundLists();
+  lock->GetMusicList()->UpdateVolumes(player_.GetMusicTime());
+  lock->GetSoundList()->UpdateVolumes(player_.GetTime());
 }
 
-void TBaseSlideShowPlayer::FadeSounds(std::int32_t volume, std::int32_t duration) {
+void TSlideShowPlayerSound::FadeSounds(std::int32_t volume, std::int32_t duration) {
   if (soundFade_) highPriority_.Remove(soundFade_.get());
-  soundFade_ = std::make_unique<TFadeBackgroundMusicHighPriorityEvent>(this, kFadeModeSoundList, nullptr, volume, duration);
+  soundFade_ =
+      std::make_unique<TFadeBackgroundMusicHighPriorityEvent>(&player_, kFadeModeSoundList, nullptr, volume, duration);
   highPriority_.Add(soundFade_.get());
 }
 
-void TBaseSlideShowPlayer::FadeMusic(std::int32_t volume, std::int32_t duration) {
+void TSlideShowPlayerSound::FadeMusic(std::int32_t volume, std::int32_t duration) {
   if (musicFade_) highPriority_.Remove(musicFade_.get());
-  musicFade_ = std::make_unique<TFadeBackgroundMusicHighPriorityEvent>(this, kFadeModeMusicList, nullptr, volume, duration);
+  musicFade_ =
+      std::make_unique<TFadeBackgroundMusicHighPriorityEvent>(&player_, kFadeModeMusicList, nullptr, volume, duration);
   highPriority_.Add(musicFade_.get());
 }
 
-void TBaseSlideShowPlayer::FadeAllSounds(std::int32_t volume, std::int32_t duration) {
+void TSlideShowPlayerSound::FadeAllSounds(std::int32_t volume, std::int32_t duration) {
   if (soundFade_) highPriority_.Remove(soundFade_.get());
   if (musicFade_) highPriority_.Remove(musicFade_.get());
   musicFade_.reset();
-  soundFade_ = std::make_unique<TFadeBackgroundMusicHighPriorityEvent>(this, kFadeModeBothLists, nullptr, volume, duration);
+  soundFade_ =
+      std::make_unique<TFadeBackgroundMusicHighPriorityEvent>(&player_, kFadeModeBothLists, nullptr, volume, duration);
   highPriority_.Add(soundFade_.get());
+}
+
+void TSlideShowPlayerSound::PrepareMusic() {
+  TMusicProperties* music = Music();
+  if (!music) return;
+  music->PlayList()->Reset();
+  if (music->MusicOn && system_) {
+    music->PlayList()->CurrentItem = -1;
+    Ref<ISoundListLock> lock = system_->LockSoundLists();
+    lock->GetMusicList()->SetVolume(music->MusicVolume);
+  }
+  if (!music->IsActive()) return;
+  // The placeholder runs after the last object for the end fade-out and fades every sound out.
+  auto* placeholder = New<TDummySlideShowObject>();
+  placeholder->SetDuration(music->EndFadeOut);
+  TSlideShowObjectEvent* started = New<TSlideShowObjectEventObjectStarted>();
+  placeholder->CreateEvents()->Add(started);
+  auto* action = New<TFadeSoundAction>();
+  action->FadeSettings()->Volume = 0;
+  action->FadeSettings()->Duration = music->EndFadeOut;
+  action->FadeSettings()->Mode = kFadeBothLists;
+  started->CreateActions()->Add(action);
+  player_.GetSlideShow()->Items()->AddObject(placeholder);
+  musicPlaceholder_ = placeholder;
+}
+
+void TSlideShowPlayerSound::StartBackgroundMusic() {
+  TSlideShow* show = player_.GetSlideShow();
+  if (TMusicProperties* music = Music(); music && music->IsActive()) {
+    auto event = std::make_unique<TBackgroundMusicHighPriorityEvent>(&player_, show);
+    event->PrepareItems();
+    highPriority_.Add(std::move(event));
+  }
+}
+
+void TSlideShowPlayerSound::SetRunVolumes(std::int32_t masterVolume) {
+  if (!system_) return;
+  try {
+    Ref<ISoundListLock> lock = system_->LockSoundLists();
+    lock->GetSoundList()->SetVolume(255);
+    lock->GetMusicList()->SetVolume(255);
+    if (TSoundListTree* tree = lock->GetSoundListTree()) tree->SetVolume(masterVolume);
+  } catch (...) {
+    ReportCaughtFailure("Die Lautstärke der Wiedergabe konnte nicht eingestellt werden");
+  }
+}
+
+void TSlideShowPlayerSound::CloseMusicSounds() {
+  if (TMusicProperties* music = Music())
+    for (int i = 0; i < music->PlayList()->Count(); ++i) music->PlayList()->Item(i)->CloseSound();
+}
+
+void TSlideShowPlayerSound::RemoveMusicPlaceholder() {
+  TSlideShow* show = player_.GetSlideShow();
+  if (!musicPlaceholder_ || !show) return;
+  player_.Lists().RemoveFromRun(musicPlaceholder_);
+  show->Items()->RemoveObject(musicPlaceholder_, true);
+  musicPlaceholder_ = nullptr;
+}
+
+void TSlideShowPlayerSound::ReleaseSoundLists() {
+  if (!system_) return;
+  try {
+    Ref<ISoundListLock> lock = system_->LockSoundLists();
+    lock->GetMusicList()->ReleaseAll(false);
+    lock->GetSoundList()->ReleaseAll(false);
+  } catch (...) {
+    ReportCaughtFailure("Die Klanglisten konnten nicht geleert werden");
+  }
+}
+
+void TSlideShowPlayerSound::SetListsPaused(bool paused) {
+  if (!system_) return;
+  Ref<ISoundListLock> lock = system_->LockSoundLists();
+  TMusicProperties* music = Music();
+  if (music && music->FollowShow) {
+    lock->GetMusicList()->SetPaused(paused);
+    if (paused)
+      player_.SuspendEvents();
+    else
+      player_.ResumeEvents();
+  }
+  lock->GetSoundList()->SetPaused(paused);
+}
+
+void TSlideShowPlayerSound::RestartFollowingMusic() {
+  TMusicProperties* music = Music();
+  if (!music || !music->FollowShow) return;
+  // The sound-list lock before the playlist's, as the background music takes them.
+  Ref<ISoundListLock> lock = system_ ? system_->LockSoundLists() : nullptr;
+  music->PlayList()->Lock();
+  if (lock) lock->GetMusicList()->StopAll();
+  music->PlayList()->CurrentItem = -1;
+  music->PlayList()->Unlock();
 }
 
 }  // namespace ost

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <string>
 
+#include "platform/FailureReport.h"
+#include "platform/Localizer.h"
+#include "platform/SysUtils.h"
 #include "slideshow/FMODSound.h"
 #include "slideshow/MusicPlayList.h"
 #include "slideshow/MusicProperties.h"
@@ -84,6 +87,8 @@ void THighPriorityEventList::Process() {
     try {
       finished = event->Execute();
     } catch (...) {
+      // A failing event leaves the list; the others still run.
+      ReportCaughtFailure("Ein Ereignis der Hintergrundmusik ist fehlgeschlagen");
     }
     if (finished && entries_[i].Event == event) DropAt(i);
   }
@@ -112,6 +117,9 @@ void THighPriorityEventList::Clear() {
 // ---- fades
 
 namespace {
+
+// A playlist item whose file cannot be opened; the music plays on with the others.
+constexpr const char* SMusicItemNotOpened = "Das Musikstück \"%s\" konnte nicht geöffnet werden";
 
 std::int32_t Interpolate(std::int32_t from, std::int32_t to, std::int64_t a, std::int64_t duration) {
   const double v = (static_cast<double>(duration - a) * from + static_cast<double>(a) * to) / static_cast<double>(duration);
@@ -209,6 +217,8 @@ void TBackgroundMusicHighPriorityEvent::PrepareItems() {
       try {
         item->OpenSound(show_->FindFile(item->FileName, found) ? found : item->FileName, true, GetSoundSystem());
       } catch (...) {
+        // The item is passed over; the music plays on with the others.
+        ReportCaughtFailure(Format(Tr(SMusicItemNotOpened), {item->FileName}));
       }
       item->CloseSound();
     }
@@ -250,6 +260,8 @@ void TBackgroundMusicHighPriorityEvent::StartItem(int index, std::int32_t positi
     try {
       item->OpenSound(show_->FindFile(item->FileName, found) ? found : item->FileName, true, GetSoundSystem());
     } catch (...) {
+      // The item is passed over; the music plays on with the others.
+      ReportCaughtFailure(Format(Tr(SMusicItemNotOpened), {item->FileName}));
     }
   }
   TSlideShowSound* sound = item->Sound();

@@ -153,7 +153,7 @@ class THighPriorityFadeSoundEvent : public THighPrioritySlideShowObjectEvent {
 
 class TSoundSlideShowObject
     : public Implements<TPlayableSlideShowObject, ISoundObject, ISlideShowSoundSettings, ISoundDurationSource,
-                        IMediaLength, ISetSoundFile, IMediaFileFilter, IFileReferences, IPropertyInfo> {
+                        IMediaLength, ISetSoundFile, IMediaFileFilter, IFileReferences> {
   OST_CLASS(TSoundSlideShowObject, TPlayableSlideShowObject)
 
  public:

@@ -9,8 +9,11 @@ namespace ost {
 
 namespace {
 
-bool CharactersOnPath(const TTextSlideShowObject* object) {
-  return object && (object->GetPathMode() == 1 || object->GetPathMode() == 3);
+// Whether the characters run along the path (path modes 1 and 3), as the text's motion path says.
+bool CharactersOnPath(TTextSlideShowObject* object) {
+  const Ref<ITextMotionPath> motion = object ? QueryAs<ITextMotionPath>(object) : nullptr;
+  const std::uint8_t mode = motion ? motion->GetPathMode() : 0;
+  return mode == 1 || mode == 3;
 }
 
 }  // namespace

@@ -410,6 +410,9 @@ bool TTextSlideShowObject::ReadFromStream(IZirpStream& stream, TPropertyHeader& 
       if (chunk.ContentSize() > 0) {
         auto pair = std::make_unique<TComplexVectorTextEffect>();
         if (!pair->LoadFromZirpStream(stream)) return false;
+        // An effect whose stored class nobody knows is lost (a damaged name): the text would appear
+        // without it and no one would know. The record is refused instead, naming the object.
+        if (!pair->UnknownEffectClass.empty()) return false;
         textEffect_ = std::move(pair);
       }
     }
@@ -464,6 +467,9 @@ bool TTextSlideShowObject::ReadFromOldStream(IZirpStream& stream) {
       if (chunk.ContentSize() > 0) {
         auto pair = std::make_unique<TComplexVectorTextEffect>();
         if (!pair->LoadFromZirpStream(stream)) return false;
+        // An effect whose stored class nobody knows is lost (a damaged name): the text would appear
+        // without it and no one would know. The record is refused instead, naming the object.
+        if (!pair->UnknownEffectClass.empty()) return false;
         textEffect_ = std::move(pair);
       }
     }

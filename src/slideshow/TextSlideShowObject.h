@@ -33,7 +33,9 @@ inline constexpr TGUID kTextTransparencyPropertyPage{"{ADAE18FF-8116-4375-BD98-3
 inline constexpr const char* kTextMotionPropertyFrame = "TTextMotionPropertyFrame";
 inline constexpr const char* kTransparencyPropertyFrame = "TSlideShowObjectTransparencyPropertyFrame";
 
-class TTextSlideShowObject : public Implements<TBaseSimpleTextSlideShowObject, ITransparency, IMovable, ITextEffect> {
+class TTextSlideShowObject
+    : public Implements<TBaseSimpleTextSlideShowObject, ITransparency, IMovableText, ITextEffect, ITextMotionPath,
+                        ITextPathMode, ITextPathTransformMode> {
   OST_CLASS(TTextSlideShowObject, TBaseSimpleTextSlideShowObject)
 
  public:
@@ -69,11 +71,11 @@ class TTextSlideShowObject : public Implements<TBaseSimpleTextSlideShowObject, I
   TDoubleRect GetFreePlacementRect() override { return GetPositionRect(); }
   // Sets the first key from R (made when the path is empty); change kind 0x800 when it moved.
   void SetPositionRect(const TDoubleRect& r) override;
-  std::uint8_t GetPathMode() const { return pathMode_; }
+  std::uint8_t GetPathMode() override { return pathMode_; }
   // Change kind 0x808.
-  void SetPathMode(std::uint8_t value);
-  std::uint8_t GetPathTransformMode() const { return pathTransformMode_; }
-  void SetPathTransformMode(std::uint8_t value);
+  void SetPathMode(std::uint8_t value) override;
+  std::uint8_t GetPathTransformMode() override { return pathTransformMode_; }
+  void SetPathTransformMode(std::uint8_t value) override;
   void AttachMotionPath() override;
 
   // ---- transparency

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "imaging/FontImp.h"
+#include "slideshow/BaseBitmapSlideShowObjectPropertiesInt.h"
 #include "slideshow/SlideShowObjectInt.h"
 
 namespace ost {
@@ -98,6 +99,35 @@ class ITextEffect : public IInterface {
   virtual TComplexVectorTextEffect* GetTextEffect() = 0;
   // nullptr frees the pair; otherwise the object's pair becomes a copy of Effect. Change kind 0x4000.
   virtual void SetTextEffect(const TComplexVectorTextEffect* effect) = 0;
+};
+
+// How the characters of a text follow its motion path: 0 the block as one piece, 1 the characters
+// one by one along the path (2 and 3 as 0 and 1, kept as they are). Setting signals 0x808.
+class ITextPathMode : public IInterface {
+  OST_INTERFACE(IInterface, "{5F86E028-F828-4653-8E37-140FD3B10773}")
+  virtual std::uint8_t GetPathMode() = 0;
+  virtual void SetPathMode(std::uint8_t value) = 0;
+};
+
+// The path transform mode a text keeps with its motion path. Setting signals 0x808.
+class ITextPathTransformMode : public IInterface {
+  OST_INTERFACE(IInterface, "{C36B0F46-A7C8-4BB9-9AE6-9305F9E68148}")
+  virtual std::uint8_t GetPathTransformMode() = 0;
+  virtual void SetPathTransformMode(std::uint8_t value) = 0;
+};
+
+// A text's motion path and how its characters follow it.
+class ITextMotionPath : public IInterface {
+  OST_INTERFACE(IInterface, "{9E338B77-0C92-4DC8-A20D-9802B0DB9673}")
+  // Never empty after construction.
+  virtual TPositionTrack& GetMotionPath() = 0;
+  virtual std::uint8_t GetPathMode() = 0;
+};
+
+// A moving text: the motion operations of IMovable, where ResetPosition sets the path back to its one
+// default key (ResetMotionPath).
+class IMovableText : public IMovable {
+  OST_INTERFACE(IMovable, "{206F1BA7-71D3-44F3-BEEA-50BA9A654956}")
 };
 
 }  // namespace ost

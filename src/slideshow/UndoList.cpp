@@ -466,6 +466,22 @@ bool TSlideShowUndoList::DropNewestStep() {
   return true;
 }
 
+bool TSlideShowUndoList::DropNewestStepIfUnchanged(TSlideShowObject* obj) {
+  if (!obj || steps_.empty() || current_) return false;
+  const TSlideShowUndoStep& newest = *steps_.back();
+  if (newest.Kind() != kUndoModify || newest.ChainFlag != 0 || newest.RecordCount() != 1) return false;
+  // The object recorded afresh, as the step recorded it; equal bytes restore nothing.
+  TSlideShowUndoModify probe;
+  if (!probe.RecordList({obj}, newest.Caption, 0)) return false;
+  try {
+    if (probe.StoredBytes() != newest.StoredBytes()) return false;
+  } catch (const std::exception&) {
+    // A step whose file cannot be read back is kept: it is not known to change nothing.
+    return false;
+  }
+  return DropNewestStep();
+}
+
 std::string TSlideShowUndoList::GetUndoCaption() const { return steps_.empty() ? std::string() : steps_.back()->Caption; }
 
 void TSlideShowUndoList::OpenStep(const std::string& caption, std::uint8_t kind, std::uint8_t chainFlag) {

@@ -190,6 +190,10 @@ class TSlideShowUndoList {
   // change continues the change of the step before (one more key typed into the same field) keeps
   // one step for the whole edit. False, and nothing changes, when there is no such step.
   bool DropNewestStep();
+  // Frees the newest step when it is a closed modify step that holds Obj exactly as recording it now
+  // would (the change it was recorded for changed nothing, and undoing it would do nothing). False,
+  // and nothing changes, otherwise.
+  bool DropNewestStepIfUnchanged(TSlideShowObject* obj);
 
   TSlideShowBase* Show() const { return show_; }
   int GetStepCount() const { return static_cast<int>(steps_.size()); }

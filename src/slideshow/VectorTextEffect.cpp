@@ -450,6 +450,9 @@ bool TSimpleZoomVectorTextEffect::LoadFromZirpStream(IZirpStream& stream) {
       ZoomY = static_cast<float>(stream.ReadInteger() / 65536.0);
       return true;
     }
+    // A path shape stored by a name nobody registered (a damaged name) would leave the effect
+    // without its path and no one the wiser: the effect does not read.
+    bool shapeKnown = true;
     const auto readFields = [&] {
       CharacterOverlap = stream.ReadInteger();
       ZoomX = stream.ReadSingle();
@@ -462,13 +465,15 @@ bool TSimpleZoomVectorTextEffect::LoadFromZirpStream(IZirpStream& stream) {
       RandomOrder = stream.ReadByte();
       PathPointCount = stream.ReadInteger();
       Rotations = stream.ReadInteger();
-      PathShape = FindPathShapeClass(stream.ReadString());
+      const std::string shape = stream.ReadString();
+      PathShape = FindPathShapeClass(shape);
+      shapeKnown = shape.empty() || PathShape;
       Pivot = stream.ReadByte();
       Fade = stream.ReadByte();
     };
     if (layout == -1) {
       readFields();
-      return true;
+      return shapeKnown;
     }
     TReadSubChunkScope chunk(stream);
     readFields();
@@ -481,7 +486,7 @@ bool TSimpleZoomVectorTextEffect::LoadFromZirpStream(IZirpStream& stream) {
       }
       TurnWithDirection = stream.ReadByte();
     }
-    return true;
+    return shapeKnown;
   } catch (const std::exception&) {
     return false;
   }

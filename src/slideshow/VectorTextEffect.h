@@ -181,6 +181,7 @@ class TSimpleZoomVectorTextEffect : public Implements<TVectorTextEffect, IVector
   // The character's place in the shuffled order (its index without RandomOrder).
   std::int32_t GetOrderIndex(std::int32_t index, std::int32_t count);
   bool SaveToZirpStream(IZirpStream& stream) override;
+  // False also for a path shape stored by a name nobody registered: the effect would lose its path.
   bool LoadFromZirpStream(IZirpStream& stream) override;
   // Copies the settings (not the path) of Source.
   void AssignSettings(const TSimpleZoomVectorTextEffect& source);

@@ -135,6 +135,9 @@ Ref<IStringList> TWatermarkProperties::GetFileNames() {
 }
 
 void TWatermarkProperties::ReplaceFileName(const std::string& oldName, const std::string& newName) {
+  // Only matching watermarks change, also when Old equals New: a rename of a file to itself (the
+  // document's ReplaceFileName passes every stored name it holds) must not give every other
+  // watermark that file and lose theirs. Setting one file on all of them is SetFileName's.
   if (oldName.empty()) return;
   for (const Ref<TWatermark>& watermark : watermarks_) {
     const std::string& stored = watermark->FileName;

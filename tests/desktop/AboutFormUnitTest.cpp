@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "desktop/DesktopTestTools.h"
 #include "framework/ApplicationInfoInt.h"
 #include "imaging/Bitmap32Tools.h"
@@ -26,11 +29,13 @@ class TFakeAboutWindow : public Implements<TInterfacedObject, IAboutWindow> {
     if (AskAgainWhileOpen) ShowAboutDialog({});
   }
   void Focus() override { ++Focused; }
+  void Renew(const TAboutFormContent& content) override { Renewed.push_back(content); }
 
   int Shown = 0;
   int Focused = 0;
   bool AskAgainWhileOpen = false;
   TAboutFormContent Content;
+  std::vector<TAboutFormContent> Renewed;
 };
 
 class AboutFormUnitTest : public test::TProgramModulesTest {
@@ -73,6 +78,35 @@ TEST_F(AboutFormUnitTest, ShowsTitleNoticeVersionAndHomepage) {
   ASSERT_TRUE(c.Logo);
   EXPECT_EQ(c.Logo->GetWidth(), kAboutLogoWidth);
   EXPECT_EQ(c.Logo->GetHeight(), kAboutLogoHeight);
+}
+
+// A language switch while the dialog is open (from the settings its second button opens) renews what
+// it shows: the product's name and the logo follow the language, the caption too. A switch after it
+// closed renews nothing.
+TEST_F(AboutFormUnitTest, ASwitchWhileOpenRenewsTitleCaptionAndLogo) {
+  auto localizer = Make<TFakeLocalizer>(std::vector<std::int32_t>{kLanguageGerman, test::kEnglishUS});
+  SetLocalizer(localizer);
+  auto window = Make<TFakeAboutWindow>();
+  SetAboutWindow(window);
+  const auto switchTo = [&](std::int32_t language) {
+    localizer->SwitchLanguage(language);
+    NotifyLanguageListeners();
+  };
+  ShowAboutDialog([&] { switchTo(test::kEnglishUS); });
+  ASSERT_EQ(window->Renewed.size(), 1u);
+  const TAboutFormContent& renewed = window->Renewed.front();
+  EXPECT_EQ(window->Content.Title, "Norvik Plenwick");
+  EXPECT_EQ(renewed.Title, "Norvik Marbury");
+  EXPECT_EQ(renewed.Caption, "Info über ...") << "the fake localizer translates nothing; the caption is Tr's";
+  ASSERT_TRUE(window->Content.Logo);
+  ASSERT_TRUE(renewed.Logo);
+  const Ref<IBitmap32> international = LoadAboutLogo(kAboutLogoWidth, kAboutLogoHeight);
+  const std::size_t count = std::size_t(kAboutLogoWidth) * kAboutLogoHeight;
+  EXPECT_TRUE(std::equal(renewed.Logo->GetBits(), renewed.Logo->GetBits() + count, international->GetBits()));
+  EXPECT_FALSE(std::equal(window->Content.Logo->GetBits(), window->Content.Logo->GetBits() + count,
+                          international->GetBits()));
+  switchTo(kLanguageGerman);
+  EXPECT_EQ(window->Renewed.size(), 1u) << "closed: nothing to renew";
 }
 
 TEST_F(AboutFormUnitTest, TheInterfaceLanguagePicksTheLogo) {

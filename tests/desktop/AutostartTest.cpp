@@ -32,7 +32,7 @@ class AutostartTest : public test::TProgramModulesTest {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
-  TProductNames names_{"Norvik", "Plenwick", "Ostrevan", "Norvik/Ostrevan3/"};
+  TProductNames names_{"Norvik", "Plenwick", "Ostrevan", "Norvik/Ostrevan3/", {}};
   std::string program_;
   std::string command_;
 };

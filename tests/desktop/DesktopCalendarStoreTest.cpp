@@ -33,6 +33,8 @@
 #include "pages/CalendarEventItem.h"
 #include "pages/CalendarEventTools.h"
 #include "pages/PrintWizardPageTemplate.h"
+#include "platform/desktop/ScopedEnv.h"
+#include "support/HelperProcess.h"
 #include "support/ToolRun.h"
 #include "support/VirtualDisplay.h"
 
@@ -382,6 +384,66 @@ TEST_F(DesktopCalendarStoreTest, TheStoresAppointmentsAndBirthdaysReachThePage) 
       EXPECT_EQ(plain.CellCorner(day), marked.CellCorner(day));
     }
   }
+}
+
+// Refreshes a dynamic tree over every folder of the desktop's store as often as the argument
+// "Refreshes" says, as the wallpaper's render thread does before each page, and checks that each
+// refresh read the store's appointments and birthdays.
+TEST(DesktopCalendarStoreHelper, Refresh) {
+  if (!test::IsHelper("DesktopCalendarStoreHelper.Refresh")) GTEST_SKIP() << test::kOnlyAsHelper;
+  const TProgramModulesScope modules(TProgramModules::Pages);
+  TCalendarDynamicEventTree tree;
+  tree.FirstYear = tree.LastYear = 2026;
+  const int refreshes = std::atoi(test::HelperArgument("Refreshes").c_str());
+  for (int i = 0; i < refreshes; ++i) {
+    tree.RefreshEvents();
+    EXPECT_TRUE(tree.Messages.empty()) << tree.Messages.front();
+    std::set<std::string> titles;
+    for (TCalendarEventItem* event : tree.Events()) titles.insert(event->Properties().Title);
+    EXPECT_TRUE(titles.count("Chorprobe") && titles.count("Anna Beispiel")) << "refresh " << i;
+  }
+}
+
+// Refreshes of the user's calendars reuse the store's clients: each folder's calendar or address
+// book is opened once (the store's factories are asked for it on the bus, where a monitor counts the
+// calls), however many refreshes follow.
+TEST_F(DesktopCalendarStoreTest, RefreshesOpenEachFolderOnce) {
+  if (Which("dbus-monitor").empty()) GTEST_SKIP() << "dbus-monitor is not installed";
+  ASSERT_NO_FATAL_FAILURE(StartSession());
+  ASSERT_NO_FATAL_FAILURE(StartStore());
+  const test::TToolRun filled = Run(std::string(kPython) + " " + ShellQuoted((kData / "fill_calendar_store.py").string()));
+  ASSERT_EQ(filled.Status, 0) << filled.Err << test::ReadFileText(folder_ / "store.log");
+  // The helpers run with the store's session and the test's environment.
+  std::vector<std::unique_ptr<test::TScopedEnv>> env;
+  for (const auto& [name, value] : overrides_)
+    env.push_back(std::make_unique<test::TScopedEnv>(name.c_str(), value.empty() ? std::nullopt : std::optional(value)));
+  // The calls that open a calendar or an address book, counted while Refreshes refreshes run.
+  const auto opened = [&](int refreshes) {
+    const fs::path log = folder_ / ("monitor-" + std::to_string(refreshes) + ".log");
+    TChild monitor({Which("dbus-monitor"), "--session"}, Environment(overrides_), log);
+    // The monitor is in place once it has lost its own name to become one.
+    for (int i = 0; i < 600 && test::ReadFileText(log).find("member=NameLost") == std::string::npos; ++i)
+      std::this_thread::sleep_for(100ms);
+    EXPECT_NE(test::ReadFileText(log).find("member=NameLost"), std::string::npos) << test::ReadFileText(log);
+    const pid_t helper = test::StartHelper("DesktopCalendarStoreHelper.Refresh", {{"Refreshes", std::to_string(refreshes)}});
+    EXPECT_EQ(test::WaitForHelper(helper), 0);
+    // A marker call after the helper's end: once the monitor shows it, it has shown all before it.
+    const std::string marker = "env DBUS_SESSION_BUS_ADDRESS=" + ShellQuoted(overrides_["DBUS_SESSION_BUS_ADDRESS"]) +
+                               " dbus-send --session --dest=org.freedesktop.DBus /org/freedesktop/DBus "
+                               "org.freedesktop.DBus.GetId";
+    EXPECT_EQ(std::system(marker.c_str()), 0);
+    for (int i = 0; i < 600 && test::ReadFileText(log).find("member=GetId") == std::string::npos; ++i)
+      std::this_thread::sleep_for(100ms);
+    monitor.Stop();
+    const std::string calls = test::ReadFileText(log);
+    int count = 0;
+    for (const char* member : {"member=OpenCalendar\n", "member=OpenAddressBook\n"})
+      for (std::size_t at = calls.find(member); at != std::string::npos; at = calls.find(member, at + 1)) ++count;
+    return count;
+  };
+  const int once = opened(1);
+  EXPECT_GT(once, 0);
+  EXPECT_EQ(opened(8), once) << "a refresh opened the store's folders again";
 }
 
 #ifdef OST_PLENWICK

@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "desktop/LanguageDialogInt.h"
+#include "desktop/LanguagePropertiesUnit.h"
 #include "desktop/ParameterParser.h"
 #include "desktop/SingleInstance.h"
 #include "framework/ApplicationInfoInt.h"
 #include "desktop/ProgramModules.h"
 #include "platform/Localizer.h"
+#include "platform/Registry.h"
 #include "platform/desktop/ProductNames.h"
 #include "platform/desktop/ScopedEnv.h"
 #include "support/TempHome.h"
@@ -34,9 +36,10 @@ class TFakeLocalizer : public Implements<TInterfacedObject, ILocalizer> {
       : languages_(std::move(languages)), current_(current) {}
   std::int32_t GetLanguageID() override { return current_; }
   std::vector<std::int32_t> GetLanguages() override { return languages_; }
+  // A language whose catalogue does not load (Unloadable) leaves German, as the catalogue localizer does.
   void SwitchLanguage(std::int32_t languageID) override {
     Switches.push_back(languageID);
-    current_ = languageID;
+    current_ = languageID == Unloadable ? kLanguageGerman : languageID;
   }
   bool TranslateComponent(TObject*) override { return true; }
   std::string TranslateText(const std::string& text) override { return text; }
@@ -45,6 +48,7 @@ class TFakeLocalizer : public Implements<TInterfacedObject, ILocalizer> {
   void AddLanguageFolder(const std::string&) override {}
 
   std::vector<std::int32_t> Switches;
+  std::int32_t Unloadable = 0;
 
  private:
   std::vector<std::int32_t> languages_;
@@ -59,14 +63,18 @@ class TFakeLanguageDialog : public Implements<TInterfacedObject, ILanguageDialog
                           std::int32_t& chosenLanguageID) override {
     ++Calls;
     AskAgainShown = askAgain;
+    LanguageShown = currentLanguageID;
     askAgain = !SuppressNextTime;
-    chosenLanguageID = Choice;
-    return Choice != currentLanguageID;
+    chosenLanguageID = Choice ? Choice : currentLanguageID;
+    return chosenLanguageID != currentLanguageID;
   }
 
   int Calls = 0;
   bool AskAgainShown = false;
-  // What the user does: the language picked and the box "do not show at the next start".
+  // The language the dialog came with selected.
+  std::int32_t LanguageShown = 0;
+  // What the user does: the language picked (0: OK on the one selected) and the box "do not show at
+  // the next start".
   std::int32_t Choice = kLanguageGerman;
   bool SuppressNextTime = false;
 };
@@ -99,6 +107,24 @@ class TNamedProductInfo : public Implements<TInterfacedObject, IApplicationInfo>
  private:
   const TProductNames& names_;
 };
+
+// The user's language choice in the settings store, as the program saves and reads it (AskAtStart
+// off: no first-start dialog).
+inline void StoreLanguageChoice(std::int32_t languageID, bool askAtStart = false) {
+  TOwned<TLanguageProperties> language(New<TLanguageProperties>());
+  language->LanguageID = languageID;
+  language->AskAtStart = askAtStart;
+  EXPECT_TRUE(
+      language->SaveToRegistryKey(HKEY_CURRENT_USER, GetApplicationInfo()->GetRegistryKey() + "ProgProperties", 0, 0));
+}
+inline TOwned<TLanguageProperties> StoredLanguageChoice() {
+  TOwned<TLanguageProperties> read(New<TLanguageProperties>());
+  TRegistry registry;
+  registry.SetRootKey(HKEY_CURRENT_USER);
+  if (registry.OpenKeyReadOnly(GetApplicationInfo()->GetRegistryKey() + "ProgProperties"))
+    read->LoadFromRegistry(registry, "TLanguageProperties", 0, 0);
+  return read;
+}
 
 // The program's modules started for each test and finished after it, in a home of its own with a
 // runtime folder of its own, so that the single-instance check of one test program never meets

@@ -214,6 +214,7 @@ TEST_F(AppStartTest, TheLanguageChoice) {
     std::int32_t Language;           // LanguageID afterwards, and what is stored
     bool AskAtStart;
     const char* Title;
+    std::int32_t Shown = kLanguageGerman;  // the language the dialog came with selected
   };
   const Case cases[] = {
       {"first start shows the dialog; its box stores the answer", true, {}, true, kEnglishUS, 1, false, kEnglishUS,
@@ -227,7 +228,11 @@ TEST_F(AppStartTest, TheLanguageChoice) {
       {"-l with an unknown language changes nothing", false, {"-lXYZ"}, false, 0, 0, false, kLanguageGerman, false,
        "Norvik Plenwick"},
       {"a first start asks also with -l; the dialog's answer counts, not the switch", true, {"-len"}, false,
-       kLanguageGerman, 1, false, kLanguageGerman, true, "Norvik Plenwick"},
+       kLanguageGerman, 1, false, kLanguageGerman, true, "Norvik Plenwick", kEnglishUS},
+      {"a first start with -l: the dialog comes with that language, and OK keeps it", true, {"-len"}, false, 0, 1,
+       false, kEnglishUS, true, "Norvik Marbury", kEnglishUS},
+      {"-l with a language without catalogue: chosen all the same, for the catalogue to come", false, {"-lITA"},
+       false, 0, 0, false, 0x0410, false, "Norvik Marbury"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
@@ -242,6 +247,7 @@ TEST_F(AppStartTest, TheLanguageChoice) {
     EXPECT_EQ(dialog_->Calls, c.DialogCalls);
     if (c.DialogCalls) {
       EXPECT_EQ(!dialog_->AskAgainShown, c.BoxCheckedWhenShown);
+      EXPECT_EQ(dialog_->LanguageShown, c.Shown);
     }
     EXPECT_EQ(GetLanguageProperties()->LanguageID, c.Language);
     EXPECT_EQ(GetLanguageProperties()->AskAtStart, c.AskAtStart);

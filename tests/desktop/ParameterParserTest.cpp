@@ -113,6 +113,11 @@ TEST(ParameterParserTest, ArgumentsTheProgramDoesNotTakeAreNamed) {
       {{"/bin/ost", "-l", "FRA"}, false, "unbekannte Sprache \"FRA\" (de, en oder DIALOG)"},
       {{"/bin/ost", "-pfehlt.qvs"}, true,
        "das Programm bringt Bilderliste und Vorlage mit; \"-pfehlt.qvs\" gilt nur für ein Programm ohne Paket"},
+      {{"/bin/ost", "-t", "/home/u/k.pwt"}, true,
+       "das Programm bringt Bilderliste und Vorlage mit; \"-t\" gilt nur für ein Programm ohne Paket"},
+      // Its own package entries, as autostart entries of earlier versions name them.
+      {{"/bin/ost", "-p|Bilder.qvs", "-t|Kalender.pwt"}, true, ""},
+      {{"/bin/ost", "-p|Bilder.qvs"}, false, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Args.back());

@@ -38,6 +38,7 @@
 
 #include "desktop/Autostart.h"
 #include "desktop/DesktopTestTools.h"
+#include "desktop/ProgramSession.h"
 #include "desktop/LanguagePropertiesUnit.h"
 #include "framework/ApplicationInfoInt.h"
 #include "desktop/PlenwickForm.h"
@@ -64,55 +65,7 @@ constexpr int kScreenHeight = 240;
 constexpr TColor32 kPageColor = 0xFF2060A0;
 
 // A child process with its output in a file, ended (SIGTERM, then SIGKILL) when the test lets go.
-class TChild {
- public:
-  // ReportFd, when not -1, is handed to the child as its descriptor 3; Errors, when given, takes its
-  // stderr apart from Output.
-  TChild(const std::vector<std::string>& args, const std::string& output, int reportFd = -1,
-         const std::string& errors = "") {
-    std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (errors.empty())
-      posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    else
-      posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (reportFd >= 0) posix_spawn_file_actions_adddup2(&actions, reportFd, 3);
-    if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~TChild() {
-    if (pid_ <= 0 || Exited()) return;
-    ::kill(pid_, SIGTERM);
-    for (int i = 0; i < 50 && !Exited(); ++i) std::this_thread::sleep_for(100ms);
-    if (!Exited()) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, &status_, 0);
-    }
-  }
-  bool Started() const { return pid_ > 0; }
-  pid_t Pid() const { return pid_; }
-  bool Exited() {
-    if (exited_) return true;
-    if (::waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
-    return exited_;
-  }
-  // Waits up to Limit for the end; the exit status, or nothing.
-  std::optional<int> Wait(std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!Exited() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(50ms);
-    if (!exited_) return std::nullopt;
-    return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
-  }
-
- private:
-  pid_t pid_ = -1;
-  int status_ = 0;
-  bool exited_ = false;
-};
+using TChild = test::TProcess;
 
 std::string ReadFile(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
@@ -165,24 +118,7 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 }
 
 // Whether a program owns the selection of the notification area of screen 0.
-bool TrayOwned() {
-  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-  bool owned = false;
-  if (!xcb_connection_has_error(connection)) {
-    const char name[] = "_NET_SYSTEM_TRAY_S0";
-    xcb_intern_atom_reply_t* atom =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
-    if (atom) {
-      xcb_get_selection_owner_reply_t* owner =
-          xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
-      owned = owner && owner->owner != XCB_NONE;
-      std::free(owner);
-      std::free(atom);
-    }
-  }
-  xcb_disconnect(connection);
-  return owned;
-}
+bool TrayOwned() { return test::NotificationAreaOwned(); }
 
 // Output of a shell command, without the last line break.
 std::string CommandOutput(const std::string& command) {
@@ -262,22 +198,9 @@ class PlenwickProgramTest : public test::TProgramModulesTest {
     ASSERT_TRUE(show->SaveToFile(Path("bilder.qvs")));
   }
   // The language choice of a user who has made it: no first-start language dialog.
-  static void StoreLanguageChosen(std::int32_t languageID = kLanguageGerman) {
-    TOwned<TLanguageProperties> language(New<TLanguageProperties>());
-    language->LanguageID = languageID;
-    language->AskAtStart = false;
-    EXPECT_TRUE(language->SaveToRegistryKey(HKEY_CURRENT_USER, GetApplicationInfo()->GetRegistryKey() + "ProgProperties",
-                                            0, 0));
-  }
+  static void StoreLanguageChosen(std::int32_t languageID = kLanguageGerman) { test::StoreLanguageChoice(languageID); }
   // The language choice in the settings store.
-  static TOwned<TLanguageProperties> StoredLanguage() {
-    TOwned<TLanguageProperties> read(New<TLanguageProperties>());
-    TRegistry registry;
-    registry.SetRootKey(HKEY_CURRENT_USER);
-    if (registry.OpenKeyReadOnly(GetApplicationInfo()->GetRegistryKey() + "ProgProperties"))
-      read->LoadFromRegistry(registry, "TLanguageProperties", 0, 0);
-    return read;
-  }
+  static TOwned<TLanguageProperties> StoredLanguage() { return test::StoredLanguageChoice(); }
   TChild StartProgram(const std::string& log = "plenwick.log") {
     StoreLanguageChosen();
     return TChild({OST_PLENWICK, "-p" + Path("bilder.qvs"), "-t" + Path("kalender.pwt"), "-n"}, Path(log));
@@ -429,23 +352,45 @@ TEST_F(PlenwickProgramTest, ADamagedDocumentIsNamedAndTheProgramEndsWithStatus1)
   // of its package and with it the mark that a package is there.
   fs::copy_file(Path("mitte.qvs"), Path("bilder-mitte.qvs"));
   ASSERT_NO_FATAL_FAILURE(WritePackagedProgram(folder_, "plenwick-mitte", "kalender.pwt bilder-mitte.qvs"));
+  // A damaged project packed into the program, and a package without a picture list.
+  ASSERT_NO_FATAL_FAILURE(WritePackagedProgram(folder_, "plenwick-vorlage", "kaputt.pwt bilder.qvs"));
+  ASSERT_NO_FATAL_FAILURE(WritePackagedProgram(folder_, "plenwick-ohne", "kalender.pwt"));
   ASSERT_NO_FATAL_FAILURE(WritePackagedProgram(folder_, "plenwick-kurz", "kalender.pwt bilder.qvs"));
   fs::resize_file(Path("plenwick-kurz"), fs::file_size(Path("plenwick-kurz")) - 100);
   fs::create_directories(Path("ordner.qvs"));
+  // A project whose page node names a class no program knows (one letter changed): its page would be
+  // lost from the year without a word.
+  {
+    std::string project = ReadFile(Path("kalender.pwt"));
+    const std::size_t at = project.find("TPageTemplateStructureElementPage");
+    ASSERT_NE(at, std::string::npos);
+    project[at + 32] = 'f';
+    std::ofstream(Path("seite.pwt"), std::ios::binary) << project;
+  }
   const struct {
     const char* What;
     std::vector<std::string> Args;
     std::string Named;  // the file the message names
     const char* Word;   // and what it says of it
+    const char* Detail = nullptr;  // and what else, if anything
   } cases[] = {
       {"a damaged project", {OST_PLENWICK, "-p" + Path("bilder.qvs"), "-t" + Path("kaputt.pwt"), "-n"}, Path("kaputt.pwt"),
        "beschädigt"},
+      {"a project that lost a page", {OST_PLENWICK, "-p" + Path("bilder.qvs"), "-t" + Path("seite.pwt"), "-n"},
+       Path("seite.pwt"),
+       "(das Strukturelement 0 (gezählt ab 0) kann nicht gelesen werden: unbekannte Strukturklasse "
+       "\"TPageTemplateStructureElementPagf\")"},
       {"a damaged picture list", {OST_PLENWICK, "-p" + Path("kaputt.qvs"), "-t" + Path("kalender.pwt"), "-n"},
        Path("kaputt.qvs"), "beschädigt"},
       {"a list damaged in its middle", {OST_PLENWICK, "-p" + Path("mitte.qvs"), "-t" + Path("kalender.pwt"), "-n"},
        Path("mitte.qvs"), "das Objekt 6 (gezählt ab 0) kann nicht gelesen werden"},
-      {"a packed list damaged in its middle", {Path("plenwick-mitte"), "-n"}, "|bilder-mitte.qvs",
-       "das Objekt 6 (gezählt ab 0) kann nicht gelesen werden"},
+      // A document of the program's package: the program file is named, with the entry in it.
+      {"a packed list damaged in its middle", {Path("plenwick-mitte"), "-n"}, Path("plenwick-mitte"),
+       "Die Datei \"bilder-mitte.qvs\" im Paket der Programmdatei", "das Objekt 6 (gezählt ab 0) kann nicht gelesen werden"},
+      {"a damaged packed project", {Path("plenwick-vorlage"), "-n"}, Path("plenwick-vorlage"),
+       "Die Datei \"kaputt.pwt\" im Paket der Programmdatei", "ist beschädigt"},
+      {"a package without a picture list", {Path("plenwick-ohne"), "-n"}, Path("plenwick-ohne"),
+       "enthält keine Bilderliste"},
       {"a damaged package", {bare, "-n"}, bare, "Das Paket am Ende der Programmdatei"},
       {"a program file cut short", {Path("plenwick-kurz"), "-n"}, Path("plenwick-kurz"),
        "Das Paket am Ende der Programmdatei"},
@@ -470,6 +415,10 @@ TEST_F(PlenwickProgramTest, ADamagedDocumentIsNamedAndTheProgramEndsWithStatus1)
     const std::string said = ReadFile(err);
     EXPECT_NE(said.find("\"" + c.Named + "\""), std::string::npos) << said;
     EXPECT_NE(said.find(c.Word), std::string::npos) << said;
+    if (c.Detail) {
+      EXPECT_NE(said.find(c.Detail), std::string::npos) << said;
+    }
+    EXPECT_EQ(said.find("\"|"), std::string::npos) << "a name inside the package alone\n" << said;
     EXPECT_EQ(said.find("Keine Bilderliste angegeben"), std::string::npos) << said;
     EXPECT_EQ(ReadFile(out), "");
   }
@@ -580,6 +529,82 @@ TEST_F(PlenwickProgramTest, HelpPrintsTheSwitchesAndSigtermEndsLikeBeenden) {
   TOwned<TPlenwickForm> form(New<TPlenwickForm>(nullptr));
   form->LoadFromRegistry();
   EXPECT_EQ(form->TessalySettings().PageIndex, 0);
+}
+
+// The command a desktop session runs for an autostart entry, read as the session's own library
+// reads it (GLib: the entry's Exec unescaped, then split by the shell's quoting rules); empty when
+// the entry is not one a session starts (not an application, no Exec, hidden). The arguments hold
+// no line breaks here, so they come one a line.
+std::vector<std::string> SessionCommandOf(const fs::path& entry) {
+  const std::string script =
+      "import sys, gi\n"
+      "gi.require_version('Gio', '2.0')\n"
+      "from gi.repository import Gio, GLib\n"
+      "info = Gio.DesktopAppInfo.new_from_filename(sys.argv[1])\n"
+      "if info is None or info.get_is_hidden() or not info.get_commandline(): sys.exit(1)\n"
+      "ok, argv = GLib.shell_parse_argv(info.get_commandline())\n"
+      "sys.stdout.write('\\n'.join(argv))\n";
+  const fs::path scriptFile = fs::path(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") / "session-command.py";
+  std::ofstream(scriptFile, std::ios::trunc) << script;
+  const std::string text = CommandOutput("/usr/bin/python3 '" + scriptFile.string() + "' '" + entry.string() + "'");
+  std::vector<std::string> argv;
+  for (size_t at = 0; !text.empty() && at <= text.size();) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    argv.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return argv;
+}
+
+// The program's autostart entries (the files of the session's autostart folder).
+std::vector<fs::path> AutostartEntries(const std::string& configHome) {
+  std::vector<fs::path> entries;
+  const fs::path folder = fs::path(configHome) / "autostart";
+  if (fs::exists(folder))
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (entry.path().extension() == ".desktop") entries.push_back(entry.path());
+  return entries;
+}
+
+// A plain first start of a program that carries its documents writes an autostart entry that
+// starts it: the entry's command, read and run the way a desktop session does at login, starts the
+// program, which installs its page and runs on. An entry of an earlier version, which named the
+// package's own documents ("-p|bilder.qvs"), starts it too, and that start writes the entry anew.
+TEST_F(PlenwickProgramTest, TheAutostartEntryOfAPlainStartStartsTheProgramAtTheNextLogin) {
+  if (std::system("/usr/bin/python3 -c \"import gi; gi.require_version('Gio', '2.0')\" >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "the Python binding of GLib (python3-gi) is not installed";
+  WriteDocuments();
+  StoreLanguageChosen();
+  ASSERT_NO_FATAL_FAILURE(WritePackagedProgram(folder_, "plenwick-paket", "kalender.pwt bilder.qvs"));
+  const std::string program = fs::canonical(Path("plenwick-paket")).string();
+  // Started, its page waited for, then ended like at a logout.
+  const auto runUntilThePage = [&](const std::vector<std::string>& args, const std::string& log) {
+    ASSERT_EQ(std::system("xprop -root -remove _XROOTPMAP_ID 2>/dev/null"), 0);
+    TChild started(args, Path(log));
+    ASSERT_TRUE(started.Started());
+    ASSERT_TRUE(WaitForRootPicture(started, std::chrono::steady_clock::now() + kRenderWait)) << ReadFile(Path(log));
+    EXPECT_FALSE(started.Exited()) << ReadFile(Path(log));
+    ::kill(started.Pid(), SIGTERM);
+    EXPECT_EQ(started.Wait(kRenderWait), std::optional<int>(0)) << ReadFile(Path(log));
+  };
+
+  ASSERT_NO_FATAL_FAILURE(runUntilThePage({program}, "erster.log"));
+  std::vector<fs::path> entries = AutostartEntries(home_.ConfigHome());
+  ASSERT_EQ(entries.size(), 1u);
+  std::vector<std::string> command = SessionCommandOf(entries[0]);
+  EXPECT_EQ(command, std::vector<std::string>{program}) << ReadFile(entries[0].string());
+  ASSERT_FALSE(command.empty());
+  ASSERT_NO_FATAL_FAILURE(runUntilThePage(command, "anmeldung.log"));
+
+  // The entry as the earlier version wrote it.
+  std::ofstream(entries[0], std::ios::trunc) << "[Desktop Entry]\nType=Application\nName=Norvik Plenwick\nExec=\""
+                                             << program << "\" \"-p|bilder.qvs\" \"-t|kalender.pwt\"\n";
+  command = SessionCommandOf(entries[0]);
+  ASSERT_EQ(command, (std::vector<std::string>{program, "-p|bilder.qvs", "-t|kalender.pwt"}));
+  ASSERT_NO_FATAL_FAILURE(runUntilThePage(command, "alt.log"));
+  entries = AutostartEntries(home_.ConfigHome());
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(SessionCommandOf(entries[0]), std::vector<std::string>{program}) << ReadFile(entries[0].string());
 }
 
 // The program's visible windows (xdotool's ids, one a line): the icon, and the menu while it is open.
@@ -1412,6 +1437,48 @@ TEST_F(PlenwickProgramTest, MissingPicturesAreNamedInAMessageAndTheProgramRunsOn
   ::kill(program.Pid(), SIGTERM);
   EXPECT_EQ(program.Wait(kRenderWait), std::optional<int>(0)) << ReadFile(Path("plenwick.log"));
 }
+
+#if defined(OST_PWTTOOL)
+// Documents named relative to the working directory ("-p in/bilder.qvs"), the project in another
+// folder than the list: the list's pictures are found beside the list, and the page installed is the
+// one pwttool draws from the same documents, pictures and all, with no message about a picture that
+// cannot be found.
+TEST_F(PlenwickProgramTest, RelativeDocumentNamesFindTheListsPictures) {
+  fs::create_directories(folder_ / "in");
+  WriteSampleWithoutPictures(folder_ / "in", true);
+  if (IsSkipped() || HasFatalFailure()) return;
+  fs::create_directories(folder_ / "vorlage");
+  fs::rename(folder_ / "in" / "kalender.pwt", folder_ / "vorlage" / "kalender.pwt");
+  const std::string size = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight);
+  const test::TToolRun reference = test::RunTool(
+      folder_, std::string(OST_PWTTOOL) + " render vorlage/kalender.pwt in/bilder.qvs " + FormatIsoDate(TodayDate()) +
+                   " " + size + " page.bmp");
+  ASSERT_EQ(reference.Status, 0) << reference.Err;
+  ASSERT_EQ(reference.Err, "") << "pwttool finds every picture";
+  StoreLanguageChosen();
+  TChild program({"sh", "-c",
+                  "cd '" + folder_.string() + "' && exec '" + std::string(OST_PLENWICK) +
+                      "' -p in/bilder.qvs -t vorlage/kalender.pwt -n"},
+                 Path("plenwick.log"));
+  ASSERT_TRUE(program.Started());
+  ASSERT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + kRenderWait))
+      << ReadFile(Path("plenwick.log"));
+  const auto pixels = [](const std::string& file) {
+    int width = 0, height = 0;
+    return BmpPixels(ReadFile(file), width, height);
+  };
+  const std::optional<fs::path> wallpaper = NewestWallpaperFile();
+  ASSERT_TRUE(wallpaper);
+  const std::vector<std::uint32_t> expected = pixels(Path("page.bmp"));
+  ASSERT_FALSE(expected.empty());
+  EXPECT_TRUE(pixels(wallpaper->string()) == expected) << "the page is not the one pwttool draws";
+  EXPECT_EQ(ReadFile(Path("plenwick.log")).find("kann nicht gefunden werden"), std::string::npos)
+      << ReadFile(Path("plenwick.log"));
+  EXPECT_TRUE(VisibleProgramWindows().empty()) << "a message came up";
+  ::kill(program.Pid(), SIGTERM);
+  EXPECT_EQ(program.Wait(kRenderWait), std::optional<int>(0)) << ReadFile(Path("plenwick.log"));
+}
+#endif
 
 // The threads of process Pid that run at nice 19: its render thread and the threads that one started.
 std::vector<pid_t> LowPriorityThreads(pid_t pid) {

@@ -237,7 +237,7 @@ TEST_F(SingleInstanceTest, WithoutARuntimeFolderTheInstanceRunsUnchecked) {
 // The program's modules, whose start-up queues the check, in a runtime folder of the test's own.
 class SingleInstanceProgramTest : public test::TProgramModulesTest {
  protected:
-  TProductNames names_{"Norvik", "Plenwick", "Kestrel", "Norvik/Kestrel3/"};
+  TProductNames names_{"Norvik", "Plenwick", "Kestrel", "Norvik/Kestrel3/", {}};
 };
 
 TEST_F(SingleInstanceProgramTest, TheQueuedCheckUsesTheProductNames) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <optional>
@@ -20,22 +21,31 @@
 #include "desktop/Autostart.h"
 #include "desktop/DesktopTestTools.h"
 #include "desktop/InitLanguageAndPlugins.h"
+#include "desktop/LanguagePropertiesUnit.h"
 #include "desktop/PlenwickForm.h"
 #include "desktop/ScreenInfoInt.h"
 #include "desktop/SettingsDialogInt.h"
 #include "desktop/WallpaperSetter.h"
 #include "editing/ImageListInt.h"
+#include "framework/DirManagerInt.h"
+#include "framework/OwnerTools.h"
 #include "framework/BalloonInt.h"
 #include "imaging/Bitmap32Int.h"
+#include "imaging/effects/BitmapFXTools.h"
+#include "imaging/effects/FXMask.h"
 #include "pages/CalendarDynamicEventTree.h"
 #include "pages/CalendarEventTools.h"
+#include "pages/PageElementCustomImage.h"
+#include "pages/PrintPageElementUserText.h"
 #include "pages/RenderTestTools.h"
 #include "persistence/Packager.h"
 #include "persistence/PropertiesList.h"
+#include "support/FakeLanguageAccess.h"
 #include "support/ToolRun.h"
 #include "platform/Registry.h"
 #include "platform/SysUtils.h"
 #include "platform/TickCount.h"
+#include "platform/UserDialogs.h"
 #include "platform/desktop/ProductNames.h"
 
 namespace ost {
@@ -244,6 +254,20 @@ class TessalyFormTest : public test::TProgramModulesTest {
     form_.reset();
   }
   std::string ProgramFile() const { return Path("plenwick"); }
+  // The program file with a package of the folder's files Names appended.
+  void PackageIntoProgram(std::initializer_list<const char*> names) {
+    TPackager packager;
+    ASSERT_TRUE(packager.AppendToFile(ProgramFile()));
+    for (const char* name : names) ASSERT_TRUE(packager.AddFile(Path(name), New<TPackageFileListItem>(name)));
+    ASSERT_TRUE(packager.Close());
+  }
+  // The caption of the project's first page once the language switched to Language has reached the
+  // project (the render thread renews the texts before it draws again).
+  static std::string FirstPageCaptionIn(TPlenwickForm& form, std::int32_t language) {
+    GetLocalizer()->SwitchLanguage(language);
+    EXPECT_TRUE(form.Changer->WaitForRender());
+    return form.Project->Pages().Page(0)->Properties()->Caption;
+  }
   std::string AutoRunCommand() { return "\"" + ProgramFile() + "\""; }
   size_t Installed() {
     std::lock_guard<std::mutex> guard(lock_);
@@ -330,9 +354,179 @@ TEST_F(TessalyFormTest, TheMenuMessagesAndProjectTextsFollowTheLanguage) {
   // German ones back before it draws again, and takes the new language's after the next switch.
   ASSERT_TRUE(form.Changer->WaitForRender());
   EXPECT_EQ(form.Project->Pages().Page(0)->Properties()->Caption, "Seite");
+  EXPECT_EQ(FirstPageCaptionIn(form, test::kEnglishUS), "Front page");
+#else
+  GTEST_SKIP() << "the catalogues are not built";
+#endif
+}
+
+// A packaged calendar takes its language file from the package ("|kalender.pwt.ENU" beside
+// "|kalender.pwt"), at the start and after every switch; German gives its own texts back.
+TEST_F(TessalyFormTest, APackagedCalendarTakesItsLanguageFileFromThePackage) {
+#ifdef OST_LANGUAGE_FOLDER
+  Ref<ILocalizer> localizer = GetLocalizer();
+  localizer->AddLanguageFolder(OST_LANGUAGE_FOLDER);
   localizer->SwitchLanguage(test::kEnglishUS);
-  ASSERT_TRUE(form.Changer->WaitForRender());
+  std::ofstream(Path("kalender.pwt.ENU")) << "\xEF\xBB\xBF[kalender.pwt]\nPage0Name=Front page\n";
+  std::ofstream(ProgramFile()) << "ausführbare Datei";
+  PackageIntoProgram({"bilder.qvs", "kalender.pwt", "kalender.pwt.ENU"});
+  for (const char* name : {"bilder.qvs", "kalender.pwt", "kalender.pwt.ENU"}) fs::remove(Path(name));
+  TPlenwickForm& form = StartForm({"-n"});
+  ASSERT_TRUE(form.Project);
+  EXPECT_EQ(form.TemplateFile, "|kalender.pwt");
   EXPECT_EQ(form.Project->Pages().Page(0)->Properties()->Caption, "Front page");
+  EXPECT_EQ(FirstPageCaptionIn(form, kLanguageGerman), "Seite");
+  EXPECT_EQ(FirstPageCaptionIn(form, test::kEnglishUS), "Front page");
+#else
+  GTEST_SKIP() << "the catalogues are not built";
+#endif
+}
+
+// The effects of a calendar without a language file of its own take the effects' shared texts as
+// the project loads: a mask preset of the user's effect folder takes the file its section in the
+// "bitmapfx" language file names.
+TEST_F(TessalyFormTest, EffectsTakeTheirSharedTextsAsTheCalendarLoads) {
+  const fs::path masks = folder_ / "effekte" / "Masks";
+  fs::create_directories(masks);
+  for (const char* mask : {"herz.bmp", "heart.bmp"}) std::ofstream(masks / mask) << "BM";
+  GetService<IDirManager>()->SetDir(kUserBitmapFXDir, (folder_ / "effekte").string(), 0);
+  const test::TLanguageAccessScope access(folder_.string() + "/");
+  std::ofstream(Path("bitmapfx.deu")) << "[herz.bmp.user.mask]\nFile=heart.bmp\nName=Heart\n";
+  {
+    TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
+    project->Settings().StartDate->Value->Date = D("2026-01-01");
+    project->Settings().EndDate->Value->Date = D("2026-12-31");
+    TPrintWizardPageTemplate* page = test::AddPrintPage(*project, "Seite", 1);
+    auto* text = New<TPrintPageElementUserText>();
+    page->Elements().Add(text);
+    auto* mask = New<TFXMask>();
+    mask->Settings()->FileName = "herz.bmp";
+    mask->Settings()->Name = "Herz";
+    text->ImageSettings().ImageEffects.As<ITree>()->GetItems()->Add(Ref<ITreeItem>(static_cast<ITreeItem*>(mask)));
+    test::AddPageNode(project->Structure().GetItems(), 1);
+    ASSERT_TRUE(project->SaveToFileDefault(Path("kalender.pwt")));
+  }
+  ReleaseBitmapFXTranslation();
+  std::ofstream(ProgramFile()) << "kein Paket";
+  TPlenwickForm& form = StartForm(DocumentArgs());
+  ASSERT_TRUE(form.Project);
+  ASSERT_FALSE(fs::exists(Path("kalender.pwt.deu")));
+  TFXMask* mask = nullptr;
+  TPageElementList& elements = form.Project->PrintPage(0)->Elements();
+  for (int i = 0; i < elements.GetCount() && !mask; ++i)
+    if (auto* image = dynamic_cast<TPageElementCustomImage*>(elements.Element(i)))
+      if (const Ref<ITree> effects = image->ImageSettings().ImageEffects.As<ITree>(); effects && effects->GetItems()->GetCount() > 0)
+        mask = dynamic_cast<TFXMask*>(GetObjectOfInterface(Ref<IInterface>(effects->GetItems()->GetItem(0))));
+  ASSERT_NE(mask, nullptr);
+  EXPECT_EQ(mask->Settings()->FileName, "heart.bmp");
+  EXPECT_EQ(mask->Settings()->Name, "Heart");
+  CloseForm();
+  ReleaseBitmapFXTranslation();
+}
+
+// Messages of the shared user dialogs, recorded.
+class TRecordedUserDialogs : public Implements<TInterfacedObject, IUserDialogs> {
+  OST_CLASS(TRecordedUserDialogs, TInterfacedObject)
+
+ public:
+  void ShowWaitWindow(const std::string&, const std::string&) override {}
+  void HideWaitWindow() override {}
+  void ShowMessage(const std::string& text) override { Messages.push_back(text); }
+  void ShowError(const std::string& text) override { Messages.push_back(text); }
+  std::vector<std::string> Messages;
+};
+
+// A settings dialog that does what it is told while it is open: asks for the settings again (as
+// the icon's menu, usable meanwhile, can), switches the language as its language page does, and
+// sets the language it answers with.
+class TLanguageSettingsDialog : public Implements<TInterfacedObject, ISettingsDialog> {
+  OST_CLASS(TLanguageSettingsDialog, TInterfacedObject)
+
+ public:
+  bool EditSettings(const std::vector<TSettingsDialogPage>& pages, const std::string& caption) override {
+    ++Opened;
+    Captions.push_back(caption);
+    for (const TSettingsDialogPage& page : pages)
+      if (auto* language = dynamic_cast<TLanguageProperties*>(page.Properties)) {
+        if (WhileOpen) WhileOpen(*language);
+      }
+    return Confirm;
+  }
+  void Focus() override { ++Focused; }
+  void SetCaption(const std::string& caption) override { Captions.push_back(caption); }
+
+  std::function<void(TLanguageProperties&)> WhileOpen;
+  bool Confirm = true;
+  int Opened = 0;
+  int Focused = 0;
+  std::vector<std::string> Captions;
+};
+
+// The settings dialog leaves the icon's menu usable: its "Einstellungen" brings the open dialog to the
+// front, and a language switch renames the open dialog after the product's name in the new language.
+// OK on a language the catalogues cannot give is said, and the language before stays chosen and
+// stored; no restart is asked for. Cancel gives the language shown before back.
+TEST_F(TessalyFormTest, TheSettingsDialogFollowsASwitchAndKeepsALanguageThatCannotLoadAway) {
+#ifdef OST_LANGUAGE_FOLDER
+  Ref<ILocalizer> localizer = GetLocalizer();
+  localizer->AddLanguageFolder(OST_LANGUAGE_FOLDER);
+  std::ofstream(ProgramFile()) << "kein Paket";
+  TPlenwickForm& form = StartForm(DocumentArgs());
+  Ref<TLanguageSettingsDialog> dialog = Make<TLanguageSettingsDialog>();
+  SetSettingsDialog(dialog.As<ISettingsDialog>());
+  Ref<TRecordedUserDialogs> dialogs = Make<TRecordedUserDialogs>();
+  SetUserDialogs(dialogs);
+  struct TReset {
+    ~TReset() {
+      SetSettingsDialog(nullptr);
+      SetUserDialogs(nullptr);
+    }
+  } reset;
+  const auto stored = [] {
+    TOwned<TLanguageProperties> read(New<TLanguageProperties>());
+    TRegistry registry;
+    registry.SetRootKey(HKEY_CURRENT_USER);
+    if (registry.OpenKeyReadOnly(GetApplicationInfo()->GetRegistryKey() + "ProgProperties"))
+      read->LoadFromRegistry(registry, "TLanguageProperties", 0, 0);
+    return read->LanguageID;
+  };
+
+  dialog->WhileOpen = [&](TLanguageProperties& language) {
+    form.ExecuteCommand(TTrayCommand::Settings);
+    localizer->SwitchLanguage(test::kEnglishUS);
+    language.LanguageID = test::kEnglishUS;
+  };
+  form.ExecuteCommand(TTrayCommand::Settings);
+  EXPECT_EQ(dialog->Opened, 1);
+  EXPECT_EQ(dialog->Focused, 1);
+  TProductNames names;
+  ASSERT_TRUE(GetProductNames(names));
+  EXPECT_EQ(dialog->Captions, (std::vector<std::string>{"Norvik Plenwick - Einstellungen",
+                                                        "Norvik " + names.ProductName + " - Settings"}));
+  EXPECT_EQ(GetLanguageProperties()->LanguageID, test::kEnglishUS);
+  EXPECT_EQ(stored(), test::kEnglishUS);
+  EXPECT_TRUE(dialogs->Messages.empty());
+
+  // Italian has no catalogue: OK cannot switch to it.
+  dialog->WhileOpen = [](TLanguageProperties& language) { language.LanguageID = 0x0410; };
+  testing::internal::CaptureStderr();
+  form.ExecuteCommand(TTrayCommand::Settings);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(localizer->GetLanguageID(), test::kEnglishUS);
+  EXPECT_EQ(GetLanguageProperties()->LanguageID, test::kEnglishUS);
+  EXPECT_EQ(stored(), test::kEnglishUS);
+  ASSERT_EQ(dialogs->Messages.size(), 1u);
+  EXPECT_EQ(dialogs->Messages[0].rfind("The language \"ITA\" cannot be loaded", 0), 0u) << dialogs->Messages[0];
+
+  // Cancel after a switch on the page: the language shown before comes back.
+  dialog->WhileOpen = [&](TLanguageProperties& language) {
+    localizer->SwitchLanguage(kLanguageGerman);
+    language.LanguageID = kLanguageGerman;
+  };
+  dialog->Confirm = false;
+  form.ExecuteCommand(TTrayCommand::Settings);
+  EXPECT_EQ(localizer->GetLanguageID(), test::kEnglishUS);
+  EXPECT_EQ(stored(), test::kEnglishUS);
 #else
   GTEST_SKIP() << "the catalogues are not built";
 #endif
@@ -430,13 +624,7 @@ TEST_F(TessalyFormTest, TodayLeavingTheRangeDuringARenderIsLaidOutAfterItWithout
 
 TEST_F(TessalyFormTest, APackagedProgramUsesItsEntriesAndIgnoresTheSwitches) {
   std::ofstream(ProgramFile()) << "ausführbare Datei";
-  {
-    TPackager packager;
-    ASSERT_TRUE(packager.AppendToFile(ProgramFile()));
-    ASSERT_TRUE(packager.AddFile(Path("bilder.qvs"), New<TPackageFileListItem>("bilder.qvs")));
-    ASSERT_TRUE(packager.AddFile(Path("kalender.pwt"), New<TPackageFileListItem>("kalender.pwt")));
-    ASSERT_TRUE(packager.Close());
-  }
+  PackageIntoProgram({"bilder.qvs", "kalender.pwt"});
   fs::remove(Path("bilder.qvs"));
   fs::remove(Path("kalender.pwt"));
   TPlenwickForm& form = StartForm({"-p/nirgends/a.qvs", "-t/nirgends/b.pwt", "-n"});
@@ -467,13 +655,7 @@ TEST_F(TessalyFormTest, APackagedProgramAppliesTheSettingsFileItsPackageCarries)
     ASSERT_TRUE(list->SaveToFile(Path("Plenwick.cfg")));
   }
   std::ofstream(ProgramFile()) << "ausführbare Datei";
-  {
-    TPackager packager;
-    ASSERT_TRUE(packager.AppendToFile(ProgramFile()));
-    for (const char* name : {"bilder.qvs", "kalender.pwt", "Plenwick.cfg"})
-      ASSERT_TRUE(packager.AddFile(Path(name), New<TPackageFileListItem>(name)));
-    ASSERT_TRUE(packager.Close());
-  }
+  PackageIntoProgram({"bilder.qvs", "kalender.pwt", "Plenwick.cfg"});
   TPlenwickForm& form = StartForm({"-n"});
   EXPECT_TRUE(form.Packaged);
   EXPECT_EQ(form.TessalySettings().Interval, 120000);
@@ -663,10 +845,12 @@ TEST_F(TessalyFormTest, ADamagedDocumentIsNamedAndTheStartFails) {
     std::string Bytes;
     std::string Message;  // what the box and stderr say
   } cases[] = {
-      {"a damaged project", "kalender.pwt", "ZIRP kaputt", Format(SDocumentDamaged, {Path("kalender.pwt")})},
+      // The loader's reason follows in brackets, as for the picture list.
+      {"a damaged project", "kalender.pwt", "ZIRP kaputt",
+       Format(SDocumentDamaged, {Path("kalender.pwt")}) + " (Stream-Lesefehler)"},
       {"a damaged picture list", "bilder.qvs", std::string(40, '\0'),
        Format(SDocumentDamaged, {Path("bilder.qvs")}) + " (Keine Zirp-Datei!)"},
-      {"an empty project", "kalender.pwt", "", Format(SDocumentDamaged, {Path("kalender.pwt")})},
+      {"an empty project", "kalender.pwt", "", Format(SDocumentDamaged, {Path("kalender.pwt")}) + " (Stream-Lesefehler)"},
       {"a damaged package behind the program", "plenwick", damagedPackage, Format(SPackageDamaged, {ProgramFile()})},
   };
   for (const auto& c : cases) {
@@ -920,13 +1104,7 @@ TEST_F(TessalyFormTest, NamesConfirmedDuringARenderReachTheNextPageWithoutWaitin
 
 TEST_F(TessalyFormTest, SwitchesAAndBInAPackagedProgram) {
   std::ofstream(ProgramFile()) << "ausführbare Datei";
-  {
-    TPackager packager;
-    ASSERT_TRUE(packager.AppendToFile(ProgramFile()));
-    ASSERT_TRUE(packager.AddFile(Path("bilder.qvs"), New<TPackageFileListItem>("bilder.qvs")));
-    ASSERT_TRUE(packager.AddFile(Path("kalender.pwt"), New<TPackageFileListItem>("kalender.pwt")));
-    ASSERT_TRUE(packager.Close());
-  }
+  PackageIntoProgram({"bilder.qvs", "kalender.pwt"});
   // "-a" names the package's documents, known only once the package is open.
   StartForm({"-a", "-n"});
   EXPECT_TRUE(IsAutoRunSet(AutoRunCommand()));
@@ -1184,10 +1362,15 @@ class TCalendarsSettingsDialog : public Implements<TInterfacedObject, ISettingsD
     for (const TSettingsDialogPage& page : pages)
       if (auto* sources = dynamic_cast<TCalendarDynamicEventTreeProperties*>(page.Properties)) {
         ++CalendarPages;
-        if (Confirm) sources->CalendarFiles.push_back(File);
+        if (Confirm && Edit)
+          Edit(*sources);
+        else if (Confirm)
+          sources->CalendarFiles.push_back(File);
       }
     return Confirm;
   }
+  // What the user changes on the page; unset: File added.
+  std::function<void(TCalendarDynamicEventTreeProperties&)> Edit;
   std::string File;
   bool Confirm = true;
   int CalendarPages = 0;
@@ -1229,6 +1412,59 @@ TEST_F(TessalyFormCalendarsTest, AFileAddedOnTheCalendarsPageIsReadByTheNextRend
     stored->LoadFromRegistry();
     EXPECT_EQ(stored->CalendarSources().CalendarFiles, std::vector<std::string>{Path("termine.ics")}) << "saved at once";
   }
+}
+
+// The calendars page confirmed while the desktop's own store stands behind the trees (no factory in
+// its place; without a session bus it reads nothing): each OK hands the edited sources to the
+// render thread, which puts them into the project's tree before its render, and the change the OK
+// asks for decides from the same values whether the store's module is loaded, reading no tree the
+// render thread writes (the race checker reports such a read).
+TEST_F(TessalyFormCalendarsTest, SourcesConfirmedOnTheCalendarsPageReachTheRenderWithoutARace) {
+  const test::TScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+  std::mutex logLock;
+  std::vector<std::string> logged;
+  SetCalendarImportLog([&](const std::string& message) {
+    std::lock_guard<std::mutex> guard(logLock);
+    logged.push_back(message);
+  });
+  std::ofstream(ProgramFile()) << "kein Paket";
+  TPlenwickForm& form = StartForm(DocumentArgs());
+  EXPECT_TRUE(form.Changer->CalendarStoreRead);
+  Ref<TCalendarsSettingsDialog> dialog = Make<TCalendarsSettingsDialog>();
+  SetSettingsDialog(dialog.As<ISettingsDialog>());
+  struct TReset {
+    ~TReset() { SetSettingsDialog(nullptr); }
+  } reset;
+  const struct {
+    bool Birthdays, Appointments;
+  } steps[] = {{false, true}, {false, false}, {true, false}, {true, true}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(std::to_string(step.Birthdays) + std::to_string(step.Appointments));
+    const std::size_t before = Installed();
+    dialog->Edit = [&](TCalendarDynamicEventTreeProperties& sources) {
+      sources.ImportBirthdays = step.Birthdays;
+      sources.ImportAppointments = step.Appointments;
+    };
+    form.ExecuteCommand(TTrayCommand::Settings);
+    EXPECT_EQ(form.Changer->CalendarStoreRead, step.Birthdays || step.Appointments);
+    ASSERT_TRUE(form.Changer->WaitForRender());
+    EXPECT_EQ(Installed(), before + 1);
+    ASSERT_TRUE(Eventually([&] { return form.Changer->ThreadIdle(); }));
+    for (const TCalendarEventTreeList* list : {&form.Project->Settings().CalendarEventTrees, &form.Changer->RenderEventTrees()}) {
+      int dynamicTrees = 0;
+      for (const Ref<TCalendarEventTree>& tree : list->Trees)
+        if (auto* dynamic = dynamic_cast<TCalendarDynamicEventTree*>(tree.get())) {
+          ++dynamicTrees;
+          EXPECT_EQ(dynamic->DynamicProperties->ImportBirthdays, step.Birthdays);
+          EXPECT_EQ(dynamic->DynamicProperties->ImportAppointments, step.Appointments);
+        }
+      EXPECT_EQ(dynamicTrees, 1);
+    }
+  }
+  // Without a bus the store was never reached, and the log said so.
+  std::lock_guard<std::mutex> guard(logLock);
+  ASSERT_FALSE(logged.empty());
+  EXPECT_NE(logged[0].find("kein Sitzungsbus"), std::string::npos) << logged[0];
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 # The end-to-end wallpaper test makes its project and picture list with pwttool and qvstool and
 # compares the wallpaper with pwttool's rendering of the same page; the program tests pack documents
-# into a copy of the program with pkgtool.
+# into a copy of the program with pkgtool; the file tests and the tools' language test run every tool.
 if(EXISTS ${PROJECT_SOURCE_DIR}/tools/CMakeLists.txt)
-  add_dependencies(${name} pwttool qvstool pkgtool)
+  add_dependencies(${name} pwttool qvstool pkgtool imgtool calendartool)
   target_compile_definitions(${name} PRIVATE OST_PWTTOOL="$<TARGET_FILE:pwttool>" OST_QVSTOOL="$<TARGET_FILE:qvstool>"
-                                             OST_PKGTOOL="$<TARGET_FILE:pkgtool>")
+                                             OST_PKGTOOL="$<TARGET_FILE:pkgtool>" OST_IMGTOOL="$<TARGET_FILE:imgtool>"
+                                             OST_CALENDARTOOL="$<TARGET_FILE:calendartool>")
 endif()
 # The German hyphenation patterns, as the program carries them (calendar texts break with them).
 ost_embed_hyphenation(${name})

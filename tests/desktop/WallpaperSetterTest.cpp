@@ -55,7 +55,7 @@ class WallpaperSetterTest : public test::TProgramModulesTest {
   std::string Primary() const { return Folder() + "Norvik Plenwick Hintergrundbild.bmp"; }
   std::string Twin() const { return Folder() + "Norvik Plenwick Hintergrundbild-2.bmp"; }
 
-  TProductNames names_{"Norvik", "Plenwick", "Ostrevan", "Norvik\\Ostrevan3\\"};
+  TProductNames names_{"Norvik", "Plenwick", "Ostrevan", "Norvik\\Ostrevan3\\", {}};
   std::vector<TInstallCall> calls_;
   bool accept_ = true;
   std::string refusal_ = "refused";
@@ -149,13 +149,43 @@ TEST_F(WallpaperSetterTest, ANewProcessWritesTheOlderOfTheTwoFiles) {
   EXPECT_EQ(calls_[1].FileName, Primary());
 }
 
-TEST_F(WallpaperSetterTest, ALanguageSwitchWritesASecondFileAndKeepsTheOld) {
+// A language switch renames the wallpaper: once the desktop shows the file of the new name, both
+// files of the old name go, and nothing else in the folder (other names, a link in place of a file)
+// goes with them. A desktop that refuses the new file keeps the old ones; so does a switch
+// back, for the files of the name now in use.
+TEST_F(WallpaperSetterTest, ALanguageSwitchWritesTheNewNameAndRemovesTheOldFilesOnly) {
   ASSERT_TRUE(SetDesktopWallpaper(&bitmap_, nullptr));
+  ASSERT_TRUE(SetDesktopWallpaper(&bitmap_, nullptr));
+  ASSERT_TRUE(fs::exists(Primary()) && fs::exists(Twin()));
+  const std::string english = Folder() + "Norvik Marbury Hintergrundbild.bmp";
+  const std::string englishTwin = Folder() + "Norvik Marbury Hintergrundbild-2.bmp";
+  const std::vector<std::string> others = {Folder() + "Norvik Plenwick Hintergrundbild-3.bmp",
+                                           Folder() + "Norvik Plenwick Hintergrundbild.bmp.alt",
+                                           Folder() + "Norvik Plenwick Hintergrundbild.png", Folder() + "Notizen.txt"};
+  for (const std::string& other : others) std::ofstream(other) << "x";
+
   names_.ProductName = "Marbury";
+  accept_ = false;
+  EXPECT_FALSE(SetDesktopWallpaper(&bitmap_, nullptr));
+  EXPECT_TRUE(fs::exists(Primary()) && fs::exists(Twin())) << "the desktop still shows one of them";
+  accept_ = true;
   ASSERT_TRUE(SetDesktopWallpaper(&bitmap_, nullptr));
-  ASSERT_EQ(calls_.size(), 2u);
-  EXPECT_EQ(calls_[1].FileName, Folder() + "Norvik Marbury Hintergrundbild.bmp");
-  EXPECT_TRUE(fs::exists(Primary()));
+  EXPECT_EQ(calls_.back().FileName, english);
+  EXPECT_FALSE(fs::exists(Primary()));
+  EXPECT_FALSE(fs::exists(Twin()));
+  for (const std::string& other : others) EXPECT_TRUE(fs::exists(other)) << other;
+
+  // Back in German, with a link in place of the English twin: the English file goes, the link and
+  // the file it points to stay.
+  ASSERT_TRUE(fs::exists(english));
+  fs::remove(englishTwin);
+  fs::create_symlink(others[3], englishTwin);
+  names_.ProductName = "Plenwick";
+  ASSERT_TRUE(SetDesktopWallpaper(&bitmap_, nullptr));
+  EXPECT_FALSE(fs::exists(english));
+  EXPECT_TRUE(fs::is_symlink(englishTwin));
+  EXPECT_TRUE(fs::exists(others[3]));
+  EXPECT_TRUE(fs::exists(Primary()) || fs::exists(Twin()));
 }
 
 TEST_F(WallpaperSetterTest, FailuresAnswerFalse) {

@@ -35,7 +35,13 @@ class TUndoRecorder : public Implements<TInterfaceImp, IVisualDesignUndo> {
     LastObject = object;
     return true;
   }
+  void EndUndoStepForObject(IInterface* object) override {
+    ++Ended;
+    LastObject = object;
+  }
   std::vector<std::string> Steps;
+  // How often a step was closed.
+  int Ended = 0;
   IInterface* LastObject = nullptr;
 };
 

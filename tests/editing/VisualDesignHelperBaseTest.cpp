@@ -87,6 +87,25 @@ TEST_F(VisualDesignHelperBaseTest, DragStates) {
   EXPECT_EQ(undo->LastObject, undo.As<IInterface>().get());
 }
 
+// A change outside a drag is one step however its brackets nest; inside a drag it belongs to the
+// drag's step; every step opened is closed again (which drops it when the change changed nothing).
+TEST_F(VisualDesignHelperBaseTest, EachChangeOpensAndClosesOneStep) {
+  probe->BeginEndUpdate([&] { probe->BeginEndUpdate([] {}); });
+  EXPECT_EQ(undo->Steps.size(), 1u) << "nested brackets";
+  EXPECT_EQ(undo->Ended, 1);
+  EXPECT_THROW(probe->BeginEndUpdate([] { throw Exception("failed"); }), Exception);
+  EXPECT_EQ(undo->Steps.size(), 2u);
+  EXPECT_EQ(undo->Ended, 2) << "closed also when the change raised";
+
+  Run({"dl 10 10", "ml 15 12"});
+  probe->BeginEndUpdate([] {});
+  Run({"ul 15 12"});
+  EXPECT_EQ(undo->Steps.size(), 3u) << "the drag's step alone";
+  EXPECT_EQ(undo->Ended, 3);
+  probe->BeginEndUpdate([] {});
+  EXPECT_EQ(undo->Steps.size(), 4u) << "after the drag, a step again";
+}
+
 TEST_F(VisualDesignHelperBaseTest, ObjectWithoutUndoIsEditedWithoutStep) {
   const Ref<IInterface> plain = Make<TInterfaceImp>().As<IInterface>();
   probe->SetEditedObject(plain.get());

@@ -50,10 +50,12 @@ class TExternalPluginManagerTest : public testing::Test {
     ::unsetenv(test::kPluginLogVariable);
   }
 
-  // Copies the built plug-in Variant into the plug-in folder as Name with Mode.
-  std::string Install(const std::string& variant, const std::string& name, mode_t mode = 0644) {
+  // Copies the built plug-in Variant (Extension ".plg" or, for a package, ".so") into the plug-in
+  // folder as Name with Mode.
+  std::string Install(const std::string& variant, const std::string& name, mode_t mode = 0644,
+                      const std::string& extension = ".plg") {
     const std::string path = folder_ + "/" + name;
-    fs::copy_file(std::string(OST_TEST_PLUGIN_DIR) + "/" + variant + ".plg", path,
+    fs::copy_file(std::string(OST_TEST_PLUGIN_DIR) + "/" + variant + extension, path,
                   fs::copy_options::overwrite_existing);
     ::chmod(path.c_str(), mode);
     return path;
@@ -159,8 +161,8 @@ TEST_F(TExternalPluginManagerTest, LoadingAnswersPerFile) {
                           "probe freed", "SetInterfaceFactory 0", "SetPluginFactory 0", "end"})},
       {"extension .Plg marks a library", "bare", "mixed.Plg", 0644, false, true, "", kAccepted},
       {"extension .PLG marks a library", "bare", "upper.PLG", 0644, false, true, "", kAccepted},
-      {"any other file is a package, which this system cannot load", "full", "full.bpl", 0644, false, false,
-       "Package %s kann nicht geladen werden.\r\nLaufzeitpakete gibt es auf diesem System nicht.", {}},
+      {"any other file is a package: its start-up code runs, none of the library's exports", "full",
+       "full.bpl", 0644, false, true, "", {"start"}},
       {"a group-writable file is skipped unrun", "full", "gw.plg", 0664, false, false,
        "%s kann von Gruppe oder anderen Benutzern geändert werden.", {}},
       {"a file others may write is skipped unrun", "full", "ow.plg", 0646, false, false,
@@ -188,6 +190,56 @@ TEST_F(TExternalPluginManagerTest, LoadingAnswersPerFile) {
     item->Unload();
   }
   EXPECT_TRUE(manager_->AnyPluginFailed());
+}
+
+// A package's registrar registers its plug-in class in the manager's registry; whatever the package
+// entered leaves both registries before its code goes, also when its registration fails halfway.
+TEST_F(TExternalPluginManagerTest, PackagesRegisterTheirPluginsAndTakeThemAlongWhenUnloaded) {
+  struct TPackageCase {
+    const char* what;
+    const char* variant;
+    mode_t mode;
+    bool loads;
+    const char* errorText;  // "%s" stands for the installed file's path
+    Lines calls;            // up to the end of loading
+  };
+  const Lines registered = {"start", "RegisterPluginsClassname", "RegisterPlugins"};
+  const TPackageCase cases[] = {
+      {"the named registrar registers the package's plug-in", "package", 0644, true, "", registered},
+      {"without the export the package loads and registers nothing", "package_plain", 0644, true, "", {"start"}},
+      {"an unknown second registrar unloads the package with the first one's plug-in", "package_unknown", 0644,
+       false, "Die Registrierungsklasse TKeinRegistrar ist nicht bekannt.", Concat(registered, {"end"})},
+      {"a registrar that raises unloads the package with its plug-in", "package_throws", 0644, false,
+       "Registrierung misslungen", Concat(registered, {"end"})},
+      {"a package others may write is refused unrun", "package", 0646, false,
+       "Package %s kann nicht geladen werden.\r\n%s kann von Gruppe oder anderen Benutzern geändert werden.", {}},
+  };
+  for (const TPackageCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearCalls();
+    const std::string path = Install(c.variant, std::string(c.variant) + ".so", c.mode, ".so");
+    ASSERT_TRUE(manager_->LoadPlugin(path, false));
+    TPluginPackageListItem* item = manager_->PackageList().GetItem(manager_->PackageList().GetCount() - 1);
+    EXPECT_FALSE(item->IsLibrary());
+    EXPECT_EQ(item->Load(false), c.loads);
+    EXPECT_EQ(item->LoadFailed(), !c.loads);
+    EXPECT_EQ(item->ErrorText(), Format(c.errorText, {path, path}));
+    EXPECT_EQ(Calls(), c.calls);
+    const bool registers = c.loads && c.calls == registered;
+    EXPECT_EQ(plugins_.GetCount(), registers ? 1 : 0);
+    if (registers) {
+      EXPECT_EQ(plugins_.GetItem(0)->PluginClass()->GetCaption(), "Aus dem Package");
+    }
+    EXPECT_EQ(GetClass("TPackagedPlugin") != nullptr, registers);
+    EXPECT_EQ(GetClass("TTestPackageRegistrar") != nullptr, c.loads);
+
+    ClearCalls();
+    item->Unload();
+    EXPECT_EQ(Calls(), c.loads ? Lines{"end"} : Lines{});
+    EXPECT_EQ(plugins_.GetCount(), 0);
+    EXPECT_FALSE(GetClass("TPackagedPlugin"));
+    EXPECT_FALSE(GetClass("TTestPackageRegistrar"));
+  }
 }
 
 TEST_F(TExternalPluginManagerTest, PluginsInAFolderOthersMayWriteAreSkipped) {

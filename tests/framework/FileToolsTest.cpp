@@ -103,6 +103,9 @@ TEST_F(FileToolsTest, FindFileInFolders) {
       {"x/pic2.jpg", "", {dir_ + "/other/deep"}, dir_ + "/other/deep/x/pic2.jpg", "folder + relative name"},
       {"sub/", base, {base}, "", "no bare name part"},
       {"pic.jpg", "", {dir_ + "/nothing", dir_ + "/other"}, dir_ + "/other/pic.jpg", "folders in order"},
+      // A name missing from every folder is never looked for at the filesystem root.
+      {"../../etc/passwd", base, {base + "/sub"}, "", "no fallback to the root with .. removed"},
+      {"etc/hostname", base, {base + "/sub"}, "", "no fallback to the root for a relative name"},
   };
   for (const Case& c : cases) {
     std::string found = "stale";

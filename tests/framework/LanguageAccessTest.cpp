@@ -26,12 +26,14 @@ class TRecordingLocalizer : public Implements<TInterfacedObject, ILocalizer> {
 
  public:
   TRecordingLocalizer(std::vector<std::int32_t> languages, std::vector<std::string>& log)
-      : languages_(std::move(languages)), log_(log) {}
-  std::int32_t GetLanguageID() override { return languages_.front(); }
+      : languages_(std::move(languages)), current_(languages_.front()), log_(log) {}
+  std::int32_t GetLanguageID() override { return current_; }
   std::vector<std::int32_t> GetLanguages() override { return languages_; }
+  // A language whose catalogue does not load leaves German, as the catalogue localizer does.
   void SwitchLanguage(std::int32_t languageID) override {
     log_.push_back("switch " + std::to_string(languageID));
     if (FailSwitch) throw Exception("Sprachdatei fehlt");
+    current_ = languageID == Unloadable ? kLanguageGerman : languageID;
   }
   bool TranslateComponent(TObject*) override { return true; }
   std::string TranslateText(const std::string& text) override { return text; }
@@ -39,9 +41,11 @@ class TRecordingLocalizer : public Implements<TInterfacedObject, ILocalizer> {
   std::string SourceText(const std::string& text) override { return text; }
   void AddLanguageFolder(const std::string&) override {}
   bool FailSwitch = false;
+  std::int32_t Unloadable = 0;
 
  private:
   std::vector<std::int32_t> languages_;
+  std::int32_t current_;
   std::vector<std::string>& log_;
 };
 
@@ -180,6 +184,33 @@ TEST_F(LanguageAccessTest, SwitchRunsUnderTheWaitWindowThenAsksForARestart) {
   EXPECT_THROW(access->SwitchLanguage(0x0409), Exception);
   EXPECT_EQ(log_, (std::vector<std::string>{"wait Sprachwechsel|", "switch 1033", "hide"}))
       << "a failed switch still hides the wait window and asks for no restart";
+}
+
+// A language whose catalogue cannot be loaded: the language shown before comes back, the user is
+// told which language failed, and nothing asks for a restart that could not help; the same through
+// the switch the settings dialog's language page makes at once.
+TEST_F(LanguageAccessTest, ALanguageThatDoesNotLoadIsSaidAndTheOneBeforeStays) {
+  constexpr std::int32_t kFrench = 0x040C, kEnglish = 0x0409;
+  auto localizer = Make<TRecordingLocalizer>(std::vector<std::int32_t>{kFrench, kLanguageGerman, kEnglish}, log_);
+  localizer->Unloadable = kEnglish;
+  SetLocalizer(localizer);
+  SetUserDialogs(Make<TRecordingDialogs>(log_));
+  const std::string told =
+      "message Die Sprache \"%s\" kann nicht geladen werden (Sprachdatei fehlt oder beschädigt); die bisherige bleibt.";
+  const auto naming = [&](const std::string& name) { return told.substr(0, told.find("%s")) + name + told.substr(told.find("%s") + 2); };
+
+  Make<TLanguageAccess>("", "")->SwitchLanguage(kEnglish);
+  EXPECT_EQ(log_, (std::vector<std::string>{"wait Sprachwechsel|", "switch 1033", "switch 1036", "hide", naming("ENU")}));
+  EXPECT_EQ(localizer->GetLanguageID(), kFrench);
+
+  log_.clear();
+  EXPECT_FALSE(SwitchLanguageOrTell(kEnglish, "English / English"));
+  EXPECT_EQ(log_, (std::vector<std::string>{"switch 1033", "switch 1036", naming("English / English")}));
+  EXPECT_EQ(localizer->GetLanguageID(), kFrench);
+
+  log_.clear();
+  EXPECT_TRUE(SwitchLanguageOrTell(kLanguageGerman, "Deutsch / German"));
+  EXPECT_EQ(log_, (std::vector<std::string>{"switch 1031"})) << "a language that loads is switched to, silently";
 }
 
 TEST(DosDateTimeTest, LocalTimeIsPackedIntoDateAndTimeWords) {

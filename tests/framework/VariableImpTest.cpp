@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "framework/GUIDListImp.h"
+#include "framework/InterfaceFactoryInt.h"
+#include "framework/ProgramVariables.h"
 
 namespace ost {
 namespace {
@@ -214,6 +216,20 @@ TEST(VariableTest, TheBaseVariableHasNoNamesAndAnEmptyValue) {
   std::string value = "alt";
   EXPECT_TRUE(variable->TryGetValue("x", nullptr, value));
   EXPECT_EQ(value, "");
+}
+
+// Without a registered variable list texts keep their variables: the lookup answers nil and says so
+// on stderr, once however often it is asked (each text asks on every paint).
+TEST(VariableTest, AMissingProgramVariableListIsSaidOnce) {
+  if (InterfaceFactoryAssigned() && GetInterfaceFactory()->TryGet<IVariableList>()) GTEST_SKIP() << "a list is registered";
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(FindProgramVariables());
+  EXPECT_FALSE(FindProgramVariables());
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  std::size_t lines = 0;
+  for (std::size_t at = said.find("Variablenliste"); at != std::string::npos; at = said.find("Variablenliste", at + 1))
+    ++lines;
+  EXPECT_LE(lines, 1u) << said;
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ TEST(ImgToolTest, SpecialInputsAndOutputsAreRefusedOrWrittenThroughAndSayWhy) {
        "imgtool: fifo.png: Die Datei \"fifo.png\" kann nicht geöffnet werden (Not a regular file)\n"},
       {"a folder as the input", "convert dir.png out.bmp", 1,
        "imgtool: dir.png: Die Datei \"dir.png\" kann nicht geöffnet werden (Is a directory)\n"},
-      {"a missing input", "convert missing.png out.bmp", 1, "imgtool: missing.png: Die Datei \"missing.png\""},
+      {"a missing input", "convert missing.png out.bmp", 1, "imgtool: missing.png: no such file"},
       {"an input that is no picture", "convert garbage.png out.bmp", 1, "imgtool: garbage.png: "},
       {"a broken JPEG 2000 codestream", "convert broken.jpc out.bmp", 1,
        "imgtool: broken.jpc: JPEG-2000-Fehler: die Datei ist beschädigt oder unvollständig\n"},

@@ -242,6 +242,57 @@ TEST_F(PageElementCustomImageTest, TextCaseAndEmptyText) {
   EXPECT_FALSE(layer) << "no text, no layer";
 }
 
+// Text that shrinks to fit: what fits is drawn as without it; one line too wide stays one line,
+// made smaller to the wrap width; several lines too high for the element are made smaller to its
+// height, while one line is held to the width only.
+TEST_F(PageElementCustomImageTest, ShrinkToFitKeepsTheLinesAndMakesThemSmaller) {
+  struct TLayer {
+    int Width, Height;
+    TPoint At;
+  };
+  const auto render = [&](const std::string& text, const TRect& rect, bool shrink) {
+    TOwned<TTestImageElement> element = NewElement();
+    element->Text = text;
+    element->Resolution = 254;
+    TPageElementCustomImageProperties& s = element->ImageSettings();
+    s.TextOutside = false;
+    s.TextAlignment = 1;
+    s.TextVerticalAlignment = 1;
+    s.TextShrinkToFit = shrink;
+    Ref<IBitmap32> layer;
+    TFloatMatrix matrix;
+    element->RenderTextLayer(rect, rect, layer, matrix, {0, 0, 2000, 1000});
+    EXPECT_TRUE(layer) << text;
+    return layer ? TLayer{layer->GetWidth(), layer->GetHeight(), Offset(matrix)} : TLayer{};
+  };
+  const TRect box{0, 0, 200, 100};
+
+  const TLayer fits = render("AB", box, true), plain = render("AB", box, false);
+  EXPECT_EQ(fits.Width, plain.Width);
+  EXPECT_EQ(fits.Height, plain.Height);
+  EXPECT_EQ(fits.At.X, plain.At.X);
+  EXPECT_EQ(fits.At.Y, plain.At.Y);
+
+  // Without the flag the long word breaks into lines; with it, one line as wide as the box at most.
+  const TLayer line = render("ABCDEFGH", box, true), wrapped = render("ABCDEFGH", box, false);
+  EXPECT_GT(wrapped.Height, fits.Height);
+  EXPECT_LE(line.Height, fits.Height);
+  EXPECT_LE(line.Width, 200);
+  EXPECT_GE(line.Width, 180) << "made smaller than it needs";
+  EXPECT_EQ(line.At.X, (200 - line.Width) / 2);
+
+  // Two lines in a box lower than they are: both fit its height, centred in it.
+  const TRect low{0, 0, 200, fits.Height + fits.Height / 2};
+  const TLayer two = render("AB\r\nCD", low, true), twoPlain = render("AB\r\nCD", low, false);
+  ASSERT_GT(twoPlain.Height, low.Height());
+  EXPECT_LE(two.Height, low.Height());
+  EXPECT_GE(two.At.Y, 0);
+  // One line higher than a very low box keeps its size: its letters, not its line, are what shows.
+  const TLayer flat = render("AB", {0, 0, 200, fits.Height / 2}, true);
+  EXPECT_EQ(flat.Height, fits.Height);
+  EXPECT_EQ(flat.Width, fits.Width);
+}
+
 TEST_F(PageElementCustomImageTest, BackgroundLayerExistsOnlyWithSomethingToShow) {
   TOwned<TTestImageElement> element = NewElement();
   Ref<IBitmap32> layer = test::FilledBitmap(1, 1, kRed);
@@ -457,6 +508,22 @@ TEST_F(PageElementCustomImageTest, SettingsRoundTripAndOlderFilesKeepTheNewerDef
   EXPECT_FALSE(c.KeepBackgroundAspect);
   EXPECT_EQ(c.TextCase, kTextCaseUpper);
   EXPECT_TRUE(c.TextRelativeToImage);
+  EXPECT_FALSE(c.TextShrinkToFit);
+
+  // Shrinking to fit is one more inner sub-chunk, written only when set: files without it stay as
+  // they were for readers that do not know it.
+  s.TextShrinkToFit = true;
+  const Bytes shrinking = test::WrittenBytes([&](IZirpStream& z) {
+    EXPECT_TRUE(s.SaveToZirpStream(static_cast<TZirpStream&>(z)));
+  });
+  s.TextShrinkToFit = false;
+  EXPECT_EQ(shrinking.size(), written.size() + 5);
+  TOwned<TTestImageElement> shrunk = NewElement();
+  test::ReadBytes(shrinking, [&](IZirpStream& z) {
+    EXPECT_TRUE(shrunk->Properties()->LoadFromZirpStream(static_cast<TZirpStream&>(z)));
+  });
+  EXPECT_TRUE(shrunk->ImageSettings().TextShrinkToFit);
+  EXPECT_TRUE(shrunk->ImageSettings().TextRelativeToImage);
 
   // An older file ends after the three trees: the outer sub-chunk's last two inner sub-chunks
   // (5 bytes each) are missing and its length word is 10 smaller.

@@ -8,6 +8,7 @@
 #include "framework/OwnerTools.h"
 #include "framework/StringListImp.h"
 #include "pages/PageTemplateProject.h"
+#include "pages/PrintPageElementUserText.h"
 #include "pages/PagesTestTools.h"
 #include "pages/PageTestElements.h"
 #include "pages/StructureTestTools.h"
@@ -186,6 +187,9 @@ TEST_F(PageTemplateProjectTest, UnknownElementClassLoadsTheOthersAndReportsFalse
   text.replace(at, 12, "TTestElemenX");
   const TOwned<TPageTemplateProject> partly(New<TPageTemplateProject>());
   EXPECT_FALSE(LoadBytes(*partly, Bytes(text.begin(), text.end())));
+  EXPECT_EQ(partly->LoadError,
+            "die Seite 0 (gezählt ab 0) kann nicht gelesen werden: das Element 1 (gezählt ab 0) kann nicht gelesen "
+            "werden: unbekannte Elementklasse \"TTestElemenX\"");
   TPageElementList& loaded = partly->Pages().Page(0)->Elements();
   ASSERT_EQ(loaded.GetCount(), 2);
   EXPECT_EQ(static_cast<TTestElement*>(loaded.Element(0))->Settings().Text, "a");
@@ -547,19 +551,21 @@ TEST_F(PwtToolTest, DumpsPagesElementsAndStructure) {
   TPageTemplate* first = project.Pages().Page(0);
   first->Properties()->Caption = "Januar";
   first->SetSize(210, 297);
-  auto* a = test::AddTestElement(first->Elements(), "Titel", {0.1, 0.25, 0.9, 0.5});
+  auto* a = New<TPrintPageElementUserText>();
+  first->Elements().Add(a);
+  a->SetBounds({0.1, 0.25, 0.9, 0.5});
   auto* second = New<TPageTemplate>();
   project.Pages().Add(second);
-  auto* b = test::AddTestElement(second->Elements(), "Monat");
+  auto* b = New<TPrintPageElementUserText>();
+  second->Elements().Add(b);
   project.SetStructureBytes(SampleStructure());
   ASSERT_TRUE(project.SaveToFile((folder / "k.pwt").string(), kPageTemplateProjectFormatType, 1));
-  // The tool does not know the test element class: it lists it by stored name and ID.
   const test::TToolRun run = Dump(folder, "k.pwt");
   EXPECT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(run.Out, "page 1 \"Januar\" 210x297 TPageTemplate\n"
-                     "  element TTestElement - " + a->ID().ToString() + "\n"
+                     "  element TPrintPageElementUserText 0.1 0.25 0.9 0.5 " + a->ID().ToString() + "\n"
                      "page 2 \"\" 0x0 TPageTemplate\n"
-                     "  element TTestElement - " + b->ID().ToString() + "\n"
+                     "  element TPrintPageElementUserText 0 0 0.1 0.1 " + b->ID().ToString() + "\n"
                      "structure\n"
                      "  TPageTemplateStructureElementJumpMark\n"
                      "  TPageTemplateStructureElementLoop\n"
@@ -567,6 +573,17 @@ TEST_F(PwtToolTest, DumpsPagesElementsAndStructure) {
                      "    TPageTemplateStructureElementJump\n"
                      "  TPageTemplateStructureElementPage\n");
   EXPECT_EQ(run.Err, "");
+
+  // An element of a class the tool does not know is a part it cannot read: refused, as the other
+  // verbs and the program refuse it, with the element named.
+  test::AddTestElement(second->Elements(), "Monat");
+  ASSERT_TRUE(project.SaveToFile((folder / "k.pwt").string(), kPageTemplateProjectFormatType, 1));
+  const test::TToolRun unknown = Dump(folder, "k.pwt");
+  EXPECT_EQ(unknown.Status, 1);
+  EXPECT_EQ(unknown.Out, "");
+  EXPECT_EQ(unknown.Err,
+            "pwttool: k.pwt: not a readable calendar project: die Seite 1 (gezählt ab 0) kann nicht gelesen werden: "
+            "das Element 1 (gezählt ab 0) kann nicht gelesen werden: unbekannte Elementklasse \"TTestElement\"\n");
 }
 
 TEST_F(PwtToolTest, UnreadableProjectsGiveOneLineAndStatusOne) {

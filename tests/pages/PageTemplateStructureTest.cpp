@@ -215,13 +215,44 @@ TEST_F(StructureTest, UnknownPluginsAndNodesAreSkippedAndTheRestReads) {
   list.push_back(0);
   const Bytes stored = SubChunk(SubChunk(SubChunk(list)));
 
+  // The rest reads on, but the structure lost nodes and a condition: the load says so, naming the
+  // first node that did not read whole (in reading order).
   TOwned<TPageTemplateStructure> structure = MakeOwned<TPageTemplateStructure>();
   const std::int64_t end =
-      test::ReadBytes(stored, [&](IZirpStream& z) { EXPECT_TRUE(structure->LoadFromZirpStream(z)); });
+      test::ReadBytes(stored, [&](IZirpStream& z) { EXPECT_FALSE(structure->LoadFromZirpStream(z)); });
   EXPECT_EQ(end, static_cast<std::int64_t>(stored.size()));
   EXPECT_EQ(Describe(structure->GetItems()),
             "TPageTemplateStructureElementEvent [Ereignis]\n"
             "TPageTemplateStructureElementPage [Seite] id 42\n");
+  EXPECT_EQ(structure->LoadProblem,
+            "das Strukturelement 0 (gezählt ab 0) kann nicht gelesen werden: die Daten des Strukturelements der "
+            "Klasse \"TPageTemplateStructureElementEvent\" können nicht gelesen werden");
+
+  // Without the event node the unknown node is the first, counted after the nodes before it.
+  Bytes rest;
+  PutInt(rest, 3);
+  Append(rest, SubChunk(pageNode));
+  rest.push_back(0);
+  Append(rest, SubChunk(unknownNode));
+  rest.push_back(1);
+  Append(rest, SubChunk(childList));
+  Append(rest, SubChunk(pageNode));
+  rest.push_back(0);
+  TOwned<TPageTemplateStructure> second = MakeOwned<TPageTemplateStructure>();
+  test::ReadBytes(SubChunk(SubChunk(SubChunk(rest))), [&](IZirpStream& z) { EXPECT_FALSE(second->LoadFromZirpStream(z)); });
+  EXPECT_EQ(second->LoadProblem,
+            "das Strukturelement 1 (gezählt ab 0) kann nicht gelesen werden: unbekannte Strukturklasse "
+            "\"TStructureElementFromElsewhere\"");
+  EXPECT_EQ(Describe(second->GetItems()),
+            "TPageTemplateStructureElementPage [Seite] id 42\n"
+            "TPageTemplateStructureElementPage [Seite] id 42\n");
+
+  // A whole structure reads with no problem.
+  TOwned<TPageTemplateStructure> whole = SampleStructure();
+  const Bytes saved = Save(*whole);
+  TOwned<TPageTemplateStructure> again = MakeOwned<TPageTemplateStructure>();
+  test::ReadBytes(saved, [&](IZirpStream& z) { EXPECT_TRUE(again->LoadFromZirpStream(z)); });
+  EXPECT_EQ(again->LoadProblem, "");
 }
 
 TEST_F(StructureTest, LoopWithoutModeReadsModeZero) {

@@ -8,10 +8,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -165,6 +167,106 @@ TEST_F(PictureListMutantTest, AnUnreadableRecordIsNamedByItsIndexAndReason) {
     EXPECT_EQ(run.Status, 1) << tool;
     EXPECT_NE(run.Err.find("mutant.qvs: "), std::string::npos) << run.Err;
     EXPECT_NE(run.Err.find("Objekt 6 "), std::string::npos) << run.Err;
+  }
+}
+
+// The effects of each picture line of a qvstool dump listing, " in CLASS out CLASS" of its caption,
+// without their durations (a number that damage may change like any other).
+std::vector<std::string> ListedEffects(const std::string& listing) {
+  std::vector<std::string> effects;
+  std::istringstream lines(listing);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t in = line.rfind(" in ");
+    if (line.rfind("TPictureSlideShowObject ", 0) != 0 || in == std::string::npos) continue;
+    std::string shown;
+    for (std::istringstream words(line.substr(in)); words >> line;) shown += " " + line.substr(0, line.find('/'));
+    effects.push_back(shown);
+  }
+  return effects;
+}
+
+// Overwrites in the middle of the list, over the pictures' caption parts: the effect with which a
+// caption appears is stored by its class name, and a name changed by damage left the caption without
+// it while the list was taken as whole. Every such list is refused now, naming the object; a list
+// that is taken still has every effect it was written with.
+TEST_F(PictureListMutantTest, AnOverwriteThatLosesAnEffectIsRefused) {
+  ASSERT_NO_FATAL_FAILURE(WriteDocuments());
+  const std::string text = test::ReadFileText(folder_ / "bilder.qvs");
+  const TDocument original(text.begin(), text.end());
+  const test::TToolRun listed = test::RunTool(folder_, std::string(OST_QVSTOOL) + " dump bilder.qvs");
+  ASSERT_EQ(listed.Status, 0) << listed.Err;
+  const std::vector<std::string> effects = ListedEffects(listed.Out);
+  ASSERT_EQ(effects.size(), static_cast<std::size_t>(kPictures));
+  ASSERT_EQ(effects[0], " in TSimpleZoomVectorTextEffect out -");
+
+  // The appearing effect's class name of the fourth picture, its last letter changed.
+  const std::string effect = "\xEF\xBB\xBFTSimpleZoomVectorTextEffect";
+  std::size_t fourth = std::string::npos;
+  for (int i = 0; i < 4; ++i) fourth = text.find(effect, fourth == std::string::npos ? 0 : fourth + 1);
+  ASSERT_NE(fourth, std::string::npos);
+  std::vector<test::TMutant> mutants;
+  {
+    test::TMutant named{original, "the fourth caption's effect renamed"};
+    named.Bytes[fourth + effect.size() - 1] = 'u';
+    mutants.push_back(std::move(named));
+  }
+  // 128 bytes of noise every 61 bytes across the records, and 64 bytes of one value at sixteen places
+  // in the middle, each from one of the effects' names on.
+  std::mt19937 random(7);
+  for (std::size_t at = 200; at + 128 + 200 < original.size(); at += 61) {
+    test::TMutant m{original, "128 bytes at " + std::to_string(at)};
+    for (std::size_t i = 0; i < 128; ++i) m.Bytes[at + i] = static_cast<std::uint8_t>(random() & 0xFF);
+    mutants.push_back(std::move(m));
+  }
+  std::size_t from = 0;
+  for (int i = 0; i < 16; ++i) {
+    from = text.find(effect, from + 1);
+    if (from == std::string::npos) break;
+    for (const std::size_t offset : {std::size_t{3}, effect.size() - 4}) {
+      test::TMutant m{original, "64 bytes of 0x55 at " + std::to_string(from + offset)};
+      for (std::size_t b = 0; b < 64; ++b) m.Bytes[from + offset + b] = 0x55;
+      mutants.push_back(std::move(m));
+    }
+  }
+
+  std::string problem;
+  std::size_t refused = 0;
+  for (std::size_t i = 0; i < mutants.size(); ++i) {
+    const test::TMutant& m = mutants[i];
+    SCOPED_TRACE(m.What);
+    const int pictures = LoadedPictures(m.Bytes, problem);
+    if (pictures >= 0) {
+      // Taken: every picture keeps its caption's effects.
+      EXPECT_EQ(pictures, kPictures);
+      Write("mutant.qvs", m.Bytes);
+      const test::TToolRun run = test::RunTool(folder_, std::string(OST_QVSTOOL) + " dump mutant.qvs");
+      EXPECT_EQ(run.Status, 0) << run.Err;
+      EXPECT_EQ(ListedEffects(run.Out), effects) << "an effect lost without a word";
+      continue;
+    }
+    ++refused;
+    EXPECT_FALSE(problem.empty());
+    if (i % 20 != 0) continue;
+    Write("mutant.qvs", m.Bytes);
+    for (const std::string& tool : {std::string(OST_QVSTOOL) + " dump mutant.qvs",
+                                   std::string(OST_PWTTOOL) + " layout kalender.pwt mutant.qvs"}) {
+      const test::TToolRun run = test::RunTool(folder_, tool);
+      EXPECT_EQ(run.Status, 1) << tool;
+      EXPECT_EQ(run.Out, "") << tool;
+      EXPECT_NE(run.Err.find("mutant.qvs: "), std::string::npos) << run.Err;
+      EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
+    }
+  }
+  EXPECT_GT(refused, mutants.size() * 9 / 10);
+  // The renamed effect is the fourth picture's: the object is named, by the loader and the tools.
+  EXPECT_EQ(LoadedPictures(mutants[0].Bytes, problem), -1);
+  EXPECT_NE(problem.find("Objekt 3 "), std::string::npos) << problem;
+  Write("mutant.qvs", mutants[0].Bytes);
+  for (const std::string& tool : {std::string(OST_QVSTOOL) + " dump mutant.qvs",
+                                 std::string(OST_PWTTOOL) + " layout kalender.pwt mutant.qvs"}) {
+    const test::TToolRun run = test::RunTool(folder_, tool);
+    EXPECT_EQ(run.Status, 1) << tool;
+    EXPECT_NE(run.Err.find("das Objekt 3 (gezählt ab 0) kann nicht gelesen werden"), std::string::npos) << run.Err;
   }
 }
 

@@ -210,6 +210,55 @@ TEST(PrintPageElementCalendarGridToolsTest, FittingTriesTheAreasThenShrinks) {
   EXPECT_TRUE(never.Drawn.empty());
 }
 
+// The fake canvas that also counts the characters it is asked to measure.
+class TCountingCanvas : public TFakeCanvas {
+ public:
+  using TFakeCanvas::TFakeCanvas;
+  TSize MeasureText(const std::string& text) override {
+    Measured += text.size();
+    return TFakeCanvas::MeasureText(text);
+  }
+  std::size_t Measured = 0;
+};
+
+TEST(PrintPageElementCalendarGridToolsTest, ALongWordCostsWhatTheCellHoldsNotItsLength) {
+  // A word far too long for its cell (a pasted address, say) is tried at every height down to 0 and
+  // never fits. Measuring it whole, or every prefix of it, for each line made the work grow with the
+  // square of its length; what a cell can hold bounds it now, so ten times the letters cost no more.
+  const auto measured = [](std::size_t letters, bool anywhere) {
+    TCountingCanvas canvas(12);
+    const TRect cell{0, 0, 30, 20};
+    EXPECT_FALSE(FitCellText(canvas, 0xFF000000, std::string(letters, 'x'), false, cell, cell));
+    EXPECT_TRUE(canvas.Drawn.empty());
+    // One line of the layout alone, broken anywhere.
+    TCountingCanvas line(12);
+    TCellTextOptions options;
+    options.Measure = true;
+    options.BreakAnywhere = anywhere;
+    EXPECT_FALSE(LayoutCellText(line, 1, std::string(letters, 'x'), options, {{0, 5, 0}, {0, 5, 60}}));
+    return canvas.Measured + line.Measured;
+  };
+  for (const bool anywhere : {false, true}) {
+    const std::size_t small = measured(2000, anywhere), large = measured(20000, anywhere);
+    EXPECT_LT(large, small * 2) << "anywhere " << anywhere << ": " << small << " then " << large;
+    EXPECT_LT(large, 20000u * 40) << "anywhere " << anywhere;
+  }
+  // A long word that does fit, broken anywhere: it is laid out and drawn piece by piece, each piece
+  // measured at about the width of a line.
+  TCountingCanvas wide(2);  // one pixel per character, rows of two pixels
+  const std::string word(3000, 'y');
+  TCellTextOptions options;
+  options.BreakAnywhere = true;
+  EXPECT_TRUE(LayoutCellText(wide, 1, word, options, {{0, 199, 0}, {0, 199, 100}}));
+  std::string drawn;
+  for (const TDrawn& piece : wide.Drawn) {
+    EXPECT_LE(piece.Text.size(), 100u) << piece;
+    drawn += piece.Text.substr(0, piece.Text.size() - (piece.Text.back() == '-' ? 1 : 0));
+  }
+  EXPECT_EQ(drawn, word);
+  EXPECT_LT(wide.Measured, word.size() * 40);
+}
+
 class CalendarGridEventsTest : public test::TPagesServicesTest {
  protected:
   static Ref<ITreeItem> Fixed(TDateTime date, const std::string& text, bool visible = true, bool picture = false) {

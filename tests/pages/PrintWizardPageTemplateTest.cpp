@@ -7,6 +7,7 @@
 
 #include "framework/SimpleTranslation.h"
 #include "imaging/Bitmap32Imp.h"
+#include "pages/CalendarDynamicEventTree.h"
 #include "pages/CalendarEventItem.h"
 #include "pages/CalendarEventTools.h"
 #include "pages/PagesTestTools.h"
@@ -165,6 +166,72 @@ TEST_F(PrintWizardProjectTest, TextsExportAndImportWithTheirLineBreaks) {
   project->SetFileName("/kalender/ohne.pwt");
   project->ImportTexts(translation);
   EXPECT_EQ(project->Settings().Caption, "Familie") << "no section for the file: nothing changes";
+}
+
+// A calendar's language file translates the month and weekday names the project leaves to the
+// built-in ones and the texts of the events it stores, by their places; the project's own names and
+// the events a dynamic tree reads are left alone. The exported German texts bring everything back.
+TEST_F(PrintWizardProjectTest, BuiltInNamesAndStoredEventsTakeTheLanguageFilesTexts) {
+  TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
+  project->SetFileName("/kalender/jahr.pwt");
+  TAlbumLanguageProperties& names = *project->Settings().LanguageNames;
+  names.Names.SetValue("monday", "Wochenanfang");
+  const auto event = [](const std::string& title, const std::string& text) {
+    const Ref<ITreeItem> item = CreateTreeItemPlugin(TCalendarFixedEventItem::StaticClass());
+    auto& settings = static_cast<TCalendarEventItem*>(item->GetSelf())->Properties();
+    settings.Title = title;
+    settings.Text = text;
+    return item;
+  };
+  const Ref<TCalendarStaticEventTree> holidays = Make<TCalendarStaticEventTree>();
+  holidays->GetItems()->Add(event("Neujahr", ""));
+  holidays->GetItems()->Add(event("Feier", "Zwei\r\nZeilen"));
+  const Ref<TCalendarDynamicEventTree> read = Make<TCalendarDynamicEventTree>();
+  read->GetItems()->Add(event("Gelesen", ""));
+  project->Settings().CalendarEventTrees.Trees = {holidays, read};
+  const auto title = [&](std::size_t tree, std::size_t index) {
+    return project->Settings().CalendarEventTrees.Trees[tree]->Events()[index]->Properties().Title;
+  };
+
+  TStringList german;
+  project->ExportTexts(german);
+  for (const char* line : {"Names.tuesday=Dienstag", "Names.marchshort=Mär", "Tree0Event0Title=Neujahr",
+                           "Tree0Event1Title=Feier", "Tree0Event1Text=Zwei#13#10Zeilen"})
+    EXPECT_GE(german.IndexOf(line), 0) << line;
+  for (int i = 0; i < german.GetCount(); ++i) {
+    EXPECT_NE(german.Get(i).rfind("Names.monday=", 0), 0u) << "the project's own name is no built-in one";
+    EXPECT_NE(german.Get(i).rfind("Tree1", 0), 0u) << "a dynamic tree has no stored events";
+  }
+
+  TSimpleTranslation english;
+  TStringList file;
+  for (const char* line : {"[jahr.pwt]", "Names.tuesday=Tuesday", "Names.monday=Monday", "Tree0Event0Title=New Year",
+                           "Tree0Event1Text=Two#13#10lines", "Tree1Event0Title=Read"})
+    file.Add(line);
+  english.SetFileLines(file);
+  project->ImportTexts(english);
+  std::string name;
+  names.GetName("tuesday", name);
+  EXPECT_EQ(name, "Tuesday");
+  names.GetName("monday", name);
+  EXPECT_EQ(name, "Wochenanfang");
+  names.GetName("wednesday", name);
+  EXPECT_EQ(name, "Mittwoch") << "a name the file leaves out stays";
+  EXPECT_EQ(title(0, 0), "New Year");
+  EXPECT_EQ(title(0, 1), "Feier");
+  EXPECT_EQ(project->Settings().CalendarEventTrees.Trees[0]->Events()[1]->Properties().Text, "Two\r\nlines");
+  EXPECT_EQ(title(1, 0), "Gelesen");
+
+  TSimpleTranslation back;
+  TStringList own;
+  own.Add("[jahr.pwt]");
+  own.AddStrings(german);
+  back.SetFileLines(own);
+  project->ImportTexts(back);
+  names.GetName("tuesday", name);
+  EXPECT_EQ(name, "Dienstag");
+  EXPECT_EQ(title(0, 0), "Neujahr");
+  EXPECT_EQ(project->Settings().CalendarEventTrees.Trees[0]->Events()[1]->Properties().Text, "Zwei\r\nZeilen");
 }
 
 TEST_F(PrintWizardProjectTest, BackgroundFileIsReportedAndRenamed) {

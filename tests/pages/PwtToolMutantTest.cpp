@@ -1,14 +1,18 @@
 // The sample calendar project as pwttool writes it, mutated where its structure lies: the project
 // loader takes a mutant only when it is the project as written, and pwttool lists only that one,
-// refusing every other with one line that names the file.
+// refusing every other with one line that names the file and why, the same line from every verb.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "desktop/ProgramModules.h"
 #include "pages/PrintWizardPageTemplate.h"
@@ -106,6 +110,132 @@ TEST(PwtToolMutantTest, MutantsOfTheSampleProjectAreWholeOrRefused) {
   ASSERT_TRUE(loads(original));
   test::CheckMutants(mutants, original, loads, dump, "pwttool: ", 80);
   fs::remove_all(folder);
+}
+
+// A folder with the sample project of 2026 and a picture list of twelve pictures (package entries,
+// which no verb that reads the project looks for), for the verbs that read both.
+class PwtToolVerbsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const char* tmp = std::getenv("TMPDIR");
+    folder = fs::path(tmp && *tmp ? tmp : "/tmp") / ("pwttool-verbs-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    ASSERT_EQ(test::RunTool(folder, std::string(OST_PWTTOOL) + " sample kalender.pwt 2026").Status, 0);
+    std::string command = std::string(OST_QVSTOOL) + " create bilder.qvs";
+    for (int i = 1; i <= 12; ++i) command += " '|Monat" + std::to_string(i) + ".jpg'";
+    ASSERT_EQ(test::RunTool(folder, command).Status, 0);
+  }
+  void TearDown() override { fs::remove_all(folder); }
+  fs::path folder;
+};
+
+// The sample project with one byte of a stored class name changed: in a page's structure node, an
+// element and a page. Every verb that reads the project refuses it with the same line, which names
+// the part that was lost and why, instead of laying out a year without that page (every later page
+// would show the wrong month).
+TEST_F(PwtToolVerbsTest, APartLostToDamageIsRefusedByEveryVerbAlike) {
+  const std::string original = test::ReadFileText(folder / "kalender.pwt");
+
+  // The N-th (from 1) stored string Name changed to Changed, one letter at its end.
+  const auto changed = [&](const std::string& name, int n, const std::string& to) {
+    std::string text = original;
+    std::size_t at = std::string::npos;
+    for (int i = 0; i < n; ++i) at = text.find("\xEF\xBB\xBF" + name, at == std::string::npos ? 0 : at + 1);
+    EXPECT_NE(at, std::string::npos) << name << " " << n;
+    if (at != std::string::npos) text.replace(at + 3, name.size(), to);
+    return text;
+  };
+  const struct {
+    const char* What;
+    std::string Bytes;
+    std::string Reason;
+  } cases[] = {
+      {"the structure node of the twelfth page",
+       changed("TPageTemplateStructureElementPage", 12, "TPageTemplateStructureElementPagf"),
+       "das Strukturelement 11 (gezählt ab 0) kann nicht gelesen werden: unbekannte Strukturklasse "
+       "\"TPageTemplateStructureElementPagf\""},
+      {"the title of the second page", changed("TPrintPageElementUserText", 9, "TPrintPageElementUserTexu"),
+       "die Seite 1 (gezählt ab 0) kann nicht gelesen werden: das Element 1 (gezählt ab 0) kann nicht gelesen "
+       "werden: unbekannte Elementklasse \"TPrintPageElementUserTexu\""},
+      {"the seventh page", changed("TPrintWizardPageTemplate", 7, "TPrintWizardPageTemplatf"),
+       "die Seite 6 (gezählt ab 0) kann nicht gelesen werden: unbekannte Seitenklasse \"TPrintWizardPageTemplatf\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::ofstream(folder / "seite.pwt", std::ios::binary | std::ios::trunc) << c.Bytes;
+    const std::string line = "pwttool: seite.pwt: not a readable calendar project: " + c.Reason + "\n";
+    for (const std::string verb : {"dump seite.pwt", "layout seite.pwt bilder.qvs", "events seite.pwt 2026",
+                                   "render seite.pwt bilder.qvs 2026-12-24 64x36 seite.png"}) {
+      const test::TToolRun run = test::RunTool(folder, std::string(OST_PWTTOOL) + " " + verb);
+      EXPECT_EQ(run.Status, 1) << verb;
+      EXPECT_EQ(run.Out, "") << verb;
+      EXPECT_EQ(run.Err, line) << verb;
+    }
+    EXPECT_FALSE(fs::exists(folder / "seite.png"));
+  }
+}
+
+// Single bytes of the sample project changed all over it: the loader answers False only with a
+// reason, and the verbs agree on every mutant, taking it (status 0) or refusing it with the same line
+// that gives the loader's reason.
+TEST_F(PwtToolVerbsTest, EveryVerbTakesOrRefusesAByteMutantAlike) {
+  const std::string text = test::ReadFileText(folder / "kalender.pwt");
+  const TDocument original(text.begin(), text.end());
+
+  const TProgramModulesScope modules(TProgramModules::Pages);
+  struct TLoaded {
+    bool Whole;
+    std::string Problem;
+  };
+  const auto load = [](const TDocument& bytes) {
+    TMemoryStream memory;
+    memory.WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    memory.SetPosition(0);
+    TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
+    const bool whole = project->LoadFromStreamDefault(memory);
+    return TLoaded{whole, project->LoadError};
+  };
+  std::vector<std::pair<TDocument, TLoaded>> refused, taken;
+  // Every 151st byte (a prime, so the changes fall on every place of the words and strings), with a
+  // low and a high bit flipped.
+  for (std::size_t at = 0; at < original.size(); at += 151) {
+    for (const std::uint8_t flip : {0x01, 0x40}) {
+      TDocument bytes = original;
+      bytes[at] ^= flip;
+      const TLoaded loaded = load(bytes);
+      EXPECT_EQ(loaded.Whole, loaded.Problem.empty()) << "byte " << at << " ^ " << int(flip) << ": " << loaded.Problem;
+      (loaded.Whole ? taken : refused).emplace_back(std::move(bytes), loaded);
+    }
+  }
+  EXPECT_GT(refused.size(), 100u);
+  EXPECT_GT(taken.size(), 100u) << "texts and numbers change without damage to the layout";
+
+  // Through the tools: a spread of both kinds.
+  const auto check = [&](const std::vector<std::pair<TDocument, TLoaded>>& mutants, std::size_t count) {
+    for (std::size_t i = 0; i < mutants.size(); i += std::max<std::size_t>(1, mutants.size() / count)) {
+      const auto& [bytes, loaded] = mutants[i];
+      std::ofstream(folder / "m.pwt", std::ios::binary | std::ios::trunc)
+          .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      std::string first;
+      for (const std::string verb : {"dump m.pwt", "layout m.pwt bilder.qvs", "render m.pwt bilder.qvs 2026-06-15 32x18 m.png"}) {
+        const test::TToolRun run = test::RunTool(folder, std::string(OST_PWTTOOL) + " " + verb);
+        SCOPED_TRACE(verb + ": " + loaded.Problem);
+        if (loaded.Whole) {
+          EXPECT_EQ(run.Status, 0) << run.Err;
+          continue;
+        }
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_EQ(run.Out, "");
+        EXPECT_EQ(run.Err.rfind("pwttool: m.pwt: not a readable calendar project: ", 0), 0u) << run.Err;
+        EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
+        if (first.empty()) first = run.Err;
+        EXPECT_EQ(run.Err, first) << "the verbs give different reasons";
+      }
+    }
+  };
+  check(refused, 12);
+  check(taken, 4);
 }
 
 }  // namespace

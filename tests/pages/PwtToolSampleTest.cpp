@@ -438,5 +438,46 @@ TEST_F(PwtToolSampleTest, RenderReadsNamedCalendarFiles) {
   EXPECT_EQ(Pwt("render --ics kalender.pwt bilder.qvs 2026-12-10 640x400 x.png").Status, 1) << "a switch without its file";
 }
 
+// An appointment of the user's own calendar whose title is one word of 10,000 letters (a pasted
+// address, say): the page is drawn, and the word stays inside its day's cell; every other pixel is
+// that of the page without it.
+TEST_F(PwtToolSampleTest, AnAppointmentOfOneVeryLongWordStaysInItsCell) {
+  WriteSampleAndPictures();
+  std::string summary = "SUMMARY:";
+  for (int i = 0; i < 10000; ++i) summary += static_cast<char>('a' + i % 26);
+  std::string folded;  // content lines of at most 75 octets, continued after CR LF and a blank
+  for (std::size_t at = 0; at < summary.size(); at += 74) folded += (at ? "\r\n " : "") + summary.substr(at, 74);
+  std::ofstream(folder_ / "lang.ics", std::ios::binary)
+      << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//Test//DE\r\nBEGIN:VEVENT\r\nUID:lang@test\r\n"
+         "DTSTAMP:20260101T000000Z\r\n"
+      << folded << "\r\nDTSTART;VALUE=DATE:20261215\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+  std::ofstream(folder_ / "leer.ics", std::ios::binary)
+      << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//Test//DE\r\nEND:VCALENDAR\r\n";
+  const test::TToolRun with = Pwt("render --ics lang.ics kalender.pwt bilder.qvs 2026-12-10 1920x1080 mit.png");
+  ASSERT_EQ(with.Status, 0) << with.Err;
+  EXPECT_EQ(with.Err, "");
+  const test::TToolRun without = Pwt("render --ics leer.ics kalender.pwt bilder.qvs 2026-12-10 1920x1080 ohne.png");
+  ASSERT_EQ(without.Status, 0) << without.Err;
+  const Ref<IBitmap32> a = NewBitmap32(), b = NewBitmap32();
+  a->LoadFromFile((folder_ / "mit.png").string());
+  b->LoadFromFile((folder_ / "ohne.png").string());
+  ASSERT_EQ(a->GetWidth(), 1920);
+  ASSERT_EQ(b->GetWidth(), 1920);
+  // The cell of 15 December: the grid (0.55 .. 0.97 across, 0.25 .. 0.95 down, 7 x 6 days) starts on
+  // Monday 30 November, so the 15th is in the third row, second column. A pixel of slack around it.
+  const double column = (0.97 - 0.55) / 7, row = (0.95 - 0.25) / 6;
+  const TRect cell{static_cast<int>((0.55 + column) * 1920) - 1, static_cast<int>((0.25 + 2 * row) * 1080) - 1,
+                   static_cast<int>((0.55 + 2 * column) * 1920) + 2, static_cast<int>((0.25 + 3 * row) * 1080) + 2};
+  int changedInside = 0, changedOutside = 0;
+  for (int y = 0; y < 1080; ++y)
+    for (int x = 0; x < 1920; ++x) {
+      if (a->GetBits()[y * 1920 + x] == b->GetBits()[y * 1920 + x]) continue;
+      const bool inside = x >= cell.Left && x < cell.Right && y >= cell.Top && y < cell.Bottom;
+      ++(inside ? changedInside : changedOutside);
+    }
+  EXPECT_EQ(changedOutside, 0);
+  EXPECT_GT(changedInside, 0) << "the word is drawn, however small";
+}
+
 }  // namespace
 }  // namespace ost

@@ -7,6 +7,7 @@
 #include "framework/Plugins.h"
 #include "imaging/effects/BitmapFXRegister.h"
 #include "pages/CalculatedCalendarEventItems.h"
+#include "pages/CalendarDate.h"
 #include "pages/CalendarEventItem.h"
 #include "pages/CalendarEventTree.h"
 #include "pages/PageElementRegistration.h"
@@ -123,12 +124,15 @@ TEST_F(TextElementsTest, PictureCaptionLinksTheNthListPicture) {
 
 TEST_F(TextElementsTest, EveryClassRegistersOnceAndGoesAgain) {
   const std::vector<TClass> classes = PageElementPluginClasses();
-  // 15 elements, the date-passed event and events (the rectangle twice), 22 holidays, 7 date functions.
-  EXPECT_EQ(classes.size(), 15u + GetCalculatedHolidayClasses().size() + 7u);
+  // 15 elements, the date-passed event and events (the rectangle twice), 22 holidays.
+  EXPECT_EQ(classes.size(), 15u + GetCalculatedHolidayClasses().size());
   EXPECT_EQ(GetCalculatedHolidayClasses().size(), 22u);
-  // The page set registered every one of them.
+  // The page set registered every one of them; no date function is a plug-in (the calendar date
+  // frame would offer it), yet stored dates still find their functions by class name.
   EXPECT_NE(FindObjectPlugin(TPrintPageElementCalendarGrid::StaticClass()), nullptr);
-  EXPECT_NE(FindObjectPlugin(TCalendarDateFunctionWeekEnd::StaticClass()), nullptr);
+  EXPECT_EQ(FindObjectPlugin(TCalendarDateFunctionWeekEnd::StaticClass()), nullptr);
+  EXPECT_EQ(GetClass("TCalendarDateFunctionAddDate"), TCalendarDateFunctionAddDate::StaticClass());
+  EXPECT_EQ(GetClass("TCalendarDateFunctionWeekEnd"), TCalendarDateFunctionWeekEnd::StaticClass());
   // Stored projects name the classes.
   EXPECT_EQ(GetClass("TPrintPageElementCalendarGrid"), TPrintPageElementCalendarGrid::StaticClass());
   EXPECT_EQ(GetClass("TPrintPageElementPageNumberText"), TPrintPageElementPageNumberText::StaticClass());

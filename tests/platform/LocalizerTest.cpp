@@ -172,11 +172,22 @@ TEST_F(LocalizerTest, MessagesMadeFromResourceStringsAreTranslatedWithTheirValue
       {"Datei eins nicht gefunden", "File eins not found", "the pattern with more letters of its own wins"},
       {"Dateien nicht gefunden", "Dateien not found", "a value no resource string made stays"},
       {"plenwick: er läuft nicht", "plenwick: it is not running", "after a name and a colon"},
+      {"pwttool: a.qvs: damaged: Die Einstellungen konnten nicht gespeichert werden: Die Einstellungsdatei \"x\" ist "
+       "beschädigt (kurz).",
+       "pwttool: a.qvs: damaged: The settings could not be saved: The settings file \"x\" is damaged (kurz).",
+       "after several names, a value that is a message itself"},
       {"Fehler\ner läuft nicht", "Error\nit is not running", "line by line"},
       {"Etwas anderes", "Etwas anderes", "no resource string fits (a bare placeholder does not count)"},
       {"", "", "empty"},
   };
   for (const auto& c : cases) EXPECT_EQ(localizer->TranslateMessage(c.Message), c.Expected) << c.What;
+  // A line with many names before it (a file name of a tool's message may hold any number of ": ")
+  // comes back, the text after the last name translated or the whole as it was; trying every choice
+  // of names would not end in years.
+  std::string names;
+  for (int i = 0; i < 60; ++i) names += "x" + std::to_string(i) + ": ";
+  EXPECT_EQ(localizer->TranslateMessage(names + "Etwas anderes"), names + "Etwas anderes");
+  EXPECT_EQ(localizer->TranslateMessage(names + "er läuft nicht"), names + "it is not running");
   // TrMessage asks the installed localizer.
   SetLocalizer(localizer);
   EXPECT_EQ(TrMessage("plenwick: er läuft nicht"), "plenwick: it is not running");
@@ -201,7 +212,8 @@ TEST_F(LocalizerTest, AMissingOrDamagedLanguageKeepsGermanWithOneLineOnStderr) {
   fs::remove(english);
   for (const TCase& c : std::vector<TCase>{{"damaged", kFrench, "plenwick.FRA.lng"},
                                            {"removed since the start", kEnglish, "plenwick.ENU.lng"},
-                                           {"never there", 0x0410, "*.ITA.lng"}}) {
+                                           {"never there: the folders looked in are named", 0x0410,
+                                            "*.ITA.lng: keine Sprachdatei in " + folder_.string()}}) {
     SCOPED_TRACE(c.Name);
     testing::internal::CaptureStderr();
     localizer->SwitchLanguage(c.Language);

@@ -78,6 +78,30 @@ TEST_F(BaseExtBitmapSlideShowObjectTest, TheFittedPictureShiftsTowardItsAlignmen
   }
 }
 
+// A key of 144 x 81 pixels at (768, 27) of an area that starts at (10, 20), holding a square picture
+// of 81 x 81: the 63 pixels left over do not halve into whole pixels. Placed on whole pixels, the
+// picture still starts at the key's left edge, ends at its right edge, or leaves 31 or 32 pixels
+// beside it in the middle; vertically it fills the key.
+TEST_F(BaseExtBitmapSlideShowObjectTest, AFittedPictureMeetsTheKeysEdgeWhenTheRestIsOdd) {
+  const TRect area{10, 20, 970, 560};
+  struct TCase {
+    std::uint8_t alignment;
+    int lowest, highest;  // the picture's left edge after the offset lies between them
+  };
+  for (const TCase& c : {TCase{1, 778, 778}, TCase{2, 841, 841}, TCase{0, 809, 810}, TCase{5, 809, 810},
+                         TCase{7, 778, 778}, TCase{8, 841, 841}}) {
+    TOwned<TBaseExtBitmapSlideShowObject> obj = MakeOwned<TBaseExtBitmapSlideShowObject>();
+    obj->SetAlignment(c.alignment);
+    obj->SetPositionRect(TDoubleRect{0.8, 0.05, 0.95, 0.2});
+    const TFrameGeometry f = obj->CalcFrameGeometry(0, area, 81, 81, true, true, true);
+    const TDoublePoint offset = obj->GetAlignmentOffset(f);
+    EXPECT_GE(f.Dest.Left + offset.X, c.lowest) << int(c.alignment);
+    EXPECT_LE(f.Dest.Left + offset.X, c.highest) << int(c.alignment);
+    EXPECT_EQ(f.Dest.Right - f.Dest.Left, 81) << int(c.alignment);
+    EXPECT_EQ(f.Dest.Top + offset.Y, 47) << int(c.alignment);
+  }
+}
+
 TEST_F(BaseExtBitmapSlideShowObjectTest, APanAndZoomPathIsPlannedFrameByFrame) {
   TOwned<TBaseExtBitmapSlideShowObject> obj = MakeOwned<TBaseExtBitmapSlideShowObject>();
   obj->SetFitMode(kFitStretch);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "../editing/EditingTestTools.h"
 #include "../imaging/effects/BitmapFXTestEffects.h"
@@ -23,6 +24,7 @@
 #include "slideshow/SlideShowPropertiesInt.h"
 #include "slideshow/SlideShow.h"
 #include "slideshow/UndoList.h"
+#include "editing/VisualDesignHelperDummyForm.h"
 
 namespace ost {
 namespace {
@@ -157,6 +159,62 @@ TEST_F(ExtBitmapPreviewEditorTest, AClickOpensNoUndoStep) {
   view.Shift = 0;
   editor->MouseUp(view);
   EXPECT_EQ(undo.GetStepCount(), steps);
+}
+
+// Every change the designer makes is one step of its own, whether a drag, a menu command, a value typed
+// into the manual entry or a tool-bar button (the same commands): one undo takes back exactly the
+// last change, and each further undo the one before. What changes nothing leaves no step.
+TEST_F(ExtBitmapPreviewEditorTest, EveryChangeIsOneUndoStepAndOneUndoTakesBackOnlyIt) {
+  TSlideShowUndoList& undo = *show->GetUndoList();
+  auto rect = QueryAs<IRectItemVisualDesignHelper>(editor.get());
+  ASSERT_TRUE(rect);
+  TVisualDesignHelperDummyForm& menu = GetVisualDesignDummyForm();
+  menu.Attach(editor.get());
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } changes[] = {
+      {"a drag", [&] { Drag(500, 500, 560, 530); }},
+      {"mirrored by the menu", [&] { menu.Execute(TDesignMenuCommand::MirrorHorz); }},
+      {"X typed into the manual entry", [&] { rect->SetPointCenterX(false, 0.25); }},
+      {"a key added by the tool bar", [&] { menu.Execute(TDesignMenuCommand::AddPoint); }},
+      {"the edge type set", [&] { menu.Execute(TDesignMenuCommand::EdgeHard); }},
+  };
+  std::vector<std::string> states{Bytes()};
+  const int steps = undo.GetStepCount();
+  for (const auto& c : changes) {
+    c.change();
+    states.push_back(Bytes());
+    EXPECT_NE(states.back(), states[states.size() - 2]) << c.what;
+    EXPECT_EQ(undo.GetStepCount(), steps + static_cast<int>(states.size()) - 1) << c.what;
+  }
+  const struct {
+    const char* what;
+    std::function<void()> nothing;
+  } unchanged[] = {
+      {"the edge type the key has", [&] { menu.Execute(TDesignMenuCommand::EdgeHard); }},
+      {"all keys selected", [&] { menu.Execute(TDesignMenuCommand::SelectAll); }},
+      {"a drag back to its start", [&] { Drag(500, 500, 500, 500); }},
+      {"a drag cancelled by the right button", [&] {
+         TVisualDesignView view = test::ViewAt(500, 500, ssLeft);
+         editor->MouseDown(view);
+         view = test::ViewAt(600, 600, ssLeft);
+         editor->MouseMove(view);
+         view = test::ViewAt(600, 600, ssRight);
+         editor->MouseUp(view);
+       }},
+  };
+  for (const auto& c : unchanged) {
+    c.nothing();
+    EXPECT_EQ(Bytes(), states.back()) << c.what;
+    EXPECT_EQ(undo.GetStepCount(), steps + static_cast<int>(std::size(changes))) << c.what << " left a step";
+  }
+  for (std::size_t i = std::size(changes); i > 0; --i) {
+    ASSERT_TRUE(undo.Undo(false)) << changes[i - 1].what;
+    EXPECT_EQ(Bytes(), states[i - 1]) << "one undo after " << changes[i - 1].what;
+  }
+  EXPECT_EQ(undo.GetStepCount(), steps);
+  menu.Detach();
 }
 
 // In movement mode each selected key shows the picture where that key puts it: the focused key at

@@ -296,10 +296,13 @@ TEST_F(CollectionSlideShowObjectTest, PropertyInfoAnswersForTheChapterPage) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind * 100 + static_cast<int>(c.size));
-    for (IPropertyInfo* info : {static_cast<IPropertyInfo*>(chapter.get()), static_cast<IPropertyInfo*>(dummy.get())}) {
+    // Asked as every object is asked: through the task-info interface, with an object's record.
+    for (TSlideShowObject* obj : {static_cast<TSlideShowObject*>(chapter.get()), static_cast<TSlideShowObject*>(dummy.get())}) {
+      const Ref<ITaskDescriptorInfo> info = QueryAs<ITaskDescriptorInfo>(obj);
+      ASSERT_TRUE(info);
       TPropertyInfoRecord record;
       record.Size = c.size;
-      EXPECT_EQ(info->GetPropertyInfo(c.page, c.kind, record), c.answer);
+      EXPECT_EQ(info->GetInfo(c.page, static_cast<std::uint8_t>(c.kind), &record), c.answer);
       if (c.answer && c.kind == 1) {
         EXPECT_EQ(record.Guid, kChapterPropertyPage);
       }

@@ -683,6 +683,37 @@ TEST_F(SoundSlideShowObjectTest, TheHighPriorityListServesTwoThreads) {
   EXPECT_GT(runs.load(), 0);
 }
 
+// A failing event does not stop the music: it leaves the list, the log says why, and the events
+// after it in the round still run.
+TEST_F(SoundSlideShowObjectTest, AFailingEventLeavesTheListAndIsReported) {
+  struct TEvent : THighPriorityEvent {
+    TEvent(int& runs, bool fails) : THighPriorityEvent(nullptr), runs_(runs), fails_(fails) {}
+    bool Execute() override {
+      ++runs_;
+      if (fails_) throw Exception("Klang verloren");
+      return false;
+    }
+    int& runs_;
+    bool fails_;
+  };
+  int runs = 0;
+  THighPriorityEventList list;
+  TEvent good(runs, false), bad(runs, true), other(runs, false);
+  list.Add(&good);
+  list.Add(&bad);
+  list.Add(&other);
+  ::testing::internal::CaptureStderr();
+  list.Process();
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(runs, 3);
+  EXPECT_FALSE(list.Contains(&bad));
+  EXPECT_TRUE(list.Contains(&good));
+  EXPECT_TRUE(list.Contains(&other));
+  EXPECT_NE(log.find("Klang verloren"), std::string::npos) << log;
+  list.Remove(&good);
+  list.Remove(&other);
+}
+
 // Events may change the list while it runs: an event that removes an owned one before it ran keeps
 // it from running and frees it, one that adds an event sees it run from the next round on, and the
 // list's destructor frees what it still owns.

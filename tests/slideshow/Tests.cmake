@@ -12,3 +12,5 @@ if(TARGET imgtool OR EXISTS ${PROJECT_SOURCE_DIR}/tools/imgtool.cpp)
   add_dependencies(${name} imgtool)
   target_compile_definitions(${name} PRIVATE OST_IMGTOOL="$<TARGET_FILE:imgtool>")
 endif()
+# The window player's tests grab its window many times a second through xcb.
+target_link_libraries(${name} PRIVATE PkgConfig::OST_XCB)

@@ -204,6 +204,40 @@ TEST_F(UndoListTest, ChainFlagsDecideWhereOneUndoStops) {
   }
 }
 
+// A designer's change closes its step: a step under which its object did not change goes again, so
+// that the next undo takes back a change; a step under which it changed stays, and so do a chained
+// step, another object's step and the steps before the newest.
+TEST_F(UndoListTest, AStepThatChangedNothingIsDroppedWhenItCloses) {
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  TTestPlayable* obj = Make(1000);
+  TTestPlayable* other = Make(1000);
+  show->Items()->AddObject(obj);
+  show->Items()->AddObject(other);
+  TSlideShowUndoList& undo = *show->GetUndoList();
+  EXPECT_FALSE(undo.DropNewestStepIfUnchanged(obj)) << "no step";
+
+  ASSERT_TRUE(undo.AddStep(obj, "", 0, kUndoModify));
+  obj->SetDuration(2000);
+  EXPECT_FALSE(undo.DropNewestStepIfUnchanged(obj)) << "the object changed";
+  ASSERT_EQ(undo.GetStepCount(), 1);
+
+  ASSERT_TRUE(undo.AddStep(obj, "", 0, kUndoModify));
+  EXPECT_FALSE(undo.DropNewestStepIfUnchanged(other)) << "another object";
+  EXPECT_TRUE(undo.DropNewestStepIfUnchanged(obj));
+  EXPECT_EQ(undo.GetStepCount(), 1);
+  EXPECT_FALSE(undo.DropNewestStepIfUnchanged(obj)) << "the step before changed the object";
+  EXPECT_EQ(undo.GetStepCount(), 1);
+
+  EXPECT_TRUE(undo.Undo(false));
+  EXPECT_EQ(obj->GetDuration(), 1000) << "the change survived the dropped step";
+
+  ASSERT_TRUE(undo.AddStep(obj, "", 0, kUndoModify));
+  obj->SetDuration(2000);
+  ASSERT_TRUE(undo.AddStep(obj, "", 1, kUndoModify));
+  EXPECT_FALSE(undo.DropNewestStepIfUnchanged(obj)) << "chained to the step before";
+  EXPECT_EQ(undo.GetStepCount(), 2);
+}
+
 TEST_F(UndoListTest, NestedGroupsAreUndoneAsOneInTheRightOrder) {
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
   TSlideShowObjectList* root = show->Items();

@@ -30,6 +30,7 @@
 #include "editing/ui/PropertyViewWidget.h"
 #include "editing/ui/WexoSpinEditWidget.h"
 #include "editing/ui/WorkingWindow.h"
+#include "framework/LanguageAccess.h"
 #include "pages/CalendarDynamicEventTree.h"
 #include "platform/Localizer.h"
 #include "platform/SysUtils.h"
@@ -233,9 +234,15 @@ class TLanguagePropertyEditorFrame : public TPropertyEditorFrame {
     QObject::connect(languages_, &QComboBox::currentIndexChanged, widget, [this](int index) {
       TLanguageProperties* settings = Settings();
       if (!settings || index < 0) return;
-      settings->LanguageID = languages_->itemData(index).toInt();
-      // The open windows, this dialog too, show the chosen language at once.
-      if (GetLocalizer()->GetLanguageID() != settings->LanguageID) GetLocalizer()->SwitchLanguage(settings->LanguageID);
+      const std::int32_t chosen = languages_->itemData(index).toInt();
+      // The open windows, this dialog too, show the chosen language at once. A language whose
+      // catalogue cannot be loaded is said, and the language chosen before stays.
+      if (GetLocalizer()->GetLanguageID() != chosen && !SwitchLanguageOrTell(chosen, GetLanguageDisplayName(chosen))) {
+        const QSignalBlocker blocker(languages_);
+        languages_->setCurrentIndex(languages_->findData(settings->LanguageID));
+        return;
+      }
+      settings->LanguageID = chosen;
       DoChange();
     });
     QObject::connect(askAtStart_, &QCheckBox::toggled, widget, [this](bool on) {
@@ -520,11 +527,27 @@ class TDesktopSettingsDialog : public Implements<TInterfacedObject, ISettingsDia
   OST_CLASS(TDesktopSettingsDialog, TInterfacedObject)
 
  public:
+  // The dialog leaves the tray icon's menu (and the about dialog) usable while it is open.
   bool EditSettings(const std::vector<TSettingsDialogPage>& pages, const std::string& caption) override {
     std::vector<TSettingsPage> shown;
     for (const TSettingsDialogPage& page : pages) shown.push_back({page.Properties, page.Title});
-    return ShowSettingsDialog(shown, caption, true);
+    TSettingsDialogOptions options;
+    options.StayOnTop = true;
+    options.OtherWindowsUsable = true;
+    options.Opened = [this](QWidget* dialog) { open_ = dialog; };
+    return ShowSettingsDialog(shown, caption, options);
   }
+  void Focus() override {
+    if (!open_) return;
+    open_->raise();
+    open_->activateWindow();
+  }
+  void SetCaption(const std::string& caption) override {
+    if (open_) open_->setWindowTitle(QString::fromStdString(caption));
+  }
+
+ private:
+  QPointer<QWidget> open_;
 };
 
 const TClass kFrameClasses[] = {TTessalyPropertyEditorFrame::StaticClass(), TPlenwickPropertyEditorFrame::StaticClass(),

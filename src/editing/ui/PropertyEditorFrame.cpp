@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -30,10 +31,12 @@ struct TFrameDialog {
   // The first frame's widget: the focus starts in it when it names a control to start in.
   QWidget* FirstFrame = nullptr;
 
-  TFrameDialog(const std::string& caption, bool stayOnTop) {
+  TFrameDialog(const std::string& caption, bool stayOnTop, bool otherWindowsUsable = false) {
     Dialog.setObjectName(QStringLiteral("TPropertyFrameDialog"));
     Dialog.setWindowTitle(QString::fromStdString(caption.empty() ? std::string(kSettingsCaption) : caption));
     if (stayOnTop) Dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+    // Modal to its parent windows only, and it has none: nothing else is blocked while it runs.
+    if (otherWindowsUsable) Dialog.setWindowModality(Qt::WindowModal);
     auto* outer = new QVBoxLayout(&Dialog);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -169,9 +172,20 @@ bool ShowEditDialog(TProperties& properties, const std::string& caption, std::in
 }
 
 bool ShowSettingsDialog(const std::vector<TSettingsPage>& pages, const std::string& caption, bool stayOnTop) {
-  TFrameDialog dialog(caption, stayOnTop);
+  TSettingsDialogOptions options;
+  options.StayOnTop = stayOnTop;
+  return ShowSettingsDialog(pages, caption, options);
+}
+
+bool ShowSettingsDialog(const std::vector<TSettingsPage>& pages, const std::string& caption,
+                        const TSettingsDialogOptions& options) {
+  TFrameDialog dialog(caption, options.StayOnTop, options.OtherWindowsUsable);
   auto* tabs = new QTabWidget(dialog.MainPanel);
   tabs->setObjectName(QStringLiteral("Pages"));
+  // Every tab whole: without scroll buttons the tabs' width is the pages' least width, which the
+  // dialog's layout keeps (and grows to when a switch makes the texts longer).
+  tabs->setUsesScrollButtons(false);
+  tabs->tabBar()->setElideMode(Qt::ElideNone);
   dialog.Add(tabs);
   struct TPage {
     TProperties* Properties;
@@ -197,6 +211,13 @@ bool ShowSettingsDialog(const std::vector<TSettingsPage>& pages, const std::stri
     shown.push_back(std::move(made));
   }
   if (shown.empty()) return false;
+  if (options.Opened) options.Opened(&dialog.Dialog);
+  struct TClosed {
+    const std::function<void(QWidget*)>& Opened;
+    ~TClosed() {
+      if (Opened) Opened(nullptr);
+    }
+  } const closed{options.Opened};
   const bool confirmed = dialog.Run([&shown, tabs] {
     for (std::size_t i = 0; i < shown.size(); ++i)
       if (!shown[i].Frame->IsValid()) {

@@ -94,6 +94,18 @@ struct TSettingsPage {
   std::string Title;
 };
 bool ShowSettingsDialog(const std::vector<TSettingsPage>& pages, const std::string& caption, bool stayOnTop);
+// The same with more choices. Every page's tab shows whole: the dialog is at least as wide as its
+// tabs, also after a language switch changed their texts.
+struct TSettingsDialogOptions {
+  bool StayOnTop = false;
+  // The program's other windows (a tray icon's menu, another dialog) stay usable while the dialog is
+  // open; the call still returns only once the dialog has closed.
+  bool OtherWindowsUsable = false;
+  // Called with the dialog's window just before it shows, and with nullptr once it has closed.
+  std::function<void(QWidget* dialog)> Opened;
+};
+bool ShowSettingsDialog(const std::vector<TSettingsPage>& pages, const std::string& caption,
+                        const TSettingsDialogOptions& options);
 
 // What the dialogs show before they run (tests and the screenshots look at them through this):
 // called with the dialog's widget once it is laid out and shown.

@@ -84,6 +84,16 @@ class TViewDockPanelWidget : public QDockWidget {
     if (isFloating()) floatingTopLeft_ = TPoint{pos().x(), pos().y()};
   }
 
+  bool event(QEvent* event) override {
+    // A pinned panel docks nowhere: the double click on its title, which docks a floating panel, does
+    // nothing to it.
+    if (event->type() == QEvent::MouseButtonDblClick && isFloating() && !controls_.IsDockingAllowed()) {
+      event->accept();
+      return true;
+    }
+    return QDockWidget::event(event);
+  }
+
   void wheelEvent(QWheelEvent* event) override {
     const QPoint at = event->globalPosition().toPoint();
     if (ForwardMouseWheel(panel_, ShiftStateOf(event->modifiers().toInt(), event->buttons().toInt()), event->angleDelta().y(),

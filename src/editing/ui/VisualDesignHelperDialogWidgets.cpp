@@ -414,6 +414,10 @@ void ShowVisualDesignManualTypeIn(QWidget* owner, IRectItemVisualDesignHelper* e
   window->raise();
 }
 
+void AttachVisualDesignManualTypeIn(IRectItemVisualDesignHelper* editor) {
+  if (TManualTypeInWindow* window = ManualTypeInWindow().data()) window->Attach(editor);
+}
+
 QWidget* VisualDesignManualTypeInWindow() { return ManualTypeInWindow().data(); }
 
 void FreeVisualDesignManualTypeIn() { delete ManualTypeInWindow().data(); }

@@ -27,6 +27,9 @@ bool ExecuteRotateMovePathDialog(QWidget* owner, TRotateMovePathModel& model);
 // Shows the manual entry window (made on first use, one for the program) for Editor and brings it to
 // the front.
 void ShowVisualDesignManualTypeIn(QWidget* owner, IRectItemVisualDesignHelper* editor);
+// Shows Editor (nullptr: none) in the manual entry window when the window is open; nothing otherwise.
+// A host that shows another designer calls it, so that the values typed go to the object shown.
+void AttachVisualDesignManualTypeIn(IRectItemVisualDesignHelper* editor);
 // The window while it exists; nullptr otherwise.
 QWidget* VisualDesignManualTypeInWindow();
 // Closes and frees the window (at exit; closing it by hand frees it as well).

@@ -7,6 +7,7 @@
 
 #include "imaging/bitmap/SSECalibration.h"
 #include "imaging/bitmap/Resamplers.h"
+#include "platform/CancelScope.h"
 #include "platform/SysUtils.h"
 
 namespace ost {
@@ -70,6 +71,8 @@ TMappingTable BuildMappingTable(int dstLo, int dstHi, int clipLo, int clipHi, in
 bool TCustomMultiThreadedScaler::Setup(const TBitmap32& src, TBitmap32& dst, const TRect& srcRect, const TRect& dstRect,
                                        const TRect& dstClip, TDrawMode drawMode) {
   if (srcRect.IsEmpty() || dstClip.IsEmpty()) return false;
+  Cancel = ThreadCancelFlag();
+  if (Cancelled()) throw ECancelled();
   Src = &src;
   Dst = &dst;
   SrcRect = srcRect;
@@ -108,7 +111,12 @@ void TCustomMultiThreadedScaler::Scale(const TBitmap32& src, TBitmap32& dst, con
                                        const TRect& dstClip, TDrawMode drawMode) {
   if (!Setup(src, dst, srcRect, dstRect, dstClip, drawMode)) return;
   PrepareMapping();
+  RunRows();
+}
+
+void TCustomMultiThreadedScaler::RunRows() {
   Run(IsSingleThreaded());
+  if (Cancelled()) throw ECancelled();
 }
 
 // Column positions are kept inside the source rectangle (not merely inside the bitmap), so a drawn
@@ -166,7 +174,7 @@ void TCustomMultiThreadedScaler::ExecuteDirect() {
   std::size_t bytes = ((static_cast<std::size_t>(ClipWidth) * 4 + 15) & ~std::size_t{15}) + WorkBytes();
   auto raw = std::make_unique<std::byte[]>(bytes + 32);
   void* scratch = AlignUp(raw.get());
-  for (int y = DstClip.Top; y < DstClip.Bottom; ++y) DoRow(y, scratch);
+  for (int y = DstClip.Top; y < DstClip.Bottom && !Cancelled(); ++y) DoRow(y, scratch);
 }
 
 void TCustomMultiThreadedScaler::StartWorker(TWorkThread& worker) {
@@ -184,7 +192,7 @@ void TCustomMultiThreadedScaler::ExecuteWorker(TWorkThread& worker) {
     // Bands shrink towards the end, so a worker that was held up does not keep the others waiting.
     int remaining = RowEnd - RowCounter.load(std::memory_order_relaxed) - 1;
     int count = std::clamp(remaining / std::max(1, 2 * workers), 1, band);
-    if (!NextRows(RowCounter, RowEnd, count, first, last)) break;
+    if (Cancelled() || !NextRows(RowCounter, RowEnd, count, first, last)) break;
     for (int y = first; y < last; ++y) DoRow(y, worker.Scratch);
   }
 }
@@ -364,7 +372,7 @@ void TMultiThreadedKernelScaler::ScaleWithKernel(TBitmap32& dst, const TRect& ds
                                           static_cast<std::uint16_t>(WeightsX[2 * k]));
   KernelVertical = GPixel.KernelVertical;
   KernelHorizontal = GPixel.KernelHorizontal;
-  Run(IsSingleThreaded());
+  RunRows();
 }
 
 std::size_t TMultiThreadedKernelScaler::WorkBytes() const {
@@ -491,7 +499,7 @@ void TMultiThreadedPositiveKernelScaler::ScaleWithKernel(TBitmap32& dst, const T
   }
   PositiveVertical = GPixel.PositiveVertical;
   PositiveHorizontal = GPixel.PositiveHorizontal;
-  Run(IsSingleThreaded());
+  RunRows();
 }
 
 std::size_t TMultiThreadedPositiveKernelScaler::WorkBytes() const {

@@ -4,6 +4,10 @@
 // without negative weights. The resampler entry points make a scaler, call its scale operation once
 // and drop it.
 //
+// A scale run under a cancel scope (platform/CancelScope.h) looks at its flag before it starts and
+// before each row (each band on the workers); a cancelled scale raises ECancelled with the rows not
+// yet done left as they were.
+//
 // The column map is sized to the destination clip, so any clip width works. The scalers take the draw
 // mode to combine with as an argument and never change the source bitmap, which other threads may be
 // reading at the same time.
@@ -65,6 +69,10 @@ class TCustomMultiThreadedScaler : public TCustomMultiThread {
 
   // Rows a worker takes from the counter at once; 1 hands them out one at a time.
   virtual int RowsPerGrab() const { return 1; }
+  // Runs the rows (over the workers unless IsSingleThreaded) and raises ECancelled when the caller's
+  // cancel flag was set meanwhile.
+  void RunRows();
+  bool Cancelled() const { return Cancel && Cancel->load(std::memory_order_relaxed); }
   std::int32_t RowPos(int y) const;  // 24.8 fixed point
   void DoRow(int y, void* scratch);
 
@@ -84,6 +92,9 @@ class TCustomMultiThreadedScaler : public TCustomMultiThread {
   TBlendLine LineRoutine = nullptr;
   TBlendLineEx LineRoutineEx = nullptr;
   std::vector<std::int32_t> ColumnMap;
+  // The cancel flag of the thread that called the scale operation (nil outside a cancel scope); the
+  // workers read it, as their own threads have no scope.
+  const std::atomic<bool>* Cancel = nullptr;
 };
 
 class TMultiThreadedNearestScaler : public TCustomMultiThreadedScaler {

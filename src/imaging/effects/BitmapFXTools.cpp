@@ -10,6 +10,7 @@
 #include "imaging/Bitmap32Imp.h"
 #include "imaging/Bitmap32Tools.h"
 #include "imaging/bitmap/BitmapSizeLimit.h"
+#include "platform/CancelScope.h"
 #include "platform/StringUtils.h"
 #include "platform/SysUtils.h"
 
@@ -190,6 +191,9 @@ void ApplyBitmapFXTree(const Ref<IInterface>& tree, Ref<IBitmap32>& bitmap, TFlo
 void ApplyBitmapFXItem(const Ref<ITreeItem>& item, Ref<IBitmap32>& bitmap, TFloatMatrix& matrix,
                        const TBitmapFXParams& params) {
   if (!item) return;
+  // An effect tree can take long on a large picture: a render that was stopped need not wait for
+  // the effects still to come.
+  if (ThreadCancelled()) throw ECancelled();
   const Ref<IInterface> intf(item);
   if (IsDisabled(intf)) return;
   if (const Ref<IBitmapFXRender> render = intf.As<IBitmapFXRender>()) {

@@ -1,8 +1,6 @@
 #include "pages/ui/CalendarDateFrames.h"
 
 #include <QComboBox>
-#include <QDate>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,10 +14,12 @@
 #include <limits>
 
 #include "editing/ui/ControlTools.h"
+#include "editing/ui/DateEditWidget.h"
 #include "editing/ui/WexoSpinEditWidget.h"
 #include "framework/InterfaceFactoryInt.h"
 #include "framework/Plugins.h"
 #include "framework/ServiceLookup.h"
+#include "platform/Localizer.h"
 
 namespace ost {
 
@@ -32,11 +32,6 @@ bool CaptionLess(const std::string& a, const std::string& b) {
   });
 }
 
-// Day 0 of date-time numbers.
-QDate DayZero() { return QDate(1899, 12, 30); }
-
-QDate ToQDate(TDateTime date) { return DayZero().addDays(CalendarDayOf(date)); }
-
 std::int32_t* AmountField(TCalendarValue& value, std::uint8_t kind) {
   switch (kind) {
     case kCalendarValueDays: return &value.Days;
@@ -45,6 +40,12 @@ std::int32_t* AmountField(TCalendarValue& value, std::uint8_t kind) {
     case kCalendarValueYears: return &value.Years;
     default: return nullptr;
   }
+}
+
+// A date function's caption in the current language.
+std::string FunctionCaption(TClass cls) {
+  const TPluginClass pluginClass = AsPluginClass(cls);
+  return pluginClass ? Tr(pluginClass->GetCaption()) : std::string(cls->ClassName());
 }
 
 std::string* TextField(TCalendarValue& value, std::uint8_t kind) {
@@ -66,6 +67,7 @@ std::vector<TCalendarKindItem> CalendarValueKindItems(std::uint16_t allowedKinds
     if (!(allowedKinds & CalendarValueKindBit(kind))) continue;
     TCalendarKindItem item{kind, {}};
     GetCalendarValueKindCaption(kind, item.Caption);
+    item.Caption = Tr(item.Caption);
     items.push_back(std::move(item));
   }
   std::stable_sort(items.begin(), items.end(),
@@ -80,7 +82,7 @@ TCalendarValueEditKind CalendarValueEditKindOf(std::uint8_t kind) {
   return TCalendarValueEditKind::None;
 }
 
-std::vector<TCalendarFunctionItem> CalendarDateFunctionItems() {
+std::vector<TCalendarFunctionItem> CalendarDateFunctionItems(TClass kept) {
   std::vector<TCalendarFunctionItem> items;
   // Without the object plug-in registry there are no date function plug-ins.
   if (InterfaceFactoryAssigned() && FindService<IObjectPlugins>()) {
@@ -91,14 +93,15 @@ std::vector<TCalendarFunctionItem> CalendarDateFunctionItems() {
       const TClass cls = plugin->ClassType();
       if (std::any_of(items.begin(), items.end(), [cls](const TCalendarFunctionItem& item) { return item.Class == cls; }))
         continue;
-      const TPluginClass pluginClass = AsPluginClass(cls);
-      items.push_back({cls, pluginClass ? pluginClass->GetCaption() : std::string(cls->ClassName())});
+      items.push_back({cls, FunctionCaption(cls)});
     }
   }
+  if (kept && std::none_of(items.begin(), items.end(), [kept](const TCalendarFunctionItem& item) { return item.Class == kept; }))
+    items.push_back({kept, FunctionCaption(kept)});
   std::stable_sort(items.begin(), items.end(), [](const TCalendarFunctionItem& a, const TCalendarFunctionItem& b) {
     return CaptionLess(a.Caption, b.Caption);
   });
-  items.insert(items.begin(), TCalendarFunctionItem{nullptr, kNoCalendarDateFunction});
+  items.insert(items.begin(), TCalendarFunctionItem{nullptr, Tr(kNoCalendarDateFunction)});
   return items;
 }
 
@@ -150,6 +153,11 @@ QWidget* TCalendarValuePropertyEditorFrame::GetEditControl() const { return cont
 
 TCalendarValueEditKind TCalendarValuePropertyEditorFrame::GetEditKind() const {
   return controls_->Edit ? controls_->EditKind : TCalendarValueEditKind::None;
+}
+
+std::string TCalendarValuePropertyEditorFrame::GetInputProblem() const {
+  const TDateEdit* dateEdit = controls_->EditKind == TCalendarValueEditKind::DateEdit ? DateEditOf(controls_->Edit) : nullptr;
+  return dateEdit ? dateEdit->GetProblem() : std::string();
 }
 
 void TCalendarValuePropertyEditorFrame::SetProperties(TProperties* properties) {
@@ -206,12 +214,8 @@ void TCalendarValuePropertyEditorFrame::EnsureEditControl() {
     QWidget* edit = nullptr;
     switch (wanted) {
       case TCalendarValueEditKind::DateEdit: {
-        auto* dateEdit = new QDateEdit(panel);
-        dateEdit->setCalendarPopup(true);
-        dateEdit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-        dateEdit->setDateRange(QDate(1, 1, 1), QDate(9999, 12, 31));
-        QObject::connect(dateEdit, &QDateEdit::dateChanged, dateEdit, [this] { EditChanged(); });
-        edit = dateEdit;
+        edit = CreateDateEditWidget(panel, "Edit");
+        DateEditOf(edit)->OnChange = [this] { EditChanged(); };
         break;
       }
       case TCalendarValueEditKind::SpinEdit: {
@@ -241,9 +245,8 @@ void TCalendarValuePropertyEditorFrame::EnsureEditControl() {
   }
   // The value's field of the kind into the control, without taking it back as an edit.
   QWidget* edit = controls_->Edit;
-  if (auto* dateEdit = qobject_cast<QDateEdit*>(edit)) {
-    const QSignalBlocker blocker(dateEdit);
-    dateEdit->setDate(ToQDate(value->Date));
+  if (TDateEdit* dateEdit = DateEditOf(edit)) {
+    dateEdit->SetDay(CalendarDayOf(value->Date));
   } else if (auto* line = qobject_cast<QLineEdit*>(edit); line && wanted == TCalendarValueEditKind::LineEdit) {
     const QSignalBlocker blocker(line);
     line->setText(QString::fromStdString(*TextField(*value, value->Kind)));
@@ -258,10 +261,10 @@ void TCalendarValuePropertyEditorFrame::EditChanged() {
   if (!value || !edit || CalendarValueEditKindOf(value->Kind) != controls_->EditKind) return;
   switch (controls_->EditKind) {
     case TCalendarValueEditKind::DateEdit: {
-      const QDate date = static_cast<QDateEdit*>(edit)->date();
-      if (!date.isValid()) return;
-      const std::int64_t day = DayZero().daysTo(date);
-      if (day == CalendarDayOf(value->Date)) return;
+      // A text that is no date leaves the value as it is; the field says so, and the frame is not
+      // valid until it is mended.
+      std::int64_t day = 0;
+      if (!DateEditOf(edit)->GetDay(day) || day == CalendarDayOf(value->Date)) return;
       value->Date = static_cast<TDateTime>(day);
       break;
     }
@@ -304,7 +307,7 @@ QWidget* TCalendarDatePropertyEditorFrame::CreateWidget(QWidget* parent) {
   layout->setSpacing(3);
   layout->addWidget(valueFrame_->GetWidget(widget));
   auto* row = new QHBoxLayout;
-  auto* label = new QLabel(QStringLiteral("Funktion anwenden:"), widget);
+  auto* label = new QLabel(QString::fromStdString(Tr("Funktion anwenden:")), widget);
   label->setObjectName(QStringLiteral("Label1"));
   functions_ = new QComboBox(widget);
   functions_->setObjectName(QStringLiteral("FunctionComboBox"));
@@ -323,6 +326,10 @@ QWidget* TCalendarDatePropertyEditorFrame::CreateWidget(QWidget* parent) {
   return widget;
 }
 
+bool TCalendarDatePropertyEditorFrame::IsValid() {
+  return valueFrame_->IsValid() && (!functionEditor_ || functionEditor_->IsValid());
+}
+
 void TCalendarDatePropertyEditorFrame::SetProperties(TProperties* properties) {
   TPropertyEditorFrame::SetProperties(properties);
   GetWidget();
@@ -334,18 +341,29 @@ void TCalendarDatePropertyEditorFrame::SetProperties(TProperties* properties) {
 void TCalendarDatePropertyEditorFrame::FillFunctionList() {
   const QSignalBlocker blocker(functions_);
   functions_->clear();
-  for (const TCalendarFunctionItem& item : CalendarDateFunctionItems())
+  TCalendarDate* date = GetDate();
+  for (const TCalendarFunctionItem& item :
+       CalendarDateFunctionItems(date && date->Function ? date->Function->ClassType() : nullptr))
     functions_->addItem(QString::fromStdString(item.Caption), QVariant::fromValue(reinterpret_cast<quintptr>(item.Class)));
+}
+
+void TCalendarDatePropertyEditorFrame::SelectFunction() {
+  TCalendarDate* date = GetDate();
+  const TClass cls = date && date->Function ? date->Function->ClassType() : nullptr;
+  int index = functions_->findData(QVariant::fromValue(reinterpret_cast<quintptr>(cls)));
+  if (index < 0) {
+    // A function given to the date since the list was filled: listed now.
+    FillFunctionList();
+    index = functions_->findData(QVariant::fromValue(reinterpret_cast<quintptr>(cls)));
+  }
+  if (index >= 0) SetComboBoxItemIndexSilently(functions_, index);
 }
 
 void TCalendarDatePropertyEditorFrame::UpdateControls() {
   TPropertyEditorFrame::UpdateControls();
   GetWidget();
   valueFrame_->UpdateControls();
-  TCalendarDate* date = GetDate();
-  const TClass cls = date && date->Function ? date->Function->ClassType() : nullptr;
-  const int index = functions_->findData(QVariant::fromValue(reinterpret_cast<quintptr>(cls)));
-  if (index >= 0) SetComboBoxItemIndexSilently(functions_, index);
+  SelectFunction();
   EnsureFunctionEditor();
 }
 
@@ -353,12 +371,18 @@ void TCalendarDatePropertyEditorFrame::FunctionComboBoxChange(int index) {
   TCalendarDate* date = GetDate();
   if (!date || index < 0) return;
   const auto cls = reinterpret_cast<TClass>(functions_->itemData(index).value<quintptr>());
+  const bool kept = date->Function && date->Function->ClassType() == cls;
   if (cls) {
     if (date->Function && date->Function->ClassType() != cls) RemoveFunction();
     if (!date->Function && !functionEditor_) date->Function = CreateOwnedAs<TCalendarDateFunction>(cls);
     EnsureFunctionEditor();
   } else {
     RemoveFunction();
+  }
+  // A function the date came with that no plug-in offers leaves the list with it.
+  if (!kept) {
+    FillFunctionList();
+    SelectFunction();
   }
   DoChange();
 }

@@ -30,21 +30,25 @@ struct TCalendarKindItem {
   friend bool operator==(const TCalendarKindItem&, const TCalendarKindItem&) = default;
 };
 
-// The kinds of AllowedKinds with their captions, sorted by caption without regard to case.
+// The kinds of AllowedKinds with their captions in the current language, sorted by caption without
+// regard to case.
 std::vector<TCalendarKindItem> CalendarValueKindItems(std::uint16_t allowedKinds);
 
 // The control that edits a kind's field.
 enum class TCalendarValueEditKind : std::uint8_t { DateEdit, SpinEdit, LineEdit, None };
 TCalendarValueEditKind CalendarValueEditKindOf(std::uint8_t kind);
 
-// The date functions a user may choose: "Keine" (no class) first, then every registered object
-// plug-in that is a date function, sorted by caption.
+// The date functions a user may choose, captions in the current language: "Keine" (no class) first,
+// then every registered object plug-in that is a date function, and Kept (the function a date came
+// with, so that the user sees it and it stays unless another entry is chosen) where no plug-in
+// offers it, sorted by caption. The program registers no date function as a plug-in: a date offers
+// "Keine" and the function it has.
 struct TCalendarFunctionItem {
   TClass Class = nullptr;
   std::string Caption;
 };
 inline constexpr const char* kNoCalendarDateFunction = "Keine";
-std::vector<TCalendarFunctionItem> CalendarDateFunctionItems();
+std::vector<TCalendarFunctionItem> CalendarDateFunctionItems(TClass kept = nullptr);
 
 // Date-time numbers (days since 1899-12-30) and the days of the toolkit's date edit, as whole days.
 std::int64_t CalendarDayOf(TDateTime date);
@@ -65,6 +69,10 @@ class TCalendarValuePropertyEditorFrame : public TPropertyEditorFrame {
   // The edit control shown now (nullptr when none).
   QWidget* GetEditControl() const;
   TCalendarValueEditKind GetEditKind() const;
+  // What keeps the edits from being taken: the date field's message while its text is no date (the
+  // value keeps its date then); '' otherwise.
+  std::string GetInputProblem() const;
+  bool IsValid() override { return GetInputProblem().empty(); }
 
  protected:
   QWidget* CreateWidget(QWidget* parent) override;
@@ -92,12 +100,17 @@ class TCalendarDatePropertyEditorFrame : public TPropertyEditorFrame {
   TCalendarValuePropertyEditorFrame& GetValueFrame() { return *valueFrame_; }
   // The frame of the chosen function (nullptr when none).
   TPropertyEditorFrame* GetFunctionEditor() const { return functionEditor_.get(); }
+  // The value frame's problem (see there).
+  std::string GetInputProblem() const { return valueFrame_->GetInputProblem(); }
+  bool IsValid() override;
 
  protected:
   QWidget* CreateWidget(QWidget* parent) override;
 
  private:
   void FillFunctionList();
+  // Selects the date's function in the list (listing it first when it is not).
+  void SelectFunction();
   void FunctionComboBoxChange(int index);
   void RemoveFunction();
   void EnsureFunctionEditor();

@@ -1,8 +1,6 @@
 #include "pages/ui/PageTemplateVariablesWindow.h"
 
 #include <QApplication>
-#include <QDate>
-#include <QDateEdit>
 #include <QDialog>
 #include <QEvent>
 #include <QGroupBox>
@@ -23,14 +21,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "editing/ui/DateEditWidget.h"
 #include "pages/ui/CalendarDateFrames.h"
+#include "platform/Localizer.h"
 
 namespace ost {
 
 namespace {
-
-// Day 0 of date-time numbers.
-QDate DayZero() { return QDate(1899, 12, 30); }
 
 QString ToQString(const std::string& text) { return QString::fromStdString(text); }
 
@@ -56,24 +53,25 @@ class TEditControl : public TVariableEditorControl {
   QPointer<QLineEdit> edit_;
 };
 
+// The date field; a text that is no date is the control's problem, and no day is read from it.
 class TDateEditControl : public TVariableEditorControl {
  public:
-  explicit TDateEditControl(QDateEdit* edit) : edit_(edit) {}
+  explicit TDateEditControl(QWidget* edit) : edit_(edit) {}
   TVariableEditorKind GetKind() const override { return TVariableEditorKind::DateEdit; }
   std::string GetText() const override { return {}; }
   void SetText(const std::string&) override {}
   TDateTime GetDate() const override {
-    return edit_ ? static_cast<TDateTime>(DayZero().daysTo(edit_->date())) : 0;
+    std::int64_t day = 0;
+    return edit_ && DateEditOf(edit_)->GetDay(day) ? static_cast<TDateTime>(day) : 0;
   }
   void SetDate(TDateTime date) override {
-    if (!edit_) return;
-    const QSignalBlocker blocker(edit_.data());
-    edit_->setDate(DayZero().addDays(CalendarDayOf(date)));
+    if (edit_) DateEditOf(edit_)->SetDay(CalendarDayOf(date));
   }
   void EditCalendarDate(TCalendarDate*) override {}
+  std::string GetProblem() const override { return edit_ ? DateEditOf(edit_)->GetProblem() : std::string(); }
 
  private:
-  QPointer<QDateEdit> edit_;
+  QPointer<QWidget> edit_;
 };
 
 class TMemoControl : public TVariableEditorControl {
@@ -108,6 +106,7 @@ class TCalendarDateFrameControl : public TVariableEditorControl {
     frame_->InitProperties(date);
     frame_->UpdateControls();
   }
+  std::string GetProblem() const override { return frame_->GetInputProblem(); }
 
  private:
   TOwned<TCalendarDatePropertyEditorFrame> frame_;
@@ -145,11 +144,8 @@ class TVariableBox : public TVariableEditorParent {
         break;
       }
       case TVariableEditorKind::DateEdit: {
-        auto* edit = new QDateEdit(box_);
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-        edit->setDateRange(QDate(1, 1, 1), QDate(9999, 12, 31));
-        QObject::connect(edit, &QDateEdit::dateChanged, edit, [onChange] { onChange(); });
+        QWidget* edit = CreateDateEditWidget(box_, "DateEdit");
+        DateEditOf(edit)->OnChange = [onChange] { onChange(); };
         control = std::make_unique<TDateEditControl>(edit);
         widget = edit;
         break;
@@ -195,6 +191,18 @@ class TVariableBox : public TVariableEditorParent {
   QWidget* editor_ = nullptr;
 };
 
+// The widgets in and below Widget that take the focus from the keyboard, in the order they stand
+// (children in order, each before its own children): the order of the focus chain is the order the
+// widgets were made in, and an editor frame makes its edit control after its lists.
+void CollectTabStops(QWidget* widget, std::vector<QWidget*>& stops) {
+  for (QObject* child : widget->children()) {
+    auto* w = qobject_cast<QWidget*>(child);
+    if (!w || w->isWindow()) continue;
+    if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) stops.push_back(w);
+    CollectTabStops(w, stops);
+  }
+}
+
 // The first widget in or below Widget that takes the focus from the keyboard.
 QWidget* FirstFocusable(QWidget* widget) {
   if (!widget) return nullptr;
@@ -228,7 +236,7 @@ struct TPageTemplateVariablesWindow::TImpl {
     auto* listLayout = new QVBoxLayout(list);
     listLayout->setContentsMargins(0, 0, 0, 0);
     if (edit.GetCount() == 0) {
-      auto* none = new QLabel(QString::fromUtf8(kNoVariablesText), list);
+      auto* none = new QLabel(QString::fromStdString(Tr(kNoVariablesText)), list);
       none->setObjectName(QStringLiteral("NoVariablesLabel"));
       listLayout->addWidget(none);
     }
@@ -255,16 +263,22 @@ struct TPageTemplateVariablesWindow::TImpl {
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* ok = new QPushButton(QString::fromUtf8(kVariablesOkButton), &dialog);
+    auto* ok = new QPushButton(QString::fromStdString(Tr(kVariablesOkButton)), &dialog);
     ok->setObjectName(QStringLiteral("OkButton"));
     ok->setDefault(true);
-    auto* cancel = new QPushButton(QString::fromUtf8(kVariablesCancelButton), &dialog);
+    auto* cancel = new QPushButton(QString::fromStdString(Tr(kVariablesCancelButton)), &dialog);
     cancel->setObjectName(QStringLiteral("CancelButton"));
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     outer->addLayout(buttons);
     QObject::connect(ok, &QPushButton::clicked, &dialog, [this] { Confirm(); });
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    // Tab goes from control to control as they stand, the buttons last.
+    std::vector<QWidget*> stops;
+    CollectTabStops(list, stops);
+    stops.push_back(ok);
+    stops.push_back(cancel);
+    for (std::size_t i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1], stops[i]);
 
     // The whole list where the screen has room for it, else as much as fits with a scroll bar.
     list->adjustSize();

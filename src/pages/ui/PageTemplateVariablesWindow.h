@@ -1,9 +1,13 @@
 // The window of `pwttool edit`: a page-template project's user variables one below the other, each
 // under its caption (and its description, where it has one) in its own editor control: a line for a
-// string variable, a date edit for a date variable, a memo for a text variable, the calendar date
-// frame for a calendar-date variable. OK (or Return outside a memo) reads the editors back and saves
-// the project; Cancel, Escape or closing the window leave the file alone. A failed save is a message
-// box under the window's title, and the window stays open with the edits. The focus starts in the first variable's editor.
+// string variable, a date field for a date variable (editing/ui/DateEditWidget.h: dates typed as the
+// current language writes them), a memo for a text variable, the calendar date frame for a
+// calendar-date variable. OK (or Return outside a memo) reads the editors back and saves the project;
+// Cancel, Escape or closing the window leave the file alone. A date field holding no date, like a
+// failed save, is a message box under the window's title, and the window stays open with the edits.
+// The focus starts in the first variable's editor. The window's own texts come in the current
+// language (through Tr, set as the window is made); the variables' captions and descriptions are the
+// project's and shown as they are.
 //
 // The controls answer the variables' toolkit-free face (TVariableEditorControl, pages/
 // PageTemplateVariables.h); what the window does with them lives in pages/PageTemplateVariablesEdit.h.

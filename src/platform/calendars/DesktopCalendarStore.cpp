@@ -9,9 +9,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
+#include <type_traits>
 
 namespace ost {
 
@@ -41,6 +44,8 @@ class TDesktopCalendarStore : public ICalendarStore {
   ~TDesktopCalendarStore() override {
     TContextScope scope(context_);
     scope.Last();
+    for (const auto& [uid, client] : clients_) g_object_unref(client);
+    clients_.clear();
     if (registry_) g_object_unref(registry_);
     // Notifications still queued are delivered here before the context goes.
     while (g_main_context_iteration(context_, FALSE)) {
@@ -68,22 +73,32 @@ class TDesktopCalendarStore : public ICalendarStore {
       }
       g_list_free_full(sources, g_object_unref);
     }
+    // The clients of folders that are gone (removed or switched off) go with them.
+    std::erase_if(clients_, [&](const auto& kept) {
+      const bool listed = std::any_of(folders.begin(), folders.end(),
+                                      [&](const TCalendarStoreFolder& folder) { return folder.UID == kept.first; });
+      if (!listed) g_object_unref(kept.second);
+      return !listed;
+    });
     return folders;
   }
 
   std::string ReadCalendar(const TCalendarStoreFolder& folder) override {
     const TContextScope scope(context_);
-    ESource* source = Source(folder);
+    return WithClient(folder, [&](EClient* client) { return ReadEvents(folder, client); });
+  }
+
+  std::vector<TCalendarBirthday> ReadBirthdays(const TCalendarStoreFolder& folder) override {
+    const TContextScope scope(context_);
+    return WithClient(folder, [&](EClient* client) { return ReadContacts(folder, client); });
+  }
+
+ private:
+  std::string ReadEvents(const TCalendarStoreFolder& folder, EClient* client) {
     GError* error = nullptr;
-    EClient* client = e_cal_client_connect_sync(source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, kConnectSeconds, nullptr, &error);
-    g_object_unref(source);
-    if (!client) throw ECalendarStoreError(ErrorText(folder.Name + ": der Kalender ist nicht erreichbar", error));
     GSList* components = nullptr;
     const gboolean ok = e_cal_client_get_object_list_sync(E_CAL_CLIENT(client), "#t", &components, nullptr, &error);
-    if (!ok) {
-      g_object_unref(client);
-      throw ECalendarStoreError(ErrorText(folder.Name + ": der Kalender kann nicht gelesen werden", error));
-    }
+    if (!ok) throw ECalendarStoreError(ErrorText(folder.Name + ": der Kalender kann nicht gelesen werden", error));
     // One calendar text with the time zones the events name, as the client knows them.
     std::string events;
     std::set<std::string> zones;
@@ -118,24 +133,17 @@ class TDesktopCalendarStore : public ICalendarStore {
       }
       if (zoneError) g_error_free(zoneError);
     }
-    g_object_unref(client);
     return text + events + "END:VCALENDAR\r\n";
   }
 
-  std::vector<TCalendarBirthday> ReadBirthdays(const TCalendarStoreFolder& folder) override {
-    const TContextScope scope(context_);
-    ESource* source = Source(folder);
+  std::vector<TCalendarBirthday> ReadContacts(const TCalendarStoreFolder& folder, EClient* client) {
     GError* error = nullptr;
-    EClient* client = e_book_client_connect_sync(source, kConnectSeconds, nullptr, &error);
-    g_object_unref(source);
-    if (!client) throw ECalendarStoreError(ErrorText(folder.Name + ": das Adressbuch ist nicht erreichbar", error));
     EBookQuery* query = e_book_query_field_exists(E_CONTACT_BIRTH_DATE);
     gchar* sexp = e_book_query_to_string(query);
     e_book_query_unref(query);
     GSList* contacts = nullptr;
     const gboolean ok = e_book_client_get_contacts_sync(E_BOOK_CLIENT(client), sexp, &contacts, nullptr, &error);
     g_free(sexp);
-    g_object_unref(client);
     if (!ok) throw ECalendarStoreError(ErrorText(folder.Name + ": das Adressbuch kann nicht gelesen werden", error));
     std::vector<TCalendarBirthday> birthdays;
     for (GSList* c = contacts; c; c = c->next) {
@@ -155,7 +163,49 @@ class TDesktopCalendarStore : public ICalendarStore {
     return birthdays;
   }
 
- private:
+  // Read runs with the folder's client: the one kept from an earlier read, else a new one, which is
+  // kept. A kept client whose read fails (its backend ended, the store restarted) is dropped and the
+  // read runs once more with a new one; a failure with a new client is the answer.
+  template <class TRead>
+  std::invoke_result_t<TRead&, EClient*> WithClient(const TCalendarStoreFolder& folder, TRead read) {
+    for (;;) {
+      const bool kept = clients_.count(folder.UID) != 0;
+      EClient* client = Client(folder);
+      try {
+        return read(client);
+      } catch (const ECalendarStoreError&) {
+        Forget(folder.UID);
+        if (!kept) throw;
+      }
+    }
+  }
+
+  // The folder's client, connected on the first read and kept for the object's life: the
+  // wallpaper reads every folder at every refresh, and each connection costs a round trip to the
+  // store's factory and a client whose state the store's library keeps.
+  EClient* Client(const TCalendarStoreFolder& folder) {
+    if (const auto found = clients_.find(folder.UID); found != clients_.end()) return found->second;
+    ESource* source = Source(folder);
+    GError* error = nullptr;
+    EClient* client = folder.Contacts
+                          ? e_book_client_connect_sync(source, kConnectSeconds, nullptr, &error)
+                          : e_cal_client_connect_sync(source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, kConnectSeconds, nullptr, &error);
+    g_object_unref(source);
+    if (!client)
+      throw ECalendarStoreError(ErrorText(
+          folder.Name + (folder.Contacts ? ": das Adressbuch ist nicht erreichbar" : ": der Kalender ist nicht erreichbar"),
+          error));
+    clients_.emplace(folder.UID, client);
+    return client;
+  }
+
+  void Forget(const std::string& uid) {
+    if (const auto found = clients_.find(uid); found != clients_.end()) {
+      g_object_unref(found->second);
+      clients_.erase(found);
+    }
+  }
+
   void Connect() {
     if (registry_) return;
     if (!DesktopSessionBusKnown()) throw ECalendarStoreError(kNoSessionBusMessage);
@@ -193,6 +243,11 @@ class TDesktopCalendarStore : public ICalendarStore {
    public:
     explicit TContextScope(GMainContext* context) : context_(context) { g_main_context_push_thread_default(context_); }
     ~TContextScope() {
+      // What the registry and the kept clients were told meanwhile (a folder or a property
+      // changed) waits in the context as a queued call: delivered now, so that nothing piles up
+      // between reads for the life of the store.
+      while (g_main_context_iteration(context_, FALSE)) {
+      }
       g_main_context_pop_thread_default(context_);
       if (last_) g_main_context_unref(context_);
     }
@@ -208,6 +263,8 @@ class TDesktopCalendarStore : public ICalendarStore {
 
   GMainContext* context_;
   ESourceRegistry* registry_ = nullptr;
+  // The kept clients by folder UID (calendars and address books have UIDs of their own).
+  std::map<std::string, EClient*> clients_;
 };
 
 }  // namespace

@@ -174,6 +174,7 @@ void DecodeRle(std::span<const std::uint8_t> d, const THeader& h, TColor32* pixe
   };
   while (y < height) {
     if (at + 2 > d.size()) Fail("komprimierte Bilddaten unvollständig");
+    CheckDecodeCancelled(kFormat);
     const std::uint8_t count = d[at], value = d[at + 1];
     at += 2;
     if (count > 0) {
@@ -221,6 +222,7 @@ void DecodeRows(std::span<const std::uint8_t> d, const THeader& h, TColor32* pix
   }
   bool anyAlpha = false;
   for (std::size_t row = 0; row < height; ++row) {
+    CheckDecodeCancelled(kFormat);
     const std::uint8_t* in = d.data() + h.PixelOffset + row * stride;
     TColor32* out = pixels + (h.TopDown ? row : height - 1 - row) * width;
     switch (h.BitCount) {
@@ -267,6 +269,7 @@ void DecodeRows(std::span<const std::uint8_t> d, const THeader& h, TColor32* pix
 void DecodeBmp(std::span<const std::uint8_t> data, TPictureTarget& target) {
   const THeader h = ReadHeader(data);
   CheckDecodeBudget(kFormat, h.Width, h.Height, target);
+  CheckDecodeCancelled(kFormat);
   TColor32* pixels = target.Allocate(static_cast<int>(h.Width), static_cast<int>(h.Height));
   if (h.Compression == kBiRle8 || h.Compression == kBiRle4)
     DecodeRle(data, h, pixels);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/CancelScope.h"
 #include "platform/SysUtils.h"
 
 namespace ost {
@@ -28,5 +29,11 @@ void CheckDecodeBudget(std::string_view format, std::int64_t width, std::int64_t
                                {std::string(format), std::to_string(width), std::to_string(height),
                                 std::to_string(target.DesiredWidth()), std::to_string(target.DesiredHeight())}));
 }
+
+void CheckDecodeCancelled(std::string_view format) {
+  if (ThreadCancelled()) RaiseInvalidPicture(format, SDecodeCancelled);
+}
+
+bool DecodeCancelled() { return ThreadCancelled(); }
 
 }  // namespace ost

@@ -38,4 +38,15 @@ std::uint64_t DecodeBudget(std::int64_t width, std::int64_t height);
 // Target's desired size. Called before any pixel memory is allocated.
 void CheckDecodeBudget(std::string_view format, std::int64_t width, std::int64_t height, const TPictureTarget& target);
 
+// The text of a decode given up because the calling thread's work was cancelled.
+inline constexpr const char* SDecodeCancelled = "Dekodieren abgebrochen";
+
+// A large picture takes a while: a render that was stopped need not wait for it. Decoders call this
+// before they start and at least once per row (or per block of the library they hand the bytes to);
+// it raises EInvalidGraphic naming Format when the thread's cancel scope was set (CancelScope.h).
+void CheckDecodeCancelled(std::string_view format);
+// Whether the calling thread's work was cancelled, for a library callback that reports failure
+// instead of raising.
+bool DecodeCancelled();
+
 }  // namespace ost

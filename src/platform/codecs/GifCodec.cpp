@@ -52,6 +52,7 @@ struct TGifFile {
 void DecodeGif(std::span<const std::uint8_t> data, TPictureTarget& target) {
   TGifInput in{data};
   int error = 0;
+  CheckDecodeCancelled(kFormat);
   TGifFile file;
   file.Gif = DGifOpen(&in, ReadBytes, &error);
   if (!file.Gif) Fail(error);
@@ -105,6 +106,7 @@ void DecodeGif(std::span<const std::uint8_t> data, TPictureTarget& target) {
     for (int pass = 0; pass < passes; ++pass) {
       const int start = frame.Interlace ? kPassStart[pass] : 0, step = frame.Interlace ? kPassStep[pass] : 1;
       for (int row = start; row < frame.Height; row += step) {
+        CheckDecodeCancelled(kFormat);
         if (DGifGetLine(gif, line.data(), frame.Width) == GIF_ERROR) Fail(gif->Error);
         TColor32* out = pixels + static_cast<std::size_t>(frame.Top + row) * width + frame.Left;
         for (int x = 0; x < frame.Width; ++x) out[x] = palette[line[static_cast<std::size_t>(x)]];

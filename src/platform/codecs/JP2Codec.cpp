@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/codecs/DecodeBudget.h"
 #include "platform/codecs/PictureCodec.h"
 
 namespace ost {
@@ -101,7 +102,8 @@ void QuietCodec(opj_codec_t* codec) {
 OPJ_SIZE_T ReadFromBytes(void* buffer, OPJ_SIZE_T count, void* user) {
   auto* d = static_cast<TJP2Decoder*>(user);
   const std::size_t left = d->Bytes.Size - d->Position;
-  if (left == 0) return static_cast<OPJ_SIZE_T>(-1);
+  // The decoder reads its tiles' data as it goes: a refused read ends a cancelled decode.
+  if (left == 0 || DecodeCancelled()) return static_cast<OPJ_SIZE_T>(-1);
   const std::size_t n = std::min<std::size_t>(count, left);
   std::memcpy(buffer, d->Bytes.Data + d->Position, n);
   d->Position += n;

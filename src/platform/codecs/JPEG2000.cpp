@@ -192,6 +192,8 @@ std::int32_t TJPEG2000Image::OutputCallback(const std::uint8_t* data, std::int16
   auto* self = static_cast<TJPEG2000Image*>(param);
   if (row >= self->height_ || column > self->width_ || count > self->width_ - column || component < 0 || component > 2)
     return -2;
+  // A row handed out of a cancelled decode ends it (LoadFromSource raises the cancel).
+  if (DecodeCancelled()) return -2;
   TColor32* out = self->pixels_ + static_cast<std::size_t>(row) * self->width_ + column;
   if (self->Colour) {
     const int shift = 16 - 8 * component;  // component 0 red, 1 green, 2 blue
@@ -245,6 +247,7 @@ void TJPEG2000Image::LoadFromSource(const TPictureSource& source, TPictureTarget
       Self->pixels_ = nullptr;
     }
   } load{this};
+  CheckDecodeCancelled("JPEG-2000");
   source_ = &source;
   CheckJP2(JP2_Decompress_Start(&load.Handle, AllocateBlock, nullptr, FreeBlock, nullptr, ReadCallback, this));
   JP2_Property_Value width = 0, height = 0, value = 0;
@@ -282,7 +285,10 @@ void TJPEG2000Image::LoadFromSource(const TPictureSource& source, TPictureTarget
         if (std::find(std::begin(kKeptOnLoad), std::end(kKeptOnLoad), key) != std::end(kKeptOnLoad)) Settings[key] = value;
     }
   }
-  CheckJP2(JP2_Decompress_Image(load.Handle));
+  CheckDecodeCancelled("JPEG-2000");
+  const JP2_Error decoded = JP2_Decompress_Image(load.Handle);
+  CheckDecodeCancelled("JPEG-2000");
+  CheckJP2(decoded);
 }
 
 std::vector<std::uint8_t> TJPEG2000Image::SaveToBytes(const TPictureView& picture) {

@@ -1,6 +1,5 @@
 #include "platform/codecs/JpegCodec.h"
 #include "platform/codecs/DecodeBudget.h"
-#include "platform/CancelScope.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -129,6 +128,7 @@ TColor32 CmykToColor(const JSAMPLE* p, bool inverted) {
 }  // namespace
 
 void DecodeJpeg(std::span<const std::uint8_t> data, TPictureTarget& target) {
+  CheckDecodeCancelled(kFormat);
   TDecompressor d;
   d.Info.err = &d.Errors.Base;
   InstallErrorManager(d.Errors);
@@ -156,7 +156,7 @@ void DecodeJpeg(std::span<const std::uint8_t> data, TPictureTarget& target) {
   const bool inverted = d.Info.saw_Adobe_marker;
   while (d.Info.output_scanline < d.Info.output_height) {
     // A large picture takes a while: a render that was stopped need not wait for it.
-    if (ThreadCancelled()) RaiseInvalidPicture(kFormat, "Dekodieren abgebrochen");
+    CheckDecodeCancelled(kFormat);
     TColor32* out = pixels + static_cast<std::size_t>(d.Info.output_scanline) * width;
     JSAMPROW row = cmyk ? d.CmykRow.data() : reinterpret_cast<JSAMPROW>(out);
     if (jpeg_read_scanlines(&d.Info, &row, 1) != 1) RaiseInvalidPicture(kFormat, "Zeile fehlt");

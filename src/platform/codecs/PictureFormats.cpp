@@ -30,6 +30,11 @@ void TGraphic::LoadFromFile(const std::string& fileName, TPictureTarget& target)
 void TGraphic::SaveToSink(const TPictureView& picture, const TByteSink& sink) { sink(SaveToBytes(picture)); }
 
 void TGraphic::SaveToFile(const std::string& fileName, const TPictureView& picture) {
+  // A file no reader here would take back is not written.
+  if (picture.Width > kMaxPictureSide || picture.Height > kMaxPictureSide ||
+      static_cast<std::uint64_t>(picture.Width) * static_cast<std::uint64_t>(picture.Height) > kMaxPicturePixels)
+    throw EInvalidGraphic(Format("Das Bild ist zu groß (%s Pixel)",
+                                 {std::to_string(picture.Width) + " × " + std::to_string(picture.Height)}));
   WriteFileAtomically(fileName, [&](const TByteSink& sink) { SaveToSink(picture, sink); });
 }
 

@@ -1,6 +1,5 @@
 #include "platform/codecs/PngCodec.h"
 #include "platform/codecs/DecodeBudget.h"
-#include "platform/CancelScope.h"
 
 #include <png.h>
 
@@ -137,6 +136,7 @@ struct TPngWriter {
 }  // namespace
 
 void DecodePng(std::span<const std::uint8_t> data, TPictureTarget& target) {
+  CheckDecodeCancelled(kFormat);
   TPngState state;
   state.Data = data;
   if (data.size() < 8 || png_sig_cmp(data.data(), 0, 8) != 0) RaiseInvalidPicture(kFormat, "keine PNG-Kennung");
@@ -170,7 +170,7 @@ void DecodePng(std::span<const std::uint8_t> data, TPictureTarget& target) {
 
   // After each row: a large picture takes a while, and a render that was stopped need not wait for it.
   png_set_read_status_fn(r.Png, [](png_structp png, png_uint_32, int) {
-    if (ThreadCancelled()) png_error(png, "Dekodieren abgebrochen");
+    if (DecodeCancelled()) png_error(png, SDecodeCancelled);
   });
   TColor32* pixels = target.Allocate(static_cast<int>(reducedWidth), static_cast<int>(reducedHeight));
   if (factor > 1) {

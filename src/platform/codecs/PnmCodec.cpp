@@ -114,6 +114,7 @@ std::uint8_t Scale(std::uint64_t sample, std::uint64_t maxValue) {
 }  // namespace
 
 void DecodePnm(std::span<const std::uint8_t> data, TPictureTarget& target) {
+  CheckDecodeCancelled(kFormat);
   if (data.size() < 2 || data[0] != 'P' || data[1] < '1' || data[1] > '6')
     RaiseInvalidPicture(kFormat, "keine PNM-Kennung (P1 bis P6)");
   const int kind = data[1] - '0';
@@ -143,6 +144,7 @@ void DecodePnm(std::span<const std::uint8_t> data, TPictureTarget& target) {
   const std::size_t count = static_cast<std::size_t>(width * height);
   if (plain) {
     for (std::size_t i = 0; i < count; ++i) {
+      if (i % width == 0) CheckDecodeCancelled(kFormat);
       if (bitmap) {
         pixels[i] = in.ReadPlainBit() ? clBlack32 : clWhite32;
         continue;
@@ -158,6 +160,7 @@ void DecodePnm(std::span<const std::uint8_t> data, TPictureTarget& target) {
     return;
   }
   for (std::uint64_t y = 0; y < height; ++y) {
+    CheckDecodeCancelled(kFormat);
     const std::uint8_t* row = in.Take(static_cast<std::size_t>(rowBytes));
     TColor32* out = pixels + y * width;
     for (std::uint64_t x = 0; x < width; ++x) {

@@ -30,12 +30,18 @@ void DecodeWithStb(std::string_view format, std::span<const std::uint8_t> data, 
   if (!stb::InfoFromMemory(data.data(), size, &width, &height)) RaiseInvalidPicture(format, stb::FailureReason());
   CheckPictureSize(format, width, height, data.size(), kMaxPixelsPerByte);
   CheckDecodeBudget(format, width, height, target);
+  // The library decodes in one call: the cancel is looked at before and after it, and per row of
+  // the copy.
+  CheckDecodeCancelled(format);
   std::unique_ptr<unsigned char, TStbFree> rgba(stb::LoadFromMemory(data.data(), size, &width, &height));
   if (!rgba) RaiseInvalidPicture(format, stb::FailureReason());
   TColor32* pixels = target.Allocate(width, height);
-  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   const unsigned char* in = rgba.get();
-  for (std::size_t i = 0; i < count; ++i, in += 4) pixels[i] = Color32(in[0], in[1], in[2], in[3]);
+  for (int y = 0; y < height; ++y) {
+    CheckDecodeCancelled(format);
+    TColor32* out = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    for (int x = 0; x < width; ++x, in += 4) out[x] = Color32(in[0], in[1], in[2], in[3]);
+  }
 }
 
 bool StartsWith(std::span<const std::uint8_t> data, std::string_view magic) {

@@ -30,6 +30,12 @@ struct TTiffInput {
 
 tmsize_t ReadProc(thandle_t handle, void* buffer, tmsize_t size) {
   auto* in = static_cast<TTiffInput*>(handle);
+  // The library reads strip by strip, also inside its one-call RGBA decoding: once cancelled, the
+  // data ends here (as a truncated file's would), and the decode fails with the cancel as its error.
+  if (DecodeCancelled()) {
+    in->Error = SDecodeCancelled;
+    return 0;
+  }
   if (size <= 0 || in->Position >= in->Data.size()) return 0;
   const std::uint64_t count = std::min<std::uint64_t>(static_cast<std::uint64_t>(size), in->Data.size() - in->Position);
   std::memcpy(buffer, in->Data.data() + in->Position, count);
@@ -181,6 +187,7 @@ void ReadSamples(TIFF* tiff, const TTiffInput& in, const TSampleLayout& layout, 
     for (int plane = 0; plane < planes; ++plane)
       for (std::uint32_t y = 0; y < height; y += tileLength)
         for (std::uint32_t x = 0; x < width; x += tileWidth) {
+          CheckDecodeCancelled(kFormat);
           if (TIFFReadEncodedTile(tiff, TIFFComputeTile(tiff, x, y, 0, static_cast<std::uint16_t>(plane)), buffer.get(),
                                   size) != size)
             fail("Bilddaten unvollständig");
@@ -198,6 +205,7 @@ void ReadSamples(TIFF* tiff, const TTiffInput& in, const TSampleLayout& layout, 
   reserve(rowBytes * rowsPerStrip);
   for (int plane = 0; plane < planes; ++plane)
     for (std::uint32_t y = 0; y < height; y += rowsPerStrip) {
+      CheckDecodeCancelled(kFormat);
       const std::uint32_t rows = std::min(rowsPerStrip, height - y);
       const tmsize_t stripSize = static_cast<tmsize_t>(rows * rowBytes);
       if (TIFFReadEncodedStrip(tiff, TIFFComputeStrip(tiff, y, static_cast<std::uint16_t>(plane)), buffer.get(),
@@ -224,6 +232,7 @@ void Unpremultiply(TColor32* pixels, std::size_t count) {
 }  // namespace
 
 void DecodeTiff(std::span<const std::uint8_t> data, TPictureTarget& target) {
+  CheckDecodeCancelled(kFormat);
   TTiffInput in;
   in.Data = data;
   const auto fail = [&](std::string_view fallback) { RaiseTiffError(in, fallback); };

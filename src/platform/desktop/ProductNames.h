@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace ost {
 
@@ -16,6 +17,9 @@ struct TProductNames {
   std::string ProductName;    // in the current user-interface language
   std::string InternalName;   // the same in every language
   std::string DataSubFolder;  // relative to the user's data folder, "\" or "/" between parts
+  // The product's name in each language the program offers (ProductName among them): files named
+  // after the product in one language are the program's own in every other.
+  std::vector<std::string> ProductNamesOfLanguages;
 };
 
 using TProductNamesSource = std::function<TProductNames()>;

@@ -18,7 +18,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -50,13 +49,6 @@ void CentreOnScreen(QWidget& window) {
   }
 }
 
-// The fade works where the window system shows opacity; the offscreen and minimal platforms (tests)
-// close at once.
-bool CanFade() {
-  const QString platform = QGuiApplication::platformName();
-  return platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal");
-}
-
 // A link label: underlined dark red text with the hand cursor; a click opens its address (http and
 // https only).
 class TURL : public QLabel {
@@ -80,26 +72,44 @@ class TURL : public QLabel {
   }
 };
 
+// The about dialog. Closing it fades it out first: a timer of the dialog's own lowers its opacity step
+// by step while the program's event loop goes on as always, and ends the dialog once the time is over.
 class TAboutDialog : public QDialog {
  public:
+  TAboutDialog() {
+    fade_.setInterval(kFadeStep);
+    QObject::connect(&fade_, &QTimer::timeout, this, [this] {
+      const std::int64_t elapsed = clock_.elapsed();
+      setWindowOpacity(FadeOutOpacity(elapsed) / 255.0);
+      if (elapsed < kFadeOutTime) return;
+      fade_.stop();
+      QDialog::done(result_);
+    });
+  }
   void done(int result) override {
-    if (fading_) return;
-    fading_ = true;
-    if (CanFade() && isVisible()) {
-      QElapsedTimer clock;
-      clock.start();
-      for (std::int64_t elapsed = 0; elapsed < kFadeOutTime; elapsed = clock.elapsed()) {
-        setWindowOpacity(FadeOutOpacity(elapsed) / 255.0);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(10);
-      }
-      setWindowOpacity(0.0);
+    if (fade_.isActive()) return;
+    if (!isVisible()) {
+      QDialog::done(result);
+      return;
     }
-    QDialog::done(result);
+    result_ = result;
+    clock_.start();
+    fade_.start();
   }
 
+  // The widgets the content goes into.
+  QLabel* Logo = nullptr;
+  QLabel* Title = nullptr;
+  QLabel* Notice = nullptr;
+  QLabel* Version = nullptr;
+  TURL* Link = nullptr;
+
  private:
-  bool fading_ = false;
+  // About 60 steps a second.
+  static constexpr int kFadeStep = 16;
+  QTimer fade_;
+  QElapsedTimer clock_;
+  int result_ = 0;
 };
 
 QPointer<TAboutDialog>& OpenAboutDialog() {
@@ -176,35 +186,51 @@ std::uint8_t FadeOutOpacity(std::int64_t elapsed) {
       std::lround((1.0 - static_cast<double>(elapsed) / static_cast<double>(kFadeOutTime)) * 255.0));
 }
 
+namespace {
+
+// Puts Params' texts and logo into the open Dialog.
+void ShowAboutContent(TAboutDialog& dialog, const TAboutWindowParams& params) {
+  dialog.setWindowTitle(ToQ(UiWindowTitle(params.Caption)));
+  if (!params.Logo.Empty()) {
+    dialog.Logo->setPixmap(QPixmap::fromImage(ToImage(params.Logo)));
+    dialog.Logo->setFixedSize(params.Logo.Width, params.Logo.Height);
+  } else {
+    dialog.Logo->clear();
+  }
+  dialog.Title->setText(ToQ(params.Title));
+  dialog.Notice->setText(ToQ(params.Notice));
+  dialog.Version->setText(ToQ(params.Version));
+  dialog.Link->setText(ToQ(params.LinkText));
+  dialog.Link->Address = params.LinkAddress;
+}
+
+}  // namespace
+
 void RunAboutWindow(const TAboutWindowParams& params) {
   TAboutDialog dialog;
-  dialog.setWindowTitle(ToQ(UiWindowTitle(params.Caption)));
   dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
   dialog.setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  // Modal to its parent windows only, and it has none: the icon's menu stays usable while it is open.
+  dialog.setWindowModality(Qt::WindowModal);
   auto* layout = new QVBoxLayout(&dialog);
-  auto* logo = new QLabel;
-  logo->setObjectName(QStringLiteral("Logo"));
-  if (!params.Logo.Empty()) {
-    logo->setPixmap(QPixmap::fromImage(ToImage(params.Logo)));
-    logo->setFixedSize(params.Logo.Width, params.Logo.Height);
-  }
-  layout->addWidget(logo, 0, Qt::AlignHCenter);
-  auto* title = new QLabel(ToQ(params.Title));
-  QFont bold = title->font();
+  dialog.Logo = new QLabel;
+  dialog.Logo->setObjectName(QStringLiteral("Logo"));
+  layout->addWidget(dialog.Logo, 0, Qt::AlignHCenter);
+  dialog.Title = new QLabel;
+  QFont bold = dialog.Title->font();
   bold.setBold(true);
-  title->setFont(bold);
-  title->setTextFormat(Qt::PlainText);
-  layout->addWidget(title);
-  auto* notice = new QLabel(ToQ(params.Notice));
-  notice->setTextFormat(Qt::PlainText);
-  layout->addWidget(notice);
-  auto* version = new QLabel(ToQ(params.Version));
-  version->setTextFormat(Qt::PlainText);
-  layout->addWidget(version);
-  auto* link = new TURL;
-  link->setText(ToQ(params.LinkText));
-  link->Address = params.LinkAddress;
-  layout->addWidget(link);
+  dialog.Title->setFont(bold);
+  dialog.Title->setTextFormat(Qt::PlainText);
+  layout->addWidget(dialog.Title);
+  dialog.Notice = new QLabel;
+  dialog.Notice->setTextFormat(Qt::PlainText);
+  layout->addWidget(dialog.Notice);
+  dialog.Version = new QLabel;
+  dialog.Version->setTextFormat(Qt::PlainText);
+  layout->addWidget(dialog.Version);
+  dialog.Link = new TURL;
+  layout->addWidget(dialog.Link);
+  ShowAboutContent(dialog, params);
   auto* buttons = new QHBoxLayout;
   auto* settings = new QPushButton(ToQ(params.SettingsCaption));
   auto* ok = new QPushButton(QStringLiteral("OK"));
@@ -222,6 +248,13 @@ void RunAboutWindow(const TAboutWindowParams& params) {
   OpenAboutDialog() = &dialog;
   dialog.exec();
   OpenAboutDialog() = nullptr;
+}
+
+bool RenewAboutWindow(const TAboutWindowParams& params) {
+  TAboutDialog* dialog = OpenAboutDialog();
+  if (!dialog) return false;
+  ShowAboutContent(*dialog, params);
+  return true;
 }
 
 bool FocusAboutWindow() {

@@ -38,10 +38,15 @@ struct TAboutWindowParams {
   std::function<void()> Settings;
 };
 
-// Shows the dialog modally, on top and centred on the screen, until it is closed; it fades out.
+// Shows the dialog on top and centred on the screen until it is closed; the program's other windows
+// (the icon's menu) stay usable meanwhile. Closing fades it out over kFadeOutTime, driven by a timer
+// while the event loop goes on; the call returns once it has faded.
 void RunAboutWindow(const TAboutWindowParams& params);
 // Brings the open about dialog to the front; False when none is open.
 bool FocusAboutWindow();
+// Shows Params' caption, texts, link and logo in the open about dialog (its buttons stay); False when
+// none is open.
+bool RenewAboutWindow(const TAboutWindowParams& params);
 
 // The fade-out of a closing dialog: its opacity (255 opaque) Elapsed milliseconds after the start,
 // round((1 - Elapsed / kFadeOutTime) * 255), and 0 once the time is over.

@@ -1,6 +1,8 @@
 #include "slideshow/ui/MediaPropertyFrameLogic.h"
 
+#include "editing/BaseMultiPropEditorSrcListInt.h"
 #include "slideshow/BaseBitmapSlideShowObject.h"
+#include "slideshow/BaseBitmapSlideShowObjectPropertiesImp.h"
 #include "slideshow/SoundSlideShowObject.h"
 #include "slideshow/UndoListInt.h"
 
@@ -14,10 +16,31 @@ void RecordUndoStep(TSlideShowObject& obj, const char* caption) {
 
 }  // namespace
 
-TPictureObjectValues ReadPictureObjectValues(TBaseBitmapSlideShowObject& obj) {
+Ref<IBaseBitmapSlideShowObjectProperties> PicturePageSettings(TSlideShowObject& obj) {
+  const Ref<IPropertySupport> support = QueryAs<IPropertySupport>(&obj);
+  if (!support || !support->SupportsProperty(kPicturePropertyPage)) return nullptr;
+  Ref<IInterfaceList> sources;
+  support->AddPropertySources(kPicturePropertyPage, sources);
+  for (int i = 0; sources && i < sources->GetCount(); ++i) {
+    const Ref<IBaseMultiPropEditorSrcListItem> item = sources->Get(i).As<IBaseMultiPropEditorSrcListItem>();
+    const Ref<IInterfaceList> properties = item ? item->GetObjects() : nullptr;
+    for (int j = 0; properties && j < properties->GetCount(); ++j) {
+      auto* property = dynamic_cast<TBaseBitmapSlideShowObjectBasicProperties*>(properties->Get(j).get());
+      IInterface* edited = property ? property->Implementor() : nullptr;
+      if (const Ref<IBaseBitmapSlideShowObjectProperties> settings =
+              edited ? QueryAs<IBaseBitmapSlideShowObjectProperties>(edited) : nullptr)
+        return settings;
+    }
+  }
+  return nullptr;
+}
+
+TPictureObjectValues ReadPictureObjectValues(TSlideShowObject& obj) {
   TPictureObjectValues values;
-  values.FitMode = obj.GetFitMode();
-  values.Alignment = obj.GetAlignment();
+  if (const Ref<IBaseBitmapSlideShowObjectProperties> settings = PicturePageSettings(obj)) {
+    values.FitMode = settings->GetFitMode();
+    values.Alignment = settings->GetAlignment();
+  }
   return values;
 }
 
@@ -27,13 +50,14 @@ std::string CheckPictureObjectValues(const TPictureObjectValues& values) {
   return {};
 }
 
-bool CommitPictureObjectValues(TBaseBitmapSlideShowObject& obj, const TPictureObjectValues& values) {
-  if (!CheckPictureObjectValues(values).empty()) return false;
+bool CommitPictureObjectValues(TSlideShowObject& obj, const TPictureObjectValues& values) {
+  const Ref<IBaseBitmapSlideShowObjectProperties> settings = PicturePageSettings(obj);
+  if (!settings || !CheckPictureObjectValues(values).empty()) return false;
   const TPictureObjectValues old = ReadPictureObjectValues(obj);
   if (values == old) return false;
   RecordUndoStep(obj, kPictureUndoCaption);
-  if (values.FitMode != old.FitMode) obj.SetFitMode(values.FitMode);
-  if (values.Alignment != old.Alignment) obj.SetAlignment(values.Alignment);
+  if (values.FitMode != old.FitMode) settings->SetFitMode(values.FitMode);
+  if (values.Alignment != old.Alignment) settings->SetAlignment(values.Alignment);
   return true;
 }
 

@@ -4,6 +4,10 @@
 // volume, its fade time and start offset, what happens at the object's end, whether the background
 // music fades while it plays and whether the object lasts as long as the sound.
 //
+// The picture page edits the display settings that the object's picture page serves (its
+// IPropertySupport sources for the page): a bitmap object's own, and for a picture object those of
+// its picture part, reached through the object's property wrapper while the object answers for them.
+//
 // An object inside a document records one undo step ("Bild" or "Sound") before a confirmed change;
 // values that equal the object's change nothing and record nothing.
 //
@@ -13,9 +17,11 @@
 #include <cstdint>
 #include <string>
 
+#include "slideshow/BaseBitmapSlideShowObjectPropertiesInt.h"
+
 namespace ost {
 
-class TBaseBitmapSlideShowObject;
+class TSlideShowObject;
 class TSoundSlideShowObject;
 
 // The pages' frame classes.
@@ -37,12 +43,17 @@ struct TPictureObjectValues {
   friend bool operator==(const TPictureObjectValues&, const TPictureObjectValues&) = default;
 };
 
-TPictureObjectValues ReadPictureObjectValues(TBaseBitmapSlideShowObject& obj);
+// The display settings the picture page of Obj edits: the settings reached by the first property
+// object of the page's sources that edits bitmap settings; nil when Obj has no picture page.
+Ref<IBaseBitmapSlideShowObjectProperties> PicturePageSettings(TSlideShowObject& obj);
+// The defaults for an object without a picture page.
+TPictureObjectValues ReadPictureObjectValues(TSlideShowObject& obj);
 // '' when the values may be confirmed, else the message that says what is wrong.
 std::string CheckPictureObjectValues(const TPictureObjectValues& values);
 // Writes the values that differ from the object's, after one undo step. False, with nothing
-// written, when the values do not pass the check or equal the object's.
-bool CommitPictureObjectValues(TBaseBitmapSlideShowObject& obj, const TPictureObjectValues& values);
+// written, when the object has no picture page or the values do not pass the check or equal the
+// object's.
+bool CommitPictureObjectValues(TSlideShowObject& obj, const TPictureObjectValues& values);
 
 // ---- the sound page
 

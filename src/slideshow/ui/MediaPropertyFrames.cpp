@@ -69,12 +69,12 @@ TExtPicSlideShowObjectPropertyFrame::TExtPicSlideShowObjectPropertyFrame() : con
 TExtPicSlideShowObjectPropertyFrame::~TExtPicSlideShowObjectPropertyFrame() = default;
 
 void TExtPicSlideShowObjectPropertyFrame::ReadObject() {
-  if (auto* picture = dynamic_cast<TBaseBitmapSlideShowObject*>(GetObject())) values_ = ReadPictureObjectValues(*picture);
+  if (TSlideShowObject* obj = GetObject()) values_ = ReadPictureObjectValues(*obj);
 }
 
 bool TExtPicSlideShowObjectPropertyFrame::Commit() {
-  auto* picture = dynamic_cast<TBaseBitmapSlideShowObject*>(GetObject());
-  return picture && CommitPictureObjectValues(*picture, values_);
+  TSlideShowObject* obj = GetObject();
+  return obj && CommitPictureObjectValues(*obj, values_);
 }
 
 QWidget* TExtPicSlideShowObjectPropertyFrame::CreateWidget(QWidget* parent) {

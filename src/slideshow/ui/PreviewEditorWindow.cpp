@@ -2,27 +2,36 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTimer>
-#include <QDockWidget>
-#include <QLabel>
-#include <QListWidget>
-#include <QHBoxLayout>
-#include <QShortcut>
-#include <QSignalBlocker>
-#include <QVBoxLayout>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStyle>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QWidget>
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "editing/BaseMultiPropEditorSrcListImp.h"
@@ -32,14 +41,22 @@
 #include "editing/ui/DesignShiftState.h"
 #include "editing/ui/MultiPropEditorWidget.h"
 #include "editing/ui/ViewWidgets.h"
+#include "editing/ui/VisualDesignHelperDialogWidgets.h"
 #include "editing/ui/VisualDesignToolBar.h"
 #include "editing/ui/VisualDesignPopupMenu.h"
+#include "framework/FileReferencesInt.h"
 #include "imaging/Bitmap32Imp.h"
+#include "platform/Localizer.h"
+#include "platform/SysUtils.h"
 #include "platform/ui/WidgetTranslator.h"
 #include "platform/Streams.h"
+#include "slideshow/BackgroundPictureDecoder.h"
+#include "slideshow/BaseBitmapSlideShowObject.h"
+#include "slideshow/ParticleSlideShowObject.h"
 #include "slideshow/PathClipboard.h"
 #include "slideshow/PictureSlideShowObject.h"
 #include "slideshow/SlideShow.h"
+#include "slideshow/SlideShowSaving.h"
 #include "slideshow/UndoList.h"
 #include "slideshow/VisibleSlideShowObject.h"
 #include "slideshow/ui/QtClipboard.h"
@@ -77,20 +94,59 @@ std::string DocumentBytes(TSlideShow& show) {
   return std::string(static_cast<const char*>(m.GetMemory()), static_cast<std::size_t>(m.GetSize()));
 }
 
+// What the view says instead of a picture it cannot show yet or at all.
+inline constexpr const char* SPictureLoading = "Das Bild wird geladen...";
+inline constexpr const char* SPictureNotShown = "Das Bild \"%s\" kann nicht angezeigt werden.";
+
+// The picture the designed object failed to show after its preparation: its stored file name and
+// why; Failed False when it shows, or when it has no picture of its own to show. A load that failed
+// without a reason waits for its decode (the window's decode source answers that way).
+struct TPictureFailure {
+  bool Failed = false;
+  std::string FileName;
+  std::string Reason;
+  bool Pending() const { return Failed && Reason.empty(); }
+};
+
+TPictureFailure PictureFailureOf(TSlideShowObject* object) {
+  TPictureFailure failure;
+  const Ref<IFileReferences> files = QueryAs<IFileReferences>(object);
+  if (auto* particles = dynamic_cast<TParticleSlideShowObject*>(object)) {
+    const Ref<IStringList> names = particles->GetFileList();
+    failure.Failed = names->GetCount() > 0 && particles->GetBitmapCount() == 0;
+    if (failure.Failed) {
+      failure.FileName = names->Get(0);
+      failure.Reason = particles->GetParticleLoadError();
+    }
+    return failure;
+  }
+  auto* bitmap = dynamic_cast<TBaseBitmapSlideShowObject*>(object);
+  if (!bitmap || !files || files->GetStoredFileName().empty() || bitmap->GetLoadState() != kLoadStateFailed)
+    return failure;
+  failure.Failed = true;
+  failure.FileName = files->GetStoredFileName();
+  failure.Reason = bitmap->GetLoadError();
+  return failure;
+}
+
 class TPreviewEditorWidget : public QWidget {
  public:
-  TPreviewEditorWidget(TSlideShow& show, TSlideShowObject* object, const Ref<IVisualDesignHelper>& editor, int width,
-                       int height, QWidget* parent)
-      : QWidget(parent), show_(show), object_(object), editor_(editor), width_(std::max(width, 16)),
-        height_(std::max(height, 16)) {
+  // The view leaves this many pixels around the object's content, so that the grips on the content's
+  // edges show whole.
+  static constexpr int kMargin = 16;
+
+  // Shows nothing until SetEditor gives it a designer.
+  TPreviewEditorWidget(TSlideShow& show, int width, int height, QWidget* parent)
+      : QWidget(parent), show_(show), width_(std::max(width, 16)), height_(std::max(height, 16)) {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
-    view_.Bitmap = NewBitmap32();
+    setFixedSize(width_ + 2 * kMargin, height_ + 2 * kMargin);
+    content_ = NewBitmap32();
+    whole_ = NewBitmap32();
     // The overlays' right-click hook shows the designer's menu with this window as its owner.
     InstallVisualDesignPopupMenu(this);
-    PreparePicture();
-    Render();
   }
+  ~TPreviewEditorWidget() override { Unlisten(); }
 
   TSlideShowObject* GetObject() const { return object_; }
   IVisualDesignHelper* GetEditor() const { return editor_.get(); }
@@ -100,40 +156,68 @@ class TPreviewEditorWidget : public QWidget {
   std::function<void()> OnRendered;
   // After an undo has restored the document (the property pages show the restored values).
   std::function<void()> OnUndone;
+  // After a change of the designer's data is complete (a drag when it ends): the pages show it.
+  std::function<void()> OnDesignerChanged;
+  // A picture the view cannot show: its file name and why (once the decode has answered).
+  std::function<void(const std::string& fileName, const std::string& reason)> OnPictureNotShown;
 
-  // Shows Object's designer Editor instead of the one shown.
+  // Shows Object's designer Editor instead of the one shown; the manual entry, when open, follows it.
   void SetEditor(TSlideShowObject* object, const Ref<IVisualDesignHelper>& editor) {
+    Unlisten();
     object_ = object;
     editor_ = editor;
+    if (editor_) {
+      notifier_ = editor_->GetChangeNotifier();
+      if (notifier_) notifier_->AddListener(0, TChangeNotifyEvent::Of<&TPreviewEditorWidget::DesignerChanged>(this));
+      if (VisualDesignManualTypeInWindow())
+        AttachVisualDesignManualTypeIn(QueryAs<IRectItemVisualDesignHelper>(editor_.get()).get());
+    }
+    pathHooks_.Connect(editor_.get());
     PreparePicture();
     Render();
   }
 
-  // The picture is prepared for the window's size: at the start, and again after an undo has read
-  // the object's data back (which drops what was prepared).
+  // The picture is prepared for the window's size: at the start, again after an undo has read the
+  // object's data back (which drops what was prepared), and when a picture it waited for arrives. Its
+  // decode runs off this thread (the decode source of the thread, see RunPreviewEditorWindow): until
+  // it is there the view says so.
   void PreparePicture() {
     if (const Ref<IVisible> visible = QueryAs<IVisible>(object_)) {
       const Ref<IBitmap32> target = NewBitmap32();
       target->SetSize(width_, height_);
       visible->PrepareBitmap(target);
     }
+    message_.clear();
+    const TPictureFailure failure = PictureFailureOf(object_);
+    if (!failure.Failed) return;
+    if (failure.Pending()) {
+      message_ = Tr(SPictureLoading);
+      return;
+    }
+    message_ = Format(Tr(SPictureNotShown), {failure.FileName}) + "\n" + TrMessage(failure.Reason);
+    if (OnPictureNotShown) OnPictureNotShown(failure.FileName, failure.Reason);
+  }
+
+  // A decode the view waited for is done.
+  void PictureArrived() {
+    PreparePicture();
+    Render();
   }
 
   void Render() {
-    // The pan-zoom view shows the whole picture fitted into the window; else the area fills it.
+    changed_ = false;
+    if (!editor_) return;
+    // The pan-zoom view shows the whole picture fitted into the window; else the area fills it. The
+    // object's picture is painted in content pixels, the overlay over the whole view.
     const TPoint size = FittedDesignViewSize(*editor_, width_, height_);
-    const int w = size.X, h = size.Y;
-    const Ref<IBitmap32>& bitmap = view_.Bitmap;
-    bitmap->SetSize(w, h);
-    bitmap->Clear(kViewBackground);
-    view_.ContentLayer = bitmap;
-    view_.ViewLayer = nullptr;
-    view_.ContentRect = {0, 0, w, h};
-    editor_->SetViewSize(w, h);
-    PaintDesignView(*editor_, view_);
-    const QImage image(reinterpret_cast<const uchar*>(bitmap->GetBits()), w, h, w * 4, QImage::Format_RGB32);
+    const int w = size.X, h = size.Y, m = kMargin;
+    view_.Bitmap = whole_;
+    PaintDesignView(*editor_, view_, content_, w, h, m, kViewBackground, kMarginColor);
+    const QImage image(reinterpret_cast<const uchar*>(whole_->GetBits()), w + 2 * m, h + 2 * m, (w + 2 * m) * 4,
+                       QImage::Format_RGB32);
     frame_ = image.copy();
-    setFixedSize(w, h);
+    if (!message_.empty()) PaintMessage(QRect(m, m, w, h));
+    setFixedSize(w + 2 * m, h + 2 * m);
     update();
     if (OnRendered) OnRendered();
   }
@@ -147,6 +231,7 @@ class TPreviewEditorWidget : public QWidget {
   // What the mouse and the keys do runs guarded: a failure is a message naming it, and the window
   // stays with the document.
   void mousePressEvent(QMouseEvent* e) override {
+    if (!editor_) return;
     SetMouse(e, e->buttons());
     if (e->button() == Qt::RightButton && !(view_.Shift & ssLeft)) {
       RunGuarded(this, kMenuAction, [this] {
@@ -162,6 +247,7 @@ class TPreviewEditorWidget : public QWidget {
     Render();
   }
   void mouseMoveEvent(QMouseEvent* e) override {
+    if (!editor_) return;
     SetMouse(e, e->buttons());
     RunGuarded(this, kMouseAction, [this] {
       editor_->MouseMove(view_);
@@ -170,15 +256,16 @@ class TPreviewEditorWidget : public QWidget {
     if (e->buttons() != Qt::NoButton) Render();
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
+    if (!editor_) return;
     // The released button is no longer held: a left release ends the drag, a right one cancels it.
     SetMouse(e, e->buttons() | (e->button() == Qt::RightButton ? Qt::RightButton : Qt::NoButton));
     RunGuarded(this, kMouseAction, [this] { editor_->MouseUp(view_); });
     Render();
+    if (e->buttons() == Qt::NoButton) TellDataChanged();
   }
   void keyPressEvent(QKeyEvent* e) override {
-    if (e->key() == Qt::Key_Escape) {
-      window()->close();
-    } else if (e->matches(QKeySequence::Undo)) {
+    if (!editor_) return QWidget::keyPressEvent(e);
+    if (e->matches(QKeySequence::Undo)) {
       RunGuarded(this, kUndoAction, [this] {
         if (TSlideShowUndoList* undo = show_.GetUndoList()) undo->Undo(false);
         PreparePicture();
@@ -197,19 +284,68 @@ class TPreviewEditorWidget : public QWidget {
   bool focusNextPrevChild(bool) override { return false; }  // Tab switches the path
 
  private:
+  static constexpr TColor32 kMarginColor = 0xFF303030;
+
+  // The mouse in the designer's pixels: those of the content, which begins at the margin.
   void SetMouse(QMouseEvent* e, Qt::MouseButtons buttons) {
     const QPoint p = e->position().toPoint();
-    view_.X = p.x();
-    view_.Y = p.y();
+    view_.X = p.x() - kMargin;
+    view_.Y = p.y() - kMargin;
     view_.Shift = ShiftStateOf(e->modifiers().toInt(), buttons.toInt());
   }
 
+  // Every change the designer makes is drawn: by the handler of the mouse or the command that made
+  // it, and otherwise (a value typed into the manual entry) once the change is complete, changes
+  // that come together drawn once.
+  // A change of the data (not of the selection alone) is told once it is complete.
+  void DesignerChanged(const Ref<IInterface>&, void* param, std::int32_t) {
+    changed_ = true;
+    if (const auto* change = static_cast<const TVisualDesignChange*>(param); change && change->Kind != 0)
+      dataChanged_ = true;
+    if (renderPosted_) return;
+    renderPosted_ = true;
+    QTimer::singleShot(0, this, [this] {
+      renderPosted_ = false;
+      if (changed_) Render();
+      if (QApplication::mouseButtons() == Qt::NoButton) TellDataChanged();
+    });
+  }
+  void TellDataChanged() {
+    if (!std::exchange(dataChanged_, false)) return;
+    if (OnDesignerChanged) OnDesignerChanged();
+  }
+  void Unlisten() {
+    if (notifier_) notifier_->RemoveListener(TChangeNotifyEvent::Of<&TPreviewEditorWidget::DesignerChanged>(this));
+    notifier_ = nullptr;
+  }
+
+  // The message in the middle of the content, light on a dark band, wrapped to its width.
+  void PaintMessage(const QRect& content) {
+    QPainter painter(&frame_);
+    QFont font = painter.font();
+    font.setPointSize(14);
+    font.setBold(true);
+    painter.setFont(font);
+    const QRect box = content.adjusted(24, 0, -24, 0);
+    const QString text = QString::fromStdString(message_);
+    const QRect needed = painter.boundingRect(box, Qt::AlignCenter | Qt::TextWordWrap, text);
+    painter.fillRect(QRect(content.left(), needed.top() - 12, content.width(), needed.height() + 24), QColor(0, 0, 0, 160));
+    painter.setPen(QColor(255, 255, 255));
+    painter.drawText(box, Qt::AlignCenter | Qt::TextWordWrap, text);
+  }
+
   TSlideShow& show_;
-  TSlideShowObject* object_;
+  TSlideShowObject* object_ = nullptr;
   Ref<IVisualDesignHelper> editor_;
+  Ref<IChangeNotifier> notifier_;
   int width_, height_;
   TVisualDesignView view_;
+  Ref<IBitmap32> content_, whole_;
   QImage frame_;
+  std::string message_;
+  bool changed_ = false;
+  bool dataChanged_ = false;
+  bool renderPosted_ = false;
   TPathClipboardHooks pathHooks_;
 };
 
@@ -221,6 +357,38 @@ class TPropertyPanelView : public TView {
   void GetCaption(std::string& caption) override { caption = kPropertyPanelCaption; }
   void FloatingChanged() override {
     if (OnFloatingChanged) OnFloatingChanged();
+  }
+};
+
+// What the object list says of an object: its file (without folders), else its kind, and a picture
+// object's caption when it has one.
+std::string ObjectListCaption(TSlideShowObject& obj) {
+  std::string caption;
+  if (const Ref<IFileReferences> files = QueryAs<IFileReferences>(&obj))
+    caption = std::filesystem::path(files->GetStoredFileName()).filename().string();
+  if (caption.empty()) caption = Tr(obj.GetName());
+  if (auto* picture = dynamic_cast<TPictureSlideShowObject*>(&obj); picture && picture->TextPart()) {
+    const std::string text = picture->TextPart()->GetText();
+    if (!text.empty()) caption += " \u2013 \u201E" + text + "\u201C";
+  }
+  return caption;
+}
+
+// The wheel turned over a field of the panel that does not have the focus goes on to what holds the
+// field (the panel's pages, which scroll), instead of changing the field's value and so the document.
+class TPanelWheelGuard : public QObject {
+ public:
+  QWidget* Panel = nullptr;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Wheel || !Panel) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || !(qobject_cast<QAbstractSpinBox*>(widget) || qobject_cast<QComboBox*>(widget))) return false;
+    if (widget->hasFocus() || !Panel->isAncestorOf(widget)) return false;
+    // Ignored and taken from the field: the toolkit hands it on to the field's parents.
+    event->ignore();
+    return true;
   }
 };
 
@@ -238,9 +406,10 @@ bool IsTypingControl(const QWidget* widget) {
 class TPreviewEditorWindow : public QWidget {
  public:
   TPreviewEditorWindow(TSlideShow& show, std::vector<TSlideShowObject*> objects, std::size_t index,
-                       const Ref<IVisualDesignHelper>& editor, const std::string& fileName, int width, int height)
-      : show_(show), objects_(std::move(objects)), row_(index), fileName_(fileName) {
-    setWindowTitle(QString::fromUtf8(kPreviewEditorCaption) + " - " + QString::fromStdString(fileName));
+                       const Ref<IVisualDesignHelper>& editor, const std::string& fileName, int width, int height,
+                       std::function<void(const std::string&)> complain)
+      : show_(show), objects_(std::move(objects)), row_(index), fileName_(fileName), complain_(std::move(complain)) {
+    ShowTitle();
     saved_ = DocumentBytes(show_);
     auto* columns = new QHBoxLayout(this);
     columns->setContentsMargins(0, 0, 0, 0);
@@ -248,7 +417,7 @@ class TPreviewEditorWindow : public QWidget {
     auto* designColumn = new QVBoxLayout;
     designColumn->setContentsMargins(0, 0, 0, 0);
     designColumn->setSpacing(0);
-    view_ = new TPreviewEditorWidget(show_, DesignedObject(objects_[index]), editor, width, height, this);
+    view_ = new TPreviewEditorWidget(show_, width, height, this);
     designColumn->addWidget(view_, 0, Qt::AlignLeft | Qt::AlignTop);
     // The tool bar of the designer's commands under the view; its buttons follow what the designer
     // can do after each redraw.
@@ -262,6 +431,13 @@ class TPreviewEditorWindow : public QWidget {
     designColumn->addStretch(1);
     columns->addLayout(designColumn);
     view_->OnUndone = [this] { PagesFollowDocument(); };
+    view_->OnDesignerChanged = [this] { PagesFollowDocument(); };
+    // A picture the view cannot show is named on standard error as well, once.
+    view_->OnPictureNotShown = [this](const std::string& file, const std::string& reason) {
+      if (!notShown_.insert(file).second || !complain_) return;
+      complain_(fileName_ + ": " + file + ": cannot be shown" + (reason.empty() ? std::string() : ": " + reason));
+    };
+    view_->SetEditor(DesignedObject(objects_[index]), editor);
 
     auto* panel = new QWidget;
     auto* layout = new QVBoxLayout(panel);
@@ -273,7 +449,7 @@ class TPreviewEditorWindow : public QWidget {
     list_ = new QListWidget(panel);
     list_->setObjectName(QStringLiteral("ObjectList"));
     for (std::size_t i = 0; i < objects_.size(); ++i)
-      list_->addItem(QString::number(i) + ": " + QString::fromStdString(objects_[i]->ClassName()));
+      list_->addItem(QString::number(i) + ": " + QString::fromStdString(ObjectListCaption(*objects_[i])));
     list_->setCurrentRow(static_cast<int>(index));
     layout->addWidget(list_);
     QObject::connect(list_, &QListWidget::currentRowChanged, this, [this](int row) { OpenObject(row); });
@@ -287,13 +463,33 @@ class TPreviewEditorWindow : public QWidget {
     // An edit ends when the focus leaves the control typed into.
     focusLink_ = QObject::connect(qApp, &QApplication::focusChanged, this, [this] { edit_ = {}; });
 
-    // Saving works wherever the focus is, in the view or on a page.
-    auto* save = new QShortcut(QKeySequence::Save, this);
-    QObject::connect(save, &QShortcut::activated, this, [this] { Save(); });
+    // Saving works wherever the focus is: in the view, on a page, on the floating panel (pinned or
+    // not) or in the manual entry. So does Escape: it closes the window (asking first when there are
+    // changes), and from the manual entry the manual entry.
+    const auto shortcut = [this](QKeySequence keys, std::function<void()> action) {
+      auto* made = new QShortcut(keys, this);
+      made->setContext(Qt::ApplicationShortcut);
+      QObject::connect(made, &QShortcut::activated, this, [this, action = std::move(action)] {
+        if (OwnsActiveWindow()) action();
+      });
+    };
+    shortcut(QKeySequence::Save, [this] { Save(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { SaveAs(); });
+    shortcut(QKeySequence(Qt::Key_Escape), [this] {
+      QWidget* entry = VisualDesignManualTypeInWindow();
+      if (entry && QApplication::activeWindow() == entry)
+        entry->close();
+      else
+        close();
+    });
+    // The wheel over the panel scrolls it; it changes a field only when that field has the focus.
+    qApp->installEventFilter(&wheelGuard_);
+    wheelGuard_.Panel = dock_;
     ShowPages();
     view_->setFocus();
   }
   ~TPreviewEditorWindow() override {
+    qApp->removeEventFilter(&wheelGuard_);
     QObject::disconnect(focusLink_);
     DropPages();
     // The panel goes before the view it hosts.
@@ -302,15 +498,44 @@ class TPreviewEditorWindow : public QWidget {
 
   bool Modified() { return DocumentBytes(show_) != saved_; }
 
+  // Saves the document to its file. A file that must not be written or a save that fails is said in
+  // the window and on standard error, with the file and the reason; the user then saves elsewhere or
+  // goes on working. True when the document was saved.
   bool Save() {
     bool saved = false;
-    if (!RunGuarded(this, kSaveAction, [this, &saved] { saved = show_.SaveToFile(fileName_); })) return false;
-    if (!saved) {
-      QMessageBox::warning(this, QString::fromUtf8(kPreviewEditorCaption), QString::fromUtf8(kSaveFailedMessage));
-      return false;
-    }
+    std::string reason;
+    if (!RunGuarded(this, kSaveAction, [&] { saved = SaveShowToFile(show_, fileName_, reason); })) return false;
+    if (!saved) return SaveFailed(fileName_, reason);
     saved_ = DocumentBytes(show_);
     return true;
+  }
+
+  // Saves the document under a name the user chooses; its file names are stored anew for the new
+  // place. From then on the window saves to the new file.
+  bool SaveAs() {
+    QFileDialog dialog(this, QString::fromStdString(Tr(kSaveAsCaption)));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilter(QString::fromStdString(Tr(kShowFileFilter)));
+    dialog.setDefaultSuffix(QStringLiteral("qvs"));
+    const std::filesystem::path current = std::filesystem::absolute(fileName_);
+    dialog.setDirectory(QString::fromStdString(current.parent_path().string()));
+    dialog.selectFile(QString::fromStdString(current.filename().string()));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    const std::string chosen = dialog.selectedFiles().first().toStdString();
+    bool saved = false;
+    std::string reason;
+    if (!RunGuarded(this, kSaveAction, [&] { saved = SaveShowAs(show_, chosen, reason); })) return false;
+    if (!saved) return SaveFailed(chosen, reason);
+    fileName_ = chosen;
+    ShowTitle();
+    saved_ = DocumentBytes(show_);
+    return true;
+  }
+
+  // A decode the view waited for is done.
+  void PictureArrived() {
+    RunGuarded(this, kOpenAction, [this] { view_->PictureArrived(); });
   }
 
   // Answers the object whose designer the window shows at the end, to close it.
@@ -335,6 +560,32 @@ class TPreviewEditorWindow : public QWidget {
 
  private:
   static constexpr int kPanelWidth = 290, kPagesHeight = 380;
+
+  void ShowTitle() {
+    setWindowTitle(QString::fromStdString(Tr(kPreviewEditorCaption)) + " - " + QString::fromStdString(fileName_));
+  }
+
+  // Whether the active window is this one, its floating panel or the manual entry: the windows the
+  // window's keys serve (the application's shortcuts fire in any of its windows).
+  bool OwnsActiveWindow() const {
+    QWidget* active = QApplication::activeWindow();
+    return active && (active == this || active == dock_ || active == VisualDesignManualTypeInWindow());
+  }
+
+  // Says why File was not saved, in the window and on standard error, and offers to save elsewhere;
+  // the window stays with the document either way. True when it was then saved elsewhere.
+  bool SaveFailed(const std::string& file, const std::string& reason) {
+    if (complain_) complain_(file + ": cannot be saved: " + reason);
+    QMessageBox box(QMessageBox::Warning, QString::fromStdString(Tr(kPreviewEditorCaption)),
+                    QString::fromStdString(Format(Tr(kSaveFailedMessage), {file, TrMessage(reason)})),
+                    QMessageBox::NoButton, this);
+    QPushButton* elsewhere = box.addButton(QString::fromStdString(Tr(kSaveAsButton)), QMessageBox::AcceptRole);
+    QPushButton* goOn = box.addButton(QString::fromStdString(Tr(kGoOnButton)), QMessageBox::RejectRole);
+    box.setDefaultButton(elsewhere);
+    box.setEscapeButton(goOn);
+    box.exec();
+    return box.clickedButton() == elsewhere && SaveAs();
+  }
 
   // Opens the designer of the object at Row in the view; an object without one leaves the view as
   // it was and says so.
@@ -404,11 +655,16 @@ class TPreviewEditorWindow : public QWidget {
     if (TBaseMultiPropEditor* editor = MultiPropEditorOf(pages_)) editor->SetSources(sources, nullptr);
     // The panels come in source order: each takes its page's frame.
     const QList<QWidget*> panels = pages_->findChildren<QWidget*>(QStringLiteral("PropertyView"));
+    int widest = 0;
     for (std::size_t i = 0; i < frames_.size() && i < static_cast<std::size_t>(panels.size()); ++i) {
       QWidget* widget = frames_[i].Frame->GetWidget(panels[static_cast<qsizetype>(i)]);
       widget->setGeometry(panels[static_cast<qsizetype>(i)]->rect());
       widget->show();
+      widest = std::max({widest, widget->sizeHint().width(), widget->minimumSizeHint().width()});
     }
+    // The pages are as wide as the widest needs (its labels and columns whole), beside the scroll bar.
+    const int scrollBar = pages_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    pages_->setMinimumWidth(std::max(kPanelWidth, widest + scrollBar + 4));
   }
 
   void DropPages() {
@@ -438,14 +694,21 @@ class TPreviewEditorWindow : public QWidget {
       edit_ = {&frame, control, undo->GetStepCount(), &undo->GetStep(undo->GetStepCount() - 1)};
   }
 
-  // The pages show what the document holds after an undo in the view: they are made anew over the
-  // restored objects.
+  // The pages show what the document holds after an undo in the view or a change by the designer:
+  // they are made anew over the objects, scrolled where they were.
   void PagesFollowDocument() {
     edit_ = {};
+    auto* scroll = pages_->findChild<QScrollArea*>();
+    const int at = scroll ? scroll->verticalScrollBar()->value() : 0;
     RunGuarded(this, kPageAction, [this] {
       DropPages();
       ShowPages();
     });
+    // The pages' height is known once the toolkit has laid them out.
+    if (scroll)
+      QTimer::singleShot(0, this, [this, at] {
+        if (auto* still = pages_->findChild<QScrollArea*>()) still->verticalScrollBar()->setValue(at);
+      });
   }
 
   Ref<IVisualDesignHelper> CurrentEditor() {
@@ -457,7 +720,11 @@ class TPreviewEditorWindow : public QWidget {
   std::vector<TSlideShowObject*> objects_;
   std::size_t row_;
   std::string fileName_;
+  std::function<void(const std::string&)> complain_;
   std::string saved_;
+  // The pictures already named on standard error.
+  std::set<std::string> notShown_;
+  TPanelWheelGuard wheelGuard_;
   // The edit typed into a page's control: its frame and control, and the undo list's step count and
   // newest step as that edit left them.
   struct TPageEdit {
@@ -486,7 +753,8 @@ class TPreviewEditorWindow : public QWidget {
 }  // namespace
 
 int RunPreviewEditorWindow(TSlideShow& show, const std::vector<TSlideShowObject*>& objects, std::size_t index,
-                           const std::string& fileName, int width, int height, std::string& error) {
+                           const std::string& fileName, int width, int height, std::string& error,
+                           const std::function<void(const std::string&)>& complain) {
   TSlideShowObject* object = index < objects.size() ? DesignedObject(objects[index]) : nullptr;
   const Ref<IHasPreviewEditor> has = object ? QueryAs<IHasPreviewEditor>(object) : nullptr;
   const Ref<IVisualDesignHelper> editor = has ? has->GetPreviewEditor() : nullptr;
@@ -511,12 +779,28 @@ int RunPreviewEditorWindow(TSlideShow& show, const std::vector<TSlideShowObject*
   int result = 0;
   TSlideShowObject* last = object;
   {
-    TPreviewEditorWindow window(show, objects, index, editor, fileName, width, height);
+    // The pictures the window shows are decoded on a thread of their own: this thread never waits for
+    // a decode, and the view shows a picture when it arrives.
+    // (The window hears of an arrival through the application object, which outlives it: a decode
+    // may be done before the window is complete.)
+    TBackgroundPictureDecoder decoder;
+    const auto shown = std::make_shared<TPreviewEditorWindow*>(nullptr);
+    decoder.SetOnArrived([shown] {
+      QMetaObject::invokeMethod(qApp, [shown] {
+        if (*shown) (*shown)->PictureArrived();
+      }, Qt::QueuedConnection);
+    });
+    const TPictureDecodeSourceScope decodes(&decoder);
+    TPreviewEditorWindow window(show, objects, index, editor, fileName, width, height, complain);
+    *shown = &window;
     window.show();
     result = QApplication::exec();
+    decoder.SetOnArrived(nullptr);
+    *shown = nullptr;
     last = window.GetObject();
   }
   if (const Ref<IHasPreviewEditor> open = QueryAs<IHasPreviewEditor>(last)) open->ClosePreviewEditor();
+  FreeVisualDesignManualTypeIn();
   if (registerFrames) UnregisterTextPropertyFrames();
   if (registerMediaFrames) UnregisterMediaPropertyFrames();
   RemoveWidgetTranslator();

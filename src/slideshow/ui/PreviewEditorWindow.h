@@ -1,17 +1,25 @@
 // A window in which the user edits the objects of a slide show in the layout designer. Beside the
 // designer's view a dock panel holds the property editor with the property pages of the object
 // designed (a change that passes the page's checks goes into the object at once, with its undo
-// step) and the document's objects, of which a click opens another's designer. The view shows the
-// object's preview with the designer's overlay, forwards the mouse to the designer and shows the
-// cursor it asks for. The right button (outside a drag) opens the designer's popup menu; Tab switches
-// an editor with two paths between them; Ctrl+Z takes back the last change; Ctrl+S saves the
-// document (to a temporary file beside it, renamed when complete); Escape or closing the window asks
-// before dropping unsaved changes.
+// step) and the document's objects (each by its file or kind and caption), of which a click opens
+// another's designer. The view shows the object's preview with the designer's overlay (with a margin
+// around the content, so that grips on its edges show whole), forwards the mouse to the designer and
+// shows the cursor it asks for; every change the designer makes, from the view, its menu, the tool
+// bar or the manual entry, is drawn at once, and the manual entry follows the object shown. The right
+// button (outside a drag) opens the designer's popup menu; Tab switches an editor with two paths
+// between them; Ctrl+Z takes back the last change (each change is one step); Ctrl+S saves the
+// document (to a temporary file beside it, renamed when complete), Ctrl+Shift+S saves it under
+// another name; a file that must not be written (read-only by its permission bits) or a save that
+// fails is said with file and reason, in the window and through Complain, and the user saves
+// elsewhere or goes on. Escape or closing the window asks before dropping unsaved changes. The
+// pictures are decoded off the GUI thread; until one arrives the view says so, and a picture that
+// cannot be shown is named in the view and through Complain.
 //
-// Threads: main thread (the toolkit's GUI thread).
+// Threads: main thread (the toolkit's GUI thread); the picture decodes run on a thread of their own.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,7 +31,12 @@ class TSlideShowObject;
 // The window's texts.
 inline constexpr const char* kPreviewEditorCaption = "Layout-Designer";
 inline constexpr const char* kDropChangesQuestion = "Die Änderungen wurden nicht gespeichert. Jetzt speichern?";
-inline constexpr const char* kSaveFailedMessage = "Die Datei konnte nicht gespeichert werden.";
+// "%s" the file, then the reason.
+inline constexpr const char* kSaveFailedMessage = "Die Datei \"%s\" konnte nicht gespeichert werden:\n%s";
+inline constexpr const char* kSaveAsButton = "Speichern &unter...";
+inline constexpr const char* kGoOnButton = "&Weiter bearbeiten";
+inline constexpr const char* kSaveAsCaption = "Speichern unter";
+inline constexpr const char* kShowFileFilter = "Diashows (*.qvs)";
 inline constexpr const char* kPropertyPanelCaption = "Eigenschaften";
 inline constexpr const char* kObjectListLabel = "Objekte:";
 inline constexpr const char* kNoDesignerMessage = "F\u00FCr dieses Objekt gibt es keinen Layout-Designer.";
@@ -37,10 +50,12 @@ inline constexpr const char* kPageAction = "Eigenschaften \u00FCbernehmen";
 
 // Opens the preview editor of Objects[Index] in a window over a Width x Height view and runs it until
 // the window closes; Objects (the objects of Show) are listed to pick from. A picture object is laid
-// out through its picture part, its caption part's pages shown. Show is saved to FileName. Answers 0, or 1 with Error set when the object
-// has no preview editor or cannot be shown. Makes the toolkit's application object when there is
-// none.
+// out through its picture part, its caption part's pages shown. Show is saved to FileName. Complain
+// gets a line for standard error ("FILE: what is wrong") for each save that fails and each picture
+// that cannot be shown. Answers 0, or 1 with Error set when the object has no preview editor or
+// cannot be shown. Makes the toolkit's application object when there is none.
 int RunPreviewEditorWindow(TSlideShow& show, const std::vector<TSlideShowObject*>& objects, std::size_t index,
-                           const std::string& fileName, int width, int height, std::string& error);
+                           const std::string& fileName, int width, int height, std::string& error,
+                           const std::function<void(const std::string&)>& complain = {});
 
 }  // namespace ost

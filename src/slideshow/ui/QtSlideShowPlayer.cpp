@@ -22,6 +22,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/FailureReport.h"
 #include "platform/MainThread.h"
 #include "slideshow/SlideShow.h"
 #include "slideshow/SlideShowPlayerBase.h"
@@ -62,6 +63,7 @@ class TWindowFramePlayer : public TBaseSlideShowPlayer {
     try {
       DoneSlideShow();
     } catch (...) {
+      ReportCaughtFailure("Die Wiedergabe konnte nicht beendet werden");
     }
   }
 
@@ -357,6 +359,8 @@ int PlaySlideShowInWindow(TSlideShow* show, const std::string& title, const TPla
   TFrameSlot slot;
   TControl control;
   std::atomic<bool> finished{false};
+  // Why the run failed; written by the frame thread before it sets Finished.
+  std::string failure;
   TShowWindow window(slot, control);
   window.setTitle(QString::fromStdString(title));
   window.resize(options.Width, options.Height);
@@ -377,7 +381,10 @@ int PlaySlideShowInWindow(TSlideShow* show, const std::string& title, const TPla
       player->StartPlayback();
       RunFrames(*player, control);
       player->DoneSlideShow();
+    } catch (const std::exception& e) {
+      failure = *e.what() ? e.what() : "an error of unknown kind";
     } catch (...) {
+      failure = "an error of unknown kind";
     }
     // The window closes once the show has ended (or the run failed).
     if (!control.Quit.load()) QMetaObject::invokeMethod(QGuiApplication::instance(), "quit", Qt::QueuedConnection);
@@ -398,6 +405,10 @@ int PlaySlideShowInWindow(TSlideShow* show, const std::string& title, const TPla
   stats.Presented = slot.Presented();
   stats.Shown = slot.Shown();
   stats.Dropped = slot.Dropped();
+  if (!failure.empty()) {
+    error = "the show stopped: " + failure;
+    return 1;
+  }
   return 0;
 }
 

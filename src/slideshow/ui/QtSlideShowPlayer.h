@@ -48,7 +48,8 @@ struct TPlayWindowStats {
 
 // Plays Show (which must outlive the call) in a window titled Title until Escape is pressed, the
 // window is closed or the show has ended. Makes the toolkit's application object when there is
-// none. Answers 0, or 1 when no window can be shown (Error then says why).
+// none. Answers 0, or 1 when no window can be shown or the player failed (setting the run up, a
+// frame, a jump): the window then closes and Error says why.
 int PlaySlideShowInWindow(TSlideShow* show, const std::string& title, const TPlayWindowOptions& options,
                           TPlayWindowStats& stats, std::string& error);
 

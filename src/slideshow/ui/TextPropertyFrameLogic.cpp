@@ -184,11 +184,12 @@ bool CommitTextObjectEffect(TTextSlideShowObject& obj, bool outEffect,
 
 // ---- motion
 
-TTextMotionValues ReadTextMotionValues(TTextSlideShowObject& obj) {
+TTextMotionValues ReadTextMotionValues(TSlideShowObject& obj) {
   TTextMotionValues values;
-  values.PathMode = obj.GetPathMode();
-  values.PathTransformMode = obj.GetPathTransformMode();
-  values.KeyCount = obj.GetMotionPath().GetKeyCount();
+  if (const Ref<ITextPathMode> mode = QueryAs<ITextPathMode>(&obj)) values.PathMode = mode->GetPathMode();
+  if (const Ref<ITextPathTransformMode> transform = QueryAs<ITextPathTransformMode>(&obj))
+    values.PathTransformMode = transform->GetPathTransformMode();
+  if (const Ref<IMovableText> motion = QueryAs<IMovableText>(&obj)) values.KeyCount = motion->GetMotionPath().GetKeyCount();
   return values;
 }
 
@@ -197,19 +198,23 @@ std::string CheckTextMotionValues(const TTextMotionValues& values) {
   return {};
 }
 
-bool CommitTextMotionValues(TTextSlideShowObject& obj, const TTextMotionValues& values) {
-  if (!CheckTextMotionValues(values).empty()) return false;
+bool CommitTextMotionValues(TSlideShowObject& obj, const TTextMotionValues& values) {
+  const Ref<ITextPathMode> mode = QueryAs<ITextPathMode>(&obj);
+  const Ref<ITextPathTransformMode> transform = QueryAs<ITextPathTransformMode>(&obj);
+  const Ref<IMovableText> motion = QueryAs<IMovableText>(&obj);
+  if (!mode || !transform || !motion || !CheckTextMotionValues(values).empty()) return false;
   const TTextMotionValues old = ReadTextMotionValues(obj);
   const bool modeChanged = values.PathMode != old.PathMode;
   const bool transformChanged = values.PathTransformMode != old.PathTransformMode;
   if (!modeChanged && !transformChanged && !values.ResetPath) return false;
   RecordUndoStep(obj, kTextMotionUndoCaption);
   if (values.ResetPath) {
-    obj.ResetMotionPath();
+    // The moving text's reset: the path goes back to its one default key.
+    motion->ResetPosition();
     obj.NotifyChanged(kChangePosition, nullptr);
   }
-  if (modeChanged) obj.SetPathMode(values.PathMode);
-  if (transformChanged) obj.SetPathTransformMode(values.PathTransformMode);
+  if (modeChanged) mode->SetPathMode(values.PathMode);
+  if (transformChanged) transform->SetPathTransformMode(values.PathTransformMode);
   return true;
 }
 
@@ -317,7 +322,12 @@ std::vector<TPropertyPageFrame> PropertyPageFramesOf(TSlideShowObject& obj) {
   std::vector<TPropertyPageFrame> pages;
   if (auto* picture = dynamic_cast<TPictureSlideShowObject*>(&obj)) {
     if (picture->TextPart()) pages = PropertyPageFramesOf(*picture->TextPart());
-    if (picture->PicturePart()) pages.push_back({kPicturePropertyFrame, picture->PicturePart()});
+    // The caption's motion and the picture's display settings are edited on the object itself,
+    // which answers them through its parts: the motion through the caption's path interfaces, the
+    // picture page through the property wrapper over its picture part.
+    for (TPropertyPageFrame& page : pages)
+      if (page.FrameClassName == kTextMotionPropertyFrame) page.Object = picture;
+    if (picture->PicturePart()) pages.push_back({kPicturePropertyFrame, picture});
     if (picture->SoundPart()) pages.push_back({kSoundPropertyFrame, picture->SoundPart()});
   } else if (auto* text = dynamic_cast<TTextSlideShowObject*>(&obj)) {
     const Ref<IGUIDList> guids = text->GetSupportedProperties();

@@ -126,11 +126,13 @@ struct TTextMotionValues {
   friend bool operator==(const TTextMotionValues&, const TTextMotionValues&) = default;
 };
 
-TTextMotionValues ReadTextMotionValues(TTextSlideShowObject& obj);
+// Through the object's path interfaces (ITextPathMode, ITextPathTransformMode, IMovableText), which
+// a text object answers itself and a picture object through its caption.
+TTextMotionValues ReadTextMotionValues(TSlideShowObject& obj);
 std::string CheckTextMotionValues(const TTextMotionValues& values);
-// Writes what differs after one undo step ("Bewegung"); False, with nothing written, when the
-// values do not pass the check or change nothing.
-bool CommitTextMotionValues(TTextSlideShowObject& obj, const TTextMotionValues& values);
+// Writes what differs after one undo step ("Bewegung"); False, with nothing written, when the object
+// has no moving text or the values do not pass the check or change nothing.
+bool CommitTextMotionValues(TSlideShowObject& obj, const TTextMotionValues& values);
 
 // ---- the transparency page of any object with a transparency (ITransparency)
 
@@ -180,8 +182,9 @@ struct TPropertyPageFrame {
 };
 // The property pages of Obj in page order: a text object's text, motion and transparency pages and
 // the pages of its effect pair's effects, a plain text object's text page, a picture object's those
-// of its caption part followed by its picture part's and its sound part's page, a bitmap object's
-// picture page, a sound object's sound page; none for others.
+// of its caption part (the motion page on the picture object itself) followed by its picture page
+// (on the picture object, through its property wrapper) and its sound part's page, a bitmap
+// object's picture page, a sound object's sound page; none for others.
 std::vector<TPropertyPageFrame> PropertyPageFramesOf(TSlideShowObject& obj);
 
 }  // namespace ost

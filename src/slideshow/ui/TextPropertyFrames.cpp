@@ -553,14 +553,14 @@ TTextMotionPropertyFrame::TTextMotionPropertyFrame() : controls_(std::make_uniqu
 TTextMotionPropertyFrame::~TTextMotionPropertyFrame() = default;
 
 void TTextMotionPropertyFrame::ReadObject() {
-  if (auto* text = dynamic_cast<TTextSlideShowObject*>(GetObject())) values_ = ReadTextMotionValues(*text);
+  if (TSlideShowObject* obj = GetObject()) values_ = ReadTextMotionValues(*obj);
 }
 
 bool TTextMotionPropertyFrame::Commit() {
-  auto* text = dynamic_cast<TTextSlideShowObject*>(GetObject());
-  if (!text || !CommitTextMotionValues(*text, values_)) return false;
+  TSlideShowObject* obj = GetObject();
+  if (!obj || !CommitTextMotionValues(*obj, values_)) return false;
   // What the object now holds: a reset is done, the key count new.
-  values_ = ReadTextMotionValues(*text);
+  values_ = ReadTextMotionValues(*obj);
   UpdateControls();
   return true;
 }
@@ -661,6 +661,8 @@ QWidget* TSlideShowObjectTransparencyPropertyFrame::CreateWidget(QWidget* parent
   c.Keys->setHorizontalHeaderLabels(
       {QStringLiteral("Zeit (ms)"), QStringLiteral("Deckkraft (0-255)"), QStringLiteral("Harte Kante")});
   c.Keys->horizontalHeader()->setStretchLastSection(true);
+  // Every column at least as wide as its heading.
+  c.Keys->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   c.Keys->verticalHeader()->setVisible(false);
   c.Keys->setSelectionBehavior(QAbstractItemView::SelectRows);
   c.Keys->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -40,6 +41,7 @@
 #include "desktop/ui/DesktopSettingsFrames.h"
 #include "desktop/DesktopTestTools.h"
 #include "framework/LanguageAccess.h"
+#include "platform/UserDialogs.h"
 #include "platform/ui/WidgetTranslator.h"
 #include "support/FakeLanguageAccess.h"
 
@@ -503,15 +505,22 @@ class TSwitchingLanguageAccess : public test::TFakeLanguageAccess {
   bool CanSwitchLanguage() override { return true; }
 };
 
+// The language page offered while the object lives: Localizer (German and English by default) and a
+// language access that can switch.
+struct TLanguagesOffered {
+  explicit TLanguagesOffered(
+      Ref<ILocalizer> localizer = Make<test::TFakeLocalizer>(std::vector<std::int32_t>{kLanguageGerman, test::kEnglishUS})) {
+    SetLocalizer(std::move(localizer));
+    SetLanguageAccess(Make<TSwitchingLanguageAccess>());
+  }
+  ~TLanguagesOffered() {
+    SetLanguageAccess(nullptr);
+    SetLocalizer(nullptr);
+  }
+};
+
 TEST_F(DesktopSettingsFramesTest, EachPageLooksAsItsGoldenImageAndTheButtonsFlankTheMiddle) {
-  struct TFree {
-    ~TFree() {
-      SetLanguageAccess(nullptr);
-      SetLocalizer(nullptr);
-    }
-  } freeFactories;
-  SetLocalizer(Make<test::TFakeLocalizer>(std::vector<std::int32_t>{kLanguageGerman, test::kEnglishUS}));
-  SetLanguageAccess(Make<TSwitchingLanguageAccess>());
+  const TLanguagesOffered offered;
   TOwned<TTessalyProperties> refresh = MakeOwned<TTessalyProperties>();
   TOwned<TLanguageProperties> language = MakeOwned<TLanguageProperties>();
   TOwned<TAlbumLanguagePropertiesWrapper> names = MakeOwned<TAlbumLanguagePropertiesWrapper>();
@@ -548,6 +557,73 @@ TEST_F(DesktopSettingsFramesTest, EachPageLooksAsItsGoldenImageAndTheButtonsFlan
     const std::string fault = CompareWithGolden(shots[i], files[i]);
     EXPECT_TRUE(fault.empty()) << files[i] << ": " << fault;
   }
+}
+
+// Every tab of the settings dialog shows whole, also when a language switch makes a text longer (the
+// dialog widens); while the dialog is open the program can retitle it and bring it to the front.
+TEST_F(DesktopSettingsFramesTest, EveryTabShowsWholeAndTheOpenDialogTakesANewTitle) {
+  const TLanguagesOffered offered;
+  TOwned<TTessalyProperties> refresh = MakeOwned<TTessalyProperties>();
+  TOwned<TLanguageProperties> language = MakeOwned<TLanguageProperties>();
+  TOwned<TAlbumLanguagePropertiesWrapper> names = MakeOwned<TAlbumLanguagePropertiesWrapper>();
+  EXPECT_FALSE(Edit({{refresh.get(), {}}, {language.get(), {}}, {names.get(), {}}}, [&](QWidget* dialog) {
+    QTabBar* bar = dialog->findChild<QTabWidget*>(QStringLiteral("Pages"))->tabBar();
+    const auto whole = [bar] {
+      for (int i = 0; i < bar->count(); ++i)
+        if (!bar->rect().contains(bar->tabRect(i))) return false;
+      return true;
+    };
+    EXPECT_EQ(bar->count(), 3);
+    EXPECT_TRUE(whole());
+    const int width = dialog->width();
+    bar->setTabText(2, bar->tabText(2) + QStringLiteral(" mit einer langen Erklärung"));
+    QApplication::processEvents();
+    EXPECT_GT(dialog->width(), width);
+    EXPECT_TRUE(whole());
+    GetSettingsDialog()->SetCaption("Norvik Marbury - Settings");
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Norvik Marbury - Settings"));
+    GetSettingsDialog()->Focus();
+    Press(dialog, "CancelBtn");
+  }));
+  GetSettingsDialog()->SetCaption("closed");  // no dialog: nothing to retitle
+}
+
+// A language picked on the page whose catalogue does not load: the page says so, the language shown
+// before comes back and stays chosen, and OK keeps it.
+TEST_F(DesktopSettingsFramesTest, ALanguageThatDoesNotLoadIsSaidAndThePageKeepsTheOneBefore) {
+  const auto localizer =
+      Make<test::TFakeLocalizer>(std::vector<std::int32_t>{kLanguageGerman, test::kEnglishUS, 0x040C}, 0x040C);
+  localizer->Unloadable = test::kEnglishUS;
+  const TLanguagesOffered offered(localizer);
+  struct TMessages : public Implements<TInterfacedObject, IUserDialogs> {
+    void ShowWaitWindow(const std::string&, const std::string&) override {}
+    void HideWaitWindow() override {}
+    void ShowMessage(const std::string& text) override { Shown.push_back(text); }
+    void ShowError(const std::string& text) override { Shown.push_back(text); }
+    std::vector<std::string> Shown;
+  };
+  const Ref<TMessages> messages = Make<TMessages>();
+  SetUserDialogs(messages);
+  struct TFree {
+    ~TFree() { SetUserDialogs(nullptr); }
+  } freeDialogs;
+  TOwned<TTessalyProperties> refresh = MakeOwned<TTessalyProperties>();
+  TOwned<TLanguageProperties> language = MakeOwned<TLanguageProperties>();
+  language->LanguageID = 0x040C;
+  QString shown;
+  EXPECT_TRUE(Edit({{refresh.get(), {}}, {language.get(), {}}}, [&](QWidget* dialog) {
+    dialog->findChild<QTabWidget*>(QStringLiteral("Pages"))->setCurrentIndex(1);
+    auto* list = dialog->findChild<QComboBox*>(QStringLiteral("LanguageComboBox"));
+    list->setCurrentIndex(list->findData(test::kEnglishUS));
+    shown = list->currentText();
+    Press(dialog, "OkBtn");
+  }));
+  EXPECT_EQ(localizer->Switches, (std::vector<std::int32_t>{test::kEnglishUS, 0x040C}));
+  EXPECT_EQ(localizer->GetLanguageID(), 0x040C);
+  EXPECT_EQ(language->LanguageID, 0x040C);
+  EXPECT_EQ(shown.toStdString(), "Français / French");
+  ASSERT_EQ(messages->Shown.size(), 1u);
+  EXPECT_NE(messages->Shown[0].find("\"English / English\""), std::string::npos) << messages->Shown[0];
 }
 
 TEST_F(DesktopSettingsFramesTest, MenusShowShortcutsWithTheProgramsKeyNames) {

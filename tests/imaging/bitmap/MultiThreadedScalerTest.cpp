@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <numeric>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "imaging/PixelTestTools.h"
 #include "imaging/bitmap/Resamplers.h"
 #include "imaging/bitmap/Transfer.h"
+#include "platform/CancelScope.h"
 
 namespace ost {
 namespace {
@@ -615,6 +617,58 @@ TEST(MultiThreadedScalerTest, PositiveKernelScalerKeepsFlatColoursAndTheSource) 
   scaler.ScaleWithKernel(custom, custom.BoundsRect(), custom.BoundsRect(), src, src.BoundsRect(), kSpline, dmCustom, combiner);
   scaler.ScaleWithKernel(blended, blended.BoundsRect(), blended.BoundsRect(), src, src.BoundsRect(), kSpline, dmBlend);
   EXPECT_EQ(Pixels(custom), Pixels(blended));
+}
+
+// A nearest scaler that counts the rows it scales and sets its caller's cancel flag at the first.
+class TCancellingScaler : public TMultiThreadedNearestScaler {
+ public:
+  explicit TCancellingScaler(std::atomic<bool>& cancel) : cancel_(cancel) {}
+  std::atomic<int> Rows{0};
+
+ protected:
+  void ScaleRow(int y, TColor32* out, void* work) override {
+    ++Rows;
+    cancel_.store(true);
+    TMultiThreadedNearestScaler::ScaleRow(y, out, work);
+  }
+
+ private:
+  std::atomic<bool>& cancel_;
+};
+
+// A render that was stopped does not wait for a large stretch: under a cancelled scope every
+// resampler gives up before its first row and leaves the destination alone; a cancel that comes
+// while the rows are scaled stops the workers after the rows they hold. Outside a scope they scale.
+TEST(MultiThreadedScalerTest, CancelledScalesGiveUp) {
+  TBitmap32 src(40, 30);
+  FillPicture(src, 3);
+  for (int number = 0; number <= 6; ++number) {
+    SCOPED_TRACE(number);
+    SetBitmap32ResamplerIndex(src, number);
+    TBitmap32 dst(97, 71);
+    dst.Clear(0xFF102030);
+    {
+      std::atomic<bool> cancel{true};
+      const TCancelScope scope(&cancel);
+      EXPECT_THROW(dst.Draw(dst.BoundsRect(), src.BoundsRect(), src), ECancelled);
+    }
+    EXPECT_EQ(Pixels(dst), std::vector<TColor32>(97 * 71, 0xFF102030));
+    dst.Draw(dst.BoundsRect(), src.BoundsRect(), src);
+    EXPECT_NE(Pixels(dst), std::vector<TColor32>(97 * 71, 0xFF102030));
+  }
+
+  constexpr int kRows = 4000;
+  TBitmap32 tall(8, kRows);
+  tall.Clear(0);
+  std::atomic<bool> cancel{false};
+  TCancellingScaler scaler(cancel);
+  {
+    const TCancelScope scope(&cancel);
+    EXPECT_THROW(scaler.Scale(src, tall, src.BoundsRect(), tall.BoundsRect(), tall.BoundsRect(), dmOpaque), ECancelled);
+  }
+  // Each worker finishes the row it holds; nearest hands rows out one at a time.
+  EXPECT_GE(scaler.Rows.load(), 1);
+  EXPECT_LE(scaler.Rows.load(), GetProcessorCount() + 1);
 }
 
 }  // namespace

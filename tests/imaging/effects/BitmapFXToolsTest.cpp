@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <limits>
 
 #include <filesystem>
 #include <fstream>
 
 #include "BitmapFXTestEffects.h"
+#include "platform/CancelScope.h"
 
 namespace ost {
 namespace {
@@ -68,6 +70,44 @@ TEST_F(ApplyBitmapFXTest, ChildrenWorkAfterTheirParentOnTheSamePictureWithTheCal
     EXPECT_EQ(effect->GetResolution(), 300);
     EXPECT_EQ(effect->GetQuality(), 2);
   }
+}
+
+// A shift that sets its caller's cancel flag once it has moved the picture.
+class TCancellingShiftFX : public TShiftFX {
+ public:
+  static inline std::atomic<bool>* Cancel = nullptr;
+  void Apply(Ref<IBitmap32>& bitmap, TFloatMatrix& matrix) override {
+    TShiftFX::Apply(bitmap, matrix);
+    if (Cancel) Cancel->store(true);
+  }
+};
+
+// A render that was stopped does not wait for the effects still to come: the tree gives up before
+// the next effect, and a tree cancelled before it starts runs none.
+TEST_F(ApplyBitmapFXTest, ACancelledRenderStopsBeforeTheNextEffect) {
+  std::atomic<bool> cancel{false};
+  TCancellingShiftFX::Cancel = &cancel;
+  TShiftFX* root = AddEffect<TCancellingShiftFX>(tree->GetItems());
+  root->Settings()->Dx = 5;
+  AddShift(root->GetChildren(), 3);
+  AddShift(tree->GetItems(), 10);
+  const Ref<IInterface> effects(static_cast<IBitmapFXTree*>(tree.get()));
+  {
+    const TCancelScope scope(&cancel);
+    EXPECT_THROW(ApplyBitmapFXTree(effects, bitmap, matrix, false, 72, 1), ECancelled);
+  }
+  TCancellingShiftFX::Cancel = nullptr;
+  EXPECT_EQ(matrix[2][0], 5) << "only the effect that set the cancel ran";
+
+  matrix = IdentityMatrix;
+  {
+    std::atomic<bool> cancelled{true};
+    const TCancelScope scope(&cancelled);
+    EXPECT_THROW(ApplyBitmapFXTree(effects, bitmap, matrix, false, 72, 1), ECancelled);
+  }
+  EXPECT_EQ(matrix, IdentityMatrix);
+  ApplyBitmapFXTree(effects, bitmap, matrix, false, 72, 1);
+  EXPECT_EQ(matrix[2][0], 18) << "outside a cancel scope every effect runs";
 }
 
 TEST_F(ApplyBitmapFXTest, CollageLaysOutItsChildrensCopiesOverTheirUnion) {

@@ -1,14 +1,15 @@
 // The calendar date frames: the kind list a value offers (sorted captions of its allowed kinds), the
 // edit control each kind gets, and on the offscreen screen the date frame made by its registered
 // name: switching kinds swaps the edit control, edits reach the value only when they change it, a
-// kind the list does not offer shows no edit control, and "Keine" removes a function.
+// date is typed as the language writes it and a text that is no date never reaches the value, a
+// kind the list does not offer shows no edit control, the function list offers "Keine" and the
+// function a date came with, and "Keine" removes it.
 #include "pages/ui/CalendarDateFrames.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,7 +19,10 @@
 #include <memory>
 
 #include "desktop/ProgramModules.h"
+#include "editing/DateText.h"
+#include "editing/ui/DateEditWidget.h"
 #include "framework/Plugins.h"
+#include "platform/Localizer.h"
 
 namespace ost {
 namespace {
@@ -108,6 +112,17 @@ class CalendarDateFramesTest : public testing::Test {
     combo->setCurrentIndex(index);
     emit combo->activated(index);
   }
+  // Types Text over the whole text of the date field, key by key as a user does.
+  void TypeDate(const char* text) {
+    QWidget* edit = frame->GetValueFrame().GetEditControl();
+    ASSERT_TRUE(DateEditOf(edit));
+    QLineEdit* line = edit->findChild<QLineEdit*>(QStringLiteral("DateLine"));
+    ASSERT_TRUE(line);
+    line->setFocus();
+    line->selectAll();
+    QTest::keyClick(line, Qt::Key_Delete);
+    QTest::keyClicks(line, QString::fromUtf8(text));
+  }
   static QStringList Items(QComboBox* combo) {
     QStringList items;
     for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
@@ -141,17 +156,85 @@ TEST_F(CalendarDateFramesTest, SwitchingFromYearsToDateReplacesTheSpinEditByADat
   Choose(kinds, QStringLiteral("Datum"));
   EXPECT_EQ(date.Value->Kind, kCalendarValueDate);
   EXPECT_EQ(changes, 1);
-  auto* dateEdit = qobject_cast<QDateEdit*>(frame->GetValueFrame().GetEditControl());
+  TDateEdit* dateEdit = DateEditOf(frame->GetValueFrame().GetEditControl());
   ASSERT_TRUE(dateEdit);
-  EXPECT_EQ(dateEdit->date(), QDate(2026, 12, 13));
+  EXPECT_EQ(dateEdit->GetText(), "13.12.2026");
   // One control at a time in the edit panel.
   EXPECT_EQ(frame->GetWidget()->findChildren<QWidget*>(QStringLiteral("Edit")).size(), 1);
 
   // Another day is stored as that day; the value is untouched until then.
   EXPECT_EQ(date.Value->Date, 46369.75);
-  dateEdit->setDate(QDate(2027, 1, 1));
+  TypeDate("01.01.2027");
   EXPECT_EQ(date.Value->Date, 46388.0);
   EXPECT_EQ(changes, 2);
+}
+
+TEST_F(CalendarDateFramesTest, ATextThatIsNoDateNeverReachesTheValueAndTheFieldSaysSo) {
+  TCalendarDate date;
+  date.Value->Date = 46461;  // 2027-03-15
+  Open(date);
+  QLabel* problem = frame->GetWidget()->findChild<QLabel*>(QStringLiteral("DateProblem"));
+  ASSERT_TRUE(problem);
+  EXPECT_TRUE(frame->IsValid());
+  EXPECT_TRUE(problem->isHidden());
+  // Typed with points, as German writes dates: the day, not 0720-01-20.
+  TypeDate("20.07.2028");
+  EXPECT_EQ(date.Value->Date, 46954.0);
+  EXPECT_EQ(changes, 1);
+  for (const char* text : {"31.02.2028", "20.07.28", "2028-07-20", ""}) {
+    SCOPED_TRACE(text);
+    TypeDate(text);
+    EXPECT_EQ(date.Value->Date, 46954.0) << "the last day typed stays";
+    EXPECT_FALSE(frame->IsValid());
+    EXPECT_EQ(frame->GetInputProblem(), "Kein gültiges Datum: bitte als TT.MM.JJJJ eingeben");
+    EXPECT_FALSE(problem->isHidden());
+    EXPECT_EQ(problem->text().toStdString(), frame->GetInputProblem());
+  }
+  EXPECT_EQ(changes, 1);
+  // Mended, the field is quiet again.
+  TypeDate("01.02.2000");
+  EXPECT_EQ(date.Value->Date, 36557.0);
+  EXPECT_TRUE(frame->IsValid());
+  EXPECT_TRUE(problem->isHidden());
+  // Another kind has no date field to be wrong.
+  TypeDate("kein Datum");
+  Choose(Combo("FormatComboBox"), QStringLiteral("Jahre"));
+  EXPECT_TRUE(frame->IsValid());
+}
+
+// The English catalogue's form: month first, slashes.
+class TEnglishDates : public Implements<TInterfacedObject, ILocalizer> {
+  OST_CLASS(TEnglishDates, TInterfacedObject)
+
+ public:
+  std::int32_t GetLanguageID() override { return 0x0409; }
+  std::vector<std::int32_t> GetLanguages() override { return {0x0407, 0x0409}; }
+  void SwitchLanguage(std::int32_t) override {}
+  bool TranslateComponent(TObject*) override { return true; }
+  void AddLanguageFolder(const std::string&) override {}
+  std::string TranslateText(const std::string& german) override {
+    if (german == SUserDateForm) return "MM/DD/YYYY";
+    if (german == SNoUserDate) return "Not a valid date: please type it as %s";
+    return german;
+  }
+  std::string TranslateMessage(const std::string& message) override { return TranslateText(message); }
+  std::string SourceText(const std::string& text) override { return text; }
+};
+
+TEST_F(CalendarDateFramesTest, InEnglishDatesAreTypedAndShownMonthFirst) {
+  SetLocalizer(Make<TEnglishDates>());
+  struct TRestore {
+    ~TRestore() { SetLocalizer(nullptr); }
+  } restore;
+  TCalendarDate date;
+  date.Value->Date = 46461;  // 2027-03-15
+  Open(date);
+  EXPECT_EQ(DateEditOf(frame->GetValueFrame().GetEditControl())->GetText(), "03/15/2027");
+  TypeDate("07/20/2028");
+  EXPECT_EQ(date.Value->Date, 46954.0);
+  TypeDate("20.07.2028");
+  EXPECT_EQ(date.Value->Date, 46954.0);
+  EXPECT_EQ(frame->GetInputProblem(), "Not a valid date: please type it as MM/DD/YYYY");
 }
 
 TEST_F(CalendarDateFramesTest, TypingTheSameVariableTextAgainRaisesNoChange) {
@@ -210,33 +293,55 @@ TEST_F(CalendarDateFramesTest, AKindTheListDoesNotOfferShowsTheFirstKindAndNoEdi
   // Choosing the kind the list shows takes it.
   Choose(Combo("FormatComboBox"), QStringLiteral("Datum"));
   EXPECT_EQ(date.Value->Kind, kCalendarValueDate);
-  EXPECT_TRUE(qobject_cast<QDateEdit*>(frame->GetValueFrame().GetEditControl()));
+  EXPECT_TRUE(DateEditOf(frame->GetValueFrame().GetEditControl()));
   EXPECT_EQ(changes, 1);
 }
 
-TEST_F(CalendarDateFramesTest, ChoosingNoneRemovesTheFunction) {
+TEST_F(CalendarDateFramesTest, TheFunctionADateCameWithIsShownAndKeptUntilNoneIsChosen) {
+  // As the program starts: no date function is a plug-in.
+  const TProgramModulesScope pages(TProgramModules::Pages);
   TCalendarDate date;
   date.Function.reset(New<TCalendarDateFunctionMonthEnd>());
   Open(date);
   QComboBox* functions = Combo("FunctionComboBox");
   ASSERT_TRUE(functions);
-  EXPECT_EQ(Items(functions), QStringList{"Keine"});
+  EXPECT_EQ(Items(functions), (QStringList{"Keine", "Monatsende"}));
+  EXPECT_EQ(functions->currentText(), QStringLiteral("Monatsende"));
   EXPECT_EQ(frame->GetFunctionEditor(), nullptr);
-  EXPECT_TRUE(date.Function);
-  // The user picks "Keine", the entry shown already.
+  // Chosen again, it stays as it is.
+  TCalendarDateFunction* kept = date.Function.get();
+  Choose(functions, QStringLiteral("Monatsende"));
+  EXPECT_EQ(date.Function.get(), kept);
+  EXPECT_EQ(changes, 1);
+  // "Keine" removes it, and with it its entry.
   Choose(functions, QStringLiteral("Keine"));
   EXPECT_FALSE(date.Function);
-  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(changes, 2);
+  EXPECT_EQ(Items(functions), QStringList{"Keine"});
+  // A date without a function is offered "Keine" alone.
+  TCalendarDate plain;
+  Open(plain);
+  EXPECT_EQ(Items(Combo("FunctionComboBox")), QStringList{"Keine"});
 }
 
 TEST_F(CalendarDateFramesTest, RegisteredFunctionsAreOfferedAndTheChosenOneGetsItsFrame) {
-  // The date functions as the program registers them (object plug-ins of the page set), and a frame
-  // for the one that names a frame of its own.
+  // Date functions registered as object plug-ins (the program registers none; a plug-in may), and a
+  // frame for the one that names a frame of its own.
   const TProgramModulesScope pages(TProgramModules::Pages);
+  const TClass functionClasses[] = {
+      TCalendarDateFunctionAddDate::StaticClass(),  TCalendarDateFunctionMonthBegin::StaticClass(),
+      TCalendarDateFunctionMonthEnd::StaticClass(), TCalendarDateFunctionYearBegin::StaticClass(),
+      TCalendarDateFunctionYearEnd::StaticClass(),  TCalendarDateFunctionWeekBegin::StaticClass(),
+      TCalendarDateFunctionWeekEnd::StaticClass()};
+  for (TClass cls : functionClasses) ASSERT_TRUE(RegisterObjectPluginClass(cls));
   RegisterClass(TCalendarDateFunctionAddDatePropertyEditorFrame::StaticClass());
   struct TCleanUp {
-    ~TCleanUp() { UnRegisterClass(TCalendarDateFunctionAddDatePropertyEditorFrame::StaticClass()); }
-  } cleanUp;
+    const TClass* Classes;
+    ~TCleanUp() {
+      UnRegisterClass(TCalendarDateFunctionAddDatePropertyEditorFrame::StaticClass());
+      for (int i = 0; i < 7; ++i) UnregisterObjectPlugin(Classes[i], true);
+    }
+  } cleanUp{functionClasses};
   TCalendarDate date;
   Open(date);
   QComboBox* functions = Combo("FunctionComboBox");

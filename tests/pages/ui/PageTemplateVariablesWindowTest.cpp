@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDateEdit>
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -21,7 +20,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
+#include "editing/ui/DateEditWidget.h"
 #include "pages/CalendarEventTools.h"
 #include "pages/PagesTestTools.h"
 #include "support/ToolRun.h"
@@ -115,15 +116,15 @@ TEST_F(PageTemplateVariablesWindowTest, EachVariableShowsInTheControlOfItsKindUn
   auto* description = window->GetEditorWidget(0)->parentWidget()->findChild<QLabel*>(QStringLiteral("Description"));
   ASSERT_TRUE(description);
   EXPECT_EQ(description->text(), QStringLiteral("Der Tag, an dem\nder Kalender beginnt"));
-  auto* frameDate = window->GetEditorWidget(0)->findChild<QDateEdit*>(QStringLiteral("Edit"));
+  TDateEdit* frameDate = DateEditOf(window->GetEditorWidget(0)->findChild<QWidget*>(QStringLiteral("Edit")));
   ASSERT_TRUE(frameDate);
-  EXPECT_EQ(frameDate->date(), QDate(2027, 3, 15));
+  EXPECT_EQ(frameDate->GetText(), "15.03.2027");
   auto* line = qobject_cast<QLineEdit*>(window->GetEditorWidget(1));
   ASSERT_TRUE(line);
   EXPECT_EQ(line->text(), QStringLiteral("Erika"));
-  auto* date = qobject_cast<QDateEdit*>(window->GetEditorWidget(2));
+  TDateEdit* date = DateEditOf(window->GetEditorWidget(2));
   ASSERT_TRUE(date);
-  EXPECT_EQ(date->date(), QDate(1990, 5, 4));
+  EXPECT_EQ(date->GetText(), "04.05.1990");
   auto* memo = qobject_cast<QPlainTextEdit*>(window->GetEditorWidget(3));
   ASSERT_TRUE(memo);
   EXPECT_EQ(memo->toPlainText(), QStringLiteral("a\nb\n"));
@@ -132,13 +133,13 @@ TEST_F(PageTemplateVariablesWindowTest, EachVariableShowsInTheControlOfItsKindUn
 
 TEST_F(PageTemplateVariablesWindowTest, ADateTypedIntoTheFrameAndReturnSaveTheProject) {
   Show();
-  // The focus starts in the first variable's editor: the frame's date edit.
-  auto* frameDate = window->GetEditorWidget(0)->findChild<QDateEdit*>(QStringLiteral("Edit"));
-  ASSERT_TRUE(frameDate);
-  ASSERT_EQ(QApplication::focusWidget(), frameDate);
-  // Day, month and year as a user types them, each part complete.
-  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("20072028"));
-  EXPECT_EQ(frameDate->date(), QDate(2028, 7, 20));
+  // The focus starts in the first variable's editor: the frame's date field, its date selected.
+  QWidget* frameDate = window->GetEditorWidget(0)->findChild<QWidget*>(QStringLiteral("Edit"));
+  ASSERT_TRUE(DateEditOf(frameDate));
+  ASSERT_EQ(QApplication::focusWidget(), frameDate->findChild<QLineEdit*>(QStringLiteral("DateLine")));
+  // The date as German writes it, points and all, typed over the one shown.
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("20.07.2028"));
+  EXPECT_EQ(DateEditOf(frameDate)->GetText(), "20.07.2028");
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   EXPECT_EQ(dialog->result(), QDialog::Accepted);
   EXPECT_FALSE(dialog->isVisible());
@@ -147,6 +148,25 @@ TEST_F(PageTemplateVariablesWindowTest, ADateTypedIntoTheFrameAndReturnSaveThePr
   std::string content;
   saved->Settings().Variables->FindByName("Notizen")->GetContent(content);
   EXPECT_EQ(content, "a\r\nb\r\n");
+}
+
+TEST_F(PageTemplateVariablesWindowTest, TabGoesThroughTheEditorsAsTheyStand) {
+  Show();
+  QWidget* frame = window->GetEditorWidget(0);
+  const std::vector<QWidget*> expected = {
+      frame->findChild<QWidget*>(QStringLiteral("Edit"))->findChild<QLineEdit*>(QStringLiteral("DateLine")),
+      frame->findChild<QWidget*>(QStringLiteral("FormatComboBox")),
+      frame->findChild<QWidget*>(QStringLiteral("FunctionComboBox")),
+      qobject_cast<QLineEdit*>(window->GetEditorWidget(1)),
+      window->GetEditorWidget(2)->findChild<QLineEdit*>(QStringLiteral("DateLine")),
+      window->GetEditorWidget(3),
+      Button("OkButton")};
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_TRUE(expected[i]) << i;
+    EXPECT_EQ(QApplication::focusWidget(), expected[i])
+        << i << ": " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "-");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
 }
 
 TEST_F(PageTemplateVariablesWindowTest, TheMemoTakesReturnAndPassesTabOn) {

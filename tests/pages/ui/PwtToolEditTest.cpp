@@ -1,20 +1,30 @@
 // `pwttool edit` as a user meets it on a virtual display (Xvfb), keys typed with xdotool: a calendar
 // date variable's date typed into its calendar date frame and confirmed with Return is what
 // `pwttool dump` reads back from the saved project; Escape (Cancel) leaves the file byte for byte as
-// it was. Without a display, or without the file, the tool ends with one line and status 1.
+// it was. Dates typed as the language writes them (with points in German, month first with slashes
+// in English) are saved as those days; a text that is no date shows a red line in the window and OK
+// saves nothing. The function list of a calendar date offers "Keine" and the function the date came
+// with, which stays. With English stored as the program's language the window is English. Without a
+// display, or without the file, the tool ends with one line and status 1.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "desktop/LanguagePropertiesUnit.h"
+#include "framework/ApplicationInfoInt.h"
 #include "pages/CalendarEventTools.h"
 #include "pages/PageTemplateVariables.h"
 #include "pages/PagesTestTools.h"
@@ -22,6 +32,7 @@
 #include "support/TempHome.h"
 #include "support/ToolRun.h"
 #include "support/VirtualDisplay.h"
+#include "support/XwdImage.h"
 
 namespace ost {
 namespace {
@@ -84,16 +95,53 @@ class PwtToolEditTest : public test::TPagesServicesTest {
     test::WriteWindowedToolRaceSuppressions(dir / "tsan.supp");
     return true;
   }
+  // Saves k.pwt anew with the variables Fill adds.
+  void SaveProject(const std::function<void(TPageTemplateVariableList&)>& fill) {
+    TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
+    fill(*project->Settings().Variables->Variables);
+    ASSERT_TRUE(project->SaveToFileDefault((dir / "k.pwt").string()));
+  }
+  // Stores the program's language (a language ID) as the settings dialog does.
+  static void StoreLanguage(std::int32_t languageID) {
+    TOwned<TLanguageProperties> language(New<TLanguageProperties>());
+    language->LanguageID = languageID;
+    language->AskAtStart = false;
+    ASSERT_TRUE(language->SaveToRegistryKey(HKEY_CURRENT_USER, GetApplicationInfo()->GetRegistryKey() + "ProgProperties", 0, 0));
+  }
+  // The variable line of the dump that begins with Start ("" when there is none).
+  std::string DumpLine(const std::string& start) {
+    const std::string out = Dump().Out;
+    const std::size_t at = out.find("\n" + start);
+    return at == std::string::npos ? std::string() : out.substr(at + 1, out.find('\n', at + 1) - at - 1);
+  }
+  // The window's pixels of about the red (0xC00000) the date field's message is written in.
+  int RedPixels(const std::string& window) {
+    const test::TToolRun grab = X("xwd -id " + window + " -silent -out shot.xwd");
+    if (grab.Status != 0) return -1;
+    int width = 0, height = 0;
+    const std::vector<std::uint32_t> pixels = test::XwdPixels(test::ReadFileText(dir / "shot.xwd"), width, height);
+    if (pixels.empty()) return -1;
+    int red = 0;
+    for (const std::uint32_t p : pixels)
+      if (((p >> 16) & 0xFF) >= 0x90 && ((p >> 8) & 0xFF) < 0x50 && (p & 0xFF) < 0x50) ++red;
+    return red;
+  }
+  // Visible windows whose title holds Name.
+  int WindowCount(const std::string& name) {
+    const std::string out = X("xdotool search --onlyvisible --name \"" + name + "\"").Out;
+    return static_cast<int>(std::count(out.begin(), out.end(), '\n'));
+  }
+
   // Starts `pwttool edit k.pwt` on the display (its process number goes to edit.pid, its status to
-  // edit.status when it ends) and answers its window, once shown.
-  std::string StartEditor() {
+  // edit.status when it ends) and answers its window, once shown under Title.
+  std::string StartEditor(const std::string& title = "Variablen - k.pwt") {
     std::ofstream(dir / "edit.sh") << "\"" << OST_PWTTOOL << "\" edit k.pwt >edit.out 2>edit.err &\n"
                                       "echo $! >edit.pid\nwait $!\necho $? >edit.status\n";
     X("env QT_QPA_PLATFORM=xcb TSAN_OPTIONS=\"$TSAN_OPTIONS:suppressions=" + (dir / "tsan.supp").string() +
       "\" sh edit.sh </dev/null >/dev/null 2>&1 &");
     // Generously: under the race checker on a loaded machine the tool takes long to start.
     for (int i = 0; i < 900 && !fs::exists(dir / "edit.status"); ++i) {
-      const test::TToolRun found = X("xdotool search --onlyvisible --name \"Variablen - k.pwt\" | head -1");
+      const test::TToolRun found = X("xdotool search --onlyvisible --name \"" + title + "\" | head -1");
       if (const std::string window = found.Out.substr(0, found.Out.find('\n')); !window.empty()) return window;
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
@@ -149,6 +197,116 @@ TEST_F(PwtToolEditTest, CancelLeavesTheFileByteForByte) {
   Keys(window, "key --delay 60 2 0 0 7 2 0 2 8 Escape");
   ASSERT_EQ(EditorStatus(), 0) << test::ReadFileText(dir / "edit.err");
   EXPECT_EQ(test::ReadFileText(dir / "k.pwt"), before);
+}
+
+// The keys that type Text (digits, points and slashes) for xdotool's "key", which goes on to further
+// commands ("type" takes the rest of the line as its text).
+std::string KeyNames(const std::string& text) {
+  std::string keys;
+  for (const char c : text) {
+    if (!keys.empty()) keys += ' ';
+    keys += c == '.' ? std::string("period") : c == '/' ? std::string("slash") : std::string(1, c);
+  }
+  return keys;
+}
+
+// The four kinds of variable, a calendar date first (its date field takes the focus), then a date.
+void AddFourKinds(TPageTemplateVariableList& list) {
+  auto* start = static_cast<TPageTemplateCalendarDateVariable*>(list.AddNew(TPageTemplateCalendarDateVariable::StaticClass()));
+  start->Name = "Stichtag";
+  start->CalendarDate->Value->Date = EncodeCalendarDay(2027, 3, 15);
+  auto* born = static_cast<TPageTemplateDateVariable*>(list.AddNew(TPageTemplateDateVariable::StaticClass()));
+  born->Name = "Geburtstag";
+  born->Date = EncodeCalendarDay(2027, 3, 15);
+  auto* name = static_cast<TPageTemplateStringVariable*>(list.AddNew(TPageTemplateStringVariable::StaticClass()));
+  name->Name = "Name";
+  name->Content = "Erika";
+  auto* note = static_cast<TPageTemplateTextVariable*>(list.AddNew(TPageTemplateTextVariable::StaticClass()));
+  note->Name = "Notiz";
+  note->Lines.SetText("eins\r\nzwei\r\n");
+}
+
+TEST_F(PwtToolEditTest, DatesTypedWithPointsAreSavedAsThoseDays) {
+  SaveProject(AddFourKinds);
+  if (!StartDisplay()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+  const std::string window = StartEditor();
+  ASSERT_FALSE(window.empty()) << test::ReadFileText(dir / "edit.err");
+  // The calendar date's field, its kind and function lists, then the date variable's field.
+  Keys(window, "key --delay 60 " + KeyNames("20.07.2028") + " Tab Tab Tab " + KeyNames("01.02.2000") + " Return");
+  ASSERT_EQ(EditorStatus(), 0) << test::ReadFileText(dir / "edit.err");
+  EXPECT_EQ(DumpLine("  TPageTemplateCalendarDateVariable"),
+            "  TPageTemplateCalendarDateVariable \"Stichtag\" \"\" kind 0 2028-07-20 function -");
+  EXPECT_EQ(DumpLine("  TPageTemplateDateVariable"), "  TPageTemplateDateVariable \"Geburtstag\" \"\" 2000-02-01");
+  // The other variables as they were.
+  EXPECT_EQ(DumpLine("  TPageTemplateStringVariable"), "  TPageTemplateStringVariable \"Name\" \"\" \"Erika\"");
+}
+
+TEST_F(PwtToolEditTest, WithEnglishStoredTheWindowIsEnglishAndDatesGoMonthFirst) {
+  SaveProject(AddFourKinds);
+  StoreLanguage(0x0409);
+  if (!StartDisplay()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+  const std::string window = StartEditor("Variables - k.pwt");
+  ASSERT_FALSE(window.empty()) << "no English window\n" << test::ReadFileText(dir / "edit.err");
+  EXPECT_EQ(WindowCount("Variablen"), 0);
+  Keys(window, "key --delay 60 " + KeyNames("07/20/2028") + " Tab Tab Tab " + KeyNames("02/01/2000") + " Return");
+  ASSERT_EQ(EditorStatus(), 0) << test::ReadFileText(dir / "edit.err");
+  EXPECT_EQ(DumpLine("  TPageTemplateCalendarDateVariable"),
+            "  TPageTemplateCalendarDateVariable \"Stichtag\" \"\" kind 0 2028-07-20 function -");
+  EXPECT_EQ(DumpLine("  TPageTemplateDateVariable"), "  TPageTemplateDateVariable \"Geburtstag\" \"\" 2000-02-01");
+}
+
+TEST_F(PwtToolEditTest, ATextThatIsNoDateIsSaidInTheWindowAndNotSaved) {
+  SaveProject(AddFourKinds);
+  const std::string before = test::ReadFileText(dir / "k.pwt");
+  if (!StartDisplay()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+  const std::string window = StartEditor();
+  ASSERT_FALSE(window.empty()) << test::ReadFileText(dir / "edit.err");
+  EXPECT_EQ(RedPixels(window), 0);
+  // No 31 February: the field says so under it, in red.
+  Keys(window, "key --delay 60 " + KeyNames("31.02.2028"));
+  int red = 0;
+  for (int i = 0; i < 600 && (red = RedPixels(window)) <= 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_GT(red, 20) << "no message under the field";
+  // OK refuses: a message box over the window, and the window stays.
+  Keys(window, "key Return");
+  std::string box;
+  for (int i = 0; i < 600 && box.empty(); ++i) {
+    std::istringstream shown(X("xdotool search --onlyvisible --name \"Variablen - k.pwt\"").Out);
+    for (std::string id; std::getline(shown, id);)
+      if (!id.empty() && id != window) box = id;
+    if (box.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_FALSE(box.empty()) << "no message box";
+  // The box closed, the window cancelled: the file is as it was.
+  Keys(box, "key Escape");
+  for (int i = 0; i < 600 && WindowCount("Variablen - k.pwt") > 1; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  Keys(window, "key Escape");
+  ASSERT_EQ(EditorStatus(), 0) << test::ReadFileText(dir / "edit.err");
+  EXPECT_EQ(test::ReadFileText(dir / "k.pwt"), before);
+}
+
+TEST_F(PwtToolEditTest, TheFunctionListOffersNoneAndTheFunctionADateCameWith) {
+  SaveProject([](TPageTemplateVariableList& list) {
+    auto* plain = static_cast<TPageTemplateCalendarDateVariable*>(list.AddNew(TPageTemplateCalendarDateVariable::StaticClass()));
+    plain->Name = "Anfang";
+    plain->CalendarDate->Value->Date = EncodeCalendarDay(2027, 3, 15);
+    auto* monthEnd = static_cast<TPageTemplateCalendarDateVariable*>(list.AddNew(TPageTemplateCalendarDateVariable::StaticClass()));
+    monthEnd->Name = "Ende";
+    monthEnd->CalendarDate->Value->Date = EncodeCalendarDay(2027, 3, 15);
+    monthEnd->CalendarDate->Function.reset(New<TCalendarDateFunctionMonthEnd>());
+  });
+  if (!StartDisplay()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+  const std::string window = StartEditor();
+  ASSERT_FALSE(window.empty()) << test::ReadFileText(dir / "edit.err");
+  // The first date's function list: its last entry is "Keine", its only one. The second's: after
+  // "Monatsende", its function, there is nothing more to go down to.
+  Keys(window, "key --delay 60 " + KeyNames("20.07.2028") + " Tab Tab End Tab Tab Tab Down Return");
+  ASSERT_EQ(EditorStatus(), 0) << test::ReadFileText(dir / "edit.err");
+  EXPECT_EQ(DumpLine("  TPageTemplateCalendarDateVariable \"Anfang\""),
+            "  TPageTemplateCalendarDateVariable \"Anfang\" \"\" kind 0 2028-07-20 function -");
+  EXPECT_EQ(DumpLine("  TPageTemplateCalendarDateVariable \"Ende\""),
+            "  TPageTemplateCalendarDateVariable \"Ende\" \"\" kind 0 2027-03-15 function TCalendarDateFunctionMonthEnd");
 }
 
 TEST_F(PwtToolEditTest, WithoutADisplayOrAProjectOneLineAndStatusOne) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "platform/codecs/StbCodec.h"
 #include "platform/codecs/TiffCodec.h"
 #include "platform/codecs/CodecTestSupport.h"
+#include "platform/CancelScope.h"
 
 namespace ost {
 namespace {
@@ -253,6 +255,60 @@ TEST(DecodersTest, BmpWithoutPixelOffsetFindsThePixelsAfterTheTable) {
   DecodeBmp(bytes, withoutOffset);
   DecodeBmp(testing::ReadBytes(testing::CodecFixture("bmp8_palette.bmp")), reference);
   EXPECT_EQ(withoutOffset.Pixels(), reference.Pixels());
+}
+
+// A target that cancels its thread's work as soon as the decoder asks for the pixel memory: every
+// row is still to be decoded then, so a decoder that gives up has looked at the cancel inside its
+// decoding, not only before it started.
+class TCancellingTarget : public TPixelBuffer {
+ public:
+  explicit TCancellingTarget(std::atomic<bool>& cancel) : cancel_(cancel) {}
+  TColor32* Allocate(int width, int height) override {
+    if (width > 0 && height > 0) cancel_.store(true);
+    return TPixelBuffer::Allocate(width, height);
+  }
+
+ private:
+  std::atomic<bool>& cancel_;
+};
+
+// Every decoder gives up on a cancelled render: with the cancel set before the decode starts and
+// with the cancel set once the decode has begun, it raises an error saying so; outside a cancel
+// scope the same bytes decode. One file per decoder and per way the decoder reads (TIFF strips,
+// tiles and the library's own RGBA reading, BMP rows and run lengths, plain and raw PNM).
+TEST(DecodersTest, CancelledDecodesGiveUp) {
+  const char* const files[] = {"png_rgb8.png",       "jpeg_progressive.jpg", "tiff_rgb_lzw.tif", "tiff_rgb16_tiled.tif",
+                               "tiff_bilevel_g4.tif", "gif_interlaced.gif",  "bmp24.bmp",        "bmp8_rle.bmp",
+                               "ppm_rgb.ppm",         "ppm_plain.ppm",       "tga_rle.tga",      "psd_rle.psd",
+                               "jp2_rgb.jp2",         "jpc_grey.jpc"};
+  const auto expectCancelled = [](const std::vector<std::uint8_t>& bytes, const char* file, TPictureTarget& target) {
+    try {
+      LoadGraphicByExtension(TPictureSource::FromBytes(bytes), file, target);
+      ADD_FAILURE() << "decoded although cancelled";
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find("abgebrochen"), std::string::npos) << e.what();
+    }
+  };
+  for (const char* file : files) {
+    SCOPED_TRACE(file);
+    const std::vector<std::uint8_t> bytes = ReadBytes(CodecFixture(file));
+    {
+      std::atomic<bool> cancel{true};
+      const TCancelScope scope(&cancel);
+      testing::TRecordingTarget before;
+      expectCancelled(bytes, file, before);
+      EXPECT_EQ(before.Allocations, 0) << "a decode cancelled before it starts allocates nothing";
+    }
+    {
+      std::atomic<bool> cancel{false};
+      const TCancelScope scope(&cancel);
+      TCancellingTarget during(cancel);
+      expectCancelled(bytes, file, during);
+    }
+    TPixelBuffer decoded;
+    LoadGraphicByExtension(TPictureSource::FromBytes(bytes), file, decoded);
+    EXPECT_GT(decoded.Width(), 0);
+  }
 }
 
 }  // namespace

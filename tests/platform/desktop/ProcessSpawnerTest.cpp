@@ -52,12 +52,14 @@ TEST(ProcessSpawnerTest, ARunIsKilledWhenItsThreadsWorkIsCancelled) {
   std::atomic<bool> cancel{false};
   TPosixSpawner spawner(10min);
   TSpawnResult result;
+  test::TTempHome home;
+  const std::string started = home.Root() + "/started";
   std::thread worker([&] {
     const TCancelScope scope(&cancel);
-    result = spawner.Run({"sh", "-c", "echo started; exec sleep 600"});
+    result = spawner.Run({"sh", "-c", "echo started; : >\"$0\"; exec sleep 600", started});
   });
-  // Another thread cancels; the spawner's wait ends without the test's ten minutes.
-  std::this_thread::sleep_for(100ms);
+  // Once the program runs, another thread cancels; the spawner's wait ends without the ten minutes.
+  while (::access(started.c_str(), F_OK) != 0) std::this_thread::sleep_for(10ms);
   cancel = true;
   worker.join();
   EXPECT_TRUE(result.Started);
@@ -71,13 +73,13 @@ TEST(ProcessSpawnerTest, ARunIsKilledWhenItsThreadsWorkIsCancelled) {
 }
 
 TEST(ProcessSpawnerTest, AServiceLeftRunningDoesNotHoldTheCallerUp) {
-  // The program ends at once but leaves a child that keeps its output open.
+  // The program ends at once but leaves a child that keeps its output open for longer than the
+  // spawner's limit: a spawner that waited for the output's end would report the run as timed out.
   TPosixSpawner spawner(20s);
-  const auto start = std::chrono::steady_clock::now();
-  const TSpawnResult result = spawner.Run({"sh", "-c", "sleep 5 & echo started"});
+  const TSpawnResult result = spawner.Run({"sh", "-c", "sleep 60 & echo started"});
+  EXPECT_FALSE(result.TimedOut);
   EXPECT_TRUE(result.Succeeded());
   EXPECT_EQ(result.Output, "started\n");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
 }
 
 TEST(ProcessSpawnerTest, TheChildGetsNoOtherFileOfTheCaller) {

@@ -1,8 +1,17 @@
 // The program windows' rules that need no display (which link addresses may be opened, the opacity
-// of a dialog fading out) and the logo window on the toolkit's offscreen screen: its first showing is
-// reported, its timer closes it, and a modal one returns only when it closed.
+// of a dialog fading out) and the logo and about windows on the toolkit's offscreen screen: the
+// logo's first showing is reported, its timer closes it, and a modal one returns only when it closed;
+// the about dialog takes new content while open and fades out on a timer.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QStringList>
+#include <QTimer>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -91,6 +100,56 @@ TEST_F(LogoWindowTest, ATickClosesTheWindowAndAModalOneWaitsForIt) {
   EXPECT_EQ(activated, 1);
   EXPECT_EQ(ticked, 2);
   EXPECT_EQ(closed, 1);
+}
+
+// The about dialog's content renewed while it is open, and its closing: OK returns at once with the
+// dialog still shown while a timer of its own lowers its opacity; the event loop goes on meanwhile (a
+// timer of the test's keeps ticking), and the dialog goes, and the call returns, once it has faded.
+TEST_F(LogoWindowTest, TheAboutDialogTakesNewContentAndFadesOutOnATimer) {
+  // The offscreen screen keeps the opacity without showing it, and says so at every step.
+  struct TQuiet {
+    QtMessageHandler Before = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    ~TQuiet() { qInstallMessageHandler(Before); }
+  } const quiet;
+  TAboutWindowParams params;
+  params.Caption = "Info über ...";
+  params.Title = "Norvik Plenwick";
+  params.Version = "Version 3";
+  QDialog* dialog = nullptr;
+  bool shownAfterOk = false;
+  int ticks = 0;
+  std::vector<double> opacities;
+  QStringList labels;
+  QTimer ticker;
+  ticker.setInterval(5);
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    ++ticks;
+    if (dialog) opacities.push_back(dialog->windowOpacity());
+  });
+  QTimer::singleShot(0, [&] {
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (window->isVisible() && window->windowTitle() == QStringLiteral("Info über ...")) dialog = qobject_cast<QDialog*>(window);
+    if (!dialog) return;
+    TAboutWindowParams renewed = params;
+    renewed.Caption = "About ...";
+    renewed.Title = "Norvik Marbury";
+    EXPECT_TRUE(RenewAboutWindow(renewed));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("About ..."));
+    for (QLabel* label : dialog->findChildren<QLabel*>()) labels << label->text();
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+      if (button->text() == QStringLiteral("OK")) button->click();
+    shownAfterOk = dialog->isVisible();
+    ticker.start();
+  });
+  RunAboutWindow(params);
+  ASSERT_NE(dialog, nullptr) << "no about dialog";
+  EXPECT_TRUE(labels.contains(QStringLiteral("Norvik Marbury"))) << labels.join(QStringLiteral("|")).toStdString();
+  EXPECT_TRUE(shownAfterOk) << "OK started the fade and returned";
+  EXPECT_GT(ticks, 0) << "the event loop went on while the dialog faded";
+  ASSERT_FALSE(opacities.empty());
+  EXPECT_LT(opacities.back(), 1.0);
+  EXPECT_TRUE(std::is_sorted(opacities.rbegin(), opacities.rend())) << "the opacity only falls";
+  EXPECT_FALSE(RenewAboutWindow(params)) << "closed: nothing to renew";
 }
 
 }  // namespace

@@ -29,17 +29,12 @@
 #include "support/TempHome.h"
 #include "support/ToolRun.h"
 #include "support/VirtualDisplay.h"
+#include "DesignerWindowFixture.h"
 
 namespace ost {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kScreenWidth = 1280, kScreenHeight = 800;
-
-bool OnPath(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
-
-using test::TVirtualDisplay;
 
 // The top-level chunks of a document file as the file layout has them: a 32-byte stream header, then
 // chunks of a 12-byte header (magic, identifier, size with the header) and their bytes.
@@ -81,170 +76,13 @@ TDumpedPicture PictureOf(const std::string& dump) {
   return {};
 }
 
-class PreviewEditorWindowTest : public testing::Test {
- protected:
-  void SetUp() override {
-    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("convert") || !OnPath("xprop"))
-      GTEST_SKIP() << "Xvfb, xdotool, xprop or ImageMagick's import and convert is not installed";
-    display = std::make_unique<TVirtualDisplay>(kScreenWidth, kScreenHeight);
-    if (display->Name().empty()) GTEST_SKIP() << "no Xvfb";
-    const char* previous = std::getenv("DISPLAY");
-    previousDisplay = previous ? previous : "";
-    ::setenv("DISPLAY", display->Name().c_str(), 1);
-    dir = home.Temp();
-    // Under ThreadSanitizer the toolkit's libraries are not instrumented: races inside them are theirs
-    // (as in the other toolkit tests); the editor's own code stays checked.
-    std::ofstream(dir / "tsan.supp") << "race:libQt6Core.so\nrace:libQt6Gui.so\nrace:libQt6DBus.so\n"
-                                        "race:libQt6XcbQpa.so\nrace:libglib-2.0.so\nrace:libdbus-1.so\nrace:libxcb.so\n";
-    // A 320 x 180 picture, blue with a red right half, made by an independent tool.
-    ASSERT_EQ(Run("convert -size 160x180 xc:'#0000FF' -size 160x180 xc:'#FF0000' +append bild.png").Status, 0);
-    const test::TToolRun made = Run(std::string(OST_QVSTOOL) + " create liste.qvs bild.png");
-    ASSERT_EQ(made.Status, 0) << made.Err;
-  }
-  void TearDown() override {
-    if (editorPid > 0) {
-      ::kill(editorPid, SIGTERM);
-      Run("sleep 1");
-    }
-    if (display) {
-      if (previousDisplay.empty())
-        ::unsetenv("DISPLAY");
-      else
-        ::setenv("DISPLAY", previousDisplay.c_str(), 1);
-    }
-  }
+class PreviewEditorWindowTest : public test::TDesignerWindowTest {};
 
-  test::TToolRun Run(const std::string& command) { return test::RunTool(dir, command); }
-  // Commands on the virtual display (DISPLAY points there during the test), through a shell of their
-  // own: xdotool run straight under the time limit's wrapper finds no windows.
-  test::TToolRun X(const std::string& command) { return Run("sh -c '" + command + "'"); }
+// The view's pixels at the content's (X, Y): the content begins at the view's margin.
+constexpr int kM = test::kViewMargin;
 
-  // Starts the editor of object 0 and answers its window, titled Title (in the language the editor
-  // speaks); Environment goes before the tool's command ("NAME=value ...").
-  std::string StartEditor(const std::string& list = "liste.qvs", const std::string& title = "Layout-Designer",
-                          const std::string& environment = "") {
-    const test::TToolRun started =
-        X("env QT_QPA_PLATFORM=xcb TSAN_OPTIONS=\"$TSAN_OPTIONS:suppressions=" + (dir / "tsan.supp").string() + "\" " +
-          environment + " " + std::string(OST_QVSTOOL) + " edit " + list + " 0 >edit.out 2>edit.err & echo $!");
-    editorPid = std::atoi(started.Out.c_str());
-    std::string window;
-    // Generously: under the race checker on a loaded machine the editor takes long to start.
-    for (int i = 0; i < 900 && window.empty(); ++i) {
-      const test::TToolRun found = X("xdotool search --onlyvisible --name \"" + title + "\" | head -1");
-      window = found.Out.substr(0, found.Out.find('\n'));
-      if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    // The toolkit maps the window before it draws the first frame.
-    Run("sleep 1");
-    return window;
-  }
-  // Whether the editor process has gone, waiting up to three minutes.
-  bool EditorEnded() {
-    for (int i = 0; i < 1800; ++i) {
-      if (::kill(editorPid, 0) != 0) {
-        editorPid = -1;
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  }
-  // A left-button drag in the window, in small steps as a hand moves.
-  void Drag(const std::string& window, int x0, int y0, int x1, int y1) {
-    std::string steps = "xdotool mousemove --window " + window + " " + std::to_string(x0) + " " + std::to_string(y0) +
-                        " sleep 0.2 mousedown 1 sleep 0.2";
-    for (int i = 1; i <= 10; ++i)
-      steps += " mousemove --window " + window + " " + std::to_string(x0 + (x1 - x0) * i / 10) + " " +
-               std::to_string(y0 + (y1 - y0) * i / 10) + " sleep 0.05";
-    steps += " sleep 0.2 mouseup 1 sleep 0.3";
-    ASSERT_EQ(X(steps).Status, 0);
-  }
-  void Keys(const std::string& window, const std::string& keys) {
-    const test::TToolRun sent =
-        X("xdotool windowfocus --sync " + window + " sleep 0.2 key --window " + window + " " + keys + " sleep 0.5");
-    ASSERT_EQ(sent.Status, 0) << keys << ": " << sent.Out << sent.Err << test::ReadFileText(dir / "edit.err");
-  }
-  // The screen as it shows, into the picture file Shot; whether it was taken. Not through
-  // `xwd -root`: the toolkit gives its windows a colormap of their own, and xwd then reads the screen
-  // window by window, which leaves a popup menu lying wholly on the editor window black.
-  bool Capture(const std::string& shot) { return X("import -silent -window root " + shot).Status == 0; }
-  // Takes screenshots of the display into Shot until Shown holds for one, for up to two minutes: a
-  // loaded machine draws late, so the test waits for what it needs to see, not for a set time.
-  // Whether it held.
-  bool WaitForScreen(const std::string& shot, const std::function<bool()>& shown) {
-    for (int i = 0; i < 240; ++i) {
-      if (Capture(shot) && shown()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    }
-    return false;
-  }
-  // A right click at (X, Y) in the window, then the xdotool Commands (keys typed into the menu).
-  void Menu(const std::string& window, int x, int y, const std::string& commands) {
-    const test::TToolRun sent = X("xdotool mousemove --window " + window + " " + std::to_string(x) + " " +
-                                  std::to_string(y) + " sleep 0.3 click 3 sleep 0.8 " + commands + " sleep 0.8");
-    ASSERT_EQ(sent.Status, 0) << commands << ": " << sent.Err;
-  }
-  bool EditorRunning() { return editorPid > 0 && ::kill(editorPid, 0) == 0; }
-  // A visible window whose title holds Name.
-  bool WindowShown(const std::string& name) {
-    return !X("xdotool search --onlyvisible --name \"" + name + "\" | head -1").Out.empty();
-  }
-  // How many pixels of the Geometry crop of a screenshot have Color (within a small tolerance).
-  int CountColor(const std::string& shot, const std::string& geometry, const std::string& color) {
-    const test::TToolRun n = X("convert " + shot + " -crop " + geometry + " +repage -fuzz 4% -fill black +opaque \"" +
-                               color + "\" -fill white -opaque \"" + color + "\" -format \"%[fx:round(mean*w*h)]\" info:");
-    return n.Out.empty() ? -1 : std::atoi(n.Out.c_str());
-  }
-  // The colour at (X, Y) of a screenshot (R, G, B); -1 each when it cannot be read.
-  std::array<int, 3> ScreenPixel(const std::string& shot, int x, int y) {
-    const test::TToolRun p = X("convert " + shot + " -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
-                               " -depth 8 txt:- | tail -1");
-    std::array<int, 3> c{-1, -1, -1};
-    std::sscanf(p.Out.c_str(), "%*d,%*d: (%d,%d,%d", &c[0], &c[1], &c[2]);
-    return c;
-  }
-
-  // The window's place and size on the screen (X, Y, width, height); -1 each when unknown.
-  std::array<int, 4> Geometry(const std::string& window) {
-    std::array<int, 4> g{-1, -1, -1, -1};
-    const std::string shell = X("xdotool getwindowgeometry --shell " + window).Out;
-    const std::size_t at = shell.find("X=");
-    if (at != std::string::npos) std::sscanf(shell.c_str() + at, "X=%d\nY=%d\nWIDTH=%d\nHEIGHT=%d", &g[0], &g[1], &g[2], &g[3]);
-    return g;
-  }
-  // The leftmost pixel of Color (within a small tolerance) in the Geometry crop of a screenshot, in
-  // screen coordinates; {-1, -1} when there is none.
-  std::array<int, 2> FirstOfColor(const std::string& shot, int left, int top, int width, int height, const std::string& color) {
-    const std::string geometry = std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(left) + "+" +
-                                 std::to_string(top);
-    const test::TToolRun found = X("convert " + shot + " -crop " + geometry + " +repage -fuzz 4% -fill black +opaque \"" +
-                                   color + "\" -fill white -opaque \"" + color + "\" txt:- | grep -i \"#FFFFFF\" | sort -t, -n -k1 | head -1");
-    int x = -1, y = -1;
-    if (std::sscanf(found.Out.c_str(), "%d,%d:", &x, &y) != 2) return {-1, -1};
-    return {left + x, top + y};
-  }
-  // The first visible window whose title is exactly Name; "" when none shows within two minutes.
-  std::string WaitForWindow(const std::string& name) {
-    for (int i = 0; i < 600; ++i) {
-      const test::TToolRun found = X("xdotool search --onlyvisible --name \"^" + name + "$\" | head -1");
-      const std::string id = found.Out.substr(0, found.Out.find('\n'));
-      if (!id.empty()) return id;
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return {};
-  }
-  // The window type the toolkit gave a window (the X property), "" when it has none.
-  std::string WindowType(const std::string& window) { return X("xprop -id " + window + " _NET_WM_WINDOW_TYPE").Out; }
-
-  test::TTempHome home;
-  std::unique_ptr<TVirtualDisplay> display;
-  fs::path dir;
-  pid_t editorPid = -1;
-  std::string previousDisplay;
-};
-
-// The picture fills the window's 960 x 540 view at 540 / 180 = 3 times its size; its pan-zoom key
-// shows the whole picture, its point grip in the middle (480, 270).
+// The picture fills the window's 960 x 540 content at 540 / 180 = 3 times its size; its pan-zoom key
+// shows the whole picture, its point grip in the middle (480, 270 of the content).
 TEST_F(PreviewEditorWindowTest, ADragOfThePanZoomKeySavedWithCtrlSChangesOnlyThatKey) {
   const std::string before = Run(std::string(OST_QVSTOOL) + " dump liste.qvs").Out;
   const TDumpedPicture original = PictureOf(before);
@@ -257,7 +95,7 @@ TEST_F(PreviewEditorWindowTest, ADragOfThePanZoomKeySavedWithCtrlSChangesOnlyTha
   ASSERT_TRUE(WaitForScreen("first.png", [&] { return isBlue(ScreenPixel("first.png", 200, 200)); }))
       << "the picture was not drawn\n" << test::ReadFileText(dir / "edit.err");
   Keys(window, "Tab");  // to the pan-zoom path
-  Drag(window, 480, 270, 576, 324);  // a tenth of the width right, a tenth of the height down
+  Drag(window, kM + 480, kM + 270, kM + 576, kM + 324);  // a tenth of the width right, a tenth of the height down
 
   // The overlay as the user sees it: the key's rectangle moved right and down, everything it no
   // longer shows veiled in white. The shown halves keep their hue; what the rectangle no longer
@@ -275,19 +113,19 @@ TEST_F(PreviewEditorWindowTest, ADragOfThePanZoomKeySavedWithCtrlSChangesOnlyTha
   // a loaded editor may show a step on the way. At the end the rectangle's left edge lies at 96 and its
   // top at 54, so the veil reaches the pixels just left of and just above them.
   WaitForScreen("shot.png", [&] {
-    return near(ScreenPixel("shot.png", 93, 300), veiled(ScreenPixel("shot.png", 200, 200))) &&
-           near(ScreenPixel("shot.png", 700, 51), veiled(ScreenPixel("shot.png", 700, 300)));
+    return near(ScreenPixel("shot.png", kM + 93, 300), veiled(ScreenPixel("shot.png", 200, 200))) &&
+           near(ScreenPixel("shot.png", 700, kM + 51), veiled(ScreenPixel("shot.png", 700, 300)));
   });
   const std::array<int, 3> blue = ScreenPixel("shot.png", 200, 200), red = ScreenPixel("shot.png", 700, 300);
   EXPECT_TRUE(isBlue(blue)) << blue[2];
   EXPECT_TRUE(red[0] > 150 && red[1] == 0 && red[2] == 0) << red[0];
-  EXPECT_TRUE(near(ScreenPixel("shot.png", 40, 300), veiled(blue))) << "left of the rectangle: veiled blue";
-  EXPECT_TRUE(near(ScreenPixel("shot.png", 700, 30), veiled(red))) << "above the rectangle: veiled red";
-  EXPECT_TRUE(near(ScreenPixel("shot.png", 480, 700), {0, 0, 0})) << "outside the window";
+  EXPECT_TRUE(near(ScreenPixel("shot.png", kM + 40, 300), veiled(blue))) << "left of the rectangle: veiled blue";
+  EXPECT_TRUE(near(ScreenPixel("shot.png", 700, kM + 30), veiled(red))) << "above the rectangle: veiled red";
+  EXPECT_TRUE(near(ScreenPixel("shot.png", kScreenWidth - 5, kScreenHeight - 5), {0, 0, 0})) << "outside the window";
   // Against the image checked by eye once (a regression guard), with a tolerance for the rendering.
   const fs::path golden = fs::path(OST_TEST_DATA_DIR) / "slideshow" / "preview_editor_pan.png";
   ASSERT_TRUE(fs::exists(golden)) << golden;
-  const test::TToolRun diff = X("convert shot.png -crop 960x540+0+0 +repage shot_view.png && compare -metric AE "
+  const test::TToolRun diff = X("convert shot.png -crop 960x540+" + std::to_string(kM) + "+" + std::to_string(kM) + " +repage shot_view.png && compare -metric AE "
                                   "-fuzz 10% shot_view.png " + golden.string() + " null: 2>&1");
   ASSERT_FALSE(diff.Out.empty() || diff.Out[0] < '0' || diff.Out[0] > '9') << "no comparison: " << diff.Out;
   EXPECT_LT(std::atoi(diff.Out.c_str()), 960 * 540 / 100) << diff.Out;
@@ -320,7 +158,7 @@ TEST_F(PreviewEditorWindowTest, ACaptionEditedOnThePropertyPanelIsSavedAndShownI
   auto white = [](std::array<int, 3> c) { return c[0] > 240 && c[1] > 240 && c[2] > 240; };
   ASSERT_TRUE(WaitForScreen("panel.png", [&] { return white(ScreenPixel("panel.png", left + fieldX, top + fieldY)); }))
       << "no text page on the panel\n" << test::ReadFileText(dir / "edit.err");
-  EXPECT_TRUE(white(ScreenPixel("panel.png", left + 1000, top + 520))) << "the object list below the page";
+  EXPECT_TRUE(white(ScreenPixel("panel.png", left + 960 + 2 * kM + 8, top + 520))) << "the object list below the page";
 
   ASSERT_EQ(X("xdotool mousemove --window " + window + " " + std::to_string(fieldX) + " " + std::to_string(fieldY) +
               " sleep 0.3 click 1 sleep 0.5 key --window " + window + " ctrl+a sleep 0.3 type --delay 50 \"Neuer Text\"")
@@ -372,7 +210,7 @@ TEST_F(PreviewEditorWindowTest, EscapeAfterADragAndVerwerfenLeavesTheFile) {
   const std::string window = StartEditor();
   ASSERT_FALSE(window.empty()) << test::ReadFileText(dir / "edit.err");
   Keys(window, "Tab");
-  Drag(window, 480, 270, 400, 200);
+  Drag(window, kM + 480, kM + 270, kM + 400, kM + 200);
   Keys(window, "Escape");
   // The question (a box titled with the designer's name alone, the window has the file's name after
   // it), waited for as long as a race-checked editor on a loaded machine needs: drop the changes.
@@ -383,8 +221,14 @@ TEST_F(PreviewEditorWindowTest, EscapeAfterADragAndVerwerfenLeavesTheFile) {
     if (question.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   ASSERT_FALSE(question.empty()) << "no question\n" << test::ReadFileText(dir / "edit.err");
-  // The box takes the keyboard as it opens; a moment for that before the key.
-  ASSERT_EQ(X("sleep 1; xdotool key alt+v").Status, 0);
+  // The box takes the keyboard as it opens: the key goes once the box has the focus (after half a
+  // minute without it, all the same).
+  for (int i = 0; i < 150; ++i) {
+    const std::string focus = X("xdotool getwindowfocus").Out;
+    if (focus.substr(0, focus.find('\n')) == question) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  ASSERT_EQ(X("xdotool key alt+v").Status, 0);
   ASSERT_TRUE(EditorEnded());
   EXPECT_EQ(test::ReadFileText(dir / "liste.qvs"), bytes);
 }
@@ -430,21 +274,25 @@ TEST_F(PreviewEditorWindowTest, EveryEntryOfTheMenuLeavesTheToolRunning) {
   // The menu opens at the click, in screen coordinates the window's place plus the click's; the area
   // looked at ends at the view's foot, above the tool bar, whose buttons show the same images.
   const std::array<int, 4> g = Geometry(window);
-  const std::string menuArea = "500x270+" + std::to_string(g[0] + 480) + "+" + std::to_string(g[1] + 270);
-  ASSERT_EQ(X("xdotool mousemove --window " + window + " 480 270 sleep 0.3 click 3 sleep 1 key t sleep 1").Status, 0);
+  const std::string menuArea = "500x270+" + std::to_string(g[0] + kM + 480) + "+" + std::to_string(g[1] + kM + 270);
+  ASSERT_EQ(X("xdotool mousemove --window " + window + " " + std::to_string(kM + 480) + " " + std::to_string(kM + 270) + " sleep 0.3 click 3 sleep 1 key t sleep 1").Status, 0);
   EXPECT_TRUE(WaitForScreen("menu.png", [&] { return CountColor("menu.png", menuArea, "#2E9A40") > 4; }))
       << "no icon in the menu at " << menuArea;
   X("xdotool key Escape sleep 0.3 key Escape sleep 0.5");
 
   for (const TEntry& entry : entries) {
     // The focused key moves with the commands; the click lands where the first key stays.
-    Menu(window, 480, 270, entry.Keys);
+    Menu(window, kM + 480, kM + 270, entry.Keys);
     if (std::string(entry.Keys) == "key m") {
-      // Two keys: each shows its grip, the first (neither selected nor focused) white in a black ring.
-      ASSERT_TRUE(Capture("grips.png"));
-      const std::array<int, 3> centre = ScreenPixel("grips.png", 476, 270), ring = ScreenPixel("grips.png", 474, 270);
-      EXPECT_TRUE(centre[0] > 200 && centre[1] > 200 && centre[2] > 200) << centre[0] << "," << centre[1];
-      EXPECT_TRUE(ring[0] < 60 && ring[1] < 60 && ring[2] < 60) << ring[0] << "," << ring[1] << "," << ring[2];
+      // Two keys: each shows its grip, the first (neither selected nor focused) white in a black ring,
+      // once the window has drawn the command's change (a slow machine takes a while).
+      std::array<int, 3> centre{}, ring{};
+      EXPECT_TRUE(WaitForScreen("grips.png", [&] {
+        centre = ScreenPixel("grips.png", kM + 476, kM + 270);
+        ring = ScreenPixel("grips.png", kM + 474, kM + 270);
+        return centre[0] > 200 && centre[1] > 200 && centre[2] > 200 && ring[0] < 60 && ring[1] < 60 && ring[2] < 60;
+      })) << "centre " << centre[0] << "," << centre[1] << "," << centre[2] << ", ring " << ring[0] << "," << ring[1]
+          << "," << ring[2];
     }
     ASSERT_TRUE(EditorRunning()) << entry.Name << ": " << test::ReadFileText(dir / "edit.err");
     EXPECT_FALSE(WindowShown("Fehler")) << entry.Name << " reported a failure";
@@ -471,15 +319,15 @@ TEST_F(PreviewEditorWindowTest, ASaveAfterEditsChangesOnlyTheEditedObject) {
   const std::string window = StartEditor("zwei.qvs");
   ASSERT_FALSE(window.empty()) << test::ReadFileText(dir / "edit.err");
   Keys(window, "Tab");
-  Drag(window, 184, 270, 220, 300);
-  Menu(window, 220, 300, "key --delay 200 t v");  // mirror vertically
+  Drag(window, kM + 184, kM + 270, kM + 220, kM + 300);
+  Menu(window, kM + 220, kM + 300, "key --delay 200 t v");  // mirror vertically
   Keys(window, "ctrl+z");
   // The view shows the picture again after the undo, not a black window.
   ASSERT_TRUE(Capture("undo.png"));
   const std::array<int, 3> shown = ScreenPixel("undo.png", 100, 100);
   EXPECT_GT(shown[0] + shown[1] + shown[2], 60) << "the picture after the undo";
   // A drag after the undo is what the save keeps.
-  Drag(window, 184, 270, 150, 240);
+  Drag(window, kM + 184, kM + 270, kM + 150, kM + 240);
   Keys(window, "ctrl+s");
   X("xdotool windowfocus --sync " + window + " sleep 0.2 key --window " + window + " Escape");
   ASSERT_TRUE(EditorEnded()) << test::ReadFileText(dir / "edit.err");
@@ -504,14 +352,16 @@ TEST_F(PreviewEditorWindowTest, ASaveAfterEditsChangesOnlyTheEditedObject) {
 // The tool bar under the view: the designer's commands as buttons with the menu's images. On the
 // pan-zoom path with one key, "Alle Marken auswählen" and the key-frame entries cannot run: their
 // gold shows only faded. The button of "Marke einfügen" (its green plus, the first green of the bar)
-// adds a key: those buttons light up, and the saved path has two keys.
+// adds a key: those buttons light up, and the saved path has two keys. The button's change is an
+// undo step of its own: one Ctrl+Z takes the key back, and the buttons fade again.
 TEST_F(PreviewEditorWindowTest, TheToolBarShowsTheCommandsImagesAndItsButtonsRunThem) {
+  const TDumpedPicture original = PictureOf(Run(std::string(OST_QVSTOOL) + " dump liste.qvs").Out);
   const std::string window = StartEditor();
   ASSERT_FALSE(window.empty()) << test::ReadFileText(dir / "edit.err");
   const std::array<int, 4> g = Geometry(window);
-  ASSERT_GT(g[3], 540 + 20) << "room for the bar under the 540-pixel view";
+  ASSERT_GT(g[3], 540 + 2 * kM + 20) << "room for the bar under the 540-pixel view";
   // The bar's strip: under the view, as wide as the view.
-  const int barTop = g[1] + 540, barHeight = 40;
+  const int barTop = g[1] + 540 + 2 * kM, barHeight = 40;
   const std::string bar = "960x" + std::to_string(barHeight) + "+" + std::to_string(g[0]) + "+" + std::to_string(barTop);
   ASSERT_TRUE(WaitForScreen("bar.png", [&] { return CountColor("bar.png", bar, "#2F6FC0") > 20; }))
       << "no images on the tool bar\n" << test::ReadFileText(dir / "edit.err");
@@ -528,11 +378,18 @@ TEST_F(PreviewEditorWindowTest, TheToolBarShowsTheCommandsImagesAndItsButtonsRun
       << "the buttons did not follow the second key\n" << test::ReadFileText(dir / "edit.err");
   EXPECT_FALSE(WindowShown("Fehler"));
 
-  Keys(window, "ctrl+s");
-  X("xdotool windowfocus --sync " + window + " sleep 0.2 key --window " + window + " Escape");
-  ASSERT_TRUE(EditorEnded()) << test::ReadFileText(dir / "edit.err");
+  ASSERT_TRUE(SaveAndWait(window, "liste.qvs")) << test::ReadFileText(dir / "edit.err");
   const TDumpedPicture saved = PictureOf(Run(std::string(OST_QVSTOOL) + " dump liste.qvs").Out);
   EXPECT_EQ(saved.PanZoom.substr(0, 2), "2 ") << saved.PanZoom;
+
+  Keys(window, "ctrl+z");
+  EXPECT_TRUE(WaitForScreen("undone.png", [&] { return CountColor("undone.png", bar, "#E8B020") == 0; }))
+      << "the buttons did not follow the undo\n" << test::ReadFileText(dir / "edit.err");
+  ASSERT_TRUE(SaveAndWait(window, "liste.qvs")) << test::ReadFileText(dir / "edit.err");
+  X("xdotool windowfocus --sync " + window + " sleep 0.2 key --window " + window + " Escape");
+  ASSERT_TRUE(EditorEnded()) << test::ReadFileText(dir / "edit.err");
+  const TDumpedPicture undone = PictureOf(Run(std::string(OST_QVSTOOL) + " dump liste.qvs").Out);
+  EXPECT_EQ(undone.PanZoom, original.PanZoom) << "the added key taken back, and nothing else";
 }
 
 // The property panel floats out of the window (a double click on its title): a tool window of its
@@ -611,7 +468,7 @@ TEST_F(PreviewEditorWindowTest, AnUndoInTheViewTakesBackTheTypedTextAndThePageFo
   ASSERT_EQ(X(field + " ctrl+a sleep 0.3 type --delay 50 \"Neuer Text\"").Status, 0);
   // Into the view without an edit there: the right button gives it the focus, Escape closes the
   // menu it opens; then the undo.
-  Menu(window, 480, 270, "key Escape");
+  Menu(window, kM + 480, kM + 270, "key Escape");
   Keys(window, "ctrl+z");
   // The page shows the old text again: a letter typed at its end follows it.
   ASSERT_EQ(X(field + " ctrl+End sleep 0.3 type --delay 50 \"!\"").Status, 0);
