@@ -92,7 +92,8 @@
 //       picture-text-sound composite, a picture object marked combined) are listed too. A picture that cannot be drawn shows its placeholder and is
 //       named once on standard error ("qvstool: LIST: FILE: cannot be drawn, its placeholder is
 //       shown"); the run goes on. A list with a played object of no duration or less is refused, the
-//       object named.
+//       object named. So is an output of more than 134217728 pixels (16384 x 8192), whose frames
+//       would take more memory than the largest page of pwttool render, some 3 GB.
 //
 //   qvstool play [--size WxH | --fullscreen] [--fps] LIST.qvs
 //       Shows the list in a window with its sound: Space pauses and resumes, the right and left arrows
@@ -699,10 +700,19 @@ void PrintFrameTexts(THeadlessSlideShowPlayer& player, std::int32_t time) {
       for (const std::string& text : texts->GetFrameTexts()) tools::PrintLine(std::to_string(time) + " " + text);
 }
 
+// The largest output of frames. The player holds some six bitmaps of the output's size at once (its
+// front, back and restore buffers and the pictures it shows and prepares), a page of the page road
+// about three of the page's size; outputs of up to half the largest page (TBitmap32::kMaxPixels)
+// therefore take at most the memory of the largest page, some 3 GB.
+constexpr std::int64_t kMaxFramePixels = TBitmap32::kMaxPixels / 2;
+
 int Frames(const std::string& fileName, const std::string& size, const std::string& timeList, const std::string& prefix,
            bool texts) {
   std::int32_t width = 0, height = 0;
   if (!ParseSize(size, width, height)) return Fail(size + ": not a size WxH of 1 to 16384 pixels each");
+  if (std::int64_t{width} * height > kMaxFramePixels)
+    return Fail(size + ": too large: frames of more than " + std::to_string(kMaxFramePixels) +
+                " pixels would take more than 3 GB");
   std::vector<std::int32_t> times;
   std::stringstream list(timeList);
   for (std::string item; std::getline(list, item, ',');) {

@@ -196,7 +196,7 @@ std::string GetPictureFileFilter(bool includeAllPictures, bool includeAllFiles) 
 }
 
 std::string GetSoundFileFilter() {
-  return Join({SSoundFilterSampled, SSoundFilterTracker, SSoundFilterMidi}, "|");
+  return Join({SSoundFilterSampled, SSoundFilterTracker}, "|");
 }
 
 std::string GetVideoFileFilter() {

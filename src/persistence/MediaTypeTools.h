@@ -25,7 +25,8 @@ inline constexpr const char* SAllFiles = "Alle Dateien";
 inline constexpr const char* SAllVideos = "Alle Videos";
 inline constexpr const char* SAllSoundsAndMusic = "Alle Sounds und Musik";
 
-// The sound library's formats, in three groups: sampled sound, tracker music, MIDI.
+// The sound library's formats, in two groups: sampled sound and tracker music. MIDI files are not
+// among them: no decoder of the sound backend reads them, so no filter offers them.
 inline constexpr const char* SSoundFilterSampled =
     "WAV-Dateien (*.wav)|*.wav|OGG Vorbis-Dateien (*.ogg)|*.ogg|MP3-Dateien (*.mp3)|*.mp3|"
     "MP2-Dateien (*.mp2)|*.mp2|AIFF-Dateien (*.aiff)|*.aiff|Advanced Streaming Format (*.asf)|*.asf|"
@@ -33,7 +34,6 @@ inline constexpr const char* SSoundFilterSampled =
 inline constexpr const char* SSoundFilterTracker =
     "XM/FastTracker-Musik (*.xm)|*.xm|IT/Impulse Tracker-Musik (*.it)|*.it|MOD-Musik (*.mod)|*.mod|"
     "S3M/Scream Tracker-Musik (*.s3m)|*.s3m";
-inline constexpr const char* SSoundFilterMidi = "MIDI-Dateien (*.mid;*.rmi)|*.mid;*.rmi";
 
 // The extension of FileName (after the last "." of its last part; "/", "\" and the package separator
 // "|" end a part), without the dot and upper-cased, classed by GetMediaTypeOfExtension.
@@ -52,7 +52,7 @@ std::string GetPictureFileFilter(bool includeAllPictures, bool includeAllFiles);
 // were registered or removed).
 std::vector<std::string> GetPictureExtensions(bool refresh);
 
-// The three sound filter texts joined by "|".
+// The sound filter texts joined by "|".
 std::string GetSoundFileFilter();
 // "Video für Windows (*.avi)|*.AVI|Windows Media Video (*.wmv)|*.WMV|MPEG (*.mpg; *.mpeg)|*.MPG; *.MPEG",
 // then one entry per video type of the MIME database (GetSystemMediaTypes) whose extension is not in

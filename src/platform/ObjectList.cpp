@@ -80,6 +80,16 @@ void TObjectList::Move(int curIndex, int newIndex) {
   items_.insert(items_.begin() + newIndex, obj);
 }
 
+TObject* TObjectList::ExtractAt(int index, TObject* obj) {
+  CheckIndex(index);
+  TObject*& slot = items_[static_cast<std::size_t>(index)];
+  TObject* old = slot;
+  slot = obj;
+  if (old) Notify(old, TListNotification::lnExtracted);
+  if (obj) Notify(obj, TListNotification::lnAdded);
+  return old;
+}
+
 void TObjectList::Exchange(int index1, int index2) {
   CheckIndex(index1);
   CheckIndex(index2);

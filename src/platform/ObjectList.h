@@ -37,6 +37,9 @@ class TObjectList : public TObject {
   virtual int Remove(TObject* obj);
   // Takes Obj out without freeing it; nullptr when absent.
   TObject* Extract(TObject* obj);
+  // Puts Obj at Index in place of the item there, which is taken out without being freed (reported as
+  // extracted) and answered; no other item moves.
+  TObject* ExtractAt(int index, TObject* obj);
   virtual void Move(int curIndex, int newIndex);
   void Exchange(int index1, int index2);
   // Deletes every item, from the last to the first.

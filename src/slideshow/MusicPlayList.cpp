@@ -256,6 +256,15 @@ void TMusicPlayList::AddM3UText(std::string bytes, const std::string& baseFolder
     utf8 = true;
   }
   const std::string text = utf8 ? SanitizeUtf8(bytes) : AnsiToUtf8(bytes);
+  // The lines are read as M3U players read them, which differs from taking every line but the "#EXT"
+  // ones as a file:
+  //  - every line that begins with "#" is a comment or a directive and names no file (taken as a
+  //    file, a lone "#" or a "# ..." comment becomes an item of a file that is not there, of no
+  //    known length, which the music can only pass over);
+  //  - a blank line names no file either (taken as one, the item would be the playlist's folder);
+  //  - a URL of any scheme ("https://" as well as "http://") and an absolute path stay as they are;
+  //    only a relative name is taken from the playlist's folder (an absolute path put after the
+  //    folder names a file that is not there).
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = text.find('\n', start);

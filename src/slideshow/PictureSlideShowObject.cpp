@@ -359,6 +359,21 @@ void TPictureSlideShowObject::GetFileDialogFilter(std::uint8_t flags, std::strin
 
 // ---- expansion
 
+namespace {
+
+// Sets a copy's timing while it stands in no list. The copy names the composite's list only to find
+// its document, it is none of its members, and each timing setter would look for it there, through
+// a list as long as the show.
+template <class F>
+void SetTimingOutsideList(TSlideShowObject& copy, F&& set) {
+  TSlideShowObjectList* list = copy.OwnerList();
+  copy.SetOwnerList(nullptr);
+  set();
+  copy.SetOwnerList(list);
+}
+
+}  // namespace
+
 TOwned<TExtPicSlideShowObject> TPictureSlideShowObject::ExpandPicture(std::int32_t track) {
   if (picture_->GetStoredFileName().empty()) return {};
   TOwned<TExtPicSlideShowObject> copy(New<TExtPicSlideShowObject>());
@@ -375,9 +390,11 @@ TOwned<TExtPicSlideShowObject> TPictureSlideShowObject::ExpandPicture(std::int32
     // The copy is of another class than the part: the file name is not taken by AssignSettings.
     copy->SetFileName(picture_->GetStoredFileName());
   }
-  copy->SetTrack(track);
-  copy->SetRunID(GetRunID());
-  copy->SetDuration(GetDuration());
+  SetTimingOutsideList(*copy, [&] {
+    copy->SetTrack(track);
+    copy->SetRunID(GetRunID());
+    copy->SetDuration(GetDuration());
+  });
   copy->AssignMetaData(picture_);
   copy->SetStayVisible(GetStayVisible());
   return copy;
@@ -388,13 +405,17 @@ TOwned<TSoundSlideShowObject> TPictureSlideShowObject::ExpandSound(std::int32_t 
   TOwned<TSoundSlideShowObject> copy(New<TSoundSlideShowObject>());
   copy->SetOwnerList(OwnerList());
   copy->AssignSettings(sound_);
-  copy->SetTrack(track);
-  copy->SetDurationFromSound(false);
-  std::uint8_t endMode = sound_->GetEndMode();
-  if (endMode == kSoundEndStop && sound_->GetDurationFromSound()) endMode = kSoundEndPlayOn;
-  copy->SetEndMode(endMode);
+  SetTimingOutsideList(*copy, [&] {
+    copy->SetTrack(track);
+    copy->SetDurationFromSound(false);
+    std::uint8_t endMode = sound_->GetEndMode();
+    if (endMode == kSoundEndStop && sound_->GetDurationFromSound()) endMode = kSoundEndPlayOn;
+    copy->SetEndMode(endMode);
+    copy->SetRunID(GetRunID());
+  });
+  // The duration is set with the copy in its place: a sound that fades the music takes the show's
+  // music fade into its duration, which it finds only through its list.
   copy->SetDuration(GetDuration());
-  copy->SetRunID(GetRunID());
   return copy;
 }
 

@@ -257,6 +257,43 @@ std::int32_t TPlayableSlideShowObject::CalcShowStartTime() {
   return SafeRound(static_cast<double>(sum));
 }
 
+namespace {
+
+enum class TStartMode { Sequential, Chapter, Collage };
+
+// The walk of VisitShowStartTimes: Base is the show start time of List's owner, Mode how List's
+// objects take their places (one after the other, each at its start in a chapter, or all at the
+// start of a collage), Enabled whether every ancestor is.
+void VisitStartTimes(TSlideShowObjectList* list, std::int64_t base, TStartMode mode, bool enabled, int depth,
+                     const std::function<void(TSlideShowObject*, std::int32_t)>& visit) {
+  if (!list || depth > kMaxObjectTreeDepth) return;
+  std::int64_t before = 0;  // the durations of the enabled objects before, in a sequence
+  for (int j = 0; j < list->GetCount(); ++j) {
+    TSlideShowObject* item = list->Item(j);
+    if (!item) continue;
+    const bool on = enabled && item->GetEnabled();
+    std::int64_t start = base;
+    if (mode == TStartMode::Sequential) start += before;
+    if (mode == TStartMode::Chapter && item->GetEnabled())
+      if (Ref<IPlayable> playable = QueryAs<IPlayable>(item)) start += playable->GetStartTime();
+    visit(item, on ? SafeRound(static_cast<double>(start)) : -1);
+    if (TSlideShowObjectList* children = item->GetChildObjectList()) {
+      const TStartMode inner = mode == TStartMode::Collage ? TStartMode::Collage
+                               : QueryAs<IChapter>(item)   ? TStartMode::Chapter
+                               : QueryAs<ICollage>(item)   ? TStartMode::Collage
+                                                           : TStartMode::Sequential;
+      VisitStartTimes(children, start, inner, on, depth + 1, visit);
+    }
+    if (mode == TStartMode::Sequential && item->GetEnabled()) before += item->GetDuration();
+  }
+}
+
+}  // namespace
+
+void VisitShowStartTimes(TSlideShowObjectList* list, const std::function<void(TSlideShowObject*, std::int32_t)>& visit) {
+  VisitStartTimes(list, 0, TStartMode::Sequential, true, 0, visit);
+}
+
 std::uint8_t TPlayableSlideShowObject::GetTimingFlags() {
   std::uint8_t flags = 5;
   if (OwnerList() && OwnerList()->OwnerObject()) flags |= 2;

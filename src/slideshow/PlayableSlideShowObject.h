@@ -287,4 +287,11 @@ class TPlayableSlideShowObject : public Implements<TSlideShowObject, IPlayable, 
 // query reports a non-zero status.
 bool GetAttributeFlag(TSlideShowObject* obj);
 
+// The show start time of every object in the tree of List, the topmost list (a show's root list), as
+// CalcShowStartTime answers it for each (-1 for a disabled object or one inside a disabled parent),
+// found in one walk: asked one by one, every object sums the durations of the objects before it, and
+// a list of n objects costs n * n / 2 durations. Visit(object, start) comes for each object of the
+// lists, in pre-order; the parts of composites are not visited.
+void VisitShowStartTimes(TSlideShowObjectList* list, const std::function<void(TSlideShowObject*, std::int32_t)>& visit);
+
 }  // namespace ost

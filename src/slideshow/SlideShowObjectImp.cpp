@@ -119,11 +119,11 @@ void TSlideShowObject::InvalidateStartTimesFromHere() {
   for (TSlideShowObject* obj = this; obj; obj = obj->GetParentObject()) {
     TSlideShowObjectList* list = obj->OwnerList();
     if (!list) break;
-    for (int i = 0; i < list->GetCount(); ++i)
-      if (list->Item(i) == obj) {
-        list->InvalidateStartTimes(i);
-        break;
-      }
+    // The list keeps its objects' indexes; the search is for an index that is not (yet) right.
+    const int at = obj->index_ >= 0 && obj->index_ < list->GetCount() && list->Item(obj->index_) == obj
+                       ? obj->index_
+                       : list->IndexOf(obj);
+    if (at >= 0) list->InvalidateStartTimes(at);
   }
 }
 

@@ -155,6 +155,11 @@ TSlideShowBase* TSlideShowObjectList::GetSlideShow() const {
 
 TSlideShowObject* TSlideShowObjectList::OwnerObject() const { return dynamic_cast<TSlideShowObject*>(owner_); }
 
+TSlideShowObject* TSlideShowObjectList::OwnerCollection() const {
+  TSlideShowObject* owner = OwnerObject();
+  return owner && owner->GetChildObjectList() == this ? owner : nullptr;
+}
+
 // Add: an object of track 0 joins the last child's track in a chapter; a collage gives each new
 // object a track of its own after the last.
 int TSlideShowObjectList::AddObject(TSlideShowObject* obj) {
@@ -169,7 +174,7 @@ int TSlideShowObjectList::AddObject(TSlideShowObject* obj) {
   if (obj->GetTrack() == 0) obj->SetTrack(lastTrack);
   // The newcomer computes its start afresh; the collection holding the list may last longer now.
   if (const Ref<IPlayable> playable = QueryAs<IPlayable>(obj)) playable->InvalidateStartTime();
-  if (TSlideShowObject* owner = OwnerObject()) owner->InvalidateStartTimesFromHere();
+  if (TSlideShowObject* owner = OwnerCollection()) owner->InvalidateStartTimesFromHere();
   return index;
 }
 
@@ -196,7 +201,7 @@ void TSlideShowObjectList::SetItem(int index, TObject* obj) {
     object->SetIndex(index);
   }
   InvalidateStartTimes(index);
-  if (TSlideShowObject* owner = OwnerObject()) owner->InvalidateStartTimesFromHere();
+  if (TSlideShowObject* owner = OwnerCollection()) owner->InvalidateStartTimesFromHere();
 }
 
 int TSlideShowObjectList::Remove(TObject* obj) {
@@ -234,6 +239,21 @@ void TSlideShowObjectList::Move(int curIndex, int newIndex) {
 
 void TSlideShowObjectList::Replace(TSlideShowObject* oldObj, TSlideShowObject* newObj) {
   if (oldObj && oldObj->OwnerList() == this) SetItem(oldObj->Index(), newObj);
+}
+
+TSlideShowObject* TSlideShowObjectList::ExchangeObject(int index, TSlideShowObject* replacement) {
+  CheckIndex(index);
+  EnsureUniqueGUIDs(replacement);
+  ItemDeleting(index);
+  auto* old = static_cast<TSlideShowObject*>(ExtractAt(index, replacement));
+  ItemAttached(index);
+  ItemChanged(index);
+  if (GetOwnsObjects()) {
+    AttachObject(replacement);
+    replacement->SetIndex(index);
+  }
+  if (auto* playable = dynamic_cast<TPlayableSlideShowObject*>(replacement)) playable->InvalidateStartTime();
+  return old;
 }
 
 void TSlideShowObjectList::Assign(TSlideShowObjectList* source) {
@@ -309,7 +329,7 @@ void TSlideShowObjectList::UpdateIndexes(int from) {
   // Objects from From on have other predecessors now, and the collection holding the list may have
   // another duration.
   InvalidateStartTimes(from);
-  if (TSlideShowObject* owner = OwnerObject()) owner->InvalidateStartTimesFromHere();
+  if (TSlideShowObject* owner = OwnerCollection()) owner->InvalidateStartTimesFromHere();
   if (!GetOwnsObjects() || !RenumberItems) return;
   for (int i = std::max(from, 0); i < GetCount(); ++i) Item(i)->SetIndex(i);
   TSlideShowObject* ownerObject = OwnerObject();

@@ -127,6 +127,9 @@ class TSlideShowObjectList : public TObjectListEvent {
   TSlideShowBase* GetSlideShow() const;
   // The object that owns the list; nullptr when the owner is no object.
   TSlideShowObject* OwnerObject() const;
+  // The owner when the list holds its children (a collection's items), whose time may change with
+  // the list; nullptr for a list the owner keeps in another role (a composite's expansion).
+  TSlideShowObject* OwnerCollection() const;
   bool RenumberItems = true;
 
   // Track rules, unique GUIDs, attaching (see the algorithms in the .cpp).
@@ -142,6 +145,11 @@ class TSlideShowObjectList : public TObjectListEvent {
   void DeleteItem(int index, bool freeIt);
   void Move(int curIndex, int newIndex) override;
   void Replace(TSlideShowObject* oldObj, TSlideShowObject* newObj);
+  // Puts Replacement at Index in place of the object there, which leaves the list alive and detached
+  // and is answered (the caller owns it). The replacement is to take the object's place in time (the
+  // same offset, track and duration): nothing else moves, so no other object's index or start is
+  // touched and the exchange costs the same in a list of any length.
+  TSlideShowObject* ExchangeObject(int index, TSlideShowObject* replacement);
   // Clears, takes Source's ownership; owning: copies of Source's objects (with new GUIDs).
   void Assign(TSlideShowObjectList* source);
   // A new list without owner, same ownership, assigned from this one; the caller owns it.

@@ -175,10 +175,14 @@ void TSlideShowPlayerRun::ExpandList(TSlideShowObjectList* list, int from) {
       playable->SetOffset(0);
       playable->InvalidateStartTime();
     }
-    chapter->SetDuration(obj->GetDuration());
+    const std::int32_t duration = obj->GetDuration();
+    chapter->SetDuration(duration);
+    chapter->SetTrack(track);
     TSlideShowObjectList* children = chapter->CreateItems();
     TSlideShowObjectList* expansion = expandable ? expandable->GetExpansion() : toList->ExpandToList(&player_);
-    list->RemoveObject(obj, false);
+    // The chapter is filled before it takes the object's place (standing in no list, its changes
+    // move nothing), then exchanged for the object: nothing else in the list moves, so expanding a
+    // long list costs the same per object as a short one.
     children->AddObject(obj);
     while (expansion && expansion->GetCount() > 0) {
       TSlideShowObject* part = expansion->Item(0);
@@ -187,8 +191,9 @@ void TSlideShowPlayerRun::ExpandList(TSlideShowObjectList* list, int from) {
     }
     for (int k = 0; k < children->GetCount(); ++k) children->Item(k)->SetTrack(k);
     TParallelSlideShowObject* placed = chapter.get();
-    list->InsertObject(i, chapter.detach());
-    placed->SetTrack(track);
+    list->ExchangeObject(i, chapter.detach());
+    // Only a chapter that lasts otherwise than the object moves what comes after it.
+    if (placed->GetDuration() != duration) placed->InvalidateStartTimesFromHere();
     ExpandList(placed->GetChildObjectList(), 1);
   }
 }

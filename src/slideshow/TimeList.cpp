@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_map>
 
 #include "slideshow/PictureSlideShowObject.h"
 #include "slideshow/PlayableSlideShowObject.h"
@@ -73,10 +74,12 @@ void TTimeList::Remove(TSlideShowObject* obj) {
   if (it != items_.end()) items_.erase(it);
 }
 
-void TTimeList::AddObject(TSlideShowObject* obj) {
+void TTimeList::AddObject(TSlideShowObject* obj) { AddObject(obj, nullptr); }
+
+void TTimeList::AddObject(TSlideShowObject* obj, const std::int32_t* begin) {
   if (!IsTimelineObject(obj) || !QueryAs<IPlayable>(obj)) return;
   TTimeListItem item;
-  item.Begin = GetObjectStartTime(obj);
+  item.Begin = begin ? *begin : GetObjectStartTime(obj);
   // A duration near the end of the range must not wrap the end round to before the begin.
   item.End = static_cast<std::int32_t>(
       std::min<std::int64_t>(std::int64_t{item.Begin} + obj->GetDuration(), std::numeric_limits<std::int32_t>::max()));
@@ -87,9 +90,16 @@ void TTimeList::AddObject(TSlideShowObject* obj) {
 void TTimeList::LoadFromSlideShow(TSlideShowBase* show) {
   items_.clear();
   if (!show || !show->GetRootList()) return;
+  // The begins of the list's objects from one walk; the parts of composites, which no list holds,
+  // are asked one by one.
+  std::unordered_map<TSlideShowObject*, std::int32_t> begins;
+  VisitShowStartTimes(show->GetRootList(), [&](TSlideShowObject* obj, std::int32_t start) { begins.emplace(obj, start); });
   std::vector<TSlideShowObject*> all;
   show->GetRootList()->CollectObjects(all);
-  for (TSlideShowObject* obj : all) AddObject(obj);
+  for (TSlideShowObject* obj : all) {
+    const auto found = begins.find(obj);
+    AddObject(obj, found != begins.end() ? &found->second : nullptr);
+  }
   SortByBegin();
 }
 

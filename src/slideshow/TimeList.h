@@ -74,6 +74,9 @@ class TTimeList {
   std::unique_ptr<TTimeList> CopyItemsInRange(std::int32_t from, std::int32_t to, bool includeNext) const;
 
  private:
+  // AddObject with the object's begin when it is known (Begin not null).
+  void AddObject(TSlideShowObject* obj, const std::int32_t* begin);
+
   std::vector<TTimeListItem> items_;
 };
 

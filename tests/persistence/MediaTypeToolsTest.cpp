@@ -46,7 +46,6 @@ TEST_F(MediaTypeToolsTest, MediaTypeOfFile) {
       {"bilder/scan.tiff", kMediaTypePicture, "a format of the picture-format list"},
       {"Paket.dat|bilder\\foto.png", kMediaTypePicture, "an entry of a package"},
       {"song.mp3", kMediaTypeSound, "sound"},
-      {"lied.MID", kMediaTypeSound, "sound with two masks in one entry"},
       {"clip.wmv", kMediaTypeSound, "the sound filter lists .wmv, and sounds are tested before videos"},
       {"movie.avi", kMediaTypeVideo, "a video, though registered in the picture-format list"},
       {"film.Mpeg", kMediaTypeVideo, "second mask of the MPEG entry"},
@@ -117,14 +116,16 @@ TEST_F(MediaTypeToolsTest, MediaFilterIsBuiltByTheStartUpQueue) {
   EXPECT_EQ(fields[0].rfind("Alle Bilder (", 0), 0u) << fields[0];
   EXPECT_EQ(fields[2].rfind("Alle Videos ( *.MPEG, *.AVI, *.MPG", 0), 0u) << "masks as the video table writes them";
   EXPECT_EQ(fields[3].rfind(" *.MPEG;*.AVI;*.MPG;*.WMV", 0), 0u) << fields[3];
-  EXPECT_EQ(fields[4], "Alle Sounds und Musik (*.aiff, *.asf, *.it, *.mid usw.)");
-  EXPECT_EQ(fields[5], "*.aiff;*.asf;*.it;*.mid;*.mod;*.mp2;*.mp3;*.ogg;*.rmi;*.s3m;*.wav;*.wma;*.wmv;*.xm");
+  // Only what the sound backend opens: no MIDI files.
+  EXPECT_EQ(fields[4], "Alle Sounds und Musik (*.aiff, *.asf, *.it, *.mod usw.)");
+  EXPECT_EQ(fields[5], "*.aiff;*.asf;*.it;*.mod;*.mp2;*.mp3;*.ogg;*.s3m;*.wav;*.wma;*.wmv;*.xm");
+  EXPECT_EQ(filter.find("MIDI"), std::string::npos) << filter;
   EXPECT_TRUE(filter.ends_with("|Alle Dateien (*.*)|*.*")) << filter;
 
   // The main part holds every picture, video and sound entry once; a mask listed by two kinds stays once.
   const std::string main = filter.substr(filter.find('|', filter.find("Alle Sounds und Musik")) + 1);
   for (const char* entry : {"JPEG-Bild (*.jfif;*.jpe;*.jpeg;*.jpg)|*.jfif;*.jpe;*.jpeg;*.jpg|",
-                            "Video für Windows (*.avi)|*.AVI|", "MIDI-Dateien (*.mid;*.rmi)|*.mid;*.rmi|"})
+                            "Video für Windows (*.avi)|*.AVI|", "S3M/Scream Tracker-Musik (*.s3m)|*.s3m|"})
     EXPECT_NE(main.find(entry), std::string::npos) << entry << "\n" << main;
   const std::vector<std::string> mainFields = Fields(main);
   const auto isWmv = [](const std::string& field) { return SameText(field, "*.wmv"); };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <thread>
+#include <vector>
 
 #include "DocumentSetFixture.h"
 #include "SlideShowTestTools.h"
@@ -93,6 +95,11 @@ TEST_F(PlayableSlideShowObjectTest, ShowStartTimesAddUpAlongThePath) {
   auto* off = AddTo<TTestChapter>(root, 1000);
   auto* inOff = AddTo<TTestPlayable>(off->CreateItems(), 100);
   off->SetEnabled(false);
+  // A second track in the chapter, a chapter inside the collage, a sequence after them.
+  AddTo<TTestPlayable>(chapter->GetItems(), 300, 1)->SetOffset(50);
+  auto* inner = AddTo<TTestChapter>(collage->GetItems(), 200);
+  AddTo<TTestPlayable>(inner->CreateItems(), 50)->SetOffset(10);
+  AddTo<TTestPlayable>(root, 600);
 
   EXPECT_EQ(a->CalcShowStartTime(), 0);
   EXPECT_EQ(chapter->CalcShowStartTime(), 1000);
@@ -104,6 +111,15 @@ TEST_F(PlayableSlideShowObjectTest, ShowStartTimesAddUpAlongThePath) {
   EXPECT_EQ(off->CalcShowStartTime(), -1);
   // A chapter's total: the latest end among its enabled children.
   EXPECT_EQ(chapter->GetItems()->GetTotalDuration(), 500 + 20 + 700);
+
+  // One walk over the tree gives every object the start it answers itself.
+  std::vector<TSlideShowObject*> all;
+  root->CollectObjects(all);
+  std::map<TSlideShowObject*, std::int32_t> walked;
+  VisitShowStartTimes(root, [&](TSlideShowObject* obj, std::int32_t start) { walked.emplace(obj, start); });
+  EXPECT_EQ(walked.size(), all.size());
+  for (TSlideShowObject* obj : all)
+    EXPECT_EQ(walked[obj], QueryAs<IPlayable>(obj)->CalcShowStartTime()) << obj->GetName() << " " << obj->Index();
 }
 
 TEST_F(PlayableSlideShowObjectTest, PlayStatesFollowThePlayer) {

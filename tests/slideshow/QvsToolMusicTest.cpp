@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "MusicCapture.h"
 #include "support/SoundFixtures.h"
 #include "support/TempHome.h"
 #include "support/ToolRun.h"
@@ -32,7 +33,9 @@ namespace fs = std::filesystem;
 using test::RunTool;
 using test::TToolRun;
 
-constexpr int kRate = 48000;
+constexpr int kRate = test::kCaptureRate;
+using test::TCapture;
+using test::TGrowthLog;
 
 // A sine of two pitches one after the other, 16-bit mono, peak 0.5.
 void WriteTwoToneWav(const std::string& path, double firstHz, double firstSeconds, double thenHz, double seconds) {
@@ -62,69 +65,6 @@ void WriteTwoToneWav(const std::string& path, double firstHz, double firstSecond
   out.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(data));
 }
 
-// The captured audio: 16-bit stereo at 48 kHz (what the player asks the device for), left channel.
-struct TCapture {
-  std::vector<float> Left;
-  double Rms(double fromMs, double toMs) const {
-    const auto from = static_cast<std::size_t>(std::max(0.0, fromMs) * kRate / 1000);
-    const auto to = std::min(Left.size(), static_cast<std::size_t>(toMs * kRate / 1000));
-    if (to <= from) return 0;
-    double sum = 0;
-    for (std::size_t i = from; i < to; ++i) sum += Left[i] * Left[i];
-    return std::sqrt(sum / static_cast<double>(to - from));
-  }
-  // The pitch over [From, To) from its sign changes.
-  double Hz(double fromMs, double toMs) const {
-    const auto from = static_cast<std::size_t>(fromMs * kRate / 1000);
-    const auto to = std::min(Left.size(), static_cast<std::size_t>(toMs * kRate / 1000));
-    if (to <= from + 1) return 0;
-    std::size_t changes = 0;
-    for (std::size_t i = from + 1; i < to; ++i) changes += (Left[i - 1] < 0) != (Left[i] < 0);
-    return changes * 1000.0 / (2 * (toMs - fromMs));
-  }
-  bool Silent(double fromMs, double toMs) const { return Rms(fromMs, toMs) < 0.005; }
-};
-
-// The capture's growth against the clock: lines of "<ns since the epoch> <bytes>", read back as
-// pairs of milliseconds (clock, capture position), strictly rising in both.
-class TGrowthLog {
- public:
-  explicit TGrowthLog(const fs::path& path) {
-    std::ifstream in(path);
-    long long ns = 0, bytes = 0;
-    while (in >> ns >> bytes) {
-      const double clock = ns / 1e6, position = bytes / 4.0 * 1000 / kRate;
-      if (points_.empty() || (clock > points_.back().first && position > points_.back().second))
-        points_.emplace_back(clock, position);
-    }
-  }
-  std::size_t Size() const { return points_.size(); }
-  // The clock time a capture position was written at.
-  double Clock(double position) const { return Map(position, &TPoint::second, &TPoint::first); }
-
- private:
-  using TPoint = std::pair<double, double>;
-  double Map(double x, double TPoint::*from, double TPoint::*to) const {
-    if (points_.size() < 2) return x;
-    std::size_t i = 1;
-    while (i + 1 < points_.size() && points_[i].*from < x) ++i;
-    const TPoint &a = points_[i - 1], &b = points_[i];
-    return a.*to + (x - a.*from) * (b.*to - a.*to) / (b.*from - a.*from);
-  }
-  std::vector<TPoint> points_;
-};
-
-TCapture ReadCapture(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  TCapture capture;
-  for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) {
-    const auto v = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[i]) | (static_cast<std::uint8_t>(bytes[i + 1]) << 8));
-    capture.Left.push_back(v / 32768.0f);
-  }
-  return capture;
-}
-
 TEST(QvsToolMusicTest, MusicRunsOnTheShowsClockThroughGapsPauseAndEndFade) {
   if (std::system("command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v ffmpeg >/dev/null") != 0)
     GTEST_SKIP() << "xvfb-run, xdotool or ffmpeg is missing";
@@ -142,41 +82,20 @@ TEST(QvsToolMusicTest, MusicRunsOnTheShowsClockThroughGapsPauseAndEndFade) {
   // The pause comes about 7.5 s into the show (during the second round's track 1, which runs from 6 to
   // 9 s) and lasts about 2.5 s; the run ends after the show has.
   const std::string script =
-      "unset QT_QPA_PLATFORM\n"
-      "export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=\"$PWD/audio.raw\"\n"
-      "\"" + std::string(OST_QVSTOOL) + "\" play show.qvs 2>play.err & pid=$!\n"
-      // The capture's growth against the clock, for as long as the tool runs.
-      "python3 -c 'import os, sys, time\n"
-      "while True:\n"
-      "    try: os.kill(int(sys.argv[1]), 0)\n"
-      "    except OSError: break\n"
-      "    try: print(time.time_ns(), os.stat(\"audio.raw\").st_size, flush=True)\n"
-      "    except OSError: pass\n"
-      "    time.sleep(0.01)' $pid >growth.log & logger=$!\n"
-      "for i in $(seq 1 300); do wid=$(xdotool search --name show.qvs 2>/dev/null | head -1); "
-      "[ -n \"$wid\" ] && break; sleep 0.2; done\n"
-      "[ -n \"$wid\" ] || { echo nowindow; kill $pid; exit 3; }\n"
-      // The show starts with its music: the first sample that is not silence in the capture.
-      "for i in $(seq 1 600); do cmp audio.raw /dev/zero 2>&1 | grep -q differ && break; sleep 0.05; done\n"
+      test::PlayCaptureScript(OST_QVSTOOL, "show.qvs") +
       "sleep 7.5; xdotool key --window $wid space; sleep 2.5; xdotool key --window $wid space\n"
       "sleep 10; xdotool key --window $wid Escape\n"
       "wait $pid; status=$?; wait $logger; echo exit=$status\n";
-  std::ofstream(dir / "check.sh") << script;
-  // The libraries' memory kept to the end is theirs.
-  test::WriteWindowedToolRaceSuppressions(dir / "tsan.supp");
-  run = RunTool(dir,
-                "env ASAN_OPTIONS=detect_leaks=0 TSAN_OPTIONS=suppressions=" + (dir / "tsan.supp").string() +
-                    " xvfb-run -a sh check.sh",
-                240);
+  // The libraries' memory kept to the end is theirs (no leak check).
+  run = test::RunPlayCapture(dir, script);
   ASSERT_NE(run.Out.find("exit=0"), std::string::npos) << run.Out << run.Err;
 
-  const TCapture audio = ReadCapture(dir / "audio.raw");
+  const TCapture audio = test::ReadCapture(dir / "audio.raw");
   // The show's start: the first sound there is.
   // (The device may have written silence for a long while before: it opens before the pictures
   // are read, which is slow under a race checker on a loaded machine.)
-  const double captured = audio.Left.size() * 1000.0 / kRate;
-  double start = 0;
-  while (start < captured && audio.Silent(start, start + 10)) start += 10;
+  const double captured = audio.Ms();
+  const double start = audio.FirstSound();
   ASSERT_LT(start, captured) << "no music at all";
   const TGrowthLog growth(dir / "growth.log");
   ASSERT_GT(growth.Size(), 20u) << "the capture's growth was logged";
@@ -185,39 +104,10 @@ TEST(QvsToolMusicTest, MusicRunsOnTheShowsClockThroughGapsPauseAndEndFade) {
   const double startClock = growth.Clock(start);
   const auto clock = [&](double position) { return growth.Clock(position) - startClock; };
 
-  // The capture cut into runs of one kind: silence, or one of the tracks' pitches. Windows of 50 ms
-  // across a change of pitch are neither and left out; runs shorter than 100 ms are dropped.
-  struct TRun {
-    double Hz;  // 0: silence
-    double From, To;  // capture ms
-  };
-  std::vector<TRun> runs;
-  for (double t = start; t + 50 <= captured; t += 50) {
-    double hz = -1;
-    if (audio.Silent(t, t + 50)) {
-      hz = 0;
-    } else {
-      const double h = audio.Hz(t, t + 50);
-      for (double tone : {330.0, 440.0, 660.0, 880.0})
-        if (std::abs(h - tone) < tone * 0.04) hz = tone;
-    }
-    if (hz < 0) continue;
-    if (!runs.empty() && runs.back().Hz == hz && t - runs.back().To <= 100)
-      runs.back().To = t + 50;
-    else
-      runs.push_back({hz, t, t + 50});
-  }
-  std::erase_if(runs, [](const TRun& r) { return r.To - r.From < 100; });
-  for (std::size_t k = 1; k < runs.size();) {
-    if (runs[k].Hz == runs[k - 1].Hz) {
-      runs[k - 1].To = runs[k].To;
-      runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(k));
-    } else {
-      ++k;
-    }
-  }
+  // The capture cut into runs of one kind: silence, or one of the tracks' pitches.
+  const std::vector<test::TCaptureRun> runs = test::CaptureRuns(audio, start, {330, 440, 660, 880});
   std::string listing;
-  for (const TRun& r : runs)
+  for (const test::TCaptureRun& r : runs)
     listing += std::to_string(static_cast<int>(r.Hz)) + " Hz at " + std::to_string(static_cast<int>(clock(r.From))) +
                "-" + std::to_string(static_cast<int>(clock(r.To))) + " ms\n";
   SCOPED_TRACE("the captured runs:\n" + listing);
@@ -254,7 +144,7 @@ TEST(QvsToolMusicTest, MusicRunsOnTheShowsClockThroughGapsPauseAndEndFade) {
   // track 1 at full level up to there; the music fades out over the 2000 ms after them (the show
   // lasts its end fade-out longer): the playlist's gap, then track 2 coming in below full level
   // and falling step by step to silence at the fade's end.
-  const TRun& last = runs[third + 1];
+  const test::TCaptureRun& last = runs[third + 1];
   ASSERT_EQ(last.Hz, 440);
   EXPECT_NEAR(clock(last.To), 15000 + pauseClock, 400) << "track 1 plays until the pictures end";
   EXPECT_GT(audio.Rms(last.To - 300, last.To), 0.3) << "at full level";

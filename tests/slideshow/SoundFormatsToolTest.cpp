@@ -40,7 +40,11 @@ class SoundFormatsToolTest : public testing::Test {
         f + " -i sine=f=440:d=1:r=44100 -c:a wmav2 a.asf && " +
         f + " -i sine=f=440:d=1:r=44100 -c:a wmav2 a.wmv && " +
         f + " -i sine=f=440:d=30:r=44100 -ac 2 -c:a libmp3lame -b:a 128k long.mp3 && "
-        "head -c 20000 long.mp3 > cut.mp3 && "
+        "head -c 20000 long.mp3 > cut.mp3 && " +
+        f + " -i anoisesrc=d=30:c=pink:r=44100 -ac 2 -c:a flac long.flac && head -c 100000 long.flac > cut.flac && " +
+        f + " -i anoisesrc=d=30:c=pink:r=44100 -ac 2 -c:a libvorbis long.ogg && head -c 100000 long.ogg > cut.ogg && " +
+        f + " -i anoisesrc=d=30:c=pink:r=44100 -ac 2 -c:a wmav2 long.wma && " +
+        f + " -i anoisesrc=d=7.5:c=pink:r=44100 -ac 2 -c:a wmav2 short.wma && "
         "cp a.wma 'noextension' && "
         "head -c 3000 a.m4a > cut.m4a";
     const TToolRun run = RunTool(dir, make);
@@ -88,10 +92,13 @@ TEST_F(SoundFormatsToolTest, EveryFormatOpensWithTheLengthFfprobeReads) {
     ASSERT_TRUE(std::getline(out, line));
     ASSERT_EQ(line.rfind(std::string(file) + " ", 0), 0u) << line;
     const auto fields = Fields(line);
-    // A raw AAC stream has no length in it (ffprobe estimates one from the bit rate): what decodes.
+    // A raw AAC stream has no length in it (ffprobe estimates one from the bit rate), and the
+    // lengths a WMA's packets carry add up to less than it decodes to: what decodes.
     const std::string name = file;
+    const bool decodedLength = name == "a.aac" || name == "a.wma" || name == "a.asf" || name == "a.wmv" ||
+                               name == "noextension";
     const double expected = name == "a.mod"   ? test::kTrackerModuleSeconds * 1000
-                            : name == "a.aac" ? DecodedMs(file, 44100)
+                            : decodedLength   ? DecodedMs(file, 44100)
                                               : ProbedMs(file);
     EXPECT_NEAR(std::stod(fields.at("length")), expected, 50) << line;
   }
@@ -106,6 +113,34 @@ TEST_F(SoundFormatsToolTest, ACutFileHasTheLengthThatDecodes) {
   const double decoded = DecodedMs("cut.mp3", 44100);
   ASSERT_LT(decoded, 2000) << "ffmpeg decodes only the start";
   EXPECT_NEAR(std::stod(Fields(line).at("length")), decoded, 150) << line;
+}
+
+// Where a file's header and its data disagree the length is what decodes: a FLAC and an Ogg Vorbis
+// file of 30 s cut to 100,000 bytes (their headers still say 30 s; the Ogg's last page is cut), and
+// WMA files, whose packets carry lengths that add up to less than they decode to, by more the longer
+// they are. The full files keep the length their headers give.
+TEST_F(SoundFormatsToolTest, HeaderAndDataDisagreeingTheLengthIsWhatDecodes) {
+  const char* files[] = {"cut.flac", "cut.ogg", "long.wma", "short.wma", "long.flac", "long.ogg"};
+  std::string args;
+  for (const char* f : files) args += std::string(" ") + f;
+  const TToolRun run = RunTool(dir, std::string(OST_QVSTOOL) + " sound" + args);
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Err, "");
+  std::istringstream out(run.Out);
+  for (const char* file : files) {
+    SCOPED_TRACE(file);
+    std::string line;
+    ASSERT_TRUE(std::getline(out, line));
+    const double length = std::stod(Fields(line).at("length"));
+    const double decoded = DecodedMs(file, 44100);
+    EXPECT_NEAR(length, decoded, 20) << line;
+    if (std::string(file).rfind("cut.", 0) == 0) {
+      EXPECT_LT(decoded, 25000) << "the cut file decodes only its start";
+    }
+    if (std::string(file).rfind("long.f", 0) == 0 || std::string(file).rfind("long.o", 0) == 0) {
+      EXPECT_NEAR(length, ProbedMs(file), 20) << line;
+    }
+  }
 }
 
 // A file no decoder reads (a broken WAV header, a WMA cut within its header or without it, an M4A

@@ -1,5 +1,6 @@
 #include "slideshow/SoundSystem.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -308,6 +309,26 @@ TEST_F(SoundSystemTest, OutputTypeNames) {
   EXPECT_EQ(GetOutputTypeName(22), "Wii");
   EXPECT_EQ(GetOutputTypeName(23), "Unbekannt (23)");
   EXPECT_EQ(GetOutputTypeName(-1), "Unbekannt (-1)");
+}
+
+// What ALSA says of a device it cannot open ("ALSA lib ..." on standard error by its own handler)
+// comes to the sound log, one line each, and the sound system goes on without sound.
+TEST_F(SoundSystemTest, AlsaMessagesGoToTheSoundLog) {
+  void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (!alsa) GTEST_SKIP() << "no ALSA library";
+  ::dlclose(alsa);
+  ::setenv("SDL_AUDIODRIVER", "alsa", 1);
+  ::setenv("AUDIODEV", "ost-no-such-device", 1);
+  TLogCapture log;
+  Ref<TSoundSystem> system = NewSystem();
+  Init(*system, 0);
+  ::unsetenv("AUDIODEV");
+  EXPECT_EQ(system->OutputType(), 2);
+  const std::vector<std::string> lines = log.LinesStartingWith("alsa: ");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                         [](const std::string& line) { return line.find("ost-no-such-device") != std::string::npos; }),
+            lines.end());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "SoundToolLine.h"
 #include "support/TempHome.h"
 #include "support/ToolRun.h"
 
@@ -33,26 +34,13 @@ class SoundToolTest : public testing::Test {
         "sox -n -r 44100 -c 2 -b 16 stereo.wav synth 1.5 sine 1000 && "
         "sox -n -r 48000 -c 1 --comment 'TITLE=Ogg Titel' mono.ogg synth 2.25 sine 440 && "
         "sox -n -r 22050 -c 1 -b 16 short.wav synth 0.75 sine 300 && "
-        "flac -s -f --tag=ARTIST=Flac --tag='TITLE=Fl\xC3\xBCsse' -o tagged.flac short.wav && "
+        "flac -s -f --tag=ARTIST=Flac --tag='TITLE=Fl\xC3\xBCsse' --tag=STIMMUNG=ruhig -o tagged.flac short.wav && "
         "lame --quiet --tt 'Mp3 Titel' --ta 'Mp3 Artist' --ty 2024 --add-id3v2 stereo.wav song.mp3";
     const TToolRun run = RunTool(dir, make);
     ASSERT_EQ(run.Status, 0) << run.Err;
   }
   // The fields of the tool's line for a file.
-  std::map<std::string, std::string> Fields(const std::string& line) {
-    std::map<std::string, std::string> fields;
-    std::istringstream in(line);
-    std::string file, key, value;
-    in >> file;
-    while (in >> key >> value) {
-      fields[key] = value;
-      if (key == "tags") break;
-    }
-    std::string rest;
-    std::getline(in, rest);
-    fields["list"] = rest.empty() ? rest : rest.substr(1);
-    return fields;
-  }
+  std::map<std::string, std::string> Fields(const std::string& line) { return test::SoundToolLineFields(line); }
   std::string Soxi(const char* option, const std::string& file) {
     return Trim(RunTool(dir, std::string("soxi ") + option + " " + file + " 2>/dev/null").Out);
   }
@@ -80,7 +68,8 @@ TEST_F(SoundToolTest, LengthsFormatsAndTagsAgreeWithTheEncodersAndSoxi) {
   }
   EXPECT_EQ(Fields(lines[0])["tags"], "0");
   EXPECT_EQ(Fields(lines[1])["list"], "Vorbis:TITLE=Ogg Titel");
-  EXPECT_EQ(Fields(lines[2])["list"], "Vorbis:ARTIST=Flac | Vorbis:TITLE=Fl\xC3\xBCsse");
+  // Every field of the block, those beyond the common ones too.
+  EXPECT_EQ(Fields(lines[2])["list"], "Vorbis:ARTIST=Flac | Vorbis:STIMMUNG=ruhig | Vorbis:TITLE=Fl\xC3\xBCsse");
 
   auto mp3 = Fields(lines[3]);
   EXPECT_NEAR(std::stoi(mp3["length"]), 1500, 60);  // the encoder pads to whole frames

@@ -1,7 +1,10 @@
 // FFmpeg's demuxers over a file we opened ourselves. The file is read with pread through our own I/O
 // context, so no protocol is ever chosen by a name: a playlist or reference inside a file that names
-// another file or a URL is refused, never opened. The libraries' own log lines never reach standard
-// error; they go to the sink set here (nowhere by default).
+// another file or a URL is refused, never opened. ID3v2 tags at the file's start are passed over:
+// the demuxers see the file from the first byte after them, so a tag of any size costs them nothing.
+// Likewise an APE tag at the file's end: they see the file up to where it begins.
+// The libraries' own log lines never reach standard error; they go to the sink set here (nowhere by
+// default).
 //
 // No FFmpeg type appears here: callers that decode include FFmpeg's headers themselves and take the
 // context from Get().

@@ -5,7 +5,10 @@
 // The length is counted, not believed: the stream's packets are read once when the file opens and
 // their durations summed (less the samples the stream says to skip at its start and end). A header
 // that promises more than the file holds (an MP3 cut short) therefore does not make the sound longer
-// than what decodes.
+// than what decodes. Where the packets do not tell their samples exactly (durations in a time base
+// coarser than a sample, as ASF's and Matroska's milliseconds, or none at all) the stream is decoded
+// through once instead and its samples counted: a WMA's packet durations add up to less than it
+// decodes to, by a share that grows with its length.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -44,7 +47,8 @@ std::string AvError(int code) {
 void LogAv(std::string_view line) { SoundDecoderLog(std::string("libav: ") + std::string(line)); }
 
 // Samples of the stream per its packets: durations less the skipped samples the packets carry; 0 when
-// the stream has no packet at all, -1 when its packets carry no durations.
+// the stream has no packet at all, -1 when its packets do not tell their samples exactly (no
+// durations, or durations in a time base coarser than one sample).
 std::int64_t CountFrames(int fd, int streamIndex, std::int32_t rate) {
   std::unique_ptr<TAvInput> input = TAvInput::Open(fd);
   if (!input) return -1;
@@ -53,6 +57,7 @@ std::int64_t CountFrames(int fd, int streamIndex, std::int32_t rate) {
   const AVStream* stream = context->streams[streamIndex];
   const AVRational timeBase = stream->time_base;
   const bool pcm = av_get_bits_per_sample(stream->codecpar->codec_id) > 0;
+  if (!pcm && (timeBase.num <= 0 || timeBase.den <= 0 || std::int64_t{timeBase.num} * rate > timeBase.den)) return -1;
   AVPacket* packet = av_packet_alloc();
   if (!packet) return -1;
   std::int64_t frames = 0;
@@ -111,20 +116,29 @@ class TAvDecoder final : public TSoundDecoder {
     return true;
   }
 
-  // The frames the stream's packets hold; False when it holds none (a file cut within its header).
+  // The frames the stream's packets hold, or that it decodes to where the packets do not say; False
+  // when it holds none (a file cut within its header).
   bool CountLength() {
     frames_ = CountFrames(fd_, stream_, rate_);
     if (frames_ < 0) {
-      // Packets without durations: the header's length, when there is one and a packet to decode.
-      const AVStream* stream = input_->Get()->streams[stream_];
-      if (stream->duration > 0) frames_ = av_rescale_q(stream->duration, stream->time_base, AVRational{1, rate_});
+      TAvDecoder counter;
+      frames_ = counter.Open(fd_) ? counter.CountDecodedFrames() : 0;
     }
-    return frames_ != 0;
+    return frames_ > 0;
   }
 
   // Decodes the first samples ahead (the first Read hands them out): a stream of which nothing
   // decodes is no sound.
   bool DecodesAtAll() { return DecodeMore(); }
+
+  // Decodes the whole stream as Read would and answers the frames it gave, without converting them.
+  std::int64_t CountDecodedFrames() {
+    counting_ = true;
+    counted_ = 0;
+    DecodeMore();
+    counting_ = false;
+    return counted_;
+  }
 
   std::int64_t Read(float* out, std::int64_t frames) override {
     std::int64_t done = 0;
@@ -215,6 +229,13 @@ class TAvDecoder final : public TSoundDecoder {
     while (!ended_) {
       const int received = avcodec_receive_frame(codec_, frame_);
       if (received == 0) {
+        if (counting_) {
+          // The frames Convert would take.
+          if (frame_->nb_samples > 0 && frame_->ch_layout.nb_channels == channels_ && frame_->sample_rate == rate_)
+            counted_ += frame_->nb_samples;
+          av_frame_unref(frame_);
+          continue;
+        }
         const bool converted = Convert();
         av_frame_unref(frame_);
         if (converted && pendingOffset_ < pending_.size()) return true;
@@ -319,6 +340,8 @@ class TAvDecoder final : public TSoundDecoder {
   int badPackets_ = 0;
   bool draining_ = false;
   bool ended_ = false;
+  bool counting_ = false;  // CountDecodedFrames: frames are counted, not converted
+  std::int64_t counted_ = 0;
 };
 
 }  // namespace

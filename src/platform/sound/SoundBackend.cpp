@@ -1,12 +1,14 @@
 #include "platform/sound/SoundBackend.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -31,10 +33,44 @@ constexpr std::int32_t kMaxBufferCount = 64;
 // (they play as streams).
 constexpr std::int64_t kMaxSampleValues = std::int64_t{1} << 28;
 
+// ALSA's error handler (the library's own prints "ALSA lib ..." on standard error, eight lines when
+// there is no sound card): each message one line of the sound log.
+using TAlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err, const char* format, ...);
+
+void AlsaMessageToLog(const char* file, int line, const char* function, int err, const char* format, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format ? format : "", args);
+  va_end(args);
+  std::string message = std::string("alsa: ") + (file ? file : "") + ":" + std::to_string(line) + ":(" +
+                        (function ? function : "") + ") " + text;
+  if (err != 0) message += ": " + std::string(std::strerror(err < 0 ? -err : err));
+  SoundDecoderLog(message);
+}
+
+// SDL's log: its lines to the sound log, not standard error.
+void SdlMessageToLog(void*, int, SDL_LogPriority, const char* message) {
+  SoundDecoderLog(std::string("sdl: ") + (message ? message : ""));
+}
+
+// The libraries the device is reached through keep quiet: SDL's log and ALSA's messages go to the
+// sound log. ALSA is loaded here as SDL loads it (by its name, at run time), so both find the same
+// library, which stays loaded with our handler in place.
+void RouteDeviceMessages() {
+  SDL_LogSetOutputFunction(SdlMessageToLog, nullptr);
+  if (void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) {
+    using TSetHandler = int (*)(TAlsaErrorHandler);
+    if (auto set = reinterpret_cast<TSetHandler>(::dlsym(alsa, "snd_lib_error_set_handler"))) set(AlsaMessageToLog);
+  }
+}
+
 // SDL's audio start-up brings its event part, which would otherwise take SIGINT and SIGTERM for
 // itself and turn them into a quit event nobody of ours reads: the process would no longer end on
 // them. The program and the tools keep the signals' handling their own.
 int InitSdlAudio() {
+  static std::once_flag routed;
+  std::call_once(routed, RouteDeviceMessages);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   return SDL_InitSubSystem(SDL_INIT_AUDIO);
 }

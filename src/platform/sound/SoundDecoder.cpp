@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace ost {
 
@@ -87,7 +89,28 @@ class TSndfileDecoder final : public TSoundDecoder {
   }
   bool Seek(std::int64_t frame) override { return sf_seek(file_, frame, SEEK_SET) >= 0 || (frame == 0 && frames_ == 0); }
 
+  // Whether the stream holds the length its header gives: its last frames are read (a FLAC or Ogg
+  // file cut short keeps its header's length, but its samples end early).
+  bool ReachesItsLength() {
+    if (frames_ < 0) return false;
+    if (frames_ == 0) return true;
+    const std::int64_t from = std::max<std::int64_t>(frames_ - kTailFrames, 0);
+    std::vector<float> tail(static_cast<std::size_t>(frames_ - from) * channels_);
+    return sf_seek(file_, from, SEEK_SET) == from &&
+           sf_readf_float(file_, tail.data(), frames_ - from) == frames_ - from;
+  }
+  // The frames the stream decodes to, read through from where it stands.
+  std::int64_t CountFrames() {
+    std::vector<float> buffer(static_cast<std::size_t>(kCountChunk) * channels_);
+    std::int64_t frames = 0;
+    for (sf_count_t n; (n = sf_readf_float(file_, buffer.data(), kCountChunk)) > 0;) frames += n;
+    return frames;
+  }
+  void SetFrames(std::int64_t frames) { frames_ = frames; }
+
  private:
+  static constexpr std::int64_t kTailFrames = 1024;
+  static constexpr sf_count_t kCountChunk = 16384;
   std::unique_ptr<TSndfileIo> io_;
   SNDFILE* file_;
 };
@@ -138,13 +161,12 @@ void SoundDecoderLog(std::string_view line) {
   if (TSoundDecoderLogSink sink = gLogSink.load()) sink(line);
 }
 
-std::unique_ptr<TSoundDecoder> OpenSndfileDecoder(int fd) {
-  if (LooksLikeMpegAudio(fd)) return nullptr;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !ChunksFitTheFile(fd, st.st_size)) return nullptr;
+namespace {
+
+std::unique_ptr<TSndfileDecoder> OpenSndfile(int fd, std::int64_t size) {
   auto io = std::make_unique<TSndfileIo>();
   io->Fd = fd;
-  io->Size = st.st_size;
+  io->Size = size;
   SF_VIRTUAL_IO callbacks{SfLength, SfSeek, SfRead, SfWrite, SfTell};
   SF_INFO info{};
   SNDFILE* file = sf_open_virtual(&callbacks, SFM_READ, &info, io.get());
@@ -155,6 +177,30 @@ std::unique_ptr<TSoundDecoder> OpenSndfileDecoder(int fd) {
     return nullptr;
   }
   return std::make_unique<TSndfileDecoder>(std::move(io), file, info);
+}
+
+}  // namespace
+
+std::unique_ptr<TSoundDecoder> OpenSndfileDecoder(int fd) {
+  if (LooksLikeMpegAudio(fd)) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !ChunksFitTheFile(fd, st.st_size)) return nullptr;
+  std::unique_ptr<TSndfileDecoder> decoder = OpenSndfile(fd, st.st_size);
+  if (!decoder) return nullptr;
+  // The header's length stands when the stream reaches it; otherwise (a file cut short, a stream that
+  // does not say) the sound is as long as what decodes. Each look is made with a decoder of its own,
+  // and the one handed out starts fresh: a decoder that ran into the damage may not find back.
+  if (decoder->ReachesItsLength()) {
+    if (decoder->Seek(0)) return decoder;
+    return OpenSndfile(fd, st.st_size);
+  }
+  std::unique_ptr<TSndfileDecoder> counter = OpenSndfile(fd, st.st_size);
+  const std::int64_t frames = counter ? counter->CountFrames() : 0;
+  counter.reset();
+  if (frames <= 0) return nullptr;
+  decoder = OpenSndfile(fd, st.st_size);
+  if (decoder) decoder->SetFrames(frames);
+  return decoder;
 }
 
 std::unique_ptr<TSoundDecoder> OpenSoundDecoder(int fd) {

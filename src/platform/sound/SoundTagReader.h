@@ -2,7 +2,10 @@
 // Vorbis comments of Ogg, Opus and FLAC, APE, MP4 atoms, the RIFF INFO list and ID3v2 of WAV), each
 // field as one tag of its block's kind, in the block's order. ID3v1 gives its fixed fields "Title",
 // "Artist", "Album", "Year", "Comment", "Track" (when set) and "Genre" (the genre number); ID3v2
-// its frame names ("TIT2"); the others TagLib's field names ("TITLE", "ARTIST").
+// its frame names ("TIT2"); the others TagLib's field names ("TITLE", "ARTIST"), every field the
+// block holds. An ID3v2 tag at the file's start and an APE tag at its end are read within bounds
+// (fields cut to 64 KiB, at most 65,536 fields and 4 MiB of a block; the cut is logged), so that
+// reading costs time linear in the file's tag and bounded memory.
 #pragma once
 
 #include <vector>

@@ -32,10 +32,14 @@ class SoundDecoderTest : public testing::Test {
     dir_ = home_.Temp() + "/decoder";
     fs::create_directories(dir_);
     const std::string f = "cd '" + dir_ + "' && ffmpeg -v error -nostdin -y -f lavfi -i sine=f=440:d=2:r=44100 ";
-    // A WMA named as a WAV file, PCM in Matroska (read by FFmpeg, lossless), a plain WAV.
+    // A WMA named as a WAV file, PCM in Matroska (read by FFmpeg, lossless), a plain WAV; FLAC and
+    // Ogg Vorbis of 20 s of noise cut to 60000 bytes, whose headers still say 20 s.
+    const std::string noise = "ffmpeg -v error -nostdin -y -f lavfi -i anoisesrc=d=20:c=pink:r=44100 ";
     ASSERT_EQ(std::system((f + "-c:a wmav2 -f asf wma.wav && " + "ffmpeg -v error -nostdin -y -f lavfi -i "
                            "sine=f=440:d=2:r=44100 -c:a pcm_s16le pcm.mka && ffmpeg -v error -nostdin -y -f lavfi -i "
-                           "sine=f=440:d=2:r=44100 -c:a pcm_s16le plain.wav && head -c 30000 pcm.mka > cut.mka")
+                           "sine=f=440:d=2:r=44100 -c:a pcm_s16le plain.wav && head -c 30000 pcm.mka > cut.mka && " +
+                           noise + "-c:a flac long.flac && " + noise + "-c:a libvorbis long.ogg && "
+                           "head -c 60000 long.flac > cut.flac && head -c 60000 long.ogg > cut.ogg")
                               .c_str()),
               0);
     test::WriteTrackerModule(dir_ + "/module.bin");
@@ -63,9 +67,8 @@ TEST_F(SoundDecoderTest, TheContentChoosesTheBackendAndPositioningMeetsTheSample
   } cases[] = {
       {"plain.wav", "sndfile", 44100, 1e-6, 0.001},
       {"pcm.mka", "libav", 44100, 1e-6, 0.001},
-      // WMA does not say how many samples its encoder put before the sound: its length is the
-      // packets', a few tens of milliseconds over what decodes.
-      {"wma.wav", "libav", 44100, 1e-6, 0.04},
+      // WMA's packets do not tell their samples exactly: its length is what decodes.
+      {"wma.wav", "libav", 44100, 1e-6, 0.001},
       {"module.bin", "openmpt", kModuleRate, 1e-6, 0.001},
   };
   for (const Case& c : cases) {
@@ -92,19 +95,37 @@ TEST_F(SoundDecoderTest, TheContentChoosesTheBackendAndPositioningMeetsTheSample
   }
 }
 
-// A file cut short decodes what it holds, with the length of what decodes; a file no backend reads
-// gives no decoder. The libraries' complaints go to the log.
+// A file cut short decodes what it holds, with the length of what decodes, whatever its header says;
+// a file no backend reads gives no decoder. The libraries' complaints go to the log.
 TEST_F(SoundDecoderTest, CutAndForeignFilesAndTheLog) {
   gLog.clear();
   SetSoundDecoderLog(&KeepLog);
-  std::unique_ptr<TSoundDecoder> cut = Open("cut.mka");
-  ASSERT_TRUE(cut);
-  EXPECT_LT(cut->Frames(), 44100) << "30000 bytes of 16-bit mono hold about a third of a second";
-  EXPECT_GT(cut->Frames(), 10000);
-  std::int64_t total = 0;
-  std::vector<float> buffer(4096);
-  for (std::int64_t n; (n = cut->Read(buffer.data(), 4096)) > 0;) total += n;
-  EXPECT_NEAR(static_cast<double>(total), static_cast<double>(cut->Frames()), 1200);
+  const struct {
+    const char* file;
+    const char* backend;
+    std::int64_t most;       // frames the cut file cannot reach
+    std::int64_t tolerance;  // frames read through against the length
+  } cuts[] = {
+      // 30000 bytes of 16-bit mono hold about a third of a second.
+      {"cut.mka", "libav", 44100, 1200},
+      {"cut.flac", "sndfile", 10 * 44100, 0},
+      {"cut.ogg", "sndfile", 10 * 44100, 0},
+  };
+  for (const auto& c : cuts) {
+    SCOPED_TRACE(c.file);
+    std::unique_ptr<TSoundDecoder> cut = Open(c.file);
+    ASSERT_TRUE(cut);
+    EXPECT_STREQ(cut->Backend(), c.backend);
+    EXPECT_LT(cut->Frames(), c.most);
+    EXPECT_GT(cut->Frames(), 10000);
+    std::int64_t total = 0;
+    std::vector<float> buffer(static_cast<std::size_t>(4096 * cut->Channels()));
+    for (std::int64_t n; (n = cut->Read(buffer.data(), 4096)) > 0;) total += n;
+    EXPECT_NEAR(static_cast<double>(total), static_cast<double>(cut->Frames()), static_cast<double>(c.tolerance));
+    // From the start again, as a player does when the item plays.
+    ASSERT_TRUE(cut->Seek(0));
+    EXPECT_EQ(cut->Read(buffer.data(), 4096), 4096);
+  }
   {
     std::FILE* text = std::fopen((dir_ + "/text.wav").c_str(), "w");
     std::fputs("kein Klang, nur Text", text);

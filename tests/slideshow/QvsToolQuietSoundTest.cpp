@@ -1,0 +1,49 @@
+// The libraries behind the sound keep quiet in the tools. "qvstool play" on a machine where the sound
+// library finds no device (SDL's ALSA driver pointed at a device that does not exist, which ALSA
+// answers with "ALSA lib ..." lines) plays its pictures without sound, and standard error holds
+// nothing of the libraries.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "QvsToolFixture.h"
+
+namespace ost {
+namespace {
+
+using test::TToolRun;
+
+class QvsToolQuietSoundTest : public test::TQvsToolTest {};
+
+TEST_F(QvsToolQuietSoundTest, PlayWithoutASoundDeviceKeepsTheLibrariesOffStandardError) {
+  if (std::system("command -v xvfb-run >/dev/null && command -v xdotool >/dev/null") != 0)
+    GTEST_SKIP() << "xvfb-run or xdotool is missing";
+  WritePicture("rot.png", 0xFFE01010);
+  ASSERT_EQ(Run("create spiel.qvs rot.png").Status, 0);
+  const std::string script =
+      "unset QT_QPA_PLATFORM\n"
+      "export SDL_AUDIODRIVER=alsa AUDIODEV=ost-no-such-device\n"
+      "\"" + std::string(OST_QVSTOOL) + "\" play spiel.qvs 2>play.err & pid=$!\n"
+      "for i in $(seq 1 300); do wid=$(xdotool search --name spiel.qvs 2>/dev/null | head -1); "
+      "[ -n \"$wid\" ] && break; sleep 0.2; done\n"
+      "[ -n \"$wid\" ] || { echo nowindow; kill $pid; exit 3; }\n"
+      "xdotool key --window $wid Escape\n"
+      "wait $pid; echo exit=$?\n";
+  std::ofstream(dir / "check.sh") << script;
+  test::WriteWindowedToolRaceSuppressions(dir / "tsan.supp");
+  const TToolRun run = test::RunTool(dir,
+                               "env ASAN_OPTIONS=detect_leaks=0 TSAN_OPTIONS=suppressions=" +
+                                   (dir / "tsan.supp").string() + " xvfb-run -a sh check.sh",
+                               240);
+  ASSERT_NE(run.Out.find("exit=0"), std::string::npos) << run.Out << run.Err;
+  std::ifstream in(dir / "play.err");
+  for (std::string line; std::getline(in, line);) {
+    EXPECT_EQ(line.find("ALSA"), std::string::npos) << line;
+    EXPECT_EQ(line.find("SDL"), std::string::npos) << line;
+  }
+}
+
+}  // namespace
+}  // namespace ost
