@@ -64,7 +64,7 @@
 #include "slideshow/TextSlideShowObject.h"
 #include "slideshow/ui/MediaPropertyFrames.h"
 #include "slideshow/ui/TextPropertyFrames.h"
-#include "slideshow/ui/WindowNotifyHints.h"
+#include "editing/ui/WindowNotifyHints.h"
 
 namespace ost {
 
