@@ -1,6 +1,7 @@
-// The program's settings dialog as the tray form asks for it, free of any toolkit type: one page per
+// The program's settings dialog as the tray form asks for it, free of any toolkit type: the edit
+// dialog of the first page's object (the program's settings object) with a page for each further
 // settings object, each edited on a copy by the object's first editor frame; OK takes every copy
-// over. The tray program installs the toolkit's dialog (desktop/ui/DesktopSettingsDialog); without
+// over. The tray program installs the toolkit's dialog (desktop/ui/DesktopSettingsFrames); without
 // one the form falls back on its view's own refresh-settings dialog.
 //
 // Threads: main thread only.

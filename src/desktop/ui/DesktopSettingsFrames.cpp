@@ -527,15 +527,20 @@ class TDesktopSettingsDialog : public Implements<TInterfacedObject, ISettingsDia
   OST_CLASS(TDesktopSettingsDialog, TInterfacedObject)
 
  public:
-  // The dialog leaves the tray icon's menu (and the about dialog) usable while it is open.
+  // The first page's object is the program's settings object: the dialog is its edit dialog on its
+  // first frame, on top, with the other objects' pages beside that frame. The dialog leaves the tray
+  // icon's menu (and the about dialog) usable while it is open.
   bool EditSettings(const std::vector<TSettingsDialogPage>& pages, const std::string& caption) override {
-    std::vector<TSettingsPage> shown;
-    for (const TSettingsDialogPage& page : pages) shown.push_back({page.Properties, page.Title});
-    TSettingsDialogOptions options;
+    if (pages.empty() || !pages.front().Properties) return false;
+    TEditDialogOptions options;
     options.StayOnTop = true;
     options.OtherWindowsUsable = true;
     options.Opened = [this](QWidget* dialog) { open_ = dialog; };
-    return ShowSettingsDialog(shown, caption, options);
+    options.FirstPageTitle = pages.front().Title;
+    options.AsPages = true;
+    for (auto page = pages.begin() + 1; page != pages.end(); ++page)
+      options.FurtherPages.push_back({page->Properties, page->Title});
+    return ShowEditDialog(*pages.front().Properties, caption, 0, 0, options);
   }
   void Focus() override {
     if (!open_) return;

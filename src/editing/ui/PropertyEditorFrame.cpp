@@ -155,62 +155,75 @@ std::vector<TClass> EditorFrameClassesOf(const TProperties& properties) {
 
 bool ShowEditDialog(TProperties& properties, const std::string& caption, std::int32_t editorParam,
                     std::int32_t frameIndex, bool stayOnTop) {
+  TEditDialogOptions options;
+  options.StayOnTop = stayOnTop;
+  return ShowEditDialog(properties, caption, editorParam, frameIndex, options);
+}
+
+namespace {
+
+// A page's title: the one given, else its frame's caption, else the object's, else "Einstellungen".
+std::string PageTitle(const TProperties& properties, TClass frameClass, const std::string& given) {
+  std::string title = given;
+  if (title.empty()) title = properties.GetEditorFrameCaption(frameClass);
+  // A frame without a caption of its own (a wrapped object's page) takes the object's caption.
+  if (title.empty()) title = properties.GetEditorCaption();
+  if (title.empty()) title = kSettingsCaption;
+  return title;
+}
+
+}  // namespace
+
+// The edited object's frame works on a copy (Clone) that OK assigns back. A program's settings are
+// several objects: they are edited in this one dialog, each further object on a page of its own
+// beside the edited object's frame, and OK assigns every copy. (One dialog per object would ask the
+// user to confirm each of them apart.)
+bool ShowEditDialog(TProperties& properties, const std::string& caption, std::int32_t editorParam,
+                    std::int32_t frameIndex, const TEditDialogOptions& options) {
   const std::vector<TClass> classes = EditorFrameClassesOf(properties);
   if (frameIndex < 0 || frameIndex >= static_cast<std::int32_t>(classes.size())) return false;
-  TFrameDialog dialog(caption, stayOnTop);
-  const TOwnedProperties copy = properties.Clone();
-  TOwned<TPropertyEditorFrame> frame = MakeFrame(classes[static_cast<std::size_t>(frameIndex)]);
-  if (!frame) return false;
-  frame->SetEditorParam(editorParam);
-  dialog.Add(frame->GetWidget(dialog.MainPanel));
-  dialog.FirstFrame = frame->GetWidget();
-  frame->InitProperties(copy.get());
-  TPropertyEditorFrame* shown = frame.get();
-  if (!dialog.Run([shown] { return shown->IsValid(); })) return false;
-  properties.Assign(copy.get());
-  return true;
-}
-
-bool ShowSettingsDialog(const std::vector<TSettingsPage>& pages, const std::string& caption, bool stayOnTop) {
-  TSettingsDialogOptions options;
-  options.StayOnTop = stayOnTop;
-  return ShowSettingsDialog(pages, caption, options);
-}
-
-bool ShowSettingsDialog(const std::vector<TSettingsPage>& pages, const std::string& caption,
-                        const TSettingsDialogOptions& options) {
-  TFrameDialog dialog(caption, options.StayOnTop, options.OtherWindowsUsable);
-  auto* tabs = new QTabWidget(dialog.MainPanel);
-  tabs->setObjectName(QStringLiteral("Pages"));
-  // Every tab whole: without scroll buttons the tabs' width is the pages' least width, which the
-  // dialog's layout keeps (and grows to when a switch makes the texts longer).
-  tabs->setUsesScrollButtons(false);
-  tabs->tabBar()->setElideMode(Qt::ElideNone);
-  dialog.Add(tabs);
+  const TClass frameClass = classes[static_cast<std::size_t>(frameIndex)];
   struct TPage {
     TProperties* Properties;
     TOwnedProperties Copy;
     TOwned<TPropertyEditorFrame> Frame;
+    std::string Title;
   };
   std::vector<TPage> shown;
-  for (const TSettingsPage& page : pages) {
+  shown.push_back({&properties, properties.Clone(), MakeFrame(frameClass),
+                   PageTitle(properties, frameClass, options.FirstPageTitle)});
+  if (!shown.front().Frame) return false;
+  for (const TSettingsPage& page : options.FurtherPages) {
     if (!page.Properties) continue;
-    const std::vector<TClass> classes = EditorFrameClassesOf(*page.Properties);
-    if (classes.empty()) continue;
-    TPage made{page.Properties, page.Properties->Clone(), MakeFrame(classes.front())};
-    if (!made.Frame) continue;
-    std::string title = page.Title;
-    if (title.empty()) title = page.Properties->GetEditorFrameCaption(classes.front());
-    // A frame without a caption of its own (a wrapped object's page) takes the object's caption.
-    if (title.empty()) title = page.Properties->GetEditorCaption();
-    if (title.empty()) title = kSettingsCaption;
-    made.Frame->SetEditorParam(0);
-    tabs->addTab(made.Frame->GetWidget(tabs), QString::fromStdString(title));
-    if (!dialog.FirstFrame) dialog.FirstFrame = made.Frame->GetWidget();
-    made.Frame->InitProperties(made.Copy.get());
-    shown.push_back(std::move(made));
+    const std::vector<TClass> further = EditorFrameClassesOf(*page.Properties);
+    if (further.empty()) continue;
+    TPage made{page.Properties, page.Properties->Clone(), MakeFrame(further.front()),
+               PageTitle(*page.Properties, further.front(), page.Title)};
+    if (made.Frame) shown.push_back(std::move(made));
   }
-  if (shown.empty()) return false;
+  TFrameDialog dialog(caption, options.StayOnTop, options.OtherWindowsUsable);
+  // One object: its frame fills the dialog. With pages asked for: a page (tab) each, also when no
+  // further object has a frame, so that the dialog looks the same whatever the objects offer.
+  QTabWidget* tabs = nullptr;
+  if (options.AsPages || !options.FurtherPages.empty()) {
+    tabs = new QTabWidget(dialog.MainPanel);
+    tabs->setObjectName(QStringLiteral("Pages"));
+    // Every tab whole: without scroll buttons the tabs' width is the pages' least width, which the
+    // dialog's layout keeps (and grows to when a switch makes the texts longer).
+    tabs->setUsesScrollButtons(false);
+    tabs->tabBar()->setElideMode(Qt::ElideNone);
+    dialog.Add(tabs);
+  }
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    TPage& page = shown[i];
+    page.Frame->SetEditorParam(i == 0 ? editorParam : 0);
+    if (tabs)
+      tabs->addTab(page.Frame->GetWidget(tabs), QString::fromStdString(page.Title));
+    else
+      dialog.Add(page.Frame->GetWidget(dialog.MainPanel));
+    page.Frame->InitProperties(page.Copy.get());
+  }
+  dialog.FirstFrame = shown.front().Frame->GetWidget();
   if (options.Opened) options.Opened(&dialog.Dialog);
   struct TClosed {
     const std::function<void(QWidget*)>& Opened;
@@ -221,7 +234,7 @@ bool ShowSettingsDialog(const std::vector<TSettingsPage>& pages, const std::stri
   const bool confirmed = dialog.Run([&shown, tabs] {
     for (std::size_t i = 0; i < shown.size(); ++i)
       if (!shown[i].Frame->IsValid()) {
-        tabs->setCurrentIndex(static_cast<int>(i));
+        if (tabs) tabs->setCurrentIndex(static_cast<int>(i));
         return false;
       }
     return true;

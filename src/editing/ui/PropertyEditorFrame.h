@@ -86,26 +86,32 @@ std::vector<TClass> EditorFrameClassesOf(const TProperties& properties);
 bool ShowEditDialog(TProperties& properties, const std::string& caption, std::int32_t editorParam,
                     std::int32_t frameIndex, bool stayOnTop);
 
-// The settings of several objects in one modal dialog: a page per object with the object's first
-// frame, titled by the frame's caption (or the page title given). Objects without a frame are left
-// out. OK assigns every page's copy to its object; True when confirmed.
+// A further settings object shown in an edit dialog, on a page of its own with the object's first
+// frame, titled Title (or the frame's caption).
 struct TSettingsPage {
   TProperties* Properties = nullptr;
   std::string Title;
 };
-bool ShowSettingsDialog(const std::vector<TSettingsPage>& pages, const std::string& caption, bool stayOnTop);
-// The same with more choices. Every page's tab shows whole: the dialog is at least as wide as its
-// tabs, also after a language switch changed their texts.
-struct TSettingsDialogOptions {
+// The edit dialog's further choices.
+struct TEditDialogOptions {
   bool StayOnTop = false;
   // The program's other windows (a tray icon's menu, another dialog) stay usable while the dialog is
   // open; the call still returns only once the dialog has closed.
   bool OtherWindowsUsable = false;
   // Called with the dialog's window just before it shows, and with nullptr once it has closed.
   std::function<void(QWidget* dialog)> Opened;
+  // Further settings objects edited in the same dialog (a program's settings beside its main
+  // object's). With any given, the edited object's frame becomes the first of the pages (tabs),
+  // titled FirstPageTitle (or its frame's caption); objects without a frame are left out.
+  // OK assigns every page's copy to its object. Every page's tab shows whole: the dialog is at least
+  // as wide as its tabs, also after a language switch changed their texts.
+  std::vector<TSettingsPage> FurtherPages;
+  std::string FirstPageTitle;
+  // The edited object's frame on a page (tab) of its own also without further pages.
+  bool AsPages = false;
 };
-bool ShowSettingsDialog(const std::vector<TSettingsPage>& pages, const std::string& caption,
-                        const TSettingsDialogOptions& options);
+bool ShowEditDialog(TProperties& properties, const std::string& caption, std::int32_t editorParam,
+                    std::int32_t frameIndex, const TEditDialogOptions& options);
 
 // What the dialogs show before they run (tests and the screenshots look at them through this):
 // called with the dialog's widget once it is laid out and shown.

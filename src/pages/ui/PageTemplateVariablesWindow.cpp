@@ -22,6 +22,7 @@
 #include <cstdlib>
 
 #include "editing/ui/DateEditWidget.h"
+#include "editing/ui/WindowNotifyHints.h"
 #include "pages/ui/CalendarDateFrames.h"
 #include "platform/Localizer.h"
 
@@ -336,10 +337,13 @@ int RunPageTemplateVariablesWindow(TPageTemplateVariablesEdit& edit, std::string
   static char name[] = "pwttool";
   static char* argv[] = {name, nullptr};
   if (!QApplication::instance()) app = std::make_unique<QApplication>(argc, argv);
+  // The spin edits' range messages are notification hints, shown as balloons while the window is open.
+  const bool registerHints = RegisterWindowNotifyHints();
   {
     TPageTemplateVariablesWindow window(edit);
     window.Run();
   }
+  if (registerHints) UnregisterWindowNotifyHints();
   return 0;
 }
 

@@ -70,7 +70,7 @@
 #include "slideshow/TextSlideShowObjectInt.h"
 #include "slideshow/ui/MediaPropertyFrames.h"
 #include "slideshow/ui/TextPropertyFrames.h"
-#include "slideshow/ui/WindowNotifyHints.h"
+#include "editing/ui/WindowNotifyHints.h"
 
 namespace ost {
 

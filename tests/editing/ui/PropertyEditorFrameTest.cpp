@@ -122,12 +122,29 @@ TEST_F(PropertyEditorFrameTest, OnePagePerObjectWithAFrame) {
     emit edit->textEdited(edit->text());
     dialog->findChild<QPushButton*>(QStringLiteral("OkBtn"))->click();
   });
-  EXPECT_TRUE(ShowSettingsDialog({{first.get(), {}}, {none.get(), {}}, {second.get(), "Zweiter"}}, "", true));
+  TEditDialogOptions options;
+  options.StayOnTop = true;
+  options.FurtherPages = {{none.get(), {}}, {second.get(), "Zweiter"}};
+  EXPECT_TRUE(ShowEditDialog(*first, "", 0, 0, options));
   EXPECT_EQ(pages, 2);
   EXPECT_EQ(titles, (std::vector<std::string>{"Zähler", "Zweiter"}));
   EXPECT_EQ(first->Count, 3);
   EXPECT_EQ(second->Count, 12);
-  EXPECT_FALSE(ShowSettingsDialog({{none.get(), {}}}, "", true)) << "nothing to show";
+  // Cancel after an edit on a further page leaves every object as it was.
+  SetSettingsDialogShownHook([&](QWidget* dialog) {
+    auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("Pages"));
+    tabs->setCurrentIndex(1);
+    QApplication::processEvents();
+    auto* edit = tabs->currentWidget()->findChild<QLineEdit*>(QStringLiteral("CountEdit"));
+    edit->setText(QStringLiteral("20"));
+    emit edit->textEdited(edit->text());
+    dialog->findChild<QPushButton*>(QStringLiteral("CancelBtn"))->click();
+  });
+  EXPECT_FALSE(ShowEditDialog(*first, "", 0, 0, options));
+  EXPECT_EQ(first->Count, 3);
+  EXPECT_EQ(second->Count, 12);
+  options.FurtherPages = {{second.get(), {}}};
+  EXPECT_FALSE(ShowEditDialog(*none, "", 0, 0, options)) << "nothing to show for the edited object";
 }
 
 TEST_F(PropertyEditorFrameTest, UpdateRequestsBeforeTheLoopTurnsCostOneUpdate) {

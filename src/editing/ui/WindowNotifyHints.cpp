@@ -1,4 +1,7 @@
-#include "slideshow/ui/WindowNotifyHints.h"
+#include "editing/ui/WindowNotifyHints.h"
+
+#include <QCoreApplication>
+#include <QEvent>
 
 #include "framework/InterfaceFactoryInt.h"
 #include "framework/NotifyHintBase.h"
@@ -46,6 +49,9 @@ bool RegisterWindowNotifyHints() {
 }
 
 void UnregisterWindowNotifyHints() {
+  // The balloons are deleted by the event loop: done here, before their window's process goes on.
+  CloseAllBalloons();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   if (const Ref<IInterfaceFactory> factory = GetInterfaceFactory()) factory->Unregister(INotifyHint::IID);
 }
 
