@@ -499,8 +499,16 @@ TEST_F(DesktopCalendarStoreTest, ACopyOfTheProgramElsewhereShowsTheStoresAppoint
   // The leak checker with the program's own suppressions only: the store's one connection is
   // released at the end like everything else.
   env["LSAN_OPTIONS"] = "";
+  // The page goes onto the X server's root window (no desktop named), which marks the picture it
+  // shows in the root's ESETROOT_PMAP_ID last of all.
+  env["XDG_CURRENT_DESKTOP"] = "";
+  env["WAYLAND_DISPLAY"] = "";
+  const auto rootPicture = [&] {
+    return test::RunTool(folder_, "xprop -display " + display.Name() + " -root ESETROOT_PMAP_ID").Out;
+  };
   const auto run = [&](const std::string& log) {
     for (const auto& [file, bytes] : Wallpapers()) fs::remove(file);
+    const std::string before = rootPicture();
     TChild child({program.string(), "-p" + (folder_ / "bilder.qvs").string(), "-t" + (folder_ / "kalender.pwt").string(),
                   "-n"},
                  Environment(env), folder_ / log);
@@ -512,8 +520,13 @@ TEST_F(DesktopCalendarStoreTest, ACopyOfTheProgramElsewhereShowsTheStoresAppoint
       std::this_thread::sleep_for(100ms);
       written = Wallpapers();
     }
-    // The file is complete once renamed into place; a moment more lets the installing finish.
-    std::this_thread::sleep_for(500ms);
+    // The file is complete once renamed into place; the program is stopped once it has put the
+    // page on the root window (or said why it could not).
+    for (int i = 0; i < 6000 && !child.Exited() && rootPicture() == before &&
+                    test::ReadFileText(folder_ / log).find("Hintergrundbild nicht gesetzt") == std::string::npos;
+         ++i)
+      std::this_thread::sleep_for(100ms);
+    EXPECT_NE(rootPicture(), before) << "the page was put on the root window";
     written = Wallpapers();
     child.Stop();
     EXPECT_EQ(child.Status(), 0) << test::ReadFileText(folder_ / log);

@@ -643,7 +643,7 @@ bool ClickIconUntilAWindowOpens(const std::string& icon, int button) {
     if (WaitUntil([] { return VisibleProgramWindows().size() >= 2; }, 10s)) {
       // The toolkit takes the keyboard for the menu only after the window is mapped; keys sent in
       // between would go elsewhere on a loaded machine and pick the wrong entry.
-      std::this_thread::sleep_for(500ms);
+      if (button == 3) WaitUntil(test::KeyboardGrabbed, 10s);
       return true;
     }
   }

@@ -82,6 +82,27 @@ bool NotificationAreaOwned() {
   return owned;
 }
 
+bool KeyboardGrabbed() {
+  // The server answers a grab of its own with "already grabbed" while another client holds the
+  // keyboard; a grab that succeeds is let go at once.
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  bool grabbed = false;
+  if (!xcb_connection_has_error(connection)) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_grab_keyboard_reply_t* reply = xcb_grab_keyboard_reply(
+        connection,
+        xcb_grab_keyboard(connection, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+    if (reply) {
+      grabbed = reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+      if (reply->status == XCB_GRAB_STATUS_SUCCESS) xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
+      std::free(reply);
+    }
+    xcb_flush(connection);
+  }
+  xcb_disconnect(connection);
+  return grabbed;
+}
+
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
@@ -208,8 +229,8 @@ bool ClickIcon(const std::string& icon, int button, const std::function<bool()>&
     if (std::system(click.c_str()) != 0) return false;
     if (WaitFor(opened, 10s)) {
       // The toolkit takes the keyboard for a menu only once it is mapped; keys sent before that go
-      // elsewhere on a loaded machine.
-      std::this_thread::sleep_for(500ms);
+      // elsewhere on a loaded machine. (A dialog of a left click is given keys through its focus.)
+      if (button == 3) WaitFor(KeyboardGrabbed, 10s);
       return true;
     }
   }

@@ -79,16 +79,130 @@ TEST(QvsToolMusicTest, MusicRunsOnTheShowsClockThroughGapsPauseAndEndFade) {
   ASSERT_EQ(run.Status, 0) << run.Err;
   run = RunTool(dir, std::string(OST_QVSTOOL) + " create --music eins.wav --music zwei.wav show.qvs a.png b.png c.png");
   ASSERT_EQ(run.Status, 0) << run.Err;
-  // The pause comes about 7.5 s into the show (during the second round's track 1, which runs from 6 to
-  // 9 s) and lasts about 2.5 s; the run ends after the show has.
+  // The keys follow what the capture shows, not the time that has passed: the capture holds the
+  // music as the show's clock placed it, whenever the device got round to writing it. keys.py reads
+  // the capture as it grows, in windows of 50 ms (silence, or one of the tracks' pitches), and keys
+  // the player on what it sees:
+  //   - the second round's track 1 at its second pitch (about 7 s into the show, 2 s before that
+  //     track ends): Space pauses the show;
+  //   - silence after it (the pause has taken hold), held for 2000 ms of capture: Space resumes;
+  //   - the music back, then the third round's track 2 (the end fade-out) and silence after it, or
+  //     the capture closed by the tool after the music came back: Escape, should the window still
+  //     stand.
+  // It gives up when the capture shows 10 s of silence after the music began (a key that did not
+  // take), or when the capture
+  // stops growing for two minutes while the tool runs (a hang): both count from what it saw last, so
+  // a loaded machine stretches the run without failing it.
+  std::ofstream(dir / "keys.py") << R"py(import math, os, struct, subprocess, sys, time
+RATE, WINDOW, STALL = 48000, 2400, 120
+pid, wid = sys.argv[1], sys.argv[2]
+def running():
+    try:
+        with open("/proc/%s/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+def capturing():
+    # Whether the tool still holds the capture open (the device closes it when the show has ended).
+    try:
+        return any(os.path.realpath("/proc/%s/fd/%s" % (pid, fd)) == capture for fd in os.listdir("/proc/%s/fd" % pid))
+    except OSError:
+        return False
+def key(name):
+    print("key", name, "at capture ms", position, flush=True)
+    subprocess.run(["xdotool", "key", "--window", wid, name])
+position, capture = 0, None
+def kinds():
+    global position
+    progress = time.monotonic()
+    while not os.path.exists("audio.raw"):
+        if not running(): return
+        if time.monotonic() - progress > STALL: sys.exit("no capture")
+        time.sleep(0.02)
+    global capture
+    capture = os.path.realpath("audio.raw")
+    with open("audio.raw", "rb") as f:
+        buf, closed = b"", False
+        while True:
+            chunk = f.read(4 * WINDOW - len(buf))
+            if chunk:
+                buf += chunk
+                progress = time.monotonic()
+            if len(buf) < 4 * WINDOW:
+                if not chunk and not capturing():
+                    # What was written before the close is read once more, then the capture is over.
+                    if closed: return
+                    closed = True
+                    continue
+                if time.monotonic() - progress > STALL: sys.exit("the capture stopped growing at ms %d" % position)
+                time.sleep(0.02)
+                continue
+            left = struct.unpack("<%dh" % (2 * WINDOW), buf)[0::2]
+            buf = b""
+            position += 50
+            if math.sqrt(sum(v * v for v in left) / WINDOW) / 32768 < 0.005:
+                yield 0
+                continue
+            hz = sum((left[i - 1] < 0) != (left[i] < 0) for i in range(1, WINDOW)) * RATE / (2 * WINDOW)
+            yield next((t for t in (330, 440, 660, 880) if abs(hz - t) < t * 0.04), None)
+step, rounds, last, quiet = "second round", 1, None, 0
+for kind in kinds():
+    if kind == 330 and last in (660, 880):
+        rounds += 1
+    if kind not in (0, None):
+        last = kind
+    quiet = quiet + 50 if kind == 0 else 0
+    if quiet >= 10000 and last is not None:
+        sys.exit("10 s of silence in the capture at the step: " + step)
+    if step == "second round" and rounds == 2 and kind == 440:
+        key("space")
+        step = "paused"
+    elif step == "paused" and quiet >= 2000:
+        key("space")
+        step = "resumed"
+    elif step == "resumed" and kind not in (0, None):
+        step = "third round"
+    elif step == "third round" and rounds >= 3 and kind in (660, 880):
+        step = "end fade"
+    elif step == "end fade" and quiet >= 500:
+        break
+print("capture ends at ms", position, "in the step:", step, "round", rounds, flush=True)
+# The show has ended once its end fade is heard out, or once the device has closed the capture after
+# the music came back from the pause; the window may still wait for a key. (The test reads what the
+# show played from the capture.)
+if step in ("third round", "end fade"):
+    if running(): key("Escape")
+else:
+    sys.exit("the capture ended before the step: " + step)
+)py";
   const std::string script =
-      test::PlayCaptureScript(OST_QVSTOOL, "show.qvs") +
-      "sleep 7.5; xdotool key --window $wid space; sleep 2.5; xdotool key --window $wid space\n"
-      "sleep 10; xdotool key --window $wid Escape\n"
+      "unset QT_QPA_PLATFORM\n"
+      "export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=\"$PWD/audio.raw\"\n"
+      "\"" + std::string(OST_QVSTOOL) + "\" play show.qvs 2>play.err & pid=$!\n"
+      // The capture's growth against the clock, for as long as the tool runs.
+      "python3 -c 'import os, sys, time\n"
+      "while True:\n"
+      "    try: os.kill(int(sys.argv[1]), 0)\n"
+      "    except OSError: break\n"
+      "    try: print(time.time_ns(), os.stat(\"audio.raw\").st_size, flush=True)\n"
+      "    except OSError: pass\n"
+      "    time.sleep(0.01)' $pid >growth.log & logger=$!\n"
+      "for i in $(seq 1 3000); do wid=$(xdotool search --name show.qvs 2>/dev/null | head -1); "
+      "[ -n \"$wid\" ] && break; kill -0 $pid 2>/dev/null || break; sleep 0.2; done\n"
+      "[ -n \"$wid\" ] || { echo nowindow; kill $pid; exit 3; }\n"
+      "python3 keys.py $pid $wid || { echo keys=failed; kill $pid; }\n"
       "wait $pid; status=$?; wait $logger; echo exit=$status\n";
-  // The libraries' memory kept to the end is theirs (no leak check).
-  run = test::RunPlayCapture(dir, script);
+  std::ofstream(dir / "check.sh") << script;
+  // The libraries' memory kept to the end is theirs.
+  test::WriteWindowedToolRaceSuppressions(dir / "tsan.supp");
+  // The limit only guards against a hang the watcher does not see; the watcher's own limit counts
+  // from the capture's last growth.
+  run = RunTool(dir,
+                "env ASAN_OPTIONS=detect_leaks=0 TSAN_OPTIONS=suppressions=" + (dir / "tsan.supp").string() +
+                    " xvfb-run -a sh check.sh",
+                840);
   ASSERT_NE(run.Out.find("exit=0"), std::string::npos) << run.Out << run.Err;
+  EXPECT_EQ(run.Out.find("keys=failed"), std::string::npos) << run.Out << run.Err;
 
   const TCapture audio = test::ReadCapture(dir / "audio.raw");
   // The show's start: the first sound there is.
@@ -132,8 +246,8 @@ TEST(QvsToolMusicTest, MusicRunsOnTheShowsClockThroughGapsPauseAndEndFade) {
   ASSERT_NE(pause, 0u) << "silence while the show is paused";
   ASSERT_LT(pause + 1, runs.size());
   const double pauseClock = clock(runs[pause].To) - clock(runs[pause].From);
+  // (Held for 2000 ms of capture, which a loaded machine writes no faster than the clock runs.)
   EXPECT_GT(pauseClock, 1500) << "silence while the show is paused";
-  EXPECT_LT(pauseClock, 4000);
   EXPECT_NE(runs[pause + 1].Hz, 0) << "resumed";
   std::size_t third = pause + 1;
   while (third < runs.size() && !(runs[third].Hz == 330 && clock(runs[third].From) > 10000 + pauseClock)) ++third;

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include "DocumentSetFixture.h"
 #include "persistence/ExternalPlugins.h"
 #include "slideshow/SlideShowPlayerBase.h"
@@ -341,12 +339,26 @@ TEST_F(SlideShowPropertiesTest, DamagedStoredFormsAnswerFalseAndChangeNothing) {
   // Every proper prefix of a good stored form.
   for (std::size_t n = 0; n < full.size(); n += 2) cases.push_back({"truncated", full.substr(0, n)});
 
+  // A stored count is not a loop bound: the loader asks the stream for no more reads than it has
+  // bytes (a loop over a count of 2^31 names at the stream's end would ask once per name).
+  class TCountingStream : public TMemoryStream {
+   public:
+    std::int32_t Read(void* buffer, std::int32_t count) override {
+      ++Reads;
+      return TMemoryStream::Read(buffer, count);
+    }
+    std::int64_t Reads = 0;
+  };
   const TOwnedShowProperties p = NewProperties();
   const std::string before = SavedHex(*p);
   for (const TCase& c : cases) {
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(LoadHex(*p, c.hex)) << c.what << " " << c.hex;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << c.what;
+    TCountingStream m;
+    test::Fill(m, c.hex);
+    {
+      TZirpStreamWinTypes z(&m, zmNoHeader);
+      EXPECT_FALSE(p->LoadFromZirpStream(z)) << c.what << " " << c.hex;
+    }
+    EXPECT_LE(m.Reads, static_cast<std::int64_t>(c.hex.size() / 2) + 8) << c.what;
     EXPECT_EQ(SavedHex(*p), before) << c.what << " " << c.hex;
   }
 }
