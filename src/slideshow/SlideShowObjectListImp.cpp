@@ -252,7 +252,7 @@ TSlideShowObject* TSlideShowObjectList::ExchangeObject(int index, TSlideShowObje
     AttachObject(replacement);
     replacement->SetIndex(index);
   }
-  if (auto* playable = dynamic_cast<TPlayableSlideShowObject*>(replacement)) playable->InvalidateStartTime();
+  if (const Ref<IPlayable> playable = QueryAs<IPlayable>(replacement)) playable->InvalidateStartTime();
   return old;
 }
 
