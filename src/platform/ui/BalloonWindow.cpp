@@ -182,8 +182,9 @@ void TBalloonWindow::Show(const TBalloonWindowParams& params, std::function<void
                                       shown, corner.Y < params.Position.Y,
                                       {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()});
   frame->move(beside.Left, beside.Top);
-  // The window system's name of the balloon: its title.
-  frame->setWindowTitle(QString::fromStdString(params.Title));
+  // The window system's name of the balloon (what a screen reader or a window list calls it): its
+  // title, or its text when it has none (a field's range message).
+  frame->setWindowTitle(QString::fromStdString(params.Title.empty() ? params.Text : params.Title));
   impl_->Frame = frame;
   impl_->OnClosed = std::move(onClosed);
   if (params.DisplayTime >= 0)

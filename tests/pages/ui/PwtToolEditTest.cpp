@@ -4,8 +4,9 @@
 // it was. Dates typed as the language writes them (with points in German, month first with slashes
 // in English) are saved as those days; a text that is no date shows a red line in the window and OK
 // saves nothing. The function list of a calendar date offers "Keine" and the function the date came
-// with, which stays. With English stored as the program's language the window is English. Without a
-// display, or without the file, the tool ends with one line and status 1.
+// with, which stays. With English stored as the program's language the window is English. A number
+// beyond a spin edit's range is told in a balloon of the tool's own. Without a display, or without
+// the file, the tool ends with one line and status 1.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -93,6 +94,10 @@ class PwtToolEditTest : public test::TPagesServicesTest {
     previousDisplay = previous ? previous : "";
     ::setenv("DISPLAY", display->Name().c_str(), 1);
     test::WriteWindowedToolRaceSuppressions(dir / "tsan.supp");
+    // The toolkit's runtime folder: private to the user, else it says so on stderr.
+    runtime = dir / "runtime";
+    fs::create_directory(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
     return true;
   }
   // Saves k.pwt anew with the variables Fill adds.
@@ -132,12 +137,32 @@ class PwtToolEditTest : public test::TPagesServicesTest {
     return static_cast<int>(std::count(out.begin(), out.end(), '\n'));
   }
 
+  // A window's position and size as xdotool reports them.
+  struct TWindowBox {
+    int X = 0, Y = 0, Width = 0, Height = 0;
+  };
+  TWindowBox WindowBox(const std::string& window) {
+    TWindowBox box;
+    std::istringstream lines(X("xdotool getwindowgeometry --shell " + window).Out);
+    for (std::string line; std::getline(lines, line);) {
+      const std::size_t eq = line.find('=');
+      if (eq == std::string::npos) continue;
+      const std::string key = line.substr(0, eq);
+      const int value = std::atoi(line.c_str() + eq + 1);
+      if (key == "X") box.X = value;
+      if (key == "Y") box.Y = value;
+      if (key == "WIDTH") box.Width = value;
+      if (key == "HEIGHT") box.Height = value;
+    }
+    return box;
+  }
+
   // Starts `pwttool edit k.pwt` on the display (its process number goes to edit.pid, its status to
   // edit.status when it ends) and answers its window, once shown under Title.
   std::string StartEditor(const std::string& title = "Variablen - k.pwt") {
     std::ofstream(dir / "edit.sh") << "\"" << OST_PWTTOOL << "\" edit k.pwt >edit.out 2>edit.err &\n"
                                       "echo $! >edit.pid\nwait $!\necho $? >edit.status\n";
-    X("env QT_QPA_PLATFORM=xcb TSAN_OPTIONS=\"$TSAN_OPTIONS:suppressions=" + (dir / "tsan.supp").string() +
+    X("env QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=\"" + runtime.string() + "\" TSAN_OPTIONS=\"$TSAN_OPTIONS:suppressions=" + (dir / "tsan.supp").string() +
       "\" sh edit.sh </dev/null >/dev/null 2>&1 &");
     // Generously: under the race checker on a loaded machine the tool takes long to start.
     for (int i = 0; i < 900 && !fs::exists(dir / "edit.status"); ++i) {
@@ -163,7 +188,7 @@ class PwtToolEditTest : public test::TPagesServicesTest {
   }
 
   test::TTempHome home;
-  fs::path dir;
+  fs::path dir, runtime;
   std::unique_ptr<test::TVirtualDisplay> display;
   std::string previousDisplay;
 };
@@ -307,6 +332,68 @@ TEST_F(PwtToolEditTest, TheFunctionListOffersNoneAndTheFunctionADateCameWith) {
             "  TPageTemplateCalendarDateVariable \"Anfang\" \"\" kind 0 2028-07-20 function -");
   EXPECT_EQ(DumpLine("  TPageTemplateCalendarDateVariable \"Ende\""),
             "  TPageTemplateCalendarDateVariable \"Ende\" \"\" kind 0 2027-03-15 function TCalendarDateFunctionMonthEnd");
+}
+
+// A calendar date counted in years has a spin edit for its field, whose range is that of the stored
+// number. A number beyond it typed in and the field left with Tab: the tool's own balloon, named by
+// the range message, stands at the field's bottom-right corner (inside the window), pale with dark
+// writing, and closes by itself; nothing goes to stderr. OK then saves the largest number.
+TEST_F(PwtToolEditTest, ANumberBeyondTheRangeTellsTheRangeInABalloonThatClosesByItself) {
+  SaveProject([](TPageTemplateVariableList& list) {
+    auto* year = static_cast<TPageTemplateCalendarDateVariable*>(list.AddNew(TPageTemplateCalendarDateVariable::StaticClass()));
+    year->Name = "Jahr";
+    year->CalendarDate->Value->Kind = kCalendarValueYears;
+    year->CalendarDate->Value->Years = 2027;
+  });
+  ASSERT_EQ(DumpLine("  TPageTemplateCalendarDateVariable"),
+            "  TPageTemplateCalendarDateVariable \"Jahr\" \"\" kind 4 2027 function -");
+  if (!StartDisplay()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+  const std::string window = StartEditor();
+  ASSERT_FALSE(window.empty()) << test::ReadFileText(dir / "edit.err");
+  const std::string message = "Der einzugebende Wert muß zwischen -2147483648 und 2147483647 liegen.";
+  EXPECT_EQ(WindowCount("Der einzugebende Wert"), 0);
+
+  // The focus starts in the years field: its text replaced by eleven nines, then on to the next field.
+  Keys(window, "key --delay 60 ctrl+a " + KeyNames("99999999999") + " Tab");
+  std::string balloon;
+  for (int i = 0; i < 600 && balloon.empty(); ++i) {
+    const test::TToolRun found = X("xdotool search --onlyvisible --name \"Der einzugebende Wert\" | head -1");
+    balloon = found.Out.substr(0, found.Out.find('\n'));
+    if (balloon.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_FALSE(balloon.empty()) << "no balloon\n" << test::ReadFileText(dir / "edit.err");
+  EXPECT_EQ(X("xdotool getwindowname " + balloon).Out, message + "\n");
+  EXPECT_EQ(X("xdotool getwindowpid " + balloon).Out, test::ReadFileText(dir / "edit.pid"));
+  const TWindowBox at = WindowBox(balloon), editor = WindowBox(window);
+  EXPECT_TRUE(at.X > editor.X && at.X < editor.X + editor.Width && at.Y > editor.Y && at.Y < editor.Y + editor.Height)
+      << "balloon at " << at.X << "," << at.Y << ", window " << editor.X << "," << editor.Y << " " << editor.Width
+      << "x" << editor.Height;
+  // What the balloon shows: its pale ground with dark writing on it (read again until it is painted).
+  int pale = 0, dark = 0;
+  for (int i = 0; i < 100 && (pale == 0 || dark <= 200); ++i) {
+    int width = 0, height = 0;
+    pale = dark = 0;
+    if (X("xwd -id " + balloon + " -silent -out balloon.xwd").Status != 0) break;
+    const std::vector<std::uint32_t> pixels = test::XwdPixels(test::ReadFileText(dir / "balloon.xwd"), width, height);
+    for (const std::uint32_t p : pixels) {
+      if (p == 0xFFFFE1) ++pale;
+      if (((p >> 16) & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60) ++dark;
+    }
+    if (pale < static_cast<int>(pixels.size()) / 2) pale = 0;
+  }
+  EXPECT_GT(pale, 0) << "the balloon is not pale";
+  EXPECT_GT(dark, 200) << "no writing in the balloon";
+  // Closed after its display time, the window still open.
+  for (int i = 0; i < 1200 && WindowCount("Der einzugebende Wert") > 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(WindowCount("Der einzugebende Wert"), 0) << "the balloon stays";
+  EXPECT_EQ(WindowCount("Variablen - k.pwt"), 1);
+
+  Keys(window, "key Return");
+  ASSERT_EQ(EditorStatus(), 0) << test::ReadFileText(dir / "edit.err");
+  EXPECT_EQ(DumpLine("  TPageTemplateCalendarDateVariable"),
+            "  TPageTemplateCalendarDateVariable \"Jahr\" \"\" kind 4 2147483647 function -");
+  EXPECT_EQ(test::ReadFileText(dir / "edit.err"), "");
 }
 
 TEST_F(PwtToolEditTest, WithoutADisplayOrAProjectOneLineAndStatusOne) {

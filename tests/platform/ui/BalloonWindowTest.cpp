@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include <QApplication>
@@ -140,6 +141,29 @@ TEST(BalloonWindowTest, ASecondBalloonAtThePointStandsBesideTheFirstAndStaysUnti
     }
     CloseAllBalloons();
     EXPECT_EQ(closed, 2);
+    EXPECT_TRUE(BalloonsOnScreen().empty());
+  }
+  StopUi();
+}
+
+// The window system's name of a balloon (what window lists and screen readers call it): its title,
+// or its text when it has none, as a field's range message has.
+TEST(BalloonWindowTest, TheWindowIsNamedByItsTitleElseByItsText) {
+  ASSERT_TRUE(StartOffscreenUi());
+  struct TCase {
+    std::string Title, Text, Name;
+  };
+  for (const TCase& c : {TCase{"Plenwick", "Gespeichert.", "Plenwick"}, TCase{"", "Der Wert ist zu groß.", "Der Wert ist zu groß."}}) {
+    TBalloonWindow balloon;
+    TBalloonWindowParams params;
+    params.Title = c.Title;
+    params.Text = c.Text;
+    params.DisplayTime = -1;
+    balloon.Show(params, nullptr, nullptr);
+    const std::vector<QWidget*> shown = BalloonsOnScreen();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]->windowTitle().toStdString(), c.Name);
+    balloon.Cancel();
     EXPECT_TRUE(BalloonsOnScreen().empty());
   }
   StopUi();
