@@ -38,7 +38,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr int kWarmUp = 30;
-constexpr int kRefreshes = 500;
+constexpr int kRefreshes = 2000;
 
 std::string Output(const std::string& command) {
   std::string out;
@@ -176,14 +176,20 @@ void BM_CalendarStoreRefreshGrowth(benchmark::State& state) {
   malloc_trim(0);
   const double heapBefore = HeapInUse();
   const double residentBefore = ost::ResidentMB();
+  // The heap at the half-way mark too: what a cache takes before it is full shows in the first half
+  // only, a leak in both halves alike.
+  double heapHalfWay = heapBefore;
   int refreshes = 0;
   for (auto _ : state) {
     tree.RefreshEvents();
-    ++refreshes;
+    if (++refreshes == kRefreshes / 2) heapHalfWay = HeapInUse();
   }
   malloc_trim(0);
+  const double heapAfter = HeapInUse();
   state.counters["events"] = static_cast<double>(events);
-  state.counters["heap_kB_per_refresh"] = (HeapInUse() - heapBefore) / 1024 / refreshes;
+  state.counters["heap_kB_per_refresh"] = (heapAfter - heapBefore) / 1024 / refreshes;
+  state.counters["heap_kB_per_refresh_first_half"] = (heapHalfWay - heapBefore) / 1024 / (kRefreshes / 2);
+  state.counters["heap_kB_per_refresh_second_half"] = (heapAfter - heapHalfWay) / 1024 / (refreshes - kRefreshes / 2);
   state.counters["rss_kB_per_refresh"] = (ost::ResidentMB() - residentBefore) * 1e6 / 1024 / refreshes;
 }
 BENCHMARK(BM_CalendarStoreRefreshGrowth)->Iterations(kRefreshes)->Unit(benchmark::kMillisecond);

@@ -33,6 +33,16 @@ struct TComponentFree {
 struct TIteratorFree {
   void operator()(icalrecur_iterator* i) const { icalrecur_iterator_free(i); }
 };
+// The library hands out scratch strings (a recurrence iterator takes one each) from a ring of its
+// calling thread that keeps the last few thousand and is never given back when the thread ends: a
+// refresh every half hour would fill it for weeks, and every render thread would leave its own. A
+// read gives the ring back when it is done; none of the library's scratch strings outlives it.
+struct TScratchRingRelease {
+  TScratchRingRelease() = default;
+  TScratchRingRelease(const TScratchRingRelease&) = delete;
+  TScratchRingRelease& operator=(const TScratchRingRelease&) = delete;
+  ~TScratchRingRelease() { icalmemory_free_ring(); }
+};
 
 TCalendarItemTime ItemTime(const icaltimetype& t) {
   if (icaltime_is_null_time(t) || !icaltime_is_valid_time(t)) return {};
@@ -682,6 +692,7 @@ TIcsCalendarItemSource TIcsCalendarItemSource::FromFile(const std::string& fileN
 TCalendarItemReadResult TIcsCalendarItemSource::ReadItems(const TCalendarItemReadOptions& options) {
   if (text_.size() > kMaxTextSize) throw EIcsError(name_ + ": der Text ist für einen Kalender zu groß");
   if (text_.find('\0') != std::string::npos) throw EIcsError(name_ + ": kein iCalendar-Text");
+  const TScratchRingRelease scratch;
   std::unique_ptr<icalcomponent, TComponentFree> root(icalparser_parse_string(text_.c_str()));
   if (!root) throw EIcsError(name_ + ": kein iCalendar-Text");
   TReadState state(options, name_);

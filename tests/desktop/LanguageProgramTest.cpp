@@ -211,10 +211,6 @@ double DifferingShare(const std::string& before, const std::string& after) {
 // too.
 TEST_F(LanguageProgramTest, WindowsOpenWhileTheLanguageSwitchesFollowIt) {
   if (!test::Installed({"trayer"})) GTEST_SKIP() << "trayer is not installed";
-  // The race-checked program answers the screen reader too slowly for this walk through three windows
-  // (the settings dialog's tabs do not reach the reader's tree within the waits); the address-checked
-  // run walks it.
-  if (test::kThreadSanitizer) GTEST_SKIP() << "too slow for the screen reader under the race checker";
   const test::TTestDisplay display(1024, 768);
   ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
   test::TScreenReader reader(folder_.string());
@@ -236,15 +232,13 @@ TEST_F(LanguageProgramTest, WindowsOpenWhileTheLanguageSwitchesFollowIt) {
     const std::vector<std::string> tree = reader.Tree();
     return std::find(tree.begin(), tree.end(), line) != tree.end();
   };
-  // Chooses the menu's first entry, "Einstellungen", and answers the settings dialog.
+  // Chooses the menu's first entry, "Einstellungen", and answers the settings dialog (which the
+  // race-checked program may take minutes to build).
   const auto openSettings = [&](const std::string& caption) {
     std::string dialog;
-    for (int attempt = 0; attempt < 3 && dialog.empty(); ++attempt) {
-      if (!test::ClickIcon(icon, 3, test::ProgramMenuOpen)) break;
-      if (std::system("xdotool key Down Return") != 0) break;
-      dialog = test::WaitForProgramWindow(caption, icon, 30s);
-      if (dialog.empty() && test::ProgramMenuOpen() && std::system("xdotool key Escape") != 0) break;
-    }
+    test::ChooseFromMenu(
+        icon, "Down Return", [&] { return !(dialog = test::WaitForProgramWindow(caption, icon, 0s)).empty(); },
+        kRenderWait);
     return dialog;
   };
 
@@ -336,7 +330,7 @@ TEST_F(LanguageProgramTest, WindowsOpenWhileTheLanguageSwitchesFollowIt) {
     std::string files;
     for (int attempt = 0; attempt < 3 && files.empty(); ++attempt) {
       ASSERT_TRUE(test::SendKeys(settings, "alt+h"));
-      files = test::WaitForProgramWindow("Kalenderdatei hinzufügen", icon, 30s);
+      files = test::WaitForProgramWindow("Kalenderdatei hinzufügen", icon, 120s);
     }
     ASSERT_FALSE(files.empty()) << "no file dialog";
     std::vector<std::string> tree;

@@ -237,6 +237,30 @@ bool ClickIcon(const std::string& icon, int button, const std::function<bool()>&
   return false;
 }
 
+bool ChooseFromMenu(const std::string& icon, const std::string& keys, const std::function<bool()>& chosen,
+                    std::chrono::milliseconds limit) {
+  const auto escape = [] {
+    return std::system("xdotool key Escape") == 0 && WaitFor([] { return !ProgramMenuOpen(); }, 60s);
+  };
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    if (attempt > 0) std::printf("the menu's choice \"%s\" did not take; chosen again\n", keys.c_str());
+    if (ProgramMenuOpen() && !escape()) return false;
+    if (!ClickIcon(icon, 3, ProgramMenuOpen)) return false;
+    // Keys that reach the server before the menu holds the keyboard go to another window.
+    if (!WaitFor(KeyboardGrabbed, 60s)) {
+      if (!escape()) return false;
+      continue;
+    }
+    if (std::system(("xdotool key " + keys).c_str()) != 0) return false;
+    if (!WaitFor([&] { return !ProgramMenuOpen() || chosen(); }, 60s)) {
+      if (!escape()) return false;
+      continue;
+    }
+    if (WaitFor(chosen, limit)) return true;
+  }
+  return false;
+}
+
 bool SendKeys(const std::string& window, const std::string& keys) {
   return std::system(("xdotool windowfocus --sync " + window + " key " + keys).c_str()) == 0;
 }

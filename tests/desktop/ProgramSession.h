@@ -96,6 +96,13 @@ bool ProgramMenuOpen();
 // about dialog of a left click shows); a click the toolkit drops on a loaded machine is given again,
 // for a minute.
 bool ClickIcon(const std::string& icon, int button, const std::function<bool()>& opened);
+// Chooses an entry of the icon's menu by Keys (say "Down Return") until Chosen answers true (the
+// entry's window shows), waiting up to Limit for that after each choice. Every step waits for what it
+// needs to see: the menu open with the keyboard grabbed before the keys go, the menu closed after them.
+// Keys the menu left unread (it stays open) are given again after an Escape; a menu that closed
+// without Chosen coming true within Limit is asked again. Four tries in all; whether Chosen came true.
+bool ChooseFromMenu(const std::string& icon, const std::string& keys, const std::function<bool()>& chosen,
+                    std::chrono::milliseconds limit);
 // Gives Window the focus and sends Keys (xdotool key names, blank-separated).
 bool SendKeys(const std::string& window, const std::string& keys);
 // Whether Window is no longer shown.
