@@ -132,11 +132,9 @@ inline std::vector<TCaptureRun> CaptureRuns(const TCapture& audio, double start,
   return runs;
 }
 
-// The lines of a shell script that starts "qvstool play LIST" (QVSTOOL the tool's path) under the
-// disk audio driver writing "audio.raw", logs the capture's growth to "growth.log" for as long as the
-// tool runs, and waits for its window ($wid) and for the first sound in the capture; the caller's
-// lines follow, which end the tool and echo "exit=$status".
-inline std::string PlayCaptureScript(const std::string& qvstool, const std::string& list) {
+// The first lines of PlayCaptureScript: the tool started, the capture's growth logged, its window
+// ($wid) waited for while the tool runs.
+inline std::string PlayStartScript(const std::string& qvstool, const std::string& list) {
   return "unset QT_QPA_PLATFORM\n"
          "export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=\"$PWD/audio.raw\"\n"
          "\"" + qvstool + "\" play " + list + " 2>play.err & pid=$!\n"
@@ -147,9 +145,17 @@ inline std::string PlayCaptureScript(const std::string& qvstool, const std::stri
          "    try: print(time.time_ns(), os.stat(\"audio.raw\").st_size, flush=True)\n"
          "    except OSError: pass\n"
          "    time.sleep(0.01)' $pid >growth.log & logger=$!\n"
-         "for i in $(seq 1 300); do wid=$(xdotool search --name " + list + " 2>/dev/null | head -1); "
-         "[ -n \"$wid\" ] && break; sleep 0.2; done\n"
-         "[ -n \"$wid\" ] || { echo nowindow; kill $pid; exit 3; }\n"
+         "for i in $(seq 1 3000); do wid=$(xdotool search --name " + list + " 2>/dev/null | head -1); "
+         "[ -n \"$wid\" ] && break; kill -0 $pid 2>/dev/null || break; sleep 0.2; done\n"
+         "[ -n \"$wid\" ] || { echo nowindow; kill $pid; exit 3; }\n";
+}
+
+// The lines of a shell script that starts "qvstool play LIST" (QVSTOOL the tool's path) under the
+// disk audio driver writing "audio.raw", logs the capture's growth to "growth.log" for as long as the
+// tool runs, and waits for its window ($wid) and for the first sound in the capture; the caller's
+// lines follow, which end the tool and echo "exit=$status".
+inline std::string PlayCaptureScript(const std::string& qvstool, const std::string& list) {
+  return PlayStartScript(qvstool, list) +
          "for i in $(seq 1 600); do cmp audio.raw /dev/zero 2>&1 | grep -q differ && break; sleep 0.05; done\n";
 }
 

@@ -176,20 +176,7 @@ else:
     sys.exit("the capture ended before the step: " + step)
 )py";
   const std::string script =
-      "unset QT_QPA_PLATFORM\n"
-      "export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=\"$PWD/audio.raw\"\n"
-      "\"" + std::string(OST_QVSTOOL) + "\" play show.qvs 2>play.err & pid=$!\n"
-      // The capture's growth against the clock, for as long as the tool runs.
-      "python3 -c 'import os, sys, time\n"
-      "while True:\n"
-      "    try: os.kill(int(sys.argv[1]), 0)\n"
-      "    except OSError: break\n"
-      "    try: print(time.time_ns(), os.stat(\"audio.raw\").st_size, flush=True)\n"
-      "    except OSError: pass\n"
-      "    time.sleep(0.01)' $pid >growth.log & logger=$!\n"
-      "for i in $(seq 1 3000); do wid=$(xdotool search --name show.qvs 2>/dev/null | head -1); "
-      "[ -n \"$wid\" ] && break; kill -0 $pid 2>/dev/null || break; sleep 0.2; done\n"
-      "[ -n \"$wid\" ] || { echo nowindow; kill $pid; exit 3; }\n"
+      test::PlayStartScript(OST_QVSTOOL, "show.qvs") +
       "python3 keys.py $pid $wid || { echo keys=failed; kill $pid; }\n"
       "wait $pid; status=$?; wait $logger; echo exit=$status\n";
   std::ofstream(dir / "check.sh") << script;
