@@ -349,8 +349,7 @@ TEST_F(DesignerEditingTest, TheObjectListNamesTheFilesAndTheGripsShowWhole) {
 
 // The designer's dialogs and fields as a user meets them: "Dauer anpassen" takes 200 percent typed
 // into its percent field and confirmed with Return, and the saved path lasts twice as long; a width of
-// 0 typed into the manual entry tells the range in a balloon (the pale yellow of the program's
-// notification hints) beside the field, which closes by itself.
+// 0 typed into the manual entry tells the range in a balloon beside the field, which closes by itself.
 TEST_F(DesignerEditingTest, TheDurationDialogScalesThePathAndAFieldTellsItsRangeInABalloon) {
   const std::string window = StartEditor();
   ASSERT_FALSE(window.empty()) << Err();
@@ -378,13 +377,13 @@ TEST_F(DesignerEditingTest, TheDurationDialogScalesThePathAndAFieldTellsItsRange
   Menu(window, kM + 480, kM + 270, "key a");
   const std::string entry = WaitForWindow("Layoutdesigner - Manuelle Eingabe");
   ASSERT_FALSE(entry.empty()) << Err();
-  const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "+0+0";
-  ASSERT_TRUE(Capture("nohint.png"));
-  const int paleBefore = CountColor("nohint.png", screen, "#FFFFE1");
+  // The balloon shows for three seconds: it is looked for by its window, named by its text (its
+  // colour is checked where pwttool edit shows the same balloon), since a screen grab on a loaded
+  // machine can take longer than the balloon stands.
+  const std::string range = "Der einzugebende Wert muß zwischen 1 und 999999 liegen.";
   TypeInto(entry, "alt+b", "0");  // "Breite": 1 to 999999
-  EXPECT_TRUE(WaitForScreen("hint.png", [&] { return CountColor("hint.png", screen, "#FFFFE1") > paleBefore + 500; }))
-      << "no balloon\n" << Err();
-  EXPECT_TRUE(WaitForScreen("gone.png", [&] { return CountColor("gone.png", screen, "#FFFFE1") <= paleBefore + 50; }))
+  EXPECT_TRUE(WaitUntil([&] { return WindowShown(range); }, std::chrono::seconds(120))) << "no balloon\n" << Err();
+  EXPECT_TRUE(WaitUntil([&] { return !WindowShown(range); }, std::chrono::seconds(120)))
       << "the balloon stays\n" << Err();
   EXPECT_EQ(Err().find("INotifyHint"), std::string::npos) << Err();
 }
