@@ -48,6 +48,7 @@
 #include "platform/Registry.h"
 #include "platform/desktop/ProductNames.h"
 #include "support/ToolRun.h"
+#include "support/WindowGeometry.h"
 #include "support/XwdImage.h"
 
 extern char** environ;
@@ -788,23 +789,8 @@ std::string EnterMondaysName(const std::string& icon, const std::string& name) {
 }
 
 // A window's position and size as xdotool reports them.
-struct TWindowBox {
-  int X = 0, Y = 0, Width = 0, Height = 0;
-};
-TWindowBox WindowBox(const std::string& window) {
-  TWindowBox box;
-  std::istringstream lines(CommandOutput("xdotool getwindowgeometry --shell " + window));
-  for (std::string line; std::getline(lines, line);) {
-    const size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    const std::string key = line.substr(0, eq);
-    const int value = std::atoi(line.c_str() + eq + 1);
-    if (key == "X") box.X = value;
-    if (key == "Y") box.Y = value;
-    if (key == "WIDTH") box.Width = value;
-    if (key == "HEIGHT") box.Height = value;
-  }
-  return box;
+test::TWindowBox WindowBox(const std::string& window) {
+  return test::ParseWindowGeometry(CommandOutput("xdotool getwindowgeometry --shell " + window));
 }
 
 // The settings entry of the tray menu: the dialog opens with the cursor in the minutes; seven typed
@@ -875,8 +861,8 @@ TEST_F(PlenwickProgramTest, AFailedSaveShowsANoticeBalloonAtTheIconThatClosesByI
   })) << "no notice\n" << ReadFile(Path("plenwick.log"));
   EXPECT_NE(ReadFile(Path("plenwick.log")).find("Die Einstellungen konnten nicht gespeichert werden"), std::string::npos);
   // The icon sits in a panel at the top right: the balloon stands left of and below its centre.
-  const TWindowBox at = WindowBox(icon);
-  const TWindowBox notice = WindowBox(balloon);
+  const test::TWindowBox at = WindowBox(icon);
+  const test::TWindowBox notice = WindowBox(balloon);
   EXPECT_GE(notice.Y, at.Y) << notice.Y;
   EXPECT_LE(notice.X + notice.Width, at.X + at.Width) << notice.X;
   EXPECT_GT(notice.X + notice.Width, kScreenWidth / 2) << notice.X;

@@ -33,6 +33,7 @@
 #include "support/TempHome.h"
 #include "support/ToolRun.h"
 #include "support/VirtualDisplay.h"
+#include "support/WindowGeometry.h"
 #include "support/XwdImage.h"
 
 namespace ost {
@@ -138,23 +139,8 @@ class PwtToolEditTest : public test::TPagesServicesTest {
   }
 
   // A window's position and size as xdotool reports them.
-  struct TWindowBox {
-    int X = 0, Y = 0, Width = 0, Height = 0;
-  };
-  TWindowBox WindowBox(const std::string& window) {
-    TWindowBox box;
-    std::istringstream lines(X("xdotool getwindowgeometry --shell " + window).Out);
-    for (std::string line; std::getline(lines, line);) {
-      const std::size_t eq = line.find('=');
-      if (eq == std::string::npos) continue;
-      const std::string key = line.substr(0, eq);
-      const int value = std::atoi(line.c_str() + eq + 1);
-      if (key == "X") box.X = value;
-      if (key == "Y") box.Y = value;
-      if (key == "WIDTH") box.Width = value;
-      if (key == "HEIGHT") box.Height = value;
-    }
-    return box;
+  test::TWindowBox WindowBox(const std::string& window) {
+    return test::ParseWindowGeometry(X("xdotool getwindowgeometry --shell " + window).Out);
   }
 
   // Starts `pwttool edit k.pwt` on the display (its process number goes to edit.pid, its status to
@@ -364,7 +350,7 @@ TEST_F(PwtToolEditTest, ANumberBeyondTheRangeTellsTheRangeInABalloonThatClosesBy
   ASSERT_FALSE(balloon.empty()) << "no balloon\n" << test::ReadFileText(dir / "edit.err");
   EXPECT_EQ(X("xdotool getwindowname " + balloon).Out, message + "\n");
   EXPECT_EQ(X("xdotool getwindowpid " + balloon).Out, test::ReadFileText(dir / "edit.pid"));
-  const TWindowBox at = WindowBox(balloon), editor = WindowBox(window);
+  const test::TWindowBox at = WindowBox(balloon), editor = WindowBox(window);
   EXPECT_TRUE(at.X > editor.X && at.X < editor.X + editor.Width && at.Y > editor.Y && at.Y < editor.Y + editor.Height)
       << "balloon at " << at.X << "," << at.Y << ", window " << editor.X << "," << editor.Y << " " << editor.Width
       << "x" << editor.Height;
