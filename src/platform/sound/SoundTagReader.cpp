@@ -148,10 +148,9 @@ bool BoundLeadingId3v2(int fd, std::int64_t fileSize, TTagView& view) {
   }
   TSequentialReader in(fd, 10, end);
   if (version > 2 && (header[5] & 0x40)) {
-    unsigned char extended[4];
     std::string bytes;
-    if (!in.Take(4, &bytes)) return false;
-    std::copy(bytes.begin(), bytes.end(), extended);
+    if (!in.Take(4, &bytes) || bytes.size() != 4) return false;
+    const auto* extended = reinterpret_cast<const unsigned char*>(bytes.data());
     // Version 3 counts the bytes after the size, version 4 the whole extended header.
     const std::int64_t rest = version == 3 ? BigEndian(extended, 4) : std::int64_t{SyncSafe(extended)} - 4;
     if (rest < 0 || !in.Skip(rest)) return false;
