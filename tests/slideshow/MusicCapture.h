@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/ToolRun.h"
+#include "support/VirtualDisplay.h"
 
 namespace ost::test {
 
@@ -164,10 +165,9 @@ inline std::string PlayCaptureScript(const std::string& qvstool, const std::stri
 inline TToolRun RunPlayCapture(const std::filesystem::path& dir, const std::string& script) {
   std::ofstream(dir / "check.sh") << script;
   WriteWindowedToolRaceSuppressions(dir / "tsan.supp");
-  return RunTool(dir,
-                 "env ASAN_OPTIONS=detect_leaks=0 TSAN_OPTIONS=suppressions=" + (dir / "tsan.supp").string() +
-                     " xvfb-run -a sh check.sh",
-                 240);
+  return RunToolOnVirtualDisplay(
+      dir, "env ASAN_OPTIONS=detect_leaks=0 TSAN_OPTIONS=suppressions=" + (dir / "tsan.supp").string() + " sh check.sh",
+      240);
 }
 
 }  // namespace ost::test

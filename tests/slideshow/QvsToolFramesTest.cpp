@@ -500,8 +500,8 @@ TEST_F(QvsToolFramesTest, RefusesBadArgumentsWithOneLineAndWritesNothing) {
 // (the content changes again), and Escape ends the tool with status 0. Every wait polls, so that a
 // slow machine only takes longer.
 TEST_F(QvsToolFramesTest, PlayShowsTheFramesInAWindowAndEndsOnEscape) {
-  if (std::system("command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v xwd >/dev/null") != 0)
-    GTEST_SKIP() << "xvfb-run, xdotool or xwd is missing";
+  if (std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v xwd >/dev/null") != 0)
+    GTEST_SKIP() << "Xvfb, xdotool or xwd is missing";
   WritePicture("rot.png", 0xFFE01010);
   WritePicture("gruen.png", 0xFF10E010);
   WritePicture("blau.png", 0xFF1010E0);
@@ -524,14 +524,13 @@ TEST_F(QvsToolFramesTest, PlayShowsTheFramesInAWindowAndEndsOnEscape) {
       "xwd -id $wid -silent > b.xwd\n"
       "xdotool key --window $wid Right\n"
       "changes b.xwd && echo jumped || echo notjumped\n"
-      "xdotool key --window $wid Escape\n"
-      "wait $pid; echo exit=$?\n";
+      + KeyUntilEndedLines("Escape") + "echo exit=$status\n";
   std::ofstream(dir / "check.sh") << script;
   WriteWindowedToolRaceSuppressions(dir / "tsan.supp");
   // The sound and session libraries keep their own memory to the end: leak reports of theirs are not ours.
-  const TToolRun run = RunTool(dir, "env ASAN_OPTIONS=detect_leaks=0 TSAN_OPTIONS=suppressions=" + (dir / "tsan.supp").string() +
-                                        " xvfb-run -a sh check.sh",
-                                    240);
+  const TToolRun run = RunToolOnVirtualDisplay(
+      dir, "env ASAN_OPTIONS=detect_leaks=0 TSAN_OPTIONS=suppressions=" + (dir / "tsan.supp").string() + " sh check.sh",
+      240);
   EXPECT_NE(run.Out.find("shown"), std::string::npos) << run.Out << run.Err;
   EXPECT_EQ(run.Out.find("notshown"), std::string::npos) << run.Out << run.Err;
   EXPECT_NE(run.Out.find("jumped"), std::string::npos) << run.Out << run.Err;

@@ -27,9 +27,9 @@ TEST(QvsToolMusicLengthTest, ACutFilePlaysToWhatDecodesThenTheGapThenTheNextFile
   // the cut file is cut off before its decoded end. The length itself is checked by the sound tool's
   // tests; this walk runs again once the item waits for the device.
   GTEST_SKIP() << "an item is stopped on the music clock before a device behind it has played it";
-  if (std::system("command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v ffmpeg >/dev/null && "
+  if (std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v ffmpeg >/dev/null && "
                   "command -v sox >/dev/null && command -v flac >/dev/null") != 0)
-    GTEST_SKIP() << "xvfb-run, xdotool, ffmpeg, sox or flac is missing";
+    GTEST_SKIP() << "Xvfb, xdotool, ffmpeg, sox or flac is missing";
   test::TTempHome home;
   const fs::path dir = home.Temp() + "/music";
   fs::create_directories(dir);

@@ -66,8 +66,8 @@ void WriteTwoToneWav(const std::string& path, double firstHz, double firstSecond
 }
 
 TEST(QvsToolMusicTest, MusicRunsOnTheShowsClockThroughGapsPauseAndEndFade) {
-  if (std::system("command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v ffmpeg >/dev/null") != 0)
-    GTEST_SKIP() << "xvfb-run, xdotool or ffmpeg is missing";
+  if (std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v ffmpeg >/dev/null") != 0)
+    GTEST_SKIP() << "Xvfb, xdotool or ffmpeg is missing";
   test::TTempHome home;
   const fs::path dir = home.Temp() + "/music";
   fs::create_directories(dir);
@@ -184,10 +184,9 @@ else:
   test::WriteWindowedToolRaceSuppressions(dir / "tsan.supp");
   // The limit only guards against a hang the watcher does not see; the watcher's own limit counts
   // from the capture's last growth.
-  run = RunTool(dir,
-                "env ASAN_OPTIONS=detect_leaks=0 TSAN_OPTIONS=suppressions=" + (dir / "tsan.supp").string() +
-                    " xvfb-run -a sh check.sh",
-                840);
+  run = test::RunToolOnVirtualDisplay(
+      dir, "env ASAN_OPTIONS=detect_leaks=0 TSAN_OPTIONS=suppressions=" + (dir / "tsan.supp").string() + " sh check.sh",
+      840);
   ASSERT_NE(run.Out.find("exit=0"), std::string::npos) << run.Out << run.Err;
   EXPECT_EQ(run.Out.find("keys=failed"), std::string::npos) << run.Out << run.Err;
 

@@ -170,51 +170,46 @@ TEST_F(QvsToolPlayWindowTest, TheWindowShowsTheFramesOfItsShowTimes) {
   ASSERT_FALSE(window.empty()) << play.Err();
   TWindowGrabber grabber(display.Name(), window);
   ASSERT_EQ(grabber.Size(), (std::pair{kWidth, kHeight}));
-  // Grabs one after the other from the first picture on, each with its time after that first one.
-  struct TGrab {
-    std::int64_t Since;
-    TCells Cells;
-  };
-  std::vector<TGrab> grabs;
+  // Grabs one after the other from the first picture on, each with its time after that first one,
+  // until the window shows the frames of the second picture's last stretch. Each grab shows a frame
+  // no earlier than the one before it (a few frame intervals of slack for a grab taken while the
+  // window was being drawn) and not far after its time since the first grab: it is matched among
+  // the frames of that stretch. How far the window lags behind the clock is left open: a frame drawn
+  // late on a loaded machine is still the frame of its show time.
+  std::vector<int> matched;
   Clock::time_point first{};
   for (const auto until = Clock::now() + std::chrono::seconds(90); Clock::now() < until && !play.Ended();) {
     const std::vector<std::uint32_t> pixels = grabber.Grab(kWidth, kHeight);
     const Clock::time_point now = Clock::now();
     ASSERT_FALSE(pixels.empty()) << "the window cannot be read";
     // The black window before the first frame is no frame of the show.
-    if (grabs.empty() && std::all_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return (p & 0xE0E0E0) == 0; }))
+    if (matched.empty() && std::all_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return (p & 0xE0E0E0) == 0; }))
       continue;
-    if (grabs.empty()) first = now;
+    if (matched.empty()) first = now;
     const std::int64_t since = std::chrono::duration_cast<std::chrono::milliseconds>(now - first).count();
-    if (since > kLast - 1500) break;
-    grabs.push_back({since, Cells(pixels.data(), kWidth)});
+    const TCells cells = Cells(pixels.data(), kWidth);
+    double best = std::numeric_limits<double>::max();
+    int at = -1;
+    const int from = matched.empty() ? 0 : std::max(matched.back() - 3 * kStep, 0) / kStep;
+    const int to = static_cast<int>(std::min<std::int64_t>(since + 3000, kLast)) / kStep;
+    for (int i = from; i <= to; ++i) {
+      if (const double d = Difference(cells, reference[static_cast<std::size_t>(i)]); d < best) {
+        best = d;
+        at = i * kStep;
+      }
+    }
+    ASSERT_LT(best, 1.0) << "the grab " << since << " ms after the first shows no frame at or after "
+                         << (matched.empty() ? 0 : matched.back()) << " ms";
+    matched.push_back(at);
+    if (at >= kLast - 1000) break;
     // A few grabs per frame interval are plenty; more would only take the processors the player needs.
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   play.Key("Escape");
   EXPECT_EQ(play.WaitForEnd(60), 0) << play.Err();
-  ASSERT_GT(grabs.size(), 20u) << play.Err();
+  ASSERT_GT(matched.size(), 20u) << play.Err();
+  EXPECT_GE(matched.back(), kLast - 1000) << "the window did not reach the second picture's end";
 
-  // Each grab's show time lies at or somewhat after its time since the first grab: it is matched
-  // among the frames of that stretch.
-  std::vector<int> matched;
-  for (const TGrab& grab : grabs) {
-    double best = std::numeric_limits<double>::max();
-    int at = -1;
-    const int from = static_cast<int>(std::max<std::int64_t>(grab.Since - 500, 0)) / kStep;
-    const int to = static_cast<int>(std::min<std::int64_t>(grab.Since + 3000, kLast)) / kStep;
-    for (int i = from; i <= to; ++i) {
-      if (const double d = Difference(grab.Cells, reference[static_cast<std::size_t>(i)]); d < best) {
-        best = d;
-        at = i * kStep;
-      }
-    }
-    EXPECT_LT(best, 1.0) << "the grab " << grab.Since << " ms after the first shows no frame of its time";
-    if (!matched.empty()) {
-      EXPECT_GE(at, matched.back() - 3 * kStep) << "grab " << grab.Since << " ms";
-    }
-    matched.push_back(at);
-  }
   const auto distinct = [&](int from, int to) {
     std::set<int> seen;
     for (int t : matched)

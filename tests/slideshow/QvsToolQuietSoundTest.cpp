@@ -9,6 +9,8 @@
 #include <string>
 
 #include "QvsToolFixture.h"
+#include "support/ToolRun.h"
+#include "support/VirtualDisplay.h"
 
 namespace ost {
 namespace {
@@ -18,8 +20,8 @@ using test::TToolRun;
 class QvsToolQuietSoundTest : public test::TQvsToolTest {};
 
 TEST_F(QvsToolQuietSoundTest, PlayWithoutASoundDeviceKeepsTheLibrariesOffStandardError) {
-  if (std::system("command -v xvfb-run >/dev/null && command -v xdotool >/dev/null") != 0)
-    GTEST_SKIP() << "xvfb-run or xdotool is missing";
+  if (std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0)
+    GTEST_SKIP() << "Xvfb or xdotool is missing";
   WritePicture("rot.png", 0xFFE01010);
   ASSERT_EQ(Run("create spiel.qvs rot.png").Status, 0);
   const std::string script =
@@ -29,14 +31,12 @@ TEST_F(QvsToolQuietSoundTest, PlayWithoutASoundDeviceKeepsTheLibrariesOffStandar
       "for i in $(seq 1 300); do wid=$(xdotool search --name spiel.qvs 2>/dev/null | head -1); "
       "[ -n \"$wid\" ] && break; sleep 0.2; done\n"
       "[ -n \"$wid\" ] || { echo nowindow; kill $pid; exit 3; }\n"
-      "xdotool key --window $wid Escape\n"
-      "wait $pid; echo exit=$?\n";
+      + test::KeyUntilEndedLines("Escape") + "echo exit=$status\n";
   std::ofstream(dir / "check.sh") << script;
   test::WriteWindowedToolRaceSuppressions(dir / "tsan.supp");
-  const TToolRun run = test::RunTool(dir,
-                               "env ASAN_OPTIONS=detect_leaks=0 TSAN_OPTIONS=suppressions=" +
-                                   (dir / "tsan.supp").string() + " xvfb-run -a sh check.sh",
-                               240);
+  const TToolRun run = test::RunToolOnVirtualDisplay(
+      dir, "env ASAN_OPTIONS=detect_leaks=0 TSAN_OPTIONS=suppressions=" + (dir / "tsan.supp").string() + " sh check.sh",
+      240);
   ASSERT_NE(run.Out.find("exit=0"), std::string::npos) << run.Out << run.Err;
   std::ifstream in(dir / "play.err");
   for (std::string line; std::getline(in, line);) {

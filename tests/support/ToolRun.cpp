@@ -67,6 +67,19 @@ std::map<std::string, std::string> SnapshotFolder(const fs::path& folder) {
   return entries;
 }
 
+std::string KeyUntilEndedLines(const std::string& key, int seconds) {
+  // A process that has ended stays a zombie until the shell waits for it: "ps" tells it apart.
+  const std::string steps = std::to_string(seconds * 10);
+  return "n=0\n"
+         "while s=$(ps -o stat= -p $pid 2>/dev/null) && [ -n \"$s\" ] && [ \"${s#Z}\" = \"$s\" ] && [ $n -lt " +
+         steps + " ]; do\n"
+         "  [ $((n % 10)) -eq 0 ] && xdotool key --window $wid " + key + " 2>/dev/null\n"
+         "  n=$((n + 1)); sleep 0.1\n"
+         "done\n"
+         "[ $n -lt " + steps + " ] || kill $pid\n"
+         "wait $pid; status=$?\n";
+}
+
 std::string ReadFileText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -32,6 +32,12 @@ std::map<std::string, std::string> SnapshotFolder(const std::filesystem::path& f
 // are not instrumented, so races inside them are theirs; the tool's own code stays checked.
 void WriteWindowedToolRaceSuppressions(const std::filesystem::path& path);
 
+// Shell lines that press Key in the window $wid of the process $pid once a second until the process
+// has ended (at most Seconds), then collect its status in $status. A key sent while the window is
+// still being set up may be lost; pressing again until the process is seen gone does not depend on
+// how long that takes.
+std::string KeyUntilEndedLines(const std::string& key, int seconds = 120);
+
 // The bytes of a file; "" when it cannot be read.
 std::string ReadFileText(const std::filesystem::path& path);
 

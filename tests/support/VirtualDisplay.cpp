@@ -35,4 +35,11 @@ TVirtualDisplay::~TVirtualDisplay() {
   }
 }
 
+TToolRun RunToolOnVirtualDisplay(const std::filesystem::path& folder, const std::string& command, int limitSeconds,
+                                 int width, int height) {
+  TVirtualDisplay display(width, height);
+  if (display.Name().empty()) return {125, "", "Xvfb did not start"};
+  return RunTool(folder, "env DISPLAY=" + display.Name() + " " + command, limitSeconds);
+}
+
 }  // namespace ost::test

@@ -5,7 +5,10 @@
 
 #include <sys/types.h>
 
+#include <filesystem>
 #include <string>
+
+#include "support/ToolRun.h"
 
 namespace ost::test {
 
@@ -25,5 +28,12 @@ class TVirtualDisplay {
   pid_t pid_ = -1;
   std::string name_;
 };
+
+// RunTool with DISPLAY naming a private X server of Width x Height that lives for the run. (A
+// display number chosen by looking for a free one, as "xvfb-run -a" does, can be taken by a test
+// starting at the same moment: both then draw on one server, and the first to end takes it away
+// from the other.) Status 125 with a word on Err when no server could be started.
+TToolRun RunToolOnVirtualDisplay(const std::filesystem::path& folder, const std::string& command, int limitSeconds,
+                                 int width = 1280, int height = 1024);
 
 }  // namespace ost::test
