@@ -5,7 +5,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -63,45 +62,7 @@ class TEnvironment {
 
 }  // namespace
 
-bool NotificationAreaOwned() {
-  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-  bool owned = false;
-  if (!xcb_connection_has_error(connection)) {
-    const char name[] = "_NET_SYSTEM_TRAY_S0";
-    xcb_intern_atom_reply_t* atom =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
-    if (atom) {
-      xcb_get_selection_owner_reply_t* owner =
-          xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
-      owned = owner && owner->owner != XCB_NONE;
-      std::free(owner);
-      std::free(atom);
-    }
-  }
-  xcb_disconnect(connection);
-  return owned;
-}
-
-bool KeyboardGrabbed() {
-  // The server answers a grab of its own with "already grabbed" while another client holds the
-  // keyboard; a grab that succeeds is let go at once.
-  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-  bool grabbed = false;
-  if (!xcb_connection_has_error(connection)) {
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    xcb_grab_keyboard_reply_t* reply = xcb_grab_keyboard_reply(
-        connection,
-        xcb_grab_keyboard(connection, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
-    if (reply) {
-      grabbed = reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
-      if (reply->status == XCB_GRAB_STATUS_SUCCESS) xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
-      std::free(reply);
-    }
-    xcb_flush(connection);
-  }
-  xcb_disconnect(connection);
-  return grabbed;
-}
+bool NotificationAreaOwned() { return SelectionOwner("_NET_SYSTEM_TRAY_S0") != XCB_NONE; }
 
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;

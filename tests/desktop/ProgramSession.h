@@ -16,13 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "support/XServerState.h"
+
 namespace ost::test {
 
 // Polls Done every 50 ms until it answers true or Limit has passed; whether it answered true.
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::minutes(5));
-
-// Whether a client holds the keyboard grabbed on the display of $DISPLAY (an open menu does).
-bool KeyboardGrabbed();
 
 // The output of a shell command, without its last line break.
 std::string CommandOutput(const std::string& command);

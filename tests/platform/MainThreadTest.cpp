@@ -68,6 +68,8 @@ TEST(MainThreadDeathTest, ProgramEndsWhileAWorkerStillWaitsForTheMainThread) {
           Synchronize([] {});
         }).detach();
         while (!started) std::this_thread::yield();
+        // Most likely waiting in Synchronize by now; the end must come whether it is or not, so the
+        // pause is no synchronisation.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         std::exit(0);
       },

@@ -159,7 +159,8 @@ TEST_F(ThreadedInitializationTest, ADeferredObjectRunsOnceDueOrInIdleTime) {
     ASSERT_TRUE(Eventually([&] { return obj->GetInitState() == kInitIdle; }));
     EXPECT_FALSE(obj->IsReady());
     EXPECT_EQ(pool.GetWorker(0).GetQueueCount(), 1);
-    // Still early: it stays deferred.
+    // Still early: it stays deferred. The pause is the worker's chance to run it wrongly, not a wait
+    // for something to happen: on a loaded machine the check proves less, but never fails falsely.
     now_ = 3000;
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(obj->GetInitState(), kInitIdle);
@@ -220,8 +221,12 @@ TEST_F(ThreadedInitializationTest, CancellingWaitsForTheRunningJobAndLeavesTheQu
   pool.QueueObjects(*list, nullptr, nullptr);
   ASSERT_TRUE(running->WaitStarted());
   std::atomic<bool> released{false};
+  // Released once the cancel has taken the queued objects out, so that the cancel meets the job still
+  // running whatever the load: released earlier, the worker could go on to a queued object first.
   std::thread releaser([&] {
-    std::this_thread::sleep_for(50ms);
+    const auto end = std::chrono::steady_clock::now() + 5min;
+    while (pool.GetWorker(0).GetQueueCount() != 0 && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(1ms);
     released = true;
     running->Release();
   });

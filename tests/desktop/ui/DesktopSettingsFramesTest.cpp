@@ -241,15 +241,14 @@ TEST_F(DesktopSettingsFramesTest, LanguagePageWhenTheLanguageCanBeChosen) {
   EXPECT_EQ(titles.front(), "Aktualisierung");
 }
 
-// Waits until the names page's sheet is embedded.
+// Waits until the names page's sheet is embedded (the page embeds it when the event loop turns).
 QWidget* WaitForNamesSheet(QWidget* dialog) {
   QWidget* sheet = nullptr;
-  for (int waited = 0; !sheet && waited < 600; ++waited) {
-    QApplication::processEvents();
-    sheet = dialog->findChild<QWidget*>(QStringLiteral("AlbumLanguageNamesSheet"));
-    if (!sheet) QTest::qWait(100);
-  }
-  return sheet;
+  QApplication::processEvents();
+  const auto embedded = [&] {
+    return (sheet = dialog->findChild<QWidget*>(QStringLiteral("AlbumLanguageNamesSheet"))) != nullptr;
+  };
+  return QTest::qWaitFor(embedded, 60000) ? sheet : nullptr;
 }
 
 // Opens the names page of the dialog and waits until its sheet is embedded.

@@ -56,20 +56,22 @@ class MultiPropEditorSheetTest : public test::TProgramModulesTest {
     if (rest) list->Add(item(rest, alClient, 0, false));
     return list;
   }
-  // The embedded sheets in panel order, once Count of them show (the views embed them when the event
-  // loop turns).
+  // The embedded sheets in panel order, once Count of them show (the views embed them, and hand kept
+  // sheets their new objects, when the event loop turns: it turns once before the first look).
   QList<QWidget*> Sheets(qsizetype count) {
     QList<QWidget*> sheets;
-    for (int waited = 0; waited < 600; ++waited) {
-      QApplication::processEvents();
-      sheets.clear();
-      for (QWidget* panel : widget->findChildren<QWidget*>(QStringLiteral("PropertyView")))
-        if (auto* sheet = panel->findChild<QWidget*>(QStringLiteral("AlbumLanguageNamesSheet"));
-            sheet && sheet->isVisible())
-          sheets << sheet;
-      if (sheets.size() == count) break;
-      QTest::qWait(100);
-    }
+    QApplication::processEvents();
+    // What shows after the wait is what the caller checks, whether Count came or not.
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+          sheets.clear();
+          for (QWidget* panel : widget->findChildren<QWidget*>(QStringLiteral("PropertyView")))
+            if (auto* sheet = panel->findChild<QWidget*>(QStringLiteral("AlbumLanguageNamesSheet"));
+                sheet && sheet->isVisible())
+              sheets << sheet;
+          return sheets.size() == count;
+        },
+        60000));
     return sheets;
   }
   static QLineEdit* Field(QWidget* sheet, const char* key) {

@@ -131,8 +131,7 @@ TEST_F(WorkingWindowTest, NestedShowsOneWindowAndTheCaptionWidensIt) {
   EXPECT_EQ(Shown(), window);
   EXPECT_GT(window->width(), narrow);
   // With no animation the thread steps all the same.
-  for (int i = 0; i < 1200 && progress->GetFramesAdvanced() == 0; ++i) QTest::qWait(50);
-  EXPECT_GT(progress->GetFramesAdvanced(), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return progress->GetFramesAdvanced() > 0; }, 60000));
   progress->Hide();
   EXPECT_TRUE(Shown());
   progress->Hide();

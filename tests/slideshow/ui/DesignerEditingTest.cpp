@@ -75,10 +75,11 @@ class DesignerEditingTest : public test::TDesignerWindowTest {
   }
   // Focuses Window, presses Field's keys (its access key; none: the field that has the focus), replaces
   // the field's text by Text and presses Return. (xdotool's type takes the rest of its command as the
-  // text, so Return goes in a command of its own.)
+  // text, so Return goes in a command of its own.) The keys go once the server has given the window the
+  // focus; the window takes them in order, so each applies to the field the one before chose.
   void TypeInto(const std::string& window, const std::string& field, const std::string& text) {
-    ASSERT_EQ(X("xdotool windowfocus --sync " + window + " sleep 0.3 " + (field.empty() ? "" : "key " + field + " sleep 0.3 ") +
-                "key ctrl+a sleep 0.2 type --delay 20 \"" + text + "\"")
+    ASSERT_EQ(X("xdotool windowfocus --sync " + window + " " + (field.empty() ? "" : "key " + field + " ") +
+                "key ctrl+a type --delay 20 \"" + text + "\"")
                   .Status,
               0);
     ASSERT_EQ(X("xdotool key Return").Status, 0);
@@ -118,10 +119,7 @@ TEST_F(DesignerEditingTest, TheManualEntryFollowsTheObjectShownAndWhatItChangesI
 
   // The list lies at the panel's foot: a click on its first row, then the next row by the keyboard.
   const std::array<int, 4> g = Geometry(window);
-  ASSERT_EQ(X("xdotool mousemove --window " + window + " " + std::to_string(g[2] - 140) +
-              " 440 sleep 0.3 click 1 sleep 0.5 key --window " + window + " Down")
-                .Status,
-            0);
+  ASSERT_EQ(X("xdotool " + MoveTo(window, g[2] - 140, 440) + " click 1 key --window " + window + " Down").Status, 0);
   ASSERT_TRUE(WaitForScreen("second.png", [&] { return ContentShows("second.png", 700, 270, kGreen); })) << Err();
 
   // X of the centre in thousandths of the content: 300 moves the picture left by a fifth.
@@ -181,7 +179,7 @@ TEST_F(DesignerEditingTest, AReadOnlyListIsRefusedWithItsReasonAndSavedElsewhere
       << Err();
   EXPECT_EQ(test::ReadFileText(dir / "liste.qvs"), bytes);
 
-  ASSERT_EQ(X("xdotool windowfocus --sync " + box + " sleep 0.3 key --window " + box + " alt+u").Status, 0);
+  ASSERT_EQ(X("xdotool windowfocus --sync " + box + " key --window " + box + " alt+u").Status, 0);
   const std::string dialog = WaitForWindow("Speichern unter");
   ASSERT_FALSE(dialog.empty()) << Err();
   const std::string copy = (dir / "woanders" / "kopie.qvs").string();
@@ -194,7 +192,7 @@ TEST_F(DesignerEditingTest, AReadOnlyListIsRefusedWithItsReasonAndSavedElsewhere
   EXPECT_EQ(test::ReadFileText(dir / "liste.qvs"), bytes);
   // Saved: Escape closes without a question, maybe before xdotool has let go of the key (which it then
   // reports as an error); whether the editor ended is what counts.
-  X("xdotool windowfocus --sync " + window + " sleep 0.2 key --window " + window + " Escape");
+  X("xdotool windowfocus --sync " + window + " key --window " + window + " Escape");
   EXPECT_TRUE(EditorEnded()) << Err();
 }
 
@@ -275,10 +273,9 @@ TEST_F(DesignerEditingTest, APinnedPanelStaysFloatingAndTheWheelAndEscapeWorkFro
                " click 4 click 5 click 5";
   ASSERT_EQ(X(wheel).Status, 0);
 
-  ASSERT_EQ(X("xdotool mousemove --window " + window + " " + std::to_string(docked[2] - 100) +
-              " 8 sleep 0.3 click --repeat 2 --delay 100 1")
-                .Status,
-            0);
+  // A double click on the panel's title. The 100 ms between the clicks is the user's pace, which the
+  // toolkit measures by the times the server gives the two presses, not a wait for the editor.
+  ASSERT_EQ(X("xdotool " + MoveTo(window, docked[2] - 100, 8) + " click --repeat 2 --delay 100 1").Status, 0);
   std::string panel = WaitForWindow("Eigenschaften");
   ASSERT_FALSE(panel.empty()) << "the panel did not float\n" << Err();
   // Pinned by "Dockbar" (an ordinary window then), double-clicked on its title, released again: it
@@ -289,16 +286,19 @@ TEST_F(DesignerEditingTest, APinnedPanelStaysFloatingAndTheWheelAndEscapeWorkFro
       return !panel.empty() && (WindowType(panel).find("_NET_WM_WINDOW_TYPE_UTILITY") != std::string::npos) == tool;
     });
   };
-  ASSERT_EQ(X("xdotool mousemove --window " + panel + " 20 34 sleep 0.3 click 1").Status, 0);
+  ASSERT_EQ(X("xdotool " + MoveTo(panel, 20, 34) + " click 1").Status, 0);
   ASSERT_TRUE(panelBecomes(false)) << WindowType(panel);
-  ASSERT_EQ(X("xdotool mousemove --window " + panel + " 100 8 sleep 0.3 click --repeat 2 --delay 100 1 sleep 0.3 "
-              "mousemove --window " + panel + " 20 34 sleep 0.3 click 1")
+  ASSERT_EQ(X("xdotool " + MoveTo(panel, 100, 8) + " click --repeat 2 --delay 100 1 " + MoveTo(panel, 20, 34) + " click 1")
                 .Status,
             0);
   EXPECT_TRUE(panelBecomes(true)) << "the pinned panel docked\n" << Err();
 
-  // Escape with the focus on the floating panel's object list ends the editor: nothing changed.
-  ASSERT_EQ(X("xdotool mousemove --window " + panel + " 100 460 sleep 0.3 click 1 sleep 0.3 key Escape").Status, 0);
+  // Escape with the focus on the floating panel's object list ends the editor: nothing changed. The
+  // click puts the panel's focus on the list; the key goes once the server has given the panel the
+  // keyboard's focus.
+  ASSERT_EQ(X("xdotool " + MoveTo(panel, 100, 460) + " click 1 windowfocus --sync " + panel + " key Escape")
+                .Status,
+            0);
   EXPECT_TRUE(EditorEnded()) << "a question came, or Escape did nothing\n" << Err();
 }
 
@@ -402,6 +402,8 @@ TEST_F(DesignerEditingTest, ObjectsCopiedInOneWindowArePastedByAnotherProcessAnd
   ASSERT_FALSE(target.empty()) << Err();
 
   Keys(source, "alt+o shift+Down ctrl+c");
+  // The paste asks the desktop's clipboard: it holds the copy once the source owns it.
+  ASSERT_TRUE(WaitUntil([] { return test::SelectionOwner("CLIPBOARD") != XCB_NONE; })) << "nothing copied\n" << Err();
   Keys(target, "alt+o ctrl+v");
   EXPECT_EQ(SavedFiles(target, "z.qvs"), (std::vector<std::string>{"z.png", "a.png", "b.png"})) << Err();
   EXPECT_EQ(SavedFiles(source, "ab.qvs"), (std::vector<std::string>{"a.png", "b.png"})) << Err();

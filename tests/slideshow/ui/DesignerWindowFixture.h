@@ -28,6 +28,7 @@
 #include "support/TempHome.h"
 #include "support/ToolRun.h"
 #include "support/VirtualDisplay.h"
+#include "support/XServerState.h"
 
 namespace ost::test {
 
@@ -127,26 +128,42 @@ class TDesignerWindowTest : public testing::Test {
   }
   bool EditorRunning() { return editorPid > 0 && ::kill(editorPid, 0) == 0; }
 
-  // A left-button drag in the window, in small steps as a hand moves.
+  // A left-button drag in the window, in small steps as a hand moves. Each step waits until the
+  // pointer stands at its place (--sync), so the view gets the press, a motion per step and the release
+  // in that order, however slowly it takes them.
   void Drag(const std::string& window, int x0, int y0, int x1, int y1) {
-    std::string steps = "xdotool mousemove --window " + window + " " + std::to_string(x0) + " " + std::to_string(y0) +
-                        " sleep 0.2 mousedown 1 sleep 0.2";
-    for (int i = 1; i <= 10; ++i)
-      steps += " mousemove --window " + window + " " + std::to_string(x0 + (x1 - x0) * i / 10) + " " +
-               std::to_string(y0 + (y1 - y0) * i / 10) + " sleep 0.05";
-    steps += " sleep 0.2 mouseup 1 sleep 0.3";
+    std::string steps = "xdotool " + MoveTo(window, x0, y0) + " mousedown 1";
+    for (int i = 1; i <= 10; ++i) steps += " " + MoveTo(window, x0 + (x1 - x0) * i / 10, y0 + (y1 - y0) * i / 10);
+    steps += " mouseup 1";
     ASSERT_EQ(X(steps).Status, 0);
   }
+  // The xdotool command that moves the pointer to (X, Y) of Window and waits until it stands there.
+  static std::string MoveTo(const std::string& window, int x, int y) {
+    return "mousemove --sync --window " + window + " " + std::to_string(x) + " " + std::to_string(y);
+  }
+  // Gives Window the keyboard's focus, waiting until the server has given it (so the keys go to it and
+  // not to the window that had the focus), and sends it Keys.
   void Keys(const std::string& window, const std::string& keys) {
-    const TToolRun sent =
-        X("xdotool windowfocus --sync " + window + " sleep 0.2 key --window " + window + " " + keys + " sleep 0.5");
+    const TToolRun sent = X("xdotool windowfocus --sync " + window + " key --window " + window + " " + keys);
     ASSERT_EQ(sent.Status, 0) << keys << ": " << sent.Out << sent.Err << Err();
+  }
+  // The xdotool command Open that opens a popup (a menu, a drop-down list), then the xdotool Commands
+  // (keys typed into it). The keys go once the popup holds the keyboard (keys typed before that reach
+  // the window beneath); the call returns once the popup has let go of it again, closed by the keys.
+  void InPopup(const std::string& open, const std::string& commands) {
+    ASSERT_EQ(X("xdotool " + open).Status, 0) << open;
+    ASSERT_TRUE(WaitUntil(KeyboardGrabbed)) << "no popup after " << open << "\n" << Err();
+    const TToolRun sent = X("xdotool " + commands);
+    ASSERT_EQ(sent.Status, 0) << commands << ": " << sent.Err;
+    ASSERT_TRUE(WaitUntil([] { return !KeyboardGrabbed(); })) << commands << " left the popup open\n" << Err();
   }
   // A right click at (X, Y) in the window, then the xdotool Commands (keys typed into the menu).
   void Menu(const std::string& window, int x, int y, const std::string& commands) {
-    const TToolRun sent = X("xdotool mousemove --window " + window + " " + std::to_string(x) + " " +
-                            std::to_string(y) + " sleep 0.3 click 3 sleep 0.8 " + commands + " sleep 0.8");
-    ASSERT_EQ(sent.Status, 0) << commands << ": " << sent.Err;
+    InPopup(MoveTo(window, x, y) + " click 3", commands);
+  }
+  // Waits until the window titled Name has gone; whether it went within two minutes.
+  bool WaitForWindowGone(const std::string& name) {
+    return WaitUntil([&] { return !WindowShown(name); }, std::chrono::seconds(120));
   }
   // The screen as it shows, into the picture file Shot; whether it was taken. Not through
   // `xwd -root`: the toolkit gives its windows a colormap of their own, and xwd then reads the screen

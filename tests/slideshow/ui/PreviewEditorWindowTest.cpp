@@ -19,7 +19,6 @@
 #include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "desktop/LanguagePropertiesUnit.h"
@@ -133,7 +132,7 @@ TEST_F(PreviewEditorWindowTest, ADragOfThePanZoomKeySavedWithCtrlSChangesOnlyTha
   Keys(window, "ctrl+s");
   // Saved: no question, the window closes at once, maybe before xdotool has released the key (which
   // it then reports as an error); whether the editor ended is what counts.
-  X("xdotool windowfocus --sync " + window + " sleep 0.2 key --window " + window + " Escape");
+  X("xdotool windowfocus --sync " + window + " key --window " + window + " Escape");
   ASSERT_TRUE(EditorEnded()) << test::ReadFileText(dir / "edit.err");
 
   const TDumpedPicture saved = PictureOf(Run(std::string(OST_QVSTOOL) + " dump liste.qvs").Out);
@@ -160,17 +159,18 @@ TEST_F(PreviewEditorWindowTest, ACaptionEditedOnThePropertyPanelIsSavedAndShownI
       << "no text page on the panel\n" << test::ReadFileText(dir / "edit.err");
   EXPECT_TRUE(white(ScreenPixel("panel.png", left + 960 + 2 * kM + 8, top + 520))) << "the object list below the page";
 
-  ASSERT_EQ(X("xdotool mousemove --window " + window + " " + std::to_string(fieldX) + " " + std::to_string(fieldY) +
-              " sleep 0.3 click 1 sleep 0.5 key --window " + window + " ctrl+a sleep 0.3 type --delay 50 \"Neuer Text\"")
+  // The click puts the focus on the field; the window takes the keys after it, in order.
+  ASSERT_EQ(X("xdotool " + MoveTo(window, fieldX, fieldY) + " click 1 key --window " + window +
+              " ctrl+a type --delay 50 \"Neuer Text\"")
                 .Status,
             0);
   Keys(window, "ctrl+s");
   // Saved with the focus on the page: the list's frames show the new text once the file is written.
   test::TToolRun frames;
-  for (int i = 0; i < 120 && frames.Out.find("Neuer Text") == std::string::npos; ++i) {
-    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  WaitUntil([&] {
     frames = Run(std::string(OST_QVSTOOL) + " frames --texts mit.qvs 320x180 1000 bild_");
-  }
+    return frames.Out.find("Neuer Text") != std::string::npos;
+  });
   ASSERT_EQ(frames.Status, 0) << frames.Err;
   EXPECT_NE(frames.Out.find("Neuer Text"), std::string::npos) << frames.Out << test::ReadFileText(dir / "edit.err");
   EXPECT_EQ(frames.Out.find("Alter Text"), std::string::npos) << frames.Out;
@@ -194,10 +194,7 @@ TEST_F(PreviewEditorWindowTest, PickingAnObjectInThePanelsListOpensItsDesigner) 
     return c[0] == 0 && c[1] == 0 && c[2] > 150;
   })) << test::ReadFileText(dir / "edit.err");
   // The list lies at the panel's foot: a click on its first row, then the next row by the keyboard.
-  ASSERT_EQ(X("xdotool mousemove --window " + window + " " + std::to_string(width - 140) + " 440 sleep 0.3 click 1 "
-              "sleep 0.5 key --window " + window + " Down")
-                .Status,
-            0);
+  ASSERT_EQ(X("xdotool " + MoveTo(window, width - 140, 440) + " click 1 key --window " + window + " Down").Status, 0);
   EXPECT_TRUE(WaitForScreen("second.png", [&] {
     const std::array<int, 3> c = pixel("second.png");
     return c[0] == 0 && c[1] > 150 && c[2] == 0;
@@ -214,21 +211,10 @@ TEST_F(PreviewEditorWindowTest, EscapeAfterADragAndVerwerfenLeavesTheFile) {
   Keys(window, "Escape");
   // The question (a box titled with the designer's name alone, the window has the file's name after
   // it), waited for as long as a race-checked editor on a loaded machine needs: drop the changes.
-  std::string question;
-  for (int i = 0; i < 900 && question.empty(); ++i) {
-    const test::TToolRun found = X("xdotool search --onlyvisible --name \"^Layout-Designer$\" | head -1");
-    question = found.Out.substr(0, found.Out.find('\n'));
-    if (question.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
+  const std::string question = WaitForWindow("Layout-Designer");
   ASSERT_FALSE(question.empty()) << "no question\n" << test::ReadFileText(dir / "edit.err");
-  // The box takes the keyboard as it opens: the key goes once the box has the focus (after half a
-  // minute without it, all the same).
-  for (int i = 0; i < 150; ++i) {
-    const std::string focus = X("xdotool getwindowfocus").Out;
-    if (focus.substr(0, focus.find('\n')) == question) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
-  ASSERT_EQ(X("xdotool key alt+v").Status, 0);
+  // The key goes once the server has given the box the keyboard's focus.
+  ASSERT_EQ(X("xdotool windowfocus --sync " + question + " key alt+v").Status, 0);
   ASSERT_TRUE(EditorEnded());
   EXPECT_EQ(test::ReadFileText(dir / "liste.qvs"), bytes);
 }
@@ -242,6 +228,9 @@ TEST_F(PreviewEditorWindowTest, EveryEntryOfTheMenuLeavesTheToolRunning) {
   struct TEntry {
     const char* Name;
     const char* Keys;
+    // The title of the dialog the entry opens and the keys typed into it, which close it; none: no dialog.
+    const char* Dialog = nullptr;
+    const char* DialogKeys = nullptr;
   };
   // A second key first, so that the entries for several keys are enabled; the new key is focused.
   // Where two entries share an access key, the key picks the next of them and Return runs it.
@@ -261,8 +250,8 @@ TEST_F(PreviewEditorWindowTest, EveryEntryOfTheMenuLeavesTheToolRunning) {
       {"Drehung um 90° im UZS", "key --delay 200 t i"},
       {"Drehung um 90° gegen UZS", "key --delay 200 t g"},
       {"Drehung um 180°", "key --delay 200 t u"},
-      {"Drehung per Eingabe", "key --delay 200 t h Return sleep 1.5 key --delay 100 ctrl+a 3 0 Return"},
-      {"Dauer anpassen", "key --delay 200 t n sleep 1.5 key Return"},
+      {"Drehung per Eingabe", "key --delay 200 t h Return", "Pfad drehen", "key --delay 100 ctrl+a 3 0 Return"},
+      {"Dauer anpassen", "key --delay 200 t n", "Dauer anpassen", "key Return"},
       {"Alle Marken auswählen", "key w"},
       {"Marke löschen", "key l"},
       {"Manuelle Eingabe", "key a"},
@@ -275,14 +264,24 @@ TEST_F(PreviewEditorWindowTest, EveryEntryOfTheMenuLeavesTheToolRunning) {
   // looked at ends at the view's foot, above the tool bar, whose buttons show the same images.
   const std::array<int, 4> g = Geometry(window);
   const std::string menuArea = "500x270+" + std::to_string(g[0] + kM + 480) + "+" + std::to_string(g[1] + kM + 270);
-  ASSERT_EQ(X("xdotool mousemove --window " + window + " " + std::to_string(kM + 480) + " " + std::to_string(kM + 270) + " sleep 0.3 click 3 sleep 1 key t sleep 1").Status, 0);
+  ASSERT_EQ(X("xdotool " + MoveTo(window, kM + 480, kM + 270) + " click 3").Status, 0);
+  ASSERT_TRUE(WaitUntil(test::KeyboardGrabbed)) << "no menu\n" << test::ReadFileText(dir / "edit.err");
+  ASSERT_EQ(X("xdotool key t").Status, 0);
   EXPECT_TRUE(WaitForScreen("menu.png", [&] { return CountColor("menu.png", menuArea, "#2E9A40") > 4; }))
       << "no icon in the menu at " << menuArea;
-  X("xdotool key Escape sleep 0.3 key Escape sleep 0.5");
+  // The first Escape closes the submenu, the second the menu.
+  X("xdotool key Escape key Escape");
+  ASSERT_TRUE(WaitUntil([] { return !test::KeyboardGrabbed(); })) << "the menu stays open";
 
   for (const TEntry& entry : entries) {
     // The focused key moves with the commands; the click lands where the first key stays.
     Menu(window, kM + 480, kM + 270, entry.Keys);
+    if (entry.Dialog) {
+      const std::string dialog = WaitForWindow(entry.Dialog);
+      ASSERT_FALSE(dialog.empty()) << entry.Name << ": no dialog\n" << test::ReadFileText(dir / "edit.err");
+      ASSERT_EQ(X("xdotool windowfocus --sync " + dialog + " " + entry.DialogKeys).Status, 0) << entry.Name;
+      ASSERT_TRUE(WaitForWindowGone(entry.Dialog)) << entry.Name << ": the dialog stays";
+    }
     if (std::string(entry.Keys) == "key m") {
       // Two keys: each shows its grip, the first (neither selected nor focused) white in a black ring,
       // once the window has drawn the command's change (a slow machine takes a while).
@@ -299,7 +298,7 @@ TEST_F(PreviewEditorWindowTest, EveryEntryOfTheMenuLeavesTheToolRunning) {
   }
   EXPECT_TRUE(WindowShown("Manuelle Eingabe"));
   Keys(window, "ctrl+s");
-  X("xdotool windowfocus --sync " + window + " sleep 0.2 key --window " + window + " Escape");
+  X("xdotool windowfocus --sync " + window + " key --window " + window + " Escape");
   ASSERT_TRUE(EditorEnded()) << test::ReadFileText(dir / "edit.err");
   const test::TToolRun dump = Run(std::string(OST_QVSTOOL) + " dump liste.qvs");
   EXPECT_EQ(dump.Status, 0) << dump.Err;
@@ -323,13 +322,15 @@ TEST_F(PreviewEditorWindowTest, ASaveAfterEditsChangesOnlyTheEditedObject) {
   Menu(window, kM + 220, kM + 300, "key --delay 200 t v");  // mirror vertically
   Keys(window, "ctrl+z");
   // The view shows the picture again after the undo, not a black window.
-  ASSERT_TRUE(Capture("undo.png"));
-  const std::array<int, 3> shown = ScreenPixel("undo.png", 100, 100);
-  EXPECT_GT(shown[0] + shown[1] + shown[2], 60) << "the picture after the undo";
+  std::array<int, 3> shown{};
+  EXPECT_TRUE(WaitForScreen("undo.png", [&] {
+    shown = ScreenPixel("undo.png", 100, 100);
+    return shown[0] + shown[1] + shown[2] > 60;
+  })) << "the picture after the undo: " << shown[0] << "," << shown[1] << "," << shown[2];
   // A drag after the undo is what the save keeps.
   Drag(window, kM + 184, kM + 270, kM + 150, kM + 240);
   Keys(window, "ctrl+s");
-  X("xdotool windowfocus --sync " + window + " sleep 0.2 key --window " + window + " Escape");
+  X("xdotool windowfocus --sync " + window + " key --window " + window + " Escape");
   ASSERT_TRUE(EditorEnded()) << test::ReadFileText(dir / "edit.err");
 
   const std::string after = test::ReadFileText(dir / "zwei.qvs");
@@ -371,9 +372,7 @@ TEST_F(PreviewEditorWindowTest, TheToolBarShowsTheCommandsImagesAndItsButtonsRun
 
   const std::array<int, 2> add = FirstOfColor("before.png", g[0], barTop, 960, barHeight, "#2E9A40");
   ASSERT_GE(add[0], 0) << "no button with the green plus";
-  ASSERT_EQ(X("xdotool mousemove " + std::to_string(add[0]) + " " + std::to_string(add[1]) + " sleep 0.3 click 1 sleep 0.5")
-                .Status,
-            0);
+  ASSERT_EQ(X("xdotool mousemove --sync " + std::to_string(add[0]) + " " + std::to_string(add[1]) + " click 1").Status, 0);
   EXPECT_TRUE(WaitForScreen("after.png", [&] { return CountColor("after.png", bar, "#E8B020") > 4; }))
       << "the buttons did not follow the second key\n" << test::ReadFileText(dir / "edit.err");
   EXPECT_FALSE(WindowShown("Fehler"));
@@ -386,7 +385,7 @@ TEST_F(PreviewEditorWindowTest, TheToolBarShowsTheCommandsImagesAndItsButtonsRun
   EXPECT_TRUE(WaitForScreen("undone.png", [&] { return CountColor("undone.png", bar, "#E8B020") == 0; }))
       << "the buttons did not follow the undo\n" << test::ReadFileText(dir / "edit.err");
   ASSERT_TRUE(SaveAndWait(window, "liste.qvs")) << test::ReadFileText(dir / "edit.err");
-  X("xdotool windowfocus --sync " + window + " sleep 0.2 key --window " + window + " Escape");
+  X("xdotool windowfocus --sync " + window + " key --window " + window + " Escape");
   ASSERT_TRUE(EditorEnded()) << test::ReadFileText(dir / "edit.err");
   const TDumpedPicture undone = PictureOf(Run(std::string(OST_QVSTOOL) + " dump liste.qvs").Out);
   EXPECT_EQ(undone.PanZoom, original.PanZoom) << "the added key taken back, and nothing else";
@@ -402,19 +401,17 @@ TEST_F(PreviewEditorWindowTest, ThePropertyPanelFloatsWithTheFloatingViewControl
   const std::array<int, 4> docked = Geometry(window);
   ASSERT_GT(docked[2], 960 + 200) << "the panel beside the view";
   // The panel's title lies at its top, right of the view.
-  ASSERT_EQ(X("xdotool mousemove --window " + window + " " + std::to_string(docked[2] - 100) +
-              " 8 sleep 0.3 click --repeat 2 --delay 100 1 sleep 0.5")
-                .Status,
-            0);
+  // The 100 ms between the clicks is the user's pace, which the toolkit measures by the times the
+  // server gives the two presses, not a wait for the editor.
+  ASSERT_EQ(X("xdotool " + MoveTo(window, docked[2] - 100, 8) + " click --repeat 2 --delay 100 1").Status, 0);
   std::string panel = WaitForWindow("Eigenschaften");
   ASSERT_FALSE(panel.empty()) << "the panel did not float\n" << test::ReadFileText(dir / "edit.err");
   EXPECT_NE(WindowType(panel).find("_NET_WM_WINDOW_TYPE_UTILITY"), std::string::npos) << WindowType(panel);
   std::array<int, 4> alone{};
-  for (int i = 0; i < 600; ++i) {
+  WaitUntil([&] {
     alone = Geometry(window);
-    if (alone[2] < 960 + 100) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
+    return alone[2] < 960 + 100;
+  });
   EXPECT_LT(alone[2], 960 + 100) << "the window keeps the view alone";
 
   // The controls at the floating panel's top, under its title: "Dockbar" at the left, "Schließen" at
@@ -422,17 +419,14 @@ TEST_F(PreviewEditorWindowTest, ThePropertyPanelFloatsWithTheFloatingViewControl
   auto clickOnPanel = [&](const std::string& id, bool right) {
     const std::array<int, 4> p = Geometry(id);
     const int x = right ? p[2] - 40 : 20;
-    return X("xdotool mousemove --window " + id + " " + std::to_string(x) + " 34 sleep 0.3 click 1 sleep 0.8").Status;
+    return X("xdotool " + MoveTo(id, x, 34) + " click 1").Status;
   };
   // Whether the floating panel becomes a tool window (Tool) or an ordinary one (!Tool).
   auto panelBecomes = [&](bool tool) {
-    for (int i = 0; i < 600; ++i) {
+    return WaitUntil([&] {
       panel = WaitForWindow("Eigenschaften");
-      if (!panel.empty() && (WindowType(panel).find("_NET_WM_WINDOW_TYPE_UTILITY") != std::string::npos) == tool)
-        return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return false;
+      return !panel.empty() && (WindowType(panel).find("_NET_WM_WINDOW_TYPE_UTILITY") != std::string::npos) == tool;
+    });
   };
   ASSERT_EQ(clickOnPanel(panel, false), 0);
   EXPECT_TRUE(panelBecomes(false)) << "pinned: " << WindowType(panel);
@@ -440,12 +434,7 @@ TEST_F(PreviewEditorWindowTest, ThePropertyPanelFloatsWithTheFloatingViewControl
   EXPECT_TRUE(panelBecomes(true)) << "released: " << WindowType(panel);
 
   ASSERT_EQ(clickOnPanel(panel, true), 0);
-  bool closed = false;
-  for (int i = 0; i < 600 && !closed; ++i) {
-    closed = !WindowShown("Eigenschaften");
-    if (!closed) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
-  EXPECT_TRUE(closed) << "Schließen closes the panel";
+  EXPECT_TRUE(WaitForWindowGone("Eigenschaften")) << "Schließen closes the panel";
   EXPECT_TRUE(EditorRunning()) << test::ReadFileText(dir / "edit.err");
   EXPECT_FALSE(WindowShown("Fehler"));
 }
@@ -463,21 +452,21 @@ TEST_F(PreviewEditorWindowTest, AnUndoInTheViewTakesBackTheTypedTextAndThePageFo
   auto white = [](std::array<int, 3> c) { return c[0] > 240 && c[1] > 240 && c[2] > 240; };
   ASSERT_TRUE(WaitForScreen("panel.png", [&] { return white(ScreenPixel("panel.png", g[0] + fieldX, g[1] + fieldY)); }))
       << "no text page on the panel\n" << test::ReadFileText(dir / "edit.err");
-  const std::string field = "xdotool mousemove --window " + window + " " + std::to_string(fieldX) + " " +
-                            std::to_string(fieldY) + " sleep 0.3 click 1 sleep 0.5 key --window " + window;
-  ASSERT_EQ(X(field + " ctrl+a sleep 0.3 type --delay 50 \"Neuer Text\"").Status, 0);
+  // The click puts the focus on the field; the window takes the keys after it, in order.
+  const std::string field = "xdotool " + MoveTo(window, fieldX, fieldY) + " click 1 key --window " + window;
+  ASSERT_EQ(X(field + " ctrl+a type --delay 50 \"Neuer Text\"").Status, 0);
   // Into the view without an edit there: the right button gives it the focus, Escape closes the
   // menu it opens; then the undo.
   Menu(window, kM + 480, kM + 270, "key Escape");
   Keys(window, "ctrl+z");
   // The page shows the old text again: a letter typed at its end follows it.
-  ASSERT_EQ(X(field + " ctrl+End sleep 0.3 type --delay 50 \"!\"").Status, 0);
+  ASSERT_EQ(X(field + " ctrl+End type --delay 50 \"!\"").Status, 0);
   Keys(window, "ctrl+s");
   test::TToolRun frames;
-  for (int i = 0; i < 120 && frames.Out.find("Alter Text!") == std::string::npos; ++i) {
-    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  WaitUntil([&] {
     frames = Run(std::string(OST_QVSTOOL) + " frames --texts mit.qvs 320x180 1000 bild_");
-  }
+    return frames.Out.find("Alter Text!") != std::string::npos;
+  });
   EXPECT_NE(frames.Out.find("Alter Text!"), std::string::npos) << frames.Out << test::ReadFileText(dir / "edit.err");
   EXPECT_EQ(frames.Out.find("Neuer"), std::string::npos) << frames.Out;
   EXPECT_TRUE(EditorRunning()) << test::ReadFileText(dir / "edit.err");
@@ -495,20 +484,18 @@ TEST_F(PreviewEditorWindowTest, ThePicturesPageBelowTheCaptionsChangesItsFitMode
   const std::array<int, 4> g = Geometry(window);
   ASSERT_GT(g[2], 960 + 200) << "the panel beside the view";
   // The wheel over the panel's right edge (no control there takes it) scrolls the pages to their end.
-  std::string wheel = "xdotool mousemove --window " + window + " " + std::to_string(g[2] - 8) + " 300 sleep 0.3";
+  std::string wheel = "xdotool " + MoveTo(window, g[2] - 8, 300);
   for (int i = 0; i < 80; ++i) wheel += " click 5";
-  ASSERT_EQ(X(wheel + " sleep 1").Status, 0);
-  // The size list of the picture's page, its last entry "Strecken".
-  ASSERT_EQ(X("xdotool mousemove --window " + window + " " + std::to_string(g[2] - 114) +
-              " 165 sleep 0.3 click 1 sleep 0.8 key End sleep 0.3 key Return sleep 0.5")
-                .Status,
-            0);
+  ASSERT_EQ(X(wheel).Status, 0);
+  // The size list of the picture's page, its last entry "Strecken": the window takes the click after
+  // the wheel's notches, so the list lies where the scrolled pages put it.
+  InPopup(MoveTo(window, g[2] - 114, 165) + " click 1", "key End key Return");
   Keys(window, "ctrl+s");
   std::string dump;
-  for (int i = 0; i < 120 && dump.find(" fit 2 ") == std::string::npos; ++i) {
-    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  WaitUntil([&] {
     dump = Run(std::string(OST_QVSTOOL) + " dump mit.qvs").Out;
-  }
+    return dump.find(" fit 2 ") != std::string::npos;
+  });
   EXPECT_NE(dump.find(" fit 2 "), std::string::npos) << dump << test::ReadFileText(dir / "edit.err");
   EXPECT_NE(dump.find("Alter Text"), std::string::npos) << "the caption stays";
   EXPECT_TRUE(EditorRunning()) << test::ReadFileText(dir / "edit.err");
@@ -527,7 +514,7 @@ TEST_F(PreviewEditorWindowTest, WithEnglishChosenForTheProgramTheDesignerIsEngli
   const std::string window = StartEditor("liste.qvs", "Layout designer - liste.qvs");
   ASSERT_FALSE(window.empty()) << "no English designer window\n" << test::ReadFileText(dir / "edit.err");
   EXPECT_FALSE(WindowShown("Layout-Designer"));
-  X("xdotool windowfocus --sync " + window + " sleep 0.2 key --window " + window + " Escape");
+  X("xdotool windowfocus --sync " + window + " key --window " + window + " Escape");
   EXPECT_TRUE(EditorEnded()) << test::ReadFileText(dir / "edit.err");
 }
 
