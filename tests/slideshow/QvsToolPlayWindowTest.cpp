@@ -170,44 +170,59 @@ TEST_F(QvsToolPlayWindowTest, TheWindowShowsTheFramesOfItsShowTimes) {
   ASSERT_FALSE(window.empty()) << play.Err();
   TWindowGrabber grabber(display.Name(), window);
   ASSERT_EQ(grabber.Size(), (std::pair{kWidth, kHeight}));
+  // Each grab shows a frame no earlier than the one before it (a few frame intervals of slack for a
+  // grab taken while the window was being drawn) and not far after its time since the first grab:
+  // it is matched among the frames of that stretch. How far the window lags behind the clock is left
+  // open: a frame drawn late on a loaded machine is still the frame of its show time.
+  const auto match = [&](const TCells& cells, std::int64_t since, int previous) {
+    std::pair<double, int> best{std::numeric_limits<double>::max(), -1};
+    const int from = std::max(previous - 3 * kStep, 0) / kStep;
+    const int to = static_cast<int>(std::min<std::int64_t>(since + 3000, kLast)) / kStep;
+    for (int i = from; i <= to; ++i)
+      if (const double d = Difference(cells, reference[static_cast<std::size_t>(i)]); d < best.first) best = {d, i * kStep};
+    return best;
+  };
   // Grabs one after the other from the first picture on, each with its time after that first one,
-  // until the window shows the frames of the second picture's last stretch. Each grab shows a frame
-  // no earlier than the one before it (a few frame intervals of slack for a grab taken while the
-  // window was being drawn) and not far after its time since the first grab: it is matched among
-  // the frames of that stretch. How far the window lags behind the clock is left open: a frame drawn
-  // late on a loaded machine is still the frame of its show time.
-  std::vector<int> matched;
+  // until the window shows the frames of the second picture's last stretch. The grabs are matched
+  // afterwards, all but every tenth, which tells whether that stretch is reached: matching takes the
+  // processors the player and the grabs need.
+  struct TGrab {
+    std::int64_t Since;
+    TCells Cells;
+  };
+  std::vector<TGrab> grabs;
   Clock::time_point first{};
+  int reached = 0;
   for (const auto until = Clock::now() + std::chrono::seconds(90); Clock::now() < until && !play.Ended();) {
     const std::vector<std::uint32_t> pixels = grabber.Grab(kWidth, kHeight);
     const Clock::time_point now = Clock::now();
     ASSERT_FALSE(pixels.empty()) << "the window cannot be read";
     // The black window before the first frame is no frame of the show.
-    if (matched.empty() && std::all_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return (p & 0xE0E0E0) == 0; }))
+    if (grabs.empty() && std::all_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return (p & 0xE0E0E0) == 0; }))
       continue;
-    if (matched.empty()) first = now;
+    if (grabs.empty()) first = now;
     const std::int64_t since = std::chrono::duration_cast<std::chrono::milliseconds>(now - first).count();
-    const TCells cells = Cells(pixels.data(), kWidth);
-    double best = std::numeric_limits<double>::max();
-    int at = -1;
-    const int from = matched.empty() ? 0 : std::max(matched.back() - 3 * kStep, 0) / kStep;
-    const int to = static_cast<int>(std::min<std::int64_t>(since + 3000, kLast)) / kStep;
-    for (int i = from; i <= to; ++i) {
-      if (const double d = Difference(cells, reference[static_cast<std::size_t>(i)]); d < best) {
-        best = d;
-        at = i * kStep;
-      }
+    grabs.push_back({since, Cells(pixels.data(), kWidth)});
+    if (grabs.size() % 10 == 0) {
+      const auto [difference, at] = match(grabs.back().Cells, since, reached);
+      if (difference < 1.0) reached = std::max(reached, at);
+      if (reached >= kLast - 1000) break;
     }
-    ASSERT_LT(best, 1.0) << "the grab " << since << " ms after the first shows no frame at or after "
-                         << (matched.empty() ? 0 : matched.back()) << " ms";
-    matched.push_back(at);
-    if (at >= kLast - 1000) break;
     // A few grabs per frame interval are plenty; more would only take the processors the player needs.
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   play.Key("Escape");
   EXPECT_EQ(play.WaitForEnd(60), 0) << play.Err();
-  ASSERT_GT(matched.size(), 20u) << play.Err();
+  ASSERT_GT(grabs.size(), 20u) << play.Err();
+
+  std::vector<int> matched;
+  for (const TGrab& grab : grabs) {
+    const int previous = matched.empty() ? 0 : matched.back();
+    const auto [difference, at] = match(grab.Cells, grab.Since, previous);
+    EXPECT_LT(difference, 1.0) << "the grab " << grab.Since << " ms after the first shows no frame at or after "
+                               << previous << " ms";
+    matched.push_back(at);
+  }
   EXPECT_GE(matched.back(), kLast - 1000) << "the window did not reach the second picture's end";
 
   const auto distinct = [&](int from, int to) {
