@@ -46,10 +46,13 @@ extern "C" const char* __lsan_default_suppressions() {
 // they hand events between threads; races reported inside them are theirs to check, not ours. So is
 // the order in which the session bus library takes its own locks (on a real session bus the toolkit's
 // bus thread and the main thread both use it). GIO is one of them: the calendar store's client
-// threads hand their bus messages to GIO's bus thread under GLib's locks.
+// threads hand their bus messages to GIO's bus thread under GLib's locks. Fontconfig too: the
+// toolkit's windows (the language dialog) and the render thread's glyphs share its configuration,
+// whose locks it creates and publishes through its own atomics, which the checker does not see.
 extern "C" const char* __tsan_default_suppressions() {
   return "race:libQt6Core.so\nrace:libQt6Gui.so\nrace:libQt6Widgets.so\nrace:libQt6DBus.so\nrace:libQt6XcbQpa.so\n"
-         "race:libglib-2.0.so\nrace:libgio-2.0.so\nrace:libdbus-1.so\nrace:libxcb.so\ndeadlock:libdbus-1.so\n";
+         "race:libglib-2.0.so\nrace:libgio-2.0.so\nrace:libdbus-1.so\nrace:libxcb.so\nrace:libfontconfig.so\n"
+         "deadlock:libdbus-1.so\n";
 }
 #endif
 

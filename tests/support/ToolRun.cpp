@@ -88,7 +88,7 @@ std::string ReadFileText(const fs::path& path) {
 void WriteWindowedToolRaceSuppressions(const std::filesystem::path& path) {
   std::ofstream(path) << "race:libQt6Core.so\nrace:libQt6Gui.so\nrace:libQt6DBus.so\nrace:libQt6XcbQpa.so\n"
                          "race:libglib-2.0.so\nrace:libdbus-1.so\nrace:libxcb.so\nrace:libSDL2\nrace:libasound.so\n"
-                         "race:libpulse\n";
+                         "race:libpulse\nrace:libfontconfig.so\n";
 }
 
 }  // namespace ost::test

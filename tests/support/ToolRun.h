@@ -28,8 +28,9 @@ bool HaveProgram(const std::string& program);
 std::map<std::string, std::string> SnapshotFolder(const std::filesystem::path& folder);
 
 // Writes at Path the suppressions ThreadSanitizer is given for a tool that opens a window and plays
-// sound (TSAN_OPTIONS=suppressions=Path): the toolkit's, the bus's and the sound output's libraries
-// are not instrumented, so races inside them are theirs; the tool's own code stays checked.
+// sound (TSAN_OPTIONS=suppressions=Path): the toolkit's, the bus's, the font configuration's and the
+// sound output's libraries are not instrumented, so races inside them are theirs; the tool's own code
+// stays checked.
 void WriteWindowedToolRaceSuppressions(const std::filesystem::path& path);
 
 // Shell lines that press Key in the window $wid of the process $pid once a second until the process
