@@ -145,10 +145,8 @@ inline std::string PlayStartScript(const std::string& qvstool, const std::string
          "    except OSError: break\n"
          "    try: print(time.time_ns(), os.stat(\"audio.raw\").st_size, flush=True)\n"
          "    except OSError: pass\n"
-         "    time.sleep(0.01)' $pid >growth.log & logger=$!\n"
-         "for i in $(seq 1 3000); do wid=$(xdotool search --name " + list + " 2>/dev/null | head -1); "
-         "[ -n \"$wid\" ] && break; kill -0 $pid 2>/dev/null || break; sleep 0.2; done\n"
-         "[ -n \"$wid\" ] || { echo nowindow; kill $pid; exit 3; }\n";
+         "    time.sleep(0.01)' $pid >growth.log & logger=$!\n" +
+         WindowWaitLines(list, 600);
 }
 
 // The lines of a shell script that starts "qvstool play LIST" (QVSTOOL the tool's path) under the

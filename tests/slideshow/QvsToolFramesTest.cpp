@@ -512,9 +512,7 @@ TEST_F(QvsToolFramesTest, PlayShowsTheFramesInAWindowAndEndsOnEscape) {
       // The window goes to the virtual display, whatever platform the tests run the toolkit on.
       "unset QT_QPA_PLATFORM\n"
       "\"$Q\" play spiel.qvs 2>play.err & pid=$!\n"
-      "for i in $(seq 1 300); do wid=$(xdotool search --name spiel.qvs 2>/dev/null | head -1); "
-      "[ -n \"$wid\" ] && break; sleep 0.2; done\n"
-      "[ -n \"$wid\" ] || { echo nowindow; kill $pid; exit 3; }\n"
+      + WindowWaitLines("spiel.qvs", 60) +
       // Waits until the window's content differs from the file $1; answers 1 after 45 s (the whole run
       // ends within the four minutes this test gives the tool runner).
       "changes() { for i in $(seq 1 45); do sleep 1; xwd -id $wid -silent > cur.xwd; "

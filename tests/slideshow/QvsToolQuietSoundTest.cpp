@@ -28,10 +28,7 @@ TEST_F(QvsToolQuietSoundTest, PlayWithoutASoundDeviceKeepsTheLibrariesOffStandar
       "unset QT_QPA_PLATFORM\n"
       "export SDL_AUDIODRIVER=alsa AUDIODEV=ost-no-such-device\n"
       "\"" + std::string(OST_QVSTOOL) + "\" play spiel.qvs 2>play.err & pid=$!\n"
-      "for i in $(seq 1 300); do wid=$(xdotool search --name spiel.qvs 2>/dev/null | head -1); "
-      "[ -n \"$wid\" ] && break; sleep 0.2; done\n"
-      "[ -n \"$wid\" ] || { echo nowindow; kill $pid; exit 3; }\n"
-      + test::KeyUntilEndedLines("Escape") + "echo exit=$status\n";
+      + test::WindowWaitLines("spiel.qvs", 60) + test::KeyUntilEndedLines("Escape") + "echo exit=$status\n";
   std::ofstream(dir / "check.sh") << script;
   test::WriteWindowedToolRaceSuppressions(dir / "tsan.supp");
   const TToolRun run = test::RunToolOnVirtualDisplay(

@@ -67,6 +67,12 @@ std::map<std::string, std::string> SnapshotFolder(const fs::path& folder) {
   return entries;
 }
 
+std::string WindowWaitLines(const std::string& title, int seconds) {
+  return "for i in $(seq 1 " + std::to_string(seconds * 5) + "); do wid=$(xdotool search --name " + title +
+         " 2>/dev/null | head -1); [ -n \"$wid\" ] && break; kill -0 $pid 2>/dev/null || break; sleep 0.2; done\n"
+         "[ -n \"$wid\" ] || { echo nowindow; kill $pid; exit 3; }\n";
+}
+
 std::string KeyUntilEndedLines(const std::string& key, int seconds) {
   // A process that has ended stays a zombie until the shell waits for it: "ps" tells it apart.
   const std::string steps = std::to_string(seconds * 10);

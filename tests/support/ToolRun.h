@@ -33,6 +33,11 @@ std::map<std::string, std::string> SnapshotFolder(const std::filesystem::path& f
 // stays checked.
 void WriteWindowedToolRaceSuppressions(const std::filesystem::path& path);
 
+// Shell lines that wait for a window titled Title of the process $pid and put its id in $wid: looked
+// for every 0.2 s while the process runs, at most Seconds. Without one the script says "nowindow",
+// ends the process and exits with status 3.
+std::string WindowWaitLines(const std::string& title, int seconds);
+
 // Shell lines that press Key in the window $wid of the process $pid once a second until the process
 // has ended (at most Seconds), then collect its status in $status. A key sent while the window is
 // still being set up may be lost; pressing again until the process is seen gone does not depend on
