@@ -173,6 +173,46 @@ put tools/tool.cpp '#include "desktop/ProgramModules.h"' '#include "framework/He
   '    return 0;' '  }' '  InitProgramModules();' '  ShowHelp();' '}'
 expect 0 "every entry point answers what it asks for"
 
+# Member functions the branch reaches: an object of a class declared, made or named in the branch,
+# a field of that class, a call without an object inside another member, and a base class's member.
+# Each row: the branch's lines | the classes' definitions in src/framework/Help.cpp.
+for seeded in \
+  '    THelp help;|    help.Show();|void THelp::Show() { Lookup(); }|void THelp::Lookup() { GetService<IMissing>(); }' \
+  '    auto help = MakeOwned<THelp>();|    help->Show();|void THelp::Show() { this->Lookup(); }|void THelp::Lookup() { GetService<IMissing>(); }' \
+  '    THelp::ShowAll();|void THelp::ShowAll() { part_->Show(); }|void TPart::Show() { GetService<IMissing>(); }' \
+  '    TMore more;|    more.Show();|void THelp::Show() { GetService<IMissing>(); }' \
+  '    THelp help(1);|THelp::THelp(int) { GetService<IMissing>(); }'; do
+  missing
+  put src/desktop/ProgramModules.cpp '#include "desktop/ProgramModules.h"' '#include "framework/ThingImp.h"' \
+    '#include "framework/MissingInt.h"' 'void StartDocumentSet() {' '  RegisterThing();' '}' \
+    'void StartProgram() {' '  RegisterSingletonInterface<IMissing>(Make<TMissing>());' '}'
+  put src/framework/Help.h '#pragma once' 'class TPart { public: void Show(); };' \
+    'class THelp { public: THelp(int); void Show(); static void ShowAll(); private: void Lookup(); TPart* part_; };' \
+    'class TMore : public THelp {};'
+  IFS='|' read -r -a lines <<<"$seeded"
+  branch=() defs=()
+  for line in "${lines[@]}"; do
+    if [[ $line == "    "* ]]; then branch+=("$line"); else defs+=("$line"); fi
+  done
+  put src/framework/Help.cpp '#include "framework/Help.h"' '#include "framework/MissingInt.h"' "${defs[@]}"
+  put tools/tool.cpp '#include "desktop/ProgramModules.h"' '#include "framework/Help.h"' \
+    'int main(int argc) {' '  if (argc > 1) {' '    TProgramModulesScope modules(TProgramModules::Documents);' \
+    "${branch[@]}" '    return 0;' '  }' '  InitProgramModules();' '}'
+  expect 1 "tools/tool (branch of set Documents at tools/tool.cpp:5): IMissing asked for at src/framework/Help.cpp:"
+done
+# A member of another class that has the same name is not what the branch calls.
+put src/framework/Help.cpp '#include "framework/Help.h"' '#include "framework/MissingInt.h"' \
+  'void THelp::Show() {}' 'void TPart::Show() { GetService<IMissing>(); }'
+put tools/tool.cpp '#include "desktop/ProgramModules.h"' '#include "framework/Help.h"' \
+  'int main(int argc) {' '  if (argc > 1) {' '    TProgramModulesScope modules(TProgramModules::Documents);' \
+  '    THelp help(1);' '    help.Show();' '    return 0;' '  }' '  InitProgramModules();' '}'
+expect 0 "every entry point answers what it asks for"
+# A plug-in list the branch asks for needs no registration (plug-ins are optional).
+put src/framework/Help.cpp '#include "framework/Help.h"' '#include "framework/MissingInt.h"' \
+  'void THelp::Show() { Ref<IPluginInterfaceFactory> plugins = GetPluginFactory();' \
+  '  plugins->GetOnDemandList(IMissing::IID); }'
+expect 0 "every entry point answers what it asks for"
+
 # A process-wide hook: one not listed fails; listed as set by the start-up, it fails while nothing
 # sets it and passes once the set's start routine does; listed with a fallback, it passes unset.
 base
