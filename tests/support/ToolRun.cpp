@@ -68,7 +68,7 @@ std::map<std::string, std::string> SnapshotFolder(const fs::path& folder) {
 }
 
 std::string WindowWaitLines(const std::string& title, int seconds) {
-  return "for i in $(seq 1 " + std::to_string(seconds * 5) + "); do wid=$(xdotool search --name " + title +
+  return "for i in $(seq 1 " + std::to_string(seconds * 5) + "); do wid=$(xdotool search --onlyvisible --name " + title +
          " 2>/dev/null | head -1); [ -n \"$wid\" ] && break; kill -0 $pid 2>/dev/null || break; sleep 0.2; done\n"
          "[ -n \"$wid\" ] || { echo nowindow; kill $pid; exit 3; }\n";
 }

@@ -33,8 +33,9 @@ std::map<std::string, std::string> SnapshotFolder(const std::filesystem::path& f
 // stays checked.
 void WriteWindowedToolRaceSuppressions(const std::filesystem::path& path);
 
-// Shell lines that wait for a window titled Title of the process $pid and put its id in $wid: looked
-// for every 0.2 s while the process runs, at most Seconds. Without one the script says "nowindow",
+// Shell lines that wait for a window titled Title of the process $pid to be shown (mapped; before
+// that nothing can be grabbed from it) and put its id in $wid: looked for every 0.2 s while the
+// process runs, at most Seconds. Without one the script says "nowindow",
 // ends the process and exits with status 3.
 std::string WindowWaitLines(const std::string& title, int seconds);
 
