@@ -514,15 +514,17 @@ TEST_F(QvsToolFramesTest, PlayShowsTheFramesInAWindowAndEndsOnEscape) {
       "\"$Q\" play spiel.qvs 2>play.err & pid=$!\n"
       + WindowWaitLines("spiel.qvs", 60) +
       // Waits until the window's content differs from the file $1, grabbing once a second; answers 1
-      // after $2 grabs. The first frame may take long to come on a loaded machine (the tool starts
-      // under a sanitizer beside other work); the limits only keep a broken player from running on.
-      "changes() { for i in $(seq 1 $2); do sleep 1; xwd -id $wid -silent > cur.xwd; "
-      "cmp -s \"$1\" cur.xwd || return 0; done; return 1; }\n"
+      // after $2 seconds. A picture is shown once the player's preparing thread has decoded it, and
+      // that thread runs at the lowest priority: beside other work (and under a sanitizer) it gets
+      // little of the processors, so a frame may take minutes to come. The limits only keep a broken
+      // player from running on.
+      "changes() { end=$(($(date +%s) + $2)); while [ $(date +%s) -lt $end ]; do sleep 1; "
+      "xwd -id $wid -silent > cur.xwd; cmp -s \"$1\" cur.xwd || return 0; done; return 1; }\n"
       "xwd -id $wid -silent > a.xwd\n"
-      "changes a.xwd 120 && echo shown || { echo notshown; wc -c a.xwd cur.xwd; }\n"
+      "changes a.xwd 150 && echo shown || { echo notshown; wc -c a.xwd cur.xwd; }\n"
       "xwd -id $wid -silent > b.xwd\n"
       "xdotool key --window $wid Right\n"
-      "changes b.xwd 60 && echo jumped || echo notjumped\n"
+      "changes b.xwd 150 && echo jumped || echo notjumped\n"
       + KeyUntilEndedLines("Escape") + "echo exit=$status\n"
       // What the tool said, for a failure's message.
       "cat play.err >&2\n";
@@ -531,7 +533,7 @@ TEST_F(QvsToolFramesTest, PlayShowsTheFramesInAWindowAndEndsOnEscape) {
   // The sound and session libraries keep their own memory to the end: leak reports of theirs are not ours.
   const TToolRun run = RunToolOnVirtualDisplay(
       dir, "env ASAN_OPTIONS=detect_leaks=0 TSAN_OPTIONS=suppressions=" + (dir / "tsan.supp").string() + " sh check.sh",
-      420);
+      540);
   EXPECT_NE(run.Out.find("shown"), std::string::npos) << run.Out << run.Err;
   EXPECT_EQ(run.Out.find("notshown"), std::string::npos) << run.Out << run.Err;
   EXPECT_NE(run.Out.find("jumped"), std::string::npos) << run.Out << run.Err;
