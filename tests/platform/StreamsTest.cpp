@@ -85,9 +85,10 @@ TEST(StreamsHelper, WriteUntilSignalled) {
 // The wait status of the helper Pid after Signal was sent to it. The race checker delivers a signal
 // only at its own points, and now and then never delivers the one the handler raises again after
 // removing the file (the helper then sleeps on; seen in two of some ten suite runs squeezed onto two
-// processors). Under it alone the signal is sent once more after a minute; elsewhere the first
-// signal must end the helper.
-int WaitForSignalledHelper(pid_t pid, int signal) {
+// processors). Under it alone the signal is sent once more after a minute (SentAgain says so);
+// elsewhere the first signal must end the helper.
+int WaitForSignalledHelper(pid_t pid, int signal, bool& sentAgain) {
+  sentAgain = false;
   if (test::kThreadSanitizer) {
     for (int waited = 0; waited < 6000; ++waited) {
       int status = 0;
@@ -97,6 +98,7 @@ int WaitForSignalledHelper(pid_t pid, int signal) {
       ::usleep(10000);
     }
     kill(pid, signal);
+    sentAgain = true;
   }
   return test::WaitForHelper(pid);
 }
@@ -117,11 +119,20 @@ TEST_F(TStreamsTest, SignalsRemoveTheTemporaryFileOfAnUnfinishedWrite) {
       continue;
     }
     kill(pid, signal);
-    status = WaitForSignalledHelper(pid, signal);
+    bool sentAgain = false;
+    status = WaitForSignalledHelper(pid, signal, sentAgain);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
     EXPECT_EQ(test::ReadFileText(target), "old");
     std::set<std::string> names = Names(dir);
     names.erase("doc.dat");
+    if (sentAgain) {
+      // On a busy machine the race checker has also been seen to keep the first signal from the
+      // handler for the whole minute, the kernel having reset the handler already: the second signal
+      // then ends the helper by the default action and the temporary file stays. Whether the handler
+      // removes it is shown by the runs without the checker.
+      for (const std::string& name : names) fs::remove(dir / name);
+      continue;
+    }
     if (signal != SIGKILL) {
       EXPECT_TRUE(names.empty()) << *names.begin();
       continue;
