@@ -70,12 +70,15 @@ TEST(QvsToolMusicLengthTest, ACutFilePlaysToWhatDecodesThenTheGapThenTheNextFile
   ASSERT_EQ(runs[0].Hz, 330);
   ASSERT_EQ(runs[1].Hz, 0);
   ASSERT_EQ(runs[2].Hz, 440) << "the next file follows the gap";
-  // The music runs on the show's clock: an item ends when its length has passed there. (On a loaded
-  // machine the disk driver writes behind the clock, so the capture may hold less of the item than
-  // the clock gave it; what counts here is that the item ends after what decodes, not after the 30 s
-  // its header names.)
-  EXPECT_NEAR(clock(runs[0].To) - clock(runs[0].From), decoded, 300) << "the cut file plays what it holds";
-  EXPECT_NEAR(clock(runs[1].To) - clock(runs[1].From), 1000, 300) << "then the gap of 1000 ms";
+  // The music runs on the show's clock: an item ends when its length has passed there, and the next
+  // one starts after the playlist's gap. Where the next file starts on the clock is what shows that
+  // the cut file ended after what decodes, not after the 30 s its header names. The capture cannot
+  // time the end itself on a loaded machine: SDL's disk driver then writes behind the clock, and as
+  // the music keeps to the clock the lag comes out of the item's last stretch and the gap (seen: the
+  // item's end written 350 ms late and the gap 500 ms short). So the item holds no more than what
+  // decodes, and the gap is silence no longer than the playlist's.
+  EXPECT_LE(runs[0].To - runs[0].From, decoded + 300) << "the cut file plays no more than it holds";
+  EXPECT_LE(clock(runs[1].To) - clock(runs[1].From), 1000 + 300) << "then a gap no longer than 1000 ms";
   EXPECT_NEAR(clock(runs[2].From), decoded + 1000, 300) << "the next file starts after the real end and the gap";
 }
 
