@@ -184,8 +184,8 @@ TEST_F(QvsToolPlayWindowTest, TheWindowShowsTheFramesOfItsShowTimes) {
   };
   // Grabs one after the other from the first picture on, each with its time after that first one,
   // until the window shows the frames of the second picture's last stretch. The grabs are matched
-  // afterwards, all but every tenth, which tells whether that stretch is reached: matching takes the
-  // processors the player and the grabs need.
+  // afterwards; only every tenth is matched at once, to tell whether that stretch is reached, since
+  // matching takes the processors the player and the grabs need.
   struct TGrab {
     std::int64_t Since;
     TCells Cells;

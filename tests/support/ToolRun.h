@@ -35,8 +35,8 @@ void WriteWindowedToolRaceSuppressions(const std::filesystem::path& path);
 
 // Shell lines that wait for a window titled Title of the process $pid to be shown (mapped; before
 // that nothing can be grabbed from it) and put its id in $wid: looked for every 0.2 s while the
-// process runs, at most Seconds. Without one the script says "nowindow",
-// ends the process and exits with status 3.
+// process runs, at most Seconds. Without one the script says "nowindow", ends the process and exits
+// with status 3.
 std::string WindowWaitLines(const std::string& title, int seconds);
 
 // Shell lines that press Key in the window $wid of the process $pid once a second until the process
