@@ -114,10 +114,10 @@ bool TPluginPackageListItem::Load(bool reload) {
 void TPluginPackageListItem::LoadLibraryPlugin() {
   errorText_.clear();
   {
-    const TCodeFile file(fileName_);
+    TCodeFile file(fileName_);
     // Missing version export: refused before the loader has run anything of the library.
     if (!file.ExportsFunction(kPluginSystemVersionExport)) throw Exception(SPluginVersionTooLow);
-    library_.Open(file.LoaderPath(), fileName_);
+    library_.OpenDescriptor(file.ReleaseDescriptor(), fileName_);
   }
   const auto version = library_.Function<TPluginSystemVersionProc>(kPluginSystemVersionExport);
   if (!version || version() < kPluginSystemVersion) {
@@ -150,8 +150,8 @@ void TPluginPackageListItem::LoadLibraryPlugin() {
 void TPluginPackageListItem::LoadPackagePlugin() {
   errorText_.clear();
   try {
-    const TCodeFile file(fileName_);
-    library_.Open(file.LoaderPath(), fileName_);
+    TCodeFile file(fileName_);
+    library_.OpenDescriptor(file.ReleaseDescriptor(), fileName_);
   } catch (...) {
     throw Exception(Format(SPackageNotLoaded, {fileName_}) + "\r\n" + CurrentExceptionText());
   }

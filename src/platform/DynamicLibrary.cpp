@@ -194,13 +194,16 @@ bool TCodeFile::ExportsFunction(std::string_view name) const {
 std::string TCodeFile::LoaderPath() const { return "/proc/self/fd/" + std::to_string(fd_); }
 
 TDynamicLibrary::TDynamicLibrary(TDynamicLibrary&& o) noexcept
-    : handle_(std::exchange(o.handle_, nullptr)), module_(std::exchange(o.module_, 0)) {}
+    : handle_(std::exchange(o.handle_, nullptr)),
+      module_(std::exchange(o.module_, 0)),
+      descriptor_(std::exchange(o.descriptor_, -1)) {}
 
 TDynamicLibrary& TDynamicLibrary::operator=(TDynamicLibrary&& o) noexcept {
   if (this != &o) {
     Close();
     handle_ = std::exchange(o.handle_, nullptr);
     module_ = std::exchange(o.module_, 0);
+    descriptor_ = std::exchange(o.descriptor_, -1);
   }
   return *this;
 }
@@ -256,10 +259,20 @@ void TDynamicLibrary::Open(const std::string& given, std::string_view displayNam
   module_ = module;
 }
 
+void TDynamicLibrary::OpenDescriptor(int descriptor, std::string_view displayName) {
+  try {
+    Open("/proc/self/fd/" + std::to_string(descriptor), displayName);
+  } catch (...) {
+    ::close(descriptor);
+    throw;
+  }
+  descriptor_ = descriptor;
+}
+
 void TDynamicLibrary::Close() noexcept {
-  if (!handle_) return;
-  dlclose(std::exchange(handle_, nullptr));
+  if (handle_) dlclose(std::exchange(handle_, nullptr));
   module_ = 0;
+  if (descriptor_ >= 0) ::close(std::exchange(descriptor_, -1));
 }
 
 void* TDynamicLibrary::Symbol(const char* name) const {

@@ -19,6 +19,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/SysUtils.h"
 #include "platform/Types.h"
@@ -76,6 +77,8 @@ class TCodeFile {
   bool ExportsFunction(std::string_view name) const;
   // The name under which the loader opens exactly this open file.
   std::string LoaderPath() const;
+  // Gives the open file's descriptor up to the caller (TDynamicLibrary::OpenDescriptor takes it).
+  int ReleaseDescriptor() { return std::exchange(fd_, -1); }
 
  private:
   std::string fileName_;
@@ -98,6 +101,12 @@ class TDynamicLibrary {
   // also where an earlier library was loaded through the same number. Raises EDynamicLibraryError
   // with the loader's message, in which Path is replaced by DisplayName (when given).
   void Open(const std::string& path, std::string_view displayName = {});
+  // Loads the open file Descriptor names through its descriptor path, as Open does, and takes the
+  // descriptor over: it stays open while the library is loaded and is closed with it (at once when
+  // loading fails). The loader records the library under the descriptor path, and debuggers and the
+  // sanitizers' symbolizers open the library's file by that name; closed, its number would soon be
+  // given to another file, which they would then read as the library.
+  void OpenDescriptor(int descriptor, std::string_view displayName);
   void Close() noexcept;
   bool IsOpen() const { return handle_ != nullptr; }
   // The address of the symbol Name that the library itself exports; nullptr when it has none (a
@@ -113,6 +122,7 @@ class TDynamicLibrary {
  private:
   void* handle_ = nullptr;
   HMODULE module_ = 0;
+  int descriptor_ = -1;  // the descriptor the library was loaded through, when it was taken over
 };
 
 // The module id of the library (or program) whose image holds Address; 0 when none does. Inline, so

@@ -30,18 +30,19 @@ void* LoadCarriedModule(TDynamicLibrary& library, const char* fileName, const ch
     if (n <= 0) break;
     written += static_cast<std::size_t>(n);
   }
-  void* function = nullptr;
-  if (written == carried.Size &&
-      ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) == 0) {
-    try {
-      library.Open("/proc/self/fd/" + std::to_string(fd), fileName);
-      function = library.Symbol(factory);
-      if (!function) library.Close();
-    } catch (const EDynamicLibraryError& error) {
-      reason = "(" + error.Message() + ")";
-    }
+  if (written != carried.Size ||
+      ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+    ::close(fd);
+    return nullptr;
   }
-  ::close(fd);
+  void* function = nullptr;
+  try {
+    library.OpenDescriptor(fd, fileName);  // the library keeps the memory file open
+    function = library.Symbol(factory);
+    if (!function) library.Close();
+  } catch (const EDynamicLibraryError& error) {
+    reason = "(" + error.Message() + ")";
+  }
   return function;
 }
 
@@ -59,8 +60,8 @@ void* LoadProgramModule(TDynamicLibrary& library, const char* fileName, const ch
     try {
       // The module runs as code with the user's rights: loaded only when nobody else could have put
       // it there, and from exactly the file that was checked.
-      const TCodeFile file(candidate);
-      library.Open(file.LoaderPath(), candidate);
+      TCodeFile file(candidate);
+      library.OpenDescriptor(file.ReleaseDescriptor(), candidate);
       if (void* function = library.Symbol(factory)) return function;
       library.Close();
       reason = "(" + candidate + " ist kein Modul " + kind + ")";

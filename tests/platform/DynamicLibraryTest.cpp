@@ -3,7 +3,9 @@
 #include <dlfcn.h>
 #include <elf.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <link.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -163,6 +166,64 @@ TEST(DynamicLibraryTest, RealLibraryExportsAreReadAndItsModuleIsItsMapping) {
   EXPECT_TRUE(moved.IsOpen());
   moved.Close();
   EXPECT_EQ(moved.Module(), 0u);
+}
+
+// A library loaded through its descriptor keeps that descriptor while it is loaded: the loader
+// records it under the descriptor path, by which debuggers and the sanitizers' symbolizers read its
+// file, so that number must not pass to the next file opened. The library used is a small one of the
+// C library's package that nothing here loads (the name-lookup compatibility library); both ways the
+// program loads code are tried: a checked file and a sealed memory file with the same bytes.
+TEST(DynamicLibraryTest, ALibraryLoadedThroughItsDescriptorKeepsTheNameTheLoaderRecorded) {
+  const std::string libc = CLibraryFile();
+  ASSERT_FALSE(libc.empty());
+  const std::string file = fs::path(libc).parent_path() / "libanl.so.1";
+  if (!fs::exists(file)) GTEST_SKIP() << file << " is not installed";
+  if (void* loaded = dlopen(file.c_str(), RTLD_LAZY | RTLD_NOLOAD)) {
+    dlclose(loaded);
+    GTEST_SKIP() << file << " is loaded already";
+  }
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_GT(bytes.size(), 4u);
+  const auto memoryFile = [&] {
+    const int fd = ::memfd_create("libanl-copy.so", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    EXPECT_EQ(::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL), 0);
+    return fd;
+  };
+  const std::function<int()> descriptors[] = {[&] { return TCodeFile(file).ReleaseDescriptor(); }, memoryFile};
+  test::TTempHome home;
+  for (const auto& descriptor : descriptors) {
+    TDynamicLibrary library;
+    library.OpenDescriptor(descriptor(), "libanl.so.1");
+    ASSERT_TRUE(library.IsOpen());
+    Dl_info info{};
+    ASSERT_NE(dladdr(reinterpret_cast<const void*>(library.Module()), &info), 0);
+    const std::string recorded = info.dli_fname;
+    ASSERT_EQ(recorded.rfind("/proc/", 0), 0u) << recorded;
+    const int number = std::stoi(recorded.substr(recorded.find_last_of('/') + 1));
+    // Files opened after the load do not take the library's number: its name still reads the library.
+    std::ofstream(home.Root() + "/other") << "no library";
+    const int other = ::open((home.Root() + "/other").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    EXPECT_NE(other, number);
+    std::ifstream byName(recorded, std::ios::binary);
+    const std::string read{std::istreambuf_iterator<char>(byName), std::istreambuf_iterator<char>()};
+    EXPECT_TRUE(read == bytes) << recorded << " reads " << read.size() << " bytes";
+    ::close(other);
+    // Closing the library closes its descriptor.
+    library.Close();
+    EXPECT_EQ(::fcntl(number, F_GETFD), -1);
+  }
+  // A descriptor that loads no library is closed when the load fails.
+  std::ofstream(home.Root() + "/code.so") << "code";
+  const int fd = ::open((home.Root() + "/code.so").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  TDynamicLibrary library;
+  EXPECT_THROW(library.OpenDescriptor(fd, "code.so"), EDynamicLibraryError);
+  EXPECT_FALSE(library.IsOpen());
+  EXPECT_EQ(::fcntl(fd, F_GETFD), -1);
 }
 
 TEST(DynamicLibraryTest, LoaderErrorsNameTheFileAsTheCallerKnowsIt) {
