@@ -21,7 +21,10 @@
 #include <utility>
 #include <vector>
 
+#include "DocumentSetFixture.h"
 #include "MusicCapture.h"
+#include "slideshow/SlideShow.h"
+#include "slideshow/SlideShowProperties.h"
 #include "support/SoundFixtures.h"
 #include "support/TempHome.h"
 #include "support/ToolRun.h"
@@ -65,7 +68,10 @@ void WriteTwoToneWav(const std::string& path, double firstHz, double firstSecond
   out.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(data));
 }
 
-TEST(QvsToolMusicTest, MusicRunsOnTheShowsClockThroughGapsPauseAndEndFade) {
+// The document set, for the list's end action.
+class QvsToolMusicTest : public test::TDocumentSetTest {};
+
+TEST_F(QvsToolMusicTest, MusicRunsOnTheShowsClockThroughGapsPauseAndEndFade) {
   if (std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v ffmpeg >/dev/null") != 0)
     GTEST_SKIP() << "Xvfb, xdotool or ffmpeg is missing";
   test::TTempHome home;
@@ -79,6 +85,15 @@ TEST(QvsToolMusicTest, MusicRunsOnTheShowsClockThroughGapsPauseAndEndFade) {
   ASSERT_EQ(run.Status, 0) << run.Err;
   run = RunTool(dir, std::string(OST_QVSTOOL) + " create --music eins.wav --music zwei.wav show.qvs a.png b.png c.png");
   ASSERT_EQ(run.Status, 0) << run.Err;
+  // The show ends after its end fade-out, and the tool with it. A list made by "create" starts
+  // again: its next run opens the audio device anew, the disk driver then writes its file from the
+  // start, and an Escape that a loaded machine delivers late would find the capture started over.
+  {
+    TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+    ASSERT_EQ(show->LoadFromFile((dir / "show.qvs").string()), kShowReadDocument);
+    show->ShowProperties()->SetEndAction(1);
+    ASSERT_TRUE(show->SaveToFile((dir / "show.qvs").string()));
+  }
   // The keys follow what the capture shows, not the time that has passed: the capture holds the
   // music as the show's clock placed it, whenever the device got round to writing it. keys.py reads
   // the capture as it grows, in windows of 50 ms (silence, or one of the tracks' pitches), and keys
@@ -196,7 +211,7 @@ else:
   // are read, which is slow under a race checker on a loaded machine.)
   const double captured = audio.Ms();
   const double start = audio.FirstSound();
-  ASSERT_LT(start, captured) << "no music at all";
+  ASSERT_LT(start, captured) << "no music at all\n" << run.Out << test::ReadFileText(dir / "play.err");
   const TGrowthLog growth(dir / "growth.log");
   ASSERT_GT(growth.Size(), 20u) << "the capture's growth was logged";
   ASSERT_GT(growth.Clock(captured) - growth.Clock(start), 19500) << "the capture runs to the show's end";
