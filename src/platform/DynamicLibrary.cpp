@@ -191,8 +191,6 @@ bool TCodeFile::ExportsFunction(std::string_view name) const {
   return ElfExportsFunction(read, size_, name, fileName_);
 }
 
-std::string TCodeFile::LoaderPath() const { return "/proc/self/fd/" + std::to_string(fd_); }
-
 TDynamicLibrary::TDynamicLibrary(TDynamicLibrary&& o) noexcept
     : handle_(std::exchange(o.handle_, nullptr)),
       module_(std::exchange(o.module_, 0)),

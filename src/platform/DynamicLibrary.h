@@ -75,8 +75,6 @@ class TCodeFile {
   std::uint64_t Size() const { return size_; }
   // ElfExportsFunction over the open file.
   bool ExportsFunction(std::string_view name) const;
-  // The name under which the loader opens exactly this open file.
-  std::string LoaderPath() const;
   // Gives the open file's descriptor up to the caller (TDynamicLibrary::OpenDescriptor takes it).
   int ReleaseDescriptor() { return std::exchange(fd_, -1); }
 

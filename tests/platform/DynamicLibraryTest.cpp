@@ -144,12 +144,12 @@ std::string CLibraryFile() {
 TEST(DynamicLibraryTest, RealLibraryExportsAreReadAndItsModuleIsItsMapping) {
   const std::string libc = CLibraryFile();
   ASSERT_FALSE(libc.empty());
-  const TCodeFile file(libc);
+  TCodeFile file(libc);
   EXPECT_TRUE(file.ExportsFunction("getpid"));
   EXPECT_FALSE(file.ExportsFunction("KeinSolcherName"));
 
   TDynamicLibrary library;
-  library.Open(file.LoaderPath(), libc);
+  library.OpenDescriptor(file.ReleaseDescriptor(), libc);
   ASSERT_TRUE(library.IsOpen());
   void* getpidAddress = library.Symbol("getpid");
   ASSERT_NE(getpidAddress, nullptr);
