@@ -1568,8 +1568,12 @@ TEST_F(PlenwickLargeScreenTest, TheTrayMenuAnswersWhileAPageRenders) {
   ASSERT_EQ(windows.size(), 1u) << "no icon\n" << ReadFile(Path("plenwick.log"));
   const std::string icon = windows.front();
   step("icon shown");
-  // The first change has started the render thread (it may still be drawing the first page).
+  // The first page is in before the hold: the render thread stays for the program's whole run, and a
+  // first page it had finished before the hold would otherwise still be installed during it.
+  ASSERT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + kRenderWait))
+      << ReadFile(Path("plenwick.log"));
   WaitUntil([&] { return !LowPriorityThreads(program.Pid()).empty(); });
+  step("first page installed");
   // Menu entries by keys: "Einstellungen", "Autostart", "Aktualisieren", "Info über...", "beenden".
   // The program's visible windows once they are Count; when they do not come to that, what they are
   // and where the program's threads stand go to the test's output.
@@ -1584,12 +1588,12 @@ TEST_F(PlenwickLargeScreenTest, TheTrayMenuAnswersWhileAPageRenders) {
     return shown;
   };
 
-  // From here the renders are held; the root window's picture is none yet or the first page.
+  // From here the renders are held; the root window's picture is the first page.
   TRenderHold hold(program.Pid());
   ASSERT_GT(hold.Held(), 0) << "no render thread found";
   step("render held");
   const std::string before = CommandOutput("xprop -root _XROOTPMAP_ID");
-  // "Aktualisieren": a page of the screen's size renders (the first one still, or a new one);
+  // "Aktualisieren": a new page of the screen's size renders;
   // "Aktualisieren" again while it renders, and then "Info über...": the menu still answers, and its
   // about dialog opens.
   ASSERT_TRUE(ChooseFromMenu(icon, "Down Down Down Return")) << "the menu did not open";
@@ -1639,6 +1643,9 @@ TEST_F(PlenwickLargeScreenTest, TheSettingsDialogsOkAnswersWhileAPageRenders) {
   WaitUntil([&] { return (windows = VisibleProgramWindows()).size() == 1; }, kRenderWait);
   ASSERT_EQ(windows.size(), 1u) << "no icon\n" << ReadFile(Path("plenwick.log"));
   const std::string icon = windows.front();
+  // The first page is in before the hold (see TheTrayMenuAnswersWhileAPageRenders).
+  ASSERT_TRUE(WaitForRootPicture(program, std::chrono::steady_clock::now() + kRenderWait))
+      << ReadFile(Path("plenwick.log"));
   WaitUntil([&] { return !LowPriorityThreads(program.Pid()).empty(); }, kRenderWait);
   const std::vector<pid_t> renderThreads = LowPriorityThreads(program.Pid());
   TRenderHold hold(program.Pid());

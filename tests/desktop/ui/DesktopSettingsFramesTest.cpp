@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRadioButton>
@@ -84,8 +85,16 @@ class DesktopSettingsFramesTest : public test::TProgramModulesTest {
     InitDesktopUi();
   }
   // Runs the dialog over Pages; Answer acts in it once it shows.
+  // An answer that stops early (a failed assertion inside it) leaves the dialog open: it is closed
+  // then, so that the dialog's modal wait ends and the failure is reported instead of a hang.
   bool Edit(std::vector<TSettingsDialogPage> pages, std::function<void(QWidget*)> answer) {
-    SetSettingsDialogShownHook(std::move(answer));
+    SetSettingsDialogShownHook([answer = std::move(answer)](QWidget* dialog) {
+      answer(dialog);
+      if (dialog->isVisible()) {
+        ADD_FAILURE() << "the answer left the settings dialog open";
+        QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+      }
+    });
     return GetSettingsDialog()->EditSettings(pages, "Norvik Plenwick - Einstellungen");
   }
   static void TypeInto(QWidget* dialog, const char* edit, const char* text) {
@@ -788,17 +797,26 @@ TEST_F(DesktopSettingsFramesTest, CalendarsPageChoosesFoldersFilesAndKinds) {
     for (int i = 0; i < folders->count(); ++i) shownChecks.push_back(folders->item(i)->checkState() == Qt::Checked);
     ASSERT_EQ(folders->count(), 2);
     folders->item(1)->setCheckState(Qt::Unchecked);
+    // The file dialog is answered on every tick until it has gone: its accept may refuse while its
+    // folder is still being read. A message it shows instead (a file not found) is recorded and
+    // closed, so that no modal wait is left standing.
+    std::string fileDialogMessage;
     auto* chooser = new QTimer(dialog);
     chooser->setInterval(20);
-    QObject::connect(chooser, &QTimer::timeout, [chooser, ics] {
-      if (auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-        chooser->stop();
+    QObject::connect(chooser, &QTimer::timeout, [ics, &fileDialogMessage] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* files = qobject_cast<QFileDialog*>(modal)) {
         files->selectFile(QString::fromStdString(ics));
         QMetaObject::invokeMethod(files, "accept");
+      } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        fileDialogMessage = box->text().toStdString();
+        box->reject();
       }
     });
     chooser->start();
     Press(dialog, "AddFileButton");
+    chooser->stop();
+    EXPECT_EQ(fileDialogMessage, "");
     dialog->findChild<QCheckBox*>(QStringLiteral("BirthdaysCheck"))->setChecked(false);
     EXPECT_EQ(dialog->findChild<QListWidget*>(QStringLiteral("FileList"))->count(), 1);
     Press(dialog, "OkBtn");
