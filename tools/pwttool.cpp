@@ -63,6 +63,17 @@
 //                           books; then every source that cannot be read whole is named on stderr
 //                           (a line each, "pwttool: calendars: REASON"), the page drawn all the same.
 //
+//   pwttool render --pages all|N|N-M [--prefix PREFIX] [--language LANGUAGE] [--ics FILE]... [--store]
+//                  PROJECT PICTURELIST WIDTHxHEIGHT FOLDER
+//                           writes the pages N to M of the layout (numbered as layout lists them; all:
+//                           every page) at WIDTH x HEIGHT pixels into FOLDER (made when missing) as
+//                           PNG files, each through a temporary file: PREFIX ("Bild" without it), the
+//                           page number with zeros in front up to five digits, ".png" (Bild00001.png,
+//                           Bild00012.png). Calendar grids keep their own highlight. Each file's name is
+//                           printed as it is written; one that was there is named on stderr with the
+//                           message that it is replaced. A range beyond the layout writes nothing; a
+//                           page that cannot be written ends the run with its message
+//
 //   --language LANGUAGE     (render and events) the project's texts in LANGUAGE (en, de or the
 //                           three-letter suffix, ENU, DEU) as the desktop program shows the calendar
 //                           in that language: the project's section of its language file beside it
@@ -103,6 +114,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pwt/PageFiles.h"
+#include "pwt/SampleProject.h"
 #include "ToolText.h"
 #include "WindowVerbs.h"
 #include "desktop/InitLanguageAndPlugins.h"
@@ -188,7 +201,8 @@ int Usage() {
   return Fail(
       "usage: pwttool dump PROJECT | pwttool edit PROJECT | pwttool layout PROJECT PICTURELIST | pwttool sample OUT [YEAR] | "
       "pwttool render [--texts] [--language LANGUAGE] [--ics FILE]... [--store] PROJECT PICTURELIST DATE[,DATE...] "
-      "WIDTHxHEIGHT OUT | "
+      "WIDTHxHEIGHT OUT | pwttool render --pages all|N|N-M [--prefix PREFIX] [--language LANGUAGE] [--ics FILE]... "
+      "[--store] PROJECT PICTURELIST WIDTHxHEIGHT FOLDER | "
       "pwttool defaults OUT");
 }
 
@@ -213,6 +227,10 @@ constexpr const char* kHelp =
     "  render [--texts] [--ics FILE]... [--store] PROJECT PICTURELIST DATE[,DATE...] WIDTHxHEIGHT OUT\n"
     "                     draws the page of each DATE (YYYY-MM-DD) as the wallpaper shows it into OUT\n"
     "                     (.bmp or .png)\n"
+    "  render --pages all|N|N-M [--prefix PREFIX] [--ics FILE]... [--store] PROJECT PICTURELIST\n"
+    "         WIDTHxHEIGHT FOLDER\n"
+    "                     writes the pages N to M (all: every page) as PNG files PREFIX + five-digit\n"
+    "                     page number into FOLDER (Bild00001.png, ...)\n"
     "  defaults OUT       writes the desktop program's default settings file\n"
     "  --help             this text\n"
     "\n"
@@ -333,227 +351,6 @@ bool IsReadableFile(const std::string& fileName) {
   return std::filesystem::is_regular_file(fileName, error);
 }
 
-
-// ---- sample
-
-// Month names under which the sample's pages are listed (the page text itself comes from the
-// project's month names through "%monatsname%").
-constexpr const char* kMonthCaptions[12] = {"Januar", "Februar", "März",      "April",   "Mai",      "Juni",
-                                            "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
-
-TFont SampleFont(std::int32_t points, TColor color, TFontStyles style = 0) {
-  TFont font;
-  font.Name = "Arial";
-  font.SetSize(points);
-  font.Color = color;
-  font.Style = style;
-  return font;
-}
-
-// The page in page-width fractions: the picture on the left, the title, the weekday row and the
-// month on the right. The month's cells are made wide and tall enough that the longest holiday name
-// ("Tag der Deutschen Einheit") fits its cell at the event font's own size on a 1280 x 800 screen,
-// so the grid never has to shrink it.
-constexpr double kSampleRight = 0.97;
-constexpr double kSampleGridLeft = 0.55;
-constexpr double kSampleHeaderTop = 0.19;
-constexpr double kSampleGridTop = 0.25;
-constexpr double kSampleGridBottom = 0.95;
-
-// Public holidays take this colour in their day cells; the other days of the wall calendar only
-// carry their names.
-constexpr std::uint32_t kSampleHolidayColor = 0xFFCCDDFF;
-constexpr TColor kSampleSundayColor = 0x002B39C0;  // 0x00BBGGRR
-constexpr TColor kSampleTextColor = 0x00503C28;
-
-// The picture of the picture list, filling the left part of the page, in a white frame on a shadow.
-void AddSamplePicture(TPrintWizardPageTemplate& page) {
-  auto* picture = New<TPrintPageElementPicture>();
-  page.Elements().Add(picture);
-  picture->SetBounds({0.03, 0.06, 0.51, 0.94});
-  TPrintPageElementPictureProperties& s = picture->PrintPictureSettings();
-  s.FromPictureList = true;
-  s.TakesNextPicture = true;
-  s.ShowPictureCaption = false;
-  s.FitMode = kImageFitFill;
-  const Ref<ITree> effects = s.ImageEffects.As<ITree>();
-  if (!effects) throw Exception("no effect trees");
-  auto* frame = New<TFXBorder>();
-  effects->GetItems()->Add(Ref<ITreeItem>(static_cast<ITreeItem*>(frame)));
-  frame->Settings()->Width = 0.4f;
-  frame->Settings()->Color1 = 0xFFFFFFFF;
-  auto* shadow = New<TFXShadow>();
-  effects->GetItems()->Add(Ref<ITreeItem>(static_cast<ITreeItem*>(shadow)));
-  shadow->Settings()->Distance = 0.3f;
-  shadow->Settings()->Blur = 0.2f;
-}
-
-// "<month name> <year>" of the page's date, centred above the grid, on one line: a long month name
-// (in any language, or as the user typed it) makes the title smaller instead of breaking it in two,
-// which would push the year out of the box onto the weekday row.
-void AddSampleTitle(TPrintWizardPageTemplate& page) {
-  auto* title = New<TPrintPageElementUserText>();
-  page.Elements().Add(title);
-  title->SetBounds({kSampleGridLeft, 0.05, kSampleRight, 0.17});
-  title->TextSettings().Text = "%monatsname% %kalenderjahr%";
-  TPageElementCustomImageProperties& s = title->ImageSettings();
-  s.TextFont = SampleFont(36, kSampleTextColor, fsBold);
-  s.TextOutside = false;
-  s.TextAlignment = 1;
-  s.TextVerticalAlignment = 1;
-  s.TextShrinkToFit = true;
-}
-
-// One short weekday name of the project's language over each column of the grid, Monday first (the
-// grid's week start), Sunday in the Sunday colour. The cells themselves show no weekday names.
-void AddSampleWeekdayRow(TPrintWizardPageTemplate& page) {
-  static const char* const kNames[7] = {"%montagkurz%",  "%dienstagkurz%", "%mittwochkurz%", "%donnerstagkurz%",
-                                        "%freitagkurz%", "%samstagkurz%",  "%sonntagkurz%"};
-  const double column = (kSampleRight - kSampleGridLeft) / 7;
-  for (int day = 0; day < 7; ++day) {
-    auto* name = New<TPrintPageElementUserText>();
-    page.Elements().Add(name);
-    const double left = kSampleGridLeft + day * column;
-    name->SetBounds({left, kSampleHeaderTop, left + column, kSampleGridTop});
-    name->TextSettings().Text = kNames[day];
-    TPageElementCustomImageProperties& s = name->ImageSettings();
-    s.TextFont = SampleFont(16, day == 6 ? kSampleSundayColor : kSampleTextColor, fsBold);
-    s.TextOutside = false;
-    s.TextAlignment = 1;
-    s.TextVerticalAlignment = 1;
-    // Names typed longer than the short forms stay in their column.
-    s.TextShrinkToFit = true;
-  }
-}
-
-// The month of the page, weeks from Monday, with the holidays and today's highlight.
-void AddSampleGrid(TPrintWizardPageTemplate& page) {
-  auto* grid = New<TPrintPageElementCalendarGrid>();
-  page.Elements().Add(grid);
-  grid->SetBounds({kSampleGridLeft, kSampleGridTop, kSampleRight, kSampleGridBottom});
-  TPrintPageElementCalendarGridProperties& s = grid->CalendarSettings();
-  s.WeekStart = 1;
-  s.RowCount = 6;
-  s.ShowWeekdayNames = false;
-  s.ShowEvents = true;
-  s.ShowEventColors = true;
-  s.HighlightAllowed = true;
-  // Drawn over the day's number and events, so it lets them show through.
-  s.HighlightFillColor = 0x60FFC83C;
-  s.HighlightFrameColor = 0xFFC0392B;
-  s.NormalStyle.DayFont = SampleFont(16, kSampleTextColor, fsBold);
-  s.NormalStyle.DayAlignment = 0;
-  s.SundayStyle.DayFont = SampleFont(16, kSampleSundayColor, fsBold);
-  s.SundayStyle.UseDayFont = true;
-  s.EventFont = SampleFont(7, kSampleTextColor);
-}
-
-// A yearly event on Day of Month, named Title.
-Ref<ITreeItem> MakeYearlyEvent(const char* title, int month, int day) {
-  Ref<ITreeItem> item = CreateTreeItemPlugin(TCalendarFixedEventItem::StaticClass());
-  auto* event = item ? dynamic_cast<TCalendarFixedEventItem*>(item->GetSelf()) : nullptr;
-  if (!event) throw Exception("no fixed event class");
-  TCalendarFixedEventProperties& s = event->Fixed();
-  s.Title = title;
-  // A leap year, so that no day of the year is missing from the pattern.
-  s.Date = EncodeCalendarDay(2000, month, day);
-  s.Recurrence = kRecurYearly;
-  return item;
-}
-
-// The calculated holiday of the row of the holiday table named ClassName.
-Ref<ITreeItem> MakeCalculatedEvent(const std::string& className) {
-  const auto holidays = GetCalculatedHolidays();
-  const std::vector<TClass> classes = GetCalculatedHolidayClasses();
-  for (std::size_t i = 0; i < holidays.size() && i < classes.size(); ++i)
-    if (className == holidays[i].ClassName)
-      if (Ref<ITreeItem> item = CreateTreeItemPlugin(classes[i])) return item;
-  throw Exception("no holiday class " + className);
-}
-
-// A static tree of the events; each kind's style takes Color when Colored, else it is switched off,
-// so the days show the names alone.
-Ref<TCalendarEventTree> MakeSampleTree(const std::vector<Ref<ITreeItem>>& events, bool colored) {
-  Ref<TCalendarEventTree> tree = Make<TCalendarStaticEventTree>();
-  for (const Ref<ITreeItem>& event : events) tree->AddEvent(event);
-  tree->AddMissingStyles();
-  TCalendarEventTreeStyleList& styles = tree->Styles();
-  for (std::size_t i = 0; i < styles.size(); ++i) {
-    styles[i].Enabled = colored;
-    if (colored) styles[i].Color = kSampleHolidayColor;
-  }
-  return tree;
-}
-
-// The days a German wall calendar marks, as two trees: first the public holidays kept throughout
-// the country, coloured, then the other feasts and days of remembrance with their names only.
-// "Heute" and the election day are left out, so that a page looks the same whatever the day it is
-// drawn on.
-std::vector<Ref<TCalendarEventTree>> MakeSampleHolidays() {
-  const Ref<TCalendarEventTree> holidays = MakeSampleTree(
-      {MakeYearlyEvent("Neujahr", 1, 1), MakeCalculatedEvent("TCalendarCalculatedEventGoodFriday"),
-       MakeCalculatedEvent("TCalendarCalculatedEventEasterSunday"),
-       MakeCalculatedEvent("TCalendarCalculatedEventEasterMonday"), MakeYearlyEvent("Tag der Arbeit", 5, 1),
-       MakeCalculatedEvent("TCalendarCalculatedEventAscensionDay"),
-       MakeCalculatedEvent("TCalendarCalculatedEventPentecostSunday"),
-       MakeCalculatedEvent("TCalendarCalculatedEventPentecost"), MakeYearlyEvent("Tag der Deutschen Einheit", 10, 3),
-       MakeYearlyEvent("1. Weihnachtstag", 12, 25), MakeYearlyEvent("2. Weihnachtstag", 12, 26)},
-      true);
-  const Ref<TCalendarEventTree> days = MakeSampleTree(
-      {MakeYearlyEvent("Heilige Drei Könige", 1, 6), MakeYearlyEvent("Valentinstag", 2, 14),
-       MakeCalculatedEvent("TCalendarCalculatedEventWomensCarnivalDay"),
-       MakeCalculatedEvent("TCalendarCalculatedEventSootyFriday"),
-       MakeCalculatedEvent("TCalendarCalculatedEventGreasySaturday"),
-       MakeCalculatedEvent("TCalendarCalculatedEventTulipSunday"),
-       MakeCalculatedEvent("TCalendarCalculatedEventCarnivalMonday"),
-       MakeCalculatedEvent("TCalendarCalculatedEventShroveTuesday"),
-       MakeCalculatedEvent("TCalendarCalculatedEventAshWednesday"),
-       MakeCalculatedEvent("TCalendarCalculatedEventHolyThursday"),
-       MakeCalculatedEvent("TCalendarCalculatedEventCorpusChristi"), MakeYearlyEvent("Reformationstag", 10, 31),
-       MakeYearlyEvent("Allerheiligen", 11, 1), MakeCalculatedEvent("TCalendarCalculatedEventBussUndBettagst"),
-       MakeCalculatedEvent("TCalendarCalculatedEventAdvent1st"), MakeCalculatedEvent("TCalendarCalculatedEventAdvent2nd"),
-       MakeCalculatedEvent("TCalendarCalculatedEventAdvent3rd"), MakeCalculatedEvent("TCalendarCalculatedEventAdvent4rd"),
-       MakeYearlyEvent("Nikolaus", 12, 6), MakeYearlyEvent("Heiligabend", 12, 24), MakeYearlyEvent("Silvester", 12, 31)},
-      false);
-  return {holidays, days};
-}
-
-TOwned<TPrintWizardPageTemplateProject> MakeSampleProject(int year) {
-  TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
-  TPrintWizardPageTemplateProjectProperties& settings = project->Settings();
-  settings.Caption = "Beispielkalender " + std::to_string(year);
-  for (TCalendarDate* date : {settings.StartDate.get(), settings.EndDate.get()}) {
-    date->ClearFunction();
-    date->Value->Kind = kCalendarValueDate;
-  }
-  settings.StartDate->Value->Date = EncodeCalendarDay(year, 1, 1);
-  settings.EndDate->Value->Date = EncodeCalendarDay(year, 12, 31);
-  settings.CalendarEventTrees.Trees = MakeSampleHolidays();
-  project->IncludeEvents = true;
-  for (int month = 0; month < 12; ++month) {
-    TPrintWizardPageTemplate* page = month == 0 ? project->PrintPage(0) : New<TPrintWizardPageTemplate>();
-    if (month > 0) {
-      const std::int32_t id = project->Pages().GetNextID();
-      project->Pages().Add(page);
-      page->SetID(id);
-    }
-    page->Properties()->Caption = kMonthCaptions[month];
-    page->SetPageWidth(29.7);
-    page->SetPageHeight(21.0);
-    page->Settings().BackgroundColor = 0xFFFFFFFF;
-    AddSamplePicture(*page);
-    AddSampleTitle(*page);
-    AddSampleWeekdayRow(*page);
-    AddSampleGrid(*page);
-    Ref<ITreeItem> node = CreateStructureElement(TPageTemplateStructureElementPage::StaticClass()->ClassName());
-    auto* pageNode = node ? dynamic_cast<TPageTemplateStructureElementPage*>(node->GetSelf()) : nullptr;
-    if (!pageNode) throw Exception("no page node");
-    pageNode->SetPageTemplateID(page->GetID());
-    project->Structure().GetItems()->Add(node);
-  }
-  return project;
-}
-
 bool ParseInt(std::string_view text, int& value) {
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
@@ -602,7 +399,7 @@ int Sample(const std::string& fileName, const std::optional<std::string>& yearTe
     return Fail(*yearText + ": not a year from 1 to 9998");
   const TProgramModulesScope modules(TProgramModules::Pages);
   try {
-    TOwned<TPrintWizardPageTemplateProject> project = MakeSampleProject(year);
+    TOwned<TPrintWizardPageTemplateProject> project = tools::MakeSampleProject(year);
     if (!project->SaveToFileDefault(fileName)) return Fail(fileName + ": cannot be written");
   } catch (const std::exception& e) {
     return Fail(fileName + ": " + e.what());
@@ -741,16 +538,17 @@ Ref<TCalendarDynamicEventTree> AddRenderCalendars(TPrintWizardPageTemplateProjec
   return tree;
 }
 
+// With PageFiles, OUT is the folder the pages go to (DatesText is not read).
 int Render(const std::string& projectName, const std::string& listName, const std::string& datesText,
            const std::string& sizeText, const std::string& outName, bool texts, const std::string& language,
-           const TNamedCalendars& calendars) {
+           const TNamedCalendars& calendars, const tools::TPageFiles* pageFiles) {
   struct TPage {
     std::string DateText;
     TDateTime Date = 0;
     std::string OutName;
   };
   std::vector<TPage> pages;
-  for (std::size_t start = 0;;) {
+  for (std::size_t start = 0; !pageFiles;) {
     const std::size_t comma = datesText.find(',', start);
     TPage page;
     page.DateText = datesText.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
@@ -765,7 +563,8 @@ int Render(const std::string& projectName, const std::string& listName, const st
   if (!ParseSize(sizeText, width, height))
     return Fail(sizeText + ": not a size WIDTHxHEIGHT with sides from 1 to " + std::to_string(kMaxOutputSide));
   const std::string extension = PictureExtensionOf(outName);
-  if (extension != "bmp" && extension != "png") return Fail(outName + ": the output must be a .bmp or .png file");
+  if (!pageFiles && extension != "bmp" && extension != "png")
+    return Fail(outName + ": the output must be a .bmp or .png file");
   if (!IsReadableFile(projectName)) return Fail(projectName + ": no such file");
   if (!IsReadableFile(listName)) return Fail(listName + ": no such file");
   for (const std::string& file : calendars.Files)
@@ -787,15 +586,22 @@ int Render(const std::string& projectName, const std::string& listName, const st
         Project->ObjectTree = nullptr;
       }
     };
-    const auto [firstDate, lastDate] = std::minmax_element(
-        pages.begin(), pages.end(), [](const TPage& a, const TPage& b) { return a.Date < b.Date; });
     TLaidOut laidOut;
     if (!laidOut.Project->LoadFromFileDefault(projectName))
       return Fail(projectName + ": " + ProjectProblem(*laidOut.Project));
     if (const std::string problem = TranslateProject(*laidOut.Project, projectName, language); !problem.empty())
       return Fail(problem);
-    laidOut.UserCalendars = AddRenderCalendars(*laidOut.Project, calendars, DecodeCalendarDay(firstDate->Date).Year,
-                                               DecodeCalendarDay(lastDate->Date).Year);
+    // The calendars are read for the years of the dates, or for those of the project's range.
+    const TPrintWizardPageTemplateProjectProperties& range = laidOut.Project->Settings();
+    TDateTime first = range.StartDate->GetDate(nullptr), last = range.EndDate->GetDate(nullptr);
+    if (!pages.empty()) {
+      const auto [earliest, latest] = std::minmax_element(
+          pages.begin(), pages.end(), [](const TPage& a, const TPage& b) { return a.Date < b.Date; });
+      first = earliest->Date;
+      last = latest->Date;
+    }
+    laidOut.UserCalendars =
+        AddRenderCalendars(*laidOut.Project, calendars, DecodeCalendarDay(first).Year, DecodeCalendarDay(last).Year);
     if (std::string problem; !LoadPictureList(*laidOut.Pictures, listName, problem))
       return Fail(listName + ": " + problem);
     laidOut.Renderer = CreateCalendarProjectRenderer();
@@ -817,6 +623,8 @@ int Render(const std::string& projectName, const std::string& listName, const st
         if (SameFile(page.OutName, input)) return Fail(page.OutName + ": it is one of the input files");
     if (calendars.Named())
       for (const std::string& message : laidOut.UserCalendars->Messages) tools::FailLine("pwttool", "calendars: " + message);
+    if (pageFiles)
+      return tools::WritePageFiles(layout, *pageFiles, width, height, outName, projectName, listName, inputs);
     // Every date must have its page before any is written: a run that fails writes nothing.
     for (const TPage& page : pages)
       if (FindPageForDate(project, layout, page.Date) < 0) return Fail(projectName + ": no page for " + page.DateText);
@@ -874,14 +682,7 @@ int Render(const std::string& projectName, const std::string& listName, const st
         return Fail(page.OutName + ": " + e.what());
       }
       if (texts) PrintPageTexts(*layout.Item(render.PageIndex), page.Date);
-      std::string missing;
-      const std::vector<std::string> notFound = FindMissingPageFiles(*layout.Item(render.PageIndex));
-      for (const std::string& name : notFound) missing += (missing.empty() ? "" : ", ") + name;
-      if (!missing.empty()) tools::FailLine("pwttool", listName + ": pictures not found: " + missing);
-      // Pictures that are there but were refused (too large for their box, damaged): one line each.
-      for (const TUndrawnPicture& picture : render.UndrawnPictures)
-        if (std::find(notFound.begin(), notFound.end(), picture.FileName) == notFound.end())
-          tools::FailLine("pwttool", picture.FileName + ": picture not drawn: " + picture.Reason);
+      tools::ReportPagePictures(listName, *layout.Item(render.PageIndex), render.UndrawnPictures);
     }
   } catch (const std::exception& e) {
     return Fail(projectName + ": " + e.what());
@@ -936,22 +737,38 @@ int main(int argc, char** argv) {
     bool texts = false;
     std::string language;
     TNamedCalendars calendars;
+    tools::TPageFiles files;
+    bool pages = false, prefix = false;
     std::size_t next = 1;
     for (; next < args.size() && args[next].rfind("--", 0) == 0; ++next) {
-      if (args[next] == "--texts")
+      if (args[next] == "--texts") {
         texts = true;
-      else if (args[next] == "--store")
+      } else if (args[next] == "--pages" && next + 1 < args.size() && !pages) {
+        pages = true;
+        if (!tools::ParsePageRange(args[++next], files.Range))
+          return Fail(args[next] + ": not a page range (all, N or N-M, pages counted from 1)");
+      } else if (args[next] == "--prefix" && next + 1 < args.size() && !prefix) {
+        prefix = true;
+        files.Prefix = args[++next];
+      } else if (args[next] == "--store") {
         calendars.Store = true;
-      else if (args[next] == "--ics" && next + 1 < args.size())
+      } else if (args[next] == "--ics" && next + 1 < args.size()) {
         calendars.Files.push_back(args[++next]);
-      else if (args[next] == "--language" && next + 1 < args.size())
+      } else if (args[next] == "--language" && next + 1 < args.size()) {
         language = args[++next];
-      else
+      } else {
         return Usage();
+      }
+    }
+    // The pages as files: PROJECT PICTURELIST WIDTHxHEIGHT FOLDER.
+    if (pages || prefix) {
+      if (!pages || texts || args.size() - next != 4) return Usage();
+      if (files.Prefix.find('/') != std::string::npos) return Fail(files.Prefix + ": a file prefix names no folder");
+      return Render(args[next], args[next + 1], "", args[next + 2], args[next + 3], false, language, calendars, &files);
     }
     if (args.size() - next != 5) return Usage();
     return Render(args[next], args[next + 1], args[next + 2], args[next + 3], args[next + 4], texts, language,
-                  calendars);
+                  calendars, nullptr);
   }
   return Usage();
 }

@@ -57,10 +57,12 @@
 //       one with an object record that gives no object (a class this program does not know, a record
 //       that cannot be read): the line names the object's place in reading order and why.
 //
-//   qvstool edit FILE [INDEX]
+//   qvstool edit [--grid CELLS] FILE [INDEX]
 //       Opens the layout designer of the object at INDEX (its place in the dump's object listing,
 //       counting from 0; the first object without INDEX) in a window: drag its points and
-//       rectangles, the right button opens the designer's menu (its paths copied and pasted through
+//       rectangles (with --grid they snap to a square grid of about CELLS cells, 1 to 1000, along the
+//       longer side of the view, laid out from its middle, its edges and centre lines among the
+//       grid's lines; Ctrl held while dragging does not snap), the right button opens the designer's menu (its paths copied and pasted through
 //       the desktop's clipboard), Tab switches a picture between its movement and its pan-zoom path,
 //       Ctrl+Z undoes the last change (each drag, command, typed value or page edit is one), Ctrl+S
 //       saves FILE (written to a temporary file beside it and renamed when complete), Ctrl+Shift+S
@@ -149,6 +151,7 @@
 #include "slideshow/TimeList.h"
 #include "slideshow/VisibleSlideShowObject.h"
 #if defined(OST_WINDOW_VERBS)
+#include "editing/DesignViewGrid.h"
 #include "slideshow/ui/PreviewEditorWindow.h"
 #include "slideshow/ui/QtSlideShowPlayer.h"
 #else
@@ -163,7 +166,7 @@ int Fail(const std::string& message) { return tools::FailLine("qvstool", message
 
 int Usage() {
   return Fail(
-      "usage: qvstool dump FILE | qvstool edit FILE [INDEX] | qvstool create [--caption TEXT] [--music FILE]... [--watermark PIC] "
+      "usage: qvstool dump FILE | qvstool edit [--grid CELLS] FILE [INDEX] | qvstool create [--caption TEXT] [--music FILE]... [--watermark PIC] "
       "[--lookahead MS] [--worker-lookahead MS] [--current-only] OUT PICTURE... | qvstool sound "
       "FILE... | qvstool frames [--texts] LIST WxH T1,T2,... OUTPREFIX | qvstool play [--size WxH | --fullscreen] [--fps] LIST");
 }
@@ -177,7 +180,9 @@ constexpr const char* kHelp =
     "                     writes a picture list of the pictures, in order\n"
     "  dump FILE          the document's chunks and object tree, one line each (stored names with\n"
     "                     their control characters as \\xNN)\n"
-    "  edit FILE [INDEX]  the layout designer of the object INDEX (the dump's count from 0) in a window\n"
+    "  edit [--grid CELLS] FILE [INDEX]\n"
+    "                     the layout designer of the object INDEX (the dump's count from 0) in a window;\n"
+    "                     drags snap to a grid of about CELLS cells along the view's longer side\n"
     "  sound FILE...      each sound file as the sound system opens it: length, channels, rate, tags\n"
     "  frames [--texts] LIST WxH T1,T2,... OUTPREFIX\n"
     "                     the frames at the times Tn (ms) as PNG files OUTPREFIX + Tn + \".png\"\n"
@@ -356,7 +361,7 @@ std::string ObjectLine(TSlideShowObject* obj) {
 
 // The windowed verbs: built into the window program only (WindowVerbs.h).
 #if defined(OST_WINDOW_VERBS)
-int Edit(const std::string& fileName, const std::string& indexText) {
+int Edit(const std::string& fileName, const std::string& indexText, int grid) {
   std::size_t index = 0;
   if (indexText.empty() || indexText.size() > 9 || indexText.find_first_not_of("0123456789") != std::string::npos)
     return Fail(fileName + ": no object index: " + indexText);
@@ -382,7 +387,7 @@ int Edit(const std::string& fileName, const std::string& indexText) {
   std::string error;
   // What fails in the window (a save, a picture that cannot be shown) is named on standard error too.
   const auto complain = [](const std::string& line) { tools::FailLine("qvstool", line); };
-  if (RunPreviewEditorWindow(*show, all, index, fileName, 960, 540, error, complain) != 0)
+  if (RunPreviewEditorWindow(*show, all, index, fileName, 960, 540, error, complain, grid) != 0)
     return Fail(fileName + ": object " + indexText + ": " + (error.empty() ? "the window failed" : error));
   return 0;
 }
@@ -766,7 +771,15 @@ int main(int argc, char** argv) {
   if (args.size() == 1 && args[0] == "--help") return tools::PrintHelp("qvstool", kHelp);
   if (args.size() == 2 && args[0] == "dump") return Dump(args[1]);
 #if defined(OST_WINDOW_VERBS)
-  if ((args.size() == 2 || args.size() == 3) && args[0] == "edit") return Edit(args[1], args.size() == 3 ? args[2] : "0");
+  if (args.size() >= 2 && args.size() <= 5 && args[0] == "edit") {
+    // --grid CELLS before FILE.
+    std::int32_t grid = 0;
+    const std::size_t first = args[1] == "--grid" ? 3 : 1;
+    if (args.size() <= first || args.size() > first + 2) return Usage();
+    if (first == 3 && !ParseNumber(args[2], 1, TDesignViewGrid::kMaxDivisions, grid))
+      return Fail(args[2] + ": not a number of grid cells from 1 to " + std::to_string(TDesignViewGrid::kMaxDivisions));
+    return Edit(args[first], args.size() == first + 2 ? args[first + 1] : "0", grid);
+  }
   if (args.size() >= 2 && args[0] == "play") {
     try {
       return Play({args.begin() + 1, args.end()});
@@ -775,7 +788,7 @@ int main(int argc, char** argv) {
     }
   }
 #else
-  if ((args.size() == 2 || args.size() == 3) && args[0] == "edit") return tools::RunWindowVerb("qvstool", argv);
+  if (args.size() >= 2 && args.size() <= 5 && args[0] == "edit") return tools::RunWindowVerb("qvstool", argv);
   if (args.size() >= 2 && args[0] == "play") return tools::RunWindowVerb("qvstool", argv);
 #endif
   if (args.size() >= 2 && args[0] == "sound") return Sound({args.begin() + 1, args.end()});

@@ -214,9 +214,23 @@ void TPhotoalbumDesktopChanger::PrepareRender() {
 
 Ref<IBitmap32> TPhotoalbumDesktopChanger::RenderPage(std::int32_t pageIndex, TDateTime date, std::int32_t width,
                                                      std::int32_t height, const std::atomic<bool>& cancel) {
-  if (!Engine || !Engine->Project || !Pages) return nullptr;
+  TPrintWizardPictureEngineProperties* settings = Engine ? Engine->PictureSettings() : nullptr;
+  if (!settings || !Engine->Project || !Pages) return nullptr;
+  // The picture engine draws the page at the work area's size in pixels and at the resolution every
+  // calendar page is drawn at, so the wallpaper is the page pwttool render draws at that size.
+  settings->Width = width;
+  settings->Height = height;
+  settings->Unit = muPixels;
+  settings->Resolution = kCalendarPageResolution;
+  const auto draw = [this](TRenderPageTemplateListItem& item, const TRenderContext& context) {
+    Ref<IBitmap32> bitmap;
+    Engine->RenderToBitmap(item, bitmap, context);
+    // The page goes to the desktop; the engine keeps no copy of it until the next render.
+    Engine->PageBitmap = nullptr;
+    return bitmap;
+  };
   const TCalendarPageRender render =
-      RenderCalendarPageForDate(*Engine->Project, *Pages, date, width, height, &cancel, &eventTrees_.List());
+      RenderCalendarPageForDate(*Engine->Project, *Pages, date, draw, &cancel, &eventTrees_.List());
   // The page was chosen for the same day from the same list, so the render draws that page.
   return render.PageIndex == pageIndex ? render.Bitmap : nullptr;
 }

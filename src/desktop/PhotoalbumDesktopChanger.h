@@ -3,9 +3,9 @@
 //
 // Every change reads today once (Today), picks the page whose date span holds it (FindPageForDate)
 // and puts a request (page and day) into the render thread's request slot. The thread renders the
-// page for that day at the size of the screen's work area, with that day highlighted, puts it on a
-// black screen-sized picture when the work area is smaller (panels at the top or left leave a black
-// band there), and hands it to the wallpaper setter. With no page for today the wallpaper is a white
+// page for that day with the picture engine at the size of the screen's work area, with that day
+// highlighted, puts it on a black screen-sized picture when the work area is smaller (panels at the
+// top or left leave a black band there), and hands it to the wallpaper setter. With no page for today the wallpaper is a white
 // picture with a message. A change asked for while a page renders only replaces the request in the
 // slot and returns at once; when the render ends the thread takes the newest request, so changes
 // that came in between are served by one render of today's page.
@@ -154,8 +154,9 @@ class TPhotoalbumDesktopChanger : public TDesktopChanger {
   virtual bool HasPages();
   // What the render thread calls. The number of pages; the render's own copies of the project's
   // calendar events read again before a render; page PageIndex drawn for Date at Width x Height
-  // pixels and 96 dpi with those events (raises on failure; nil without pages or when Cancel was
-  // set).
+  // pixels and 96 dpi with those events by the engine (its settings set to that size in pixels,
+  // RenderToBitmap; raises on failure; nil without pages, without the engine's settings or when
+  // Cancel was set).
   virtual std::int32_t GetPageCount();
   virtual void PrepareRender();
   virtual Ref<IBitmap32> RenderPage(std::int32_t pageIndex, TDateTime date, std::int32_t width,
@@ -166,7 +167,8 @@ class TPhotoalbumDesktopChanger : public TDesktopChanger {
   // The screen the picture is made for: Screen, else the installed one.
   Ref<IScreenInfo> GetScreen() const;
 
-  // The project whose pages are shown is the engine's; the form owns the engine.
+  // The project whose pages are shown is the engine's, and the engine draws them; the form owns the
+  // engine and its settings, which the render thread sets before each render.
   TPrintWizardPictureEngine* Engine = nullptr;
   // The dated pages of the project, owned.
   TOwned<TRenderPageTemplateList> Pages;

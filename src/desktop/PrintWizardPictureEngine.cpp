@@ -11,6 +11,7 @@
 #include "persistence/StreamInt.h"
 #include "platform/Localizer.h"
 #include "platform/SysUtils.h"
+#include "platform/codecs/PictureFormats.h"
 
 namespace ost {
 
@@ -32,6 +33,20 @@ TOwned<TPictureFileWriter> TPictureFileWriter::Clone() const {
   stream->Seek(0);
   if (!copy->LoadFromZirpStream(*stream)) return {};
   return copy;
+}
+
+bool TPngPictureFileWriter::SaveBitmap(const Ref<IBitmap32>& bitmap, const std::string& fileName) {
+  LastError.clear();
+  try {
+    if (!bitmap) throw Exception("no page");
+    TGraphicPtr png = CreateGraphicByExtension("png");
+    png->SaveToFile(fileName, {bitmap->GetBits(), bitmap->GetWidth(), bitmap->GetHeight()});
+    return true;
+  } catch (const std::exception& e) {
+    // The engine reports the file that was not saved; why stays here for whoever shows it.
+    LastError = TrMessage(e.what());
+    return false;
+  }
 }
 
 TPrintWizardPictureEngineProperties::TPrintWizardPictureEngineProperties() {

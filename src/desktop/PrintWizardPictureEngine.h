@@ -1,7 +1,9 @@
 // The picture engine: renders pages at a width and height given in a length unit and a resolution,
-// and either hands one page back as a bitmap (the wallpaper) or writes pages as numbered picture
-// files through a picture-file writer. Its settings object holds size, unit, resolution, output
-// folder, file prefix and writer.
+// and either hands one page back as a bitmap (RenderToBitmap: the wallpaper changer's render, at the
+// work area's size in pixels) or writes pages as numbered picture files through a picture-file
+// writer (`pwttool render --pages`). Both draw a page as every calendar page is drawn
+// (pages/CalendarPageRender.h), so the wallpaper is the page pwttool render draws at that size. Its
+// settings object holds size, unit, resolution, output folder, file prefix and writer.
 //
 // Default page: 21.0 x 29.7 cm at 300 dpi (2480 x 3508 pixels), or in the US locale 8.5 x 11 inches
 // (2550 x 3300 pixels).
@@ -38,6 +40,18 @@ class TPictureFileWriter : public TObject {
   virtual bool LoadFromZirpStream(IZirpStream&) { return true; }
   // A new writer of the same class with the same settings; nil when the class cannot be made.
   TOwned<TPictureFileWriter> Clone() const;
+};
+
+// Writes page bitmaps as PNG files (through a temporary file beside each, renamed when complete).
+// Its files take the extension "png"; a failed save leaves why in LastError.
+class TPngPictureFileWriter : public TPictureFileWriter {
+  OST_CLASS(TPngPictureFileWriter, TPictureFileWriter)
+
+ public:
+  std::string GetDefaultExtension() const override { return "png"; }
+  bool SaveBitmap(const Ref<IBitmap32>& bitmap, const std::string& fileName) override;
+
+  std::string LastError;
 };
 
 // Stream form after the inherited data: one sub-chunk holding OutputFolder and FilePrefix (strings),

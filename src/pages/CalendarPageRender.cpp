@@ -17,13 +17,11 @@ class TCalendarPageEngine : public TPrintWizardRenderEngine {
   OST_CLASS(TCalendarPageEngine, TPrintWizardRenderEngine)
 
  public:
-  static constexpr double kResolution = 96;
-
   void SetPageSize(std::int32_t width, std::int32_t height) {
     width_ = width;
     height_ = height;
   }
-  double GetResolution() override { return kResolution; }
+  double GetResolution() override { return kCalendarPageResolution; }
   void GetPageRect(TRect& rect) override { rect = TRect{0, 0, width_, height_}; }
 
  private:
@@ -81,25 +79,35 @@ std::vector<std::string> FindMissingPageFiles(const TRenderPageTemplateListItem&
 
 TCalendarPageRender RenderCalendarPageForDate(const TPrintWizardPageTemplateProject& project,
                                               const TRenderPageTemplateList& pages, TDateTime date,
-                                              std::int32_t width, std::int32_t height,
-                                              const std::atomic<bool>* cancel, TCalendarEventTreeList* eventTrees) {
+                                              const TCalendarPageDraw& draw, const std::atomic<bool>* cancel,
+                                              TCalendarEventTreeList* eventTrees) {
   TCalendarPageRender result;
   result.PageIndex = FindPageForDate(project, pages, date);
   if (result.PageIndex < 0) return result;
   TRenderContext context;
   context.Today = date;
-  context.Resolution = TCalendarPageEngine::kResolution;
+  context.Resolution = kCalendarPageResolution;
   context.Cancel = cancel;
   context.EventTrees = eventTrees;
   context.UndrawnPictures = &result.UndrawnPictures;
-  const Ref<TCalendarPageEngine> engine = Make<TCalendarPageEngine>();
-  engine->SetPageSize(width, height);
-  TRenderPageTemplateListItem& item = *pages.Item(result.PageIndex);
-  engine->BeginPage(item);
-  const Ref<IBitmap32> bitmap = engine->PageBitmap;
-  engine->RenderPage(item, bitmap, context);
+  const Ref<IBitmap32> bitmap = draw(*pages.Item(result.PageIndex), context);
   if (!context.Cancelled()) result.Bitmap = bitmap;
   return result;
+}
+
+TCalendarPageRender RenderCalendarPageForDate(const TPrintWizardPageTemplateProject& project,
+                                              const TRenderPageTemplateList& pages, TDateTime date,
+                                              std::int32_t width, std::int32_t height,
+                                              const std::atomic<bool>* cancel, TCalendarEventTreeList* eventTrees) {
+  const Ref<TCalendarPageEngine> engine = Make<TCalendarPageEngine>();
+  engine->SetPageSize(width, height);
+  const auto draw = [&engine](TRenderPageTemplateListItem& item, const TRenderContext& context) {
+    engine->BeginPage(item);
+    const Ref<IBitmap32> bitmap = engine->PageBitmap;
+    engine->RenderPage(item, bitmap, context);
+    return bitmap;
+  };
+  return RenderCalendarPageForDate(project, pages, date, draw, cancel, eventTrees);
 }
 
 }  // namespace ost

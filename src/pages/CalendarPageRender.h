@@ -1,6 +1,7 @@
-// The one way a calendar page is drawn for a day, shared by the wallpaper changer and the command-line
-// tool: the dated page whose span holds the day is found in the laid-out page list, a prepared copy
-// of it is drawn at a pixel size and 96 dpi, and calendar grids that allow it highlight the day.
+// The one way a calendar page is drawn for a day, shared by the wallpaper changer (through its
+// picture engine) and the command-line tool: the dated page whose span holds the day is found in the
+// laid-out page list, a prepared copy of it is drawn at a pixel size and 96 dpi, and calendar grids
+// that allow it highlight the day.
 //
 // A page's span runs from its own date to the next calendar page's date (the later page wins the
 // day they share), the last one's to the project's end date.
@@ -14,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "imaging/Bitmap32Int.h"
 #include "pages/PageElementCustomImage.h"
 #include "pages/PrintWizardPageTemplate.h"
+#include "pages/RenderContext.h"
 #include "pages/RenderPageTemplateList.h"
 #include "platform/FloatTypes.h"
 
@@ -49,10 +52,23 @@ struct TCalendarPageRender {
 // located name, else the stored one.
 std::vector<std::string> FindMissingPageFiles(const TRenderPageTemplateListItem& item);
 
-// Draws the page of Pages whose span holds Date at Width x Height pixels and 96 dpi, with Date as the
-// highlighted day. Cancel, when given, is looked at between elements. EventTrees, when given, are the
-// events the grids show instead of the project's (the caller's refreshed copies). Raises what the
-// drawing raises (a missing picture, a size the bitmap layer refuses).
+// The resolution calendar pages are drawn at, in dots per inch.
+inline constexpr double kCalendarPageResolution = 96;
+
+// Draws one page item for a render's context into a new bitmap, as a render engine does: a bitmap of
+// the engine's page size (BeginPage), then the page drawn into it (RenderPage).
+using TCalendarPageDraw = std::function<Ref<IBitmap32>(TRenderPageTemplateListItem& item, const TRenderContext& context)>;
+
+// Draws the page of Pages whose span holds Date through Draw, with Date as the highlighted day, at
+// kCalendarPageResolution. Cancel, when given, is looked at between elements. EventTrees, when
+// given, are the events the grids show instead of the project's (the caller's refreshed copies).
+// Raises what the drawing raises (a missing picture, a size the bitmap layer refuses).
+TCalendarPageRender RenderCalendarPageForDate(const TPrintWizardPageTemplateProject& project,
+                                              const TRenderPageTemplateList& pages, TDateTime date,
+                                              const TCalendarPageDraw& draw, const std::atomic<bool>* cancel = nullptr,
+                                              TCalendarEventTreeList* eventTrees = nullptr);
+// The same at Width x Height pixels, by an engine of that page size (the wallpaper's picture engine,
+// desktop/PrintWizardPictureEngine.h, draws the same pixels at the same size).
 TCalendarPageRender RenderCalendarPageForDate(const TPrintWizardPageTemplateProject& project,
                                               const TRenderPageTemplateList& pages, TDateTime date,
                                               std::int32_t width, std::int32_t height,

@@ -629,6 +629,12 @@ TEST_F(ChangerPagesTest, TodaysPageGoesThroughTheEngineToTheWallpaperFile) {
     EXPECT_EQ(pixels_.front(), c.Color);
     EXPECT_EQ(pixels_.back(), c.Color);
   }
+  // The engine was set to the work area's size in pixels at 96 dpi, and keeps no page.
+  EXPECT_EQ(settings_->Unit, muPixels);
+  EXPECT_EQ(settings_->GetPixelWidth(), 40);
+  EXPECT_EQ(settings_->GetPixelHeight(), 30);
+  EXPECT_EQ(settings_->Resolution, 96);
+  EXPECT_FALSE(engine_->PageBitmap);
 }
 
 TEST_F(ChangerPagesTest, AChangeAcrossMidnightAtAMonthsEndDrawsOnePageForOneDay) {

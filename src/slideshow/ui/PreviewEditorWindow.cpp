@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "editing/BaseMultiPropEditorSrcListImp.h"
+#include "editing/DesignViewGrid.h"
 #include "editing/VisualDesignHelperInt.h"
 #include "editing/VisualDesignTools.h"
 #include "editing/ui/ControlTools.h"
@@ -59,7 +60,6 @@
 #include "slideshow/PathClipboard.h"
 #include "slideshow/SlideShowObjectInt.h"
 #include "slideshow/SlideShow.h"
-#include "slideshow/SlideShowObjectInt.h"
 #include "slideshow/SlideShowObjectListImp.h"
 #include "slideshow/SlideShowSaving.h"
 #include "slideshow/UndoList.h"
@@ -143,9 +143,9 @@ class TPreviewEditorWidget : public QWidget {
   // edges show whole.
   static constexpr int kMargin = 16;
 
-  // Shows nothing until SetEditor gives it a designer.
-  TPreviewEditorWidget(TSlideShow& show, int width, int height, QWidget* parent)
-      : QWidget(parent), show_(show), width_(std::max(width, 16)), height_(std::max(height, 16)) {
+  // Shows nothing until SetEditor gives it a designer; drags snap to a grid of Grid cells (0: none).
+  TPreviewEditorWidget(TSlideShow& show, int width, int height, int grid, QWidget* parent)
+      : QWidget(parent), show_(show), width_(std::max(width, 16)), height_(std::max(height, 16)), grid_(grid) {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setFixedSize(width_ + 2 * kMargin, height_ + 2 * kMargin);
@@ -238,6 +238,7 @@ class TPreviewEditorWidget : public QWidget {
     // object's picture is painted in content pixels, the overlay over the whole view.
     const TPoint size = FittedDesignViewSize(*editor_, width_, height_);
     const int w = size.X, h = size.Y, m = kMargin;
+    view_.Raster = grid_.For(w, h);
     view_.Bitmap = whole_;
     PaintDesignView(*editor_, view_, content_, w, h, m, kViewBackground, kMarginColor);
     const QImage image(reinterpret_cast<const uchar*>(whole_->GetBits()), w + 2 * m, h + 2 * m, (w + 2 * m) * 4,
@@ -364,6 +365,7 @@ class TPreviewEditorWidget : public QWidget {
   Ref<IVisualDesignHelper> editor_;
   Ref<IChangeNotifier> notifier_;
   int width_, height_;
+  TDesignViewGrid grid_;
   TVisualDesignView view_;
   Ref<IBitmap32> content_, whole_;
   QImage frame_;
@@ -448,7 +450,7 @@ class TPreviewEditorWindow : public QWidget {
  public:
   TPreviewEditorWindow(TSlideShow& show, std::vector<TSlideShowObject*> objects, std::size_t index,
                        const Ref<IVisualDesignHelper>& editor, const std::string& fileName, int width, int height,
-                       std::function<void(const std::string&)> complain)
+                       int grid, std::function<void(const std::string&)> complain)
       : show_(show), objects_(std::move(objects)), row_(index), fileName_(fileName), complain_(std::move(complain)) {
     ShowTitle();
     saved_ = DocumentBytes(show_);
@@ -458,7 +460,7 @@ class TPreviewEditorWindow : public QWidget {
     auto* designColumn = new QVBoxLayout;
     designColumn->setContentsMargins(0, 0, 0, 0);
     designColumn->setSpacing(0);
-    view_ = new TPreviewEditorWidget(show_, width, height, this);
+    view_ = new TPreviewEditorWidget(show_, width, height, grid, this);
     designColumn->addWidget(view_, 0, Qt::AlignLeft | Qt::AlignTop);
     // The tool bar of the designer's commands under the view; its buttons follow what the designer
     // can do after each redraw.
@@ -1005,7 +1007,7 @@ class TPreviewEditorWindow : public QWidget {
 
 int RunPreviewEditorWindow(TSlideShow& show, const std::vector<TSlideShowObject*>& objects, std::size_t index,
                            const std::string& fileName, int width, int height, std::string& error,
-                           const std::function<void(const std::string&)>& complain) {
+                           const std::function<void(const std::string&)>& complain, int grid) {
   TSlideShowObject* object = index < objects.size() ? DesignedObject(objects[index]) : nullptr;
   const Ref<IHasPreviewEditor> has = object ? QueryAs<IHasPreviewEditor>(object) : nullptr;
   const Ref<IVisualDesignHelper> editor = has ? has->GetPreviewEditor() : nullptr;
@@ -1044,7 +1046,7 @@ int RunPreviewEditorWindow(TSlideShow& show, const std::vector<TSlideShowObject*
       }, Qt::QueuedConnection);
     });
     const TPictureDecodeSourceScope decodes(&decoder);
-    TPreviewEditorWindow window(show, objects, index, editor, fileName, width, height, complain);
+    TPreviewEditorWindow window(show, objects, index, editor, fileName, width, height, grid, complain);
     *shown = &window;
     window.show();
     result = QApplication::exec();

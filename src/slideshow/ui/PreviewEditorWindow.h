@@ -65,10 +65,12 @@ inline constexpr const char* kUndoRecordFailedMessage =
 // the window closes; Objects (the objects of Show) are listed to pick from. A picture object is laid
 // out through its picture part, its caption part's pages shown. Show is saved to FileName. Complain
 // gets a line for standard error ("FILE: what is wrong") for each save that fails and each picture
-// that cannot be shown. Answers 0, or 1 with Error set when the object has no preview editor or
-// cannot be shown. Makes the toolkit's application object when there is none.
+// that cannot be shown. Grid, when not 0, is the view's grid (editing/DesignViewGrid.h): about Grid
+// cells along the longer side of the view's content, to which drags snap (Ctrl held: no snapping).
+// Answers 0, or 1 with Error set when the object has no preview editor or cannot be shown. Makes the
+// toolkit's application object when there is none.
 int RunPreviewEditorWindow(TSlideShow& show, const std::vector<TSlideShowObject*>& objects, std::size_t index,
                            const std::string& fileName, int width, int height, std::string& error,
-                           const std::function<void(const std::string&)>& complain = {});
+                           const std::function<void(const std::string&)>& complain = {}, int grid = 0);
 
 }  // namespace ost
