@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 
 #include "framework/GUIDListImp.h"
 #include "framework/InterfaceFactoryInt.h"
@@ -76,12 +77,14 @@ TVariableList::TVariableList()
 
 void TVariableList::Add(const Ref<IVariable>& variable) {
   if (!variable) return;
+  const std::lock_guard lock(mutex_);
   staticNamesValid_ = false;
   allVariables_->Add(variable);
   if (variable->HasDynamicNames()) dynamicVariables_->Add(variable);
 }
 
 bool TVariableList::Remove(const Ref<IVariable>& variable) {
+  const std::lock_guard lock(mutex_);
   const int index = variable ? allVariables_->IndexOf(variable) : -1;
   if (index < 0) return false;
   allVariables_->Delete(index);
@@ -109,11 +112,16 @@ void TVariableList::CollectNames(IInterfaceList& list, bool dynamic, const Ref<I
 void TVariableList::UpdateNameIndex(const Ref<IInterfaceList>& context) {
   CollectNames(*dynamicVariables_, true, context, *dynamicNames_, dynamicIndexes_);
   if (staticNamesValid_) return;
+  // A new list: an index handed out before stays as it was. Its hash is built here, so that callers
+  // holding it (outside the lock) only ever read it.
+  staticNames_ = Make<TInterfacedHashedStringList>();
   CollectNames(*allVariables_, false, context, *staticNames_, staticIndexes_);
+  staticNames_->IndexOf({});
   staticNamesValid_ = true;
 }
 
 Ref<IStringList> TVariableList::GetNames(const Ref<IInterfaceList>& context) {
+  const std::lock_guard lock(mutex_);
   UpdateNameIndex(context);
   if (dynamicNames_->GetCount() == 0) return Ref<IStringList>(staticNames_);
   Ref<TInterfacedHashedStringList> all = Make<TInterfacedHashedStringList>();
@@ -125,6 +133,7 @@ Ref<IStringList> TVariableList::GetNames(const Ref<IInterfaceList>& context) {
 bool TVariableList::FindVariable(const std::string& name, const Ref<IInterfaceList>& context,
                                  Ref<IVariable>& variable) {
   variable = nullptr;
+  const std::lock_guard lock(mutex_);
   UpdateNameIndex(context);
   Ref<IInterface> found;
   if (const int i = dynamicNames_->IndexOf(name); i >= 0) {

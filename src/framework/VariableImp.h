@@ -4,9 +4,11 @@
 // the list changed, and the names of the variables whose names depend on the context, collected anew
 // for every lookup. Both are hashed lists without regard to case in which a name given twice yields
 // its later entry, so a name that two variables answer to selects the one registered later, and a
-// name from the context wins over a fixed one.
+// name from the context wins over a fixed one. A lock guards the list and both indexes, so lookups
+// may come from several threads at once.
 #pragma once
 
+#include <mutex>
 #include <vector>
 
 #include "framework/GUIDListInt.h"
@@ -65,7 +67,8 @@ class TVariableList : public Implements<TCreateableObject, IVariableList> {
   bool FindVariable(const std::string& name, const Ref<IInterfaceList>& context, Ref<IVariable>& variable) override;
 
  protected:
-  // Collects the context's names; rebuilds the fixed names when the list changed.
+  // Collects the context's names; rebuilds the fixed names when the list changed. The caller holds
+  // the lock.
   void UpdateNameIndex(const Ref<IInterfaceList>& context);
 
  private:
@@ -74,6 +77,7 @@ class TVariableList : public Implements<TCreateableObject, IVariableList> {
   static void CollectNames(IInterfaceList& list, bool dynamic, const Ref<IInterfaceList>& context,
                            TInterfacedHashedStringList& names, std::vector<int>& indexes);
 
+  std::mutex mutex_;
   Ref<IInterfaceList> allVariables_;
   Ref<IInterfaceList> dynamicVariables_;
   Ref<TInterfacedHashedStringList> staticNames_;

@@ -2,9 +2,10 @@
 // and produce a text value from a context, a list of interfaces (the page, the object, the project)
 // from which a variable takes what it needs. The variable list is the program-wide registry of them.
 //
-// Threads: no lock: the variable list is filled at start-up and used on the main thread. Even its
-// lookups (GetNames, FindVariable) rebuild the list's name index when it is out of date, so they
-// must not overlap from two threads.
+// Threads: the variable list is filled at start-up; its lookups (GetNames, FindVariable) may then
+// come from any thread at once (the slide show prepares its captions on several workers): they
+// rebuild the list's name index under the list's lock, and a list of names handed out is never
+// changed afterwards. The list GetVariables answers is the list itself, for the thread that fills it.
 #pragma once
 
 #include <string>

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <barrier>
 #include <initializer_list>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/GUIDListImp.h"
@@ -204,6 +206,48 @@ TEST_F(VariableListTest, AMissingContextInterfaceMakesTheValueFailCleanly) {
   std::string value;
   EXPECT_TRUE(fixed->TryGetValue("Jahr", nullptr, value));
   EXPECT_EQ(value, "2026");
+}
+
+// Captions are prepared on several workers at once: lookups with and without names from the context
+// overlap, the first of them building the fixed index, and each finds what it would alone.
+TEST_F(VariableListTest, LookupsFromSeveralThreadsAtOnceFindWhatEachWouldAlone) {
+  const Ref<IVariable> fields = MakeVariable<TFieldVariable>();
+  const Ref<IVariable> title = MakeVariable<TKeywordVariable>(std::vector<std::string>{"Titel"}, "fest");
+  const Ref<IVariable> date = MakeVariable<TKeywordVariable>(std::vector<std::string>{"Datum", "Date"}, "heute");
+  variables->Add(fields);
+  variables->Add(title);
+  variables->Add(date);
+  const Ref<IInterfaceList> letter =
+      Context({QueryAs<IInterface>(New<TDocument>(std::vector<std::string>{"Absender", "Titel"}))});
+  const Ref<IInterfaceList> calendar =
+      Context({QueryAs<IInterface>(New<TDocument>(std::vector<std::string>{"Monat"}))});
+
+  constexpr int kThreads = 6;
+  std::barrier start(kThreads);
+  std::vector<std::string> failures(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      start.arrive_and_wait();
+      std::string& failed = failures[static_cast<std::size_t>(t)];
+      for (int i = 0; i < 200 && failed.empty(); ++i) {
+        const bool isLetter = (t + i) % 2 == 0;
+        const Ref<IInterfaceList>& context = isLetter ? letter : calendar;
+        const Ref<IStringList> names = variables->GetNames(context);
+        const std::string text = names ? names->GetText() : "";
+        const std::string expected = isLetter ? "Titel\r\nDatum\r\nDate\r\nAbsender\r\nTitel\r\n"
+                                              : "Titel\r\nDatum\r\nDate\r\nMonat\r\n";
+        if (text != expected) failed = "names " + text;
+        Ref<IVariable> found;
+        if (!variables->FindVariable("titel", context, found) || found != (isLetter ? fields : title))
+          failed = "titel";
+        if (!variables->FindVariable("DATE", context, found) || found != date) failed = "date";
+        if (variables->FindVariable(isLetter ? "Monat" : "Absender", context, found)) failed = "a foreign name";
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(failures[static_cast<std::size_t>(t)], "") << "thread " << t;
 }
 
 TEST(VariableTest, TheBaseVariableHasNoNamesAndAnEmptyValue) {

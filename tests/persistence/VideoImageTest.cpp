@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
+#include "platform/av/VideoStill.h"
 #include "support/TempHome.h"
 
 namespace ost {
@@ -108,6 +112,58 @@ TEST_F(VideoStillTest, AFileWithoutAStillFailsNamingIt) {
   const std::vector<std::uint8_t> bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'V', 'I', ' '};
   EXPECT_THROW(LoadGraphicByExtension(TPictureSource::FromBytes(bytes), "clip.wmv", pixels), EInvalidGraphic);
   EXPECT_TRUE(pixels.Empty());
+}
+
+// Narrow videos (one to eight pixels wide, two with pixels narrower than high) decoded into a buffer
+// of exactly the still's size followed by guard words: the scaler writes past the end of narrow rows,
+// which must reach neither the guard nor the still, and every pixel is written (two runs into
+// buffers filled differently give the same pixels).
+TEST(NarrowVideoStillTest, WritesEveryPixelAndNothingAfterThem) {
+  if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg missing";
+  test::TTempHome home;
+  struct Case {
+    int width;
+    const char* aspect;
+    int stillWidth;
+  } cases[] = {{1, "1", 1}, {2, "1", 2}, {3, "1", 3}, {4, "1", 4}, {5, "1", 5},
+               {6, "1", 6}, {7, "1", 7}, {8, "1", 8}, {6, "1/3", 2}, {7, "1/2", 4}};
+  constexpr std::size_t kGuardWords = 64;
+  constexpr std::uint32_t kGuard = 0x5A5A5A5Au;
+  for (const Case& c : cases) {
+    const std::string clip =
+        home.Temp() + "/narrow" + std::to_string(c.width) + "-" + std::to_string(c.stillWidth) + ".mp4";
+    SCOPED_TRACE(clip);
+    const std::string make = "ffmpeg -v error -nostdin -y -f lavfi -i color=c=red:s=16x100:d=1:r=1 -vf scale=" +
+                             std::to_string(c.width) + ":100,setsar=" + c.aspect +
+                             " -pix_fmt yuv420p -c:v mpeg4 " + clip;
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    std::vector<std::uint32_t> stills[2];
+    const std::uint32_t fills[2] = {0x00000000u, 0x00FFFFFFu};
+    for (int run = 0; run < 2; ++run) {
+      std::vector<std::uint32_t>& buffer = stills[run];
+      const int fd = ::open(clip.c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      int width = 0, height = 0;
+      const std::string problem = DecodeVideoStill(fd, 0, 0, true, [&](int w, int h) {
+        width = w;
+        height = h;
+        buffer.assign(static_cast<std::size_t>(w) * h, fills[run]);
+        buffer.resize(buffer.size() + kGuardWords, kGuard);
+        return buffer.data();
+      });
+      ::close(fd);
+      ASSERT_EQ(problem, "");
+      ASSERT_EQ(width, c.stillWidth);
+      ASSERT_EQ(height, 100);
+      for (std::size_t i = buffer.size() - kGuardWords; i < buffer.size(); ++i)
+        ASSERT_EQ(buffer[i], kGuard) << "guard word " << i - (buffer.size() - kGuardWords);
+      buffer.resize(buffer.size() - kGuardWords);
+    }
+    EXPECT_EQ(stills[0], stills[1]) << "pixels left as they were";
+    const TColor32 pixel = stills[0][stills[0].size() / 2];
+    EXPECT_GT(RedComponent(pixel), 200) << std::hex << pixel;
+    EXPECT_LT(GreenComponent(pixel), 50) << std::hex << pixel;
+  }
 }
 
 }  // namespace

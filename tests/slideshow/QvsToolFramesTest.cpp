@@ -413,6 +413,23 @@ TEST_F(QvsToolFramesTest, PicturesThatCannotBeDrawnAreNamedOnce) {
     EXPECT_NE(run.Err.find(std::string("luecken.qvs: ") + name), std::string::npos) << run.Err;
 }
 
+// A caption with a variable on pictures of several formats: the pictures are prepared on several
+// workers at once, each looking the caption's variables up in the one variable list, and the run
+// writes its frames and ends normally (the race checker sees those lookups overlap).
+TEST_F(QvsToolFramesTest, CaptionsWithVariablesArePreparedOnSeveralWorkersAtOnce) {
+  WritePicture("p1.png", 0xFFE01010);
+  WritePicture("p2.jpg", 0xFF10E010);
+  WritePicture("p3.bmp", 0xFF1010E0);
+  ASSERT_EQ(Run("create --caption \"Hallo %name%\" liste.qvs p1.png p2.jpg p3.bmp p1.png").Status, 0);
+  for (int round = 0; round < 3; ++round) {
+    const TToolRun run = Run("frames liste.qvs 160x120 0,2000,7500 f-");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    const TColor32 top = Read("f-7500.png").Pixel(80, 20);
+    EXPECT_TRUE(Near(top, 0xFF10E010, 32)) << std::hex << top;
+  }
+}
+
 // A picture far larger than the output (16000 x 16000 pixels, a gigabyte as 32-bit pixels, in a
 // quarter of a megabyte of PNG) is decoded reduced to about the output's size: it shows, after the
 // picture before it, without a word on standard error and without the gigabyte.

@@ -3,8 +3,10 @@
 // reads and what ffmpeg decodes. The decoders' own messages must not reach standard error.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -157,6 +159,34 @@ TEST_F(SoundFormatsToolTest, DamagedFilesFailWithTheirNameAndTagsAreOnlyThoseThe
   const TToolRun run = RunTool(dir, std::string(OST_QVSTOOL) + " sound a.mp3");
   ASSERT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(run.Out.find("ID3v1:"), std::string::npos) << run.Out;
+}
+
+// A WAV of 84 bytes whose INFO list claims an entry of 1.6 GB fails like any damaged file, without the
+// reader allocating that much first: the sanitized tool is told that no allocation may exceed 1 GiB
+// (a larger one ends it with a report instead of succeeding).
+TEST(SoundSizeFieldToolTest, AHugeInfoEntryFailsWithoutTakingItsSize) {
+  test::TTempHome home;
+  const std::string dir = home.Temp();
+  auto le32 = [](std::uint32_t v) {
+    return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 24)};
+  };
+  // Mono 16-bit PCM at 8000 Hz.
+  const std::string format =
+      std::string("\x01\x00\x01\x00", 4) + le32(8000) + le32(16000) + std::string("\x02\x00\x10\x00", 4);
+  std::string body = "WAVEfmt " + le32(16) + format;
+  body += "LIST" + le32(0x61746170) + "INFOINAM" + le32(0x61746164) + "abcd";
+  body += "data" + le32(16) + std::string(16, '\0');
+  const std::string wav = "RIFF" + le32(static_cast<std::uint32_t>(body.size())) + body;
+  std::ofstream(dir + "/huge-info.wav", std::ios::binary) << wav;
+
+  const std::string bound = "allocator_may_return_null=0:max_allocation_size_mb=1024";
+  const TToolRun run = RunTool(dir, "env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}" + bound +
+                                        "\" TSAN_OPTIONS=\"${TSAN_OPTIONS:+$TSAN_OPTIONS:}" + bound + "\" " +
+                                        OST_QVSTOOL + " sound huge-info.wav");
+  EXPECT_EQ(run.Status, 1) << run.Err;
+  EXPECT_EQ(run.Err, "qvstool: huge-info.wav: no sound file this program can read\n");
+  EXPECT_EQ(run.Out, "");
 }
 
 }  // namespace

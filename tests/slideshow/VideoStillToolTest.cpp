@@ -1,5 +1,6 @@
 // Video stills as the tools reach them: a clip of three coloured seconds made with ffmpeg converts to
-// a picture of its first colour, and a picture list holding the clip renders that colour.
+// a picture of its first colour, and a picture list holding the clip renders that colour; narrow
+// clips convert whole.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -30,7 +31,7 @@ class VideoStillToolTest : public testing::Test {
         "-c:v mpeg4 -q:v 2 -pix_fmt yuv420p clip.mp4 && head -c 2000 clip.mp4 > cut.mp4");
     ASSERT_EQ(run.Status, 0) << run.Err;
   }
-  TPixelBuffer LoadPng(const std::string& name) {
+  TPixelBuffer LoadPicture(const std::string& name) {
     TPixelBuffer pixels;
     CreateGraphicByExtension(name)->LoadFromFile(dir + "/" + name, pixels);
     return pixels;
@@ -48,14 +49,14 @@ class VideoStillToolTest : public testing::Test {
 TEST_F(VideoStillToolTest, TheStillIsTheFirstColour) {
   TToolRun run = RunTool(dir, std::string(OST_IMGTOOL) + " convert clip.mp4 still.png");
   ASSERT_EQ(run.Status, 0) << run.Err;
-  const TPixelBuffer still = LoadPng("still.png");
+  const TPixelBuffer still = LoadPicture("still.png");
   ASSERT_EQ(still.Width(), 320);
   ASSERT_EQ(still.Height(), 240);
   ExpectRed(still.Pixel(160, 120));
 
   run = RunTool(dir, std::string(OST_IMGTOOL) + " scale clip.mp4 small.png 80x60");
   ASSERT_EQ(run.Status, 0) << run.Err;
-  const TPixelBuffer small = LoadPng("small.png");
+  const TPixelBuffer small = LoadPicture("small.png");
   EXPECT_EQ(small.Width(), 80);
   EXPECT_EQ(small.Height(), 60);
   ExpectRed(small.Pixel(40, 30));
@@ -66,8 +67,36 @@ TEST_F(VideoStillToolTest, APictureListHoldingTheClipShowsItsStill) {
   ASSERT_EQ(run.Status, 0) << run.Err;
   run = RunTool(dir, std::string(OST_QVSTOOL) + " frames list.qvs 320x240 1000 frame-");
   ASSERT_EQ(run.Status, 0) << run.Err;
-  const TPixelBuffer frame = LoadPng("frame-1000.png");
+  const TPixelBuffer frame = LoadPicture("frame-1000.png");
   ExpectRed(frame.Pixel(160, 120));
+}
+
+// Videos one to eight pixels wide, and two whose pixels are narrower than high, convert to stills of
+// their size that are red throughout: the scaler's writes past the end of narrow rows reach neither
+// past the picture nor into it.
+TEST_F(VideoStillToolTest, NarrowVideosGiveWholeStills) {
+  struct Case {
+    int width;
+    const char* aspect;
+    int stillWidth;
+  } cases[] = {{1, "1", 1}, {2, "1", 2}, {3, "1", 3}, {4, "1", 4}, {5, "1", 5},
+               {6, "1", 6}, {7, "1", 7}, {8, "1", 8}, {6, "1/3", 2}, {7, "1/2", 4}};
+  for (const Case& c : cases) {
+    const std::string name = "narrow" + std::to_string(c.width) + "-" + std::to_string(c.stillWidth);
+    SCOPED_TRACE(name);
+    TToolRun run = RunTool(dir, "ffmpeg -v error -nostdin -y -f lavfi -i color=c=red:s=16x100:d=1:r=1 -vf scale=" +
+                                    std::to_string(c.width) + ":100,setsar=" + c.aspect +
+                                    " -pix_fmt yuv420p -c:v mpeg4 " + name + ".mp4");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    run = RunTool(dir, std::string(OST_IMGTOOL) + " convert " + name + ".mp4 " + name + ".bmp");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    const TPixelBuffer still = LoadPicture(name + ".bmp");
+    ASSERT_EQ(still.Width(), c.stillWidth);
+    ASSERT_EQ(still.Height(), 100);
+    for (int y = 0; y < still.Height() && !HasFailure(); ++y)
+      for (int x = 0; x < still.Width(); ++x) ExpectRed(still.Pixel(x, y));
+  }
 }
 
 TEST_F(VideoStillToolTest, ACutClipFailsWithItsName) {

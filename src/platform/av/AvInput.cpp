@@ -3,6 +3,7 @@
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/log.h>
+#include <libavutil/mem.h>
 }
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,8 @@ extern "C" {
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+
+#include "platform/av/VideoStill.h"
 
 namespace ost {
 
@@ -32,10 +35,20 @@ void AvLog(void* avcl, int level, const char* format, va_list args) {
   sink(line);
 }
 
-// Installed once, before the first call into the libraries.
-void RouteLog() {
+// The largest block the libraries may allocate at once. The largest a file shown here needs is a
+// frame of kMaxVideoFramePixels at 8 bytes a pixel (packed 16-bit RGBA, 512 MiB) with its rows'
+// padding; sounds need far less. A size field that claims more (a RIFF INFO chunk of 1.6 GB in a
+// 100-byte WAV) then fails its allocation, and the file fails to open, instead of taking that memory.
+constexpr std::size_t kMaxAvAllocation =
+    static_cast<std::size_t>(kMaxVideoFramePixels) * 8 + (std::size_t{64} << 20);
+
+// Installed once, before the first call into the libraries: the log route and the allocation bound.
+void SetUpLibraries() {
   static std::once_flag once;
-  std::call_once(once, [] { av_log_set_callback(AvLog); });
+  std::call_once(once, [] {
+    av_log_set_callback(AvLog);
+    av_max_alloc(kMaxAvAllocation);
+  });
 }
 
 // Nested inputs (playlists, references to other files) are never opened.
@@ -126,7 +139,7 @@ struct TAvInput::TIo {
 };
 
 void SetAvLogSink(TAvLogSink sink) {
-  RouteLog();
+  SetUpLibraries();
   gSink.store(sink);
 }
 
@@ -139,7 +152,7 @@ TAvInput::~TAvInput() {
 }
 
 std::unique_ptr<TAvInput> TAvInput::Open(int fd) {
-  RouteLog();
+  SetUpLibraries();
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
   std::unique_ptr<TAvInput> input(new TAvInput);

@@ -4,7 +4,8 @@
 // the demuxers see the file from the first byte after them, so a tag of any size costs them nothing.
 // Likewise an APE tag at the file's end: they see the file up to where it begins.
 // The libraries' own log lines never reach standard error; they go to the sink set here (nowhere by
-// default).
+// default). No single allocation of theirs may exceed what the largest video frame needs, so that a
+// size field in a file cannot make them take gigabytes before the file is refused.
 //
 // No FFmpeg type appears here: callers that decode include FFmpeg's headers themselves and take the
 // context from Get().

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 extern "C" {
@@ -20,6 +21,10 @@ namespace {
 // Packets read without a decoded frame before the video counts as undecodable.
 constexpr int kMaxPacketsWithoutFrame = 4096;
 
+// The scaled rows' alignment in bytes (the widest vectors the scaler uses), which is also the slack
+// after the last row.
+constexpr std::size_t kScaledAlign = 64;
+
 struct TCodecFree {
   void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
 };
@@ -28,6 +33,9 @@ struct TPacketFree {
 };
 struct TFrameFree {
   void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct TAvFree {
+  void operator()(std::uint8_t* p) const { av_free(p); }
 };
 struct TScalerFree {
   void operator()(SwsContext* s) const { sws_freeContext(s); }
@@ -102,10 +110,20 @@ std::string DecodeVideoStill(int fd, int boxWidth, int boxHeight, bool fitInside
       sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), width, height,
                      AV_PIX_FMT_BGRA, SWS_AREA, nullptr, nullptr, nullptr));
   if (!scaler) return "das Bildformat des Videos wird nicht unterstützt";
-  std::uint32_t* pixels = allocate(width, height);
-  std::uint8_t* rows[4] = {reinterpret_cast<std::uint8_t*>(pixels), nullptr, nullptr, nullptr};
-  int strides[4] = {width * 4, 0, 0, 0};
+  // The scaler writes whole vectors: a narrow picture's rows run past their width and its last row
+  // past the end of a buffer of exactly its size. It scales into rows aligned and padded for that,
+  // zeroed so that no byte it leaves unwritten is undefined, and the rows are copied into the picture.
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+  const std::size_t stride = (rowBytes + kScaledAlign - 1) / kScaledAlign * kScaledAlign;
+  const std::unique_ptr<std::uint8_t, TAvFree> scaled(
+      static_cast<std::uint8_t*>(av_mallocz(stride * static_cast<std::size_t>(height) + kScaledAlign)));
+  if (!scaled) return "zu wenig Speicher";
+  std::uint8_t* rows[4] = {scaled.get(), nullptr, nullptr, nullptr};
+  int strides[4] = {static_cast<int>(stride), 0, 0, 0};
   sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, rows, strides);
+  std::uint32_t* pixels = allocate(width, height);
+  for (int y = 0; y < height; ++y)
+    std::memcpy(pixels + static_cast<std::size_t>(y) * width, scaled.get() + stride * y, rowBytes);
   // BGRA from a picture without alpha leaves it opaque; force it for formats that carry a plane.
   for (std::int64_t i = 0, n = static_cast<std::int64_t>(width) * height; i < n; ++i) pixels[i] |= 0xFF000000u;
   return {};
