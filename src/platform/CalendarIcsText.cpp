@@ -50,17 +50,36 @@ std::size_t ValueStart(const std::string& line) {
 
 }  // namespace
 
-std::string SplitLongDateLists(const std::string& text) {
+std::string PreparedIcsText(const std::string& text) {
   const std::vector<std::string> lines = ContentLines(text);
   const auto isLong = [](const std::string& line) {
     const std::string name = NameOf(line);
     return (name == "RDATE" || name == "EXDATE") &&
            static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) >= kValuesPerLine;
   };
-  if (std::none_of(lines.begin(), lines.end(), isLong)) return {};
+  // END lines that close nothing begun (the BEGIN line damaged) are dropped.
+  std::vector<bool> stray(lines.size(), false);
+  std::vector<std::string> open;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string name = NameOf(lines[i]);
+    if (name != "BEGIN" && name != "END") continue;
+    const std::size_t valueStart = ValueStart(lines[i]);
+    const std::string kind = Upper(valueStart == std::string::npos ? "" : lines[i].substr(valueStart));
+    if (name == "BEGIN") {
+      open.push_back(kind);
+    } else if (const auto found = std::find(open.rbegin(), open.rend(), kind); found != open.rend()) {
+      open.erase(std::next(found).base(), open.end());
+    } else {
+      stray[i] = true;
+    }
+  }
+  if (std::none_of(lines.begin(), lines.end(), isLong) && std::find(stray.begin(), stray.end(), true) == stray.end())
+    return {};
   std::string out;
   out.reserve(text.size() + text.size() / 8);
-  for (const std::string& line : lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (stray[i]) continue;
     const std::size_t valueStart = ValueStart(line);
     if (!isLong(line) || valueStart == std::string::npos) {
       out += line + "\r\n";

@@ -12,9 +12,11 @@
 
 namespace ost {
 
-// The text with every RDATE and EXDATE line of many values split into lines of a few hundred each
-// (the library keeps the first 500 of one line); empty when no line needed it.
-std::string SplitLongDateLists(const std::string& text);
+// The text as the library is to read it: every RDATE and EXDATE line of many values split into lines
+// of a few hundred each (the library keeps the first 500 of one line), and END lines that close
+// nothing begun dropped (the library would complain of them on standard error); empty when the text
+// needs none of this.
+std::string PreparedIcsText(const std::string& text);
 
 // The names (SUMMARY, else UID, else "") of the events whose properties stand outside any event: a
 // start (DTSTART) directly in the calendar or in a component of no known kind.

@@ -812,8 +812,8 @@ TCalendarItemReadResult TIcsCalendarItemSource::ReadItems(const TCalendarItemRea
   if (text_.size() > kMaxTextSize) throw EIcsError(name_ + ": der Text ist für einen Kalender zu groß");
   if (text_.find('\0') != std::string::npos) throw EIcsError(name_ + ": kein iCalendar-Text");
   const TScratchRingRelease scratch;
-  // Long date lists in lines the library takes whole.
-  const std::string split = SplitLongDateLists(text_);
+  // Long date lists in lines the library takes whole, stray END lines left out.
+  const std::string split = PreparedIcsText(text_);
   std::unique_ptr<icalcomponent, TComponentFree> root(icalparser_parse_string(split.empty() ? text_.c_str() : split.c_str()));
   if (!root) throw EIcsError(name_ + ": kein iCalendar-Text");
   TReadState state(options, name_);

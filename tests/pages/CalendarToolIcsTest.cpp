@@ -161,7 +161,7 @@ TEST_F(CalendarToolIcsTest, ManyMovedOccurrencesLoseAndDoubleNone) {
   for (int month = 1; month <= 12; ++month) {
     static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     for (int day = 1; day <= kDays[month - 1]; ++day) {
-      char date[16];
+      char date[32];
       std::snprintf(date, sizeof date, "2024%02d%02d", month, day);
       const bool move = (month * 31 + day) % 6 != 0 && moved < 300;
       std::string iso = std::string(date).substr(0, 4) + "-" + std::string(date).substr(4, 2) + "-" + std::string(date).substr(6, 2);
@@ -192,7 +192,7 @@ TEST_F(CalendarToolIcsTest, ImportCountsAndNamesWhatItLeavesOut) {
     const int yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
     const int doy = doe - (365 * yoe + yoe / 4 - yoe / 100), mp = (5 * doy + 2) / 153;
     const int d = doy - (153 * mp + 2) / 5 + 1, m = mp < 10 ? mp + 3 : mp - 9, y = yoe + era * 400 + (m <= 2);
-    char date[16];
+    char date[48];
     std::snprintf(date, sizeof date, "%s%04d%02d%02d", i ? "," : "", y, m, d);
     dates += date;
   }

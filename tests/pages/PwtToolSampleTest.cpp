@@ -479,8 +479,6 @@ TEST_F(PwtToolSampleTest, AnAppointmentOfOneVeryLongWordStaysInItsCell) {
   EXPECT_GT(changedInside, 0) << "the word is drawn, however small";
 }
 
-}  // namespace
-}  // namespace ost
 
 // The page draws an occurrence of the user's calendar where its move put it: a weekly all-day
 // appointment on Tuesdays 8 and 15 December, the 15th moved to Wednesday the 16th by a component that
@@ -528,3 +526,6 @@ TEST_F(PwtToolSampleTest, AMovedOccurrenceIsDrawnOnItsNewDay) {
   EXPECT_EQ(changedIn(2, 1), 0) << "Tuesday 15 December, moved away";
   EXPECT_GT(changedIn(2, 2), 0) << "Wednesday 16 December, where it moved";
 }
+
+}  // namespace
+}  // namespace ost
