@@ -19,6 +19,8 @@ const char* const kRules[] = {
     "FREQ=SECONDLY;BYMONTH=4;BYMONTHDAY=31;BYHOUR=23;BYMINUTE=59;BYSECOND=59",
     "FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=-1;BYHOUR=23;BYMINUTE=59;BYSECOND=59",
     "FREQ=MINUTELY;INTERVAL=7",
+    // The first Tuesday never falls on the 10th: every day is looked at and none matches.
+    "FREQ=MINUTELY;BYDAY=1TU;BYMONTHDAY=10",
 };
 
 void BM_ReadUnboundedRule(benchmark::State& state) {
