@@ -6,7 +6,8 @@
 //   calendartool events FILE YEAR  every day of YEAR on which the event-tree file FILE has events,
 //                                 one line per event: "YYYY-MM-DD<TAB>text", in tree order; FILE may
 //                                 be an iCalendar file (".ics"), imported for YEAR in the local time
-//                                 zone (TZ) first
+//                                 zone (TZ) first; events that cannot be read or were cut are
+//                                 named in one line on stderr, the rest listed with status 0
 //   calendartool import-ics ICS OUT [FIRST LAST]  writes the events of the iCalendar file ICS as the
 //                                 event-tree file OUT, repetitions that have no counterpart among the
 //                                 event kinds expanded over the years FIRST to LAST (default: the
@@ -150,6 +151,8 @@ std::string ImportIcsFile(const std::string& icsName, TCalendarEventTree& tree, 
     }
   }
   if (problem.empty()) problem = result.Message;
+  // What was left out or cut is said in one line; the events read are listed all the same.
+  if (problem.empty() && !result.Losses.empty()) Fail(result.Losses);
   if (problem.empty()) return problem;
   // Every message names the file it is about.
   return problem.rfind(icsName + ": ", 0) == 0 ? problem : icsName + ": " + problem;

@@ -165,7 +165,9 @@ void TCalendarDynamicEventTree::RefreshEvents() {
             TIcsCalendarItemSource source(store->ReadCalendar(folder), folder.Name.empty() ? folder.UID : folder.Name);
             AddCalendarItems(source.ReadItems(options), *this, result);
             note(result.Message);
+            note(result.Losses);
             result.Message.clear();
+            result.Losses.clear();
           }
         } catch (const std::exception& e) {
           note(e.what());
@@ -182,7 +184,9 @@ void TCalendarDynamicEventTree::RefreshEvents() {
         TIcsCalendarItemSource source = TIcsCalendarItemSource::FromFile(file);
         AddCalendarItems(source.ReadItems(options), *this, result);
         note(result.Message);
+        note(result.Losses);
         result.Message.clear();
+        result.Losses.clear();
       } catch (const std::exception& e) {
         note(e.what());
       }

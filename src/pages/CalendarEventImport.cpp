@@ -88,6 +88,7 @@ TCalendarImportResult ImportCalendarItems(ICalendarItemSource& source, TCalendar
 void AddCalendarItems(const TCalendarItemReadResult& read, TCalendarEventTree& tree, TCalendarImportResult& result) {
   result.Errors += read.Skipped;
   if (result.Message.empty()) result.Message = read.Message;
+  if (result.Losses.empty()) result.Losses = read.Losses;
   for (const TCalendarItem& item : read.Items) {
     if (const Ref<ITreeItem> event = CalendarEventForItem(item)) {
       tree.AddEvent(event);

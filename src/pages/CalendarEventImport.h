@@ -17,6 +17,9 @@ struct TCalendarImportResult {
   int Errors = 0;
   // Not empty when the source stopped early at a limit of the read (it names the source).
   std::string Message;
+  // Not empty when the source left out or cut events, or read one otherwise than written: one line
+  // naming the source and the events.
+  std::string Losses;
 };
 
 // Appends the source's items to Tree; the source's read error (EIcsError) passes on.

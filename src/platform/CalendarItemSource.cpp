@@ -17,6 +17,9 @@
 #include <set>
 #include <tuple>
 
+#include "platform/CalendarIcsText.h"
+#include "platform/CalendarRulePattern.h"
+#include "platform/CalendarSubDailyRule.h"
 #include "platform/Streams.h"
 
 namespace ost {
@@ -26,6 +29,11 @@ namespace {
 // A COUNT up to this many occurrences is walked to find the last one for a pattern; larger counts
 // are expanded within the read's years instead.
 constexpr int kMaxCountedOccurrences = 1000;
+// What one repetition by the hour, minute or second may cost (days and candidate times looked at)
+// before it is cut: a few milliseconds.
+constexpr std::int64_t kSubDailyWork = 2000000;
+// Events named in the line that says what was lost; the rest are counted.
+constexpr std::size_t kNamedLosses = 5;
 
 struct TComponentFree {
   void operator()(icalcomponent* c) const { icalcomponent_free(c); }
@@ -48,111 +56,6 @@ TCalendarItemTime ItemTime(const icaltimetype& t) {
   if (icaltime_is_null_time(t) || !icaltime_is_valid_time(t)) return {};
   if (t.year < 1 || t.year > 9999 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31) return {};
   return {t.year, t.month, t.day, t.is_date ? 0 : t.hour, t.is_date ? 0 : t.minute, t.is_date ? 0 : t.second};
-}
-
-int WeekdayBit(icalrecurrencetype_weekday day) {
-  return day >= ICAL_SUNDAY_WEEKDAY && day <= ICAL_SATURDAY_WEEKDAY ? 1 << (day - ICAL_SUNDAY_WEEKDAY) : 0;
-}
-
-// The values of one BY list up to its end mark.
-template <std::size_t N>
-std::vector<short> Values(const short (&list)[N]) {
-  std::vector<short> values;
-  for (short v : list) {
-    if (v == ICAL_RECURRENCE_ARRAY_MAX) break;
-    values.push_back(v);
-  }
-  return values;
-}
-
-// The weekday of a day as a mask bit (1 Sunday ... 64 Saturday).
-int WeekdayBitOf(const icaltimetype& day) { return 1 << (icaltime_day_of_week(day) - 1); }
-
-// Weekdays of BYDAY with one common position (0 for none) as a mask; nullopt when the days have
-// different positions.
-struct TDays {
-  int Mask = 0;
-  int Position = 0;
-};
-std::optional<TDays> DaysOf(const std::vector<short>& byDay) {
-  TDays days;
-  for (std::size_t i = 0; i < byDay.size(); ++i) {
-    const int position = icalrecurrencetype_day_position(byDay[i]);
-    if (i > 0 && position != days.Position) return std::nullopt;
-    days.Position = position;
-    days.Mask |= WeekdayBit(icalrecurrencetype_day_day_of_week(byDay[i]));
-  }
-  return days;
-}
-
-// The n-th weekday as a pattern instance: 1 to 4, or 5 for the last; 0 when it has none.
-int InstanceOf(int position) {
-  if (position >= 1 && position <= 4) return position;
-  return position == -1 ? 5 : 0;
-}
-
-// Maps Rule onto the pattern kinds; False when it has no counterpart there.
-bool MapRule(const icalrecurrencetype& rule, const icaltimetype& start, TCalendarItemPattern& pattern) {
-  if (rule.rscale || !Values(rule.by_second).empty() || !Values(rule.by_minute).empty() ||
-      !Values(rule.by_hour).empty() || !Values(rule.by_year_day).empty() || !Values(rule.by_week_no).empty())
-    return false;
-  const int interval = rule.interval < 1 ? 1 : rule.interval;
-  const auto byDay = Values(rule.by_day);
-  const auto byMonthDay = Values(rule.by_month_day);
-  const auto byMonth = Values(rule.by_month);
-  const auto bySetPos = Values(rule.by_set_pos);
-  const auto days = DaysOf(byDay);
-  if (!days) return false;
-  // Month days other than the start's own day, and months other than the start's, have no counterpart.
-  const bool ownMonthDay = byMonthDay.empty() || (byMonthDay.size() == 1 && byMonthDay[0] == start.day);
-  const bool ownMonth = byMonth.empty() || (byMonth.size() == 1 && icalrecurrencetype_month_month(byMonth[0]) == start.month &&
-                                            !icalrecurrencetype_month_is_leap(byMonth[0]));
-  pattern.Interval = interval;
-  switch (rule.freq) {
-    case ICAL_DAILY_RECURRENCE:
-      if (!byMonthDay.empty() || !byMonth.empty() || !bySetPos.empty() || days->Position != 0) return false;
-      pattern.RecurrenceType = kItemRecurDaily;
-      pattern.DayOfWeekMask = days->Mask ? days->Mask : 127;
-      return true;
-    case ICAL_WEEKLY_RECURRENCE:
-      if (!byMonthDay.empty() || !byMonth.empty() || !bySetPos.empty() || days->Position != 0) return false;
-      pattern.RecurrenceType = kItemRecurWeekly;
-      pattern.DayOfWeekMask = days->Mask ? days->Mask : WeekdayBitOf(start);
-      // Weeks are counted from Monday to Monday; a rule counting from another day matches only
-      // when its weeks cannot differ from those.
-      if (interval > 1 && rule.week_start != ICAL_MONDAY_WEEKDAY && rule.week_start != ICAL_NO_WEEKDAY &&
-          (pattern.DayOfWeekMask & ~WeekdayBitOf(start)) != 0)
-        return false;
-      return true;
-    case ICAL_MONTHLY_RECURRENCE:
-    case ICAL_YEARLY_RECURRENCE: {
-      const bool yearly = rule.freq == ICAL_YEARLY_RECURRENCE;
-      if (yearly ? !ownMonth : !byMonth.empty()) return false;
-      if (yearly) pattern.Interval = interval * 12;
-      if (byDay.empty()) {
-        if (!ownMonthDay || !bySetPos.empty()) return false;
-        pattern.RecurrenceType = yearly ? kItemRecurYearly : kItemRecurMonthly;
-        pattern.DayOfWeekMask = 127;
-        return true;
-      }
-      if (!byMonthDay.empty()) return false;
-      // The n-th weekday: one weekday with its position, or several weekdays with one set position.
-      int position = days->Position;
-      if (!bySetPos.empty()) {
-        if (bySetPos.size() != 1 || position != 0) return false;
-        position = bySetPos[0];
-      } else if (byDay.size() != 1) {
-        return false;
-      }
-      pattern.Instance = InstanceOf(position);
-      if (pattern.Instance == 0) return false;
-      pattern.RecurrenceType = yearly ? kItemRecurYearNth : kItemRecurMonthNth;
-      pattern.DayOfWeekMask = days->Mask;
-      return true;
-    }
-    default:
-      return false;
-  }
 }
 
 bool IsFloating(const icaltimetype& t);
@@ -191,6 +94,23 @@ struct TReadState {
   void Stop(const std::string& why) {
     if (!Stopped) Message = Name + why;
     Stopped = true;
+  }
+  // An event, or dates of one, that cannot be read or were cut: counted (Count) and named.
+  void Lose(const std::string& event, const std::string& why, int count = 1) {
+    Lost += count;
+    Say(event, why);
+  }
+  // What was read otherwise than written (a part of a rule passed over): named, not counted.
+  void Say(const std::string& event, const std::string& why) {
+    Losses.push_back("„" + (event.empty() ? std::string("ohne Titel") : event) + "“: " + why);
+  }
+  // The one line that names the losses; empty when there are none.
+  std::string LossLine() const {
+    if (Losses.empty()) return {};
+    std::string line = Name + ": nicht alles gelesen: ";
+    for (std::size_t i = 0; i < Losses.size() && i < kNamedLosses; ++i) line += (i ? "; " : "") + Losses[i];
+    if (Losses.size() > kNamedLosses) line += "; und " + std::to_string(Losses.size() - kNamedLosses) + " weitere";
+    return line;
   }
 
   // The least and the greatest UTC offset (seconds) that Zone has within the read's years, a few
@@ -231,6 +151,8 @@ struct TReadState {
   std::int64_t StepsLeft = 0;
   bool Stopped = false;
   std::string Message;
+  int Lost = 0;
+  std::vector<std::string> Losses;
 
  private:
   std::map<icaltimezone*, std::pair<int, int>> offsets_;
@@ -248,40 +170,34 @@ bool KeepsLocalDay(const icaltimetype& start, TReadState& state) {
   return time + (localLeast - zoneGreatest) >= 0 && time + (localGreatest - zoneLeast) < 86400;
 }
 
-// More occurrences than Rule can have from Start to the end of the read's years (a bound, not a
-// count): a COUNT above it cannot end within the years.
-std::int64_t MostOccurrencesUpTo(const icalrecurrencetype& rule, const icaltimetype& start, int lastYear) {
-  icaltimetype end = icaltime_from_day_of_year(1, lastYear + 1);
-  end.is_date = 1;
-  icaltimetype from = start;
-  from.is_date = 1;
-  from.zone = nullptr;
-  const std::int64_t days =
-      std::max<std::int64_t>(0, (icaltime_as_timet(end) - icaltime_as_timet(from)) / 86400) + 2;
-  switch (rule.freq) {
-    case ICAL_DAILY_RECURRENCE:
-      return days;
-    case ICAL_WEEKLY_RECURRENCE:
-      return (days / 7 + 2) * 7;
-    case ICAL_MONTHLY_RECURRENCE:
-      return (days / 28 + 2) * 31;
-    case ICAL_YEARLY_RECURRENCE:
-      return (days / 365 + 2) * 366;
-    default:
-      return INT64_MAX;
-  }
+// The first day of Year + 1, two days on, as an UNTIL for rules from Start: an iteration that finds
+// nothing more before it ends there instead of searching on for centuries.
+icaltimetype UntilAfter(int year, const icaltimetype& start) {
+  icaltimetype until = icaltime_from_day_of_year(1, year + 1);
+  icaltime_adjust(&until, 2, 0, 0, 0);
+  until.is_date = start.is_date;
+  until.hour = until.minute = until.second = 0;
+  until.zone = start.is_date || (!start.zone && !icaltime_is_utc(start)) ? nullptr : icaltimezone_get_utc_timezone();
+  return until;
 }
 
-// The day of the Count-th occurrence; a null time when it cannot be walked.
+// Rule ending no later than Until.
+icalrecurrencetype EndingBy(icalrecurrencetype rule, const icaltimetype& until) {
+  if (icaltime_is_null_time(rule.until) || icaltime_compare(rule.until, until) > 0) rule.until = until;
+  return rule;
+}
+
+// The day of the Count-th occurrence; a null time when it cannot be walked or lies past the years.
 icaltimetype LastCountedOccurrence(const icalrecurrencetype& rule, const icaltimetype& start, TReadState& state) {
   if (rule.count < 1 || rule.count > kMaxCountedOccurrences) return icaltime_null_time();
-  std::unique_ptr<icalrecur_iterator, TIteratorFree> it(icalrecur_iterator_new(rule, start));
+  std::unique_ptr<icalrecur_iterator, TIteratorFree> it(
+      icalrecur_iterator_new(EndingBy(rule, UntilAfter(state.LastYear, start)), start));
   if (!it) return icaltime_null_time();
   icaltimetype last = icaltime_null_time();
   for (int i = 0; i < rule.count; ++i) {
     if (!state.Step()) return icaltime_null_time();
     const icaltimetype next = icalrecur_iterator_next(it.get());
-    if (icaltime_is_null_time(next)) break;
+    if (icaltime_is_null_time(next)) return icaltime_null_time();
     last = next;
   }
   return last;
@@ -334,26 +250,62 @@ icaltimetype WithZone(icaltimetype t, icalproperty* property, icalcomponent* eve
   return t;
 }
 
-// The exceptions of an event: whole instants, and days for EXDATEs given as dates.
+icaltimezone* ZoneOfTime(const icaltimetype& t) {
+  return icaltime_is_utc(t) ? icaltimezone_get_utc_timezone() : const_cast<icaltimezone*>(t.zone);
+}
+
+// A time that names an occurrence of an event (RECURRENCE-ID, EXDATE) in the form of the event's
+// start, as calendar programs match them: for an all-day start the date as written, whatever zone it
+// names (a zone of another system's naming included); for a timed start a date means the start's
+// time on that day, a floating time is taken in the start's zone and a time of another zone is
+// converted into it.
+icaltimetype InStartForm(icaltimetype t, const icaltimetype& start) {
+  if (start.is_date) {
+    t.is_date = 1;
+    t.hour = t.minute = t.second = 0;
+    t.zone = nullptr;
+    return t;
+  }
+  if (t.is_date) {
+    icaltimetype r = start;
+    r.year = t.year;
+    r.month = t.month;
+    r.day = t.day;
+    return r;
+  }
+  if (IsFloating(start)) {
+    t.zone = nullptr;
+    return t;
+  }
+  if (IsFloating(t)) {
+    t.zone = ZoneOfTime(start);
+    return t;
+  }
+  return icaltime_convert_to_zone(t, ZoneOfTime(start));
+}
+TInstantKey OccurrenceKey(const icaltimetype& t, const icaltimetype& start) { return KeyOf(InStartForm(t, start)); }
+
+// The exceptions of an event: whole occurrences, and days for EXDATEs given as dates on a timed start.
 struct TExceptions {
+  icaltimetype Start;
   std::set<TInstantKey> Instants;
   std::set<TDayKey> Days;
   bool Has(const icaltimetype& occurrence) const {
-    return Instants.count(KeyOf(occurrence)) > 0 || Days.count(DayKeyOf(occurrence)) > 0;
+    return Instants.count(OccurrenceKey(occurrence, Start)) > 0 || Days.count(DayKeyOf(occurrence)) > 0;
   }
-  bool Empty() const { return Instants.empty() && Days.empty(); }
 };
 
-TExceptions ExceptionsOf(icalcomponent* event) {
+TExceptions ExceptionsOf(icalcomponent* event, const icaltimetype& start) {
   TExceptions result;
+  result.Start = start;
   for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY); p;
        p = icalcomponent_get_next_property(event, ICAL_EXDATE_PROPERTY)) {
     const icaltimetype t = WithZone(icalproperty_get_exdate(p), p, event);
     if (icaltime_is_null_time(t)) continue;
-    if (t.is_date)
+    if (t.is_date && !start.is_date)
       result.Days.insert(DayKeyOf(t));
     else
-      result.Instants.insert(KeyOf(t));
+      result.Instants.insert(OccurrenceKey(t, start));
   }
   return result;
 }
@@ -371,6 +323,13 @@ std::vector<icaltimetype> AddedDates(icalcomponent* event) {
 }
 
 bool IsCancelled(icalcomponent* event) { return icalcomponent_get_status(event) == ICAL_STATUS_CANCELLED; }
+
+// How messages name an event: its SUMMARY, else its UID.
+std::string EventName(icalcomponent* event) {
+  if (const char* summary = icalcomponent_get_summary(event); summary && *summary) return summary;
+  const char* uid = icalcomponent_get_uid(event);
+  return uid ? uid : "";
+}
 
 // The start, end and subject of one VEVENT; False when it has no usable start.
 struct TEventTimes {
@@ -401,6 +360,37 @@ bool TimesOf(icalcomponent* event, TEventTimes& times) {
   return true;
 }
 
+// The rules of an event (RRULE), each once; a rule the library refused for one bad part is read
+// without it, and said.
+std::vector<icalrecurrencetype> RulesOf(icalcomponent* event, TReadState& state) {
+  std::vector<icalrecurrencetype> rules;
+  std::vector<std::string> texts;
+  const auto take = [&](icalrecurrencetype rule) {
+    std::string text = icalrecurrencetype_as_string(&rule);
+    if (std::find(texts.begin(), texts.end(), text) != texts.end()) return;
+    texts.push_back(std::move(text));
+    rules.push_back(rule);
+  };
+  for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY); p;
+       p = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY))
+    take(icalproperty_get_rrule(p));
+  std::vector<std::string> refused;
+  for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_XLICERROR_PROPERTY); p;
+       p = icalcomponent_get_next_property(event, ICAL_XLICERROR_PROPERTY))
+    if (std::string text = RefusedRuleText(icalproperty_get_xlicerror(p)); !text.empty()) refused.push_back(text);
+  for (const std::string& text : refused) {
+    const TRepairedRule repaired = RepairRule(text);
+    if (!repaired.Read) {
+      state.Lose(EventName(event), "die Wiederholung RRULE:" + text + " ist nicht lesbar, nur der erste Termin gilt");
+      continue;
+    }
+    for (const std::string& part : repaired.Dropped)
+      state.Say(EventName(event), "der Teil " + part + " der Wiederholung ist ungültig und wurde übergangen");
+    take(repaired.Rule);
+  }
+  return rules;
+}
+
 // One single item from a start and its length, in local time.
 TCalendarItem SingleItem(const std::string& subject, const icaltimetype& start, const icaldurationtype& length) {
   TCalendarItem item;
@@ -419,58 +409,164 @@ bool InYears(const TCalendarItem& item, const TReadState& state) {
   return !item.Start.IsNull() && lastYear >= state.FirstYear && item.Start.Year <= state.LastYear;
 }
 
-// The items that replace occurrences of one event: its RECURRENCE-ID components by the instant they
-// replace.
-using TOverrides = std::map<TInstantKey, icalcomponent*>;
+// A change of an occurrence and all later ones (RECURRENCE-ID;RANGE=THISANDFUTURE): they move by
+// as much as the named one and take the new length and subject, or go when it is cancelled.
+struct TFutureChange {
+  TInstantKey From;
+  icaltimetype Replaced;  // in the start's form
+  TEventTimes Times;
+  bool Cancelled = false;
+  icalcomponent* Component = nullptr;
+};
 
-// Expands Event into single items on its days within the read's years: the rule's occurrences and the
-// added dates, without the exceptions and the replaced occurrences (which are read as items of their
-// own), one item per local day.
-void Expand(icalcomponent* event, const TEventTimes& times, icalproperty* rrule, const TOverrides& overrides,
-            TReadState& state, TCalendarItemReadResult& result) {
-  const TExceptions exceptions = ExceptionsOf(event);
+// The components that replace occurrences of one event, by the occurrence they name (in the form of
+// the event's start).
+struct TOverrides {
+  std::map<TInstantKey, icalcomponent*> Single;
+  std::vector<icaltimetype> Named;  // what Single names, in the start's form
+  std::vector<TFutureChange> Future;  // by From
+  // The change that applies to an occurrence; nullptr for none.
+  const TFutureChange* ChangeOf(const TInstantKey& key) const {
+    const TFutureChange* found = nullptr;
+    for (const TFutureChange& change : Future)
+      if (change.From <= key) found = &change;
+    return found;
+  }
+};
+
+int SequenceOf(icalcomponent* c) { return icalcomponent_get_sequence(c); }
+
+// The overrides of the event starting at Start among Components: of two for one occurrence the one
+// with the higher SEQUENCE (the later on a tie).
+TOverrides OverridesFor(const std::vector<icalcomponent*>& components, const icaltimetype& start) {
+  TOverrides result;
+  std::map<TInstantKey, icalcomponent*> future;
+  for (icalcomponent* c : components) {
+    icalproperty* id = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY);
+    if (!id) continue;
+    const icaltimetype replaced = WithZone(icalproperty_get_recurrenceid(id), id, c);
+    if (icaltime_is_null_time(replaced) || !icaltime_is_valid_time(replaced)) continue;
+    icalparameter* range = icalproperty_get_first_parameter(id, ICAL_RANGE_PARAMETER);
+    const bool thisAndFuture = range && icalparameter_get_range(range) == ICAL_RANGE_THISANDFUTURE;
+    auto& into = thisAndFuture ? future : result.Single;
+    icalcomponent*& slot = into[OccurrenceKey(replaced, start)];
+    if (!slot || SequenceOf(c) >= SequenceOf(slot)) slot = c;
+  }
+  for (const auto& [key, c] : result.Single) {
+    icalproperty* id = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY);
+    result.Named.push_back(InStartForm(WithZone(icalproperty_get_recurrenceid(id), id, c), start));
+  }
+  for (const auto& [key, c] : future) {
+    TFutureChange change;
+    change.From = key;
+    icalproperty* id = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY);
+    change.Replaced = InStartForm(WithZone(icalproperty_get_recurrenceid(id), id, c), start);
+    change.Cancelled = IsCancelled(c);
+    change.Component = c;
+    if (!change.Cancelled && !TimesOf(c, change.Times)) continue;
+    result.Future.push_back(change);
+  }
+  return result;
+}
+
+// Days from 1 January 1970 of a date.
+std::int64_t DayNumber(const icaltimetype& t) {
+  icaltimetype d = t;
+  d.is_date = 1;
+  d.zone = nullptr;
+  return icaltime_as_timet(d) / 86400;
+}
+
+// An occurrence moved by a change: the change's start, as far on as the occurrence lies after the one
+// the change names (counted in the start's wall-clock time, so that a change across a summer-time
+// switch keeps its time of day).
+icaltimetype Shifted(const icaltimetype& occurrence, const TFutureChange& change) {
+  icaltimetype at = change.Times.Start;
+  if (occurrence.is_date) {
+    icaltime_adjust(&at, static_cast<int>(DayNumber(occurrence) - DayNumber(change.Replaced)), 0, 0, 0);
+    return at;
+  }
+  icaltimetype a = occurrence, b = change.Replaced;
+  a.zone = b.zone = nullptr;
+  const std::int64_t seconds = static_cast<std::int64_t>(icaltime_as_timet(a)) - icaltime_as_timet(b);
+  if (at.is_date)
+    icaltime_adjust(&at, static_cast<int>(seconds / 86400), 0, 0, 0);
+  else
+    icaltime_adjust(&at, static_cast<int>(seconds / 86400), 0, 0, static_cast<int>(seconds % 86400));
+  return at;
+}
+
+// Expands Event into single items on its days within the read's years: the rules' occurrences and
+// the added dates, without the exceptions and the replaced occurrences (which are read as items of
+// their own), with the changes of every later occurrence applied, one item per local day.
+void Expand(icalcomponent* event, const TEventTimes& times, const std::vector<icalrecurrencetype>& rules,
+            const TOverrides& overrides, TReadState& state, TCalendarItemReadResult& result) {
+  const TExceptions exceptions = ExceptionsOf(event, times.Start);
+  const auto leftOut = [&](const icaltimetype& occurrence) {
+    return exceptions.Has(occurrence) || overrides.Single.count(OccurrenceKey(occurrence, times.Start)) > 0;
+  };
   std::set<TDayKey> days;
   auto add = [&](icaltimetype occurrence) {
     occurrence.zone = times.Start.is_date ? nullptr : (occurrence.zone ? occurrence.zone : times.Start.zone);
-    if (exceptions.Has(occurrence) || overrides.count(KeyOf(occurrence))) return;
-    TCalendarItem item = SingleItem(times.Subject, occurrence, times.Length);
+    if (leftOut(occurrence)) return;
+    TCalendarItem item;
+    if (const TFutureChange* change = overrides.ChangeOf(OccurrenceKey(occurrence, times.Start))) {
+      if (change->Cancelled) return;
+      item = SingleItem(change->Times.Subject, Shifted(occurrence, *change), change->Times.Length);
+    } else {
+      item = SingleItem(times.Subject, occurrence, times.Length);
+    }
     if (!InYears(item, state)) return;
     if (!days.insert({item.Start.Year, item.Start.Month, item.Start.Day}).second) return;
     if (!state.Full(result)) result.Items.push_back(std::move(item));
   };
-  // The local years as UTC instants, a few days wider for zone offsets and the event's own length.
-  icaltimetype windowEnd = icaltime_from_day_of_year(1, state.LastYear + 1);
-  icaltime_adjust(&windowEnd, 2, 0, 0, 0);
-  if (rrule) {
-    const icalrecurrencetype rule = icalproperty_get_rrule(rrule);
-    std::unique_ptr<icalrecur_iterator, TIteratorFree> it(icalrecur_iterator_new(rule, times.Start));
-    if (it) {
-      // Without a count the iteration may start shortly before the years instead of at the event's
-      // start: a daily item of 1990 costs nothing for the years shown.
-      icaltimetype from = icaltime_from_day_of_year(1, state.FirstYear);
-      icaltime_adjust(&from, -2 - std::abs(icaldurationtype_as_int(times.Length)) / 86400, 0, 0, 0);
-      if (rule.count == 0 && icaltime_compare_date_only(from, times.Start) > 0) {
-        from.is_date = times.Start.is_date;
-        from.zone = times.Start.zone;
-        if (!from.is_date) {
-          from.hour = 0;
-          from.minute = 0;
-          from.second = 0;
-        }
-        icalrecur_iterator_set_start(it.get(), from);
-      }
-      while (state.Step()) {
-        const icaltimetype next = icalrecur_iterator_next(it.get());
-        if (icaltime_is_null_time(next)) break;
-        if (icaltime_compare_date_only(next, windowEnd) > 0) break;
-        add(next);
-        if (state.Stopped) return;
-      }
+  // The local years in the start's days, a few days wider for zone offsets and the event's own length.
+  const icaltimetype until = UntilAfter(state.LastYear, times.Start);
+  icaltimetype from = icaltime_from_day_of_year(1, state.FirstYear);
+  icaltime_adjust(&from, -2 - std::abs(icaldurationtype_as_int(times.Length)) / 86400, 0, 0, 0);
+  for (const icalrecurrencetype& rule : rules) {
+    if (RuleNeverMatches(rule)) {
+      state.Lose(times.Subject, std::string("die Wiederholung ") + icalrecurrencetype_as_string(const_cast<icalrecurrencetype*>(&rule)) +
+                                    " trifft auf keinen Tag");
+      continue;
+    }
+    if (IsSubDailyRule(rule)) {
+      // By the hour, minute or second: decided day by day, the work bounded.
+      std::int64_t work = kSubDailyWork;
+      icaltimetype firstDay = from, lastDay = until;
+      firstDay.is_date = lastDay.is_date = 1;
+      const bool whole = ForEachSubDailyDay(
+          rule, times.Start, firstDay, lastDay, work, [&](const icaltimetype& t) { return !leftOut(t); },
+          [&](const icaltimetype& first, const icaltimetype& last) {
+            add(first);
+            add(last);
+          });
+      if (!whole)
+        state.Lose(times.Subject, std::string("die Wiederholung ") + icalrecurrencetype_as_string(const_cast<icalrecurrencetype*>(&rule)) +
+                                      " ist zu aufwendig und wurde gekürzt");
+      if (state.Stopped) return;
+      continue;
+    }
+    std::unique_ptr<icalrecur_iterator, TIteratorFree> it(icalrecur_iterator_new(EndingBy(rule, until), times.Start));
+    if (!it) continue;
+    // Without a count the iteration may start shortly before the years instead of at the event's
+    // start: a daily item of 1990 costs nothing for the years shown.
+    if (rule.count == 0 && icaltime_compare_date_only(from, times.Start) > 0) {
+      icaltimetype begin = from;
+      begin.is_date = times.Start.is_date;
+      begin.zone = times.Start.zone;
+      begin.hour = begin.minute = begin.second = 0;
+      icalrecur_iterator_set_start(it.get(), begin);
+    }
+    while (state.Step()) {
+      const icaltimetype next = icalrecur_iterator_next(it.get());
+      if (icaltime_is_null_time(next)) break;
+      add(next);
       if (state.Stopped) return;
     }
-  } else {
-    add(times.Start);  // the start is an occurrence of its own
+    if (state.Stopped) return;
   }
+  if (rules.empty()) add(times.Start);  // the start is an occurrence of its own
   for (const icaltimetype& added : AddedDates(event)) {
     if (!state.Step()) return;
     add(added);
@@ -482,26 +578,22 @@ void Expand(icalcomponent* event, const TEventTimes& times, icalproperty* rrule,
 // of the start's time of day (as the expansion takes them). The caller has made sure that the
 // start's days are the user's days.
 std::vector<TCalendarItemTime> LeftOutDays(icalcomponent* event, const TEventTimes& times, const TOverrides& overrides) {
-  const TExceptions exceptions = ExceptionsOf(event);
-  std::vector<icaltimetype> named;
+  const TExceptions exceptions = ExceptionsOf(event, times.Start);
+  std::vector<icaltimetype> named = overrides.Named;
   for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY); p;
-       p = icalcomponent_get_next_property(event, ICAL_EXDATE_PROPERTY))
-    named.push_back(WithZone(icalproperty_get_exdate(p), p, event));
-  for (const auto& [key, replacing] : overrides)
-    if (icalproperty* id = icalcomponent_get_first_property(replacing, ICAL_RECURRENCEID_PROPERTY))
-      named.push_back(WithZone(icalproperty_get_recurrenceid(id), id, replacing));
+       p = icalcomponent_get_next_property(event, ICAL_EXDATE_PROPERTY)) {
+    const icaltimetype t = WithZone(icalproperty_get_exdate(p), p, event);
+    if (!icaltime_is_null_time(t) && icaltime_is_valid_time(t)) named.push_back(InStartForm(t, times.Start));
+  }
   std::set<TDayKey> days;
-  for (icaltimetype t : named) {
-    if (icaltime_is_null_time(t) || !icaltime_is_valid_time(t)) continue;
-    // The day in the start's own zone; the occurrence of that day at the start's time decides.
-    if (!t.is_date && !IsFloating(times.Start) && !IsFloating(t))
-      t = icaltime_convert_to_zone(t, const_cast<icaltimezone*>(
-                                          icaltime_is_utc(times.Start) ? icaltimezone_get_utc_timezone() : times.Start.zone));
+  for (const icaltimetype& t : named) {
+    // The occurrence of that day at the start's time decides.
     icaltimetype occurrence = times.Start;
     occurrence.year = t.year;
     occurrence.month = t.month;
     occurrence.day = t.day;
-    if (exceptions.Has(occurrence) || overrides.count(KeyOf(occurrence))) days.insert(DayKeyOf(occurrence));
+    if (exceptions.Has(occurrence) || overrides.Single.count(OccurrenceKey(occurrence, times.Start)))
+      days.insert(DayKeyOf(occurrence));
   }
   std::vector<TCalendarItemTime> result;
   for (const auto& [year, month, day] : days) result.push_back({year, month, day});
@@ -525,8 +617,8 @@ bool Before(const TCalendarItemTime& a, const TCalendarItemTime& b) {
 // False when the event is to be skipped. Fills Items with a single item, or with the repeating
 // items that make up its repetition (one, or one for each stretch between days it leaves out) when
 // the patterns express it exactly; sets Expand when it is to be expanded instead.
-bool ReadEvent(icalcomponent* event, const TEventTimes& times, const TOverrides& overrides, TReadState& state,
-               std::vector<TCalendarItem>& items, bool& expand) {
+bool ReadEvent(icalcomponent* event, const TEventTimes& times, const std::vector<icalrecurrencetype>& rules,
+               const TOverrides& overrides, TReadState& state, std::vector<TCalendarItem>& items, bool& expand) {
   expand = false;
   TCalendarItem item;
   item.Subject = times.Subject;
@@ -536,21 +628,18 @@ bool ReadEvent(icalcomponent* event, const TEventTimes& times, const TOverrides&
   if (item.Start.IsNull()) return false;
   if (item.End.IsNull()) item.End = item.Start;
 
-  // Counted before any other property is looked up: the component has one property cursor.
-  const int rules = icalcomponent_count_properties(event, ICAL_RRULE_PROPERTY);
-  if (rules > 1) return false;
-  icalproperty* rrule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY);
   const bool hasAdded = icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY) != nullptr;
-  if (!rrule && !hasAdded) {
+  if (rules.empty() && !hasAdded) {
     items.push_back(std::move(item));
     return true;
   }
-  // Added days have no counterpart among the patterns: such items are expanded.
-  if (hasAdded || !rrule) {
+  // Added days, several rules (the union of their days) and changes of all later occurrences have no
+  // counterpart among the patterns: such items are expanded.
+  if (hasAdded || rules.size() != 1 || !overrides.Future.empty()) {
     expand = true;
     return true;
   }
-  const icalrecurrencetype rule = icalproperty_get_rrule(rrule);
+  const icalrecurrencetype& rule = rules[0];
   item.IsRecurring = true;
   TCalendarItemPattern& pattern = item.Pattern;
   // A rule without a counterpart among the patterns is expanded, a multi-day one too (a range has
@@ -610,16 +699,43 @@ bool ReadEvent(icalcomponent* event, const TEventTimes& times, const TOverrides&
   return true;
 }
 
+// The events of one UID: the series (the one of highest SEQUENCE, the later on a tie, replaces the
+// others) and the components that replace occurrences of it.
+struct TSeries {
+  icalcomponent* Master = nullptr;
+  int MasterCount = 0;
+  std::vector<icalcomponent*> Overrides;
+};
+
 void ReadCalendar(icalcomponent* calendar, TReadState& state, TCalendarItemReadResult& result) {
-  // Moved or cancelled occurrences (components with a RECURRENCE-ID) by the UID of their event.
-  std::map<std::string, TOverrides> overrides;
+  std::map<std::string, TSeries> series;
   for (icalcomponent* event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); event;
        event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
-    icalproperty* id = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY);
     const char* uid = icalcomponent_get_uid(event);
-    if (!id || !uid) continue;
-    const icaltimetype replaced = WithZone(icalproperty_get_recurrenceid(id), id, event);
-    if (!icaltime_is_null_time(replaced)) overrides[uid][KeyOf(replaced)] = event;
+    if (!uid) continue;
+    TSeries& s = series[uid];
+    if (icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY)) {
+      s.Overrides.push_back(event);
+    } else {
+      ++s.MasterCount;
+      if (!s.Master || SequenceOf(event) >= SequenceOf(s.Master)) s.Master = event;
+    }
+  }
+  // What replaces occurrences, by series; the components read as items of their own.
+  std::map<std::string, TOverrides> overrides;
+  std::set<icalcomponent*> readAlone;
+  for (auto& [uid, s] : series) {
+    // A replaced series takes its moved occurrences with it: those older than the new series go.
+    if (s.MasterCount > 1)
+      std::erase_if(s.Overrides, [&](icalcomponent* c) { return SequenceOf(c) < SequenceOf(s.Master); });
+    TEventTimes times;
+    const bool hasMaster = s.Master && !IsCancelled(s.Master) && TimesOf(s.Master, times);
+    // Without its series an override is an item of its own, keyed as written.
+    const TOverrides found = OverridesFor(s.Overrides, hasMaster ? times.Start : icaltime_null_time());
+    for (const auto& [key, c] : found.Single) readAlone.insert(c);
+    if (!hasMaster)
+      for (const TFutureChange& change : found.Future) readAlone.insert(change.Component);
+    overrides[uid] = found;
   }
   static const TOverrides kNone;
   for (icalcomponent* event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
@@ -627,31 +743,34 @@ void ReadCalendar(icalcomponent* calendar, TReadState& state, TCalendarItemReadR
     if (!state.Step()) break;
     TEventTimes times;
     const bool replacing = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY) != nullptr;
+    const char* uid = icalcomponent_get_uid(event);
+    if (replacing && uid && !readAlone.count(event)) continue;  // replaced, or part of its series' reading
+    if (!replacing && uid && series[uid].Master != event) continue;  // a series replaced by a newer one
     if (IsCancelled(event)) continue;  // a cancelled event or occurrence shows nothing
     if (!TimesOf(event, times)) {
-      ++result.Skipped;
+      state.Lose(EventName(event), "kein lesbarer Beginn (DTSTART)");
       continue;
     }
     if (replacing) {
       // A moved occurrence is a single item on its new day; it takes the place of the one it names.
       TCalendarItem item = SingleItem(times.Subject, times.Start, times.Length);
       if (item.Start.IsNull())
-        ++result.Skipped;
+        state.Lose(EventName(event), "kein lesbarer Beginn (DTSTART)");
       else if (!state.Full(result))
         result.Items.push_back(std::move(item));
       continue;
     }
-    const char* uid = icalcomponent_get_uid(event);
     const auto found = uid ? overrides.find(uid) : overrides.end();
     const TOverrides& moved = found == overrides.end() ? kNone : found->second;
+    const std::vector<icalrecurrencetype> rules = RulesOf(event, state);
     std::vector<TCalendarItem> items;
     bool expand = false;
-    if (!ReadEvent(event, times, moved, state, items, expand)) {
-      if (!state.Stopped) ++result.Skipped;
+    if (!ReadEvent(event, times, rules, moved, state, items, expand)) {
+      if (!state.Stopped) state.Lose(EventName(event), "nicht lesbar");
       continue;
     }
     if (expand) {
-      Expand(event, times, icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY), moved, state, result);
+      Expand(event, times, rules, moved, state, result);
       continue;
     }
     for (TCalendarItem& item : items) {
@@ -693,10 +812,14 @@ TCalendarItemReadResult TIcsCalendarItemSource::ReadItems(const TCalendarItemRea
   if (text_.size() > kMaxTextSize) throw EIcsError(name_ + ": der Text ist für einen Kalender zu groß");
   if (text_.find('\0') != std::string::npos) throw EIcsError(name_ + ": kein iCalendar-Text");
   const TScratchRingRelease scratch;
-  std::unique_ptr<icalcomponent, TComponentFree> root(icalparser_parse_string(text_.c_str()));
+  // Long date lists in lines the library takes whole, stray END lines left out.
+  const std::string split = PreparedIcsText(text_);
+  std::unique_ptr<icalcomponent, TComponentFree> root(icalparser_parse_string(split.empty() ? text_.c_str() : split.c_str()));
   if (!root) throw EIcsError(name_ + ": kein iCalendar-Text");
   TReadState state(options, name_);
   TCalendarItemReadResult result;
+  // Events the library left out because their BEGIN line is damaged.
+  for (const std::string& event : DamagedEvents(text_)) state.Lose(event, "die Zeile BEGIN:VEVENT fehlt oder ist beschädigt");
   switch (icalcomponent_isa(root.get())) {
     case ICAL_VCALENDAR_COMPONENT:
       ReadCalendar(root.get(), state, result);
@@ -709,11 +832,15 @@ TCalendarItemReadResult TIcsCalendarItemSource::ReadItems(const TCalendarItemRea
         any = true;
       }
       if (!any) throw EIcsError(name_ + ": kein iCalendar-Text");
+      // Events that a damaged line cut off from their calendar stand beside it.
+      if (!state.Stopped) ReadCalendar(root.get(), state, result);
       break;
     }
     default:
       throw EIcsError(name_ + ": kein iCalendar-Text");
   }
+  result.Skipped += state.Lost;
+  result.Losses = state.LossLine();
   return result;
 }
 

@@ -53,8 +53,12 @@ struct TCalendarItem {
 
 struct TCalendarItemReadResult {
   std::vector<TCalendarItem> Items;
-  // Items left out because they have no start, or are cancelled occurrences of nothing.
+  // Events left out, or cut, because they cannot be read: no start, a damaged BEGIN line, a rule that
+  // cannot be read (the first occurrence is kept) or that was too costly and was cut.
   int Skipped = 0;
+  // Not empty when something was left out or read otherwise than written (a part of a rule passed
+  // over): one line naming the source and the events.
+  std::string Losses;
   // Not empty when the read stopped early at a limit of the read options (the items read so far
   // are kept); it names the source.
   std::string Message;
@@ -94,8 +98,10 @@ class EIcsError : public std::exception {
 
 // The events (VEVENT) of an iCalendar text. Times with a time zone (TZID, from the calendar's own
 // VTIMEZONE or the system's zone data) or in UTC are taken to the user's local day; floating times
-// and dates stay as they are. EXDATE removes occurrences, RDATE adds some, an item with a
-// RECURRENCE-ID replaces the occurrence it names (a cancelled one removes it).
+// and dates stay as they are. Several RRULEs give the union of their days; EXDATE removes
+// occurrences, RDATE adds some, an item with a RECURRENCE-ID replaces the occurrence it names (a
+// cancelled one removes it; with RANGE=THISANDFUTURE it changes every later one too). Of two series
+// of one UID the one with the higher SEQUENCE is read.
 class TIcsCalendarItemSource : public ICalendarItemSource {
  public:
   // Larger texts are refused.

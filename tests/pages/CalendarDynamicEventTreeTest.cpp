@@ -331,5 +331,47 @@ TEST_F(CalendarDynamicEventTreeTest, AProjectFileWithADynamicTreeSavesTheSameByt
   std::filesystem::remove_all(dir);
 }
 
+// The store hands its calendars over as iCalendar text: they are read as the files are. A weekly
+// appointment on Tuesdays 8 and 15 December 2026 whose 15th moved to the 16th (named in a zone of
+// another system's naming) occurs on the 8th and the 16th only; an event whose BEGIN line is
+// damaged is logged by name, once.
+TEST_F(CalendarDynamicEventTreeTest, TheStoresCalendarsReadLikeFiles) {
+  class TTextStore : public ICalendarStore {
+   public:
+    std::vector<TCalendarStoreFolder> Folders() override { return {{"cal-1", "Privat", false, "local"}}; }
+    std::string ReadCalendar(const TCalendarStoreFolder&) override {
+      const std::string event = "BEGIN:VEVENT\r\nDTSTAMP:20260101T000000Z\r\nUID:w@test\r\nSUMMARY:Chorprobe\r\n";
+      return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//Test//DE\r\n"
+             "BEGIN:VTIMEZONE\r\nTZID:GMT Standard Time\r\nBEGIN:STANDARD\r\nDTSTART:16011028T020000\r\n"
+             "RRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:-0000\r\nEND:STANDARD\r\n"
+             "BEGIN:DAYLIGHT\r\nDTSTART:16010325T010000\r\nRRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=3\r\n"
+             "TZOFFSETFROM:-0000\r\nTZOFFSETTO:+0100\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n" +
+             event + "DTSTART;VALUE=DATE:20261208\r\nRRULE:FREQ=WEEKLY;COUNT=2\r\nEND:VEVENT\r\n" + event +
+             "RECURRENCE-ID;TZID=GMT Standard Time:20261215T000000\r\nDTSTART;VALUE=DATE:20261216\r\nEND:VEVENT\r\n"
+             "BEGN:VEVENT\r\nUID:kaputt@test\r\nSUMMARY:Zerbrochen\r\nDTSTART;VALUE=DATE:20261210\r\nEND:VEVENT\r\n"
+             "END:VCALENDAR\r\n";
+    }
+    std::vector<TCalendarBirthday> ReadBirthdays(const TCalendarStoreFolder&) override { return {}; }
+  };
+  SetCalendarStoreFactory([] { return std::make_unique<TTextStore>(); });
+  auto tree = Make<TCalendarDynamicEventTree>();
+  tree->FirstYear = 2026;
+  tree->LastYear = 2026;
+  tree->RefreshEvents();
+  tree->RefreshEvents();
+  const auto occursOn = [&](int day) {
+    const std::vector<TCalendarEventItem*> events = tree->Events();
+    return std::any_of(events.begin(), events.end(),
+                       [&](TCalendarEventItem* e) { return e->OccursOn(EncodeCalendarDay(2026, 12, day)); });
+  };
+  EXPECT_TRUE(occursOn(8));
+  EXPECT_FALSE(occursOn(15)) << "moved away";
+  EXPECT_TRUE(occursOn(16));
+  EXPECT_FALSE(occursOn(22));
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_NE(logged[0].find("Privat"), std::string::npos) << logged[0];
+  EXPECT_NE(logged[0].find("Zerbrochen"), std::string::npos) << logged[0];
+}
+
 }  // namespace
 }  // namespace ost

@@ -115,6 +115,9 @@ TEST_F(CalendarEventImportTest, RulesWithoutCounterpartAreExpandedOverTheYears) 
        {"2025-01-06", "2025-01-08", "2025-12-31"}, {"2025-01-09", "2025-01-05"}},
       // A COUNT too large to run out within the years repeats through them.
       {"DTSTART;VALUE=DATE:20250101\r\nRRULE:FREQ=DAILY;INTERVAL=2;COUNT=1000000\r\n", 183, {"2025-12-31"}, {"2025-12-30"}},
+      // Two rules: the Mondays and the 6th of every month, each day once.
+      {"DTSTART;VALUE=DATE:20250106\r\nRRULE:FREQ=WEEKLY\r\nRRULE:FREQ=MONTHLY\r\n", 52 + 12 - 2,
+       {"2025-01-13", "2025-02-06", "2025-10-06"}, {"2025-01-07", "2025-01-05"}},
   };
   for (const TCase& c : cases) {
     TCalendarImportResult result;
@@ -127,8 +130,7 @@ TEST_F(CalendarEventImportTest, RulesWithoutCounterpartAreExpandedOverTheYears) 
     for (const char* day : c.Off) EXPECT_EQ(std::find(days.begin(), days.end(), day), days.end()) << c.Lines << day;
   }
   // Items that cannot be read at all are counted, not guessed.
-  for (const char* lines : {"DTSTART;VALUE=DATE:20250106\r\nRRULE:FREQ=WEEKLY\r\nRRULE:FREQ=MONTHLY\r\n",
-                            "DTEND;VALUE=DATE:20250109\r\n"}) {
+  for (const char* lines : {"DTEND;VALUE=DATE:20250109\r\n"}) {
     int errors = 0;
     EXPECT_FALSE(ImportOne(lines, &errors)) << lines;
     EXPECT_EQ(errors, 1) << lines;

@@ -110,8 +110,8 @@ TEST(CalendarToolTest, RefusalsSayWhyOnOneLine) {
 }
 
 // iCalendar files libical cannot make sense of, or only partly: the tool says so in one line that
-// names the file, or lists what it could read with nothing on stderr; libical's own complaints never
-// reach the terminal.
+// names the file, or lists what it could read, naming what it could not in one line; libical's own
+// complaints never reach the terminal.
 TEST(CalendarToolTest, BadCalendarsGiveOneLineNamingTheFile) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "calendartool-bad-ics";
   std::filesystem::create_directories(dir);
@@ -135,7 +135,11 @@ TEST(CalendarToolTest, BadCalendarsGiveOneLineNamingTheFile) {
     const std::string file = (dir / c.name).string();
     const TToolRun run = Tool("events '" + file + "' 2026");
     if (run.Status == 0) {
-      EXPECT_EQ(run.Err, "") << c.name;
+      // Events it could not read are named in one line, the rest listed.
+      if (!run.Err.empty()) {
+        EXPECT_EQ(run.Err.rfind("calendartool: " + file + ": ", 0), 0u) << run.Err;
+        EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
+      }
       continue;
     }
     EXPECT_EQ(run.Status, 1) << c.name;

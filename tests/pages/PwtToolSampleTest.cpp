@@ -479,5 +479,53 @@ TEST_F(PwtToolSampleTest, AnAppointmentOfOneVeryLongWordStaysInItsCell) {
   EXPECT_GT(changedInside, 0) << "the word is drawn, however small";
 }
 
+
+// The page draws an occurrence of the user's calendar where its move put it: a weekly all-day
+// appointment on Tuesdays 8 and 15 December, the 15th moved to Wednesday the 16th by a component that
+// names it in a zone of another system's naming. The 8th and the 16th are drawn, the 15th left as it
+// is without the calendar; an event of the file whose BEGIN line is damaged is named on stderr.
+TEST_F(PwtToolSampleTest, AMovedOccurrenceIsDrawnOnItsNewDay) {
+  WriteSampleAndPictures();
+  const std::string event = "BEGIN:VEVENT\r\nDTSTAMP:20260101T000000Z\r\nUID:w@test\r\nSUMMARY:Chorprobe\r\n";
+  std::ofstream(folder_ / "verschoben.ics", std::ios::binary)
+      << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//Test//DE\r\n"
+         "BEGIN:VTIMEZONE\r\nTZID:GMT Standard Time\r\nBEGIN:STANDARD\r\nDTSTART:16011028T020000\r\n"
+         "RRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:-0000\r\nEND:STANDARD\r\n"
+         "BEGIN:DAYLIGHT\r\nDTSTART:16010325T010000\r\nRRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=3\r\n"
+         "TZOFFSETFROM:-0000\r\nTZOFFSETTO:+0100\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n"
+      << event << "DTSTART;VALUE=DATE:20261208\r\nRRULE:FREQ=WEEKLY;COUNT=2\r\nEND:VEVENT\r\n"
+      << event << "RECURRENCE-ID;TZID=GMT Standard Time:20261215T000000\r\nDTSTART;VALUE=DATE:20261216\r\nEND:VEVENT\r\n"
+      << "BEGN:VEVENT\r\nUID:kaputt@test\r\nSUMMARY:Zerbrochen\r\nDTSTART;VALUE=DATE:20261210\r\nEND:VEVENT\r\n"
+      << "END:VCALENDAR\r\n";
+  std::ofstream(folder_ / "leer.ics", std::ios::binary)
+      << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//Test//DE\r\nEND:VCALENDAR\r\n";
+  const test::TToolRun with = Pwt("render --ics verschoben.ics kalender.pwt bilder.qvs 2026-12-10 1280x720 mit.png");
+  ASSERT_EQ(with.Status, 0) << with.Err;
+  EXPECT_EQ(with.Err.rfind("pwttool: calendars: ", 0), 0u) << with.Err;
+  EXPECT_NE(with.Err.find("verschoben.ics: "), std::string::npos) << with.Err;
+  EXPECT_NE(with.Err.find("Zerbrochen"), std::string::npos) << with.Err;
+  EXPECT_EQ(std::count(with.Err.begin(), with.Err.end(), '\n'), 1) << with.Err;
+  const test::TToolRun without = Pwt("render --ics leer.ics kalender.pwt bilder.qvs 2026-12-10 1280x720 ohne.png");
+  ASSERT_EQ(without.Status, 0) << without.Err;
+  const Ref<IBitmap32> a = NewBitmap32(), b = NewBitmap32();
+  a->LoadFromFile((folder_ / "mit.png").string());
+  b->LoadFromFile((folder_ / "ohne.png").string());
+  ASSERT_EQ(a->GetWidth(), 1280);
+  ASSERT_EQ(b->GetWidth(), 1280);
+  // Pixels that differ inside the cell of a day (row and column of the grid that starts on Monday
+  // 30 November; 0.55 .. 0.97 across, 0.25 .. 0.95 down, 7 x 6 days), two pixels in from its edges.
+  const auto changedIn = [&](int row, int column) {
+    const double width = (0.97 - 0.55) / 7, height = (0.95 - 0.25) / 6;
+    int changed = 0;
+    for (int y = static_cast<int>((0.25 + row * height) * 720) + 2; y < static_cast<int>((0.25 + (row + 1) * height) * 720) - 2; ++y)
+      for (int x = static_cast<int>((0.55 + column * width) * 1280) + 2; x < static_cast<int>((0.55 + (column + 1) * width) * 1280) - 2; ++x)
+        changed += a->GetBits()[y * 1280 + x] != b->GetBits()[y * 1280 + x];
+    return changed;
+  };
+  EXPECT_GT(changedIn(1, 1), 0) << "Tuesday 8 December";
+  EXPECT_EQ(changedIn(2, 1), 0) << "Tuesday 15 December, moved away";
+  EXPECT_GT(changedIn(2, 2), 0) << "Wednesday 16 December, where it moved";
+}
+
 }  // namespace
 }  // namespace ost

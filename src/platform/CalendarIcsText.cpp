@@ -1,0 +1,183 @@
+#include "platform/CalendarIcsText.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+namespace ost {
+
+namespace {
+
+// Values of one RDATE or EXDATE line.
+constexpr std::size_t kValuesPerLine = 200;
+
+std::string Upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+// The content lines of a text, unfolded (a line starting with a blank continues the one before).
+std::vector<std::string> ContentLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && (line[0] == ' ' || line[0] == '\t') && !lines.empty())
+      lines.back() += line.substr(1);
+    else
+      lines.push_back(std::move(line));
+    at = end + 1;
+  }
+  return lines;
+}
+
+// The property name of a content line, in capitals: up to the first ';' or ':'.
+std::string NameOf(const std::string& line) { return Upper(line.substr(0, line.find_first_of(";:"))); }
+
+// Where the value of a content line starts: after the first ':' outside a quoted parameter value.
+std::size_t ValueStart(const std::string& line) {
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') quoted = !quoted;
+    if (line[i] == ':' && !quoted) return i + 1;
+  }
+  return std::string::npos;
+}
+
+}  // namespace
+
+std::string PreparedIcsText(const std::string& text) {
+  const std::vector<std::string> lines = ContentLines(text);
+  const auto isLong = [](const std::string& line) {
+    const std::string name = NameOf(line);
+    return (name == "RDATE" || name == "EXDATE") &&
+           static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) >= kValuesPerLine;
+  };
+  // END lines that close nothing begun (the BEGIN line damaged) are dropped.
+  std::vector<bool> stray(lines.size(), false);
+  std::vector<std::string> open;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string name = NameOf(lines[i]);
+    if (name != "BEGIN" && name != "END") continue;
+    const std::size_t valueStart = ValueStart(lines[i]);
+    const std::string kind = Upper(valueStart == std::string::npos ? "" : lines[i].substr(valueStart));
+    if (name == "BEGIN") {
+      open.push_back(kind);
+    } else if (const auto found = std::find(open.rbegin(), open.rend(), kind); found != open.rend()) {
+      open.erase(std::next(found).base(), open.end());
+    } else {
+      stray[i] = true;
+    }
+  }
+  if (std::none_of(lines.begin(), lines.end(), isLong) && std::find(stray.begin(), stray.end(), true) == stray.end())
+    return {};
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (stray[i]) continue;
+    const std::size_t valueStart = ValueStart(line);
+    if (!isLong(line) || valueStart == std::string::npos) {
+      out += line + "\r\n";
+      continue;
+    }
+    const std::string head = line.substr(0, valueStart);
+    std::size_t at = valueStart;
+    while (at < line.size()) {
+      std::size_t end = at;
+      for (std::size_t n = 0; n < kValuesPerLine && end != std::string::npos; ++n) {
+        end = line.find(',', end == at ? at : end + 1);
+      }
+      if (end == std::string::npos) end = line.size();
+      out += head + line.substr(at, end - at) + "\r\n";
+      at = end + 1;
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> DamagedEvents(const std::string& text) {
+  static const char* const kWithStart[] = {"VEVENT", "VTODO",    "VJOURNAL",      "VFREEBUSY",
+                                           "STANDARD", "DAYLIGHT", "VAVAILABILITY", "AVAILABLE"};
+  std::vector<std::string> damaged;
+  std::vector<std::string> open;  // the components the lines so far have begun and not ended
+  bool strayStart = false;
+  std::string summary, uid;
+  const auto close = [&] {
+    if (strayStart) damaged.push_back(!summary.empty() ? summary : uid);
+    strayStart = false;
+    summary.clear();
+    uid.clear();
+  };
+  for (const std::string& line : ContentLines(text)) {
+    const std::string name = NameOf(line);
+    const std::size_t valueStart = ValueStart(line);
+    const std::string value = valueStart == std::string::npos ? "" : line.substr(valueStart);
+    if (name == "BEGIN" || name == "END") {
+      close();
+      const std::string kind = Upper(value);
+      if (name == "BEGIN") {
+        open.push_back(kind);
+      } else if (const auto found = std::find(open.rbegin(), open.rend(), kind); found != open.rend()) {
+        open.erase(std::next(found).base(), open.end());
+      }
+      continue;
+    }
+    if (name == "SUMMARY") summary = value;
+    if (name == "UID") uid = value;
+    if (name == "DTSTART" &&
+        (open.empty() || std::none_of(std::begin(kWithStart), std::end(kWithStart),
+                                      [&](const char* kind) { return open.back() == kind; })))
+      strayStart = true;
+  }
+  close();
+  return damaged;
+}
+
+TRepairedRule RepairRule(const std::string& text) {
+  TRepairedRule result;
+  std::vector<std::string> parts;
+  for (std::size_t at = 0; at <= text.size();) {
+    std::size_t end = text.find(';', at);
+    if (end == std::string::npos) end = text.size();
+    if (end > at) parts.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  const auto parse = [](const std::string& rule) {
+    icalrecurrencetype r = icalrecurrencetype_from_string(rule.c_str());
+    icalerror_clear_errno();
+    return r;
+  };
+  std::string accepted;
+  for (const std::string& part : parts)
+    if (Upper(part.substr(0, part.find('='))) == "FREQ") accepted = part;
+  if (accepted.empty() || parse(accepted).freq == ICAL_NO_RECURRENCE) return result;
+  for (const std::string& part : parts) {
+    if (Upper(part.substr(0, part.find('='))) == "FREQ") continue;
+    const std::string candidate = accepted + ";" + part;
+    if (parse(candidate).freq != ICAL_NO_RECURRENCE)
+      accepted = candidate;
+    else
+      result.Dropped.push_back(part);
+  }
+  result.Rule = parse(accepted);
+  result.Read = true;
+  return result;
+}
+
+std::string RefusedRuleText(const char* error) {
+  if (!error || !std::strstr(error, "RRULE")) return {};
+  static const char kMark[] = "Removing entire property: ";
+  const char* found = std::strstr(error, kMark);
+  if (!found) return {};
+  std::string rule;
+  for (const char* p = found + sizeof kMark - 1; *p; ++p)
+    if (!(*p == '\\' && p[1] == ';')) rule += *p;
+  return rule;
+}
+
+}  // namespace ost

@@ -1,0 +1,38 @@
+// The raw iCalendar text around what the iCalendar library reads of it: date lists longer than the
+// library takes in one line, events whose BEGIN line is damaged (the library leaves them out without
+// a word), and repetition rules that the library refuses whole for one bad part.
+//
+// Threads: no state.
+#pragma once
+
+#include <libical/ical.h>
+
+#include <string>
+#include <vector>
+
+namespace ost {
+
+// The text as the library is to read it: every RDATE and EXDATE line of many values split into lines
+// of a few hundred each (the library keeps the first 500 of one line), and END lines that close
+// nothing begun dropped (the library would complain of them on standard error); empty when the text
+// needs none of this.
+std::string PreparedIcsText(const std::string& text);
+
+// The names (SUMMARY, else UID, else "") of the events whose properties stand outside any event: a
+// start (DTSTART) directly in the calendar or in a component of no known kind.
+std::vector<std::string> DamagedEvents(const std::string& text);
+
+// A rule the library refused, read again without its parts that cannot be read (a negative COUNT, a
+// COUNT beside an UNTIL, an unknown part); Dropped names them. Read is False when no FREQ is left.
+struct TRepairedRule {
+  bool Read = false;
+  icalrecurrencetype Rule{};
+  std::vector<std::string> Dropped;
+};
+TRepairedRule RepairRule(const std::string& text);
+
+// The rule text of the library's note that it removed an RRULE it could not read (an X-LIC-ERROR
+// value); empty when the note is about something else.
+std::string RefusedRuleText(const char* error);
+
+}  // namespace ost
