@@ -697,7 +697,10 @@ int Edit(const std::string& fileName) {
   try {
     TPageTemplateVariablesEdit edit;
     if (std::string problem; !edit.Load(fileName, problem)) return Fail(fileName + ": " + problem);
-    if (std::string error; RunPageTemplateVariablesWindow(edit, error) != 0) return Fail(fileName + ": " + error);
+    // A save that fails in the window is named on standard error; the window then offers another place.
+    const auto complain = [](const std::string& line) { tools::FailLine("pwttool", line); };
+    if (std::string error; RunPageTemplateVariablesWindow(edit, error, complain) != 0)
+      return error.empty() ? 1 : Fail(fileName + ": " + error);
   } catch (const std::exception& e) {
     return Fail(fileName + ": " + e.what());
   }

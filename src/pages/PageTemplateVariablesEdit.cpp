@@ -2,6 +2,7 @@
 
 #include "platform/Localizer.h"
 #include "platform/SysUtils.h"
+#include "slideshow/SlideShowSaving.h"
 
 namespace ost {
 
@@ -47,7 +48,16 @@ TVariableEditorControl* TPageTemplateVariablesEdit::CreateEditor(int index, TVar
   return control;
 }
 
-bool TPageTemplateVariablesEdit::Accept(std::string& problem) {
+bool TPageTemplateVariablesEdit::Accept(std::string& problem) { return Save(fileName_, false, problem); }
+
+bool TPageTemplateVariablesEdit::AcceptAs(const std::string& fileName, std::string& problem) {
+  if (!Save(fileName, true, problem)) return false;
+  fileName_ = fileName;
+  return true;
+}
+
+bool TPageTemplateVariablesEdit::Save(const std::string& target, bool always, std::string& problem) {
+  saveReason_.clear();
   for (int i = 0; i < GetCount(); ++i)
     if (const TVariableEditorControl* control = editors_[static_cast<std::size_t>(i)]) {
       if (const std::string why = control->GetProblem(); !why.empty()) {
@@ -55,11 +65,16 @@ bool TPageTemplateVariablesEdit::Accept(std::string& problem) {
         return false;
       }
     }
-  if (!modified_ || !project_) return true;
-  for (int i = 0; i < GetCount(); ++i)
-    if (TVariableEditorControl* control = editors_[static_cast<std::size_t>(i)]) GetVariable(i).ReadFromEditor(*control);
-  if (!project_->SaveToFileDefault(fileName_)) {
-    problem = Format(Tr(kVariablesNotSaved), {fileName_});
+  if ((!modified_ && !always) || !project_) return true;
+  // A file or folder that must not be written is refused with its reason before anything is read back.
+  saveReason_ = SaveTargetProblem(target);
+  if (saveReason_.empty()) {
+    for (int i = 0; i < GetCount(); ++i)
+      if (TVariableEditorControl* control = editors_[static_cast<std::size_t>(i)]) GetVariable(i).ReadFromEditor(*control);
+    if (!project_->SaveToFileDefault(target)) saveReason_ = Tr(kVariablesWriteFailed);
+  }
+  if (!saveReason_.empty()) {
+    problem = Format(Tr(kVariablesNotSaved), {target}) + "\n" + saveReason_;
     return false;
   }
   modified_ = false;

@@ -19,6 +19,10 @@ namespace ost {
 // The window's title before the file's bare name, and what a failed save says.
 inline constexpr const char* kVariablesEditCaption = "Variablen";
 inline constexpr const char* kVariablesNotSaved = "Die Datei \"%s\" kann nicht gespeichert werden.";
+// Why a save failed that the file's and folder's permissions allowed.
+inline constexpr const char* kVariablesWriteFailed = "Die Datei konnte nicht geschrieben werden.";
+// The file dialog's filter when the project is saved elsewhere.
+inline constexpr const char* kVariablesFileFilter = "Vorlagen (*.pwt)";
 // What the window shows for a project without variables.
 inline constexpr const char* kNoVariablesText = "Dieses Projekt hat keine Variablen.";
 
@@ -49,11 +53,20 @@ class TPageTemplateVariablesEdit {
   // Reads every editor back and saves the project when something changed. False with Problem (the
   // message to show, in the user's language) when an editor holds what cannot be taken (a text that
   // is no date: the variable's caption and the editor's message), or when the file could not be
-  // written; nothing is read back or saved then, and the file is as it was.
+  // written (the file's name, a line break and the reason); the file is as it was then.
   bool Accept(std::string& problem);
+  // Accept, saving to FileName (whether or not something changed) instead of the project's file,
+  // which is FileName from then on.
+  bool AcceptAs(const std::string& fileName, std::string& problem);
+  // Why the last Accept or AcceptAs could not write its file (a read-only file or folder, a failed
+  // write), in the user's language; "" when it failed for an editor or did not fail.
+  const std::string& GetSaveReason() const { return saveReason_; }
 
  private:
+  bool Save(const std::string& target, bool always, std::string& problem);
+
   std::string fileName_;
+  std::string saveReason_;
   TOwned<TPrintWizardPageTemplateProject> project_;
   std::vector<TVariableEditorControl*> editors_;
   bool modified_ = false;

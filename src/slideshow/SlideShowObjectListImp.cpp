@@ -775,6 +775,8 @@ bool TSlideShowObjectList::PasteFromClipboard(int index, std::vector<TSlideShowO
     // The objects leave the reading list alive; this list takes them.
     std::vector<TSlideShowObject*> objects;
     for (int i = 0; i < read->GetCount(); ++i) objects.push_back(read->Item(i));
+    // They belong to no list until this one takes them (which asks their document first).
+    for (TSlideShowObject* obj : objects) obj->SetOwnerList(nullptr);
     read->SetOwnsObjects(false);
     read->Clear();
     read.reset();

@@ -294,7 +294,9 @@ TEST_F(PageTemplateVariablesEditTest, AFailedSaveSaysSoAndLeavesWhatIsThere) {
   fs::create_directory(file);
   std::string problem;
   EXPECT_FALSE(edit.Accept(problem));
-  EXPECT_EQ(problem, "Die Datei \"" + file.string() + "\" kann nicht gespeichert werden.");
+  // The file, then why on a line of its own; the reason alone for the tool's line.
+  EXPECT_EQ(problem, "Die Datei \"" + file.string() + "\" kann nicht gespeichert werden.\n" + edit.GetSaveReason());
+  EXPECT_FALSE(edit.GetSaveReason().empty());
   EXPECT_TRUE(fs::is_directory(file));
   EXPECT_TRUE(edit.IsModified()) << "the edits are still to be saved";
 }

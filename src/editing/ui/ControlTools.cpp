@@ -1,9 +1,12 @@
 #include "editing/ui/ControlTools.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QWidget>
 
@@ -66,6 +69,11 @@ void SetControlEnabledRecursive(QWidget* control, bool enabled) {
   if (!control) return;
   TWidgetNode node(control);
   ost::SetControlEnabledRecursive(node, enabled);
+}
+
+bool IsTypingControl(const QWidget* widget) {
+  return dynamic_cast<const QLineEdit*>(widget) || dynamic_cast<const QPlainTextEdit*>(widget) ||
+         dynamic_cast<const QAbstractSpinBox*>(widget);
 }
 
 bool RunGuarded(QWidget* owner, const std::string& what, const std::function<void()>& action) {

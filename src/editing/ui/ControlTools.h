@@ -1,6 +1,7 @@
 // The small control helpers on the toolkit's widgets: setting a value without firing the widget's
 // change signal (nothing happens when it already has the value; the signal is back afterwards, also
-// after an exception), enabling or disabling a widget with everything inside it, and running a
+// after an exception), enabling or disabling a widget with everything inside it, telling a control
+// typed into, and running a
 // command so that its failure is a message box instead of the end of the program.
 //
 // Threads: main thread only.
@@ -21,6 +22,9 @@ void SetComboBoxItemIndexSilently(QComboBox* comboBox, int index);
 void SetListBoxItemIndexSilently(QListWidget* listBox, int index);
 // Every child widget first, then the widget itself.
 void SetControlEnabledRecursive(QWidget* control, bool enabled);
+// Whether a control is one the user types into (a line, a memo, a spin field): the changes while the
+// user types into it make one edit.
+bool IsTypingControl(const QWidget* widget);
 
 // The message of a command that failed: "%1" the command's name, "%2" the reason.
 inline constexpr const char* kCommandFailedMessage = "\u201E%1\u201C ist fehlgeschlagen:\n%2";

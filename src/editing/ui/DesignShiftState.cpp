@@ -15,4 +15,15 @@ TShiftState ShiftStateOf(int keys, int buttons) {
   return shift;
 }
 
+int CursorShapeOf(TDesignCursor cursor) {
+  switch (cursor) {
+    case crSizeNESW: return Qt::SizeBDiagCursor;
+    case crSizeNS: return Qt::SizeVerCursor;
+    case crSizeNWSE: return Qt::SizeFDiagCursor;
+    case crSizeWE: return Qt::SizeHorCursor;
+    case crSizeAll: return Qt::SizeAllCursor;
+    default: return Qt::ArrowCursor;
+  }
+}
+
 }  // namespace ost

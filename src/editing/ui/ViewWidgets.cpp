@@ -52,8 +52,14 @@ class TViewDockPanelWidget : public QDockWidget {
     controls_.OnUpdateFloatingControls = [this] { Apply(); };
     ArmCloseLink();
     QObject::connect(close, &QPushButton::clicked, this, [this] { controls_.CloseButtonClick(); });
-    QObject::connect(this, &QDockWidget::topLevelChanged, this,
-                     [this](bool floating) { UpdateFloatingControls(panel_, &controls_, floating); });
+    QObject::connect(this, &QDockWidget::topLevelChanged, this, [this](bool floating) {
+      // A pinned panel docks by no road: one the toolkit still took floats it again at once.
+      if (!floating && panel_.Floating && !controls_.IsDockingAllowed()) {
+        Float();
+        return;
+      }
+      UpdateFloatingControls(panel_, &controls_, floating);
+    });
     Apply();
   }
 
@@ -111,6 +117,9 @@ class TViewDockPanelWidget : public QDockWidget {
   // The panel's state onto the widgets: where it may dock, whether the controls show, the toggle.
   void Apply() {
     setAllowedAreas(panel_.AllowedDockingKinds != 0 ? Qt::AllDockWidgetAreas : Qt::NoDockWidgetArea);
+    // Pinned, the float button leaves the title (it would dock the panel).
+    setFeatures(controls_.IsDockingAllowed() ? features() | QDockWidget::DockWidgetFloatable
+                                             : features() & ~QDockWidget::DockWidgetFloatable);
     floatingControls_->setVisible(panel_.Floating);
     ApplyBorder();
     TWexoBitBtn* button = WexoBitBtnOf(dockButton_);

@@ -328,6 +328,7 @@ class TManualTypeInWindow : public QWidget {
   }
 
   void Attach(IRectItemVisualDesignHelper* editor) { model_.Attach(editor); }
+  void Refresh() { RunGuarded(this, kManualEntryName, [this] { model_.Refresh(); }); }
 
  protected:
   // The first showing puts the window where the user left it, when that lies on a screen.
@@ -432,6 +433,10 @@ void ShowVisualDesignManualTypeIn(QWidget* owner, IRectItemVisualDesignHelper* e
 
 void AttachVisualDesignManualTypeIn(IRectItemVisualDesignHelper* editor) {
   if (TManualTypeInWindow* window = ManualTypeInWindow().data()) window->Attach(editor);
+}
+
+void RefreshVisualDesignManualTypeIn() {
+  if (TManualTypeInWindow* window = ManualTypeInWindow().data()) window->Refresh();
 }
 
 QWidget* VisualDesignManualTypeInWindow() { return ManualTypeInWindow().data(); }

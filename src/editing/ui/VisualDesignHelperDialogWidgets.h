@@ -31,6 +31,9 @@ void ShowVisualDesignManualTypeIn(QWidget* owner, IRectItemVisualDesignHelper* e
 // Shows Editor (nullptr: none) in the manual entry window when the window is open; nothing otherwise.
 // A host that shows another designer calls it, so that the values typed go to the object shown.
 void AttachVisualDesignManualTypeIn(IRectItemVisualDesignHelper* editor);
+// The open manual entry window shows its designer's values anew (after an undo has read the object
+// back), dropping what was typed and not yet taken; nothing when the window is not open.
+void RefreshVisualDesignManualTypeIn();
 // The window while it exists; nullptr otherwise.
 QWidget* VisualDesignManualTypeInWindow();
 // Closes and frees the window (at exit; closing it by hand frees it as well).

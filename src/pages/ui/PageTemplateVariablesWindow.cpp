@@ -22,9 +22,11 @@
 #include <cstdlib>
 
 #include "editing/ui/DateEditWidget.h"
+#include "editing/ui/SaveElsewhere.h"
 #include "editing/ui/WindowNotifyHints.h"
 #include "pages/ui/CalendarDateFrames.h"
 #include "platform/Localizer.h"
+#include "platform/ui/WindowToolkit.h"
 
 namespace ost {
 
@@ -222,6 +224,9 @@ struct TPageTemplateVariablesWindow::TImpl {
   std::unique_ptr<QDialog> Dialog;
   std::vector<std::unique_ptr<TVariableEditorControl>> Controls;
   std::vector<QWidget*> Editors;
+  std::function<void(const std::string&)> Complain;
+  // A save the user asked for failed, and none succeeded since.
+  bool Unsaved = false;
 
   explicit TImpl(TPageTemplateVariablesEdit& edit) : Edit(edit), Dialog(std::make_unique<QDialog>()) {
     QDialog& dialog = *Dialog;
@@ -307,8 +312,33 @@ struct TPageTemplateVariablesWindow::TImpl {
       Dialog->accept();
       return;
     }
-    QMessageBox::warning(Dialog.get(), Dialog->windowTitle(), ToQString(problem));
+    if (Edit.GetSaveReason().empty()) {
+      QMessageBox::warning(Dialog.get(), Dialog->windowTitle(), ToQString(problem));
+    } else if (SaveFailed(Edit.GetFileName(), problem)) {
+      Dialog->accept();
+      return;
+    }
     if (focus) focus->setFocus();
+  }
+
+  // Says why File was not saved (Problem) in the window and on standard error and offers to save
+  // elsewhere; True when it was then saved elsewhere. The window stays with the edits otherwise.
+  bool SaveFailed(const std::string& file, const std::string& problem) {
+    Unsaved = true;
+    if (Complain) Complain(file + ": cannot be saved: " + Edit.GetSaveReason());
+    if (!AskSaveElsewhere(Dialog.get(), Dialog->windowTitle().toStdString(), problem)) return false;
+    const std::string chosen = ChooseSaveFileName(Dialog.get(), file, Tr(kVariablesFileFilter), "pwt");
+    if (chosen.empty()) return false;
+    std::string again;
+    if (Edit.AcceptAs(chosen, again)) {
+      Unsaved = false;
+      return true;
+    }
+    if (Edit.GetSaveReason().empty()) {
+      QMessageBox::warning(Dialog.get(), Dialog->windowTitle(), ToQString(again));
+      return false;
+    }
+    return SaveFailed(chosen, again);
   }
 };
 
@@ -325,26 +355,36 @@ QWidget* TPageTemplateVariablesWindow::GetEditorWidget(int index) const {
 
 bool TPageTemplateVariablesWindow::Run() { return impl_->Dialog->exec() == QDialog::Accepted; }
 
-int RunPageTemplateVariablesWindow(TPageTemplateVariablesEdit& edit, std::string& error) {
-  const char* display = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((!display || !*display) && (!wayland || !*wayland) && !std::getenv("QT_QPA_PLATFORM")) {
-    error = "no display to show the window on (DISPLAY and WAYLAND_DISPLAY are empty)";
-    return 1;
-  }
+void TPageTemplateVariablesWindow::SetComplain(std::function<void(const std::string&)> complain) {
+  impl_->Complain = std::move(complain);
+}
+
+bool TPageTemplateVariablesWindow::LeftUnsaved() const { return impl_->Unsaved; }
+
+int RunPageTemplateVariablesWindow(TPageTemplateVariablesEdit& edit, std::string& error,
+                                   const std::function<void(const std::string&)>& complain) {
   std::unique_ptr<QApplication> app;
   static int argc = 1;
   static char name[] = "pwttool";
   static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) app = std::make_unique<QApplication>(argc, argv);
+  if (!QApplication::instance()) {
+    if (error = WindowDisplayProblem(); !error.empty()) return 1;
+    app = std::make_unique<QApplication>(argc, argv);
+    // The dialogs of the toolkit (the file dialog, the standard buttons) speak the program's language.
+    InstallToolkitTexts();
+  }
   // The spin edits' range messages are notification hints, shown as balloons while the window is open.
   const bool registerHints = RegisterWindowNotifyHints();
+  bool unsaved = false;
   {
     TPageTemplateVariablesWindow window(edit);
+    window.SetComplain(complain);
     window.Run();
+    unsaved = window.LeftUnsaved();
   }
   if (registerHints) UnregisterWindowNotifyHints();
-  return 0;
+  if (app) RemoveToolkitTexts();
+  return unsaved ? 1 : 0;
 }
 
 }  // namespace ost

@@ -3,8 +3,10 @@
 // string variable, a date field for a date variable (editing/ui/DateEditWidget.h: dates typed as the
 // current language writes them), a memo for a text variable, the calendar date frame for a
 // calendar-date variable. OK (or Return outside a memo) reads the editors back and saves the project;
-// Cancel, Escape or closing the window leave the file alone. A date field holding no date, like a
-// failed save, is a message box under the window's title, and the window stays open with the edits.
+// Cancel, Escape or closing the window leave the file alone. A date field holding no date is a
+// message box under the window's title, and the window stays open with the edits. A save that fails
+// (a read-only file) says the file and the reason in the window and on standard error and offers to
+// save elsewhere in the file dialog; the window stays open with the edits unless saved there.
 // The focus starts in the first variable's editor. The window's own texts come in the current
 // language (through Tr, set as the window is made); the variables' captions and descriptions are the
 // project's and shown as they are.
@@ -15,6 +17,7 @@
 // Threads: main thread (the toolkit's GUI thread).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -41,6 +44,10 @@ class TPageTemplateVariablesWindow {
   // Shows the window and runs it until OK saved or the user cancelled: True for a save (or an OK
   // with nothing to save).
   bool Run();
+  // Complain gets a line for standard error ("FILE: cannot be saved: why") for each save that fails.
+  void SetComplain(std::function<void(const std::string&)> complain);
+  // Whether a save the user asked for failed and none succeeded after it (saved elsewhere).
+  bool LeftUnsaved() const;
 
  private:
   struct TImpl;
@@ -48,7 +55,10 @@ class TPageTemplateVariablesWindow {
 };
 
 // Runs the window over Edit (loaded) until it closes, making the toolkit's application object for
-// it. Answers 0, or 1 with Error set when there is no display to show the window on.
-int RunPageTemplateVariablesWindow(TPageTemplateVariablesEdit& edit, std::string& error);
+// it; Complain as SetComplain. Answers 0; 1 with Error set when there is no display to show the
+// window on; 1 with Error empty when a save the user asked for failed (Complain has said why) and
+// the window closed without saving elsewhere.
+int RunPageTemplateVariablesWindow(TPageTemplateVariablesEdit& edit, std::string& error,
+                                   const std::function<void(const std::string&)>& complain = {});
 
 }  // namespace ost

@@ -22,7 +22,6 @@
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <QTranslator>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -41,6 +40,7 @@
 
 #include "platform/Localizer.h"
 #include "platform/MainThread.h"
+#include "platform/ui/WindowToolkit.h"
 
 namespace ost {
 
@@ -50,95 +50,6 @@ std::unique_ptr<QApplication>& App() {
   static std::unique_ptr<QApplication> app;
   return app;
 }
-
-// The toolkit's own texts in the program's language: the standard buttons and the file dialog (its
-// labels, buttons, tool tips, menus, messages and the columns of its file list) show the German texts
-// the program's own dialogs use, in the localizer's current language. Texts of other parts of the
-// toolkit stay as the toolkit has them.
-class TToolkitTextTranslator : public QTranslator {
- public:
-  bool isEmpty() const override { return false; }
-  QString translate(const char* context, const char* sourceText, const char* disambiguation = nullptr,
-                    int n = -1) const override {
-    static_cast<void>(disambiguation);
-    static_cast<void>(n);
-    if (!context || !sourceText) return {};
-    const std::string_view where = context;
-    struct TText {
-      const char* Source;
-      const char* German;
-    };
-    static const TText kButtons[] = {
-        {"OK", "OK"},           {"&OK", "&OK"},           {"Cancel", "Abbrechen"}, {"&Cancel", "&Abbrechen"},
-        {"Yes", "Ja"},          {"&Yes", "&Ja"},          {"No", "Nein"},          {"&No", "&Nein"},
-        {"Close", "Schließen"}, {"&Close", "&Schließen"}, {"Open", "Öffnen"},     {"Save", "Speichern"},
-    };
-    static const TText kFileDialog[] = {
-        {"Look in:", "Suchen in:"},
-        {"File &name:", "Datei&name:"},
-        {"Files of type:", "Dateityp:"},
-        {"Directory:", "Verzeichnis:"},
-        {"Back", "Zurück"},
-        {"Go back", "Zurückgehen"},
-        {"Forward", "Vor"},
-        {"Go forward", "Vorwärtsgehen"},
-        {"Parent Directory", "Übergeordneter Ordner"},
-        {"Go to the parent directory", "Zum übergeordneten Ordner gehen"},
-        {"Create New Folder", "Neuen Ordner erstellen"},
-        {"Create a New Folder", "Einen neuen Ordner erstellen"},
-        {"List View", "Liste"},
-        {"Change to list view mode", "Zur Listenansicht wechseln"},
-        {"Detail View", "Details"},
-        {"Change to detail view mode", "Zur Detailansicht wechseln"},
-        {"Sidebar", "Seitenleiste"},
-        {"List of places and bookmarks", "Orte und Lesezeichen"},
-        {"Files", "Dateien"},
-        {"Recent Places", "Zuletzt besuchte Orte"},
-        {"Open", "Öffnen"},
-        {"&Open", "Ö&ffnen"},
-        {"&Choose", "&Auswählen"},
-        {"Save As", "Speichern unter"},
-        {"&Save", "&Speichern"},
-        {"Find Directory", "Verzeichnis suchen"},
-        {"Directories", "Verzeichnisse"},
-        {"All files (*)", "Alle Dateien (*)"},
-        {"&Rename", "&Umbenennen"},
-        {"&Delete", "&Löschen"},
-        {"Show &hidden files", "&Versteckte Dateien anzeigen"},
-        {"&New Folder", "&Neuer Ordner"},
-        {"New Folder", "Neuer Ordner"},
-        {"Remove", "Entfernen"},
-        {"Could not delete directory.", "Der Ordner kann nicht gelöscht werden."},
-        {"Are you sure you want to delete '%1'?", "Soll \"%1\" wirklich gelöscht werden?"},
-        {"'%1' is write protected.\nDo you want to delete it anyway?",
-         "\"%1\" ist schreibgeschützt.\nSoll es trotzdem gelöscht werden?"},
-        {"%1 already exists.\nDo you want to replace it?", "%1 ist schon vorhanden.\nSoll die Datei ersetzt werden?"},
-        {"%1\nFile not found.\nPlease verify the correct file name was given.",
-         "%1\nDie Datei wurde nicht gefunden.\nBitte prüfen Sie den Dateinamen."},
-        {"%1\nDirectory not found.\nPlease verify the correct directory name was given.",
-         "%1\nDas Verzeichnis wurde nicht gefunden.\nBitte prüfen Sie den Verzeichnisnamen."},
-        // The columns of its file list and the kinds of its entries.
-        {"Name", "Name"},
-        {"Size", "Größe"},
-        {"Type", "Typ"},
-        {"Date Modified", "Änderungsdatum"},
-        {"My Computer", "Computer"},
-        {"Computer", "Computer"},
-        {"Drive", "Laufwerk"},
-        {"Folder", "Ordner"},
-        {"Unknown", "Unbekannt"},
-    };
-    const auto find = [sourceText](const auto& table) -> QString {
-      for (const TText& text : table)
-        if (std::strcmp(sourceText, text.Source) == 0) return QString::fromStdString(Tr(text.German));
-      return {};
-    };
-    if (where == "QPlatformTheme" || where == "QDialogButtonBox" || where == "QMessageBox") return find(kButtons);
-    if (where == "QFileDialog" || where == "QFileSystemModel" || where == "QAbstractFileIconProvider")
-      return find(kFileDialog);
-    return {};
-  }
-};
 
 // The end signals (SIGTERM at logout, SIGINT, SIGHUP) end the event loop like "beenden", so the
 // program's closing runs and saves. The handler only writes a byte to a pipe that the loop watches.
@@ -458,8 +369,7 @@ bool StartUi(int& argc, char** argv) {
   App() = std::make_unique<QApplication>(argc, argv);
   // A program without windows: closing a message box must not end it.
   QApplication::setQuitOnLastWindowClosed(false);
-  static TToolkitTextTranslator toolkitTexts;
-  QCoreApplication::installTranslator(&toolkitTexts);
+  InstallToolkitTexts();
   WatchQuitSignals();
   // The session ends (logout): the program keeps what it must before the session manager ends it.
   QObject::connect(App().get(), &QGuiApplication::commitDataRequest, App().get(), [](QSessionManager&) {

@@ -1,21 +1,16 @@
 #include "slideshow/ui/PreviewEditorWindow.h"
 
-#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QDockWidget>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -24,14 +19,11 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 #include <QWidget>
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -41,25 +33,25 @@
 #include "editing/VisualDesignTools.h"
 #include "editing/ui/ControlTools.h"
 #include "editing/ui/DesignShiftState.h"
+#include "editing/ui/DocumentUndoKeys.h"
 #include "editing/ui/MultiPropEditorWidget.h"
+#include "editing/ui/PanelWheelGuard.h"
+#include "editing/ui/SaveElsewhere.h"
 #include "editing/ui/ViewWidgets.h"
 #include "editing/ui/VisualDesignHelperDialogWidgets.h"
 #include "editing/ui/VisualDesignToolBar.h"
 #include "editing/ui/VisualDesignPopupMenu.h"
-#include "framework/FileReferencesInt.h"
 #include "imaging/Bitmap32Imp.h"
 #include "platform/Localizer.h"
 #include "platform/SysUtils.h"
 #include "platform/ui/BalloonWindow.h"
 #include "platform/ui/WidgetTranslator.h"
-#include "platform/Streams.h"
+#include "platform/ui/WindowToolkit.h"
 #include "slideshow/BackgroundPictureDecoder.h"
-#include "slideshow/BaseBitmapSlideShowObject.h"
 #include "slideshow/ClipboardInt.h"
-#include "slideshow/ParticleSlideShowObject.h"
 #include "slideshow/PathClipboard.h"
-#include "slideshow/SlideShowObjectInt.h"
 #include "slideshow/SlideShow.h"
+#include "slideshow/SlideShowObjectInt.h"
 #include "slideshow/SlideShowObjectListImp.h"
 #include "slideshow/SlideShowSaving.h"
 #include "slideshow/UndoList.h"
@@ -67,8 +59,8 @@
 #include "slideshow/VisibleSlideShowObject.h"
 #include "slideshow/ui/QtClipboard.h"
 #include "slideshow/TextSlideShowObject.h"
-#include "slideshow/TextSlideShowObjectInt.h"
 #include "slideshow/ui/MediaPropertyFrames.h"
+#include "slideshow/ui/PreviewEditorObjects.h"
 #include "slideshow/ui/TextPropertyFrames.h"
 #include "editing/ui/WindowNotifyHints.h"
 
@@ -77,65 +69,6 @@ namespace ost {
 namespace {
 
 constexpr TColor32 kViewBackground = 0xFF404040;
-
-Qt::CursorShape QtCursor(TDesignCursor cursor) {
-  switch (cursor) {
-    case crSizeNESW: return Qt::SizeBDiagCursor;
-    case crSizeNS: return Qt::SizeVerCursor;
-    case crSizeNWSE: return Qt::SizeFDiagCursor;
-    case crSizeWE: return Qt::SizeHorCursor;
-    case crSizeAll: return Qt::SizeAllCursor;
-    default: return Qt::ArrowCursor;
-  }
-}
-
-// The object a designer lays out: an object of parts (a picture object) through its main part.
-TSlideShowObject* DesignedObject(TSlideShowObject* obj) {
-  const Ref<IObjectParts> parts = QueryAs<IObjectParts>(obj);
-  TSlideShowObject* main = parts ? parts->GetMainPart() : nullptr;
-  return main ? main : obj;
-}
-
-std::string DocumentBytes(TSlideShow& show) {
-  TMemoryStream m;
-  if (!show.SaveToStream(m)) return {};
-  return std::string(static_cast<const char*>(m.GetMemory()), static_cast<std::size_t>(m.GetSize()));
-}
-
-// What the view says instead of a picture it cannot show yet or at all.
-inline constexpr const char* SPictureLoading = "Das Bild wird geladen...";
-inline constexpr const char* SPictureNotShown = "Das Bild \"%s\" kann nicht angezeigt werden.";
-
-// The picture the designed object failed to show after its preparation: its stored file name and
-// why; Failed False when it shows, or when it has no picture of its own to show. A load that failed
-// without a reason waits for its decode (the window's decode source answers that way).
-struct TPictureFailure {
-  bool Failed = false;
-  std::string FileName;
-  std::string Reason;
-  bool Pending() const { return Failed && Reason.empty(); }
-};
-
-TPictureFailure PictureFailureOf(TSlideShowObject* object) {
-  TPictureFailure failure;
-  const Ref<IFileReferences> files = QueryAs<IFileReferences>(object);
-  if (auto* particles = dynamic_cast<TParticleSlideShowObject*>(object)) {
-    const Ref<IStringList> names = particles->GetFileList();
-    failure.Failed = names->GetCount() > 0 && particles->GetBitmapCount() == 0;
-    if (failure.Failed) {
-      failure.FileName = names->Get(0);
-      failure.Reason = particles->GetParticleLoadError();
-    }
-    return failure;
-  }
-  auto* bitmap = dynamic_cast<TBaseBitmapSlideShowObject*>(object);
-  if (!bitmap || !files || files->GetStoredFileName().empty() || bitmap->GetLoadState() != kLoadStateFailed)
-    return failure;
-  failure.Failed = true;
-  failure.FileName = files->GetStoredFileName();
-  failure.Reason = bitmap->GetLoadError();
-  return failure;
-}
 
 class TPreviewEditorWidget : public QWidget {
  public:
@@ -221,6 +154,8 @@ class TPreviewEditorWidget : public QWidget {
     RunGuarded(this, kUndoAction, [this] {
       if (TSlideShowUndoList* undo = show_.GetUndoList()) undo->Undo(false);
       PreparePicture();
+      // The manual entry shows the values taken back, not what was typed there before.
+      RefreshVisualDesignManualTypeIn();
     });
     Render();
     if (OnUndone) OnUndone();
@@ -279,7 +214,7 @@ class TPreviewEditorWidget : public QWidget {
     SetMouse(e, e->buttons());
     RunGuarded(this, kMouseAction, [this] {
       editor_->MouseMove(view_);
-      setCursor(QtCursor(editor_->GetCursorAt(view_)));
+      setCursor(static_cast<Qt::CursorShape>(CursorShapeOf(editor_->GetCursorAt(view_))));
     });
     if (e->buttons() != Qt::NoButton) Render();
   }
@@ -387,60 +322,6 @@ class TPropertyPanelView : public TView {
   }
 };
 
-// What the object list says of an object: its file (without folders), else its kind, and a picture
-// object's caption when it has one.
-std::string ObjectListCaption(TSlideShowObject& obj) {
-  std::string caption;
-  if (const Ref<IFileReferences> files = QueryAs<IFileReferences>(&obj))
-    caption = std::filesystem::path(files->GetStoredFileName()).filename().string();
-  if (caption.empty()) caption = Tr(obj.GetName());
-  // An object of parts: the text of its caption part (the part that answers the editable text).
-  if (const Ref<IObjectParts> parts = QueryAs<IObjectParts>(&obj)) {
-    for (std::int32_t i = 0; i < parts->GetPartCount(); ++i) {
-      const Ref<IEditableText> text = QueryAs<IEditableText>(parts->GetPart(i));
-      const std::string shown = text ? text->GetWideText() : std::string();
-      if (!shown.empty()) {
-        caption += " \u2013 \u201E" + shown + "\u201C";
-        break;
-      }
-    }
-  }
-  return caption;
-}
-
-// The objects the list shows: every object of the document in pre-order; the parts of a picture
-// object stand on its line.
-std::vector<TSlideShowObject*> ListedObjects(TSlideShow& show) {
-  std::vector<TSlideShowObject*> all;
-  show.CollectObjects(all);
-  std::erase_if(all, [](TSlideShowObject* obj) { return QueryAs<IObjectComponent>(obj) != nullptr; });
-  return all;
-}
-
-// The wheel turned over a field of the panel that does not have the focus goes on to what holds the
-// field (the panel's pages, which scroll), instead of changing the field's value and so the document.
-class TPanelWheelGuard : public QObject {
- public:
-  QWidget* Panel = nullptr;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::Wheel || !Panel) return false;
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || !(qobject_cast<QAbstractSpinBox*>(widget) || qobject_cast<QComboBox*>(widget))) return false;
-    if (widget->hasFocus() || !Panel->isAncestorOf(widget)) return false;
-    // Ignored and taken from the field: the toolkit hands it on to the field's parents.
-    event->ignore();
-    return true;
-  }
-};
-
-// Whether a control is one the user types into: its changes while he types make one edit.
-bool IsTypingControl(const QWidget* widget) {
-  return dynamic_cast<const QLineEdit*>(widget) || dynamic_cast<const QPlainTextEdit*>(widget) ||
-         dynamic_cast<const QAbstractSpinBox*>(widget);
-}
-
 // The window: the designer view on the left (its top-left at the window's) with the designer's tool
 // bar under it, and docked on the right the panel with the property editor, which shows the property
 // pages of the object designed, and the document's objects, of which a click opens the designer of
@@ -529,14 +410,16 @@ class TPreviewEditorWindow : public QWidget {
       else
         close();
     });
-    // The wheel over the panel scrolls it; it changes a field only when that field has the focus.
-    qApp->installEventFilter(&wheelGuard_);
-    wheelGuard_.Panel = dock_;
+    // Ctrl+Z takes back the document's newest step from any of its windows and any control there.
+    undoKeys_ = std::make_unique<TDocumentUndoKeys>(
+        [this](QWidget* window) { return window == this || window == dock_ || window == VisualDesignManualTypeInWindow(); },
+        [this] { Undo(); });
+    // The wheel over the panel scrolls it; it changes a field only when the user gave it the focus.
+    wheelGuard_ = std::make_unique<TPanelWheelGuard>(dock_);
     ShowPages();
     view_->setFocus();
   }
   ~TPreviewEditorWindow() override {
-    qApp->removeEventFilter(&wheelGuard_);
     QObject::disconnect(focusLink_);
     DropPages();
     // The panel goes before the view it hosts.
@@ -560,16 +443,8 @@ class TPreviewEditorWindow : public QWidget {
   // Saves the document under a name the user chooses; its file names are stored anew for the new
   // place. From then on the window saves to the new file.
   bool SaveAs() {
-    QFileDialog dialog(this, QString::fromStdString(Tr(kSaveAsCaption)));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setNameFilter(QString::fromStdString(Tr(kShowFileFilter)));
-    dialog.setDefaultSuffix(QStringLiteral("qvs"));
-    const std::filesystem::path current = std::filesystem::absolute(fileName_);
-    dialog.setDirectory(QString::fromStdString(current.parent_path().string()));
-    dialog.selectFile(QString::fromStdString(current.filename().string()));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-    const std::string chosen = dialog.selectedFiles().first().toStdString();
+    const std::string chosen = ChooseSaveFileName(this, fileName_, Tr(kShowFileFilter), "qvs");
+    if (chosen.empty()) return false;
     bool saved = false;
     std::string reason;
     if (!RunGuarded(this, kSaveAction, [&] { saved = SaveShowAs(show_, chosen, reason); })) return false;
@@ -583,18 +458,6 @@ class TPreviewEditorWindow : public QWidget {
   // A decode the view waited for is done.
   void PictureArrived() {
     RunGuarded(this, kOpenAction, [this] { view_->PictureArrived(); });
-  }
-
-  // Whether the steps the next undo takes back (the newest and those chained to it) insert, remove
-  // or move objects.
-  static bool UndoMovesObjects(const TSlideShowUndoList& undo) {
-    for (int i = undo.GetStepCount() - 1; i >= 0; --i) {
-      const TSlideShowUndoStep& step = undo.GetStep(i);
-      if (step.Kind() != kUndoModify) return true;
-      const bool chained = step.ChainFlag != 0 || (i > 0 && undo.GetStep(i - 1).ChainFlag >= 2);
-      if (!chained) break;
-    }
-    return false;
   }
 
   // Takes back the newest change. One that inserted, removed or moved objects changes what the list
@@ -669,15 +532,8 @@ class TPreviewEditorWindow : public QWidget {
   // the window stays with the document either way. True when it was then saved elsewhere.
   bool SaveFailed(const std::string& file, const std::string& reason) {
     if (complain_) complain_(file + ": cannot be saved: " + reason);
-    QMessageBox box(QMessageBox::Warning, QString::fromStdString(Tr(kPreviewEditorCaption)),
-                    QString::fromStdString(Format(Tr(kSaveFailedMessage), {file, TrMessage(reason)})),
-                    QMessageBox::NoButton, this);
-    QPushButton* elsewhere = box.addButton(QString::fromStdString(Tr(kSaveAsButton)), QMessageBox::AcceptRole);
-    QPushButton* goOn = box.addButton(QString::fromStdString(Tr(kGoOnButton)), QMessageBox::RejectRole);
-    box.setDefaultButton(elsewhere);
-    box.setEscapeButton(goOn);
-    box.exec();
-    return box.clickedButton() == elsewhere && SaveAs();
+    return AskSaveElsewhere(this, Tr(kPreviewEditorCaption), Format(Tr(kSaveFailedMessage), {file, TrMessage(reason)})) &&
+           SaveAs();
   }
 
   // Opens the designer of the object at Row in the view; an object without one leaves the view as
@@ -734,27 +590,14 @@ class TPreviewEditorWindow : public QWidget {
     std::vector<int> rows;
     for (QListWidgetItem* item : list_->selectedItems()) rows.push_back(list_->row(item));
     if (rows.empty() && list_->currentRow() >= 0) rows.push_back(list_->currentRow());
-    std::sort(rows.begin(), rows.end());
-    std::vector<TSlideShowObject*> picked;
-    for (const int row : rows) {
-      if (row < 0 || static_cast<std::size_t>(row) >= objects_.size()) continue;
-      TSlideShowObject* obj = objects_[static_cast<std::size_t>(row)];
-      if (std::none_of(picked.begin(), picked.end(), [obj](TSlideShowObject* p) { return IsInSubtreeOf(obj, p); }))
-        picked.push_back(obj);
-    }
-    return picked;
+    return PickedObjects(objects_, std::move(rows));
   }
 
   // Puts Objects (with their children) on the desktop's clipboard as an object list; whether they
   // are there (a failure is said).
   bool CopyObjects(const std::vector<TSlideShowObject*>& objects) {
     if (objects.empty()) return false;
-    return RunGuarded(this, kCopyAction, [&objects] {
-      // A view of the objects: the list writes them as they are and touches none of them.
-      TOwned<TSlideShowObjectList> selection = MakeOwned<TSlideShowObjectList>(nullptr, false);
-      for (TSlideShowObject* obj : objects) selection->Add(obj);
-      if (!selection->CopyToClipboard()) throw std::runtime_error(kCopyFailedMessage);
-    });
+    return RunGuarded(this, kCopyAction, [&objects] { CopyObjectsToClipboard(objects); });
   }
 
   // Copies the selected objects and removes them from the document as one undo step. Nothing is
@@ -763,23 +606,7 @@ class TPreviewEditorWindow : public QWidget {
     const std::vector<TSlideShowObject*> picked = SelectedObjects();
     if (!CopyObjects(picked)) return;
     ChangeObjects(kCutAction, [this, &picked] {
-      TSlideShowUndoList* undo = show_.GetUndoList();
-      // Each object is recorded just before it goes, at the place it has then: the step puts them
-      // back last first, each at its place.
-      if (undo) undo->BeginStep("", kUndoDelete, 0);
-      try {
-        for (TSlideShowObject* obj : picked) {
-          TSlideShowObjectList* owner = obj->OwnerList();
-          if (!owner) continue;
-          if (undo && !undo->RecordObject(obj, true)) throw std::runtime_error(kUndoRecordFailedMessage);
-          owner->RemoveObject(obj, true);
-        }
-      } catch (...) {
-        // What went already stays recorded.
-        if (undo) undo->EndStep();
-        throw;
-      }
-      if (undo) undo->EndStep();
+      RemoveObjectsAsOneStep(show_, picked);
       return std::vector<TSlideShowObject*>{};
     });
   }
@@ -798,14 +625,7 @@ class TPreviewEditorWindow : public QWidget {
     TSlideShowObject* at = row >= 0 && static_cast<std::size_t>(row) < objects_.size()
                                ? objects_[static_cast<std::size_t>(row)]
                                : nullptr;
-    ChangeObjects(kPasteAction, [this, at] {
-      TSlideShowObjectList* target = at && at->OwnerList() ? at->OwnerList() : show_.GetRootList();
-      // Behind the current object the pasted ones take its track.
-      const int index = at && at->OwnerList() ? at->Index() + 1 : -1;
-      std::vector<TSlideShowObject*> pasted;
-      if (!target->PasteFromClipboard(index, &pasted)) throw std::runtime_error(kPasteFailedMessage);
-      return pasted;
-    });
+    ChangeObjects(kPasteAction, [this, at] { return PasteObjectsAfter(show_, at); });
   }
 
   // Moves the selected objects of the current object's list one place up or Down in it, as one
@@ -813,25 +633,11 @@ class TPreviewEditorWindow : public QWidget {
   void MoveObjects(bool down) {
     const int row = list_->currentRow();
     if (row < 0 || static_cast<std::size_t>(row) >= objects_.size()) return;
-    TSlideShowObjectList* list = objects_[static_cast<std::size_t>(row)]->OwnerList();
-    if (!list) return;
-    std::vector<TSlideShowObject*> picked = SelectedObjects();
-    std::erase_if(picked, [list](TSlideShowObject* obj) { return obj->OwnerList() != list; });
-    if (picked.empty()) return;
-    int first = picked.front()->Index(), last = first;
-    for (TSlideShowObject* obj : picked) {
-      first = std::min(first, obj->Index());
-      last = std::max(last, obj->Index());
-    }
-    if (down ? last >= list->GetCount() - 1 : first <= 0) return;
-    // Before the object above the first, or before the one after the object below the last.
-    const int target = down ? last + 2 : first - 1;
-    ChangeObjects(kMoveAction, [list, picked, target] {
-      TEditOptions edit;
-      edit.Undo = edit.UndoGroup = edit.AddUpdates = true;
-      std::int32_t firstTrack = -1, lastTrack = -1;
-      list->MoveObjects(picked, firstTrack, lastTrack, target >= list->GetCount() ? -1 : target, edit);
-      return picked;
+    TObjectMove move = PlanObjectMove(*objects_[static_cast<std::size_t>(row)], SelectedObjects(), down);
+    if (!move.List) return;
+    ChangeObjects(kMoveAction, [move] {
+      MoveObjectsAsOneStep(move);
+      return move.Objects;
     });
   }
 
@@ -977,7 +783,8 @@ class TPreviewEditorWindow : public QWidget {
   std::string saved_;
   // The pictures already named on standard error.
   std::set<std::string> notShown_;
-  TPanelWheelGuard wheelGuard_;
+  std::unique_ptr<TPanelWheelGuard> wheelGuard_;
+  std::unique_ptr<TDocumentUndoKeys> undoKeys_;
   // The edit typed into a page's control: its frame and control, and the undo list's step count and
   // newest step as that edit left them.
   struct TPageEdit {
@@ -1019,7 +826,12 @@ int RunPreviewEditorWindow(TSlideShow& show, const std::vector<TSlideShowObject*
   static int argc = 1;
   static char name[] = "qvstool";
   static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) app = std::make_unique<QApplication>(argc, argv);
+  if (!QApplication::instance()) {
+    if (error = WindowDisplayProblem(); !error.empty()) return 1;
+    app = std::make_unique<QApplication>(argc, argv);
+    // The dialogs of the toolkit (the file dialog, the standard buttons) speak the program's language.
+    InstallToolkitTexts();
+  }
   // Paths and objects copied here land on the desktop's clipboard, for this and other windows.
   SetClipboard(CreateQtClipboard());
   // The window, its pages and dialogs show in the current language and follow a switch.
@@ -1033,6 +845,9 @@ int RunPreviewEditorWindow(TSlideShow& show, const std::vector<TSlideShowObject*
   const bool registerHints = RegisterWindowNotifyHints();
   int result = 0;
   TSlideShowObject* last = object;
+  // A copy pasted into the document it came from takes a GUID of its own.
+  const bool unique = show.GetEnsureUniqueGUIDs();
+  show.SetEnsureUniqueGUIDs(true);
   {
     // The pictures the window shows are decoded on a thread of their own: this thread never waits for
     // a decode, and the view shows a picture when it arrives.
@@ -1054,6 +869,7 @@ int RunPreviewEditorWindow(TSlideShow& show, const std::vector<TSlideShowObject*
     *shown = nullptr;
     last = window.GetObject();
   }
+  show.SetEnsureUniqueGUIDs(unique);
   if (const Ref<IHasPreviewEditor> open = QueryAs<IHasPreviewEditor>(last)) open->ClosePreviewEditor();
   FreeVisualDesignManualTypeIn();
   if (registerFrames) UnregisterTextPropertyFrames();
@@ -1065,6 +881,7 @@ int RunPreviewEditorWindow(TSlideShow& show, const std::vector<TSlideShowObject*
     UnregisterWindowNotifyHints();
   }
   RemoveWidgetTranslator();
+  if (app) RemoveToolkitTexts();
   SetClipboard(nullptr);
   // The window is gone; a decode it left under way was cancelled and ends before the caller takes
   // down the file access and the decoders it uses.

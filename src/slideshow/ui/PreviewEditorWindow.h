@@ -11,10 +11,13 @@
 // makes, from the view, its menu, the tool bar or the manual entry, is drawn at once, and the
 // manual entry follows the object shown. The right button (outside a drag) opens the designer's
 // popup menu; Tab switches an editor with two paths between them; Ctrl+Z takes back the last change
-// (each change is one step); Ctrl+S saves the document (to a temporary file beside it, renamed when
-// complete), Ctrl+Shift+S saves it under another name; a file that must not be written (read-only
-// by its permission bits) or a save that fails is said with file and reason, in the window and
-// through Complain, and the user saves elsewhere or goes on. Escape or closing the window asks
+// (each change is one step) from any of the window's windows, whatever control has the focus (the
+// fields keep no undo of their own and show the values taken back); the wheel over the panel changes
+// a field only when the user gave it the focus; a pasted copy gets GUIDs of its own; Ctrl+S saves
+// the document (to a temporary file beside it, renamed when complete), Ctrl+Shift+S saves it under
+// another name; a file that must not be written (read-only by its permission bits) or a save that
+// fails is said with file and reason, in the window and through Complain, and the user saves
+// elsewhere or goes on. Escape or closing the window asks
 // before dropping unsaved changes. The pictures are decoded off the GUI thread; until one arrives
 // the view says so, and a picture that cannot be shown is named in the view and through Complain.
 //
@@ -36,9 +39,6 @@ inline constexpr const char* kPreviewEditorCaption = "Layout-Designer";
 inline constexpr const char* kDropChangesQuestion = "Die Änderungen wurden nicht gespeichert. Jetzt speichern?";
 // "%s" the file, then the reason.
 inline constexpr const char* kSaveFailedMessage = "Die Datei \"%s\" konnte nicht gespeichert werden:\n%s";
-inline constexpr const char* kSaveAsButton = "Speichern &unter...";
-inline constexpr const char* kGoOnButton = "&Weiter bearbeiten";
-inline constexpr const char* kSaveAsCaption = "Speichern unter";
 inline constexpr const char* kShowFileFilter = "Diashows (*.qvs)";
 inline constexpr const char* kPropertyPanelCaption = "Eigenschaften";
 inline constexpr const char* kObjectListLabel = "&Objekte:";
@@ -68,7 +68,8 @@ inline constexpr const char* kUndoRecordFailedMessage =
 // that cannot be shown. Grid, when not 0, is the view's grid (editing/DesignViewGrid.h): about Grid
 // cells along the longer side of the view's content, to which drags snap (Ctrl held: no snapping).
 // Answers 0, or 1 with Error set when the object has no preview editor or cannot be shown. Makes the
-// toolkit's application object when there is none.
+// toolkit's application object when there is none (1 with Error saying so when there is no display
+// to show on), its own dialogs in the program's language.
 int RunPreviewEditorWindow(TSlideShow& show, const std::vector<TSlideShowObject*>& objects, std::size_t index,
                            const std::string& fileName, int width, int height, std::string& error,
                            const std::function<void(const std::string&)>& complain = {}, int grid = 0);

@@ -24,6 +24,7 @@
 
 #include "platform/FailureReport.h"
 #include "platform/MainThread.h"
+#include "platform/ui/WindowToolkit.h"
 #include "slideshow/SlideShow.h"
 #include "slideshow/SlideShowPlayerBase.h"
 #include "slideshow/SoundSystem.h"
@@ -340,6 +341,7 @@ int PlaySlideShowInWindow(TSlideShow* show, const std::string& title, const TPla
   }
   std::unique_ptr<QGuiApplication> ownApp;
   if (!QGuiApplication::instance()) {
+    if (error = WindowDisplayProblem(); !error.empty()) return 1;
     static int argc = 1;
     static char name[] = "qvstool";
     static char* argv[] = {name, nullptr};

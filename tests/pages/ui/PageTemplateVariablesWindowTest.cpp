@@ -210,7 +210,10 @@ TEST_F(PageTemplateVariablesWindowTest, AFailedSaveIsAMessageAndTheWindowStaysWi
     box->accept();
   });
   QTest::mouseClick(Button("OkButton"), Qt::LeftButton);
-  EXPECT_EQ(message, QString::fromStdString("Die Datei \"" + file.string() + "\" kann nicht gespeichert werden."));
+  // The file, then why (on a line of its own).
+  const QString head = QString::fromStdString("Die Datei \"" + file.string() + "\" kann nicht gespeichert werden.\n");
+  EXPECT_TRUE(message.startsWith(head)) << message.toStdString();
+  EXPECT_GT(message.size(), head.size()) << "no reason";
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_EQ(qobject_cast<QLineEdit*>(window->GetEditorWidget(1))->text(), QStringLiteral("Max"));
   // Once the file's place is free again, OK saves.

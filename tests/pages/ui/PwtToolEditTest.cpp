@@ -5,8 +5,9 @@
 // in English) are saved as those days; a text that is no date shows a red line in the window and OK
 // saves nothing. The function list of a calendar date offers "Keine" and the function the date came
 // with, which stays. With English stored as the program's language the window is English. A number
-// beyond a spin edit's range is told in a balloon of the tool's own. Without a display, or without
-// the file, the tool ends with one line and status 1.
+// beyond a spin edit's range is told in a balloon of the tool's own. A read-only project is refused
+// with its reason and saved elsewhere. Without a display (none set, or one that does not answer), or
+// without the file, the tool ends with one line and status 1.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -136,6 +137,18 @@ class PwtToolEditTest : public test::TPagesServicesTest {
   int WindowCount(const std::string& name) {
     const std::string out = X("xdotool search --onlyvisible --name \"" + name + "\"").Out;
     return static_cast<int>(std::count(out.begin(), out.end(), '\n'));
+  }
+
+  // A visible window titled exactly Title other than Except, once one shows (up to a minute); "" when
+  // none does.
+  std::string OtherWindow(const std::string& title, const std::string& except) {
+    for (int i = 0; i < 600; ++i) {
+      std::istringstream shown(X("xdotool search --onlyvisible --name \"^" + title + "$\"").Out);
+      for (std::string id; std::getline(shown, id);)
+        if (!id.empty() && id != except) return id;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return {};
   }
 
   // A window's position and size as xdotool reports them.
@@ -382,14 +395,68 @@ TEST_F(PwtToolEditTest, ANumberBeyondTheRangeTellsTheRangeInABalloonThatClosesBy
   EXPECT_EQ(test::ReadFileText(dir / "edit.err"), "");
 }
 
+// A project that must not be written (read-only by its permission bits): OK says so with the file
+// and the reason, in the window and on standard error, and offers to save elsewhere. Going on editing
+// and then cancelling ends with status 1 (what the user asked to save was not saved), the file as it
+// was. Saved elsewhere instead (over a file there, which the file dialog asks about in German), the
+// copy holds the edit and the tool ends with 0.
+TEST_F(PwtToolEditTest, AReadOnlyProjectIsRefusedWithItsReasonAndSavedElsewhere) {
+  fs::permissions(dir / "k.pwt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::string before = test::ReadFileText(dir / "k.pwt");
+  // A hidden folder typed relative to the dialog's folder: the dialog completes no part of the name.
+  fs::create_directories(dir / ".woanders");
+  std::ofstream(dir / ".woanders" / "kopie.pwt") << "alt";
+  if (!StartDisplay()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+  const std::string refused = "pwttool: k.pwt: cannot be saved: Die Datei ist schreibgeschützt.\n";
+  for (const bool elsewhere : {false, true}) {
+    fs::remove(dir / "edit.status");
+    const std::string window = StartEditor();
+    ASSERT_FALSE(window.empty()) << test::ReadFileText(dir / "edit.err");
+    Keys(window, "key --delay 60 2 0 0 7 2 0 2 8 Return");
+    const std::string box = OtherWindow("Variablen - k.pwt", window);
+    ASSERT_FALSE(box.empty()) << "no message box\n" << test::ReadFileText(dir / "edit.err");
+    EXPECT_EQ(test::ReadFileText(dir / "edit.err"), refused);
+    if (!elsewhere) {
+      Keys(box, "key Escape");  // "Weiter bearbeiten"
+      for (int i = 0; i < 600 && WindowCount("Variablen - k.pwt") > 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      Keys(window, "key Escape");
+      EXPECT_EQ(EditorStatus(), 1) << test::ReadFileText(dir / "edit.err");
+      EXPECT_EQ(test::ReadFileText(dir / "edit.err"), refused);
+      continue;
+    }
+    Keys(box, "key alt+u");
+    const std::string dialog = OtherWindow("Speichern unter", "");
+    ASSERT_FALSE(dialog.empty()) << test::ReadFileText(dir / "edit.err");
+    // (xdotool's type takes the rest of its command as the text: Return goes in one of its own.)
+    Keys(dialog, "key ctrl+a type --delay 20 \".woanders/kopie.pwt\"");
+    ASSERT_EQ(X("xdotool key Return").Status, 0);
+    const std::string question = OtherWindow("Speichern unter", dialog);
+    ASSERT_FALSE(question.empty()) << "no question before the file is replaced";
+    Keys(question, "key alt+j");
+    EXPECT_EQ(EditorStatus(), 0) << test::ReadFileText(dir / "edit.err");
+  }
+  EXPECT_EQ(test::ReadFileText(dir / "k.pwt"), before);
+  const test::TToolRun copy = Run(std::string(OST_PWTTOOL) + " dump .woanders/kopie.pwt");
+  EXPECT_EQ(copy.Status, 0) << copy.Err;
+  EXPECT_NE(copy.Out.find(std::string("variables\n") + kEditedStartLine + kNameLine), std::string::npos) << copy.Out;
+}
+
 TEST_F(PwtToolEditTest, WithoutADisplayOrAProjectOneLineAndStatusOne) {
   const std::string before = test::ReadFileText(dir / "k.pwt");
+  // A display no X server answers on: no socket of that number in the servers' folder.
+  int dead = 7300;
+  while (fs::exists("/tmp/.X11-unix/X" + std::to_string(dead))) ++dead;
   struct TCase {
     std::string Command, Message;
   };
   const TCase cases[] = {
       {"env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + std::string(OST_PWTTOOL) + " edit k.pwt",
        "pwttool: k.pwt: no display to show the window on (DISPLAY and WAYLAND_DISPLAY are empty)\n"},
+      {"env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:" + std::to_string(dead) + " " + std::string(OST_PWTTOOL) +
+           " edit k.pwt",
+       "pwttool: k.pwt: no display to show the window on: the X display \":" + std::to_string(dead) +
+           "\" does not answer\n"},
       {std::string(OST_PWTTOOL) + " edit fehlt.pwt", "pwttool: fehlt.pwt: no such file\n"},
   };
   std::ofstream(dir / "text.pwt") << "kein Projekt";

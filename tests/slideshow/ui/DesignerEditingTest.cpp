@@ -5,13 +5,16 @@
 // view, a picture that takes long to decode arrives while the window goes on; the panel, its list,
 // the wheel, Escape and the grips behave as a desktop editor's; objects are copied, cut, pasted
 // (also between two processes, through the desktop's clipboard) and moved in the object list, each
-// change taken back by one Ctrl+Z.
+// change taken back by one Ctrl+Z; a copy pasted into its own list gets a GUID of its own. Ctrl+Z in
+// the manual entry takes back the document's step; the wheel over the panel changes no field the user
+// did not focus; without a display the windowed verbs say so in one line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <map>
 #include <sstream>
@@ -99,6 +102,36 @@ class DesignerEditingTest : public test::TDesignerWindowTest {
     EXPECT_TRUE(SaveAndWait(window, list)) << Err();
     return Files(list);
   }
+  // The file dialog Dialog asks whether to replace the file chosen (its own message box under its
+  // title): "&Ja" (Alt+J, in German) answers it.
+  void AnswerReplaceQuestion(const std::string& dialog) {
+    std::string question;
+    ASSERT_TRUE(WaitUntil([&] {
+      const std::string ids = X("xdotool search --onlyvisible --name \"^Speichern unter$\"").Out;
+      std::istringstream in(ids);
+      for (std::string id; std::getline(in, id);)
+        if (!id.empty() && id != dialog) question = id;
+      return !question.empty();
+    })) << "no question before the file is replaced\n" << Err();
+    ASSERT_EQ(X("xdotool windowfocus --sync " + question + " key alt+j").Status, 0);
+  }
+  // A display name no X server answers on: no socket of that number in the servers' folder.
+  static std::string DeadDisplay() {
+    int n = 7300;
+    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) ++n;
+    return ":" + std::to_string(n);
+  }
+  // The GUIDs of a list's picture objects, in the dump's order.
+  std::vector<std::string> Guids(const std::string& list) {
+    std::vector<std::string> guids;
+    for (const std::string& line : ObjectLines(list)) {
+      std::istringstream words(line);
+      std::string kind, guid;
+      words >> kind >> guid;
+      guids.push_back(guid);
+    }
+    return guids;
+  }
   // How many pixels of the Geometry crop of a screenshot are near white.
   int WhitePixels(const std::string& shot, const std::string& geometry) { return CountColor(shot, geometry, "#FFFFFF"); }
 };
@@ -164,7 +197,12 @@ TEST_F(DesignerEditingTest, EachCtrlZTakesBackExactlyTheLastChange) {
 TEST_F(DesignerEditingTest, AReadOnlyListIsRefusedWithItsReasonAndSavedElsewhere) {
   fs::permissions(dir / "liste.qvs", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const std::string bytes = test::ReadFileText(dir / "liste.qvs");
-  fs::create_directories(dir / "woanders");
+  // The copy goes to a hidden folder beside the list, typed relative to the dialog's folder (the
+  // list's): the file dialog offers no completion for any part of the name, so none can pop up under
+  // the typing. A file of that name is there already: the dialog asks in German before it replaces it.
+  fs::create_directories(dir / ".woanders");
+  const std::string copy = (dir / ".woanders" / "kopie.qvs").string();
+  std::ofstream(copy) << "alt";
   const std::string window = StartEditor();
   ASSERT_FALSE(window.empty()) << Err();
   ASSERT_TRUE(WaitForScreen("first.png", [&] { return ContentShows("first.png", 200, 200, kBlue); })) << Err();
@@ -182,9 +220,9 @@ TEST_F(DesignerEditingTest, AReadOnlyListIsRefusedWithItsReasonAndSavedElsewhere
   ASSERT_EQ(X("xdotool windowfocus --sync " + box + " key --window " + box + " alt+u").Status, 0);
   const std::string dialog = WaitForWindow("Speichern unter");
   ASSERT_FALSE(dialog.empty()) << Err();
-  const std::string copy = (dir / "woanders" / "kopie.qvs").string();
-  TypeInto(dialog, "", copy);
-  ASSERT_TRUE(WaitUntil([&] { return fs::exists(copy); })) << Err();
+  TypeInto(dialog, "", ".woanders/kopie.qvs");
+  AnswerReplaceQuestion(dialog);
+  ASSERT_TRUE(WaitUntil([&] { return test::ReadFileText(copy) != "alt"; })) << Err();
   const std::vector<std::string> lines = ObjectLines(copy);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(Field(lines[0], "panzoom", 2), "1 0:0.6,0.6,1,1,0");
@@ -259,7 +297,7 @@ TEST_F(DesignerEditingTest, APictureThatTakesLongToDecodeArrivesWhileTheWindowGo
 }
 
 // The panel as a desktop editor's: a pinned floating panel stays where it is on a double click of its
-// title; Escape closes the window from the panel too; the wheel over the panel's fields changes none
+// title and has no float button there; Escape closes the window from the panel too; the wheel over the panel's fields changes none
 // of them (the document stays unchanged, so Escape closes without a question).
 TEST_F(DesignerEditingTest, APinnedPanelStaysFloatingAndTheWheelAndEscapeWorkFromThePanel) {
   const std::string window = StartEditor();
@@ -292,6 +330,13 @@ TEST_F(DesignerEditingTest, APinnedPanelStaysFloatingAndTheWheelAndEscapeWorkFro
                 .Status,
             0);
   EXPECT_TRUE(panelBecomes(true)) << "the pinned panel docked\n" << Err();
+  // Pinned again, a click where the title's float button stands while the panel may dock (left of
+  // its close button), released again: it stayed floating by that road too.
+  ASSERT_EQ(X("xdotool " + MoveTo(panel, 20, 34) + " click 1").Status, 0);
+  ASSERT_TRUE(panelBecomes(false)) << WindowType(panel);
+  const int floatButton = Geometry(panel)[2] - 23;
+  ASSERT_EQ(X("xdotool " + MoveTo(panel, floatButton, 10) + " click 1 " + MoveTo(panel, 20, 34) + " click 1").Status, 0);
+  EXPECT_TRUE(panelBecomes(true)) << "the pinned panel docked by its float button\n" << Err();
 
   // Escape with the focus on the floating panel's object list ends the editor: nothing changed. The
   // click puts the panel's focus on the list; the key goes once the server has given the panel the
@@ -446,6 +491,111 @@ TEST_F(DesignerEditingTest, MoveCutAndPasteInTheObjectListAreEachTakenBackByOneC
   EXPECT_EQ(SavedFiles(window, "abc.qvs"), (Names{"a.png", "c.png", "b.png"})) << Err();
   Keys(window, "alt+o ctrl+z");
   EXPECT_EQ(SavedFiles(window, "abc.qvs"), (Names{"a.png", "b.png", "c.png"})) << Err();
+}
+
+// The focus in the panel (its object list, Alt+O), the wheel turned over every field of the caption's
+// pages, notch after notch: no field took the focus from the wheel or changed the document, as the
+// list saved before and after shows, byte for byte.
+TEST_F(DesignerEditingTest, TheWheelOverThePanelChangesNoFieldWhileTheFocusIsInThePanel) {
+  ASSERT_EQ(Run(Qvstool("create --caption \"Alter Text\" mit.qvs bild.png")).Status, 0);
+  const std::string window = StartEditor("mit.qvs");
+  ASSERT_FALSE(window.empty()) << Err();
+  ASSERT_TRUE(SaveAndWait(window, "mit.qvs")) << Err();
+  const std::string before = test::ReadFileText(dir / "mit.qvs");
+  Keys(window, "alt+o");
+  const std::array<int, 4> g = Geometry(window);
+  std::string wheel = "xdotool";
+  for (int y = 40; y <= 400; y += 20)
+    for (int x = g[2] - 300; x < g[2] - 20; x += 40)
+      wheel += " " + MoveTo(window, x, y) + " click 4 click 5 click 5";
+  ASSERT_EQ(X(wheel).Status, 0);
+  ASSERT_TRUE(SaveAndWait(window, "mit.qvs")) << Err();
+  EXPECT_EQ(test::ReadFileText(dir / "mit.qvs"), before) << "the wheel changed a field";
+}
+
+// A value typed into the manual entry, then Ctrl+Z there: the document's step is taken back (not the
+// field's text alone), the field shows the document's value and applies nothing when the focus
+// leaves it, and one Ctrl+Z from the view then takes back the drag before. With everything taken
+// back, Ctrl+Z in the field changes nothing.
+TEST_F(DesignerEditingTest, CtrlZInTheManualEntryTakesBackTheDocumentsStep) {
+  const std::string window = StartEditor();
+  ASSERT_FALSE(window.empty()) << Err();
+  ASSERT_TRUE(WaitForScreen("first.png", [&] { return ContentShows("first.png", 200, 200, kBlue); })) << Err();
+  Keys(window, "Tab");  // the pan-zoom path
+  Drag(window, kM + 480, kM + 270, kM + 576, kM + 324);  // to 0.6, 0.6
+  Menu(window, kM + 576, kM + 324, "key a");
+  const std::string entry = WaitForWindow("Layoutdesigner - Manuelle Eingabe");
+  ASSERT_FALSE(entry.empty()) << Err();
+  TypeInto(entry, "alt+x", "250");
+  EXPECT_EQ(SavedPanZoom(window), "1 0:0.25,0.6,1,1,0") << Err();
+
+  // Saving gives the view the focus: the field typed into loses it.
+  const std::string undoInField = "xdotool windowfocus --sync " + entry + " key alt+x ctrl+z";
+  ASSERT_EQ(X(undoInField).Status, 0);
+  EXPECT_EQ(SavedPanZoom(window), "1 0:0.6,0.6,1,1,0") << "the typed value taken back\n" << Err();
+  ASSERT_EQ(X("xdotool windowfocus --sync " + entry + " key alt+x Tab").Status, 0);
+  EXPECT_EQ(SavedPanZoom(window), "1 0:0.6,0.6,1,1,0") << "the field applied a value\n" << Err();
+  Keys(window, "ctrl+z");
+  EXPECT_EQ(SavedPanZoom(window), "1 0:0.5,0.5,1,1,0") << "the drag taken back by one Ctrl+Z\n" << Err();
+  ASSERT_EQ(X(undoInField).Status, 0);
+  EXPECT_EQ(SavedPanZoom(window), "1 0:0.5,0.5,1,1,0") << "nothing left to take back\n" << Err();
+}
+
+// A copy pasted into the list it came from gets a GUID of its own (the original keeps its), so the
+// saved list holds each GUID once and every load reads the same ones; Ctrl+Z takes the copy back.
+TEST_F(DesignerEditingTest, ACopyPastedIntoItsOwnListGetsAGuidOfItsOwn) {
+  Pictures({"a.png", "b.png"});
+  ASSERT_EQ(Run(Qvstool("create ab.qvs a.png b.png")).Status, 0);
+  const std::vector<std::string> original = Guids("ab.qvs");
+  ASSERT_EQ(original.size(), 2u);
+  const std::string window = StartEditor("ab.qvs", "Layout-Designer - ab.qvs");
+  ASSERT_FALSE(window.empty()) << Err();
+  Keys(window, "alt+o ctrl+c");
+  ASSERT_TRUE(WaitUntil([] { return test::SelectionOwner("CLIPBOARD") != XCB_NONE; })) << "nothing copied\n" << Err();
+  Keys(window, "alt+o ctrl+v");
+  EXPECT_EQ(SavedFiles(window, "ab.qvs"), (std::vector<std::string>{"a.png", "a.png", "b.png"})) << Err();
+  const std::vector<std::string> pasted = Guids("ab.qvs");
+  ASSERT_EQ(pasted.size(), 3u);
+  EXPECT_EQ(pasted[0], original[0]);
+  EXPECT_EQ(pasted[2], original[1]);
+  EXPECT_NE(pasted[1], original[0]) << "the copy kept its original's GUID";
+  EXPECT_NE(pasted[1], original[1]);
+  EXPECT_EQ(Guids("ab.qvs"), pasted) << "a load made up other GUIDs";
+
+  Keys(window, "alt+o ctrl+z");
+  EXPECT_EQ(SavedFiles(window, "ab.qvs"), (std::vector<std::string>{"a.png", "b.png"})) << Err();
+  EXPECT_EQ(Guids("ab.qvs"), original);
+}
+
+// Where no display answers, the windowed verbs end with one line naming the problem and status 1,
+// instead of the toolkit's abort; a damaged list is still named as damaged first.
+TEST_F(DesignerEditingTest, WithoutADisplayTheWindowedVerbsSayItInOneLine) {
+  std::ofstream(dir / "kaputt.qvs") << "keine Liste";
+  const std::string dead = DeadDisplay();
+  const std::string noAnswer = "no display to show the window on: the X display \"" + dead + "\" does not answer\n";
+  // (env takes its options before the variables it sets.)
+  struct TCase {
+    std::string Environment, Verb, Message;
+  };
+  const TCase cases[] = {
+      {"DISPLAY=" + dead + " QT_QPA_PLATFORM=xcb", "edit liste.qvs", "qvstool: liste.qvs: object 0: " + noAnswer},
+      {"-u QT_QPA_PLATFORM DISPLAY=" + dead, "edit liste.qvs", "qvstool: liste.qvs: object 0: " + noAnswer},
+      {"DISPLAY=" + dead + " QT_QPA_PLATFORM=xcb", "play liste.qvs", "qvstool: liste.qvs: " + noAnswer},
+      {"-u DISPLAY -u QT_QPA_PLATFORM", "play liste.qvs",
+       "qvstool: liste.qvs: no display to show the window on (DISPLAY and WAYLAND_DISPLAY are empty)\n"},
+  };
+  for (const TCase& c : cases) {
+    const test::TToolRun run = Run("env -u WAYLAND_DISPLAY " + c.Environment + " " + Qvstool(c.Verb));
+    EXPECT_EQ(run.Status, 1) << c.Environment << " " << c.Verb;
+    EXPECT_EQ(run.Err, c.Message) << c.Environment << " " << c.Verb;
+  }
+  for (const char* verb : {"edit", "play"}) {
+    const test::TToolRun damaged =
+        Run("env -u WAYLAND_DISPLAY DISPLAY=" + dead + " " + Qvstool(std::string(verb) + " kaputt.qvs"));
+    EXPECT_EQ(damaged.Status, 1) << verb;
+    EXPECT_EQ(damaged.Err.rfind("qvstool: kaputt.qvs: ", 0), 0u) << damaged.Err;
+    EXPECT_EQ(damaged.Err.find("display"), std::string::npos) << damaged.Err;
+  }
 }
 
 }  // namespace
