@@ -542,7 +542,7 @@ int Create(const std::string& out, const std::vector<std::string>& pictures, con
     stored->CurrentOnly = player.CurrentOnly;
     stored->WorkerLookAhead = player.WorkerLookAhead;
   }
-  if (!show->SaveToFile(out)) return Fail(out + ": cannot be written");
+  if (std::string why; !show->SaveToFile(out, why)) return Fail(out + ": cannot be written: " + why);
   return 0;
 }
 

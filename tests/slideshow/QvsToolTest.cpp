@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -470,7 +471,8 @@ TEST_F(QvsToolTest, CreateRefusesBadInputWithOneLineAndWritesNothing) {
       {"out.qvs ordner", "ordner", "not a regular file"},
       {"out.qvs notiz.txt", "notiz.txt", "not a picture format this program reads"},
       {"ordner '" + good + "'", "ordner", "is a folder"},
-      {"fehlt/out.qvs '" + good + "'", "fehlt/out.qvs", "cannot be written"},
+      {"fehlt/out.qvs '" + good + "'", "fehlt/out.qvs",
+       "cannot be written: Datei \"fehlt/out.qvs\" kann nicht erstellt werden. " + std::string(std::strerror(ENOENT))},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.args);
@@ -490,7 +492,6 @@ TEST_F(QvsToolTest, CreateRefusesBadInputWithOneLineAndWritesNothing) {
   }
   EXPECT_FALSE(fs::exists(dir / "out.qvs"));
 }
-
 
 // The whole-document rules, one damage each: the header's count and size, lists cut short or
 // counting too few, bytes no chunk accounts for. Each is refused with the reason in one line.
