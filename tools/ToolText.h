@@ -40,6 +40,11 @@ inline std::string Printable(std::string_view text) {
 }
 
 // "TOOL: MESSAGE" as one line on standard error, in the user's language; exit status 1.
+// "What: why", or What alone when the reason is not known.
+inline std::string WithReason(const std::string& what, const std::string& why) {
+  return why.empty() ? what : what + ": " + why;
+}
+
 inline int FailLine(const char* tool, std::string_view message) {
   std::fprintf(stderr, "%s: %s\n", tool, Printable(TrMessage(std::string(message))).c_str());
   return 1;

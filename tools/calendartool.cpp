@@ -198,7 +198,8 @@ int ImportIcs(const std::string& icsName, const std::string& outName, const std:
   TCalendarImportResult result;
   if (const std::string error = ImportIcsFile(icsName, *tree, firstYear, lastYear, result); !error.empty())
     return Fail(error);
-  if (!tree->SaveToFile(outName)) return Fail(outName + ": cannot write the event-tree file");
+  if (!tree->SaveToFile(outName))
+    return Fail(tools::WithReason(outName + ": cannot write the event-tree file", tree->SaveError));
   return Write(std::to_string(result.Imported) + " imported, " + std::to_string(result.Errors) + " left out\n");
 }
 

@@ -146,7 +146,8 @@ int Write(bool append, const std::string& target, const std::vector<std::string>
   if (!(append ? packager.AppendToFile(target) : packager.CreatePackageFile(target))) {
     const std::string hostProblem = append ? InputProblem(target) : "";
     if (!hostProblem.empty()) return Fail(target, hostProblem);
-    return Fail(target, WithReason("cannot write", OutputProblem(target)));
+    const std::string written = packager.WriteError();
+    return Fail(target, WithReason("cannot write", written.empty() ? OutputProblem(target) : Lowered(written)));
   }
   for (const std::string& file : files) {
     // Items are found by name (without regard to case): a second item of one name could never be read.
@@ -157,6 +158,9 @@ int Write(bool append, const std::string& target, const std::vector<std::string>
     if (!packager.AddFile(file)) {
       // Nothing is written: the temporary copy is dropped and the target stays as it was.
       packager.Abandon();
+      // A write that failed (a full disk) is the target's trouble, not the file's.
+      if (const std::string written = packager.WriteError(); !written.empty())
+        return Fail(target, "cannot write: " + Lowered(written));
       std::string why = InputProblem(file);
       if (why.empty() && SameFile(file, target)) why = "it is the file being written";
       struct stat st{};
@@ -165,7 +169,10 @@ int Write(bool append, const std::string& target, const std::vector<std::string>
       return Fail(file, WithReason("cannot add", why));
     }
   }
-  if (!packager.Close()) return Fail(target, WithReason("cannot write", OutputProblem(target)));
+  if (!packager.Close()) {
+    const std::string written = packager.WriteError();
+    return Fail(target, WithReason("cannot write", written.empty() ? OutputProblem(target) : Lowered(written)));
+  }
   return 0;
 }
 
@@ -186,7 +193,10 @@ int Extract(const std::string& fileName, const std::string& name, const std::str
   if (!OpenAny(packager, fileName, why)) return Fail(fileName, PackageProblem(fileName, why));
   const TPackageFileListItem* item = packager.Items().FindByName(name);
   if (!item) return Fail(fileName, "no item " + name);
-  if (!packager.ExtractFile(*item, dest)) return Fail(dest, WithReason("cannot write", OutputProblem(dest, fileName)));
+  if (!packager.ExtractFile(*item, dest)) {
+    const std::string written = packager.WriteError();
+    return Fail(dest, WithReason("cannot write", written.empty() ? OutputProblem(dest, fileName) : Lowered(written)));
+  }
   return 0;
 }
 

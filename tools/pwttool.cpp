@@ -400,7 +400,7 @@ int Sample(const std::string& fileName, const std::optional<std::string>& yearTe
   const TProgramModulesScope modules(TProgramModules::Pages);
   try {
     TOwned<TPrintWizardPageTemplateProject> project = tools::MakeSampleProject(year);
-    if (!project->SaveToFileDefault(fileName)) return Fail(fileName + ": cannot be written");
+    if (!project->SaveToFileDefault(fileName)) return Fail(tools::WithReason(fileName + ": cannot be written", project->SaveError));
   } catch (const std::exception& e) {
     return Fail(fileName + ": " + e.what());
   }
@@ -713,7 +713,7 @@ int Defaults(const std::string& outName) {
   TOwned<TPropertiesList> list = MakeOwned<TPropertiesList>();
   TProperties* settings = list->AddClass(TTessalyProperties::StaticClass(), TTessalyProperties::StaticClass(), true, {});
   settings->ResetToDefaults();
-  if (!list->SaveToFile(outName)) return Fail(outName + ": cannot be written");
+  if (!list->SaveToFile(outName)) return Fail(tools::WithReason(outName + ": cannot be written", list->SaveError));
   return 0;
 }
 

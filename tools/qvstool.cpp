@@ -547,7 +547,7 @@ int Create(const std::string& out, const std::vector<std::string>& pictures, con
     stored->CurrentOnly = player.CurrentOnly;
     stored->WorkerLookAhead = player.WorkerLookAhead;
   }
-  if (!show->SaveToFile(out)) return Fail(out + ": cannot be written");
+  if (std::string why; !show->SaveToFile(out, why)) return Fail(out + ": cannot be written: " + why);
   return 0;
 }
 
@@ -737,6 +737,16 @@ int Frames(const std::string& fileName, const std::string& size, const std::stri
   std::vector<std::int32_t> order = times;
   std::sort(order.begin(), order.end());
   order.erase(std::unique(order.begin(), order.end()), order.end());
+  // A frame written over the list or a file it uses (a picture, a music file) would destroy it: such an
+  // output is refused before any frame is written.
+  std::vector<std::string> inputs{fileName};
+  const Ref<IStringList> used = show->GetUsedFiles();
+  for (int i = 0; used && i < used->GetCount(); ++i)
+    if (std::string full; show->FindFile(used->Get(i), full)) inputs.push_back(full);
+  for (std::int32_t t : order)
+    for (const std::string& input : inputs)
+      if (const std::string out = prefix + std::to_string(t) + ".png"; SameFile(out, input))
+        return Fail(out + ": it is one of the input files");
   TOwned<THeadlessSlideShowPlayer> player = MakeOwned<THeadlessSlideShowPlayer>();
   player->SetOutputSize(width, height);
   player->OnObjectNotShown = ReportNotShown(fileName);

@@ -267,7 +267,9 @@ bool TCalendarEventTree::LoadFromFile(const std::string& fileName) {
 }
 
 bool TCalendarEventTree::SaveToFile(const std::string& fileName) {
-  return SaveZirpStreamFile(fileName, [this](TZirpStreamWinTypes& zirp) { return SaveToZirpStream(zirp); });
+  SaveError.clear();
+  return SaveZirpStreamFile(
+      fileName, [this](TZirpStreamWinTypes& zirp) { return SaveToZirpStream(zirp); }, &SaveError);
 }
 
 TCalendarEventTree* TCalendarEventTreeList::CollectEventsForDate(TCalendarEventTree* target, TDateTime date) const {

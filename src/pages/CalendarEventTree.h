@@ -97,6 +97,8 @@ class TCalendarEventTree : public TInterfacedTree {
   virtual bool LoadFromFile(const std::string& fileName);
   // Writes a temporary file that replaces FileName only when whole; False on any error.
   virtual bool SaveToFile(const std::string& fileName);
+  // Why the last SaveToFile failed, where the system said it ("No space left on device"); else empty.
+  std::string SaveError;
   virtual void RefreshEvents() {}
 
   // Appends, for every registered event class with a style of its own that has none yet, an enabled

@@ -210,16 +210,20 @@ bool TPageTemplateProject::LoadFromStream(TStream& stream, std::int32_t fileType
 }
 
 bool TPageTemplateProject::SaveToFile(const std::string& fileName, std::int32_t fileType, std::int32_t version) {
+  SaveError.clear();
+  // Outside the try: a failure is explained by the stream's reason before the stream (and with it its
+  // temporary file) goes.
+  TOwned<TSafeFileStream> file;
   try {
-    TOwned<TSafeFileStream> file(New<TSafeFileStream>(fileName, false));
-    if (!SaveToStream(*file, fileType, version)) {
-      file->Abandon();
-      return false;
-    }
-    return file->Commit();
+    file.reset(New<TSafeFileStream>(fileName, false));
+    if (SaveToStream(*file, fileType, version) && file->Commit()) return true;
+  } catch (const std::exception& e) {
+    SaveError = e.what();
   } catch (...) {
-    return false;
+    // Nothing more to say than that the file was not written.
   }
+  if (file && file->Error()) SaveError = file->ErrorText();
+  return false;
 }
 
 bool TPageTemplateProject::LoadFromFile(const std::string& fileName, std::int32_t fileType, std::int32_t version) {

@@ -85,6 +85,8 @@ class TPageTemplateProject
   // whole, such as a page, element or structure node of a class this program does not know; empty
   // after a success.
   std::string LoadError;
+  // Why the last SaveToFile failed, where it is known ("No space left on device"); else empty.
+  std::string SaveError;
 
   // The page structure; its owner is the project.
   TPageTemplateStructure& Structure() const { return *structure_; }

@@ -336,6 +336,7 @@ void TPackager::StartPackage(TStream* stream) {
 
 bool TPackager::CreatePackageFile(const std::string& fileName) {
   Close();
+  writeError_.clear();
   try {
     ownFile_.reset(New<TSafeFileStream>(fileName, false));
     StartPackage(ownFile_.get());
@@ -361,6 +362,7 @@ bool TPackager::CreatePackage(TStream* stream) {
 
 bool TPackager::AppendToFile(const std::string& hostFileName) {
   Close();
+  writeError_.clear();
   try {
     // The package goes onto a copy of the host, which replaces it only when Close succeeds: a failed
     // append cannot damage the host, and a running program's file is never written to.
@@ -411,6 +413,7 @@ bool TPackager::Close() {
   if (auto* safe = dynamic_cast<TSafeFileStream*>(ownFile_.get())) {
     if (!ok) safe->Abandon();
     ok = safe->Commit() && ok;
+    if (safe->Error()) writeError_ = safe->ErrorText();
   }
   ownFile_.reset();
   items_.Clear();
@@ -554,6 +557,7 @@ TOwned<TStream> TPackager::GetStreamByIndex(int index) {
 }
 
 bool TPackager::ExtractFile(const TPackageFileListItem& item, const std::string& fileName) {
+  writeError_.clear();
   TOwned<TStream> source = GetItemStream(item);
   if (!source) return false;
   TOwned<TSafeFileStream> target;
@@ -561,16 +565,21 @@ bool TPackager::ExtractFile(const TPackageFileListItem& item, const std::string&
     target.reset(New<TSafeFileStream>(fileName, false));
     // Extracting onto the package file itself would replace the package by its own item.
     if (const auto* package = dynamic_cast<const TFileReadAtSource*>(source_.get());
-        package && target->Replaces(package->Identity())) {
-      target->Abandon();
+        package && target->Replaces(package->Identity()))
       return false;
-    }
     target->CopyFrom(*source, 0);
-    return target->Commit();
+    if (target->Commit()) return true;
   } catch (...) {
-    if (target) target->Abandon();
-    return false;
+    // The reason, where the system gave one, is the target's; the temporary file goes with it.
   }
+  if (target && target->Error()) writeError_ = target->ErrorText();
+  return false;
+}
+
+std::string TPackager::WriteError() const {
+  if (const auto* safe = dynamic_cast<const TSafeFileStream*>(ownFile_.get()); safe && safe->Error())
+    return safe->ErrorText();
+  return writeError_;
 }
 
 std::int64_t TPackager::GetFileSize(std::string_view name) const {

@@ -171,6 +171,9 @@ class TPackager : public TObject {
   // Why the last open failed when an error of the chunked stream ended it ("Falsches Dateiformat!"
   // for a package that is not whole); empty otherwise.
   const std::string& ReadError() const { return readError_; }
+  // Why the file being written (package, host's copy, or the file of the last ExtractFile) could not
+  // be written, as the system says it ("No space left on device"); empty while no write failed.
+  std::string WriteError() const;
 
   TState State() const { return state_; }
   std::int64_t PackageStart() const { return packageStart_; }
@@ -193,6 +196,7 @@ class TPackager : public TObject {
   // The size the header of the package being opened must record.
   std::int64_t headerSize_ = -1;
   std::string readError_;
+  std::string writeError_;
 
   TState state_ = psClosed;
   std::int64_t packageStart_ = 0;

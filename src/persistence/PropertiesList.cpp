@@ -193,11 +193,15 @@ bool TPropertiesList::LoadFromFile(const std::string& fileName, std::int32_t for
 }
 
 bool TPropertiesList::SaveToFile(const std::string& fileName) {
-  return SaveZirpStreamFile(fileName, [this](TZirpStreamWinTypes& zirp) {
-    zirp.SetFormatType(kPropertiesFileFormatType);
-    zirp.SetFormatVersion(kPropertiesFileFormatVersion);
-    return SaveToZirpStream(zirp);
-  });
+  SaveError.clear();
+  return SaveZirpStreamFile(
+      fileName,
+      [this](TZirpStreamWinTypes& zirp) {
+        zirp.SetFormatType(kPropertiesFileFormatType);
+        zirp.SetFormatVersion(kPropertiesFileFormatVersion);
+        return SaveToZirpStream(zirp);
+      },
+      &SaveError);
 }
 
 // ---- the program property list

@@ -99,6 +99,8 @@ class TPropertiesList : public TPlugin {
   // Writes the settings file (format type 1287, version 256) beside the old one and puts it in its
   // place only when every object was written; otherwise the old file stays and the answer is False.
   virtual bool SaveToFile(const std::string& fileName);
+  // Why the last SaveToFile failed, where the system said it ("No space left on device"); else empty.
+  std::string SaveError;
 
   int GetCount() const { return items_.GetCount(); }
   TPropertiesListItem* GetItem(int index) const { return static_cast<TPropertiesListItem*>(items_.GetItem(index)); }

@@ -775,11 +775,11 @@ void TXMLProperties::SaveToXMLFile(const std::string& fileName) {
   TSafeFileStream file(fileName, false);
   try {
     SaveToXMLStream(&file);
-  } catch (...) {
-    file.Abandon();
+  } catch (const EStreamError&) {
+    // A write that fell short raises a stream error without the system's reason; the stream has it.
+    if (file.Error()) throw EWriteError(Format(SFWriteErrorEx, {fileName, file.ErrorText()}));
     throw;
   }
-  errno = 0;
   if (!file.Commit()) throw EFCreateError(Format(SFCreateErrorEx, {fileName, std::strerror(errno ? errno : EIO)}));
 }
 

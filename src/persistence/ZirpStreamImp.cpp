@@ -508,12 +508,23 @@ TStream* OpenZirpFileStream(const std::string& fileName, std::uint8_t mode) {
   }
 }
 
-void FinishZirpFile(TZirpStream& stream, int exceptionsAtOpen, const std::exception_ptr& handledAtOpen) noexcept {
-  const bool ok = stream.Finish();
-  if (auto* safe = dynamic_cast<TSafeFileStream*>(stream.GetTStream())) {
-    if (!ok || std::uncaught_exceptions() > exceptionsAtOpen || std::current_exception() != handledAtOpen)
-      safe->Abandon();
+void CommitZirpFile(TZirpStream& stream) {
+  auto* safe = dynamic_cast<TSafeFileStream*>(stream.GetTStream());
+  if (!safe) {
+    stream.Detach();
+    return;
   }
+  const bool finished = stream.Finish();
+  if (!finished) safe->Abandon();
+  const bool committed = safe->Commit();
+  const std::string target = safe->TargetName();
+  const std::string why = safe->Error() ? safe->ErrorText() : ZirpErrorMessage(zeWriteError);
+  stream.Detach();
+  if (!committed) throw EWriteError(Format(SFWriteErrorEx, {target, why}));
+}
+
+void FinishZirpFile(TZirpStream& stream) noexcept {
+  // The safe stream drops its temporary file when it goes: only CommitZirpFile replaces the file.
   stream.Detach();
 }
 
@@ -527,12 +538,11 @@ void OpenZirpFile(TZirpStream& stream, const std::string& fileName, std::uint8_t
   }
 }
 
-TZirpFile::TZirpFile(const std::string& fileName, std::uint8_t mode)
-    : exceptionsAtOpen_(std::uncaught_exceptions()), handledAtOpen_(std::current_exception()) {
-  OpenZirpFile(*this, fileName, mode);
-}
+TZirpFile::TZirpFile(const std::string& fileName, std::uint8_t mode) { OpenZirpFile(*this, fileName, mode); }
 
-TZirpFile::~TZirpFile() { FinishZirpFile(*this, exceptionsAtOpen_, handledAtOpen_); }
+TZirpFile::~TZirpFile() { FinishZirpFile(*this); }
+
+void TZirpFile::Commit() { CommitZirpFile(*this); }
 
 Ref<IInterface> TIZirpStreamCreator::CreateInstance() {
   return Ref<IInterface>(Ref<IZirpStream>(New<TZirpStreamImp>()));

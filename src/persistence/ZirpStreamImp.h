@@ -262,7 +262,8 @@ class TZirpStream : public Implements<TSwitchableReference, IZirpStream, IGetTSt
 
 // Opens a file by name: create (replacing the file), read, read and write, raw.
 // Create and read-write modes work on a temporary copy in the same folder that replaces the file
-// only when the object is destroyed with the header written, not while an exception unwinds.
+// only through Commit; an object destroyed without it (an exception unwinding, say) leaves the file
+// as it was.
 class TZirpFile : public TZirpStream {
   OST_CLASS(TZirpFile, TZirpStream)
 
@@ -271,18 +272,20 @@ class TZirpFile : public TZirpStream {
   TZirpFile(const std::string& fileName, std::uint8_t mode);
   ~TZirpFile() override;
 
- private:
-  int exceptionsAtOpen_ = 0;
-  std::exception_ptr handledAtOpen_;
+  // As CommitZirpFile.
+  void Commit();
 };
 
 // Opens Stream over the file for Mode, as TZirpFile does.
 void OpenZirpFile(TZirpStream& stream, const std::string& fileName, std::uint8_t mode);
 // The file stream for a mode of TZirpFile (platform file-open errors when it cannot be opened).
 TStream* OpenZirpFileStream(const std::string& fileName, std::uint8_t mode);
-// Ends a file-backed stream object: completes it and replaces the file when everything was written
-// and no exception is unwinding or being handled that was not so when it was opened.
-void FinishZirpFile(TZirpStream& stream, int exceptionsAtOpen, const std::exception_ptr& handledAtOpen) noexcept;
+// Completes a file-backed stream object opened for writing and replaces the file with what was
+// written. Raises EWriteError naming the file and why ("No space left on device") when any write
+// failed; the file then stays as it was. The stream is closed afterwards in either case.
+void CommitZirpFile(TZirpStream& stream);
+// Ends a file-backed stream object without replacing its file (unless CommitZirpFile did so before).
+void FinishZirpFile(TZirpStream& stream) noexcept;
 
 // The factory's stream object: reference counted from creation.
 class TZirpStreamImp : public TZirpStream {

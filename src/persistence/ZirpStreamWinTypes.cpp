@@ -82,18 +82,21 @@ TDoubleRect TZirpStreamWinTypes::ReadDoubleRect() {
   return {v[0], v[1], v[2], v[3]};
 }
 
-TZirpFileWinTypes::TZirpFileWinTypes(const std::string& fileName, std::uint8_t mode)
-    : exceptionsAtOpen_(std::uncaught_exceptions()), handledAtOpen_(std::current_exception()) {
+TZirpFileWinTypes::TZirpFileWinTypes(const std::string& fileName, std::uint8_t mode) {
   OpenZirpFile(*this, fileName, mode);
 }
 
-TZirpFileWinTypes::~TZirpFileWinTypes() { FinishZirpFile(*this, exceptionsAtOpen_, handledAtOpen_); }
+TZirpFileWinTypes::~TZirpFileWinTypes() { FinishZirpFile(*this); }
 
-bool SaveZirpStreamFile(const std::string& fileName, const std::function<bool(TZirpStreamWinTypes&)>& write) {
+void TZirpFileWinTypes::Commit() { CommitZirpFile(*this); }
+
+bool SaveZirpStreamFile(const std::string& fileName, const std::function<bool(TZirpStreamWinTypes&)>& write,
+                        std::string* error) {
   TSafeFileStream* file = nullptr;
   try {
     file = New<TSafeFileStream>(fileName, false);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    if (error) *error = e.what();
     return false;
   }
   TZirpStreamWinTypes zirp;
@@ -110,6 +113,7 @@ bool SaveZirpStreamFile(const std::string& fileName, const std::function<bool(TZ
     ok = file->Commit();
   else
     file->Abandon();
+  if (error) *error = file->ErrorText();
   zirp.Detach();
   return ok;
 }

@@ -50,13 +50,14 @@ class TZirpFileWinTypes : public TZirpStreamWinTypes {
   TZirpFileWinTypes(const std::string& fileName, std::uint8_t mode);
   ~TZirpFileWinTypes() override;
 
- private:
-  int exceptionsAtOpen_ = 0;
-  std::exception_ptr handledAtOpen_;
+  // As CommitZirpFile.
+  void Commit();
 };
 
 // Writes a new chunked-stream file through Write into a temporary file that takes FileName's place
-// only when whole; False on any error (an existing file then stays as it was).
-bool SaveZirpStreamFile(const std::string& fileName, const std::function<bool(TZirpStreamWinTypes&)>& write);
+// only when whole; False on any error (an existing file then stays as it was), with Error (when given)
+// set to why where the system said it ("No space left on device").
+bool SaveZirpStreamFile(const std::string& fileName, const std::function<bool(TZirpStreamWinTypes&)>& write,
+                        std::string* error = nullptr);
 
 }  // namespace ost

@@ -354,27 +354,64 @@ TSafeFileStream::TSafeFileStream(const std::string& fileName, bool copyExisting)
   }
 }
 
-TSafeFileStream::~TSafeFileStream() { Commit(); }
+TSafeFileStream::~TSafeFileStream() { Discard(); }
+
+std::int32_t TSafeFileStream::Write(const void* buffer, std::int32_t count) {
+  errno = 0;
+  const std::int32_t done = TFileStream::Write(buffer, count);
+  if (count > 0 && done < count) NoteError(errno ? errno : EIO);
+  return done;
+}
+
+void TSafeFileStream::SetSize(std::int64_t newSize) {
+  try {
+    TFileStream::SetSize(newSize);
+  } catch (...) {
+    NoteError(errno ? errno : EIO);
+    throw;
+  }
+}
+
+void TSafeFileStream::NoteError(int error) noexcept {
+  // The first failure is the reason; what fails after it follows from it.
+  if (error_ == 0) error_ = error;
+}
+
+std::string TSafeFileStream::ErrorText() const { return error_ ? std::strerror(error_) : std::string(); }
 
 void TSafeFileStream::Discard() noexcept {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  if (closed_) return;
+  closed_ = true;
   ::unlink(fileName_.c_str());
   UnlistPending(pendingSlot_, fileName_.c_str());
   pendingSlot_ = -1;
 }
 
 bool TSafeFileStream::Commit() {
-  if (fd_ < 0) return false;
-  bool ok = !abandoned_ && ::fsync(fd_) == 0;
-  ok = ::close(fd_) == 0 && ok;
+  if (closed_) return false;
+  // A write that fell short left a file with a hole or without its end: it never replaces the target.
+  bool ok = !abandoned_ && error_ == 0;
+  if (ok && ::fsync(fd_) != 0) {
+    NoteError(errno);
+    ok = false;
+  }
+  if (::close(fd_) != 0 && ok) {
+    NoteError(errno);
+    ok = false;
+  }
   fd_ = -1;
-  if (!ok || ::rename(fileName_.c_str(), target_.c_str()) != 0) {
-    const int error = errno;
+  if (ok && ::rename(fileName_.c_str(), target_.c_str()) != 0) {
+    NoteError(errno);
+    ok = false;
+  }
+  if (!ok) {
     Discard();
-    errno = error;
+    errno = error_;
     return false;
   }
+  closed_ = true;
   UnlistPending(pendingSlot_, fileName_.c_str());
   pendingSlot_ = -1;
   return true;

@@ -196,8 +196,9 @@ class TFileStream : public TStream {
 };
 
 // A file written in safety: the bytes go to a temporary file in the target's folder, which replaces
-// the target (flushed to disk, then renamed) when the stream is destroyed, unless Abandon was called;
-// an abandoned or failed write leaves the target as it was.
+// the target (flushed to disk, then renamed) only when Commit is called and every write succeeded.
+// A stream destroyed without a successful Commit (abandoned, a write failed, an exception unwinding)
+// deletes its temporary file and leaves the target as it was.
 //
 // The target is the file FileName leads to: a symbolic link is followed and its target replaced, the
 // link stays. A target that exists keeps its permissions; one that is no regular file (a folder, FIFO
@@ -210,12 +211,23 @@ class TSafeFileStream : public TFileStream {
   // CopyExisting: the temporary file starts as a copy of the target, which must exist (EFOpenError);
   // else it starts empty (EFCreateError when the folder cannot take it or the target is refused).
   TSafeFileStream(const std::string& fileName, bool copyExisting);
+  // Deletes the temporary file unless Commit replaced the target with it.
   ~TSafeFileStream() override;
 
+  // A write that moves fewer bytes than asked (a full disk) is remembered: Commit then refuses.
+  std::int32_t Write(const void* buffer, std::int32_t count) override;
+  void SetSize(std::int64_t newSize) override;
+
   void Abandon() { abandoned_ = true; }
-  // Replaces the target now (unless abandoned) and answers whether it was replaced; the stream is
-  // closed afterwards and the destructor does nothing more.
+  // Replaces the target now and answers whether it was replaced: not when abandoned, when a write
+  // failed, or when flushing or renaming fails (errno and Error() then say why). The stream is closed
+  // afterwards, its temporary file gone either way.
   bool Commit();
+  // The errno value of the first write, resize, flush or rename that failed; 0 while none has.
+  int Error() const { return error_; }
+  // Why the target could not be written, as the system says it ("No space left on device"); "" while
+  // nothing failed.
+  std::string ErrorText() const;
   // The file replaced: the name given, or the file its links lead to.
   const std::string& TargetName() const { return target_; }
   // Whether the file this stream replaces is File (false when the target did not exist): writers
@@ -224,13 +236,19 @@ class TSafeFileStream : public TFileStream {
 
  private:
   void Discard() noexcept;
+  void NoteError(int error) noexcept;
 
   std::string target_;
   TFileIdentity targetIdentity_;
   bool targetExisted_ = false;
   bool abandoned_ = false;
+  bool closed_ = false;  // committed or discarded: the temporary file is no longer this stream's
+  int error_ = 0;
   int pendingSlot_ = -1;
 };
+
+// "Die Datei "FileName" kann nicht geschrieben werden (Why)": a file that could not be written and why.
+inline constexpr const char* SFWriteErrorEx = "Die Datei \"%s\" kann nicht geschrieben werden (%s)";
 
 // Why a safe file stream would refuse to write FileName, as OpenErrorText gives it: the file FileName
 // leads to is a folder, FIFO, device node or socket. "" when it would not.

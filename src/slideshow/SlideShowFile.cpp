@@ -2,6 +2,7 @@
 #include "slideshow/SlideShowFile.h"
 
 #include <cerrno>
+#include <optional>
 
 #include "persistence/ZirpStreamWinTypes.h"
 #include "platform/Localizer.h"
@@ -100,26 +101,25 @@ bool TSlideShow::SaveToFile(const std::string& name) {
 
 bool TSlideShow::SaveToFile(const std::string& name, std::string& error) {
   error.clear();
+  // Outside the try: a failure is explained by the stream's reason before the stream goes, and its
+  // temporary file goes with it.
+  std::optional<TSafeFileStream> file;
   try {
-    TSafeFileStream file(name, false);
+    file.emplace(name, false);
     bool written = false;
     {
-      TZirpStreamWinTypes z(&file, zmCreate);
+      TZirpStreamWinTypes z(&*file, zmCreate);
       z.SetFormatType(kSlideShowFormat);
       z.SetFormatVersion(kSlideShowVersion);
       written = WriteToStream(z);
       written = z.Finish() && written;
     }
-    if (!written) {
-      file.Abandon();
-      error = Tr(SDocumentNotWritten);
-      return false;
-    }
-    if (file.Commit()) return true;
-    error = OpenErrorText(errno);
+    if (written && file->Commit()) return true;
+    error = file->Error() ? file->ErrorText() : Tr(SDocumentNotWritten);
     return false;
   } catch (const std::exception& e) {
-    error = e.what();
+    // A write that fell short raises a stream error without the system's reason; the stream has it.
+    error = file && file->Error() ? file->ErrorText() : e.what();
     return false;
   }
 }

@@ -450,8 +450,9 @@ bool TSlideShowObjectList::SaveToFile(const std::string& fileName) {
     TZirpFileWinTypes z(fileName, zmCreate);
     z.SetFormatType(kSlideShowFormat);
     z.SetFormatVersion(kSlideShowVersion);
-    // Leaving the scope by an exception keeps the old file.
-    if (!WriteToStream(z)) throw EZirpError(zeWriteError);
+    // Without Commit (a write failed, or an exception leaves the scope) the old file stays.
+    if (!WriteToStream(z)) return false;
+    z.Commit();
     return true;
   } catch (const std::exception&) {
     return false;

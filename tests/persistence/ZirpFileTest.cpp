@@ -29,6 +29,7 @@ struct TZirpFileFixture : ::testing::Test {
       z.WriteString("chunk");
       z.EndWriteChunk();
     }
+    z.Commit();
   }
 };
 
@@ -48,12 +49,14 @@ TEST_F(TZirpFileFixture, ReadWriteModeAppendsToAnExistingFile) {
     z.SeekToEnd();
     z.BeginWriteChunk(9);
     z.EndWriteChunk();
+    z.Commit();
   }
   TZirpFile z(File("a.zirp"), zmRead);
   EXPECT_EQ(z.ChunkCount(), 6);
 }
 
-// A writer that fails half-way leaves the previous file as it was, and no temporary file.
+// A writer that fails half-way or never commits leaves the previous file as it was, and no temporary
+// file.
 TEST_F(TZirpFileFixture, FailedWriterKeepsThePreviousFile) {
   WriteDocument(File("a.zirp"), 2);
   const auto before = fs::file_size(File("a.zirp"));
@@ -64,6 +67,12 @@ TEST_F(TZirpFileFixture, FailedWriterKeepsThePreviousFile) {
     throw std::runtime_error("saver failed");
   } catch (const std::runtime_error&) {
   }
+  EXPECT_EQ(fs::file_size(File("a.zirp")), before);
+  {
+    TZirpFileWinTypes z(File("a.zirp"), zmCreate);
+    z.BeginWriteChunk(1);
+    z.EndWriteChunk();
+  }  // never committed
   EXPECT_EQ(fs::file_size(File("a.zirp")), before);
   auto* z = New<TZirpFile>(File("a.zirp"), zmCreate);
   try {

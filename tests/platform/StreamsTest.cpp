@@ -12,13 +12,17 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <set>
 #include <thread>
 #include <vector>
 
+#include "support/FileSizeLimit.h"
 #include "support/HelperProcess.h"
 #include "support/Sanitizers.h"
 #include "support/ToolRun.h"
@@ -148,9 +152,55 @@ TEST_F(TStreamsTest, SignalsRemoveTheTemporaryFileOfAnUnfinishedWrite) {
     {
       TSafeFileStream later(target.string(), false);
       later.WriteBuffer("new", 3);
+      ASSERT_TRUE(later.Commit());
     }
     EXPECT_EQ(test::ReadFileText(target), "new");
     EXPECT_EQ(test::ReadFileText(dir / leftover), "partial") << "another run's file is left alone";
+  }
+}
+
+// The target is replaced only by a Commit after writes that all went through: a write cut short (a
+// full disk), a stream never committed and one left by an exception all leave the old file as it
+// was, and no temporary file.
+TEST_F(TStreamsTest, OnlyACommitOfWholeWritesReplacesTheTarget) {
+  const fs::path target = dir / "doc.dat";
+  const std::string bytes(10000, 'n');
+  enum TEnd { kCommit, kDestroy, kThrow };
+  struct TCase {
+    const char* what;
+    std::size_t sizeLimit;  // 0: none
+    TEnd end;
+  } const cases[] = {
+      {"a write cut short, then committed", 4096, kCommit},
+      {"a write cut short, never committed", 4096, kDestroy},
+      {"whole writes, never committed", 0, kDestroy},
+      {"whole writes, left by an exception", 0, kThrow},
+  };
+  for (const TCase& c : cases) {
+    std::ofstream(target, std::ios::binary) << "old";
+    try {
+      TSafeFileStream file(target.string(), false);
+      {
+        std::optional<test::TFileSizeLimit> limit;
+        if (c.sizeLimit) limit.emplace(c.sizeLimit);
+        if (c.sizeLimit) {
+          EXPECT_THROW(file.WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size())), EWriteError) << c.what;
+        } else {
+          file.WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+        }
+      }
+      EXPECT_EQ(file.Error(), c.sizeLimit ? EFBIG : 0) << c.what;
+      if (c.end == kCommit) {
+        EXPECT_FALSE(file.Commit()) << c.what;
+        EXPECT_EQ(errno, EFBIG) << c.what;
+        EXPECT_EQ(file.ErrorText(), std::strerror(EFBIG)) << c.what;
+      }
+      if (c.end == kThrow) throw std::runtime_error("the writer failed");
+    } catch (const std::runtime_error&) {
+      // The case's own failure: the stream went while it unwound.
+    }
+    EXPECT_EQ(test::ReadFileText(target), "old") << c.what;
+    EXPECT_EQ(Names(dir), std::set<std::string>{"doc.dat"}) << c.what;
   }
 }
 

@@ -5,13 +5,16 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "DocumentSetFixture.h"
 #include "persistence/ZirpStreamWinTypes.h"
 #include "platform/Streams.h"
 #include "slideshow/SoundSystem.h"
+#include "support/FileSizeLimit.h"
 #include "support/SoundFixtures.h"
 #include "support/TempHome.h"
+#include "support/ToolRun.h"
 
 namespace ost {
 namespace {
@@ -105,6 +108,32 @@ TEST_F(MusicPlayListTest, M3UExportWritesPathsRelativeToTheList) {
   EXPECT_EQ(fs::path(back.Item(2)->FileName).lexically_normal(), fs::path("/elsewhere/x.flac"));
   EXPECT_EQ(back.Item(4)->FileName, list.Item(4)->FileName);
   EXPECT_FALSE(list.SaveToM3U(dir_ + "/no/such/folder/out.m3u"));
+}
+
+// A write cut short (a full disk) leaves the list file the user had, and no temporary file, whichever
+// form the list is written in.
+TEST_F(MusicPlayListTest, AWriteCutShortKeepsTheOldListFile) {
+  TMusicPlayList list;
+  for (int i = 0; i < 200; ++i) list.Add(dir_ + "/song-" + std::to_string(i) + ".mp3");
+  const fs::path folder = fs::path(dir_) / "cut";
+  fs::create_directories(folder);
+  struct TCase {
+    const char* name;
+    bool (TMusicPlayList::*save)(const std::string&);
+  } const cases[] = {{"list.m3u", &TMusicPlayList::SaveToM3U}, {"list.mpl", &TMusicPlayList::SaveToFile}};
+  for (const TCase& c : cases) {
+    const fs::path file = folder / c.name;
+    std::ofstream(file, std::ios::binary) << "the user's own list";
+    bool saved = true;
+    {
+      const test::TFileSizeLimit limit(1024);
+      saved = (list.*c.save)(file.string());
+    }
+    EXPECT_FALSE(saved) << c.name;
+    EXPECT_EQ(test::ReadFileText(file), "the user's own list") << c.name;
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << c.name;
+    fs::remove(file);
+  }
 }
 
 TEST_F(MusicPlayListTest, PlaylistFileRoundTripsItsItemsAndEnvelope) {

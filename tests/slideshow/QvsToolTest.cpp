@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -470,7 +471,8 @@ TEST_F(QvsToolTest, CreateRefusesBadInputWithOneLineAndWritesNothing) {
       {"out.qvs ordner", "ordner", "not a regular file"},
       {"out.qvs notiz.txt", "notiz.txt", "not a picture format this program reads"},
       {"ordner '" + good + "'", "ordner", "is a folder"},
-      {"fehlt/out.qvs '" + good + "'", "fehlt/out.qvs", "cannot be written"},
+      {"fehlt/out.qvs '" + good + "'", "fehlt/out.qvs",
+       "cannot be written: Datei \"fehlt/out.qvs\" kann nicht erstellt werden. " + std::string(std::strerror(ENOENT))},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.args);
@@ -489,6 +491,39 @@ TEST_F(QvsToolTest, CreateRefusesBadInputWithOneLineAndWritesNothing) {
     EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
   }
   EXPECT_FALSE(fs::exists(dir / "out.qvs"));
+}
+
+// Frames are named prefix + time + ".png": a list or a picture of the list can have such a name.
+// Such a run is refused before any frame is written, whichever name or link leads to the file.
+TEST_F(QvsToolTest, FramesRefuseToWriteOverTheListOrItsPictures) {
+  const std::string qvs = OST_QVSTOOL;
+  const std::string good = (fs::path(OST_TEST_DATA_DIR) / "codecs" / "jpeg_baseline.jpg").string();
+  ASSERT_EQ(RunTool(dir, qvs + " create l0.png '" + good + "'").Status, 0);
+  // A picture of a list named as a frame would be: the list's own frame at 0 ms.
+  ASSERT_EQ(RunTool(dir, qvs + " frames l0.png 64x48 0 out-").Status, 0);
+  ASSERT_EQ(RunTool(dir, qvs + " create pic.qvs out-0.png").Status, 0);
+  fs::create_symlink("out-0.png", dir / "via-0.png");
+  fs::create_hard_link(dir / "out-0.png", dir / "hard-0.png");
+  fs::create_symlink("l0.png", dir / "ln-0.png");
+  struct TCase {
+    std::string args, output;
+  } const cases[] = {
+      {"l0.png 64x48 0 l", "l0.png"},
+      {"l0.png 64x48 0 ln-", "ln-0.png"},
+      {"pic.qvs 64x48 0 out-", "out-0.png"},
+      // The refused frame comes last in time: no frame before it is written either.
+      {"pic.qvs 64x48 1000,0 out-", "out-0.png"},
+      {"pic.qvs 64x48 0 via-", "via-0.png"},
+      {"pic.qvs 64x48 0 hard-", "hard-0.png"},
+  };
+  const auto before = SnapshotFolder(dir);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.args);
+    const TToolRun run = RunTool(dir, qvs + " frames " + c.args);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "qvstool: " + c.output + ": it is one of the input files\n");
+    EXPECT_EQ(SnapshotFolder(dir), before);
+  }
 }
 
 

@@ -1,7 +1,9 @@
-# The document tool's tests run the built tool.
+# The document tool's tests run the built tool; the full-disk test runs every tool that writes a file.
 if(TARGET qvstool OR EXISTS ${PROJECT_SOURCE_DIR}/tools/qvstool.cpp)
-  add_dependencies(${name} qvstool)
-  target_compile_definitions(${name} PRIVATE OST_QVSTOOL="$<TARGET_FILE:qvstool>")
+  add_dependencies(${name} qvstool pkgtool pwttool imgtool calendartool)
+  target_compile_definitions(${name} PRIVATE OST_QVSTOOL="$<TARGET_FILE:qvstool>" OST_PKGTOOL="$<TARGET_FILE:pkgtool>"
+                                             OST_PWTTOOL="$<TARGET_FILE:pwttool>" OST_IMGTOOL="$<TARGET_FILE:imgtool>"
+                                             OST_CALENDARTOOL="$<TARGET_FILE:calendartool>")
 endif()
 # The clipboard's tests start the toolkit in helper processes of this program; the property frames'
 # tests open the frames on the toolkit's offscreen screen.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <stdexcept>
 
 namespace ost::test {
@@ -42,6 +43,40 @@ TToolRun RunTool(const fs::path& folder, const std::string& command, int limitSe
   r.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   r.Out = ReadAndRemove(out);
   r.Err = ReadAndRemove(err);
+  return r;
+}
+
+TFullDiskRun RunToolOnFullDisk(const fs::path& folder, const std::map<std::string, std::string>& files,
+                               const std::string& command, std::size_t freeBytes) {
+  // The files are seeded from, and the disk's contents copied back to, folders beside the test's
+  // folder: the disk and everything on it go with the run's mount namespace.
+  static std::atomic<int> runs{0};
+  const fs::path base =
+      fs::temp_directory_path() / ("full-disk-" + std::to_string(::getpid()) + "-" + std::to_string(++runs));
+  const fs::path seed = base / "seed", after = base / "after", script = base / "run.sh", disk = folder / "disk";
+  fs::create_directories(seed);
+  fs::create_directories(after);
+  fs::create_directories(disk);
+  for (const auto& [name, bytes] : files) std::ofstream(seed / name, std::ios::binary) << bytes;
+  const auto quoted = [](const fs::path& path) { return "'" + path.string() + "'"; };
+  std::ofstream(script)
+      << "mount -t tmpfs -o size=1m tmpfs " << quoted(disk) << " >/dev/null 2>&1 || exit 97\n"
+      << "cp -a " << quoted(seed) << "/. " << quoted(disk) << "/ || exit 98\n"
+      << "cat /dev/zero >" << quoted(disk / ".fill") << " 2>/dev/null\n"
+      << (freeBytes ? "truncate -s -" + std::to_string(freeBytes) + " " + quoted(disk / ".fill") + " || exit 98\n" : "")
+      << "cd " << quoted(folder) << "\n"
+      << command << "\n"
+      << "status=$?\n"
+      << "rm -f " << quoted(disk / ".fill") << "\n"
+      << "cp -a " << quoted(disk) << "/. " << quoted(after) << "/ || exit 98\n"
+      << "exit $status\n";
+  TFullDiskRun r;
+  static_cast<TToolRun&>(r) = RunTool(folder, "unshare -m sh " + quoted(script));
+  r.Mounted = r.Status != 97 && r.Status != 98;
+  r.Before = SnapshotFolder(seed);
+  r.After = SnapshotFolder(after);
+  fs::remove_all(base);
+  fs::remove(disk);
   return r;
 }
 

@@ -20,6 +20,20 @@ struct TToolRun {
 // minute for what takes a second alone, and that must not fail a test.
 TToolRun RunTool(const std::filesystem::path& folder, const std::string& command, int limitSeconds = 300);
 
+// A run of a tool on a full disk: Mounted is false when the disk could not be made here (no right to
+// mount, which only the superuser has), and then nothing ran. Before and After are SnapshotFolder of
+// the disk as it was filled and as the run left it.
+struct TFullDiskRun : TToolRun {
+  bool Mounted = false;
+  std::map<std::string, std::string> Before, After;
+};
+
+// Runs Command as RunTool does in Folder, where "disk" is a small file system of its own (a tmpfs in
+// a mount namespace of the run, seen by nothing else) that holds the files Files (name -> bytes) and
+// is full but for FreeBytes (rounded up to whole pages).
+TFullDiskRun RunToolOnFullDisk(const std::filesystem::path& folder, const std::map<std::string, std::string>& files,
+                               const std::string& command, std::size_t freeBytes = 0);
+
 // Whether the shell finds Program on the path.
 bool HaveProgram(const std::string& program);
 

@@ -164,9 +164,7 @@ void WriteFileAtomically(const std::string& fileName, std::span<const std::uint8
 }
 
 void WriteFileAtomically(const std::string& fileName, const std::function<void(const TByteSink&)>& produce) {
-  const auto fail = [&](int error) {
-    throw Exception(Format("Die Datei \"%s\" kann nicht geschrieben werden (%s)", {fileName, std::strerror(error)}));
-  };
+  const auto fail = [&](int error) { throw Exception(Format(SFWriteErrorEx, {fileName, std::strerror(error)})); };
   // The safe stream writes beside the file a link leads to, keeps an existing file's permissions and
   // refuses folders, FIFOs and device nodes; it raises an EStreamError naming the file. Until Commit
   // the target stays as it was, so a failed encoder leaves no half-written picture.
@@ -174,19 +172,13 @@ void WriteFileAtomically(const std::string& fileName, const std::function<void(c
   const TByteSink write = [&](std::span<const std::uint8_t> bytes) {
     for (std::size_t done = 0; done < bytes.size();) {
       const auto count = static_cast<std::int32_t>(std::min<std::size_t>(bytes.size() - done, 1 << 30));
-      errno = 0;
-      if (file.Write(bytes.data() + done, count) != count) fail(errno ? errno : EIO);
+      if (file.Write(bytes.data() + done, count) != count) fail(file.Error());
       done += static_cast<std::size_t>(count);
     }
   };
-  try {
-    produce(write);
-  } catch (...) {
-    file.Abandon();
-    throw;
-  }
-  errno = 0;
-  if (!file.Commit()) fail(errno ? errno : EIO);
+  // An encoder that raises leaves the scope without Commit: the stream drops its temporary file.
+  produce(write);
+  if (!file.Commit()) fail(file.Error() ? file.Error() : EIO);
 }
 
 }  // namespace ost

@@ -91,16 +91,11 @@ std::string_view KeyOf(std::string_view line, std::string_view& value) {
 bool WriteWhole(const std::string& fileName, const std::string& text, std::string& error) {
   try {
     TSafeFileStream file(fileName, false);
-    if (file.Write(text.data(), static_cast<std::int32_t>(text.size())) != static_cast<std::int32_t>(text.size())) {
-      file.Abandon();
-      error = fileName + ": nicht geschrieben";
-      return false;
-    }
-    if (!file.Commit()) {
-      error = fileName + ": nicht ersetzt";
-      return false;
-    }
-    return true;
+    // A write that falls short makes Commit refuse; the old entry stays.
+    file.Write(text.data(), static_cast<std::int32_t>(text.size()));
+    if (file.Commit()) return true;
+    error = fileName + ": nicht geschrieben" + (file.Error() ? " (" + file.ErrorText() + ")" : std::string());
+    return false;
   } catch (const std::exception& e) {
     error = e.what();
     return false;
