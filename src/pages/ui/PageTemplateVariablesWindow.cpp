@@ -25,6 +25,7 @@
 #include "editing/ui/WindowNotifyHints.h"
 #include "pages/ui/CalendarDateFrames.h"
 #include "platform/Localizer.h"
+#include "platform/ui/ToolkitPlatform.h"
 
 namespace ost {
 
@@ -333,10 +334,11 @@ int RunPageTemplateVariablesWindow(TPageTemplateVariablesEdit& edit, std::string
     return 1;
   }
   std::unique_ptr<QApplication> app;
-  static int argc = 1;
   static char name[] = "pwttool";
   static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) app = std::make_unique<QApplication>(argc, argv);
+  // In a Wayland session without the toolkit's Wayland platform, its X11 one (ToolkitPlatform.h).
+  static TToolkitArguments arguments(1, argv);
+  if (!QApplication::instance()) app = std::make_unique<QApplication>(arguments.Count(), arguments.Values());
   // The spin edits' range messages are notification hints, shown as balloons while the window is open.
   const bool registerHints = RegisterWindowNotifyHints();
   {

@@ -71,6 +71,7 @@
 #include "slideshow/ui/MediaPropertyFrames.h"
 #include "slideshow/ui/TextPropertyFrames.h"
 #include "editing/ui/WindowNotifyHints.h"
+#include "platform/ui/ToolkitPlatform.h"
 
 namespace ost {
 
@@ -1014,10 +1015,10 @@ int RunPreviewEditorWindow(TSlideShow& show, const std::vector<TSlideShowObject*
     return 1;
   }
   std::unique_ptr<QApplication> app;
-  static int argc = 1;
   static char name[] = "qvstool";
   static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) app = std::make_unique<QApplication>(argc, argv);
+  static TToolkitArguments arguments(1, argv);
+  if (!QApplication::instance()) app = std::make_unique<QApplication>(arguments.Count(), arguments.Values());
   // Paths and objects copied here land on the desktop's clipboard, for this and other windows.
   SetClipboard(CreateQtClipboard());
   // The window, its pages and dialogs show in the current language and follow a switch.
