@@ -91,6 +91,7 @@ TCalendarPageRender RenderCalendarPageForDate(const TPrintWizardPageTemplateProj
   context.Resolution = TCalendarPageEngine::kResolution;
   context.Cancel = cancel;
   context.EventTrees = eventTrees;
+  context.TextLanguage = project.TextLanguage;
   context.UndrawnPictures = &result.UndrawnPictures;
   const Ref<TCalendarPageEngine> engine = Make<TCalendarPageEngine>();
   engine->SetPageSize(width, height);
