@@ -215,8 +215,9 @@ void TPhotoalbumDesktopChanger::PrepareRender() {
 Ref<IBitmap32> TPhotoalbumDesktopChanger::RenderPage(std::int32_t pageIndex, TDateTime date, std::int32_t width,
                                                      std::int32_t height, const std::atomic<bool>& cancel) {
   if (!Engine || !Engine->Project || !Pages) return nullptr;
-  const TCalendarPageRender render =
+  TCalendarPageRender render =
       RenderCalendarPageForDate(*Engine->Project, *Pages, date, width, height, &cancel, &eventTrees_.List());
+  undrawn_ = std::move(render.UndrawnPictures);
   // The page was chosen for the same day from the same list, so the render draws that page.
   return render.PageIndex == pageIndex ? render.Bitmap : nullptr;
 }
@@ -333,6 +334,11 @@ void TPhotoalbumDesktopChanger::ReportMissingFiles(std::int32_t pageIndex) {
   if (!Pages || pageIndex < 0 || pageIndex >= Pages->GetCount()) return;
   for (const std::string& name : FindMissingPageFiles(*Pages->Item(pageIndex)))
     if (reportedFiles_.insert(name).second) ReportRenderError(Format(Tr(SFileNotFound), {name}), true);
+  std::vector<TUndrawnPicture> undrawn;
+  undrawn.swap(undrawn_);
+  for (const TUndrawnPicture& picture : undrawn)
+    if (reportedFiles_.insert(picture.FileName).second)
+      ReportRenderError(Format(Tr(SPictureNotDrawn), {picture.FileName, TrMessage(picture.Reason)}), false);
 }
 
 void TPhotoalbumDesktopChanger::RenderIdle() {
