@@ -18,6 +18,7 @@
 #include "desktop/ProgramSession.h"
 #include "pages/CalendarEventTools.h"
 #include "platform/desktop/ScopedEnv.h"
+#include "slideshow/SlideShow.h"
 #include "support/ToolRun.h"
 
 namespace ost {
@@ -64,7 +65,12 @@ class ProgramWordsTest : public test::TProgramModulesTest {
     fs::copy_file(fs::path(OST_LANGUAGE_FOLDER) / "plenwick.ENU.lng", folder_ / "Lang" / "plenwick.ENU.lng");
     fs::copy_file(OST_PLENWICK, folder_ / "plenwick-bare");
     Run(std::string(OST_PWTTOOL) + " sample Kalender.pwt " + std::to_string(DecodeCalendarDay(TodayDate()).Year));
-    Run(std::string(OST_QVSTOOL) + " create Bilder.qvs " + pictures);
+    if (pictures.empty()) {
+      TOwned<TSlideShow> list = MakeOwned<TSlideShow>();
+      EXPECT_TRUE(list->SaveToFile(Path("Bilder.qvs")));
+    } else {
+      Run(std::string(OST_QVSTOOL) + " create Bilder.qvs " + pictures);
+    }
     return Path("plenwick-bare");
   }
   std::vector<std::string> Documents() const { return {"-p", Path("Bilder.qvs"), "-t", Path("Kalender.pwt"), "-n"}; }
