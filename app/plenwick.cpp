@@ -67,7 +67,10 @@ int main(int argc, char** argv) {
   const bool help = GetParameterParser().WantsHelp();
   if (help || !ProgramArgumentsProblem(GetParameterParser(), packaged).empty()) {
     const TProgramModulesScope modules(TProgramModules::Documents);
-    UseProgramLanguage(GetParameterParser().SwitchValue('l'));
+    // A language "-l" names that the program does not take is the line about the arguments; the
+    // texts come in the language chosen before, so that no catalogue of it is looked for.
+    const std::string named = GetParameterParser().SwitchValue('l');
+    UseProgramLanguage(IsLanguageSwitchValue(named) ? named : std::string());
     if (help) {
       std::fputs(ProgramHelpText(programName).c_str(), stdout);
       return 0;
@@ -95,18 +98,19 @@ int main(int argc, char** argv) {
   InitProgramModules();
   RegisterUiBalloons();
   InstallUiForms();
-  // Dialogs of the start-up (the single-instance question) carry the product's name.
+  // Dialogs of the start-up (the single-instance question) carry the product's name, in the
+  // language the start-up chooses before it asks (its switch renames them) and in every language
+  // switched to later.
   TProductNames names;
-  if (GetProductNames(names)) SetUiDisplayName(names.ProductName);
-  // The single-instance check runs here; "No" ends this instance before anything renders. A
-  // language dialog waits until the first page is on its way.
-  StartApplication({.LoadPlugins = false, .ShowLogo = false, .DeferLanguageDialog = true});
-  // The product's name in the language the start-up chose, and in every language switched to later.
   if (GetProductNames(names)) SetUiDisplayName(names.ProductName);
   const int displayNameListener = AddLanguageListener([] {
     TProductNames switched;
     if (GetProductNames(switched)) SetUiDisplayName(switched.ProductName);
   });
+  // The single-instance check runs here; "No" ends this instance before anything renders. A
+  // language dialog waits until the first page is on its way.
+  StartApplication({.LoadPlugins = false, .ShowLogo = false, .DeferLanguageDialog = true});
+  if (GetProductNames(names)) SetUiDisplayName(names.ProductName);
   int status = 0;
   {
     TOwned<TPlenwickForm> form(New<TPlenwickForm>(CreateTrayView()));

@@ -81,7 +81,10 @@
 //         FILE length MS channels N rate HZ tags COUNT [KIND:NAME=VALUE]...
 //       MS is the length in milliseconds (-1 when the file does not tell), tags are the file's tags in
 //       its order, each with its kind (ID3v1, ID3v2, Vorbis, APE, MP4, RIFF), separated by " | ".
-//       A file that cannot be opened as sound ends the run with its message.
+//       A file that cannot be opened as sound ends the run with its message. Tags are read within
+//       bounds (a field's first 65,536 bytes, the first 65,536 fields): a file whose tags they cut gets
+//       a line on stderr after its own, "qvstool: FILE: KIND tag cut: WHAT" (what was cut, by the
+//       bound), and the run goes on with status 0.
 //
 //   qvstool frames [--texts] LIST.qvs WxH T1,T2,... OUTPREFIX
 //       Plays the list without a screen at W x H pixels and writes the frame at each time Tn (ms of
@@ -120,8 +123,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ToolText.h"
@@ -133,11 +139,13 @@
 #include "imaging/effects/BitmapFXRegister.h"
 #include "platform/codecs/PictureFormats.h"
 #include "platform/sound/SoundModule.h"
+#include "platform/sound/SoundTagReader.h"
 #include "slideshow/BaseExtBitmapSlideShowObject.h"
 #include "slideshow/BaseSimpleTextSlideShowObject.h"
 #include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/DataContainerSlideShowObject.h"
 #include "slideshow/DummySlideShowObject.h"
+#include "slideshow/FMODEx.h"
 #include "slideshow/FMODSound.h"
 #include "slideshow/HeadlessSlideShowPlayer.h"
 #include "slideshow/PicSlideShowObject.h"
@@ -560,6 +568,17 @@ int Sound(const std::vector<std::string>& files) {
     const std::string problem = SoundModuleProblem();
     return Fail("the sound system could not start" + (problem.empty() ? std::string() : ": " + problem));
   }
+  // What the tag reader's bounds cut from a file's tags (the sound log says it), said on stderr
+  // after the file's line.
+  auto cuts = std::make_shared<std::pair<std::mutex, std::vector<std::string>>>();
+  SetSoundLogSink([cuts](std::string_view line) {
+    if (line.find(kSoundTagCutMark) == std::string_view::npos) return;
+    std::lock_guard lock(cuts->first);
+    cuts->second.emplace_back(line);
+  });
+  struct TSinkReset {
+    ~TSinkReset() { SetSoundLogSink(nullptr); }
+  } sinkReset;
   for (const std::string& file : files) {
     TOwned<TFMODSound> sound = MakeOwned<TFMODSound>();
     const bool opened = sound->Open(system, file, true, true, true, false);
@@ -582,6 +601,12 @@ int Sound(const std::vector<std::string>& files) {
       line << (i == 0 ? " " : " | ") << tag.Kind << ":" << tag.Name << "=" << tag.Value;
     }
     tools::PrintLine(line.str());
+    std::vector<std::string> cut;
+    {
+      std::lock_guard lock(cuts->first);
+      cut.swap(cuts->second);
+    }
+    for (const std::string& what : cut) tools::FailLine("qvstool", file + ": " + what);
   }
   return 0;
 }

@@ -229,8 +229,9 @@ Ref<IBitmap32> TPhotoalbumDesktopChanger::RenderPage(std::int32_t pageIndex, TDa
     Engine->PageBitmap = nullptr;
     return bitmap;
   };
-  const TCalendarPageRender render =
+  TCalendarPageRender render =
       RenderCalendarPageForDate(*Engine->Project, *Pages, date, draw, &cancel, &eventTrees_.List());
+  undrawn_ = std::move(render.UndrawnPictures);
   // The page was chosen for the same day from the same list, so the render draws that page.
   return render.PageIndex == pageIndex ? render.Bitmap : nullptr;
 }
@@ -347,6 +348,11 @@ void TPhotoalbumDesktopChanger::ReportMissingFiles(std::int32_t pageIndex) {
   if (!Pages || pageIndex < 0 || pageIndex >= Pages->GetCount()) return;
   for (const std::string& name : FindMissingPageFiles(*Pages->Item(pageIndex)))
     if (reportedFiles_.insert(name).second) ReportRenderError(Format(Tr(SFileNotFound), {name}), true);
+  std::vector<TUndrawnPicture> undrawn;
+  undrawn.swap(undrawn_);
+  for (const TUndrawnPicture& picture : undrawn)
+    if (reportedFiles_.insert(picture.FileName).second)
+      ReportRenderError(Format(Tr(SPictureNotDrawn), {picture.FileName, TrMessage(picture.Reason)}), false);
 }
 
 void TPhotoalbumDesktopChanger::RenderIdle() {

@@ -74,6 +74,8 @@ namespace ost {
 
 // A file a page or the start needs is missing.
 inline constexpr const char* SFileNotFound = "Die Datei \"%s\" kann nicht gefunden werden.";
+// A picture of the page that was not drawn (its box stays empty): the file and the reason.
+inline constexpr const char* SPictureNotDrawn = "%s: das Bild kann nicht gezeichnet werden: %s";
 
 inline constexpr const char* SNoMatchingPage =
     "Keine passende Seite zum Anzeigen gefunden!\r\n\r\nEvtl. gibt es keine Kalenderseite, für das aktuelle Datum.";
@@ -238,7 +240,10 @@ class TPhotoalbumDesktopChanger : public TDesktopChanger {
   // On the main thread, queued by the render thread: the page it picked for the layout of
   // Generation.
   void PageChosen(std::uint64_t generation, std::int32_t pageIndex);
-  // On the render thread: each picture file of the page that cannot be opened, the first time.
+  // On the render thread: each picture file of the page that cannot be opened, the first time (in
+  // a message and on stderr); then each picture the last render could not draw that is not said
+  // yet (a name the page holds that no file answers, such as a package's entry beside the bare
+  // program, a damaged picture), on stderr with the reason.
   void ReportMissingFiles(std::int32_t pageIndex);
   // On the main thread, queued by the render thread when it found no further request.
   void RenderIdle();
@@ -253,6 +258,8 @@ class TPhotoalbumDesktopChanger : public TDesktopChanger {
   // copies of the project's calendar events.
   std::set<std::string> reportedFiles_;
   TRenderEventTrees eventTrees_;
+  // The render thread's: the pictures its last render could not draw.
+  std::vector<TUndrawnPicture> undrawn_;
 };
 
 // A white Width x Height picture with Text in 50-point Arial, centred both ways and word-wrapped;

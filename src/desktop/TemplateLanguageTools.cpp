@@ -62,6 +62,7 @@ bool TTemplateTexts::Apply(TPrintWizardPageTemplateProject& project, std::int32_
     original.SetFileLines(lines);
     project.ImportTexts(original);
   }
+  project.TextLanguage = kLanguageGerman;
   TStringList lines;
   if (templateFile_.empty() || !ReadLanguageFile(LanguageFileName(languageID), lines)) return false;
   // The file's section is named after the template file; where the project asks under another name
@@ -78,6 +79,7 @@ bool TTemplateTexts::Apply(TPrintWizardPageTemplateProject& project, std::int32_
   TSimpleTranslation translation;
   translation.SetFileLines(lines);
   project.ImportTexts(translation);
+  project.TextLanguage = languageID;
   return true;
 }
 

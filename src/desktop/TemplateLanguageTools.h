@@ -34,7 +34,8 @@ class TTemplateTexts {
   // Puts the kept texts back into Project, then imports the project's section of the language file of
   // LanguageID when there is one. Either way the effects of the project's elements take the effects'
   // shared translation of the current language (ImportTexts). True when the language file gave the
-  // texts; False without a file, or one that cannot be read or holds no section of the project.
+  // texts; False without a file, or one that cannot be read or holds no section of the project. The
+  // project's TextLanguage says whose texts it holds then: LanguageID's, or German.
   bool Apply(TPrintWizardPageTemplateProject& project, std::int32_t languageID) const;
 
  private:

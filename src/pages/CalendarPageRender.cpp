@@ -89,6 +89,7 @@ TCalendarPageRender RenderCalendarPageForDate(const TPrintWizardPageTemplateProj
   context.Resolution = kCalendarPageResolution;
   context.Cancel = cancel;
   context.EventTrees = eventTrees;
+  context.TextLanguage = project.TextLanguage;
   context.UndrawnPictures = &result.UndrawnPictures;
   const Ref<IBitmap32> bitmap = draw(*pages.Item(result.PageIndex), context);
   if (!context.Cancelled()) result.Bitmap = bitmap;

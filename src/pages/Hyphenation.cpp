@@ -182,6 +182,13 @@ std::vector<bool> GermanBreakPoints(std::string_view utf8Word) {
   return table->FindBreakPoints(utf8Word);
 }
 
+bool HasHyphenationPatterns(std::int32_t languageID) { return (languageID & 0x3FF) == (kLanguageGerman & 0x3FF); }
+
+std::vector<bool> BreakPointsInLanguage(std::string_view utf8Word, std::int32_t languageID) {
+  if (!HasHyphenationPatterns(languageID)) return std::vector<bool>(utf8Word.size(), false);
+  return GermanBreakPoints(utf8Word);
+}
+
 std::string HyphenateGerman(std::string_view utf8Word) {
   const std::vector<bool> points = GermanBreakPoints(utf8Word);
   std::string out;

@@ -1,5 +1,7 @@
 // German hyphenation for the calendar grid's event texts: Liang's pattern method over the patterns the
-// program carries as the resource "HyphenLibGerman".
+// program carries as the resource "HyphenLibGerman". German is the one language with patterns: a text
+// in another language gets no break points from them (German patterns would break English words
+// where English does not).
 //
 // Resource layout (little-endian): 4096 bytes with the pattern count of each bucket; then blocks of
 // 16-bit DataSize, 16-bit BucketCount and DataSize bytes holding the patterns of the next BucketCount
@@ -20,6 +22,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/Localizer.h"
 
 namespace ost {
 
@@ -74,5 +78,13 @@ std::vector<bool> GermanBreakPoints(std::string_view utf8Word);
 
 // Word with "-" at each of its German break points ("Kalender" gives "Ka-len-der").
 std::string HyphenateGerman(std::string_view utf8Word);
+
+// Whether the program has hyphenation patterns for the language of LanguageID (a language ID's
+// primary language: German of every region).
+bool HasHyphenationPatterns(std::int32_t languageID);
+
+// Break points of a UTF-8 word of the language of LanguageID (as FindBreakPoints): by its patterns,
+// all false for a language without patterns or while they cannot be loaded.
+std::vector<bool> BreakPointsInLanguage(std::string_view utf8Word, std::int32_t languageID);
 
 }  // namespace ost

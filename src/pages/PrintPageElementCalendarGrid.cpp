@@ -458,7 +458,8 @@ void TPrintPageElementCalendarGrid::PaintEvents(IBitmap32& target, const TRect& 
   const std::string text = CalendarEventText(events, date, outline);
   if (text.empty()) return;
   TBitmapCellTextCanvas canvas(target);
-  FitCellText(canvas, OpaqueFontColor(CalendarSettings().EventFont), text, outline, cellRect, header);
+  FitCellText(canvas, OpaqueFontColor(CalendarSettings().EventFont), text, outline, cellRect, header,
+              RenderTextLanguage);
 }
 
 }  // namespace ost

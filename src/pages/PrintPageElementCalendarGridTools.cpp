@@ -105,8 +105,9 @@ class TCellTextLayout {
   }
 
  private:
-  // Break positions (bytes) allowed inside Word below Limit, lowest first: its hyphenation and "<h>"
-  // points while the patterns are loaded, or every character with BreakAnywhere; never before the
+  // Break positions (bytes) allowed inside Word below Limit, lowest first: its hyphenation points in
+  // the text's language (none in a language without patterns) and its "<h>" points, German ones only
+  // while the patterns are loaded, or every character with BreakAnywhere; never before the
   // first character (a lone "-" would use up nothing) and never before the last.
   std::vector<std::size_t> BreakCandidates(const TWord& word, std::size_t limit) const {
     std::vector<std::size_t> result;
@@ -120,8 +121,8 @@ class TCellTextLayout {
         if (IsCharStart(word.Text, b)) result.push_back(b);
       return result;
     }
-    if (!GermanHyphenation()) return result;
-    std::vector<bool> allowed = GermanBreakPoints(word.Text);
+    if (HasHyphenationPatterns(options_.Language) && !GermanHyphenation()) return result;
+    std::vector<bool> allowed = BreakPointsInLanguage(word.Text, options_.Language);
     for (std::size_t m : word.Marks)
       if (m < size) allowed[m] = true;
     for (std::size_t b = 1; b < end; ++b)
@@ -267,13 +268,14 @@ bool LayoutCellText(TCellTextCanvas& canvas, TColor32 color, const std::string& 
 }
 
 bool FitCellText(TCellTextCanvas& canvas, TColor32 color, const std::string& text, bool outline, const TRect& cell,
-                 const TRect& header) {
+                 const TRect& header, std::int32_t language) {
   color |= 0xFF000000;
   auto attempt = [&](const TTextEdgeList& edges, bool anywhere) {
     TCellTextOptions options;
     options.Measure = true;
     options.BreakAnywhere = anywhere;
     options.Outline = outline;
+    options.Language = language;
     if (!LayoutCellText(canvas, color, text, options, edges)) return false;
     options.Measure = false;
     LayoutCellText(canvas, color, text, options, edges);

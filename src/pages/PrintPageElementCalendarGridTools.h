@@ -14,6 +14,7 @@
 #include "platform/Color32.h"
 #include "platform/Geometry.h"
 #include "platform/FloatTypes.h"
+#include "platform/Localizer.h"
 
 namespace ost {
 
@@ -56,22 +57,25 @@ struct TCellTextOptions {
   bool Measure = false;        // only find out whether the text fits
   bool BreakAnywhere = false;  // any character may end a line (with "-")
   bool Outline = false;        // draw the text over a white outline
+  // The text's language: words break at its hyphenation points (a language without patterns has none).
+  std::int32_t Language = kLanguageGerman;
 };
 
 // Lays Text out word by word in Edges (blanks separate words, CR LF forces a line break, "<h>" marks
 // an extra break point of its word) and draws it unless measuring. Words that do not fit break at the
-// German hyphenation points (and "<h>" points) while the patterns are loaded, or anywhere with
-// BreakAnywhere. True when every piece placed fits; false when one is cut at the edge or the text
+// hyphenation points of the options' language (German while the patterns are loaded; none in a
+// language without patterns) and "<h>" points, or anywhere with BreakAnywhere. True when every piece placed fits; false when one is cut at the edge or the text
 // runs out of rows. Fewer than two edges: nothing happens, true.
 bool LayoutCellText(TCellTextCanvas& canvas, TColor32 color, const std::string& text,
                     const TCellTextOptions& options, const TTextEdgeList& edges);
 
-// Fits Text into Cell beside and below Header: below only with hyphenation, then beside and below
-// with hyphenation, then beside and below breaking anywhere; when none fits, the font height moves a
-// step toward 0 and the three attempts are made again, down to height 0. Draws the first attempt that
-// fits in Color made opaque; draws nothing when none does. True when the text was drawn.
+// Fits Text into Cell beside and below Header: below only with hyphenation (of the text's Language),
+// then beside and below with hyphenation, then beside and below breaking anywhere; when none fits,
+// the font height moves a step toward 0 and the three attempts are made again, down to height 0.
+// Draws the first attempt that fits in Color made opaque; draws nothing when none does. True when
+// the text was drawn.
 bool FitCellText(TCellTextCanvas& canvas, TColor32 color, const std::string& text, bool outline, const TRect& cell,
-                 const TRect& header);
+                 const TRect& header, std::int32_t language = kLanguageGerman);
 
 // The canvas of a cell bitmap: its font (height and all) measures and draws.
 class TBitmapCellTextCanvas : public TCellTextCanvas {

@@ -14,6 +14,7 @@
 #include "pages/VisiblePageElement.h"
 #include "platform/FloatTypes.h"
 #include "platform/InterfaceList.h"
+#include "platform/Localizer.h"
 
 namespace ost {
 
@@ -60,6 +61,8 @@ class TPrintWizardElement : public Implements<TVisiblePageElement, IPrintWizardE
   // Set on a render's copy of the element: the trees GetCalendarEventTrees answers instead of the
   // project's (not owned, not copied).
   TCalendarEventTreeList* RenderEventTrees = nullptr;
+  // The language of the texts drawn (the render's, German by default), whose hyphenation breaks them.
+  std::int32_t RenderTextLanguage = kLanguageGerman;
   // Resolution when set, else the page's when it has one, else 96.
   virtual double GetResolution();
 

@@ -33,6 +33,7 @@
 #include "pages/PageTemplateVariables.h"
 #include "pages/RenderObjectInt.h"
 #include "platform/Color32.h"
+#include "platform/Localizer.h"
 
 namespace ost {
 
@@ -173,6 +174,9 @@ class TPrintWizardPageTemplateProject : public Implements<TPageTemplateProject, 
   // The picture list's object tree while the calendar renderer lays the project out.
   Ref<ITree> ObjectTree;
   bool IncludeEvents = false;
+  // The language of the project's texts as they are now (not stored): German, the program's own,
+  // until a language file's texts are put in.
+  std::int32_t TextLanguage = kLanguageGerman;
 
  private:
   TOwned<TPrintWizardPageTemplateProjectProperties> settings_;

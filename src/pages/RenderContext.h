@@ -15,6 +15,7 @@
 
 #include "pages/PrintWizardElement.h"
 #include "platform/FloatTypes.h"
+#include "platform/Localizer.h"
 
 namespace ost {
 
@@ -35,6 +36,8 @@ struct TRenderContext {
   // The calendar events the page's grids show in place of the project's trees (the render's own,
   // refreshed copies); nil: the project's.
   TCalendarEventTreeList* EventTrees = nullptr;
+  // The language of the project's texts: the grids break their event texts by its hyphenation only.
+  std::int32_t TextLanguage = kLanguageGerman;
 
   bool Cancelled() const { return Cancel && Cancel->load(std::memory_order_relaxed); }
 };

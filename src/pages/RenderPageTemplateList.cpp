@@ -105,8 +105,10 @@ TOwned<TPageTemplate> TRenderPageTemplateListItem::CreatePage(const TRenderConte
   for (int k = 0; k < copies.GetCount(); ++k) {
     TPageElement& element = *copies.Element(k);
     PrepareElement(element, *items[static_cast<std::size_t>(k)]);
-    if (context.EventTrees)
-      if (auto* printElement = dynamic_cast<TPrintWizardElement*>(&element)) printElement->RenderEventTrees = context.EventTrees;
+    if (auto* printElement = dynamic_cast<TPrintWizardElement*>(&element)) {
+      if (context.EventTrees) printElement->RenderEventTrees = context.EventTrees;
+      printElement->RenderTextLanguage = context.TextLanguage;
+    }
     if (!context.Today) continue;
     if (const Ref<ICalendarHighlight> highlight = ObjectAs<ICalendarHighlight>(&element)) {
       highlight->SetHighlightEnabled(true);

@@ -103,6 +103,12 @@ TEST_F(ToolLanguageTest, EveryToolPrintsItsHelpOnStandardOutput) {
     EXPECT_EQ(wrong.Status, 1);
     EXPECT_EQ(wrong.Out, "");
     EXPECT_EQ(wrong.Err.rfind(name + ": usage: ", 0), 0u) << wrong.Err;
+    // Every option the usage line names is in the help.
+    const std::regex option("--[a-z][a-z-]*");
+    for (std::sregex_iterator it(wrong.Err.begin(), wrong.Err.end(), option), end; it != end; ++it)
+      if (it->str() != "--no-such-option") {
+        EXPECT_TRUE(std::regex_search(help.Out, std::regex(it->str() + "(?![a-z-])"))) << it->str() << " is not in the help";
+      }
   }
   // How dump keeps a text with line breaks on one line.
   EXPECT_NE(Run(std::string(OST_PWTTOOL) + " --help").Out.find("\\x0D\\x0A"), std::string::npos);

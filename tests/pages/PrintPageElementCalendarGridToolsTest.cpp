@@ -149,6 +149,45 @@ TEST(PrintPageElementCalendarGridToolsTest, LayoutOfWords) {
   }
 }
 
+// Words break by the hyphenation of the text's language: German of every region by the German
+// patterns, a language without patterns at no point of them ("<h>" marks still count), so that
+// German patterns do not cut English words. Characters 5 wide, the line Right wide.
+TEST(PrintPageElementCalendarGridToolsTest, WordsBreakByTheHyphenationOfTheirLanguage) {
+  const TColor32 c = 0xFF123456;
+  constexpr std::int32_t kGermanSwiss = 0x0807, kEnglishUS = 0x0409, kEnglishUK = 0x0809, kFrench = 0x040C;
+  struct TCase {
+    std::int32_t language;
+    std::string text;
+    std::int32_t right;
+    bool result;
+    std::vector<TDrawn> drawn;
+    const char* why;
+  };
+  const TCase cases[] = {
+      {kLanguageGerman, "Kalender", 30, true, {{0, 0, "Kalen-", c}, {0, 10, "der", c}}, "German"},
+      {kGermanSwiss, "Kalender", 30, true, {{0, 0, "Kalen-", c}, {0, 10, "der", c}}, "German of another region"},
+      {kEnglishUS, "Kalender", 30, false, {{0, 0, "Kalender", c}}, "English: no German point"},
+      {kFrench, "Kalender", 30, false, {{0, 0, "Kalender", c}}, "French: no German point"},
+      {kEnglishUS, "New Year's Eve", 40, true, {{0, 0, "New", c}, {0, 10, "Year's", c}, {0, 20, "Eve", c}},
+       "an English text keeps its words whole on the next line"},
+      {kEnglishUK, "123<h>45678", 30, true, {{0, 0, "123-", c}, {0, 10, "45678", c}}, "a marked point in any language"},
+  };
+  for (const TCase& t : cases) {
+    TFakeCanvas canvas(10);
+    TCellTextOptions options;
+    options.Language = t.language;
+    EXPECT_EQ(LayoutCellText(canvas, c, t.text, options, {{0, 99, 0}, {0, 99, t.right}}), t.result) << t.why;
+    EXPECT_EQ(canvas.Drawn, t.drawn) << t.why;
+  }
+  // The fitting passes the language on: in English the word goes whole to the next line at once.
+  TFakeCanvas german(10), english(10);
+  const TRect cell{0, 0, 40, 40};
+  EXPECT_TRUE(FitCellText(german, c, "New Year's Eve", false, cell, cell));
+  EXPECT_TRUE(FitCellText(english, c, "New Year's Eve", false, cell, cell, kEnglishUS));
+  EXPECT_EQ(english.Drawn, (std::vector<TDrawn>{{0, 0, "New", c}, {0, 10, "Year's", c}, {0, 20, "Eve", c}}));
+  EXPECT_NE(german.Drawn, english.Drawn) << "the German patterns break the English word";
+}
+
 TEST(PrintPageElementCalendarGridToolsTest, LayoutRunsOutOfRowsAndOutlines) {
   TFakeCanvas canvas(10);
   TCellTextOptions options;

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "SoundToolLine.h"
@@ -79,6 +80,41 @@ TEST_F(SoundToolTest, LengthsFormatsAndTagsAgreeWithTheEncodersAndSoxi) {
   EXPECT_NE(mp3["list"].find("ID3v2:TPE1=Mp3 Artist"), std::string::npos) << mp3["list"];
   EXPECT_NE(mp3["list"].find("ID3v1:Title=Mp3 Titel"), std::string::npos) << mp3["list"];
   EXPECT_NE(mp3["list"].find("ID3v1:Year=2024"), std::string::npos) << mp3["list"];
+}
+
+// An ID3v2.3 tag (layout: "ID3", version 3.0, flags, sync-safe size; frames of a four-letter name,
+// a big-endian size and two flag bytes) of a title of 100,000 Latin-1 letters and 65,537 more
+// text frames, before an MP3 without tags: the list shows the first 65,536 fields with the title's
+// first 65,535 letters (its first 65,536 bytes hold the text encoding too), and stderr says what the
+// bounds cut, after the file's line; the status stays 0.
+TEST_F(SoundToolTest, TagsCutByTheReadersBoundsAreSaid) {
+  ASSERT_EQ(RunTool(dir, "lame --quiet stereo.wav plain.mp3").Status, 0);
+  const auto frame = [](const char* name, const std::string& data) {
+    std::string bytes = name;
+    for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>((data.size() >> shift) & 0xFF);
+    return bytes + std::string(2, '\0') + data;
+  };
+  std::string frames = frame("TIT2", '\0' + std::string(100000, 'a'));
+  for (int i = 0; i < 65537; ++i) frames += frame("TIT3", std::string("\0x", 2));
+  std::string tag = "ID3\x03";
+  tag += std::string(2, '\0');
+  for (int shift = 21; shift >= 0; shift -= 7) tag += static_cast<char>((frames.size() >> shift) & 0x7F);
+  {
+    std::ofstream out(dir + "/cut.mp3", std::ios::binary);
+    std::ifstream plain(dir + "/plain.mp3", std::ios::binary);
+    out << tag << frames << plain.rdbuf();
+  }
+  const TToolRun run = RunTool(dir, std::string(OST_QVSTOOL) + " sound cut.mp3 stereo.wav");
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  std::istringstream out(run.Out);
+  std::string first;
+  std::getline(out, first);
+  auto fields = Fields(first);
+  EXPECT_EQ(fields["tags"], "65536");
+  EXPECT_EQ(fields["list"].rfind("ID3v2:TIT2=" + std::string(65535, 'a') + " | ID3v2:TIT3=x", 0), 0u);
+  EXPECT_EQ(run.Err,
+            "qvstool: cut.mp3: id3v2 tag cut: 1 frames cut to their first 65536 bytes, 2 frames beyond the first "
+            "65536 left out\n");
 }
 
 TEST_F(SoundToolTest, AFileThatIsNoSoundFailsWithOneLine) {

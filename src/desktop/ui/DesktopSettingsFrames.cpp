@@ -139,6 +139,8 @@ class TTessalyPropertyEditorFrame : public TPropertyEditorFrame {
     SplitRefreshInterval(settings->Interval, minutes, seconds);
     SetSpinEditValueSilently(*WexoSpinEditOf(minutes_), minutes);
     SetSpinEditValueSilently(*WexoSpinEditOf(seconds_), seconds);
+    typedMinutes_ = minutes;
+    typedSeconds_ = seconds;
     ShowMode(settings->Mode);
   }
 
@@ -153,7 +155,7 @@ class TTessalyPropertyEditorFrame : public TPropertyEditorFrame {
     spin->ValueType = TSpinValueType::vtInteger;
     spin->MinValue = 0;
     spin->MaxValue = max;
-    spin->OnChange = [this] { TakeInterval(); };
+    spin->OnChange = [this, edit] { TakeInterval(edit); };
   }
 
   static void SplitRefreshInterval(std::int32_t interval, std::int32_t& minutes, std::int32_t& seconds) {
@@ -161,16 +163,21 @@ class TTessalyPropertyEditorFrame : public TPropertyEditorFrame {
     seconds = (interval / 1000) % 60;
   }
 
-  void TakeInterval() {
+  // Takes the value of the field Edited (the committing field's last value changes after its event)
+  // beside what the user gave the other one. Each field within its range, the interval at least the
+  // least one; the fields then show exactly what is stored (a typed 75 s is not left standing
+  // beside the 59 s taken, 0 min 10 s shows as 1 min 0 s). A field raised to the least interval
+  // keeps the user's value for the other field's next change: 0 min, then 10 s, is the least
+  // interval too, not 1 min 10 s.
+  void TakeInterval(QWidget* edited) {
     TTessalyProperties* settings = Settings();
     if (!settings) return;
-    // The values the fields hold now (the committing field's last value changes after its event).
-    // Each field within its range, the interval at least the least one; the fields then show
-    // exactly what is stored (a typed 75 s is not left standing beside the 59 s taken).
-    const auto minutes = static_cast<std::int32_t>(
-        std::clamp(WexoSpinEditOf(minutes_)->GetValue(), 0.0, static_cast<double>(kMaxIntervalMinutes)));
-    const auto seconds = static_cast<std::int32_t>(std::clamp(WexoSpinEditOf(seconds_)->GetValue(), 0.0, 59.0));
-    const std::int32_t interval = std::max(kMinRefreshInterval, minutes * 60000 + seconds * 1000);
+    const double value = WexoSpinEditOf(edited)->GetValue();
+    if (edited == minutes_)
+      typedMinutes_ = static_cast<std::int32_t>(std::clamp(value, 0.0, static_cast<double>(kMaxIntervalMinutes)));
+    else
+      typedSeconds_ = static_cast<std::int32_t>(std::clamp(value, 0.0, 59.0));
+    const std::int32_t interval = std::max(kMinRefreshInterval, typedMinutes_ * 60000 + typedSeconds_ * 1000);
     std::int32_t shownMinutes = 0, shownSeconds = 0;
     SplitRefreshInterval(interval, shownMinutes, shownSeconds);
     SetSpinEditValueSilently(*WexoSpinEditOf(minutes_), shownMinutes);
@@ -201,6 +208,10 @@ class TTessalyPropertyEditorFrame : public TPropertyEditorFrame {
   QWidget* panel_ = nullptr;
   QWidget* minutes_ = nullptr;
   QWidget* seconds_ = nullptr;
+  // The minutes and seconds the user gave last (or the stored interval's), each within its field's
+  // range; the fields may show the least interval instead.
+  std::int32_t typedMinutes_ = 0;
+  std::int32_t typedSeconds_ = 0;
 };
 
 // The calendar program's wording; it does not offer "Nicht automatisch wechseln".
@@ -415,6 +426,11 @@ class TCalendarSourcesEditorFrame : public TPropertyEditorFrame {
       if (!store) throw ECalendarStoreError(SNoCalendarStore);
       storeFolders_ = store->Folders();
       noteText_ = SCalendarStoreEmpty;
+    } catch (const ECalendarStoreError& e) {
+      // The store's own words say that it cannot be reached and why: they stand alone.
+      storeFolders_.clear();
+      noteText_ = nullptr;
+      noteReason_ = e.what();
     } catch (const std::exception& e) {
       storeFolders_.clear();
       noteText_ = SCalendarStoreUnreachable;
@@ -426,9 +442,13 @@ class TCalendarSourcesEditorFrame : public TPropertyEditorFrame {
 
   // The note in the current language (the page may already show).
   void ShowNote() {
-    if (storeFolders_.empty())
-      storeNote_->setText(QString::fromStdString(noteReason_.empty() ? Tr(noteText_)
-                                                                     : Format(Tr(noteText_), {TrMessage(noteReason_)})));
+    if (!storeFolders_.empty()) return;
+    std::string note;
+    if (!noteText_)
+      note = TrMessage(noteReason_);
+    else
+      note = noteReason_.empty() ? Tr(noteText_) : Format(Tr(noteText_), {TrMessage(noteReason_)});
+    storeNote_->setText(QString::fromStdString(note));
   }
 
   // The list's entries and the note in the language switched to; the checks stay as they are.
@@ -476,7 +496,8 @@ class TCalendarSourcesEditorFrame : public TPropertyEditorFrame {
   TCalendarSourcesEdit edit_;
   std::vector<TCalendarStoreFolder> storeFolders_;
   bool storeAsked_ = false;
-  // The note's German text, and the reason put into it (the store's own words), when there is one.
+  // The note's German text, and the reason put into it, when there is one; without a text the
+  // reason (the store's own words) is the note.
   const char* noteText_ = SCalendarStoreEmpty;
   std::string noteReason_;
   QListWidget* folders_ = nullptr;

@@ -26,6 +26,7 @@
 #include "editing/ui/WindowNotifyHints.h"
 #include "pages/ui/CalendarDateFrames.h"
 #include "platform/Localizer.h"
+#include "platform/ui/ToolkitPlatform.h"
 #include "platform/ui/WindowToolkit.h"
 
 namespace ost {
@@ -364,12 +365,13 @@ bool TPageTemplateVariablesWindow::LeftUnsaved() const { return impl_->Unsaved; 
 int RunPageTemplateVariablesWindow(TPageTemplateVariablesEdit& edit, std::string& error,
                                    const std::function<void(const std::string&)>& complain) {
   std::unique_ptr<QApplication> app;
-  static int argc = 1;
   static char name[] = "pwttool";
   static char* argv[] = {name, nullptr};
+  static TToolkitArguments arguments(1, argv);
   if (!QApplication::instance()) {
     if (error = WindowDisplayProblem(); !error.empty()) return 1;
-    app = std::make_unique<QApplication>(argc, argv);
+    // In a Wayland session without the toolkit's Wayland platform, its X11 one (ToolkitPlatform.h).
+    app = std::make_unique<QApplication>(arguments.Count(), arguments.Values());
     // The dialogs of the toolkit (the file dialog, the standard buttons) speak the program's language.
     InstallToolkitTexts();
   }

@@ -41,6 +41,20 @@ constexpr std::int64_t kMaxTagFieldBytes = 64 * 1024;
 constexpr std::int64_t kMaxTagFields = 65536;
 constexpr std::int64_t kMaxTagBytes = 4 * 1024 * 1024;
 
+// What the bounds took from a tag, by the bound: Cut fields cut to their first kMaxTagFieldBytes,
+// fields beyond the first kMaxTagFields and fields beyond kMaxTagBytes of the tag left out (a
+// field too large for the block's data counts there too). Empty when nothing was taken.
+std::string CutText(const char* fields, std::int64_t cut, std::int64_t beyondCount, std::int64_t beyondBytes) {
+  std::string text;
+  const auto add = [&](std::int64_t n, const std::string& what) {
+    if (n > 0) text += (text.empty() ? "" : ", ") + std::to_string(n) + " " + fields + " " + what;
+  };
+  add(cut, "cut to their first " + std::to_string(kMaxTagFieldBytes) + " bytes");
+  add(beyondCount, "beyond the first " + std::to_string(kMaxTagFields) + " left out");
+  add(beyondBytes, "beyond " + std::to_string(kMaxTagBytes) + " bytes of the tag left out");
+  return text;
+}
+
 // Reads a part of a file front to back through a buffer of its own.
 class TSequentialReader {
  public:
@@ -155,7 +169,7 @@ bool BoundLeadingId3v2(int fd, std::int64_t fileSize, TTagView& view) {
     const std::int64_t rest = version == 3 ? BigEndian(extended, 4) : std::int64_t{SyncSafe(extended)} - 4;
     if (rest < 0 || !in.Skip(rest)) return false;
   }
-  std::int64_t frames = 0, dropped = 0, cut = 0;
+  std::int64_t frames = 0, beyondCount = 0, beyondBytes = 0, cut = 0;
   bool full = false;
   for (;;) {
     std::string frame;
@@ -173,7 +187,7 @@ bool BoundLeadingId3v2(int fd, std::int64_t fileSize, TTagView& view) {
     full = full || frames >= kMaxTagFields ||
            static_cast<std::int64_t>(reduced.size()) - 10 + headerBytes + kept > kMaxTagBytes;
     if (full || kept > kMaxTagFieldBytes) {
-      ++dropped;
+      ++(frames >= kMaxTagFields ? beyondCount : beyondBytes);
       if (!in.Skip(length)) break;
       continue;
     }
@@ -194,9 +208,8 @@ bool BoundLeadingId3v2(int fd, std::int64_t fileSize, TTagView& view) {
   PutSyncSafe(reduced, 6, static_cast<std::uint32_t>(reduced.size() - 10));
   view.Head = std::move(reduced);
   view.From = tagEnd;
-  if (dropped > 0 || cut > 0)
-    SoundDecoderLog("id3v2: a tag of " + std::to_string(size) + " bytes: " + std::to_string(cut) + " frames cut to " +
-                    std::to_string(kMaxTagFieldBytes) + " bytes, " + std::to_string(dropped) + " left out");
+  if (const std::string what = CutText("frames", cut, beyondCount, beyondBytes); !what.empty())
+    SoundDecoderLog(std::string("id3v2") + kSoundTagCutMark + what);
   return true;
 }
 
@@ -226,7 +239,7 @@ bool BoundTrailingApe(int fd, std::int64_t fileSize, TTagView& view) {
   const std::int64_t headerBytes = (flags & 0x80000000u) != 0 && itemsAt >= 32 ? 32 : 0;
   view.To = std::min(view.To, itemsAt - headerBytes);
   std::string items;
-  std::int64_t count = 0, dropped = 0, cut = 0;
+  std::int64_t count = 0, beyondCount = 0, beyondBytes = 0, cut = 0;
   TSequentialReader in(fd, itemsAt, footerAt);
   for (std::uint32_t i = 0; i < le(16); ++i) {
     std::string item;
@@ -242,7 +255,7 @@ bool BoundTrailingApe(int fd, std::int64_t fileSize, TTagView& view) {
     const std::int64_t kept = length <= kMaxTagFieldBytes || !text ? length : kMaxTagFieldBytes;
     if (kept > kMaxTagFieldBytes || count >= kMaxTagFields ||
         static_cast<std::int64_t>(items.size() + item.size() + key.size()) + kept > kMaxTagBytes) {
-      ++dropped;
+      ++(count >= kMaxTagFields ? beyondCount : beyondBytes);
       if (!in.Skip(length)) break;
       continue;
     }
@@ -265,9 +278,8 @@ bool BoundTrailingApe(int fd, std::int64_t fileSize, TTagView& view) {
   if (!after.empty() && ::pread(fd, after.data(), after.size(), footerAt + 32) != static_cast<ssize_t>(after.size()))
     return false;
   view.Tail = tag + after;
-  if (dropped > 0 || cut > 0)
-    SoundDecoderLog("ape: a tag of " + std::to_string(size) + " bytes: " + std::to_string(cut) + " items cut to " +
-                  std::to_string(kMaxTagFieldBytes) + " bytes, " + std::to_string(dropped) + " left out");
+  if (const std::string what = CutText("items", cut, beyondCount, beyondBytes); !what.empty())
+    SoundDecoderLog(std::string("ape") + kSoundTagCutMark + what);
   return true;
 }
 

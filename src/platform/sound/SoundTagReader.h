@@ -14,6 +14,11 @@
 
 namespace ost {
 
+// The sound log's line of a tag the bounds above cut begins with the block's kind ("id3v2", "ape")
+// and this mark; what follows says what was cut, by the bound ("1 frames cut to their first 65536
+// bytes, 3 frames beyond the first 65536 left out").
+inline constexpr const char* kSoundTagCutMark = " tag cut: ";
+
 // Reads the tags of the open file `fd` (a regular file; the reader closes it). A file that TagLib
 // does not know or cannot parse has no tags.
 std::vector<TSoundBackendTag> ReadSoundFileTags(int fd);

@@ -40,6 +40,7 @@
 
 #include "platform/Localizer.h"
 #include "platform/MainThread.h"
+#include "platform/ui/ToolkitPlatform.h"
 #include "platform/ui/WindowToolkit.h"
 
 namespace ost {
@@ -366,7 +367,10 @@ bool StartUi(int& argc, char** argv) {
     std::fprintf(stderr, "Keine grafische Sitzung gefunden (DISPLAY und WAYLAND_DISPLAY sind leer).\n");
     return false;
   }
-  App() = std::make_unique<QApplication>(argc, argv);
+  // The toolkit keeps the arguments it was made with: they live until the next start.
+  static std::unique_ptr<TToolkitArguments> arguments;
+  arguments = std::make_unique<TToolkitArguments>(argc, argv);
+  App() = std::make_unique<QApplication>(arguments->Count(), arguments->Values());
   // A program without windows: closing a message box must not end it.
   QApplication::setQuitOnLastWindowClosed(false);
   InstallToolkitTexts();

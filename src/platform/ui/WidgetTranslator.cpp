@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QTabBar>
@@ -95,6 +96,10 @@ void TranslateWidget(QWidget* widget) {
       }
   } else if (auto* table = qobject_cast<QTableWidget*>(widget)) {
     TranslateHeaders(table);
+  } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+    // The hint an empty field shows; what is typed into it is the user's.
+    const QString hint = TranslateShown(edit->placeholderText());
+    if (hint != edit->placeholderText()) edit->setPlaceholderText(hint);
   }
   TranslateActions(widget);
 }

@@ -1,7 +1,7 @@
 // Puts the current language's texts into the program's windows. Every widget is translated when it
 // is shown, and every open window (menus included) again after a language switch: window titles,
 // docked panels' titles, labels, buttons, group boxes, tabs, the entries of lists to choose from,
-// table headers, menu entries and tool tips. A text is looked up by the German
+// table headers, menu entries, the hints empty fields show and tool tips. A text is looked up by the German
 // text it stands for, so a window shown in one language turns into another one in place.
 //
 // Threads: main thread only, after StartUi.

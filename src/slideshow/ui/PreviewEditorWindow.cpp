@@ -63,6 +63,7 @@
 #include "slideshow/ui/PreviewEditorObjects.h"
 #include "slideshow/ui/TextPropertyFrames.h"
 #include "editing/ui/WindowNotifyHints.h"
+#include "platform/ui/ToolkitPlatform.h"
 
 namespace ost {
 
@@ -823,12 +824,13 @@ int RunPreviewEditorWindow(TSlideShow& show, const std::vector<TSlideShowObject*
     return 1;
   }
   std::unique_ptr<QApplication> app;
-  static int argc = 1;
   static char name[] = "qvstool";
   static char* argv[] = {name, nullptr};
+  static TToolkitArguments arguments(1, argv);
   if (!QApplication::instance()) {
     if (error = WindowDisplayProblem(); !error.empty()) return 1;
-    app = std::make_unique<QApplication>(argc, argv);
+    // In a Wayland session without the toolkit's Wayland platform, its X11 one (ToolkitPlatform.h).
+    app = std::make_unique<QApplication>(arguments.Count(), arguments.Values());
     // The dialogs of the toolkit (the file dialog, the standard buttons) speak the program's language.
     InstallToolkitTexts();
   }

@@ -32,6 +32,7 @@
 #include <string>
 #include <functional>
 #include <memory>
+#include <new>
 #include <set>
 
 #include "desktop/IPropertyToTPropertiesWrapper.h"
@@ -42,6 +43,7 @@
 #include "desktop/ui/DesktopSettingsFrames.h"
 #include "desktop/DesktopTestTools.h"
 #include "framework/LanguageAccess.h"
+#include "platform/CalendarStore.h"
 #include "platform/UserDialogs.h"
 #include "platform/ui/WidgetTranslator.h"
 #include "support/FakeLanguageAccess.h"
@@ -151,7 +153,9 @@ TEST_F(DesktopSettingsFramesTest, IntervalIsShownAsMinutesAndSecondsAndTypedBack
 }
 
 // The fields show what is stored: an interval below the least one shows as the least one as soon
-// as a field is taken, seconds beyond 59 as 59; the fields say the bounds.
+// as a field is taken, seconds beyond 59 as 59; the fields say the bounds. The minutes typed first
+// and raised to the least interval stay the user's 0 for the seconds typed next: 0 min 10 s is the
+// least interval, not 1 min 10 s.
 TEST_F(DesktopSettingsFramesTest, TheIntervalsBoundsAreSaidAndTheFieldsShowWhatIsStored) {
   const struct {
     const char* Minutes;
@@ -161,7 +165,9 @@ TEST_F(DesktopSettingsFramesTest, TheIntervalsBoundsAreSaidAndTheFieldsShowWhatI
     const char* ShownSeconds;
   } cases[] = {
       {"0", "0", kMinRefreshInterval, "1", "0"},
-      {"0", "30", 90000, "1", "30"},
+      {"0", "10", kMinRefreshInterval, "1", "0"},
+      {"0", "59", kMinRefreshInterval, "1", "0"},
+      {"1", "10", 70000, "1", "10"},
       {"2", "75", 2 * 60000 + 59000, "2", "59"},
       {"3", "5", 3 * 60000 + 5000, "3", "5"},
   };
@@ -321,6 +327,24 @@ class TFoldersStore : public ICalendarStore {
   std::vector<TCalendarBirthday> ReadBirthdays(const TCalendarStoreFolder&) override { return {}; }
 };
 
+// A store that cannot be reached: its folders throw the store's error with Reason, or, with
+// OutOfMemory, another failure.
+class TUnreachableStore : public ICalendarStore {
+ public:
+  explicit TUnreachableStore(std::string reason, bool outOfMemory = false)
+      : reason_(std::move(reason)), outOfMemory_(outOfMemory) {}
+  std::vector<TCalendarStoreFolder> Folders() override {
+    if (outOfMemory_) throw std::bad_alloc();
+    throw ECalendarStoreError(reason_);
+  }
+  std::string ReadCalendar(const TCalendarStoreFolder&) override { return {}; }
+  std::vector<TCalendarBirthday> ReadBirthdays(const TCalendarStoreFolder&) override { return {}; }
+
+ private:
+  std::string reason_;
+  bool outOfMemory_;
+};
+
 // The program's settings dialog in English, through the catalogue the build makes and the windows'
 // translator: every title, tab, label and button of every page (the calendars page included) is English, none is a German text of
 // the catalogue left untranslated or has a German letter. Choosing German on the language page turns
@@ -359,6 +383,8 @@ TEST_F(DesktopSettingsFramesTest, InEnglishNoGermanTextIsLeftAndGermanComesBackA
       if (auto* label = qobject_cast<QLabel*>(widget)) texts.push_back(label->text().toStdString());
       if (auto* button = qobject_cast<QAbstractButton*>(widget)) texts.push_back(button->text().toStdString());
       if (auto* group = qobject_cast<QGroupBox*>(widget)) texts.push_back(group->title().toStdString());
+      if (auto* edit = qobject_cast<QLineEdit*>(widget); edit && !edit->placeholderText().isEmpty())
+        texts.push_back(edit->placeholderText().toStdString());
       if (auto* tabs = qobject_cast<QTabWidget*>(widget))
         for (int i = 0; i < tabs->count(); ++i) texts.push_back(tabs->tabText(i).toStdString());
     }
@@ -402,6 +428,9 @@ TEST_F(DesktopSettingsFramesTest, InEnglishNoGermanTextIsLeftAndGermanComesBackA
   EXPECT_NE(std::find(english.begin(), english.end(), "Month and weekday names"), english.end());
   EXPECT_NE(std::find(english.begin(), english.end(), "Calendars"), english.end());
   EXPECT_NE(std::find(english.begin(), english.end(), "Show birthdays"), english.end());
+  // The names page's empty fields hint at the names in force, in the language chosen.
+  for (const char* hint : {"Monday", "Mon", "Sunday", "Sun", "March", "Mar", "May", "December", "Dec"})
+    EXPECT_NE(std::find(english.begin(), english.end(), hint), english.end()) << hint;
   // The same dialog after German was chosen: its texts are the German ones again.
   std::set<std::string> englishTexts;
   for (const auto& [key, text] : catalog)
@@ -410,6 +439,8 @@ TEST_F(DesktopSettingsFramesTest, InEnglishNoGermanTextIsLeftAndGermanComesBackA
   EXPECT_NE(std::find(german.begin(), german.end(), "Sprache"), german.end());
   EXPECT_NE(std::find(german.begin(), german.end(), "Wochentage"), german.end());
   EXPECT_NE(std::find(german.begin(), german.end(), "Geburtstage anzeigen"), german.end());
+  for (const char* hint : {"Montag", "Mo", "März", "Mär", "Dezember"})
+    EXPECT_NE(std::find(german.begin(), german.end(), hint), german.end()) << hint;
   EXPECT_NE(german.front().find("Einstellungen"), std::string::npos) << german.front();
   EXPECT_EQ(localizer->GetLanguageID(), kLanguageGerman);
   wrapper->SetWrapped(nullptr);
@@ -444,8 +475,15 @@ TEST_F(DesktopSettingsFramesTest, TheCalendarsPageTurnsItsEntriesAndNoteAtALangu
       {"an address book", [] { return std::make_unique<TFoldersStore>(); }, "Kontakte (address book)",
        "Kontakte (Adressbuch)"},
       {"no store", [] { return std::unique_ptr<ICalendarStore>(); },
-       "The desktop's calendar store cannot be reached: The desktop has no calendar store",
-       "Der Kalenderspeicher des Desktops ist nicht erreichbar: Kein Kalenderspeicher des Desktops vorhanden"},
+       "The desktop has no calendar store", "Kein Kalenderspeicher des Desktops vorhanden"},
+      // The store's own sentence stands alone, said once.
+      {"no session bus", [] { return std::make_unique<TUnreachableStore>(kNoSessionBusMessage); },
+       "The desktop's calendar store cannot be reached: no session bus",
+       "Der Kalenderspeicher des Desktops ist nicht erreichbar: kein Sitzungsbus"},
+      // Another failure is put into the page's sentence.
+      {"another failure", [] { return std::make_unique<TUnreachableStore>("", true); },
+       "The desktop's calendar store cannot be reached: std::bad_alloc",
+       "Der Kalenderspeicher des Desktops ist nicht erreichbar: std::bad_alloc"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
