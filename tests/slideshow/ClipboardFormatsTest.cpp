@@ -181,6 +181,30 @@ TEST_F(ClipboardFormatsTest, PasteInsertsAndOneUndoTakesItBack) {
   EXPECT_EQ(Saved(*show), before);
 }
 
+// Pasted with tracks of their own, the objects leave the track of the object before them, and the
+// object after them moves on to one of its own; one undo takes back all of it.
+TEST_F(ClipboardFormatsTest, PasteOnOwnTracksMovesThePastedAndTheirFollower) {
+  TOwned<TSlideShow> source = MakeOwned<TSlideShow>();
+  source->Items()->AddObject(MakePlayable(100));
+  source->Items()->AddObject(MakePlayable(200));
+  ASSERT_TRUE(source->Items()->CopyToClipboard());
+
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  show->Items()->AddObject(MakePlayable(7));
+  show->Items()->AddObject(MakePlayable(8));
+  const std::string before = Saved(*show);
+
+  ASSERT_TRUE(show->Items()->PasteFromClipboard(1, nullptr, true));
+  ASSERT_EQ(show->Items()->GetCount(), 4);
+  std::vector<std::int32_t> tracks;
+  for (int i = 0; i < 4; ++i) tracks.push_back(show->Items()->Item(i)->GetTrack());
+  EXPECT_EQ(tracks, (std::vector<std::int32_t>{0, 1, 1, 2}));
+
+  EXPECT_TRUE(show->GetUndoList()->Undo(false));
+  EXPECT_FALSE(show->GetUndoList()->CanUndo()) << "insertion and track changes in one call";
+  EXPECT_EQ(Saved(*show), before);
+}
+
 TEST_F(ClipboardFormatsTest, PasteWithoutOrWithDamagedObjects) {
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
   EXPECT_TRUE(show->Items()->PasteFromClipboard(-1)) << "nothing to paste";
