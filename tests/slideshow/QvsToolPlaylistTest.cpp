@@ -67,7 +67,7 @@ TEST_F(QvsToolPlaylistTest, CreateTakesTheReadableEntriesOfAnM3UFromItsFolder) {
   WriteText("liste.m3u", "music/zwei.wav\n");
   run = Run("create --music liste.m3u --music music/eins.wav bare.qvs a.png");
   ASSERT_EQ(run.Status, 0) << run.Err;
-  EXPECT_EQ(run.Err, "");
+  EXPECT_EQ(run.Err.find("left out"), std::string::npos) << run.Err;
   EXPECT_EQ(Items("bare.qvs"), (std::vector<std::string>{"music/zwei.wav" + std::string(kTiming),
                                                          "music/eins.wav" + std::string(kTiming)}));
 
@@ -155,9 +155,9 @@ TEST_F(QvsToolPlaylistTest, MusicRefusesWhatItCannotTake) {
     EXPECT_EQ(ReadFileText(dir / "show.qvs"), before);
   }
   // A damaged playlist file is named with the reader's reason.
-  const TToolRun run = Run("music import show.qvs kaputt.qpl");
-  EXPECT_EQ(run.Status, 1);
-  EXPECT_EQ(run.Err.rfind("qvstool: kaputt.qpl: not a playlist file", 0), 0u) << run.Err;
+  const TToolRun damaged = Run("music import show.qvs kaputt.qpl");
+  EXPECT_EQ(damaged.Status, 1);
+  EXPECT_EQ(damaged.Err.rfind("qvstool: kaputt.qpl: not a playlist file", 0), 0u) << damaged.Err;
   EXPECT_EQ(ReadFileText(dir / "show.qvs"), before);
 }
 

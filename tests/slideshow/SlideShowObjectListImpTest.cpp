@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "DocumentSetFixture.h"
 #include "SlideShowTestTools.h"
@@ -295,9 +296,9 @@ TEST_F(SlideShowObjectListImpTest, FlattensAndSortsTheTree) {
   EXPECT_EQ(a1->OwnerList(), a->GetItems()) << "the plain list does not take the objects";
   flat->Clear();
 
-  // By duration, shortest first: the root alone, then the child lists too; indexes follow.
-  const auto shorter = [](TSlideShowObject* x, TSlideShowObject* y) { return x->GetDuration() - y->GetDuration(); };
-  b->SetDuration(1);
+  // By a rank of each object: the root alone, then the child lists too; indexes follow.
+  const std::map<TSlideShowObject*, int> rank{{b, 0}, {a, 1}, {a2, 2}, {a1, 3}};
+  const auto shorter = [&rank](TSlideShowObject* x, TSlideShowObject* y) { return rank.at(x) - rank.at(y); };
   root->SortTree(shorter, false);
   EXPECT_EQ(root->Item(0), b);
   EXPECT_EQ(b->Index(), 0);
