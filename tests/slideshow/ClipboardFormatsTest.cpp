@@ -3,6 +3,7 @@
 #include "DocumentSetFixture.h"
 #include "SlideShowTestTools.h"
 #include "slideshow/ClipboardFormats.h"
+#include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/SlideShow.h"
 
 namespace ost {
@@ -189,15 +190,19 @@ TEST_F(ClipboardFormatsTest, PasteOnOwnTracksMovesThePastedAndTheirFollower) {
   source->Items()->AddObject(MakePlayable(200));
   ASSERT_TRUE(source->Items()->CopyToClipboard());
 
+  // Tracks are those of a chapter's objects.
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
-  show->Items()->AddObject(MakePlayable(7));
-  show->Items()->AddObject(MakePlayable(8));
+  auto* chapter = New<TParallelSlideShowObject>();
+  show->Items()->AddObject(chapter);
+  TSlideShowObjectList* items = chapter->CreateItems();
+  items->AddObject(MakePlayable(7));
+  items->AddObject(MakePlayable(8));
   const std::string before = Saved(*show);
 
-  ASSERT_TRUE(show->Items()->PasteFromClipboard(1, nullptr, true));
-  ASSERT_EQ(show->Items()->GetCount(), 4);
+  ASSERT_TRUE(items->PasteFromClipboard(1, nullptr, true));
+  ASSERT_EQ(items->GetCount(), 4);
   std::vector<std::int32_t> tracks;
-  for (int i = 0; i < 4; ++i) tracks.push_back(show->Items()->Item(i)->GetTrack());
+  for (int i = 0; i < 4; ++i) tracks.push_back(items->Item(i)->GetTrack());
   EXPECT_EQ(tracks, (std::vector<std::int32_t>{0, 1, 1, 2}));
 
   EXPECT_TRUE(show->GetUndoList()->Undo(false));
