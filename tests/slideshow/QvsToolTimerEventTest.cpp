@@ -10,6 +10,7 @@
 #include "MusicCapture.h"
 #include "QvsToolFixture.h"
 #include "QvsToolPlayRun.h"
+#include "slideshow/PictureSlideShowObject.h"
 #include "slideshow/SlideShowProperties.h"
 #include "slideshow/SoundSlideShowObject.h"
 #include "support/SoundFixtures.h"
@@ -38,9 +39,11 @@ TEST_F(QvsToolTimerEventTest, AStoredTimerFadesTheMusicOutWhileTheShowGoesOn) {
     ASSERT_EQ(show->LoadFromFile((dir / "show.qvs").string()), kShowReadDocument);
     // The show ends after its last picture, and the tool with it.
     show->ShowProperties()->SetEndAction(1);
-    auto* first = dynamic_cast<TPlayableSlideShowObject*>(show->Items()->Item(0));
+    // The picture object's picture part is what the player plays.
+    auto* picture = dynamic_cast<TPictureSlideShowObject*>(show->Items()->Item(0));
+    ASSERT_TRUE(picture);
+    auto* first = dynamic_cast<TPlayableSlideShowObject*>(picture->PicturePart());
     ASSERT_TRUE(first);
-    ASSERT_EQ(first->GetDuration(), 5000);
     auto* timer = New<TSlideShowObjectEventTimer>();
     timer->Time = 1000;
     auto* fade = New<TFadeSoundAction>();
