@@ -5,7 +5,10 @@
 //       Writes a picture list: one picture object ("Bild", a picture with its caption and sound
 //       parts) per picture, in the given order, each with the default settings. Each --music FILE adds a sound file to the list's
 //       background music, in the given order, with the default timing; it must open as sound and is
-//       stored as a picture is (relative to OUT's folder when inside it). The music follows the show:
+//       stored as a picture is (relative to OUT's folder when inside it). A FILE ending in ".m3u" or
+//       ".m3u8" is an M3U playlist that adds its entries in their order (relative names taken from the
+//       playlist's folder); an entry that cannot be opened as sound is named on standard error
+//       ("qvstool: FILE: ENTRY: REASON, left out") and left out. The music follows the show:
 //       it runs on the show's clock and pauses with it. With --caption every picture object's caption part
 //       holds TEXT, at the bottom of the output (placement 2), so a page that shows the picture's
 //       caption finds it. A picture inside OUT's folder (or below it) is stored
@@ -86,6 +89,20 @@
 //       a line on stderr after its own, "qvstool: FILE: KIND tag cut: WHAT" (what was cut, by the
 //       bound), and the run goes on with status 0.
 //
+//   qvstool music export LIST.qvs OUT
+//       Writes the list's background music to OUT (a temporary file beside it, renamed when
+//       complete): an M3U playlist when OUT ends in ".m3u" or ".m3u8" ("#EXTM3U", then one line per
+//       file by its name relative to OUT's folder, URLs as they stand; lines end in CR LF; ".m3u8" in
+//       UTF-8, ".m3u" in the Windows code page), else a playlist file of this program (format type
+//       1285) holding every file with its timing, stored by its name relative to OUT's folder when
+//       inside it, else by its absolute name.
+//   qvstool music import LIST.qvs PLAYLIST
+//       Adds the files of PLAYLIST (an M3U playlist by its extension, else a playlist file, whose
+//       timing comes along) to the end of the list's background music and writes LIST again (a
+//       temporary file beside it, renamed when complete). Relative names are taken from PLAYLIST's
+//       folder and stored as create stores them; entries that cannot be opened as sound are named
+//       and left out as with create.
+//
 //   qvstool frames [--texts] LIST.qvs WxH T1,T2,... OUTPREFIX
 //       Plays the list without a screen at W x H pixels and writes the frame at each time Tn (ms of
 //       show time) as the PNG file OUTPREFIX + Tn + ".png" ("out-" and 1500 give "out-1500.png"). The
@@ -130,6 +147,7 @@
 #include <utility>
 #include <vector>
 
+#include "QvsMusic.h"
 #include "ToolText.h"
 #include "desktop/InitLanguageAndPlugins.h"
 #include "desktop/ProgramModules.h"
@@ -176,7 +194,7 @@ int Usage() {
   return Fail(
       "usage: qvstool dump FILE | qvstool edit [--grid CELLS] FILE [INDEX] | qvstool create [--caption TEXT] [--music FILE]... [--watermark PIC] "
       "[--lookahead MS] [--worker-lookahead MS] [--current-only] OUT PICTURE... | qvstool sound "
-      "FILE... | qvstool frames [--texts] LIST WxH T1,T2,... OUTPREFIX | qvstool play [--size WxH | --fullscreen] [--fps] LIST");
+      "FILE... | qvstool music export LIST OUT | qvstool music import LIST PLAYLIST | qvstool frames [--texts] LIST WxH T1,T2,... OUTPREFIX | qvstool play [--size WxH | --fullscreen] [--fps] LIST");
 }
 
 constexpr const char* kHelp =
@@ -185,13 +203,19 @@ constexpr const char* kHelp =
     "\n"
     "  create [--caption TEXT] [--music FILE]... [--watermark PIC] [--lookahead MS] [--worker-lookahead MS]\n"
     "         [--current-only] OUT PICTURE...\n"
-    "                     writes a picture list of the pictures, in order\n"
+    "                     writes a picture list of the pictures, in order; a --music FILE ending in\n"
+    "                     .m3u or .m3u8 adds the playlist's entries\n"
     "  dump FILE          the document's chunks and object tree, one line each (stored names with\n"
     "                     their control characters as \\xNN)\n"
     "  edit [--grid CELLS] FILE [INDEX]\n"
     "                     the layout designer of the object INDEX (the dump's count from 0) in a window;\n"
     "                     drags snap to a grid of about CELLS cells along the view's longer side\n"
     "  sound FILE...      each sound file as the sound system opens it: length, channels, rate, tags\n"
+    "  music export LIST OUT\n"
+    "                     the list's music as an M3U playlist (OUT ending in .m3u or .m3u8) or a\n"
+    "                     playlist file\n"
+    "  music import LIST PLAYLIST\n"
+    "                     adds the files of an M3U playlist or a playlist file to the list's music\n"
     "  frames [--texts] LIST WxH T1,T2,... OUTPREFIX\n"
     "                     the frames at the times Tn (ms) as PNG files OUTPREFIX + Tn + \".png\"\n"
     "  play [--size WxH | --fullscreen] [--fps] LIST\n"
@@ -438,15 +462,6 @@ int Dump(const std::string& fileName) {
   return std::fflush(stdout) == 0 ? 0 : Fail("cannot write the listing");
 }
 
-// The name a picture is stored under in a list written to Out (see the header).
-std::string StoredPictureName(const std::filesystem::path& picture, const std::filesystem::path& out) {
-  namespace fs = std::filesystem;
-  const fs::path absolute = fs::absolute(picture).lexically_normal();
-  const fs::path relative = absolute.lexically_relative(fs::absolute(out).lexically_normal().parent_path());
-  if (!relative.empty() && *relative.begin() != "..") return relative.generic_string();
-  return absolute.generic_string();
-}
-
 // Reads a picture's header only: the decoder checks the stored format and size and then asks for
 // the pixel memory, where the probe stops it. So a text file with a picture's extension is refused,
 // and a picture far larger than any page shows is still taken (the page draws its placeholder)
@@ -488,16 +503,6 @@ std::string PictureProblem(const std::string& picture) {
   return {};
 }
 
-// Why File cannot be opened as sound; "" when it can.
-std::string SoundProblem(const Ref<ISoundSystem>& system, const std::string& file) {
-  std::error_code error;
-  if (!std::filesystem::exists(file, error)) return "no such file";
-  if (!std::filesystem::is_regular_file(file, error)) return "not a regular file";
-  TOwned<TFMODSound> sound = MakeOwned<TFMODSound>();
-  if (!sound->Open(system, file, true, true, true, false)) return "no sound file this program can read";
-  return {};
-}
-
 // The player settings create stores; nothing is stored when none is given.
 struct TCreatePlayerSettings {
   bool Given = false;
@@ -507,7 +512,7 @@ struct TCreatePlayerSettings {
 };
 
 int Create(const std::string& out, const std::vector<std::string>& pictures, const std::string* caption,
-           const std::vector<std::string>& music, const std::string* watermark, const TCreatePlayerSettings& player) {
+           const std::vector<std::string>& musicArgs, const std::string* watermark, const TCreatePlayerSettings& player) {
   // The picture formats the program knows, videos among them, before the pictures are checked.
   const TProgramModulesScope modules(TProgramModules::Documents);
   for (const std::string& picture : pictures)
@@ -515,14 +520,17 @@ int Create(const std::string& out, const std::vector<std::string>& pictures, con
   if (watermark)
     if (const std::string problem = PictureProblem(*watermark); !problem.empty())
       return Fail(*watermark + ": " + problem);
-  if (!music.empty()) {
+  std::vector<std::string> music;
+  if (!musicArgs.empty()) {
     const Ref<ISoundSystem> system = GetSoundSystemService();
     if (system->IsSilent() || !system->GetFMODSystem()) {
-    const std::string problem = SoundModuleProblem();
-    return Fail("the sound system could not start" + (problem.empty() ? std::string() : ": " + problem));
-  }
+      const std::string problem = SoundModuleProblem();
+      return Fail("the sound system could not start" + (problem.empty() ? std::string() : ": " + problem));
+    }
+    // An M3U playlist brings its entries; those that cannot be read are named and left out.
+    if (const std::string problem = qvs::ExpandMusic(musicArgs, system, music); !problem.empty()) return Fail(problem);
     for (const std::string& file : music)
-      if (const std::string problem = SoundProblem(system, file); !problem.empty()) return Fail(file + ": " + problem);
+      if (const std::string problem = qvs::SoundProblem(system, file); !problem.empty()) return Fail(file + ": " + problem);
   }
   std::error_code error;
   if (std::filesystem::is_directory(out, error)) return Fail(out + ": is a folder");
@@ -536,17 +544,17 @@ int Create(const std::string& out, const std::vector<std::string>& pictures, con
   for (const std::string& picture : pictures) {
     auto* obj = New<TPictureSlideShowObject>();
     show->Items()->AddObject(obj);
-    obj->SetFileName(picture.rfind('|', 0) == 0 ? picture : StoredPictureName(picture, out));
+    obj->SetFileName(picture.rfind('|', 0) == 0 ? picture : qvs::StoredName(picture, out));
     if (caption) {
       obj->TextPart()->SetWideText(*caption);
       obj->TextPart()->SetPlacement(kPlacementBottom);
     }
   }
-  for (const std::string& file : music) show->MusicProperties()->PlayList()->Add(StoredPictureName(file, out));
+  for (const std::string& file : music) show->MusicProperties()->PlayList()->Add(qvs::StoredName(file, out));
   // The music runs on the show's clock: paused with the show, placed by the show's time.
   show->MusicProperties()->FollowShow = true;
   if (watermark) {
-    show->WatermarkProperties()->Add(watermark->rfind('|', 0) == 0 ? *watermark : StoredPictureName(*watermark, out));
+    show->WatermarkProperties()->Add(watermark->rfind('|', 0) == 0 ? *watermark : qvs::StoredName(*watermark, out));
     show->WatermarkProperties()->WatermarksOn = true;
   }
   if (player.Given) {
@@ -646,9 +654,8 @@ void ReportMissingMusic(TSlideShow& show, const std::string& list) {
 }
 #endif
 
-// The list read for playing, its pictures found beside it; nullptr with the message when it cannot
-// be read.
-TOwned<TSlideShow> LoadForPlaying(const std::string& fileName, std::string& problem) {
+// The list, its pictures found beside it; nullptr with the message when it cannot be read.
+TOwned<TSlideShow> LoadList(const std::string& fileName, std::string& problem) {
   std::string head;
   ChunkLines(fileName, head, problem);
   if (!problem.empty()) {
@@ -662,6 +669,14 @@ TOwned<TSlideShow> LoadForPlaying(const std::string& fileName, std::string& prob
     problem = fileName + ": damaged: " + damage;
     return nullptr;
   }
+  return show;
+}
+
+// The list read for playing as LoadList reads it; nullptr with the message also when an object
+// cannot be played.
+TOwned<TSlideShow> LoadForPlaying(const std::string& fileName, std::string& problem) {
+  TOwned<TSlideShow> show = LoadList(fileName, problem);
+  if (!show) return nullptr;
   // An object without time would be passed over unseen (or, before its end wrapped, never end).
   std::int32_t duration = 0;
   if (TSlideShowObject* obj = TTimeList::FindUnplayableDuration(show.get(), duration)) {
@@ -827,6 +842,13 @@ int main(int argc, char** argv) {
   if (args.size() >= 2 && args[0] == "play") return tools::RunWindowVerb("qvstool", argv);
 #endif
   if (args.size() >= 2 && args[0] == "sound") return Sound({args.begin() + 1, args.end()});
+  if (args.size() >= 2 && args[0] == "music") {
+    try {
+      return qvs::MusicVerb({args.begin() + 1, args.end()}, LoadList);
+    } catch (const std::exception& e) {
+      return Fail(args.back() + ": " + e.what());
+    }
+  }
   if ((args.size() == 5 || (args.size() == 6 && args[1] == "--texts")) && args[0] == "frames") {
     const std::size_t first = args.size() - 4;
     try {

@@ -342,6 +342,9 @@ void TTessalyForm::ProcessCommandLine() {
 }
 
 bool TTessalyForm::OpenPackage() {
+  // The package carries the documents only, no codec libraries, and none are copied out and loaded
+  // here: the JPEG 2000 codec is linked into the program, and LuraWave pictures have no codec on this
+  // platform (their class refuses them with its message).
   auto packager = MakeOwned<TPackager>();
   if (!packager->OpenAppendedPackage(ProgramFile)) {
     ReportStartFailure(Format(Tr(SPackageDamaged), {ProgramFile}));

@@ -244,7 +244,8 @@ std::int64_t TMusicPlayList::GetTotalDuration() {
 bool TMusicPlayList::LoadFromM3U(const std::string& fileName) {
   std::string bytes;
   if (!ReadTextFile(fileName, bytes)) return false;
-  std::string base = std::filesystem::path(fileName).parent_path().string();
+  // From the absolute name: the folder of a bare name ("list.m3u") is the current one, not "/".
+  std::string base = std::filesystem::absolute(fileName).parent_path().string();
   if (base.empty() || base.back() != '/') base += '/';
   AddM3UText(std::move(bytes), base, IsUtf8Name(fileName));
   return true;
@@ -283,6 +284,11 @@ void TMusicPlayList::AddM3UText(std::string bytes, const std::string& baseFolder
 }
 
 bool TMusicPlayList::SaveToM3U(const std::string& fileName) {
+  // Written so that AddM3UText and other players read the items back:
+  //  - a URL is written as it stands (its "folder relative to the playlist" would be no name at all);
+  //  - lines end in CR LF, which readers of either platform take;
+  //  - the encoding follows the file name as on reading: ".m3u8" in UTF-8, others in the Windows
+  //    code page (names it cannot hold come out as that conversion gives them).
   try {
     namespace fs = std::filesystem;
     const fs::path base = fs::absolute(fs::path(fileName)).parent_path();

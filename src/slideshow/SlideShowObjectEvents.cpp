@@ -218,9 +218,31 @@ void TSlideShowObjectEventTimer::AssignData(TSlideShowObjectEvent* source) {
 }
 
 bool TSlideShowObjectEventTimer::TakeDue(std::int64_t sinceShowStart) {
-  if (Fired || Time < 0 || sinceShowStart < Time) return false;
+  if (Fired || sinceShowStart < Time) return false;
   Fired = true;
   return true;
+}
+
+bool TSlideShowObjectEventTimer::WriteToStream(IZirpStream& stream) {
+  if (!TSlideShowObjectEvent::WriteToStream(stream)) return false;
+  // An unset time is written as before it was stored, so such records keep their bytes.
+  try {
+    if (Time != -1) stream.WriteInteger(Time);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool TSlideShowObjectEventTimer::ReadFromStream(IZirpStream& stream) {
+  if (!TSlideShowObjectEvent::ReadFromStream(stream)) return false;
+  try {
+    // A record of the older form ends after the settings (outside a record: the data's end).
+    Time = !stream.EndOfSubChunk() && !stream.EndOfStream() ? stream.ReadInteger() : -1;
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 int TSlideShowObjectEventList::Add(TObject* obj) { return TObjectList::Add(Checked<TSlideShowObjectEvent>(obj)); }

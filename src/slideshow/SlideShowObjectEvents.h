@@ -8,6 +8,9 @@
 // per action one sub-chunk with its class name and its data; then int32 1 and the settings object's
 // stream, or int32 0. Action data: int32 1 and the settings object's stream, or int32 0. A record of
 // a class that is not registered is passed over with its sub-chunk; the records after it load.
+// A timer's record goes on after its settings with int32 time (ms) when the time is set (not -1);
+// records written before the time was stored end after the settings, and their timers read with the
+// time -1. Readers that do not know the time pass over it with the rest of the record.
 //
 // Threads: the thread that owns the show (the player runs the actions there).
 #pragma once
@@ -141,7 +144,8 @@ class TSlideShowObjectEventObjectFinished : public TSlideShowObjectEvent {
   }
 };
 
-// Fires once per play run when the player's time reaches the object's show start plus Time.
+// Fires once per play run when the player's time reaches the object's show start plus Time; a
+// timer of time -1 (one read from a record without its time) therefore fires at the object's start.
 class TSlideShowObjectEventTimer : public TSlideShowObjectEvent {
   OST_CLASS(TSlideShowObjectEventTimer, TSlideShowObjectEvent)
 
@@ -152,8 +156,14 @@ class TSlideShowObjectEventTimer : public TSlideShowObjectEvent {
   TRaising Raising() const override { return TRaising::Time; }
   bool TakeDue(std::int64_t sinceShowStart) override;
   void ResetRun() override { Fired = false; }
+  // The event's data, then the time unless it is -1.
+  bool WriteToStream(IZirpStream& stream) override;
+  // The event's data, then the time when the record holds more; an older record without it leaves
+  // the time -1.
+  bool ReadFromStream(IZirpStream& stream) override;
 
-  // ms after the object's show start; -1 until set. Not stored.
+  // ms after the object's show start; -1 until set. Stored after the event's data; the fired flag is
+  // not stored.
   std::int32_t Time = -1;
   // Set by the player once fired, cleared by the object's Reset.
   bool Fired = false;

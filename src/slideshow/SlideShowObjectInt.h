@@ -47,6 +47,9 @@ enum : std::int32_t { kMediaPicture = 0, kMediaSound = 1, kMediaNone = 4 };
 // Object kind answered by IObjectKind.GetObjectKind in the base.
 inline constexpr std::int32_t kObjectKindOther = 8;
 
+// The object's icon and glyph are not asked through this interface: the object answers them itself
+// (TSlideShowObject::GetIcon and GetGlyph, reached through GetObject), the road every caller takes,
+// and the interface stays free of the bitmap types.
 class ISlideShowObject : public IInterface {
   OST_INTERFACE(IInterface, "{EA9DC27E-AB3E-4AB6-963F-E25BE687ED5A}")
   virtual TSlideShowObject* GetObject() = 0;

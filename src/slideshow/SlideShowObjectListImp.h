@@ -206,7 +206,9 @@ class TSlideShowObjectList : public TObjectListEvent {
   // group chained to it (the pasted objects take the track of the item before Index, empty tracks
   // go, and with OwnTracks they get a track of their own); update records for each. True without
   // an object list on the clipboard; False when nothing could be read or inserted. Pasted receives
-  // the objects.
+  // the objects. The list does not look at the keyboard: the caller says whether the objects get
+  // own tracks. The editor window's paste (Ctrl+V) asks for none: it offers no paste onto own
+  // tracks (Alt held with the paste does nothing more).
   bool PasteFromClipboard(int index, std::vector<TSlideShowObject*>* pasted = nullptr, bool ownTracks = false);
   bool AppendFromClipboard() { return PasteFromClipboard(-1); }
 

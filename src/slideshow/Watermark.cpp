@@ -138,6 +138,9 @@ void TWatermarkProperties::ReplaceFileName(const std::string& oldName, const std
   // Only matching watermarks change, also when Old equals New: a rename of a file to itself (the
   // document's ReplaceFileName passes every stored name it holds) must not give every other
   // watermark that file and lose theirs. Setting one file on all of them is SetFileName's.
+  // A watermark matches by its stored name as well as by the name the show resolves it to, and the
+  // stored name matches without a show too: the document's rename passes stored names, and a
+  // settings object not yet given its show takes a rename as well.
   if (oldName.empty()) return;
   for (const Ref<TWatermark>& watermark : watermarks_) {
     const std::string& stored = watermark->FileName;

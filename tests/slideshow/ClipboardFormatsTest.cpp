@@ -3,6 +3,7 @@
 #include "DocumentSetFixture.h"
 #include "SlideShowTestTools.h"
 #include "slideshow/ClipboardFormats.h"
+#include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/SlideShow.h"
 
 namespace ost {
@@ -178,6 +179,34 @@ TEST_F(ClipboardFormatsTest, PasteInsertsAndOneUndoTakesItBack) {
 
   EXPECT_TRUE(show->GetUndoList()->Undo(false));
   EXPECT_FALSE(show->GetUndoList()->CanUndo()) << "the insertion and its chained move group in one call";
+  EXPECT_EQ(Saved(*show), before);
+}
+
+// Pasted with tracks of their own, the objects leave the track of the object before them, and the
+// object after them moves on to one of its own; one undo takes back all of it.
+TEST_F(ClipboardFormatsTest, PasteOnOwnTracksMovesThePastedAndTheirFollower) {
+  TOwned<TSlideShow> source = MakeOwned<TSlideShow>();
+  source->Items()->AddObject(MakePlayable(100));
+  source->Items()->AddObject(MakePlayable(200));
+  ASSERT_TRUE(source->Items()->CopyToClipboard());
+
+  // Tracks are those of a chapter's objects.
+  TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+  auto* chapter = New<TParallelSlideShowObject>();
+  show->Items()->AddObject(chapter);
+  TSlideShowObjectList* items = chapter->CreateItems();
+  items->AddObject(MakePlayable(7));
+  items->AddObject(MakePlayable(8));
+  const std::string before = Saved(*show);
+
+  ASSERT_TRUE(items->PasteFromClipboard(1, nullptr, true));
+  ASSERT_EQ(items->GetCount(), 4);
+  std::vector<std::int32_t> tracks;
+  for (int i = 0; i < 4; ++i) tracks.push_back(items->Item(i)->GetTrack());
+  EXPECT_EQ(tracks, (std::vector<std::int32_t>{0, 1, 1, 2}));
+
+  EXPECT_TRUE(show->GetUndoList()->Undo(false));
+  EXPECT_FALSE(show->GetUndoList()->CanUndo()) << "insertion and track changes in one call";
   EXPECT_EQ(Saved(*show), before);
 }
 

@@ -128,10 +128,62 @@ TEST_F(SlideShowObjectEventsTest, RecordsOfUnknownKindsArePassedOverAndTheRestLo
   ASSERT_EQ(list.GetCount(), 1);
   auto* read = dynamic_cast<TSlideShowObjectEventTimer*>(list.First());
   ASSERT_TRUE(read);
-  // The time is no part of the record.
+  // A record that ends after its settings holds no time.
   EXPECT_EQ(read->Time, -1);
   ASSERT_EQ(read->Actions()->GetCount(), 1);
   EXPECT_EQ(static_cast<TTestAction*>(read->Actions()->First())->Value(), 7);
+}
+
+// A timer's record goes on after its settings with its time, when set; a record without it (as written
+// before the time was stored, and still for an unset time) reads with time -1.
+TEST_F(SlideShowObjectEventsTest, TimerRecordsCarryTheirTimeAndOldRecordsStillLoad) {
+  const std::string name = StringHex("TSlideShowObjectEventTimer");
+  const struct {
+    const char* what;
+    std::int32_t time;
+    std::string record;  // the list's bytes
+  } cases[] = {
+      {"time 2000", 2000, H("01000000 31000000") + name + "00000000 00000000 D0070000"},
+      {"time 0", 0, H("01000000 31000000") + name + "00000000 00000000 00000000"},
+      {"unset, the older form", -1, H("01000000 2D000000") + name + "00000000 00000000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSlideShowObjectEventList list;
+    auto* timer = New<TSlideShowObjectEventTimer>();
+    timer->Time = c.time;
+    list.Add(timer);
+    EXPECT_EQ(WrittenHex([&](auto& z) { EXPECT_TRUE(list.WriteToStream(z)); }), H(c.record));
+    TSlideShowObjectEventList read;
+    ASSERT_TRUE(ReadList(read, c.record));
+    ASSERT_EQ(read.GetCount(), 1);
+    auto* back = dynamic_cast<TSlideShowObjectEventTimer*>(read.First());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Time, c.time);
+  }
+  // A time cut short in its record is an error, not a time.
+  TSlideShowObjectEventList list;
+  EXPECT_FALSE(ReadList(list, H("01000000 2F000000") + name + "00000000 00000000 D007"));
+}
+
+// A timer is due once per run from the object's show start plus its time; one of time -1 (read from
+// an older record) is due at the object's start.
+TEST_F(SlideShowObjectEventsTest, TimersFireOnceFromTheirTime) {
+  const struct {
+    std::int32_t time;
+    std::int64_t notYet;
+    std::int64_t due;
+  } cases[] = {{2000, 1999, 2000}, {0, -1, 0}, {-1, -2, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.time);
+    TOwned<TSlideShowObjectEventTimer> timer(New<TSlideShowObjectEventTimer>());
+    timer->Time = c.time;
+    EXPECT_FALSE(timer->TakeDue(c.notYet));
+    EXPECT_TRUE(timer->TakeDue(c.due));
+    EXPECT_FALSE(timer->TakeDue(c.due + 5000));
+    timer->ResetRun();
+    EXPECT_TRUE(timer->TakeDue(c.due + 5000));
+  }
 }
 
 TEST_F(SlideShowObjectEventsTest, DamagedRecordsFailWithinTheBytesPresent) {

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "DocumentSetFixture.h"
 #include "SlideShowTestTools.h"
@@ -267,6 +268,45 @@ TEST_F(SlideShowObjectListImpTest, WalksTheTreeInPreOrderBothWays) {
   EXPECT_EQ(root->GetPreviousObject(nullptr), a2);
   EXPECT_EQ(root->GetLastDescendant(), b);
   EXPECT_EQ(root->GetTotalCount(), 4);
+}
+
+TEST_F(SlideShowObjectListImpTest, FlattensAndSortsTheTree) {
+  TOwned<TTestShow> show = MakeOwned<TTestShow>();
+  TSlideShowObjectList* root = show->GetRootList();
+  const auto playable = [](std::int32_t duration) {
+    auto* obj = New<TTestPlayable>();
+    obj->SetDuration(duration);
+    return obj;
+  };
+  auto* a = New<TTestCollection>();
+  root->AddObject(a);
+  TTestPlayable* a1 = playable(300);
+  TTestPlayable* a2 = playable(100);
+  a->CreateItems()->AddObject(a1);
+  a->GetItems()->AddObject(a2);
+  TTestPlayable* b = playable(200);
+  root->AddObject(b);
+
+  // Every item followed by its descendants, taken by a plain list.
+  TOwned<TSlideShowObjectList> flat = MakeOwned<TSlideShowObjectList>(nullptr, false);
+  flat->AddFlattened(root);
+  std::vector<TSlideShowObject*> got;
+  for (int i = 0; i < flat->GetCount(); ++i) got.push_back(flat->Item(i));
+  EXPECT_EQ(got, (std::vector<TSlideShowObject*>{a, a1, a2, b}));
+  EXPECT_EQ(a1->OwnerList(), a->GetItems()) << "the plain list does not take the objects";
+  flat->Clear();
+
+  // By a rank of each object: the root alone, then the child lists too; indexes follow.
+  const std::map<TSlideShowObject*, int> rank{{b, 0}, {a, 1}, {a2, 2}, {a1, 3}};
+  const auto shorter = [&rank](TSlideShowObject* x, TSlideShowObject* y) { return rank.at(x) - rank.at(y); };
+  root->SortTree(shorter, false);
+  EXPECT_EQ(root->Item(0), b);
+  EXPECT_EQ(b->Index(), 0);
+  EXPECT_EQ(a->GetItems()->Item(0), a1) << "child lists keep their order";
+  root->SortTree(shorter, true);
+  EXPECT_EQ(a->GetItems()->Item(0), a2);
+  EXPECT_EQ(a2->Index(), 0);
+  EXPECT_EQ(a1->Index(), 1);
 }
 
 TEST_F(SlideShowObjectListImpTest, InsertsAtAPathThroughCollectionsOnly) {

@@ -1,7 +1,9 @@
 // The geometry helpers of the property sheets on the toolkit's widgets: a widget's rectangle on the
 // screen, whether two widgets (or a widget and a rectangle of another) overlap, which child of a
 // parent holds a widget, and painting what lies behind a widget (its parent and the siblings below
-// it), so that a widget can look transparent.
+// it), so that a widget can look transparent. The offset of a window's client origin inside its
+// window rectangle is not offered: a widget's client area starts at its own origin, the frame being
+// the window manager's, so no caller has a use for it.
 //
 // Threads: main thread only.
 #pragma once
