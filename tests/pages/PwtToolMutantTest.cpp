@@ -237,8 +237,9 @@ TEST_F(PwtToolVerbsTest, APartItsReadersSkipIsRefusedByEveryVerbAlike) {
        "unbekannte Datumsfunktion \"TCalendarDateFunctionMonthEne\" wurde übersprungen"},
       {"the holidays' event tree", renamed("TCalendarStaticEventTree", 'X'),
        "Unbekannter Kalenderbaum \"TCalendarStaticEventTreX\" wurde übersprungen"},
+      // Each tree's class is stored twice: in the list's entry and in the tree's own stream.
       {"both event trees: the first is said, and how many parts were skipped",
-       renamed("TCalendarStaticEventTree", 'X', 2),
+       renamed("TCalendarStaticEventTree", 'X', 4),
        "Unbekannter Kalenderbaum \"TCalendarStaticEventTreX\" wurde übersprungen (2 übersprungene Teile insgesamt)"},
       {"the third page's ID", pageID(), pageGone},
       {"the third page's chunk ID", pageChunk(), pageGone},
