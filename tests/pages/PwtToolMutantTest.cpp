@@ -99,7 +99,8 @@ TEST(PwtToolMutantTest, MutantsOfTheSampleProjectAreWholeOrRefused) {
     if (!bytes.empty()) memory.WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
     memory.SetPosition(0);
     TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
-    return project->LoadFromStreamDefault(memory);
+    const bool loaded = project->LoadFromStreamDefault(memory);
+    return loaded && project->WholeDocumentProblem(loaded).empty();
   };
   const auto dump = [&](const TDocument& bytes, std::string& file) {
     file = "mutant.pwt";
@@ -276,8 +277,10 @@ TEST_F(PwtToolVerbsTest, EveryVerbTakesOrRefusesAByteMutantAlike) {
     memory.WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
     memory.SetPosition(0);
     TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
-    const bool whole = project->LoadFromStreamDefault(memory);
-    return TLoaded{whole, project->LoadError};
+    // Whole: read, and nothing skipped by the readers either.
+    const bool loaded = project->LoadFromStreamDefault(memory);
+    const std::string problem = project->WholeDocumentProblem(loaded);
+    return TLoaded{loaded && problem.empty(), problem};
   };
   std::vector<std::pair<TDocument, TLoaded>> refused, taken;
   // Every 151st byte (a prime, so the changes fall on every place of the words and strings), with a
