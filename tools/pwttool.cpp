@@ -92,15 +92,15 @@
 // not be drawn with the reason (a line each: "pwttool: FILE: picture not drawn: REASON", such as a
 // picture too large for the box it is shown in); the page is drawn all the same, with placeholders,
 // and the exit status stays 0.
-// A project whose header disagrees with the file (no chunks, another size), whose page or element
-// lists are cut short or count fewer items than they hold, or that holds bytes its chunks do not
-// account for is damaged and refused. So is one with a page, element or structure node of a class
-// this program does not know, or with data of one that cannot be read: every verb refuses it alike,
-// "not a readable calendar project: " and the reason (which page, element or node, and why).
-// Stored names and captions reach the listings with their control characters escaped ("\xNN").
-// Exit status 0 on success, 1 with a one-line message on stderr, "pwttool: FILE: what is wrong",
-// otherwise. The messages, the texts of the layers below in them and the window of edit come in the
-// language chosen for the desktop program. --help prints the verbs on stdout.
+// A project whose header disagrees with the file (no chunks, another size), whose page or element lists are cut short
+// or count fewer items than they hold, or that holds bytes its chunks do not account for is refused. So is one with a
+// page, element or structure node of an unknown class or data that cannot be read, and one whose readers skipped a
+// settings object, date function or event tree of an unknown class or a page node whose page is gone: every verb alike,
+// "not a readable calendar project: " and the reason (which part, and why; of several skipped parts the first, and how many).
+// Stored names and captions reach the listings with their control characters escaped ("\xNN"). Exit status 0
+// on success, 1 with a one-line message on stderr, "pwttool: FILE: what is wrong", otherwise. The messages,
+// the texts of the layers below in them and the window of edit come in the language chosen for the desktop
+// program. --help prints the verbs on stdout.
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -191,10 +191,10 @@ bool LoadPictureList(TSlideShow& pictures, const std::string& name, std::string&
   return problem.empty();
 }
 
-// Why the calendar project could not be loaded.
-std::string ProjectProblem(const TPageTemplateProject& project) {
-  return project.LoadError.empty() ? "not a readable calendar project"
-                                   : "not a readable calendar project: " + project.LoadError;
+// Why a load of the calendar project that answered Loaded gave less than the whole project; empty when whole.
+std::string ProjectProblem(const TPageTemplateProject& project, bool loaded) {
+  const std::string why = project.WholeDocumentProblem(loaded);
+  return loaded && why.empty() ? why : why.empty() ? "not a readable calendar project" : "not a readable calendar project: " + why;
 }
 
 int Usage() {
@@ -333,7 +333,7 @@ int Dump(const std::string& fileName) {
     // refused with their words; its stored element IDs are listed as they are.
     TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
     project->UniqueElementIDs = false;
-    if (!project->LoadFromStreamDefault(memory)) return Fail(fileName + ": " + ProjectProblem(*project));
+    if (auto why = ProjectProblem(*project, project->LoadFromStreamDefault(memory)); !why.empty()) return Fail(fileName + ": " + why);
     DumpPages(*project, out);
     out += "structure\n";
     DumpStructure(project->Structure().GetItems(), 1, out);
@@ -370,7 +370,7 @@ int Layout(const std::string& projectName, const std::string& listName) {
   std::vector<std::string> lines;
   try {
     TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
-    if (!project->LoadFromFileDefault(projectName)) return Fail(projectName + ": " + ProjectProblem(*project));
+    if (auto why = ProjectProblem(*project, project->LoadFromFileDefault(projectName)); !why.empty()) return Fail(projectName + ": " + why);
     TOwned<TSlideShow> pictures = MakeOwned<TSlideShow>();
     if (std::string problem; !LoadPictureList(*pictures, listName, problem)) return Fail(listName + ": " + problem);
     Ref<TSlideShowVirtualProjectRenderer> renderer = CreateCalendarProjectRenderer();
@@ -432,7 +432,7 @@ int Events(const std::string& projectName, const std::string& yearText, const st
   std::string out;
   try {
     TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
-    if (!project->LoadFromFileDefault(projectName)) return Fail(projectName + ": " + ProjectProblem(*project));
+    if (auto why = ProjectProblem(*project, project->LoadFromFileDefault(projectName)); !why.empty()) return Fail(projectName + ": " + why);
     if (const std::string problem = TranslateProject(*project, projectName, language); !problem.empty())
       return Fail(problem);
     // As before a rendering: trees that read their events from elsewhere read them now.
@@ -591,8 +591,8 @@ int Render(const std::string& projectName, const std::string& listName, const st
       }
     };
     TLaidOut laidOut;
-    if (!laidOut.Project->LoadFromFileDefault(projectName))
-      return Fail(projectName + ": " + ProjectProblem(*laidOut.Project));
+    if (auto why = ProjectProblem(*laidOut.Project, laidOut.Project->LoadFromFileDefault(projectName)); !why.empty())
+      return Fail(projectName + ": " + why);
     if (const std::string problem = TranslateProject(*laidOut.Project, projectName, language); !problem.empty())
       return Fail(problem);
     // The calendars are read for the years of the dates, or for those of the project's range.

@@ -428,12 +428,13 @@ bool TTessalyForm::Initialize() {
   std::string projectDamage;
   try {
     loaded = Project->LoadFromStreamDefault(*stream);
-    projectDamage = Project->LoadError;
+    projectDamage = Project->WholeDocumentProblem(loaded);
   } catch (const std::exception& e) {
     projectDamage = e.what();
   }
-  if (!loaded) {
-    // Why, as for the picture list: which page, element or structure node could not be read.
+  if (!loaded || !projectDamage.empty()) {
+    // Why, as for the picture list: which page, element or structure node could not be read, or
+    // which part was stepped over (its pages would show other dates and events than the file's).
     ReportStartFailure(DocumentMessage(SDocumentDamaged, SPackagedDocumentDamaged, TemplateFile) +
                        (projectDamage.empty() ? "" : " (" + TrMessage(projectDamage) + ")"));
     return false;

@@ -107,14 +107,15 @@ class TTimeToValue : public Implements<TSwitchableReference, ITimeValueOwner> {
     }
   }
 
-  // The count, the layout mark and every key. False when anything raised; what single keys answer
-  // is not checked.
+  // The count, the layout mark and every key. False when anything raised or a key could not be
+  // written; writing stops at that key, since the stream no longer holds the track.
   virtual bool SaveToStream(IZirpStream& stream) {
     try {
       stream.WriteInteger(GetKeyCount());
       if (keys_.empty()) return true;
       stream.WriteString("");
-      for (T* key : keys_) key->SaveToZirpStream(stream);
+      for (T* key : keys_)
+        if (!key->SaveToZirpStream(stream)) return false;
       return true;
     } catch (...) {
       return false;

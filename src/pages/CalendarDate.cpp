@@ -9,6 +9,8 @@
 #include "pages/CalendarEventTools.h"
 #include "pages/PageTemplateTools.h"
 #include "persistence/PluginStreaming.h"
+#include "persistence/SkippedParts.h"
+#include "platform/SysUtils.h"
 
 namespace ost {
 
@@ -375,10 +377,16 @@ bool TCalendarDate::LoadRecord(TZirpStream& stream, bool inSubChunk) {
         stream.Skip(4);
       if (!value->LoadFromZirpStream(stream)) return false;
       if (!stream.EndOfSubChunk()) {
-        const TClass cls = GetClass(stream.ReadString());
-        if (cls && cls->InheritsFrom(TCalendarDateFunction::StaticClass())) {
+        const std::string className = stream.ReadString();
+        const TClass cls = GetClass(className);
+        if (cls && cls->InheritsFrom(TCalendarDateFunction::StaticClass()))
           function = CreateOwnedAs<TCalendarDateFunction>(cls);
-          if (function && !function->LoadFromZirpStream(stream)) return false;
+        if (function) {
+          if (!function->LoadFromZirpStream(stream)) return false;
+        } else if (!className.empty()) {
+          // The date loads without it, as the layout allows; the date it gives is another one, so a
+          // document's loader that collects skipped parts says it.
+          ReportSkippedPart(Format(SDateFunctionSkipped, {className}));
         }
       }
     }

@@ -36,6 +36,10 @@ namespace ost {
 // 9999-01-01 00:00: no date.
 inline constexpr TDateTime kInvalidCalendarDate = 2958101.0;
 
+// A stored date function of a class this program does not know, as a reader collecting skipped
+// parts hears of it.
+inline constexpr const char* SDateFunctionSkipped = "unbekannte Datumsfunktion \"%s\" wurde übersprungen";
+
 // Date moved by Months calendar months, keeping the day of the month (clamped to the target month's
 // length) and the time of day; kInvalidCalendarDate when the result leaves the years 1 to 9999. The
 // date placeholders' month and year arithmetic and the moving of the program's calendar range both
@@ -189,7 +193,8 @@ class TCalendarDate : public TProperties {
   std::string GetEditorFrameClassNames() const override;
   bool SaveToZirpStream(TZirpStream& stream) override;
   // The value, then the function named by its stored class; a class that is unknown or no date
-  // function leaves no function and the rest of the record is skipped. All or nothing.
+  // function leaves no function, the rest of the record is skipped and the class is reported as a
+  // skipped part (SDateFunctionSkipped). All or nothing.
   bool LoadFromZirpStream(TZirpStream& stream) override;
   // The same for the dates of documents of content version 512, which stand behind a 4-byte word
   // in place of their sub-chunk's header: the word is skipped, and the value and the function's

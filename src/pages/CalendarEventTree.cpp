@@ -4,7 +4,9 @@
 #include "pages/CalendarDynamicEventTree.h"
 #include "persistence/PluginStreaming.h"
 #include "pages/PageTemplate.h"
+#include "persistence/SkippedParts.h"
 #include "persistence/ZirpStreamWinTypes.h"
+#include "platform/SysUtils.h"
 
 namespace ost {
 
@@ -347,7 +349,9 @@ bool TCalendarEventTreeList::LoadFromZirpStream(TZirpStream& stream) {
 
 void ReportUnknownTree(const std::string& className, std::vector<std::string>& unknown) {
   unknown.push_back(className);
-  LogCalendarImport("Unbekannter Kalenderbaum \"" + className + "\" wurde übersprungen");
+  // A document's loader that collects skipped parts says it with the document; else the log.
+  const std::string message = Format(SEventTreeSkipped, {className});
+  if (!ReportSkippedPart(message)) LogCalendarImport(message);
 }
 
 void TCalendarEventTreeList::RefreshAll() {

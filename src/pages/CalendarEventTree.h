@@ -142,7 +142,11 @@ class TCalendarEventTreeList {
   void RefreshAll();
 };
 
-// Adds the class name of a stored tree that was stepped over to Unknown and says so in the log.
+// A stored event tree of a class this program does not know.
+inline constexpr const char* SEventTreeSkipped = "Unbekannter Kalenderbaum \"%s\" wurde übersprungen";
+
+// Adds the class name of a stored tree that was stepped over to Unknown and reports it as a skipped
+// part, or says so in the log where no reader collects skipped parts.
 void ReportUnknownTree(const std::string& className, std::vector<std::string>& unknown);
 
 // The first event of Tree, depth first, that occurs on Date; nullptr when none.

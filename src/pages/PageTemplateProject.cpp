@@ -5,8 +5,10 @@
 #include "framework/GUIDListImp.h"
 #include "framework/SimpleTranslation.h"
 #include "framework/StringListImp.h"
+#include "pages/PageTemplateStructureElements.h"
 #include "pages/TreeItemPlugin.h"
 #include "persistence/PluginStreaming.h"
+#include "persistence/SkippedParts.h"
 #include "persistence/StreamImp.h"
 #include "persistence/ZirpStreamWinTypes.h"
 #include "platform/FailureReport.h"
@@ -33,6 +35,20 @@ void ListNodes(const Ref<ITreeItemList>& list, int depth, std::vector<TStoredTre
     const Ref<ITreeItem> item = list->GetItem(i);
     out.emplace_back(depth, static_cast<TStoredNode*>(item->GetSelf())->StoredClassName);
     if (item->HasChildren()) ListNodes(item->GetChildList(), depth + 1, out);
+  }
+}
+
+// Every page node of List and below that names a page Pages does not hold, the nodes numbered in
+// reading order from Index on; a node without a page (ID 0) names none.
+void FindPagesNotFound(const Ref<ITreeItemList>& list, const TPageTemplateList& pages, int& index,
+                       std::vector<std::string>& out) {
+  for (int i = 0; list && i < list->GetCount(); ++i) {
+    const Ref<ITreeItem> item = list->GetItem(i);
+    const int at = index++;
+    if (const Ref<IStructureElementPage> node = QueryAs<IStructureElementPage>(item.get()))
+      if (const std::int32_t id = node->GetPageTemplateID(); id != 0 && !pages.FindByID(id))
+        out.push_back(Format(SStructurePageNotFound, {std::to_string(at), std::to_string(id)}));
+    if (item->HasChildren()) FindPagesNotFound(item->GetChildList(), pages, index, out);
   }
 }
 
@@ -148,9 +164,12 @@ bool TPageTemplateProject::WriteContent(TZirpStream& stream) {
 bool TPageTemplateProject::ReadContent(TZirpStream& stream) {
   // A project always has its pages and its structure; a header that counts no chunk, or chunks that
   // do not account for the stream, is damaged. Found before anything of the project changes.
+  SkippedParts.clear();
   stream.CheckWholeChunks(false);
   pages_->Clear();
   ClearStructure();
+  // The parts the readers below step over by design.
+  const TSkippedPartsScope skipped;
   bool result = true;
   // The first part that did not read whole says why.
   auto part = [&](bool read, const std::string& problem) {
@@ -177,7 +196,16 @@ bool TPageTemplateProject::ReadContent(TZirpStream& stream) {
     }
     stream.EndReadChunk();
   }
+  SkippedParts = skipped.Parts();
+  int index = 0;
+  FindPagesNotFound(structure_->GetItems(), *pages_, index, SkippedParts);
   return result;
+}
+
+std::string TPageTemplateProject::WholeDocumentProblem(bool loaded) const {
+  if (!loaded) return LoadError;
+  if (SkippedParts.size() <= 1) return SkippedParts.empty() ? std::string() : SkippedParts.front();
+  return Format(SMorePartsSkipped, {SkippedParts.front(), std::to_string(SkippedParts.size())});
 }
 
 bool TPageTemplateProject::SaveToStream(TStream& stream, std::int32_t fileType, std::int32_t version) {
@@ -194,6 +222,7 @@ bool TPageTemplateProject::SaveToStream(TStream& stream, std::int32_t fileType, 
 
 bool TPageTemplateProject::LoadFromStream(TStream& stream, std::int32_t fileType, std::int32_t) {
   LoadError.clear();
+  SkippedParts.clear();
   try {
     TZirpStreamWinTypes z(&stream, zmRead);
     if (z.GetFormatType() != fileType) {

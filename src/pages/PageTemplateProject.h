@@ -34,6 +34,11 @@ inline constexpr std::int32_t kProjectStructureChunkID = 257;
 // Why a project did not read whole, where its parts give no reason of their own.
 inline constexpr const char* SProjectSettingsNotRead = "die Einstellungen des Projekts können nicht gelesen werden";
 inline constexpr const char* SProjectPartNotRead = "ein Teil des Projekts kann nicht gelesen werden";
+// A page node whose page the project does not hold (its ID changed, or its page's chunk was skipped).
+inline constexpr const char* SStructurePageNotFound =
+    "das Strukturelement %s (gezählt ab 0) nennt die Seite %s, die das Projekt nicht hat";
+// The first of several skipped parts, and how many were skipped in all.
+inline constexpr const char* SMorePartsSkipped = "%s (%s übersprungene Teile insgesamt)";
 
 class TPageTemplateProject
     : public Implements<TSwitchableReference, ISelf, IUniqueElementIDs, ITreeNotifiers, ITree, IPageStructureOwner,
@@ -87,6 +92,15 @@ class TPageTemplateProject
   std::string LoadError;
   // Why the last SaveToFile failed, where it is known ("No space left on device"); else empty.
   std::string SaveError;
+  // What the last load that read the project stepped over by design, in reading order: settings
+  // objects, date functions and event trees of classes this program does not know, and page nodes
+  // that name no page of the project (SStructurePageNotFound). The project reads without them, but
+  // shows other pages than the file holds.
+  std::vector<std::string> SkippedParts;
+  // Why a load that answered Loaded gave less than the project as saved: LoadError when it failed;
+  // else the first skipped part, with the count of all where there are several (SMorePartsSkipped);
+  // empty for the whole project. The program and the tools take only a whole project.
+  std::string WholeDocumentProblem(bool loaded) const;
 
   // The page structure; its owner is the project.
   TPageTemplateStructure& Structure() const { return *structure_; }

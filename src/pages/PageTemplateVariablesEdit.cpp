@@ -11,11 +11,11 @@ TPageTemplateVariablesEdit::~TPageTemplateVariablesEdit() = default;
 
 bool TPageTemplateVariablesEdit::Load(const std::string& fileName, std::string& problem) {
   TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
-  // A project that loads only in part (pages or elements of unknown classes) would lose them when
-  // saved: it is refused as a whole.
-  if (!project->LoadFromFileDefault(fileName)) {
-    problem = project->LoadError.empty() ? "not a readable calendar project"
-                                         : "not a readable calendar project: " + project->LoadError;
+  // A project that loads only in part (pages or elements of unknown classes, or parts its readers
+  // stepped over) would lose them when saved: it is refused as a whole.
+  const bool loaded = project->LoadFromFileDefault(fileName);
+  if (const std::string why = project->WholeDocumentProblem(loaded); !loaded || !why.empty()) {
+    problem = why.empty() ? "not a readable calendar project" : "not a readable calendar project: " + why;
     return false;
   }
   // The event trees were read with the project; a save writes them back.

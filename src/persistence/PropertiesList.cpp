@@ -4,8 +4,10 @@
 
 #include "framework/InterfaceFactoryInt.h"
 #include "persistence/PluginStreaming.h"
+#include "persistence/SkippedParts.h"
 #include "persistence/ZirpStreamWinTypes.h"
 #include "platform/StringUtils.h"
+#include "platform/SysUtils.h"
 
 namespace ost {
 
@@ -98,12 +100,15 @@ bool TPropertiesList::SaveToRegistry(const std::string& key, std::int32_t format
     TRegistry registry;
     registry.SetRootKey(root);
     if (!registry.OpenKey(key, true)) return false;
+    // An object that cannot be saved keeps its old value; the others are saved all the same, and
+    // the list answers False.
+    bool result = true;
     for (int i = 0; i < GetCount(); ++i)
       if (TProperties* properties = GetProperties(i))
-        properties->SaveToRegistry(registry, properties->ClassName(), formatType, formatVersion);
+        result = properties->SaveToRegistry(registry, properties->ClassName(), formatType, formatVersion) && result;
     // All values reach the store together or none does; a failure is the list's failure.
     registry.CloseKey();
-    return true;
+    return result;
   } catch (...) {
     return false;
   }
@@ -174,6 +179,9 @@ bool TPropertiesList::LoadFromZirpStream(TZirpStream& stream) {
         } catch (...) {
           result = false;
         }
+      } else {
+        // Skipped as the layout allows; a document's loader that collects such parts says it.
+        ReportSkippedPart(Format(SSettingsClassSkipped, {className}));
       }
     }
     stream.Seek(start + header.Size);

@@ -22,6 +22,10 @@ inline constexpr std::int32_t kPropertiesFileFormatType = 1287;    // 0x0507
 inline constexpr std::int32_t kPropertiesFileFormatVersion = 256;  // 0x0100
 inline constexpr std::int32_t kPropertiesChunkID = 257;
 
+// A stored settings object of a class the list does not hold, as a reader collecting skipped parts
+// hears of it.
+inline constexpr const char* SSettingsClassSkipped = "unbekannte Einstellungsklasse \"%s\" wurde übersprungen";
+
 class TPropertiesListItem : public TObject {
   OST_CLASS(TPropertiesListItem, TObject)
 
@@ -77,8 +81,8 @@ class TPropertiesList : public TPlugin {
   virtual void AssignList(const TPropertiesList& source, bool clearA, bool clearB);
 
   // Saves every object as a value of Key under Root (created when missing). False when the key
-  // cannot be opened or the settings store cannot be written; an object that fails to save is
-  // left out.
+  // cannot be opened, the settings store cannot be written or an object fails to save (its old
+  // value stays; the others are saved).
   virtual bool SaveToRegistry(const std::string& key, std::int32_t formatType, std::int32_t formatVersion,
                               HKEY root);
   // Loads every value of Key under Root that names a listed class; other values are ignored, and a
@@ -90,7 +94,7 @@ class TPropertiesList : public TPlugin {
   // makes its result False and goes no further).
   virtual bool SaveToZirpStream(TZirpStream& stream);
   // Reads as many top-level chunks as the stream's header counts. Chunks of other identifiers and
-  // of classes not listed are skipped; an object whose data fail to load keeps what it held and
+  // of classes not listed are skipped, the latter reported as skipped parts; an object whose data fail to load keeps what it held and
   // makes the result False. A damaged chunk header raises the chunked stream's error.
   virtual bool LoadFromZirpStream(TZirpStream& stream);
   // Opens the settings file for reading; a FormatType or FormatVersion that is not 0 replaces the

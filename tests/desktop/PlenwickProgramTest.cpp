@@ -33,7 +33,9 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "desktop/Autostart.h"
@@ -359,14 +361,16 @@ TEST_F(PlenwickProgramTest, ADamagedDocumentIsNamedAndTheProgramEndsWithStatus1)
   ASSERT_NO_FATAL_FAILURE(WritePackagedProgram(folder_, "plenwick-kurz", "kalender.pwt bilder.qvs"));
   fs::resize_file(Path("plenwick-kurz"), fs::file_size(Path("plenwick-kurz")) - 100);
   fs::create_directories(Path("ordner.qvs"));
-  // A project whose page node names a class no program knows (one letter changed): its page would be
-  // lost from the year without a word.
-  {
+  // Projects that name a class no program knows (the last letter one up): a page node, whose page
+  // would be lost from the year without a word, and the settings object, which the reader skips as
+  // the layout allows: the calendar would lose its range and its holidays without a word.
+  for (const auto& [name, file] : {std::pair{"TPageTemplateStructureElementPage", "seite.pwt"},
+                                   std::pair{"TPrintWizardPageTemplateProjectProperties", "einstellungen.pwt"}}) {
     std::string project = ReadFile(Path("kalender.pwt"));
-    const std::size_t at = project.find("TPageTemplateStructureElementPage");
-    ASSERT_NE(at, std::string::npos);
-    project[at + 32] = 'f';
-    std::ofstream(Path("seite.pwt"), std::ios::binary) << project;
+    const std::size_t at = project.find(name);
+    ASSERT_NE(at, std::string::npos) << name;
+    ++project[at + std::string_view(name).size() - 1];
+    std::ofstream(Path(file), std::ios::binary) << project;
   }
   const struct {
     const char* What;
@@ -381,6 +385,9 @@ TEST_F(PlenwickProgramTest, ADamagedDocumentIsNamedAndTheProgramEndsWithStatus1)
        Path("seite.pwt"),
        "(das Strukturelement 0 (gezählt ab 0) kann nicht gelesen werden: unbekannte Strukturklasse "
        "\"TPageTemplateStructureElementPagf\")"},
+      {"a project that lost its settings", {OST_PLENWICK, "-p" + Path("bilder.qvs"), "-t" + Path("einstellungen.pwt"), "-n"},
+       Path("einstellungen.pwt"),
+       "(unbekannte Einstellungsklasse \"TPrintWizardPageTemplateProjectPropertiet\" wurde übersprungen)"},
       {"a damaged picture list", {OST_PLENWICK, "-p" + Path("kaputt.qvs"), "-t" + Path("kalender.pwt"), "-n"},
        Path("kaputt.qvs"), "beschädigt"},
       {"a list damaged in its middle", {OST_PLENWICK, "-p" + Path("mitte.qvs"), "-t" + Path("kalender.pwt"), "-n"},

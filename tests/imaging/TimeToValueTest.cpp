@@ -2,6 +2,7 @@
 
 #include "imaging/Geometry2D.h"
 #include "imaging/ImagingModule.h"
+#include "support/FailingStream.h"
 #include "support/LayerSet.h"
 #include "framework/InterfaceFactoryInt.h"
 #include "framework/Plugins.h"
@@ -51,6 +52,28 @@ TEST_F(TimeToValueTest, KeysAreSortedAndChangesPickedUp) {
   path->DeleteAllKeys();
   EXPECT_EQ(path->GetValueAt(0), nullptr);
   EXPECT_EQ(path->GetFirstKeyTime(), 0);
+}
+
+// A track saved onto a stream that refuses its bytes from some byte on answers False wherever that
+// byte lies: in the key count, in a key's version header, in a key's time or values. Only a stream
+// that takes every byte gets True.
+TEST_F(TimeToValueTest, ASaveThatCannotWriteEveryByteAnswersFalse) {
+  const TPathPtr path = NewPath();
+  AddRect(*path, 0, 0, 0);
+  AddRect(*path, 100, 1, 0.5, 0.25, 0.75, etHardEdge);
+  TMemoryStream whole;
+  {
+    TZirpStream stream(&whole, zmNoHeader);
+    ASSERT_TRUE(path->SaveToStream(stream));
+  }
+  const std::int64_t size = whole.GetSize();
+  ASSERT_GT(size, 2 * 8) << "two keys, each behind its version header";
+  for (std::int64_t limit = 0; limit <= size; ++limit) {
+    test::TFailingStream failing;
+    failing.Limit = limit;
+    TZirpStream stream(&failing, zmNoHeader);
+    EXPECT_EQ(path->SaveToStream(stream), limit == size) << "refused from byte " << limit << " of " << size;
+  }
 }
 
 // An undo step or an editor may still hold a key when its track goes: the track's destructor must not

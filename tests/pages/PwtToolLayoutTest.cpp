@@ -51,7 +51,9 @@ TEST_F(PwtToolLayoutTest, PrintsTheDatedPagesOneALine) {
   test::AddPrintPage(*project, "Titel", 1);
   test::AddPrintPage(*project, "Vorschau #thumb", 2);
   test::AddPrintPage(*project, "Januar", 3);
-  for (std::int32_t id : {1, 2, 3, 99}) test::AddPageNode(project->Structure().GetItems(), id);
+  // The preview page lays out to nothing. (A node naming a page the project lacks makes the project
+  // refused as damaged: PwtToolVerbsTest.)
+  for (std::int32_t id : {1, 2, 3}) test::AddPageNode(project->Structure().GetItems(), id);
   ASSERT_TRUE(project->SaveToFileDefault((folder_ / "kalender.pwt").string()));
   WriteEmptyPictureList("bilder.qvs");
 

@@ -99,7 +99,8 @@ TEST(PwtToolMutantTest, MutantsOfTheSampleProjectAreWholeOrRefused) {
     if (!bytes.empty()) memory.WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
     memory.SetPosition(0);
     TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
-    return project->LoadFromStreamDefault(memory);
+    const bool loaded = project->LoadFromStreamDefault(memory);
+    return loaded && project->WholeDocumentProblem(loaded).empty();
   };
   const auto dump = [&](const TDocument& bytes, std::string& file) {
     file = "mutant.pwt";
@@ -176,6 +177,89 @@ TEST_F(PwtToolVerbsTest, APartLostToDamageIsRefusedByEveryVerbAlike) {
   }
 }
 
+// The sample project with a part that its readers step over by design, so that a document of a newer
+// version still opens: a settings object, a page's date function or an event tree of a class this
+// program does not know, and a page node whose page is gone (its stored ID changed, or its chunk
+// stored under another ID). Loaded without it, the project would show other pages than the file holds
+// (a lost settings object takes every holiday, a lost month-end function shifts the pages): every
+// verb refuses it with the same line, which names what was skipped.
+TEST_F(PwtToolVerbsTest, APartItsReadersSkipIsRefusedByEveryVerbAlike) {
+  const std::string original = test::ReadFileText(folder / "kalender.pwt");
+  const TDocument bytes(original.begin(), original.end());
+
+  // The first Count stored strings Name with their last letter changed to Last.
+  const auto renamed = [&](const std::string& name, char last, int count = 1) {
+    std::string text = original;
+    for (std::size_t at = 0; count-- > 0; ++at) {
+      at = text.find("\xEF\xBB\xBF" + name, at);
+      EXPECT_NE(at, std::string::npos) << name;
+      if (at == std::string::npos) break;
+      text[at + 3 + name.size() - 1] = last;
+    }
+    return text;
+  };
+  // The third page's settings: its caption "März" (a string: length 8, byte-order mark, UTF-8) and
+  // right behind it its ID, 3, changed to 99.
+  const auto pageID = [&] {
+    const std::string record = std::string("\x08\0\0\0\xEF\xBB\xBFM\xC3\xA4rz\x03\0\0\0", 16);
+    std::string text = original;
+    const std::size_t at = text.find(record);
+    EXPECT_NE(at, std::string::npos);
+    EXPECT_EQ(text.find(record, at + 1), std::string::npos) << "one page named März";
+    if (at != std::string::npos) text[at + 12] = 99;
+    return text;
+  };
+  // The third page's chunk (the pages' chunk 273 holds a nested stream of chunks 272) stored as 273.
+  const auto pageChunk = [&] {
+    std::string text = original;
+    for (std::size_t pos = kHeader; pos + kChunkHeader <= bytes.size();
+         pos += static_cast<std::size_t>(WordAt(bytes, pos + 8))) {
+      if (WordAt(bytes, pos + 4) != 273) continue;
+      const std::vector<std::size_t> pages = NestedChunks(bytes, pos + kChunkHeader);
+      EXPECT_EQ(pages.size(), 12u);
+      if (pages.size() < 3) break;
+      EXPECT_EQ(WordAt(bytes, pages[2] + 4), 272);
+      text[pages[2] + 4] = static_cast<char>(273 & 0xFF);
+      text[pages[2] + 5] = static_cast<char>(273 >> 8);
+      break;
+    }
+    EXPECT_NE(text, original);
+    return text;
+  };
+  const std::string pageGone = "das Strukturelement 2 (gezählt ab 0) nennt die Seite 3, die das Projekt nicht hat";
+  const struct {
+    const char* What;
+    std::string Bytes;
+    std::string Reason;
+  } cases[] = {
+      {"the project's settings object", renamed("TPrintWizardPageTemplateProjectProperties", 't'),
+       "unbekannte Einstellungsklasse \"TPrintWizardPageTemplateProjectPropertiet\" wurde übersprungen"},
+      {"the date function of the first page's grid", renamed("TCalendarDateFunctionMonthEnd", 'e'),
+       "unbekannte Datumsfunktion \"TCalendarDateFunctionMonthEne\" wurde übersprungen"},
+      {"the holidays' event tree", renamed("TCalendarStaticEventTree", 'X'),
+       "Unbekannter Kalenderbaum \"TCalendarStaticEventTreX\" wurde übersprungen"},
+      // Each tree's class is stored twice: in the list's entry and in the tree's own stream.
+      {"both event trees: the first is said, and how many parts were skipped",
+       renamed("TCalendarStaticEventTree", 'X', 4),
+       "Unbekannter Kalenderbaum \"TCalendarStaticEventTreX\" wurde übersprungen (2 übersprungene Teile insgesamt)"},
+      {"the third page's ID", pageID(), pageGone},
+      {"the third page's chunk ID", pageChunk(), pageGone},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::ofstream(folder / "teil.pwt", std::ios::binary | std::ios::trunc) << c.Bytes;
+    const std::string line = "pwttool: teil.pwt: not a readable calendar project: " + c.Reason + "\n";
+    for (const std::string verb : {"dump teil.pwt", "layout teil.pwt bilder.qvs", "events teil.pwt 2026",
+                                   "render teil.pwt bilder.qvs 2026-12-15 64x36 teil.png"}) {
+      const test::TToolRun run = test::RunTool(folder, std::string(OST_PWTTOOL) + " " + verb);
+      EXPECT_EQ(run.Status, 1) << verb;
+      EXPECT_EQ(run.Out, "") << verb;
+      EXPECT_EQ(run.Err, line) << verb;
+    }
+    EXPECT_FALSE(fs::exists(folder / "teil.png"));
+  }
+}
+
 // Single bytes of the sample project changed all over it: the loader answers False only with a
 // reason, and the verbs agree on every mutant, taking it (status 0) or refusing it with the same line
 // that gives the loader's reason.
@@ -193,8 +277,10 @@ TEST_F(PwtToolVerbsTest, EveryVerbTakesOrRefusesAByteMutantAlike) {
     memory.WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
     memory.SetPosition(0);
     TOwned<TPrintWizardPageTemplateProject> project = MakeOwned<TPrintWizardPageTemplateProject>();
-    const bool whole = project->LoadFromStreamDefault(memory);
-    return TLoaded{whole, project->LoadError};
+    // Whole: read, and nothing skipped by the readers either.
+    const bool loaded = project->LoadFromStreamDefault(memory);
+    const std::string problem = project->WholeDocumentProblem(loaded);
+    return TLoaded{loaded && problem.empty(), problem};
   };
   std::vector<std::pair<TDocument, TLoaded>> refused, taken;
   // Every 151st byte (a prime, so the changes fall on every place of the words and strings), with a

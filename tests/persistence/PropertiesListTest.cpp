@@ -9,11 +9,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <thread>
 
 #include "persistence/PersistenceModule.h"
+#include "persistence/SkippedParts.h"
 #include "support/LayerSet.h"
 #include "framework/InterfaceFactoryInt.h"
 #include "framework/Plugins.h"
@@ -247,11 +249,24 @@ TEST_F(PropertiesListTest, ChunksOfOtherIdentifiersAndUnknownClassesAreSkipped) 
   }
   TPropertiesList reader;
   auto* readLanguage = AddSettings<TLanguageSettings>(reader);  // no interval settings listed here
-  TZirpStreamWinTypes stream(&memory, zmRead);
-  ASSERT_EQ(stream.ChunkCount(), 3);
-  EXPECT_TRUE(reader.LoadFromZirpStream(stream));
-  EXPECT_EQ(readLanguage->Language, "Français");
-  EXPECT_EQ(stream.GetPosition(), memory.GetSize());
+  // Read twice: as the settings file is read, and by a document's loader that collects what its
+  // readers skip, which hears of the unlisted class (not of the chunk of another identifier).
+  for (const bool collecting : {false, true}) {
+    SCOPED_TRACE(collecting ? "collecting" : "plain");
+    std::optional<TSkippedPartsScope> skipped;
+    if (collecting) skipped.emplace();
+    memory.SetPosition(0);
+    TZirpStreamWinTypes stream(&memory, zmRead);
+    ASSERT_EQ(stream.ChunkCount(), 3);
+    EXPECT_TRUE(reader.LoadFromZirpStream(stream));
+    EXPECT_EQ(readLanguage->Language, "Français");
+    EXPECT_EQ(stream.GetPosition(), memory.GetSize());
+    if (skipped) {
+      EXPECT_EQ(skipped->Parts(),
+                std::vector<std::string>{"unbekannte Einstellungsklasse \"TIntervalSettings\" wurde übersprungen"});
+    }
+  }
+  EXPECT_FALSE(ReportSkippedPart("nach dem Lesen")) << "no collection is left behind";
 }
 
 TEST_F(PropertiesListTest, AnObjectThatFailsHalfwayKeepsItsValuesAndTheNextOneStillLoads) {
@@ -442,6 +457,21 @@ TEST_F(PropertiesRegistryTest, ValuesThatFailToLoadLeaveTheirObjectsAsTheyWere) 
   EXPECT_FALSE(interval->LoadFromRegistry(registry, "Fehlt", 0, 0));
   EXPECT_FALSE(pair->LoadFromRegistry(registry, "TPairSettings", 0, 0));
   EXPECT_EQ(pair->First, 1);
+}
+
+TEST_F(PropertiesRegistryTest, AnObjectThatCannotBeSavedFailsTheSaveAndKeepsItsOldValue) {
+  auto* pair = AddSettings<TPairSettings>(list);
+  ASSERT_TRUE(list.SaveToRegistry(kProgPropertiesKey, 0, 0, HKEY_CURRENT_USER));
+  const std::vector<std::uint8_t> oldPair = StoredValue(HKEY_CURRENT_USER, "TPairSettings");
+  ASSERT_FALSE(oldPair.empty());
+
+  pair->SaveResult = false;
+  pair->First = 77;
+  interval->Minutes = 45;
+  EXPECT_FALSE(list.SaveToRegistry(kProgPropertiesKey, 0, 0, HKEY_CURRENT_USER));
+  EXPECT_EQ(StoredValue(HKEY_CURRENT_USER, "TPairSettings"), oldPair);
+  const std::vector<std::uint8_t> minutes = StoredValue(HKEY_CURRENT_USER, "TIntervalSettings");
+  EXPECT_EQ(Hex(minutes.data(), minutes.size()), H("2D 00 00 00")) << "the others are saved";
 }
 
 TEST_F(PropertiesRegistryTest, SaveToRegistryKeyStoresTheValueNamedAfterTheClass) {

@@ -526,6 +526,22 @@ TEST_F(QvsToolTest, FramesRefuseToWriteOverTheListOrItsPictures) {
   }
 }
 
+// A disk that fills up while the list is written (a file-size limit of one block, its signal ignored,
+// so that the writes past it fail as on a full disk): the save is refused with one line, and neither
+// the list nor its temporary file is left. The tracks of every picture are written on the way.
+TEST_F(QvsToolTest, CreateOnADiskThatFillsUpIsRefusedAndLeavesNothing) {
+  std::string command = "sh -c \"trap '' XFSZ; ulimit -f 1; exec " + std::string(OST_QVSTOOL) + " create voll.qvs";
+  for (int i = 0; i < 40; ++i) command += " '|Bild" + std::to_string(i) + ".jpg'";
+  command += "\"";
+  const auto before = SnapshotFolder(dir);
+  const TToolRun run = RunTool(dir, command);
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Out, "");
+  // One line: the file, then the system's reason.
+  EXPECT_EQ(run.Err.rfind("qvstool: voll.qvs: cannot be written", 0), 0u) << run.Err;
+  EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
+  EXPECT_EQ(SnapshotFolder(dir), before);
+}
 
 // The whole-document rules, one damage each: the header's count and size, lists cut short or
 // counting too few, bytes no chunk accounts for. Each is refused with the reason in one line.
