@@ -419,7 +419,10 @@ int Edit(const std::string& fileName, const std::string& indexText, int grid) {
   std::string error;
   // What fails in the window (a save, a picture that cannot be shown) is named on standard error too.
   const auto complain = [](const std::string& line) { tools::FailLine("qvstool", line); };
-  if (RunPreviewEditorWindow(*show, all, index, fileName, 960, 540, error, complain, grid) != 0)
+  const int status = RunPreviewEditorWindow(*show, all, index, fileName, 960, 540, error, complain, grid);
+  // Nothing the user asked to save was saved: its reason is on standard error already.
+  if (status == 2) return 1;
+  if (status != 0)
     return Fail(fileName + ": object " + indexText + ": " + (error.empty() ? "the window failed" : error));
   return 0;
 }

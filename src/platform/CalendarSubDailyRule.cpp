@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+#include "platform/CivilDate.h"
+
 namespace ost {
 
 namespace {
@@ -14,29 +16,14 @@ constexpr std::int64_t kDay = 86400;
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
-// Days since 1 January 1970 of a proleptic Gregorian date, and back.
-std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
-  y -= m <= 2;
-  const std::int64_t era = FloorDiv(y, 400);
-  const std::int64_t yoe = y - era * 400;
-  const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
+// A date of the proleptic Gregorian calendar (platform/CivilDate.h) with the year as an int: the rules
+// read here lie within the years libical takes.
 struct TCivil {
   int Year, Month, Day;
 };
-TCivil CivilFromDays(std::int64_t z) {
-  z += 719468;
-  const std::int64_t era = FloorDiv(z, 146097);
-  const std::int64_t doe = z - era * 146097;
-  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const std::int64_t mp = (5 * doy + 2) / 153;
-  const int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  return {static_cast<int>(yoe + era * 400 + (m <= 2)), m, d};
+TCivil CivilOf(std::int64_t days) {
+  const TCivilDate c = CivilFromDays(days);
+  return {static_cast<int>(c.Year), c.Month, c.Day};
 }
 
 bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
@@ -71,7 +58,7 @@ struct TDayFilter {
       : Months(MonthsOf(rule)), MonthDays(Values(rule.by_month_day)), YearDays(Values(rule.by_year_day)),
         WeekDays(Values(rule.by_day)) {}
   bool Passes(std::int64_t z) const {
-    const TCivil c = CivilFromDays(z);
+    const TCivil c = CivilOf(z);
     if (std::find(Months.begin(), Months.end(), c.Month) == Months.end()) return false;
     const int dim = DaysInMonth(c.Year, c.Month);
     if (!MonthDays.empty() && std::none_of(MonthDays.begin(), MonthDays.end(), [&](int v) {
@@ -193,7 +180,7 @@ bool ForEachSubDailyDay(const icalrecurrencetype& rule, const icaltimetype& star
   const auto timeOf = [&](std::int64_t t) {
     const std::int64_t z = FloorDiv(t, kDay);
     const std::int64_t tod = t - z * kDay;
-    const TCivil c = CivilFromDays(z);
+    const TCivil c = CivilOf(z);
     icaltimetype r = start;
     r.year = c.Year;
     r.month = c.Month;

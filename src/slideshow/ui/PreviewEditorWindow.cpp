@@ -438,6 +438,7 @@ class TPreviewEditorWindow : public QWidget {
     if (!RunGuarded(this, kSaveAction, [&] { saved = SaveShowToFile(show_, fileName_, reason); })) return false;
     if (!saved) return SaveFailed(fileName_, reason);
     saved_ = DocumentBytes(show_);
+    unsaved_ = false;
     return true;
   }
 
@@ -453,6 +454,7 @@ class TPreviewEditorWindow : public QWidget {
     fileName_ = chosen;
     ShowTitle();
     saved_ = DocumentBytes(show_);
+    unsaved_ = false;
     return true;
   }
 
@@ -478,6 +480,7 @@ class TPreviewEditorWindow : public QWidget {
 
   // Answers the object whose designer the window shows at the end, to close it.
   TSlideShowObject* GetObject() const { return view_->GetObject(); }
+  bool LeftUnsaved() const { return unsaved_; }  // a save asked for failed, and none succeeded after it
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -532,6 +535,7 @@ class TPreviewEditorWindow : public QWidget {
   // Says why File was not saved, in the window and on standard error, and offers to save elsewhere;
   // the window stays with the document either way. True when it was then saved elsewhere.
   bool SaveFailed(const std::string& file, const std::string& reason) {
+    unsaved_ = true;
     if (complain_) complain_(file + ": cannot be saved: " + reason);
     return AskSaveElsewhere(this, Tr(kPreviewEditorCaption), Format(Tr(kSaveFailedMessage), {file, TrMessage(reason)})) &&
            SaveAs();
@@ -782,6 +786,7 @@ class TPreviewEditorWindow : public QWidget {
   std::string fileName_;
   std::function<void(const std::string&)> complain_;
   std::string saved_;
+  bool unsaved_ = false;
   // The pictures already named on standard error.
   std::set<std::string> notShown_;
   std::unique_ptr<TPanelWheelGuard> wheelGuard_;
@@ -870,6 +875,7 @@ int RunPreviewEditorWindow(TSlideShow& show, const std::vector<TSlideShowObject*
     decoder.SetOnArrived(nullptr);
     *shown = nullptr;
     last = window.GetObject();
+    if (result == 0 && window.LeftUnsaved()) result = 2;
   }
   show.SetEnsureUniqueGUIDs(unique);
   if (const Ref<IHasPreviewEditor> open = QueryAs<IHasPreviewEditor>(last)) open->ClosePreviewEditor();
@@ -888,7 +894,7 @@ int RunPreviewEditorWindow(TSlideShow& show, const std::vector<TSlideShowObject*
   // The window is gone; a decode it left under way was cancelled and ends before the caller takes
   // down the file access and the decoders it uses.
   TBackgroundPictureDecoder::EndHandedOverDecodes();
-  return result == 0 ? 0 : 1;
+  return result == 0 || result == 2 ? result : 1;
 }
 
 }  // namespace ost

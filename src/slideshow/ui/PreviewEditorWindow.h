@@ -67,9 +67,10 @@ inline constexpr const char* kUndoRecordFailedMessage =
 // gets a line for standard error ("FILE: what is wrong") for each save that fails and each picture
 // that cannot be shown. Grid, when not 0, is the view's grid (editing/DesignViewGrid.h): about Grid
 // cells along the longer side of the view's content, to which drags snap (Ctrl held: no snapping).
-// Answers 0, or 1 with Error set when the object has no preview editor or cannot be shown. Makes the
-// toolkit's application object when there is none (1 with Error saying so when there is no display
-// to show on), its own dialogs in the program's language.
+// Answers 0; 2 when the window closed after a save the user asked for had failed (said through
+// Complain) and none succeeded after it; or 1 with Error set when the object has no preview editor or
+// cannot be shown. Makes the toolkit's application object when there is none (1 with Error saying so
+// when there is no display to show on), its own dialogs in the program's language.
 int RunPreviewEditorWindow(TSlideShow& show, const std::vector<TSlideShowObject*>& objects, std::size_t index,
                            const std::string& fileName, int width, int height, std::string& error,
                            const std::function<void(const std::string&)>& complain = {}, int grid = 0);

@@ -234,6 +234,37 @@ TEST_F(DesignerEditingTest, AReadOnlyListIsRefusedWithItsReasonAndSavedElsewhere
   EXPECT_TRUE(EditorEnded()) << Err();
 }
 
+// A save that fails and is then given up ("Weiter bearbeiten", then Escape and "Verwerfen"): nothing
+// the user asked to save was saved, so the tool ends with status 1, its one line the save's reason.
+TEST_F(DesignerEditingTest, AListLeftUnsavedAfterAFailedSaveEndsWithStatus1) {
+  fs::permissions(dir / "liste.qvs", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::string bytes = test::ReadFileText(dir / "liste.qvs");
+  recordStatus = true;
+  const std::string window = StartEditor();
+  ASSERT_FALSE(window.empty()) << Err();
+  ASSERT_TRUE(WaitForScreen("first.png", [&] { return ContentShows("first.png", 200, 200, kBlue); })) << Err();
+  Keys(window, "Tab");
+  Drag(window, kM + 480, kM + 270, kM + 576, kM + 324);
+  Keys(window, "ctrl+s");
+  const std::string box = WaitForWindow("Layout-Designer");
+  ASSERT_FALSE(box.empty()) << Err();
+  ASSERT_EQ(X("xdotool windowfocus --sync " + box + " key --window " + box + " alt+w").Status, 0);
+  ASSERT_TRUE(WaitUntil([&] { return X("xdotool search --onlyvisible --name \"^Layout-Designer$\"").Out.empty(); }));
+  Keys(window, "Escape");
+  const std::string question = WaitForWindow("Layout-Designer");
+  ASSERT_FALSE(question.empty()) << "no question\n" << Err();
+  ASSERT_EQ(X("xdotool windowfocus --sync " + question + " key alt+v").Status, 0);
+  ASSERT_TRUE(EditorEnded()) << Err();
+  EXPECT_EQ(test::ReadFileText(dir / "edit.status"), "1\n");
+  // The tool's own lines: the save's reason alone, no second line for the end.
+  std::string toolLines;
+  std::istringstream err(Err());
+  for (std::string line; std::getline(err, line);)
+    if (line.rfind("qvstool:", 0) == 0) toolLines += line + "\n";
+  EXPECT_EQ(toolLines, "qvstool: liste.qvs: cannot be saved: Die Datei ist schreibgeschützt.\n");
+  EXPECT_EQ(test::ReadFileText(dir / "liste.qvs"), bytes);
+}
+
 // The particle designer draws the particles (white stars over the grey view), where it drew none.
 TEST_F(DesignerEditingTest, TheParticleDesignerShowsTheParticles) {
   ASSERT_EQ(Run("convert -size 16x16 xc:white stern.png").Status, 0);

@@ -98,10 +98,12 @@ class TDesignerWindowTest : public testing::Test {
   // what the editors write to standard error goes into one file.
   std::string StartEditor(const std::string& list = "liste.qvs", const std::string& title = "Layout-Designer",
                           const std::string& environment = "", int index = 0) {
-    const TToolRun started =
-        X("env QT_QPA_PLATFORM=xcb TSAN_OPTIONS=\"$TSAN_OPTIONS:suppressions=" + (dir / "tsan.supp").string() + "\" " +
-          environment + " " + Qvstool("edit " + list + " " + std::to_string(index)) +
-          " >>edit.out 2>>edit.err & echo $!");
+    const std::string tool = "env QT_QPA_PLATFORM=xcb TSAN_OPTIONS=\"$TSAN_OPTIONS:suppressions=" +
+                             (dir / "tsan.supp").string() + "\" " + environment + " " +
+                             Qvstool("edit " + list + " " + std::to_string(index)) + " >>edit.out 2>>edit.err";
+    // With RecordStatus the editor runs under a shell of its own that writes its exit status to
+    // edit.status; that shell is the process waited for.
+    const TToolRun started = X((recordStatus ? "(" + tool + "; echo $? >edit.status)" : tool) + " & echo $!");
     if (editorPid > 0) earlierEditors.push_back(editorPid);
     editorPid = std::atoi(started.Out.c_str());
     std::string window;
@@ -244,6 +246,8 @@ class TDesignerWindowTest : public testing::Test {
   std::unique_ptr<TVirtualDisplay> display;
   std::filesystem::path dir;
   pid_t editorPid = -1;
+  // Whether StartEditor records the editor's exit status in edit.status.
+  bool recordStatus = false;
   // Editors started before the one of editorPid, still running.
   std::vector<pid_t> earlierEditors;
   std::string previousDisplay;
