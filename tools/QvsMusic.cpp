@@ -1,6 +1,9 @@
 #include "QvsMusic.h"
 
 #include <exception>
+#include <mutex>
+#include <sstream>
+#include <utility>
 #include <memory>
 #include <system_error>
 
@@ -9,6 +12,8 @@
 #include "persistence/ZirpStreamWinTypes.h"
 #include "platform/StringUtils.h"
 #include "platform/sound/SoundModule.h"
+#include "platform/sound/SoundTagReader.h"
+#include "slideshow/FMODEx.h"
 #include "slideshow/FMODSound.h"
 #include "slideshow/MusicProperties.h"
 
@@ -197,5 +202,57 @@ int MusicVerb(const std::vector<std::string>& args,
   if (args[0] == "import") return Import(args[1], args[2], load);
   return Usage();
 }
+
+int SoundVerb(const std::vector<std::string>& files) {
+  // The sound system the document set registers: the one sound objects open their files with.
+  const TProgramModulesScope modules(TProgramModules::Documents);
+  const Ref<ISoundSystem> system = GetSoundSystemService();
+  if (system->IsSilent() || !system->GetFMODSystem()) {
+    const std::string problem = SoundModuleProblem();
+    return Fail("the sound system could not start" + (problem.empty() ? std::string() : ": " + problem));
+  }
+  // What the tag reader's bounds cut from a file's tags (the sound log says it), said on stderr
+  // after the file's line.
+  auto cuts = std::make_shared<std::pair<std::mutex, std::vector<std::string>>>();
+  SetSoundLogSink([cuts](std::string_view line) {
+    if (line.find(kSoundTagCutMark) == std::string_view::npos) return;
+    std::lock_guard lock(cuts->first);
+    cuts->second.emplace_back(line);
+  });
+  struct TSinkReset {
+    ~TSinkReset() { SetSoundLogSink(nullptr); }
+  } sinkReset;
+  for (const std::string& file : files) {
+    TOwned<TFMODSound> sound = MakeOwned<TFMODSound>();
+    const bool opened = sound->Open(system, file, true, true, true, false);
+    if (!opened) {
+      std::error_code error;
+      if (!std::filesystem::exists(file, error)) return Fail(file + ": no such file");
+      if (!std::filesystem::is_regular_file(file, error)) return Fail(file + ": not a regular file");
+      return Fail(file + ": no sound file this program can read");
+    }
+    TSoundBackendSound* handle = sound->GetSoundHandle();
+    std::int32_t channels = 0, rate = 0, count = 0;
+    SoundGetFormat(handle, &channels, &rate);
+    SoundGetNumTags(handle, &count);
+    std::ostringstream line;
+    line << file << " length " << sound->GetLength() << " channels " << channels << " rate " << rate << " tags "
+         << count;
+    for (std::int32_t i = 0; i < count; ++i) {
+      TSoundBackendTag tag;
+      if (SoundGetTag(handle, i, &tag) != kSoundOk) continue;
+      line << (i == 0 ? " " : " | ") << tag.Kind << ":" << tag.Name << "=" << tag.Value;
+    }
+    tools::PrintLine(line.str());
+    std::vector<std::string> cut;
+    {
+      std::lock_guard lock(cuts->first);
+      cut.swap(cuts->second);
+    }
+    for (const std::string& what : cut) tools::FailLine("qvstool", file + ": " + what);
+  }
+  return 0;
+}
+
 
 }  // namespace ost::qvs

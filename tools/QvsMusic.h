@@ -1,4 +1,5 @@
-// The background music of picture lists as qvstool takes it in and gives it out: the files of
+// The sound verbs of qvstool and the background music of picture lists as it takes it in and gives it
+// out: "sound", which reads sound files as the sound system does; the files of
 // "create --music" (a sound file, or an M3U playlist whose entries it brings in), and the verb
 // "music" that exports a list's music as an M3U file or as a playlist file of this program and
 // imports either into a list.
@@ -35,5 +36,10 @@ std::string ExpandMusic(const std::vector<std::string>& music, const Ref<ISoundS
 // Load reads a list, answering nullptr with the line to fail with. Exit status as the tool's.
 int MusicVerb(const std::vector<std::string>& args,
               const std::function<TOwned<TSlideShow>(const std::string&, std::string&)>& load);
+
+// "qvstool sound FILE...": one line per sound file on standard output, its length, format and tags as
+// the sound system reads them; what the tag reader's bounds cut is said on standard error after the
+// file's line. Exit status as the tool's.
+int SoundVerb(const std::vector<std::string>& files);
 
 }  // namespace ost::qvs
