@@ -134,68 +134,84 @@ bool WriteContour(TRecordWriter& writer, const std::vector<POINTFX>& pts, const 
   return true;
 }
 
-// Font files are read once per process and kept; FreeType faces made from those bytes are lent to
-// one glyph source at a time and taken back when it ends. Texts measured and drawn one after the other
-// then open, map and parse nothing: a face is parsed once per file and per glyph source alive at the
-// same time. The faces share one FreeType library; making and freeing faces is guarded by the lock
-// (FreeType allows glyphs to be loaded from different faces of one library in different threads).
-// Every lent face keeps the pool alive, so a glyph source outliving the program's static objects is
-// still safe.
+// Font files are read once per process and kept; FreeType faces made from those bytes are lent for
+// one call of a glyph source at a time and taken back when the call ends. A glyph source therefore
+// holds no face between calls: a slide show with thousands of captions keeps only as many faces of a
+// file as threads have read glyphs at the same time, and frees them at the end in linear time
+// (FreeType searches its list of faces when one is freed). Texts measured and drawn one after the
+// other open, map and parse nothing. The faces share one FreeType library; making and freeing faces
+// is guarded by the lock (FreeType allows glyphs to be loaded from different faces of one library in
+// different threads, so each borrower has its face to itself). Every glyph source keeps the pool
+// alive, so one outliving the program's static objects is still safe.
 class TFacePool {
  public:
+  // The faces of one font file and face index; the address stays valid for the pool's life.
+  struct TShelf {
+    std::string Path;
+    int Index = 0;
+    std::vector<FT_Face> Idle;
+  };
+
   static std::shared_ptr<TFacePool> Instance() {
     static const std::shared_ptr<TFacePool> pool(new TFacePool);
     return pool;
   }
 
   ~TFacePool() {
-    for (auto& [key, faces] : idle_)
-      for (FT_Face face : faces) FT_Done_Face(face);
+    for (auto& [key, shelf] : shelves_)
+      for (FT_Face face : shelf.Idle) FT_Done_Face(face);
     if (library_) FT_Done_FreeType(library_);
   }
   TFacePool(const TFacePool&) = delete;
   TFacePool& operator=(const TFacePool&) = delete;
 
-  // A face of the file for the caller alone, or nullptr when the file cannot be read or is no font
-  // FreeType can open.
-  FT_Face Borrow(const std::string& path, int index) {
+  // The shelf of the file and face index.
+  TShelf& Shelf(const std::string& path, int index) {
     std::lock_guard guard(lock_);
-    auto& idle = idle_[{path, index}];
-    if (!idle.empty()) {
-      FT_Face face = idle.back();
-      idle.pop_back();
+    TShelf& shelf = shelves_[{path, index}];
+    if (shelf.Path.empty()) {
+      shelf.Path = path;
+      shelf.Index = index;
+    }
+    return shelf;
+  }
+
+  // A face of the shelf's file for the caller alone, or nullptr when the file cannot be read or is
+  // no font FreeType can open.
+  FT_Face Borrow(TShelf& shelf) {
+    std::lock_guard guard(lock_);
+    if (!shelf.Idle.empty()) {
+      FT_Face face = shelf.Idle.back();
+      shelf.Idle.pop_back();
       return face;
     }
     if (!library_ && FT_Init_FreeType(&library_) != 0) {
       library_ = nullptr;
       return nullptr;
     }
-    TFontFileBytes* file = FileBytes(path);
+    TFontFileBytes* file = FileBytes(shelf.Path);
     if (file == nullptr) return nullptr;
     FT_Face face = nullptr;
-    if (FT_New_Memory_Face(library_, file->Bytes.data(), static_cast<FT_Long>(file->Bytes.size()), index, &face) != 0) {
+    if (FT_New_Memory_Face(library_, file->Bytes.data(), static_cast<FT_Long>(file->Bytes.size()), shelf.Index,
+                           &face) != 0) {
       // A file that is no font is not kept; one that has given faces stays, as they point into it.
-      if (file->Faces == 0) files_.erase(path);
+      if (file->Faces == 0) files_.erase(shelf.Path);
       return nullptr;
     }
     ++file->Faces;
     return face;
   }
 
-  void Return(const std::string& path, int index, FT_Face face) {
+  // Faces go back to their shelf and stay there: a shelf never holds more faces than were lent at
+  // the same time, which is bounded by the threads reading glyphs.
+  void Return(TShelf& shelf, FT_Face face) {
     std::lock_guard guard(lock_);
-    auto& idle = idle_[{path, index}];
-    if (idle.size() < kMaxIdleFaces)
-      idle.push_back(face);
-    else
-      FT_Done_Face(face);
+    shelf.Idle.push_back(face);
   }
 
  private:
   TFacePool() = default;
 
-  // Faces of one file kept for reuse; more are made while more glyph sources are alive at once.
-  static constexpr std::size_t kMaxIdleFaces = 8;
   // A font file larger than this is refused rather than held in memory.
   static constexpr std::uint64_t kMaxFontFileSize = std::uint64_t{256} << 20;
 
@@ -240,47 +256,67 @@ class TFacePool {
   std::mutex lock_;
   FT_Library library_ = nullptr;
   std::map<std::string, std::unique_ptr<TFontFileBytes>> files_;
-  std::map<std::pair<std::string, int>, std::vector<FT_Face>> idle_;
+  std::map<std::pair<std::string, int>, TShelf> shelves_;
 };
 
 }  // namespace
 
+// A face of the pool for the length of one call.
+class TFaceLease {
+ public:
+  TFaceLease(TFacePool& pool, TFacePool::TShelf& shelf) : pool_(pool), shelf_(shelf), face_(pool.Borrow(shelf)) {}
+  ~TFaceLease() {
+    if (face_) pool_.Return(shelf_, face_);
+  }
+  TFaceLease(const TFaceLease&) = delete;
+  TFaceLease& operator=(const TFaceLease&) = delete;
+  FT_Face Face() const { return face_; }
+
+ private:
+  TFacePool& pool_;
+  TFacePool::TShelf& shelf_;
+  FT_Face face_;
+};
+
+// Ascent and descent in font units as the line layout counts them.
+void VerticalExtent(FT_Face face, double& ascent, double& descent) {
+  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  if (os2 != nullptr && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
+    ascent = os2->usWinAscent;
+    descent = os2->usWinDescent;
+  } else {
+    ascent = face->ascender;
+    descent = -face->descender;
+  }
+}
+
 struct TGlyphSource::TImpl {
   std::shared_ptr<TFacePool> Pool = TFacePool::Instance();
-  FT_Face Face = nullptr;
+  TFacePool::TShelf* Shelf = nullptr;
   std::string Path;
-  int Index = 0;
+  std::string FamilyName;
+  // What the height conversion needs of the face, read when the font is opened.
+  double UnitsPerEm = 1;
+  double Ascent = 0, Descent = 0;
   std::int32_t Height = 0;
   double EmPixels = kDefaultEmPixels;
   double Scale = 0;  // pixels per font unit
 
-  ~TImpl() {
-    if (Face) Pool->Return(Path, Index, Face);
-  }
-
   void Open(const std::string& path, int index, const std::string& name) {
     Path = path;
-    Index = index;
-    Face = Pool->Borrow(path, index);
-    if (Face == nullptr || !FT_IS_SCALABLE(Face))
+    Shelf = &Pool->Shelf(path, index);
+    const TFaceLease lease(*Pool, *Shelf);
+    FT_Face face = lease.Face();
+    if (face == nullptr || !FT_IS_SCALABLE(face))
       throw Exception(Format("Schriftart \"%s\" konnte nicht geladen werden.", {name}));
     // The drawing code takes quadratic splines only; cubic outlines (CFF, Type 1) are refused
     // rather than approximated.
-    const char* format = FT_Get_Font_Format(Face);
+    const char* format = FT_Get_Font_Format(face);
     if (format == nullptr || std::strcmp(format, "TrueType") != 0)
       throw Exception(Format("Schriftart \"%s\" hat kubische Umrisse und wird nicht unterstützt.", {name}));
-  }
-
-  // Ascent and descent in font units as the line layout counts them.
-  void VerticalExtent(double& ascent, double& descent) const {
-    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(Face, FT_SFNT_OS2));
-    if (os2 != nullptr && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
-      ascent = os2->usWinAscent;
-      descent = os2->usWinDescent;
-    } else {
-      ascent = Face->ascender;
-      descent = -Face->descender;
-    }
+    FamilyName = face->family_name != nullptr ? face->family_name : std::string();
+    UnitsPerEm = face->units_per_EM;
+    VerticalExtent(face, Ascent, Descent);
   }
 
   void SetHeight(std::int32_t height) {
@@ -288,13 +324,11 @@ struct TGlyphSource::TImpl {
     if (height < 0) {
       EmPixels = -static_cast<double>(height);
     } else if (height > 0) {
-      double ascent, descent;
-      VerticalExtent(ascent, descent);
-      EmPixels = ascent + descent > 0 ? static_cast<double>(height) * Face->units_per_EM / (ascent + descent) : height;
+      EmPixels = Ascent + Descent > 0 ? static_cast<double>(height) * UnitsPerEm / (Ascent + Descent) : height;
     } else {
       EmPixels = kDefaultEmPixels;
     }
-    Scale = EmPixels / Face->units_per_EM;
+    Scale = EmPixels / UnitsPerEm;
   }
 };
 
@@ -314,15 +348,15 @@ TGlyphSource::~TGlyphSource() = default;
 void TGlyphSource::SetHeight(std::int32_t height) { impl_->SetHeight(height); }
 std::int32_t TGlyphSource::GetHeight() const { return impl_->Height; }
 const std::string& TGlyphSource::GetFilePath() const { return impl_->Path; }
-std::string TGlyphSource::GetFamilyName() const {
-  return impl_->Face->family_name != nullptr ? impl_->Face->family_name : std::string();
-}
+std::string TGlyphSource::GetFamilyName() const { return impl_->FamilyName; }
 
 std::uint32_t TGlyphSource::GetGlyphOutlineW(std::uint32_t code, std::uint32_t format, GLYPHMETRICS& metrics,
                                              std::uint32_t bufferSize, void* buffer, const MAT2& matrix) {
   const std::uint32_t kind = format & ~GGO_UNHINTED;
   if (kind != GGO_NATIVE && kind != GGO_METRICS) return GDI_ERROR;
-  FT_Face face = impl_->Face;
+  const TFaceLease lease(*impl_->Pool, *impl_->Shelf);
+  FT_Face face = lease.Face();
+  if (face == nullptr) return GDI_ERROR;
   const FT_UInt glyph = FT_Get_Char_Index(face, code);
   if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0 ||
       face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
@@ -389,10 +423,11 @@ std::uint32_t TGlyphSource::GetGlyphOutlineW(std::uint32_t code, std::uint32_t f
 }
 
 bool TGlyphSource::GetTextMetricsW(TEXTMETRICW& tm) {
-  FT_Face face = impl_->Face;
+  const TFaceLease lease(*impl_->Pool, *impl_->Shelf);
+  FT_Face face = lease.Face();
+  if (face == nullptr) return false;
   const double scale = impl_->Scale;
-  double ascent, descent;
-  impl_->VerticalExtent(ascent, descent);
+  const double ascent = impl_->Ascent, descent = impl_->Descent;
   tm = TEXTMETRICW{};
   tm.tmAscent = RoundToInt32(ascent * scale);
   tm.tmDescent = RoundToInt32(descent * scale);
