@@ -72,11 +72,12 @@ class SoundTagBoundsToolTest : public test::TQvsToolTest {
   void Write(const std::string& name, const std::string& bytes) {
     std::ofstream(dir / name, std::ios::binary) << bytes;
   }
-  // The fields of the tool's line: length, channels, rate, tags and, under "list", the tags.
-  std::map<std::string, std::string> Sound(const std::string& file, long& peakKilobytes) {
+  // The fields of the tool's line: length, channels, rate, tags and, under "list", the tags. Cut is
+  // what standard error says of the bounds that cut the file's tags.
+  std::map<std::string, std::string> Sound(const std::string& file, long& peakKilobytes, const std::string& cut = "") {
     const TToolRun run = RunMeasured("sound " + file, peakKilobytes);
     EXPECT_EQ(run.Status, 0) << run.Err;
-    EXPECT_EQ(run.Err, "") << file;
+    EXPECT_EQ(run.Err, cut) << file;
     return test::SoundToolLineFields(run.Out.substr(0, run.Out.find('\n')));
   }
 
@@ -98,15 +99,18 @@ TEST_F(SoundTagBoundsToolTest, TagsBeyondTheirBoundsAreReadWithinThemInLittleMem
     const char* file;
     const char* count;
     const char* first;  // the list's first tag, up to its value's first characters
+    const char* cut;    // the line that says the cut: 70,000 fields less the 65,536 kept, or the title
   } const cases[] = {
-      {"viele.mp3", "65536", "ID3v2:TXXX=[k0] v0 | ID3v2:TXXX=[k1] v1"},
-      {"titel.mp3", "1", "ID3v2:TIT2=aaaa"},
-      {"ape.mp3", "65536", "APE:KEY0=v0 | APE:KEY1=v1 | APE:KEY10=v10"},
+      {"viele.mp3", "65536", "ID3v2:TXXX=[k0] v0 | ID3v2:TXXX=[k1] v1",
+       "qvstool: viele.mp3: id3v2 tag cut: 4464 frames beyond the first 65536 left out\n"},
+      {"titel.mp3", "1", "ID3v2:TIT2=aaaa", "qvstool: titel.mp3: id3v2 tag cut: 1 frames cut to their first 65536 bytes\n"},
+      {"ape.mp3", "65536", "APE:KEY0=v0 | APE:KEY1=v1 | APE:KEY10=v10",
+       "qvstool: ape.mp3: ape tag cut: 4464 items beyond the first 65536 left out\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     long peak = 0;
-    auto fields = Sound(c.file, peak);
+    auto fields = Sound(c.file, peak, c.cut);
     EXPECT_EQ(fields["length"], plain.at("length")) << "the tag is no sound";
     EXPECT_EQ(fields["tags"], c.count);
     EXPECT_EQ(fields["list"].rfind(c.first, 0), 0u) << fields["list"].substr(0, 200);
