@@ -726,8 +726,10 @@ void ReadCalendar(icalcomponent* calendar, TReadState& state, TCalendarItemReadR
   std::set<icalcomponent*> readAlone;
   for (auto& [uid, s] : series) {
     // A replaced series takes its moved occurrences with it: those older than the new series go.
-    if (s.MasterCount > 1)
-      std::erase_if(s.Overrides, [&](icalcomponent* c) { return SequenceOf(c) < SequenceOf(s.Master); });
+    if (s.MasterCount > 1) {
+      const int masterSequence = SequenceOf(s.Master);
+      std::erase_if(s.Overrides, [masterSequence](icalcomponent* c) { return SequenceOf(c) < masterSequence; });
+    }
     TEventTimes times;
     const bool hasMaster = s.Master && !IsCancelled(s.Master) && TimesOf(s.Master, times);
     // Without its series an override is an item of its own, keyed as written.
