@@ -217,7 +217,7 @@ TEST_F(DesignerEditingTest, AReadOnlyListIsRefusedWithItsReasonAndSavedElsewhere
       << Err();
   EXPECT_EQ(test::ReadFileText(dir / "liste.qvs"), bytes);
 
-  ASSERT_EQ(X("xdotool windowfocus --sync " + box + " key --window " + box + " alt+u").Status, 0);
+  Keys(box, "alt+u");
   const std::string dialog = WaitForWindow("Speichern unter");
   ASSERT_FALSE(dialog.empty()) << Err();
   TypeInto(dialog, "", ".woanders/kopie.qvs");
@@ -230,7 +230,7 @@ TEST_F(DesignerEditingTest, AReadOnlyListIsRefusedWithItsReasonAndSavedElsewhere
   EXPECT_EQ(test::ReadFileText(dir / "liste.qvs"), bytes);
   // Saved: Escape closes without a question, maybe before xdotool has let go of the key (which it then
   // reports as an error); whether the editor ended is what counts.
-  X("xdotool windowfocus --sync " + window + " key --window " + window + " Escape");
+  Keys(window, "Escape");
   EXPECT_TRUE(EditorEnded()) << Err();
 }
 
@@ -248,7 +248,7 @@ TEST_F(DesignerEditingTest, AListLeftUnsavedAfterAFailedSaveEndsWithStatus1) {
   Keys(window, "ctrl+s");
   const std::string box = WaitForWindow("Layout-Designer");
   ASSERT_FALSE(box.empty()) << Err();
-  ASSERT_EQ(X("xdotool windowfocus --sync " + box + " key --window " + box + " alt+w").Status, 0);
+  Keys(box, "alt+w");
   ASSERT_TRUE(WaitUntil([&] { return X("xdotool search --onlyvisible --name \"^Layout-Designer$\"").Out.empty(); }));
   Keys(window, "Escape");
   const std::string question = WaitForWindow("Layout-Designer");

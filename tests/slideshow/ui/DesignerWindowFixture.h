@@ -144,9 +144,12 @@ class TDesignerWindowTest : public testing::Test {
     return "mousemove --sync --window " + window + " " + std::to_string(x) + " " + std::to_string(y);
   }
   // Gives Window the keyboard's focus, waiting until the server has given it (so the keys go to it and
-  // not to the window that had the focus), and sends it Keys.
+  // not to the window that had the focus), and types Keys. They are typed as a keyboard would (not
+  // sent to the window): a key whose press closes the window must still be released in the server;
+  // sent to a window that has gone, the release is lost, and the server repeats the key into
+  // whichever window comes next on the display.
   void Keys(const std::string& window, const std::string& keys) {
-    const TToolRun sent = X("xdotool windowfocus --sync " + window + " key --window " + window + " " + keys);
+    const TToolRun sent = X("xdotool windowfocus --sync " + window + " key " + keys);
     ASSERT_EQ(sent.Status, 0) << keys << ": " << sent.Out << sent.Err << Err();
   }
   // The xdotool command Open that opens a popup (a menu, a drop-down list), then the xdotool Commands

@@ -130,9 +130,8 @@ TEST_F(PreviewEditorWindowTest, ADragOfThePanZoomKeySavedWithCtrlSChangesOnlyTha
   EXPECT_LT(std::atoi(diff.Out.c_str()), 960 * 540 / 100) << diff.Out;
 
   Keys(window, "ctrl+s");
-  // Saved: no question, the window closes at once, maybe before xdotool has released the key (which
-  // it then reports as an error); whether the editor ended is what counts.
-  X("xdotool windowfocus --sync " + window + " key --window " + window + " Escape");
+  // Saved: no question, the window closes at once.
+  Keys(window, "Escape");
   ASSERT_TRUE(EditorEnded()) << test::ReadFileText(dir / "edit.err");
 
   const TDumpedPicture saved = PictureOf(Run(std::string(OST_QVSTOOL) + " dump liste.qvs").Out);
@@ -298,7 +297,7 @@ TEST_F(PreviewEditorWindowTest, EveryEntryOfTheMenuLeavesTheToolRunning) {
   }
   EXPECT_TRUE(WindowShown("Manuelle Eingabe"));
   Keys(window, "ctrl+s");
-  X("xdotool windowfocus --sync " + window + " key --window " + window + " Escape");
+  Keys(window, "Escape");
   ASSERT_TRUE(EditorEnded()) << test::ReadFileText(dir / "edit.err");
   const test::TToolRun dump = Run(std::string(OST_QVSTOOL) + " dump liste.qvs");
   EXPECT_EQ(dump.Status, 0) << dump.Err;
@@ -330,7 +329,7 @@ TEST_F(PreviewEditorWindowTest, ASaveAfterEditsChangesOnlyTheEditedObject) {
   // A drag after the undo is what the save keeps.
   Drag(window, kM + 184, kM + 270, kM + 150, kM + 240);
   Keys(window, "ctrl+s");
-  X("xdotool windowfocus --sync " + window + " key --window " + window + " Escape");
+  Keys(window, "Escape");
   ASSERT_TRUE(EditorEnded()) << test::ReadFileText(dir / "edit.err");
 
   const std::string after = test::ReadFileText(dir / "zwei.qvs");
@@ -385,7 +384,7 @@ TEST_F(PreviewEditorWindowTest, TheToolBarShowsTheCommandsImagesAndItsButtonsRun
   EXPECT_TRUE(WaitForScreen("undone.png", [&] { return CountColor("undone.png", bar, "#E8B020") == 0; }))
       << "the buttons did not follow the undo\n" << test::ReadFileText(dir / "edit.err");
   ASSERT_TRUE(SaveAndWait(window, "liste.qvs")) << test::ReadFileText(dir / "edit.err");
-  X("xdotool windowfocus --sync " + window + " key --window " + window + " Escape");
+  Keys(window, "Escape");
   ASSERT_TRUE(EditorEnded()) << test::ReadFileText(dir / "edit.err");
   const TDumpedPicture undone = PictureOf(Run(std::string(OST_QVSTOOL) + " dump liste.qvs").Out);
   EXPECT_EQ(undone.PanZoom, original.PanZoom) << "the added key taken back, and nothing else";
@@ -514,7 +513,7 @@ TEST_F(PreviewEditorWindowTest, WithEnglishChosenForTheProgramTheDesignerIsEngli
   const std::string window = StartEditor("liste.qvs", "Layout designer - liste.qvs");
   ASSERT_FALSE(window.empty()) << "no English designer window\n" << test::ReadFileText(dir / "edit.err");
   EXPECT_FALSE(WindowShown("Layout-Designer"));
-  X("xdotool windowfocus --sync " + window + " key --window " + window + " Escape");
+  Keys(window, "Escape");
   EXPECT_TRUE(EditorEnded()) << test::ReadFileText(dir / "edit.err");
 }
 
