@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/av/VideoStill.h"
+#include "support/NarrowVideos.h"
 #include "support/TempHome.h"
 
 namespace ost {
@@ -121,22 +122,12 @@ TEST_F(VideoStillTest, AFileWithoutAStillFailsNamingIt) {
 TEST(NarrowVideoStillTest, WritesEveryPixelAndNothingAfterThem) {
   if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg missing";
   test::TTempHome home;
-  struct Case {
-    int width;
-    const char* aspect;
-    int stillWidth;
-  } cases[] = {{1, "1", 1}, {2, "1", 2}, {3, "1", 3}, {4, "1", 4}, {5, "1", 5},
-               {6, "1", 6}, {7, "1", 7}, {8, "1", 8}, {6, "1/3", 2}, {7, "1/2", 4}};
   constexpr std::size_t kGuardWords = 64;
   constexpr std::uint32_t kGuard = 0x5A5A5A5Au;
-  for (const Case& c : cases) {
-    const std::string clip =
-        home.Temp() + "/narrow" + std::to_string(c.width) + "-" + std::to_string(c.stillWidth) + ".mp4";
+  for (const test::TNarrowVideo& c : test::kNarrowVideos) {
+    const std::string clip = home.Temp() + "/" + test::NarrowVideoName(c) + ".mp4";
     SCOPED_TRACE(clip);
-    const std::string make = "ffmpeg -v error -nostdin -y -f lavfi -i color=c=red:s=16x100:d=1:r=1 -vf scale=" +
-                             std::to_string(c.width) + ":100,setsar=" + c.aspect +
-                             " -pix_fmt yuv420p -c:v mpeg4 " + clip;
-    ASSERT_EQ(std::system(make.c_str()), 0);
+    ASSERT_EQ(std::system(test::MakeNarrowVideoCommand(c, clip).c_str()), 0);
     std::vector<std::uint32_t> stills[2];
     const std::uint32_t fills[2] = {0x00000000u, 0x00FFFFFFu};
     for (int run = 0; run < 2; ++run) {
@@ -153,7 +144,7 @@ TEST(NarrowVideoStillTest, WritesEveryPixelAndNothingAfterThem) {
       });
       ::close(fd);
       ASSERT_EQ(problem, "");
-      ASSERT_EQ(width, c.stillWidth);
+      ASSERT_EQ(width, c.StillWidth);
       ASSERT_EQ(height, 100);
       for (std::size_t i = buffer.size() - kGuardWords; i < buffer.size(); ++i)
         ASSERT_EQ(buffer[i], kGuard) << "guard word " << i - (buffer.size() - kGuardWords);

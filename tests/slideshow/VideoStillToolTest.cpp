@@ -8,6 +8,7 @@
 
 #include "platform/Color32.h"
 #include "platform/codecs/PictureFormats.h"
+#include "support/NarrowVideos.h"
 #include "support/TempHome.h"
 #include "support/ToolRun.h"
 
@@ -75,24 +76,16 @@ TEST_F(VideoStillToolTest, APictureListHoldingTheClipShowsItsStill) {
 // their size that are red throughout: the scaler's writes past the end of narrow rows reach neither
 // past the picture nor into it.
 TEST_F(VideoStillToolTest, NarrowVideosGiveWholeStills) {
-  struct Case {
-    int width;
-    const char* aspect;
-    int stillWidth;
-  } cases[] = {{1, "1", 1}, {2, "1", 2}, {3, "1", 3}, {4, "1", 4}, {5, "1", 5},
-               {6, "1", 6}, {7, "1", 7}, {8, "1", 8}, {6, "1/3", 2}, {7, "1/2", 4}};
-  for (const Case& c : cases) {
-    const std::string name = "narrow" + std::to_string(c.width) + "-" + std::to_string(c.stillWidth);
+  for (const test::TNarrowVideo& c : test::kNarrowVideos) {
+    const std::string name = test::NarrowVideoName(c);
     SCOPED_TRACE(name);
-    TToolRun run = RunTool(dir, "ffmpeg -v error -nostdin -y -f lavfi -i color=c=red:s=16x100:d=1:r=1 -vf scale=" +
-                                    std::to_string(c.width) + ":100,setsar=" + c.aspect +
-                                    " -pix_fmt yuv420p -c:v mpeg4 " + name + ".mp4");
+    TToolRun run = RunTool(dir, test::MakeNarrowVideoCommand(c, name + ".mp4"));
     ASSERT_EQ(run.Status, 0) << run.Err;
     run = RunTool(dir, std::string(OST_IMGTOOL) + " convert " + name + ".mp4 " + name + ".bmp");
     ASSERT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Err, "");
     const TPixelBuffer still = LoadPicture(name + ".bmp");
-    ASSERT_EQ(still.Width(), c.stillWidth);
+    ASSERT_EQ(still.Width(), c.StillWidth);
     ASSERT_EQ(still.Height(), 100);
     for (int y = 0; y < still.Height() && !HasFailure(); ++y)
       for (int x = 0; x < still.Width(); ++x) ExpectRed(still.Pixel(x, y));

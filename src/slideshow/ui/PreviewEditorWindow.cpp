@@ -98,9 +98,6 @@ class TPreviewEditorWidget : public QWidget {
   std::function<void()> OnRendered;
   // After an undo has restored the document (the property pages show the restored values).
   std::function<void()> OnUndone;
-  // Ctrl+Z in the view: the window takes the change back (UndoLast when it changed no more than the
-  // objects' data). Without it the view takes it back itself.
-  std::function<void()> OnUndo;
   // After a change of the designer's data is complete (a drag when it ends): the pages show it.
   std::function<void()> OnDesignerChanged;
   // A picture the view cannot show: its file name and why (once the decode has answered).
@@ -229,12 +226,8 @@ class TPreviewEditorWidget : public QWidget {
   }
   void keyPressEvent(QKeyEvent* e) override {
     if (!editor_) return QWidget::keyPressEvent(e);
-    if (e->matches(QKeySequence::Undo)) {
-      if (OnUndo)
-        OnUndo();
-      else
-        UndoLast();
-    } else if (e->key() == Qt::Key_Tab) {
+    // Ctrl+Z never arrives here: the window's document-wide undo keys take it first.
+    if (e->key() == Qt::Key_Tab) {
       if (const Ref<IPanZoomHelper> pan = QueryAs<IPanZoomHelper>(editor_.get())) {
         pan->SetPanMode(!pan->GetPanMode());
         Render();
@@ -356,7 +349,6 @@ class TPreviewEditorWindow : public QWidget {
     designColumn->addStretch(1);
     columns->addLayout(designColumn);
     view_->OnUndone = [this] { PagesFollowDocument(); };
-    view_->OnUndo = [this] { Undo(); };
     view_->OnDesignerChanged = [this] { PagesFollowDocument(); };
     // A picture the view cannot show is named on standard error as well, once.
     view_->OnPictureNotShown = [this](const std::string& file, const std::string& reason) {
@@ -493,8 +485,6 @@ class TPreviewEditorWindow : public QWidget {
       CutObjects();
     else if (key->matches(QKeySequence::Paste))
       PasteObjects();
-    else if (key->matches(QKeySequence::Undo))
-      Undo();
     else if (ctrl && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down))
       MoveObjects(key->key() == Qt::Key_Down);
     else

@@ -33,6 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::kViewMargin;
 constexpr int kM = kViewMargin;
+const std::array<int, 3> kBlue{0, 0, 255}, kGreen{0, 255, 0}, kBlack{0, 0, 0};
 
 class DesignerEditingTest : public test::TDesignerWindowTest {
  protected:
@@ -68,6 +69,23 @@ class DesignerEditingTest : public test::TDesignerWindowTest {
   bool ContentShows(const std::string& shot, int x, int y, std::array<int, 3> color) {
     return Near(ScreenPixel(shot, kM + x, kM + y), color);
   }
+  // Makes the list read-only by its permission bits, opens it in the editor, drags the picture part
+  // and presses Ctrl+S: answers the message box that refuses the save ("" when none came). The list's
+  // bytes before are in ReadOnlyBytes.
+  std::string RefusedSaveOfAReadOnlyList() {
+    fs::permissions(dir / "liste.qvs", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    readOnlyBytes = test::ReadFileText(dir / "liste.qvs");
+    editorWindow = StartEditor();
+    if (editorWindow.empty()) return "";
+    if (!WaitForScreen("first.png", [&] { return ContentShows("first.png", 200, 200, kBlue); })) return "";
+    Keys(editorWindow, "Tab");
+    Drag(editorWindow, kM + 480, kM + 270, kM + 576, kM + 324);
+    Keys(editorWindow, "ctrl+s");
+    // The message box carries the designer's name alone (the window has the file's name after it).
+    return WaitForWindow("Layout-Designer");
+  }
+  std::string editorWindow;  // the editor RefusedSaveOfAReadOnlyList started
+  std::string readOnlyBytes;
   // Writes a list in this process, as the engine writes it.
   void WriteList(const std::string& name, const std::function<void(TSlideShow&)>& fill) {
     const TProgramModulesScope modules(TProgramModules::Documents);
@@ -136,8 +154,6 @@ class DesignerEditingTest : public test::TDesignerWindowTest {
   int WhitePixels(const std::string& shot, const std::string& geometry) { return CountColor(shot, geometry, "#FFFFFF"); }
 };
 
-const std::array<int, 3> kBlue{0, 0, 255}, kGreen{0, 255, 0}, kBlack{0, 0, 0};
-
 // Object 2's designer chosen in the panel's list while the manual entry is open: X typed there moves
 // object 2 and nothing else, and the view shows it at once, without a touch of the mouse.
 TEST_F(DesignerEditingTest, TheManualEntryFollowsTheObjectShownAndWhatItChangesIsDrawnAtOnce) {
@@ -195,27 +211,17 @@ TEST_F(DesignerEditingTest, EachCtrlZTakesBackExactlyTheLastChange) {
 // window and on standard error, and offers to save elsewhere; saved there, the copy holds the change
 // and still finds its picture, and the window goes on with the copy.
 TEST_F(DesignerEditingTest, AReadOnlyListIsRefusedWithItsReasonAndSavedElsewhere) {
-  fs::permissions(dir / "liste.qvs", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  const std::string bytes = test::ReadFileText(dir / "liste.qvs");
   // The copy goes to a hidden folder beside the list, typed relative to the dialog's folder (the
   // list's): the file dialog offers no completion for any part of the name, so none can pop up under
   // the typing. A file of that name is there already: the dialog asks in German before it replaces it.
   fs::create_directories(dir / ".woanders");
   const std::string copy = (dir / ".woanders" / "kopie.qvs").string();
   std::ofstream(copy) << "alt";
-  const std::string window = StartEditor();
-  ASSERT_FALSE(window.empty()) << Err();
-  ASSERT_TRUE(WaitForScreen("first.png", [&] { return ContentShows("first.png", 200, 200, kBlue); })) << Err();
-  Keys(window, "Tab");
-  Drag(window, kM + 480, kM + 270, kM + 576, kM + 324);
-  Keys(window, "ctrl+s");
-
-  // The message box carries the designer's name alone (the window has the file's name after it).
-  const std::string box = WaitForWindow("Layout-Designer");
+  const std::string box = RefusedSaveOfAReadOnlyList();
   ASSERT_FALSE(box.empty()) << Err();
   EXPECT_TRUE(WaitUntil([&] { return Err().find("qvstool: liste.qvs: cannot be saved: Die Datei ist schreibgeschützt.") != std::string::npos; }))
       << Err();
-  EXPECT_EQ(test::ReadFileText(dir / "liste.qvs"), bytes);
+  EXPECT_EQ(test::ReadFileText(dir / "liste.qvs"), readOnlyBytes);
 
   Keys(box, "alt+u");
   const std::string dialog = WaitForWindow("Speichern unter");
@@ -227,30 +233,21 @@ TEST_F(DesignerEditingTest, AReadOnlyListIsRefusedWithItsReasonAndSavedElsewhere
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(Field(lines[0], "panzoom", 2), "1 0:0.6,0.6,1,1,0");
   EXPECT_EQ(lines[0].find("(not found)"), std::string::npos) << lines[0];
-  EXPECT_EQ(test::ReadFileText(dir / "liste.qvs"), bytes);
-  // Saved: Escape closes without a question, maybe before xdotool has let go of the key (which it then
-  // reports as an error); whether the editor ended is what counts.
-  Keys(window, "Escape");
+  EXPECT_EQ(test::ReadFileText(dir / "liste.qvs"), readOnlyBytes);
+  // Saved: Escape closes without a question.
+  Keys(editorWindow, "Escape");
   EXPECT_TRUE(EditorEnded()) << Err();
 }
 
 // A save that fails and is then given up ("Weiter bearbeiten", then Escape and "Verwerfen"): nothing
 // the user asked to save was saved, so the tool ends with status 1, its one line the save's reason.
 TEST_F(DesignerEditingTest, AListLeftUnsavedAfterAFailedSaveEndsWithStatus1) {
-  fs::permissions(dir / "liste.qvs", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  const std::string bytes = test::ReadFileText(dir / "liste.qvs");
   recordStatus = true;
-  const std::string window = StartEditor();
-  ASSERT_FALSE(window.empty()) << Err();
-  ASSERT_TRUE(WaitForScreen("first.png", [&] { return ContentShows("first.png", 200, 200, kBlue); })) << Err();
-  Keys(window, "Tab");
-  Drag(window, kM + 480, kM + 270, kM + 576, kM + 324);
-  Keys(window, "ctrl+s");
-  const std::string box = WaitForWindow("Layout-Designer");
+  const std::string box = RefusedSaveOfAReadOnlyList();
   ASSERT_FALSE(box.empty()) << Err();
   Keys(box, "alt+w");
   ASSERT_TRUE(WaitUntil([&] { return X("xdotool search --onlyvisible --name \"^Layout-Designer$\"").Out.empty(); }));
-  Keys(window, "Escape");
+  Keys(editorWindow, "Escape");
   const std::string question = WaitForWindow("Layout-Designer");
   ASSERT_FALSE(question.empty()) << "no question\n" << Err();
   ASSERT_EQ(X("xdotool windowfocus --sync " + question + " key alt+v").Status, 0);
@@ -262,7 +259,7 @@ TEST_F(DesignerEditingTest, AListLeftUnsavedAfterAFailedSaveEndsWithStatus1) {
   for (std::string line; std::getline(err, line);)
     if (line.rfind("qvstool:", 0) == 0) toolLines += line + "\n";
   EXPECT_EQ(toolLines, "qvstool: liste.qvs: cannot be saved: Die Datei ist schreibgeschützt.\n");
-  EXPECT_EQ(test::ReadFileText(dir / "liste.qvs"), bytes);
+  EXPECT_EQ(test::ReadFileText(dir / "liste.qvs"), readOnlyBytes);
 }
 
 // The particle designer draws the particles (white stars over the grey view), where it drew none.
