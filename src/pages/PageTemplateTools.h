@@ -4,8 +4,8 @@
 //
 // File lookup: a template names its files as they lay on the machine that made it. The search runs
 // through the folder of the project file, an optional extra folder, then the presets folders of the
-// product (program folder and system data folders) and of the user (see docs/architecture.md,
-// "Page templates: file lookup"). A stored name is only ever looked for inside those folders: a name
+// product (program folder and system data folders) and of the user (GetTemplateSearchFolders
+// below). A stored name is only ever looked for inside those folders: a name
 // with ".." parts or an absolute name (a foreign machine's "C:\..." as much as a local "/...") is
 // searched by its bare file name.
 //

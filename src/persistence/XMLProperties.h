@@ -8,9 +8,11 @@
 //     <DimBound1>0:1</DimBound1><VariantArrayElements><ArrayElement0>7</ArrayElement0>...
 // A document type declaration can be made from the same description.
 //
-// The writer is ours (the escaping is part of the stored form); reading goes through a strict XML
-// parser that expands no entities and loads no external definitions, with a nesting limit. Texts
-// in memory are UTF-8; files are in the ANSI code page.
+// The writer is ours (the escaping is part of the stored form), and so is the reader of the property
+// elements: each is taken up to its matching closing tag, so one ill-formed element loses no other
+// property, and a markup value that would not read back as it stands is written in a CDATA section.
+// Only a variant's content goes through an XML parser (tinyxml2: no entity expansion, no external
+// definitions, a nesting limit). Texts in memory are UTF-8; files are in the ANSI code page.
 //
 // Threads: an object is written and read by one thread at a time.
 #pragma once

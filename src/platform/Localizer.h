@@ -5,6 +5,11 @@
 // program installs TCatalogLocalizer with SetLocalizer at start-up; until then (and in console runs
 // and tests) the default one knows German only, so switching is never offered.
 //
+// The catalogues are gettext's (lang/<language>.po, compiled by msgfmt at build time) rather than the
+// toolkit's, because the toolkit-free layers translate too: LoadCatalogFile reads the binary table
+// without any toolkit, every offset checked. A language whose catalogues all fail to load leaves
+// German in place and says so in one line on stderr.
+//
 // Texts of the toolkit-free layers are translated where they are shown: Tr with the German text
 // gives the current language's text. A switch renews the catalogue and then calls the language listeners, which
 // put the new texts into open windows and menus.

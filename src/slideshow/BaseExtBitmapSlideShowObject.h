@@ -8,6 +8,11 @@
 // Frame positions are planned in sub-units of 1/10,000 pixel and snapped to 1/1,000 pixel, so slow
 // movements stay smooth; an object whose paths have one key is snapped to whole pixels.
 //
+// A picture of the show's own sequence (first track of every list up to the root, outside collages;
+// not a watermark) stands on its background colour as its prescaled form does: what a moved or
+// zoomed frame leaves uncovered is filled with that colour, fading in with the picture, so the
+// picture kept visible before shows there only while the new one fades or a transition draws it in.
+//
 // Stored after the bitmap object's data, four sub-chunks: the motion (pan-zoom path, movement path,
 // one byte follow-path flag), the transition (empty, or its class name and its own data), the
 // transparency curve (empty without one) and the effects (the effect editor property, then one byte

@@ -1,5 +1,7 @@
 // Our reader of EXIF blocks: the TIFF structure inside an APP1 segment, read with every offset and
-// count checked against the block, into entries with the texts the "Exif" tag list shows.
+// count checked against the block, into entries with the texts the "Exif" tag list shows. Ours rather
+// than libexif's: the containers need the entries in stored order with texts of their own, IPTC as
+// well, and keep the raw segments; libexif would cover EXIF alone.
 //
 // The walk follows the main image directory (IFD0), the EXIF, interoperability and GPS directories
 // it points to, and the thumbnail directory (IFD1) after IFD0. Each directory is read at most once

@@ -3,7 +3,10 @@
 // datasets of the application record (numbered as the public IPTC IIM 4 standard numbers them).
 //
 // The names are those the "Exif" and "IPTC" tag lists carry and the text variables EXIF<name> and
-// IPTC<name> are built from; the descriptions become the tags' captions.
+// IPTC<name> are built from; the descriptions become the tags' captions. 0x8827 keeps its older name
+// ISOSpeedRatings, which the prepared texts use. After the standard's tags come, built once on first
+// use, every further tag libexif's table names (its name and title), so EXIF<name> answers every tag
+// libexif knows; libexif serves only these names, the blocks themselves are read by ExifReader.h.
 //
 //   FindExifTag(TExifDirectory::Exif, 0x9003)->Name == "DateTimeOriginal"
 //   FindIptcDataset(90)->Name == "City"

@@ -2,6 +2,10 @@
 // fontconfig finds for the font's family: unhinted native outlines as contour records of lines and
 // quadratic splines in 16.16 fixed point, glyph metrics and text metrics, in the record form the
 // drawing code reads (platform/fonts/GlyphRecords.h). Fonts with cubic outlines are refused.
+//
+// A font file is read into memory once per process and kept; a glyph source borrows a parsed face of
+// it from a shared pool for each call and gives it back, so thousands of glyph sources hold only as
+// many faces as threads read glyphs at once, and no two threads ever share a face.
 #pragma once
 
 #include <cstdint>
