@@ -5,6 +5,10 @@
 // the variables and removes the folder. Every test program also runs inside one of these (see
 // TempHome.cpp; a helper process stays in the one of the test that started it); a test that needs a
 // clean hive of its own makes another.
+//
+// A test program that was stopped (killed at its time limit) cannot remove its folder. Each folder
+// holds a lock on its ".owner" file for as long as its TTempHome lives, so the next test program
+// removes the folders whose owner has gone (SweepStaleTempHomes) and nothing stays behind.
 #pragma once
 
 #include <string>
@@ -33,7 +37,13 @@ class TTempHome {
 
  private:
   std::string root_;
+  int ownerFd_ = -1;  // holds the lock on Root()/.owner
   std::vector<std::pair<std::string, std::pair<bool, std::string>>> saved_;  // name, (was set, value)
 };
+
+// Removes the folders of earlier test programs in Folder (the system's temporary folder) whose owner
+// has ended, and answers how many it removed. A folder whose lock is held, or that is younger than an
+// hour and has no lock yet (its owner may be creating it this moment), stays.
+int SweepStaleTempHomes(const std::string& folder);
 
 }  // namespace ost::test
