@@ -202,14 +202,20 @@ TEST_F(PageTemplateVariablesWindowTest, AFailedSaveIsAMessageAndTheWindowStaysWi
   fs::remove(file);
   fs::create_directory(file);
   QString message;
-  // The message box runs its own loop: it is read and closed from there.
-  QTimer::singleShot(0, dialog, [&message] {
+  // The message box runs its own loop: it is read and closed from there, polled until it shows, so
+  // the modal wait never stands unanswered.
+  QTimer answer;
+  answer.setInterval(10);
+  QObject::connect(&answer, &QTimer::timeout, [&message, &answer] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box) return;
+    answer.stop();
     message = box->text();
     box->accept();
   });
+  answer.start();
   QTest::mouseClick(Button("OkButton"), Qt::LeftButton);
+  answer.stop();
   // The file, then why (on a line of its own).
   const QString head = QString::fromStdString("Die Datei \"" + file.string() + "\" kann nicht gespeichert werden.\n");
   EXPECT_TRUE(message.startsWith(head)) << message.toStdString();

@@ -126,10 +126,14 @@ TEST_F(LogoWindowTest, TheAboutDialogTakesNewContentAndFadesOutOnATimer) {
     ++ticks;
     if (dialog) opacities.push_back(dialog->windowOpacity());
   });
-  QTimer::singleShot(0, [&] {
+  // Polled until the dialog shows (its own loop runs then), so the modal wait never stands unanswered.
+  QTimer finder;
+  finder.setInterval(10);
+  QObject::connect(&finder, &QTimer::timeout, [&] {
     for (QWidget* window : QApplication::topLevelWidgets())
       if (window->isVisible() && window->windowTitle() == QStringLiteral("Info über ...")) dialog = qobject_cast<QDialog*>(window);
     if (!dialog) return;
+    finder.stop();
     TAboutWindowParams renewed = params;
     renewed.Caption = "About ...";
     renewed.Title = "Norvik Marbury";
@@ -141,6 +145,7 @@ TEST_F(LogoWindowTest, TheAboutDialogTakesNewContentAndFadesOutOnATimer) {
     shownAfterOk = dialog->isVisible();
     ticker.start();
   });
+  finder.start();
   RunAboutWindow(params);
   ASSERT_NE(dialog, nullptr) << "no about dialog";
   EXPECT_TRUE(labels.contains(QStringLiteral("Norvik Marbury"))) << labels.join(QStringLiteral("|")).toStdString();
