@@ -60,6 +60,7 @@ case "$mode" in
     ;;
   test)
     bash "$root/tools/check_layers"
+    python3 "$root/tools/check_catches" "$root"
     # The wiring check reads what the linker is given from a configured tree (configuring is quick;
     # the tree is built further down).
     cmake -S "$root" -B "$root/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOST_SANITIZE=ON \

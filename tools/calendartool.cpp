@@ -168,7 +168,7 @@ int Events(const std::string& fileName, const std::string& yearText) {
     if (const std::string error = ImportIcsFile(fileName, *tree, year, year, result); !error.empty())
       return Fail(error);
   } else if (!tree->LoadFromFile(fileName)) {
-    return Fail(fileName + ": not a readable event-tree file");
+    return Fail(tools::WithReason(fileName + ": not a readable event-tree file", tree->LoadError));
   }
   const std::vector<TCalendarEventItem*> events = tree->Events();
   std::string out;

@@ -151,6 +151,7 @@ int main(int argc, char** argv) {
       if (c == '\n' || c == '\r') c = ' ';
     return tools::FailLine("imgtool", message);
   } catch (...) {
+    // Not a standard exception: it carries no text to show.
     return tools::FailLine("imgtool", "unexpected failure");
   }
 }

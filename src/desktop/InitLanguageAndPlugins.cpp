@@ -14,19 +14,25 @@
 
 #include "desktop/ApplicationInfoImp.h"
 #include "desktop/LanguageDialogInt.h"
-#include "desktop/LogoFormUnit.h"
 #include "desktop/LanguagePropertiesUnit.h"
+#include "desktop/LogoFormUnit.h"
 #include "framework/AfterInitialization.h"
 #include "framework/FileTools.h"
 #include "framework/LanguageAccess.h"
 #include "framework/SystemTools.h"
 #include "platform/DynamicLibrary.h"
+#include "platform/FailureReport.h"
 #include "platform/GlobalReference.h"
 #include "platform/Localizer.h"
 #include "platform/Registry.h"
 #include "platform/StringUtils.h"
 
 namespace ost {
+
+namespace {
+// A language switch that raised: the language stays as it was.
+constexpr const char* SLanguageNotSwitched = "Die Sprache konnte nicht gewechselt werden";
+}  // namespace
 
 namespace {
 
@@ -236,6 +242,8 @@ bool RunDeferredLanguageDialog() {
   try {
     GetLocalizer()->SwitchLanguage(language->LanguageID);
   } catch (const std::exception&) {
+    // The language stays as it was; the log says why.
+    ReportCaughtFailure(SLanguageNotSwitched);
   }
   return true;
 }
@@ -270,6 +278,8 @@ void TAppStart::UseStoredLanguage(const std::string& named) {
   try {
     if (id != GetLocalizer()->GetLanguageID()) GetLocalizer()->SwitchLanguage(id);
   } catch (const std::exception&) {
+    // The language stays as it was; the log says why.
+    ReportCaughtFailure(SLanguageNotSwitched);
   }
 }
 
@@ -288,6 +298,8 @@ void TAppStart::ApplyLanguage() {
     Ref<ILocalizer> localizer = GetLocalizer();
     if (language->LanguageID != localizer->GetLanguageID()) localizer->SwitchLanguage(language->LanguageID);
   } catch (const std::exception&) {
+    // The language stays as it was; the log says why.
+    ReportCaughtFailure(SLanguageNotSwitched);
   }
 }
 

@@ -72,6 +72,7 @@ bool HandlingCancel() {
   } catch (const ECancelled&) {
     return true;
   } catch (...) {
+    // Any other failure is no cancel.
     return false;
   }
 }
@@ -87,6 +88,7 @@ void ReportStepFailure(const char* what, bool toDialog) {
   } catch (const Exception&) {
     systemError = true;
   } catch (...) {
+    // No system error; the line below names it all the same.
     systemError = false;
   }
   ReportRenderError(Format(SFailureLogLine, {Tr(what), TrMessage(CurrentExceptionText())}),
@@ -331,6 +333,7 @@ void TPhotoalbumDesktopChanger::ReplacePages(const TPageListBuilder& build) {
   } catch (const std::exception& e) {
     ReportRenderError(TrMessage(e.what()), false);
   } catch (...) {
+    // ReportStepFailure names the failure's own text.
     ReportStepFailure(SPagesNotBuilt, false);
   }
 }
@@ -469,6 +472,7 @@ void TPhotoalbumDesktopChanger::Execute(TRequest& request) {
     ReportRenderError(TrMessage(e.what()), false);
     bitmap = nullptr;
   } catch (...) {
+    // ReportStepFailure names the failure's own text.
     ReportStepFailure(SRenderFailed, false);
     bitmap = nullptr;
   }
@@ -491,6 +495,7 @@ void TPhotoalbumDesktopChanger::Execute(TRequest& request) {
     try {
       SetWallpaper(bitmap);
     } catch (...) {
+      // ReportStepFailure names the failure's own text.
       ReportStepFailure(SWallpaperNotSet, true);
     }
   }
@@ -511,6 +516,7 @@ Ref<IBitmap32> CreateMessageBitmap(std::int32_t width, std::int32_t height, cons
     bitmap->Textout(TRect{0, 0, width, height}, kDTCenter | kDTVCenter | kDTWordBreak, text);
     return bitmap;
   } catch (...) {
+    // No picture of the message: the desktop keeps its picture, and nothing was asked of the user.
     return nullptr;
   }
 }

@@ -5,8 +5,16 @@
 #include <system_error>
 
 #include "framework/FileTools.h"
+#include "platform/FailureReport.h"
+#include "platform/Localizer.h"
+#include "platform/SysUtils.h"
 
 namespace ost {
+
+namespace {
+// A plug-in file whose loading raised: the file, then (in the log line) why.
+constexpr const char* SPluginNotLoaded = "Das Plug-in \"%s\" konnte nicht geladen werden";
+}  // namespace
 
 namespace {
 
@@ -36,9 +44,12 @@ bool LoadPluginsFromFolders(TExternalPluginManager& manager, TExternalPluginProp
         try {
           manager.LoadPlugin(file, true);
         } catch (const std::exception&) {
+          // The other plug-ins still load; the log names the file and why.
+          ReportCaughtFailure(Format(Tr(SPluginNotLoaded), {file}));
         }
       }
     } catch (const std::exception&) {
+      // A folder that cannot be listed holds no plug-in to load; the next folder is read.
     }
   }
   if (settings) settings->UpdateFromManager(manager);

@@ -533,13 +533,19 @@ void TTessalyForm::SetCalendarYears() {
 
 void TTessalyForm::ApplyDefaults() {
   if (Packaged) {
-    // A missing or damaged settings file leaves the class defaults.
+    // A missing settings file leaves the class defaults; a damaged one leaves them too, and the
+    // start-up report names it and why, the program going on with the defaults.
     if (TOwned<TStream> stream = OpenAccessStream(kPackageSettingsFile, nullptr)) {
+      std::string damage;
       try {
         TZirpStreamWinTypes zirp(stream.get(), zmRead);
-        PropertyList->LoadFromZirpStream(zirp);
-      } catch (const std::exception&) {
+        if (!PropertyList->LoadFromZirpStream(zirp)) damage = SPageSettingsNotRead;
+      } catch (const std::exception& e) {
+        damage = e.what();
       }
+      if (!damage.empty())
+        ShowStartMessage(DocumentMessage(SDocumentDamaged, SPackagedDocumentDamaged, kPackageSettingsFile) + " (" +
+                         TrMessage(damage) + ")");
     }
   } else {
     Settings->ResetToDefaults();

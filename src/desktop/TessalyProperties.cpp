@@ -44,6 +44,7 @@ void LoadDefaultTessalySettings(TTessalyProperties& target) {
     TZirpStreamWinTypes zirp(stream.get(), zmRead);
     if (list->LoadFromZirpStream(zirp)) target.Assign(stored);
   } catch (const std::exception&) {
+    // The settings dialog's defaults stay the class's; the start-up report named a damaged file already.
   }
 }
 

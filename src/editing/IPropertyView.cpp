@@ -40,6 +40,7 @@ TIPropertyView::~TIPropertyView() {
   try {
     ReleaseSheet();
   } catch (const std::exception&) {
+    // Destructor: the sheet goes with the view, and nothing may leave it.
   }
 }
 

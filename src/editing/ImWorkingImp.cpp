@@ -95,6 +95,7 @@ std::vector<Ref<IBitmap32>> BuiltInWaitAnimation() {
     try {
       frame = LoadBitmap32FromResource(HInstance(), "WaitAnimation" + std::to_string(i), "PNG", dmBlend);
     } catch (const std::exception&) {
+      // Probing: the first frame that cannot be had ends the animation.
     }
     if (!frame) break;
     frames.push_back(frame);
@@ -162,12 +163,14 @@ void TWorkProgress::ShowAt(const TRect& rect, std::uint8_t placement, const std:
         if (!animation.empty()) loaded = window_->LoadAnimation(animation);
         if (!loaded) window_->LoadFrames(BuiltInWaitAnimation());
       } catch (const std::exception&) {
+        // Without an animation the wait window shows its caption alone.
       }
       window_->SetCaption(text);
       window_->Show();
       StartAnimation();
     }
   } catch (const std::exception&) {
+    // The wait window is a courtesy: the work it stands for goes on without it.
   }
   ++showCount_;
   SetText(text);

@@ -44,6 +44,7 @@ Ref<IBitmap32> TSubImageList::RenderCell(const std::string& name) {
   try {
     if (Ref<IBitmap32> cell = RenderNamedImage(name, width_, height_)) return cell;
   } catch (const std::exception&) {
+    // A cell that cannot be drawn shows the placeholder below.
   }
   Ref<IBitmap32> placeholder = NewBitmap32();
   placeholder->SetSize(width_, height_);

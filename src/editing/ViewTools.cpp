@@ -55,6 +55,7 @@ void SetControlEnabledRecursive(IEnableable& control, bool enabled) {
   try {
     control.SetEnabled(enabled);
   } catch (const std::exception&) {
+    // A control that refuses keeps its state; the others still follow.
   }
 }
 

@@ -127,6 +127,7 @@ bool TInterfaceFactory::Add(std::unique_ptr<TIntFacBaseItem> item, IInterface* o
     items_.Items.push_back(std::move(item));
     return true;
   } catch (...) {
+    // Only memory can run out here: false is the registration's answer.
     return false;
   }
 }
@@ -135,6 +136,7 @@ bool TInterfaceFactory::RegisterOnDemand(const TGUID& iid, const Ref<ICreator>& 
   try {
     return Add(std::make_unique<TIntFacOnDemandItem>(iid, module, creator), creator.get());
   } catch (...) {
+    // Only memory can run out here: false is the registration's answer.
     return false;
   }
 }
@@ -143,6 +145,7 @@ bool TInterfaceFactory::RegisterSingleton(const TGUID& iid, const Ref<IInterface
   try {
     return Add(std::make_unique<TIntFacSingletonItem>(iid, module, instance), instance.get());
   } catch (...) {
+    // Only memory can run out here: false is the registration's answer.
     return false;
   }
 }
@@ -212,6 +215,7 @@ bool TPluginInterfaceFactory::RegisterOnDemand(const TGUID& iid, const Ref<ICrea
     items_.push_back(std::move(item));
     return true;
   } catch (...) {
+    // Only memory can run out here: false is the registration's answer.
     return false;
   }
 }
@@ -222,6 +226,7 @@ bool TPluginInterfaceFactory::RegisterSingleton(const TGUID& iid, const Ref<IInt
     items_.push_back(std::make_unique<TIntFacPluginSingleton>(iid, module, instance));
     return true;
   } catch (...) {
+    // Only memory can run out here: false is the registration's answer.
     return false;
   }
 }

@@ -20,6 +20,7 @@ TPictureSource ReadWholeStream(const Ref<IStream>& stream) {
   try {
     left = stream->GetSize() - stream->GetPosition();
   } catch (const std::exception&) {
+    // A stream that cannot say its size is read without a size hint.
   }
   return TPictureSource::FromReader(
       [&](void* buffer, std::size_t capacity) -> std::size_t {
@@ -138,6 +139,7 @@ void TBitmap32Imp::LoadFromStreamByExt(const Ref<IStream>& stream, const std::st
   try {
     ost::LoadGraphicByExtension(stream, ext, static_cast<TBitmap32&>(*this));
   } catch (...) {
+    // Left empty, which is how this operation's callers see damaged data (see above).
     TBitmap32::Delete();
   }
   Changed();
@@ -182,6 +184,7 @@ bool TBitmap32Imp::LoadFromResourceByExt(HINST instance, const std::string& resN
       LoadFromStreamByExt(stream.As<IStream>(), ext);
     return true;
   } catch (...) {
+    // A built-in picture that cannot be had: false, and its user draws without it.
     return false;
   }
 }

@@ -528,6 +528,7 @@ bool AutoLevelsBitmap32(const Ref<IBitmap32>& source, Ref<IBitmap32>& target, TC
     dst->Changed();
     return true;
   } catch (...) {
+    // Only memory can run out here: false leaves the target as it was.
     return false;
   }
 }

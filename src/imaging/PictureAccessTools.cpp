@@ -87,6 +87,7 @@ Ref<IBitmap32Cache> BitmapCacheOrNull() {
   try {
     return FindService<IBitmap32Cache>();
   } catch (const std::exception&) {
+    // Best-effort cache: without one, pictures are decoded afresh.
   }
   return nullptr;
 }

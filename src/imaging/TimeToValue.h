@@ -117,7 +117,7 @@ class TTimeToValue : public Implements<TSwitchableReference, ITimeValueOwner> {
       for (T* key : keys_)
         if (!key->SaveToZirpStream(stream)) return false;
       return true;
-    } catch (...) {
+    } catch (...) {  // A failed write: false; the file's writer names the file and, from its stream, why.
       return false;
     }
   }
@@ -139,7 +139,7 @@ class TTimeToValue : public Implements<TSwitchableReference, ITimeValueOwner> {
           result = legacy ? key->LoadFromLegacyStream(stream) : key->LoadFromZirpStream(stream);
         }
       }
-    } catch (...) {
+    } catch (...) {  // A damaged chunk: false; the document's loader names what it could not read.
       result = false;
     }
     dirty_ = true;

@@ -69,6 +69,7 @@ bool TTimeValue::SaveData(IZirpStream& stream, TPropertyHeader&) {
     chunk.Close();
     return true;
   } catch (...) {
+    // A failed write: false; the file's writer names the file and, from its stream, why.
     return false;
   }
 }
@@ -87,6 +88,7 @@ bool TTimeValue::LoadData(IZirpStream& stream, TPropertyHeader&) {
     stream.ReadBuffer(values_.data(), bytes);
     return true;
   } catch (...) {
+    // A damaged chunk: false; the document's loader names what it could not read.
     return false;
   }
 }
@@ -97,6 +99,7 @@ bool TTimeValue::LoadFromLegacyStream(IZirpStream& stream) {
     edgeType_ = stream.ReadByte();
     return true;
   } catch (...) {
+    // A damaged chunk: false; the document's loader names what it could not read.
     return false;
   }
 }
@@ -107,6 +110,7 @@ bool TTimeInteger::LoadFromLegacyStream(IZirpStream& stream) {
     SetEvaluatedValue(0, stream.ReadInteger());
     return true;
   } catch (...) {
+    // A damaged chunk: false; the document's loader names what it could not read.
     return false;
   }
 }
@@ -120,6 +124,7 @@ bool TTimeVector2Df::LoadFromLegacyStream(IZirpStream& stream) {
     SetEvaluatedValue(1, y / kLegacyUnit);
     return true;
   } catch (...) {
+    // A damaged chunk: false; the document's loader names what it could not read.
     return false;
   }
 }
@@ -195,6 +200,7 @@ bool TTimeRect::SaveData(IZirpStream& stream, TPropertyHeader& header) {
     chunk.Close();
     return true;
   } catch (...) {
+    // A failed write: false; the file's writer names the file and, from its stream, why.
     return false;
   }
 }
@@ -207,6 +213,7 @@ bool TTimeRect::LoadData(IZirpStream& stream, TPropertyHeader& header) {
     FitMode = stream.ReadByte();
     return true;
   } catch (...) {
+    // A damaged chunk: false; the document's loader names what it could not read.
     return false;
   }
 }
@@ -224,6 +231,7 @@ bool TTimeRect::LoadFromLegacyStream(IZirpStream& stream) {
     if (chunk.ContentSize() >= 13) SetEvaluatedValue(2, stream.ReadSingle());
     return true;
   } catch (...) {
+    // A damaged chunk: false; the document's loader names what it could not read.
     return false;
   }
 }

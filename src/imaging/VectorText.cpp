@@ -597,6 +597,7 @@ bool TVectorText::SaveToStream(IZirpStream& stream) {
     chunk.Close();
     return true;
   } catch (...) {
+    // A failed write: false; the file's writer names the file and, from its stream, why.
     return false;
   }
 }
@@ -632,6 +633,7 @@ bool TVectorText::LoadFromStream(IZirpStream& stream) {
     laidOut_ = false;
     return true;
   } catch (...) {
+    // A damaged chunk: false; the document's loader names what it could not read.
     return false;
   }
 }

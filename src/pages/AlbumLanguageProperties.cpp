@@ -77,6 +77,7 @@ bool TAlbumLanguageProperties::SaveData(IZirpStream& stream, TPropertyHeader&) {
     chunk.Close();
     return true;
   } catch (...) {
+    // A failed write: false; the file's writer names the file and, from its stream, why.
     return false;
   }
 }
@@ -99,6 +100,7 @@ bool TAlbumLanguageProperties::LoadData(IZirpStream& stream, TPropertyHeader& he
     Extra = std::move(extra);
     return true;
   } catch (...) {
+    // A damaged chunk: false; the document's loader names what it could not read.
     return false;
   }
 }

@@ -131,6 +131,7 @@ bool TCalendarValue::SaveToZirpStream(TZirpStream& stream) {
     chunk.Close();
     return true;
   } catch (...) {
+    // A failed write: false; the file's writer names the file and, from its stream, why.
     return false;
   }
 }
@@ -162,6 +163,7 @@ bool TCalendarValue::LoadFromZirpStream(TZirpStream& stream) {
     YearVariable = std::move(texts[4]);
     return true;
   } catch (...) {
+    // A damaged chunk: false; the document's loader names what it could not read.
     return false;
   }
 }
@@ -250,6 +252,7 @@ bool TCalendarDateFunctionAddDate::SaveToZirpStream(TZirpStream& stream) {
     chunk.Close();
     return saved;
   } catch (...) {
+    // A failed write: false; the file's writer names the file and, from its stream, why.
     return false;
   }
 }
@@ -260,6 +263,7 @@ bool TCalendarDateFunctionAddDate::LoadFromZirpStream(TZirpStream& stream) {
     TReadSubChunkScope chunk(stream);
     return Operand->LoadFromZirpStream(stream);
   } catch (...) {
+    // A damaged chunk: false; the document's loader names what it could not read.
     return false;
   }
 }
@@ -355,6 +359,7 @@ bool TCalendarDate::SaveToZirpStream(TZirpStream& stream) {
     chunk.Close();
     return saved;
   } catch (...) {
+    // A failed write: false; the file's writer names the file and, from its stream, why.
     return false;
   }
 }
@@ -394,6 +399,7 @@ bool TCalendarDate::LoadRecord(TZirpStream& stream, bool inSubChunk) {
     Function = std::move(function);
     return true;
   } catch (...) {
+    // A damaged chunk: false; the document's loader names what it could not read.
     return false;
   }
 }

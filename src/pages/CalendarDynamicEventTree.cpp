@@ -63,6 +63,7 @@ bool TCalendarDynamicEventTreeProperties::SaveToZirpStream(TZirpStream& stream) 
     settings.Close();
     return true;
   } catch (...) {
+    // A failed write: false; the file's writer names the file and, from its stream, why.
     return false;
   }
 }
@@ -87,6 +88,7 @@ bool TCalendarDynamicEventTreeProperties::LoadFromZirpStream(TZirpStream& stream
     CalendarFiles = std::move(files);
     return true;
   } catch (...) {
+    // A damaged chunk: false; the document's loader names what it could not read.
     return false;
   }
 }
@@ -109,6 +111,7 @@ bool TCalendarDynamicEventTree::LoadFromZirpStream(IZirpStream& stream) {
   try {
     return DynamicProperties->LoadFromZirpStream(*zirp);
   } catch (...) {
+    // A damaged chunk: false; the document's loader names what it could not read.
     return false;
   }
 }

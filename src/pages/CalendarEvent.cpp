@@ -98,6 +98,7 @@ bool TCalendarEventProperties::SaveToZirpStream(TZirpStream& stream) {
     chunk.Close();
     return true;
   } catch (...) {
+    // A failed write: false; the file's writer names the file and, from its stream, why.
     return false;
   }
 }
@@ -131,6 +132,7 @@ bool TCalendarEventProperties::LoadFromZirpStream(TZirpStream& stream) {
     Text = std::move(text);
     return true;
   } catch (...) {
+    // A damaged chunk: false; the document's loader names what it could not read.
     return false;
   }
 }
@@ -143,6 +145,7 @@ bool TCalendarEventProperties::SaveKindChunk(TZirpStream& stream, const std::fun
     chunk.Close();
     return true;
   } catch (...) {
+    // A failed write: false; the file's writer names the file and, from its stream, why.
     return false;
   }
 }
@@ -154,6 +157,7 @@ bool TCalendarEventProperties::LoadKindChunk(TZirpStream& stream, const std::fun
     read();
     return true;
   } catch (...) {
+    // A damaged chunk: false; the document's loader names what it could not read.
     return false;
   }
 }

@@ -2,10 +2,11 @@
 
 #include "pages/CalculatedCalendarEventItems.h"
 #include "pages/CalendarDynamicEventTree.h"
-#include "persistence/PluginStreaming.h"
 #include "pages/PageTemplate.h"
+#include "persistence/PluginStreaming.h"
 #include "persistence/SkippedParts.h"
 #include "persistence/ZirpStreamWinTypes.h"
+#include "platform/FailureReport.h"
 #include "platform/SysUtils.h"
 
 namespace ost {
@@ -75,6 +76,7 @@ bool TCalendarEventTreeStyle::SaveToZirpStream(TZirpStream& stream) {
     style.Close();
     return true;
   } catch (...) {
+    // A failed write: false; the file's writer names the file and, from its stream, why.
     return false;
   }
 }
@@ -91,6 +93,7 @@ bool TCalendarEventTreeStyle::LoadFromZirpStream(TZirpStream& stream) {
     Enabled = enabled;
     return true;
   } catch (...) {
+    // A damaged chunk: false; the document's loader names what it could not read.
     return false;
   }
 }
@@ -118,6 +121,7 @@ bool TCalendarEventTreeStyleProperties::SaveToZirpStream(TZirpStream& stream) {
     properties.Close();
     return ok;
   } catch (...) {
+    // A failed write: false; the file's writer names the file and, from its stream, why.
     return false;
   }
 }
@@ -146,6 +150,7 @@ bool TCalendarEventTreeStyleProperties::LoadFromZirpStream(TZirpStream& stream) 
     while (read.GetCount() > 0) Styles.TObjectList::Add(read.Extract(read.First()));
     return true;
   } catch (...) {
+    // A damaged chunk: false; the document's loader names what it could not read.
     return false;
   }
 }
@@ -246,6 +251,7 @@ bool TCalendarEventTree::LoadFromZirpStream(IZirpStream& stream) {
     TReadSubChunkScope holder(stream);
     return StyleProperties->LoadFromZirpStream(*zirp) && ok;
   } catch (...) {
+    // A damaged chunk: false; the document's loader names what it could not read.
     return false;
   }
 }
@@ -253,6 +259,7 @@ bool TCalendarEventTree::LoadFromZirpStream(IZirpStream& stream) {
 bool TCalendarEventTree::LoadFromFile(const std::string& fileName) {
   Clear();
   bool ok = false;
+  LoadError.clear();
   try {
     TZirpFileWinTypes file(fileName, zmRead);
     ok = LoadFromZirpStream(file);
@@ -260,8 +267,10 @@ bool TCalendarEventTree::LoadFromFile(const std::string& fileName) {
     // a negative count, mean a damaged file, not a tree to show.
     ok = ok && file.Header().ChunkCount >= 0 && file.GetPosition() == file.GetSize() &&
          file.HeaderSize64() == file.GetSize();
+    if (!ok) LoadError = ZirpErrorMessage(zeBadFileFormat);
   } catch (...) {
     ok = false;
+    LoadError = CurrentExceptionText();
   }
   if (ok) FileName = fileName;
   AddMissingStyles();
@@ -303,6 +312,7 @@ bool TCalendarEventTreeList::SaveToZirpStream(TZirpStream& stream) const {
     list.Close();
     return ok;
   } catch (...) {
+    // A failed write: false; the file's writer names the file and, from its stream, why.
     return false;
   }
 }
@@ -343,6 +353,7 @@ bool TCalendarEventTreeList::LoadFromZirpStream(TZirpStream& stream) {
     LeaveSubChunk(stream, listHasID);
     return ok;
   } catch (...) {
+    // A damaged chunk: false; the document's loader names what it could not read.
     return false;
   }
 }

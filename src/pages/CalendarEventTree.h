@@ -95,6 +95,9 @@ class TCalendarEventTree : public TInterfacedTree {
   // Clears the tree, reads the file and adds the missing styles; False on any error and for a file
   // that is not whole (bytes after the settings, a header size or count that disagrees).
   virtual bool LoadFromFile(const std::string& fileName);
+  // Why the last LoadFromFile failed (the reader's reason, or the format's for a file that is not
+  // whole); empty after a load that succeeded.
+  std::string LoadError;
   // Writes a temporary file that replaces FileName only when whole; False on any error.
   virtual bool SaveToFile(const std::string& fileName);
   // Why the last SaveToFile failed, where the system said it ("No space left on device"); else empty.

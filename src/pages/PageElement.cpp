@@ -34,6 +34,7 @@ bool TPageElement::SaveToZirpStream(TZirpStream& stream) {
     chunk.Close();
     return result;
   } catch (...) {
+    // A failed write: false; the file's writer names the file and, from its stream, why.
     return false;
   }
 }
@@ -46,6 +47,7 @@ bool TPageElement::LoadFromZirpStream(TZirpStream& stream) {
     if (!stream.EndOfSubChunk()) ReadStreamGUIDInto(stream, id_);
     return result;
   } catch (...) {
+    // A damaged chunk: false; the document's loader names what it could not read.
     return false;
   }
 }
@@ -116,6 +118,7 @@ bool TPageElementList::SaveItem(TZirpStream& stream, TPageElement* element, std:
     stream.EndWriteChunk();
     return result;
   } catch (...) {
+    // A failed write: false; the file's writer names the file and, from its stream, why.
     return false;
   }
 }

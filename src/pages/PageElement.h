@@ -124,7 +124,7 @@ bool WriteSettingsSubChunk(TZirpStream& stream, F&& write) {
     write();
     chunk.Close();
     return true;
-  } catch (...) {
+  } catch (...) {  // A failed write: false; the file's writer names the file and, from its stream, why.
     return false;
   }
 }
@@ -134,7 +134,7 @@ bool ReadSettingsSubChunk(TZirpStream& stream, F&& read) {
     TReadSubChunkScope chunk(stream);
     read();
     return true;
-  } catch (...) {
+  } catch (...) {  // A damaged chunk: false; the document's loader names what it could not read.
     return false;
   }
 }

@@ -74,6 +74,7 @@ bool TPageElementActionList::SaveToZirpStream(TZirpStream& stream) {
     stream.WriteString(Extra);
     return result;
   } catch (...) {
+    // A failed write: false; the file's writer names the file and, from its stream, why.
     return false;
   }
 }
@@ -103,6 +104,7 @@ bool TPageElementActionList::LoadFromZirpStream(TZirpStream& stream) {
     Extra = stream.ReadString();
     return result;
   } catch (...) {
+    // A damaged chunk: false; the document's loader names what it could not read.
     return false;
   }
 }

@@ -71,6 +71,7 @@ bool TPageTemplateProperties::SaveToZirpStream(TZirpStream& stream) {
     chunk.Close();
     return true;
   } catch (...) {
+    // A failed write: false; the file's writer names the file and, from its stream, why.
     return false;
   }
 }
@@ -87,6 +88,7 @@ bool TPageTemplateProperties::LoadFromZirpStream(TZirpStream& stream) {
     if (!stream.EndOfSubChunk()) Reserved = stream.ReadByte();
     return true;
   } catch (...) {
+    // A damaged chunk: false; the document's loader names what it could not read.
     return false;
   }
 }
@@ -142,6 +144,7 @@ bool TPageTemplate::SaveToZirpStream(TZirpStream& stream) {
     elements.Close();
     return result;
   } catch (...) {
+    // A failed write: false; the file's writer names the file and, from its stream, why.
     return false;
   }
 }
@@ -305,6 +308,7 @@ bool TPageTemplateList::SaveItem(TZirpStream& stream, TPageTemplate* page, std::
     stream.EndWriteChunk();
     return result;
   } catch (...) {
+    // A failed write: false; the file's writer names the file and, from its stream, why.
     return false;
   }
 }
@@ -322,6 +326,7 @@ bool TPageTemplateList::SaveToZirpStream(TZirpStream& stream, std::int32_t chunk
     stream.EndWriteChunk();
     return result;
   } catch (...) {
+    // A failed write: false; the file's writer names the file and, from its stream, why.
     return false;
   }
 }

@@ -216,6 +216,7 @@ bool TPageTemplateProject::SaveToStream(TStream& stream, std::int32_t fileType, 
     const bool result = WriteContent(z);
     return z.Finish() && result;
   } catch (...) {
+    // SaveToFile gives why from the file's stream; other callers only ask whether.
     return false;
   }
 }
@@ -230,10 +231,8 @@ bool TPageTemplateProject::LoadFromStream(TStream& stream, std::int32_t fileType
       return false;
     }
     return ReadContent(z);
-  } catch (const std::exception& e) {
-    LoadError = e.what();
-    return false;
   } catch (...) {
+    LoadError = CurrentExceptionText();
     return false;
   }
 }
@@ -272,12 +271,9 @@ bool TPageTemplateProject::LoadFromFile(const std::string& fileName, std::int32_
     SetFileName(fileName);
     SetFolder(FolderOf(fileName));
     return true;
-  } catch (const std::exception& e) {
-    UniqueElementIDs = unique;
-    LoadError = e.what();
-    return false;
   } catch (...) {
     UniqueElementIDs = unique;
+    LoadError = CurrentExceptionText();
     return false;
   }
 }

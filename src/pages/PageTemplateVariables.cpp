@@ -87,6 +87,7 @@ bool TPageTemplateVariable::SaveToZirpStream(TZirpStream& stream) {
     chunk.Close();
     return saved;
   } catch (...) {
+    // A failed write: false; the file's writer names the file and, from its stream, why.
     return false;
   }
 }
@@ -121,6 +122,7 @@ bool TPageTemplateVariable::LoadFromZirpStream(TZirpStream& stream) {
     Caption = std::move(caption);
     return true;
   } catch (...) {
+    // A damaged chunk: false; the document's loader names what it could not read.
     return false;
   }
 }
@@ -330,6 +332,7 @@ bool TPageTemplateVariableProperties::SaveToZirpStream(TZirpStream& stream) {
     chunk.Close();
     return saved;
   } catch (...) {
+    // A failed write: false; the file's writer names the file and, from its stream, why.
     return false;
   }
 }
@@ -354,6 +357,7 @@ bool TPageTemplateVariableProperties::LoadFromZirpStream(TZirpStream& stream) {
     Variables = std::move(list);
     return true;
   } catch (...) {
+    // A damaged chunk: false; the document's loader names what it could not read.
     return false;
   }
 }

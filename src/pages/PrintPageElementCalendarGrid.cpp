@@ -155,6 +155,7 @@ bool TPrintPageElementCalendarGridProperties::SaveToZirpStream(TZirpStream& stre
     chunk.Close();
     return true;
   } catch (...) {
+    // A failed write: false; the file's writer names the file and, from its stream, why.
     return false;
   }
 }
@@ -222,6 +223,7 @@ bool TPrintPageElementCalendarGridProperties::LoadFromZirpStream(TZirpStream& st
     if (!HighlightAllowed) HighlightEnabled = false;
     return result;
   } catch (...) {
+    // A damaged chunk: false; the document's loader names what it could not read.
     return false;
   }
 }

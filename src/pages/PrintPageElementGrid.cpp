@@ -28,6 +28,7 @@ bool TPrintPageElementGridProperties::SaveToZirpStream(TZirpStream& stream) {
     chunk.Close();
     return true;
   } catch (...) {
+    // A failed write: false; the file's writer names the file and, from its stream, why.
     return false;
   }
 }
@@ -48,6 +49,7 @@ bool TPrintPageElementGridProperties::LoadFromZirpStream(TZirpStream& stream) {
     if (!stream.EndOfSubChunk()) ShowOutsideCells = stream.ReadBoolean();
     return true;
   } catch (...) {
+    // A damaged chunk: false; the document's loader names what it could not read.
     return false;
   }
 }

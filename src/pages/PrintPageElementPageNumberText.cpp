@@ -22,6 +22,7 @@ bool TPrintPageElementPageNumberTextProperties::SaveToZirpStream(TZirpStream& st
     chunk.Close();
     return true;
   } catch (...) {
+    // A failed write: false; the file's writer names the file and, from its stream, why.
     return false;
   }
 }
@@ -34,6 +35,7 @@ bool TPrintPageElementPageNumberTextProperties::LoadFromZirpStream(TZirpStream& 
     MirrorOnEvenPages = stream.ReadBoolean();
     return true;
   } catch (...) {
+    // A damaged chunk: false; the document's loader names what it could not read.
     return false;
   }
 }

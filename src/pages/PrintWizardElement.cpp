@@ -80,6 +80,7 @@ Ref<IBitmap32> LoadPNGResourceBitmap(HMODULE module, const std::string& name) {
   try {
     return LoadBitmap32FromResource(module, name, ".png", dmBlend);
   } catch (...) {
+    // A built-in picture that cannot be had: the element draws without it.
     return nullptr;
   }
 }

@@ -87,6 +87,7 @@ bool TPrintWizardPageTemplateProperties::SaveToZirpStream(TZirpStream& stream) {
     chunk.Close();
     return true;
   } catch (...) {
+    // A failed write: false; the file's writer names the file and, from its stream, why.
     return false;
   }
 }
@@ -107,6 +108,7 @@ bool TPrintWizardPageTemplateProperties::LoadFromZirpStream(TZirpStream& stream)
     PictureOpacity = stream.ReadByte();
     return true;
   } catch (...) {
+    // A damaged chunk: false; the document's loader names what it could not read.
     return false;
   }
 }
@@ -120,6 +122,7 @@ bool TPrintWizardPageTemplate::SaveToZirpStream(TZirpStream& stream) {
     own.Close();
     return true;
   } catch (...) {
+    // A failed write: false; the file's writer names the file and, from its stream, why.
     return false;
   }
 }
@@ -217,6 +220,7 @@ void TPrintWizardPageTemplate::PaintBackground(const Ref<IBitmap32>& target, con
   try {
     picture = LoadBackgroundPicture(name);
   } catch (...) {
+    // A picture that cannot be decoded draws like a missing one: the page keeps its background colour.
     picture = nullptr;
   }
   if (!picture || picture->Empty()) return;
@@ -320,6 +324,7 @@ bool TPrintWizardPageTemplateProjectProperties::SaveToZirpStream(TZirpStream& st
     outer.Close();
     return ok;
   } catch (...) {
+    // A failed write: false; the file's writer names the file and, from its stream, why.
     return false;
   }
 }
@@ -374,6 +379,7 @@ bool TPrintWizardPageTemplateProjectProperties::LoadFromZirpStream(TZirpStream& 
     }
     return ok;
   } catch (...) {
+    // A damaged chunk: false; the document's loader names what it could not read.
     return false;
   }
 }

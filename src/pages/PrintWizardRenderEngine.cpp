@@ -59,6 +59,7 @@ bool TRenderEngineProperties::SaveToZirpStream(TZirpStream& stream) {
     chunk.Close();
     return true;
   } catch (...) {
+    // A failed write: false; the file's writer names the file and, from its stream, why.
     return false;
   }
 }
@@ -70,6 +71,7 @@ bool TRenderEngineProperties::LoadFromZirpStream(TZirpStream& stream) {
     InsertBlankPages = stream.ReadByte();
     return true;
   } catch (...) {
+    // A damaged chunk: false; the document's loader names what it could not read.
     return false;
   }
 }

@@ -22,6 +22,7 @@ bool TWexoPageElementPictureTextProperties::SaveToZirpStream(TZirpStream& stream
     chunk.Close();
     return true;
   } catch (...) {
+    // A failed write: false; the file's writer names the file and, from its stream, why.
     return false;
   }
 }
@@ -33,6 +34,7 @@ bool TWexoPageElementPictureTextProperties::LoadFromZirpStream(TZirpStream& stre
     PictureNumber = stream.ReadInteger();
     return true;
   } catch (...) {
+    // A damaged chunk: false; the document's loader names what it could not read.
     return false;
   }
 }

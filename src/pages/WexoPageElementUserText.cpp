@@ -20,6 +20,7 @@ bool TWexoPageElementUserTextProperties::SaveToZirpStream(TZirpStream& stream) {
     chunk.Close();
     return true;
   } catch (...) {
+    // A failed write: false; the file's writer names the file and, from its stream, why.
     return false;
   }
 }
@@ -33,6 +34,7 @@ bool TWexoPageElementUserTextProperties::LoadFromZirpStream(TZirpStream& stream)
     if (!stream.EndOfSubChunk()) Text = stream.ReadString();
     return true;
   } catch (...) {
+    // A damaged chunk: false; the document's loader names what it could not read.
     return false;
   }
 }

@@ -157,6 +157,7 @@ std::string TFileSystemFileAccessHandler::ResolveFileName(const std::string& nam
   try {
     FindFileInFolders(name, base, folders, found);
   } catch (...) {
+    // Probing: a folder that cannot be searched holds no such file.
     found.clear();
   }
   return found;
@@ -170,6 +171,7 @@ TOwned<TStream> TFileSystemFileAccessHandler::OpenStream(const std::string& name
     SetOptionsFileExt(options, ExtractNameExt(found));
     return stream;
   } catch (...) {
+    // nullptr is this handler's "cannot be opened"; the caller names the file.
     return nullptr;
   }
 }
@@ -225,6 +227,7 @@ TOwned<TStream> TStandardFileInfo::OpenRead() {
   try {
     return TOwned<TStream>(New<TFileStream>(FileName, fmOpenRead | fmShareDenyWrite));
   } catch (...) {
+    // nullptr is this item's "cannot be opened"; the caller names the file.
     return nullptr;
   }
 }
@@ -234,6 +237,7 @@ TOwned<TStream> TStandardFileInfo::OpenWrite() {
   try {
     return TOwned<TStream>(New<TFileStream>(FileName, fmOpenReadWrite | fmShareDenyWrite));
   } catch (...) {
+    // nullptr is this item's "cannot be opened"; the caller names the file.
     return nullptr;
   }
 }

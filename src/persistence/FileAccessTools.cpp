@@ -117,6 +117,7 @@ std::unique_ptr<TObject> LoadGraphicViaAccess(const Ref<IInterface>& access, con
     stream->SetPosition(0);
     return decode(*stream, fileExt);
   } catch (...) {
+    // nullptr is "no picture"; the caller names the file.
     return nullptr;
   }
 }

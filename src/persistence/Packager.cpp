@@ -186,6 +186,7 @@ bool TPackager::WriteFileChunk(TStream& source, TPackageFileListItem& item) {
     chunkStream_->IncChunkCount();
     return true;
   } catch (...) {
+    // Taken back; WriteError holds the target's reason, the caller names an input's.
     if (start >= 0) TakeBack(start);
     return false;
   }
@@ -200,6 +201,7 @@ bool TPackager::WriteItemChunk(TPackageFileListItem& item) {
     chunkStream_->IncChunkCount();
     return true;
   } catch (...) {
+    // Taken back; WriteError holds the target's reason, the caller names an input's.
     if (start >= 0) TakeBack(start);
     return false;
   }
@@ -233,10 +235,8 @@ bool TPackager::ReadItems() {
       chunkStream_->EndReadChunk();
     }
     return all;
-  } catch (const std::exception& e) {
-    readError_ = e.what();
-    return false;
   } catch (...) {
+    readError_ = CurrentExceptionText();
     return false;
   }
 }
@@ -252,6 +252,7 @@ bool TPackager::AddFile(const std::string& fileName, TPackageFileListItem* item)
       return false;
     return AddStream(source, held.detach());
   } catch (...) {
+    // An input that cannot be read: the caller names it and why.
     return false;
   }
 }
@@ -277,6 +278,7 @@ bool TPackager::AddStream(TStream& source, TPackageFileListItem* item) {
     items_.Add(held.detach());
     return true;
   } catch (...) {
+    // Taken back; WriteError holds the target's reason, the caller names an input's.
     if (start >= 0) TakeBack(start);
     return false;
   }
@@ -296,6 +298,7 @@ TPartialStream* TPackager::BeginAddStream(TPackageFileListItem* item) {
     addChunkStart_ = start;
     return addWindow_.get();
   } catch (...) {
+    // Taken back; WriteError holds the target's reason.
     if (start >= 0) TakeBack(start);
     return nullptr;
   }
@@ -318,6 +321,7 @@ bool TPackager::EndAddStream() {
     chunkStream_->IncChunkCount();
     ok = WriteItemChunk(*addItem_);
   } catch (...) {
+    // Taken back; WriteError holds the target's reason.
     TakeBack(addChunkStart_);
   }
   DropAdd();
@@ -343,6 +347,7 @@ bool TPackager::CreatePackageFile(const std::string& fileName) {
     state_ = psCreated;
     return true;
   } catch (...) {
+    // WriteError or the target's own state tells the caller why.
     Close();
     return false;
   }
@@ -355,6 +360,7 @@ bool TPackager::CreatePackage(TStream* stream) {
     state_ = psCreated;
     return true;
   } catch (...) {
+    // The caller's stream keeps its own error.
     Close();
     return false;
   }
@@ -375,6 +381,7 @@ bool TPackager::AppendToFile(const std::string& hostFileName) {
     state_ = psAppending;
     return true;
   } catch (...) {
+    // WriteError or the host's own state tells the caller why.
     Close();
     return false;
   }
@@ -406,6 +413,7 @@ bool TPackager::Close() {
       // A write that was taken back may have left bytes behind the trailer in the host's copy.
       if (ok && state_ == psAppending) ownFile_->SetSize(packageStart_ + hostWindow_->GetSize());
     } catch (...) {
+      // The target's stream keeps a write's reason for WriteError below.
       ok = false;
     }
   }
@@ -527,6 +535,7 @@ bool TPackager::HasAppendedPackage(const std::string& fileName) {
     file.ReadBuffer(magic, 4);
     return std::memcmp(magic, kPackageTrailerMagic, 4) == 0;
   } catch (...) {
+    // Probing: a file that cannot be read carries no package; opening it says why.
     return false;
   }
 }
@@ -547,6 +556,7 @@ TOwned<TStream> TPackager::GetItemStream(const TPackageFileListItem& item) {
     if (!ItemInside(item, package.GetSize())) return nullptr;
     return TOwned<TStream>(New<TPartialStream>(&package, item.Offset, item.Size, false));
   } catch (...) {
+    // nullptr is "cannot be opened"; the caller names the item.
     return nullptr;
   }
 }

@@ -20,6 +20,7 @@ bool TProperties::SaveToStream(TStream& stream, std::int32_t formatType, std::in
     // Containers a descendant left open are completed before the bytes count as written.
     return zirp.Finish() && result;
   } catch (...) {
+    // A failed write: false; the file's writer names the file and, from its stream, why.
     return false;
   }
 }
@@ -35,6 +36,7 @@ bool TProperties::LoadFromStream(TStream& stream, std::int32_t formatType, std::
   try {
     return LoadIntoCopy([&](TProperties& copy) { return copy.ReadFromStream(stream, formatType, formatVersion); });
   } catch (...) {
+    // A damaged chunk: false; the document's loader names what it could not read.
     return false;
   }
 }
@@ -60,6 +62,7 @@ bool TProperties::SaveToRegistry(TRegistry& registry, const std::string& valueNa
     registry.WriteBinaryData(valueName, memory.GetMemory(), static_cast<int>(memory.GetSize()));
     return true;
   } catch (...) {
+    // The store refused: false is the settings' answer, which their caller reports.
     return false;
   }
 }
@@ -74,6 +77,7 @@ bool TProperties::LoadFromRegistry(TRegistry& registry, const std::string& value
     memory.SetPosition(0);
     return LoadFromStream(memory, formatType, formatVersion);
   } catch (...) {
+    // The store refused: false is the settings' answer, which their caller reports.
     return false;
   }
 }
@@ -88,6 +92,7 @@ bool TProperties::SaveToRegistryKey(HKEY root, const std::string& key, std::int3
     registry.CloseKey();
     return true;
   } catch (...) {
+    // The store refused: false is the settings' answer, which their caller reports.
     return false;
   }
 }

@@ -110,6 +110,7 @@ bool TPropertiesList::SaveToRegistry(const std::string& key, std::int32_t format
     registry.CloseKey();
     return result;
   } catch (...) {
+    // The store refused: false is the settings' answer, which their caller reports.
     return false;
   }
 }
@@ -125,6 +126,7 @@ bool TPropertiesList::LoadFromRegistry(const std::string& key, std::int32_t form
         properties->LoadFromRegistry(registry, properties->ClassName(), formatType, formatVersion);
     return true;
   } catch (...) {
+    // The store refused: false is the settings' answer, which their caller reports.
     return false;
   }
 }
@@ -145,6 +147,7 @@ bool TPropertiesList::SaveToZirpStream(TZirpStream& stream) {
         ok = properties->SaveToZirpStream(stream);
         data.Close();
       } catch (...) {
+        // A failed write: false; the file's writer names the file and, from its stream, why.
         ok = false;
       }
       const std::int64_t length = stream.GetLengthSince(start);
@@ -154,6 +157,7 @@ bool TPropertiesList::SaveToZirpStream(TZirpStream& stream) {
       stream.IncChunkCount();
       stream.Seek(start + length);
     } catch (...) {
+      // A failed write: false; the file's writer names the file and, from its stream, why.
       ok = false;
     }
     result = result && ok;
@@ -177,6 +181,7 @@ bool TPropertiesList::LoadFromZirpStream(TZirpStream& stream) {
           if (!properties->LoadIntoCopy([&](TProperties& copy) { return copy.LoadFromZirpStream(stream); }))
             result = false;
         } catch (...) {
+          // A damaged chunk: false; the document's loader names what it could not read.
           result = false;
         }
       } else {
@@ -196,6 +201,7 @@ bool TPropertiesList::LoadFromFile(const std::string& fileName, std::int32_t for
     if (formatVersion != 0) file.SetFormatVersion(formatVersion);
     return LoadFromZirpStream(file);
   } catch (...) {
+    // A file that cannot be read: false, as for damaged data; callers that show it name the file.
     return false;
   }
 }

@@ -68,6 +68,7 @@ bool TProperty::WriteHeader(IZirpStream& stream, TPropertyHeader& header) {
     chunk.Close();
     return true;
   } catch (...) {
+    // A failed write: false; the file's writer names the file and, from its stream, why.
     return false;
   }
 }
@@ -80,6 +81,7 @@ bool TProperty::ReadHeader(IZirpStream& stream, TPropertyHeader& header) {
     header.Version = stream.ReadInteger();
     return true;
   } catch (...) {
+    // A damaged chunk: false; the document's loader names what it could not read.
     return false;
   }
 }

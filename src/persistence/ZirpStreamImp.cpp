@@ -213,6 +213,7 @@ bool TZirpStream::Finish() noexcept {
       try {
         stack->PopWrite();
       } catch (...) {
+        // Finish answers false; the target stream keeps the reason for its writer.
         ok = false;
       }
     }
@@ -223,6 +224,7 @@ bool TZirpStream::Finish() noexcept {
     try {
       if (chunkCount_ > 0 || stream_->GetSize() > 0) WriteHeader();
     } catch (...) {
+      // Finish answers false; the target stream keeps the reason for its writer.
       ok = false;
     }
   }
@@ -472,6 +474,7 @@ TZirpStream* TZirpStream::CreateSubStream(std::uint8_t kind, bool growable) {
     }
     return sub;
   } catch (...) {
+    // nullptr is this call's failure; the half-made sub-stream goes.
     ReleaseOwnedObject(sub);
     return nullptr;
   }

@@ -106,6 +106,7 @@ bool SaveZirpStreamFile(const std::string& fileName, const std::function<bool(TZ
     ok = write(zirp);
     ok = zirp.Finish() && ok;
   } catch (...) {
+    // The file is not replaced; its stream's error text goes to the caller below.
     ok = false;
   }
   // The new file takes the old one's place only when it is whole; a reader never sees a partial one.

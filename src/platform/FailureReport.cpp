@@ -18,6 +18,7 @@ std::string CurrentExceptionText() {
   } catch (const std::exception& e) {
     return e.what();
   } catch (...) {
+    // Anything else carries no text.
     return SUnknownFailure;
   }
 }

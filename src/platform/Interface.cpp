@@ -50,6 +50,9 @@ void TRefCounted::Destroy(TObject* self) noexcept {
   try {
     self->BeforeDestruction();
   } catch (...) {
+    // The object refused to go (still referenced): it stays, and the log says why; nothing may
+    // leave a noexcept release.
+    ReportCaughtFailure("Ein Objekt konnte nicht freigegeben werden");
     return;
   }
   delete self;

@@ -263,7 +263,9 @@ std::uint32_t TSlideShow::ReadFromStream(TZirpStream& stream) {
     try {
       ApplyUpgrades(FormatVersion);
       MakeGUIDsUnique();
-    } catch (const std::exception&) {
+    } catch (const std::exception& upgrade) {
+      // The objects stay as read; the reader learns this reason too, after the read's own.
+      if (ReadError != upgrade.what()) ReadError += std::string("; ") + upgrade.what();
     }
   }
   ensureUniqueGUIDs_ = unique;

@@ -25,6 +25,7 @@ bool TSlideShowInfoProperties::SaveToZirpStream(TZirpStream& stream) {
     chunk.Close();
     return true;
   } catch (...) {
+    // A failed write: false; the file's writer names the file and, from its stream, why.
     return false;
   }
 }
@@ -55,6 +56,7 @@ bool TSlideShowInfoProperties::LoadFromZirpStream(TZirpStream& stream) {
     if (block) dataBlock_ = std::move(block);
     return true;
   } catch (...) {
+    // A damaged chunk: false; the document's loader names what it could not read.
     return false;
   }
 }

@@ -76,6 +76,7 @@ bool TSlideShowProperties::SaveToZirpStream(TZirpStream& stream) {
     }
     return true;
   } catch (...) {
+    // A failed write: false; the file's writer names the file and, from its stream, why.
     return false;
   }
 }
@@ -129,6 +130,7 @@ bool TSlideShowProperties::LoadFromZirpStream(TZirpStream& stream) {
     stored_ = std::move(stored);
     return true;
   } catch (...) {
+    // A damaged chunk: false; the document's loader names what it could not read.
     return false;
   }
 }

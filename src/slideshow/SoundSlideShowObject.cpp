@@ -14,6 +14,7 @@
 #include "persistence/ExternalPlugins.h"
 #include "persistence/FileAccessTools.h"
 #include "persistence/PluginStreaming.h"
+#include "platform/FailureReport.h"
 #include "slideshow/Benchmark.h"
 #include "slideshow/FMODEx.h"
 #include "slideshow/SlideShow.h"
@@ -203,6 +204,8 @@ void TSoundSlideShowObject::BeforeDestruction() {
   try {
     CloseSound();
   } catch (const std::exception&) {
+    // The object goes all the same; the log says why its sound did not close.
+    ReportCaughtFailure("Ein Musikstück konnte nicht geschlossen werden");
   }
   FreeVolumeCurve();
   property_ = nullptr;

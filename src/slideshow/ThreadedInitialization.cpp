@@ -5,6 +5,7 @@
 
 #include "framework/Logging.h"
 #include "framework/ThreadTools.h"
+#include "platform/FailureReport.h"
 #include "platform/MainThread.h"
 #include "slideshow/SlideShowObjectImp.h"
 
@@ -238,10 +239,8 @@ void TInitializationWorker::Run() {
         l.lock();
       }
     }
-  } catch (const std::exception& e) {
-    ReportFailure(e.what());
   } catch (...) {
-    ReportFailure("unbekannter Fehler");
+    ReportFailure(CurrentExceptionText());
   }
   std::lock_guard<std::mutex> l(lock_);
   threadEnded_ = true;
@@ -284,6 +283,9 @@ void TInitializationWorker::ProcessJobs(bool idle) {
       const std::int32_t state = job.Object->GetInitState();
       if (state == kInitNone || state == kInitQueued || state == kInitIdle) RunJob(job);
     } catch (...) {
+      // The object stays failed for its users; the log says which and why.
+      LogMessageFmt("Initialisierungsauftrag fehlgeschlagen: Objekt %s: %s", Describe(job.Object),
+                    CurrentExceptionText());
       job.Object->SetInitState(kInitFailed);
     }
     std::lock_guard<std::mutex> l(lock_);

@@ -661,6 +661,23 @@ TEST_F(TessalyFormTest, APackagedProgramAppliesTheSettingsFileItsPackageCarries)
   EXPECT_EQ(form.TessalySettings().Interval, 120000);
 }
 
+// A damaged settings file in the package is named with why in the start-up report; the program
+// starts with the defaults.
+TEST_F(TessalyFormTest, ADamagedPackagedSettingsFileIsNamedAndTheDefaultsStay) {
+  std::ofstream(Path("Plenwick.cfg"), std::ios::binary | std::ios::trunc) << "ZIRP kaputt";
+  std::ofstream(ProgramFile()) << "ausführbare Datei";
+  PackageIntoProgram({"bilder.qvs", "kalender.pwt", "Plenwick.cfg"});
+  testing::internal::CaptureStderr();
+  TPlenwickForm& form = StartForm({"-n"});
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string message = Format(SPackagedDocumentDamaged, {"Plenwick.cfg", ProgramFile()}) + " (Stream-Lesefehler)";
+  EXPECT_EQ(view_->Messages, std::vector<std::string>{message});
+  EXPECT_NE(err.find(message), std::string::npos) << err;
+  EXPECT_TRUE(form.Packaged);
+  EXPECT_FALSE(form.StartFailed);
+  EXPECT_EQ(form.TessalySettings().Interval, kDefaultRefreshInterval);
+}
+
 TEST_F(TessalyFormTest, AMissingFileIsNamedAndTheProgramCloses) {
   std::ofstream(ProgramFile()) << "kein Paket";
   fs::remove(Path("bilder.qvs"));

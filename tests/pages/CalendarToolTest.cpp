@@ -150,6 +150,29 @@ TEST(CalendarToolTest, BadCalendarsGiveOneLineNamingTheFile) {
   std::filesystem::remove_all(dir);
 }
 
+// An event-tree file that cannot be read: the one line names the file and the reader's reason.
+TEST(CalendarToolTest, AnUnreadableEventTreeIsNamedWithWhy) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "calendartool-bad-tree";
+  std::filesystem::create_directories(dir);
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* why;
+  } cases[] = {
+      {"text.kal", "ZIRP kaputt", "Stream-Lesefehler"},
+      {"nullen.kal", std::string(40, '\0'), "Keine Zirp-Datei!"},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(dir / c.name, std::ios::binary) << c.bytes;
+    const std::string file = (dir / c.name).string();
+    const TToolRun run = Tool("events '" + file + "' 2026");
+    EXPECT_EQ(run.Status, 1) << c.name;
+    EXPECT_EQ(run.Out, "") << c.name;
+    EXPECT_EQ(run.Err, "calendartool: " + file + ": not a readable event-tree file: " + c.why + "\n");
+  }
+  std::filesystem::remove_all(dir);
+}
+
 // The words of an event-tree file that give its structure, walked from the layout: the header's
 // count and size, the byte count of the tree's class name (which may only grow), each event chunk's
 // size and the byte count of its class name, and the length of the settings holder that ends the

@@ -111,6 +111,37 @@ TEST(OwnedTest, PlainObjectsAreFreedAndDetachedOnesKept) {
   EXPECT_EQ(g_destroyed, 1);
 }
 
+// An object whose BeforeDestruction refuses at its last release stays, and the log says why: one
+// line with what failed and the object's own reason.
+class TRefusingDog : public TDog {
+  OST_CLASS(TRefusingDog, TDog)
+
+ public:
+  bool Refuse = true;
+  void BeforeDestruction() override {
+    if (Refuse) throw Exception("Der Hund bellt noch");
+    TDog::BeforeDestruction();
+  }
+};
+
+TEST(RefCountedTest, ARefusedLastReleaseIsReportedAndTheObjectStays) {
+  g_destroyed = 0;
+  Ref<IDog> dog = Make<TRefusingDog>();
+  IDog* raw = dog.get();
+  auto* refusing = static_cast<TRefusingDog*>(raw);
+  ::testing::internal::CaptureStderr();
+  dog = nullptr;
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Ein Objekt konnte nicht freigegeben werden: Der Hund bellt noch\n");
+  EXPECT_EQ(g_destroyed, 0);
+  EXPECT_EQ(raw->Bark(), "Wuff");
+  // Once it agrees, its next last release frees it.
+  refusing->Refuse = false;
+  ForceAddRef(raw);
+  ForceRelease(raw);
+  EXPECT_EQ(g_destroyed, 1);
+}
+
 // A pair keeps an object alive across a span where no Ref holds it.
 TEST(ForceAddRefTest, PairsKeepAnObjectAliveWithoutARef) {
   g_destroyed = 0;

@@ -84,6 +84,7 @@ bool RunGuarded(QWidget* owner, const std::string& what, const std::function<voi
   } catch (const std::exception& e) {
     reason = e.what();
   } catch (...) {
+    // Not a standard exception: it carries no text to show.
     reason = "?";
   }
   // The command and the reason in the user interface's language.

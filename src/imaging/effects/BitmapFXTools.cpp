@@ -117,6 +117,7 @@ TBitmapFXFolders GetBitmapFXFolders() {
   try {
     dirs = FindService<IDirManager>();
   } catch (const Exception&) {
+    // Probing: without the folder service there are no effect folders.
   }
   if (!dirs) return folders;
   folders.App = AppendPathDelimiter(dirs->GetDir(kAppBitmapFXDir, HInstance()));

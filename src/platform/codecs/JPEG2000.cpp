@@ -231,6 +231,7 @@ std::int32_t TJPEG2000Image::WriteCallback(const std::uint8_t* buffer, std::uint
     if (offset + count > out.size()) out.resize(offset + count);
     std::memcpy(out.data() + offset, buffer, count);
   } catch (...) {
+    // No exception may cross the codec's C frames; -3 makes the codec fail the write.
     return -3;
   }
   self->Progress();

@@ -386,6 +386,7 @@ int PlaySlideShowInWindow(TSlideShow* show, const std::string& title, const TPla
     } catch (const std::exception& e) {
       failure = *e.what() ? e.what() : "an error of unknown kind";
     } catch (...) {
+      // Not a standard exception: it carries no text to show.
       failure = "an error of unknown kind";
     }
     // The window closes once the show has ended (or the run failed).
