@@ -9,13 +9,15 @@
 // milliseconds a picture).
 //
 // The two sizes run alternately in one benchmark, so that other load on the machine falls on both
-// alike; the counters give the times per picture of each size and their ratio, and the line after
-// the table says whether the goal is met.
+// alike; the counters give the times per picture of each size and their ratio, and the processor
+// time per picture and its ratio (which a loaded machine disturbs less), and the line after the table
+// says whether the goal is met.
 //
 // No peer library does this work; the figures are ours alone.
 //
 //   build/bench/bench/LargeShowEndBench [--benchmark_repetitions=3]
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -78,14 +80,22 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); }
 
-// Seconds of each phase of one run over the list of Count pictures.
+// Processor time of the whole process (all its threads) so far, in seconds.
+double ProcessCpuSeconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Seconds of each phase of one run over the list of Count pictures, and the processor time of all.
 struct TPhases {
-  double Load = 0, Frame = 0, End = 0;
+  double Load = 0, Frame = 0, End = 0, Cpu = 0;
   double Total() const { return Load + Frame + End; }
 };
 
 TPhases RunOnce(int count) {
   TPhases phases;
+  const double cpu = ProcessCpuSeconds();
   const auto start = Clock::now();
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
   show->SetFileName(ListFile(count));
@@ -104,10 +114,11 @@ TPhases RunOnce(int count) {
   phases.Load = Seconds(start, loaded);
   phases.Frame = Seconds(loaded, drawn);
   phases.End = Seconds(drawn, ended);
+  phases.Cpu = ProcessCpuSeconds() - cpu;
   return phases;
 }
 
-double LastRatio = 0;
+double LastRatio = 0, LastCpuRatio = 0;
 
 // Each iteration runs the small list, then the large one; the time of an iteration is both.
 void BM_LoadFirstFrameAndEnd(benchmark::State& state) {
@@ -116,6 +127,7 @@ void BM_LoadFirstFrameAndEnd(benchmark::State& state) {
     sum.Load += one.Load;
     sum.Frame += one.Frame;
     sum.End += one.End;
+    sum.Cpu += one.Cpu;
   };
   for (auto _ : state) {
     add(small, RunOnce(kSmall));
@@ -131,7 +143,11 @@ void BM_LoadFirstFrameAndEnd(benchmark::State& state) {
     state.counters["per_picture_us_" + size] = perPicture(phases.Total(), count);
   }
   LastRatio = (large.Total() / kLarge) / (small.Total() / kSmall);
+  LastCpuRatio = (large.Cpu / kLarge) / (small.Cpu / kSmall);
   state.counters["ratio"] = LastRatio;
+  state.counters["cpu_ratio"] = LastCpuRatio;
+  state.counters["cpu_us_2000"] = perPicture(small.Cpu, kSmall);
+  state.counters["cpu_us_20000"] = perPicture(large.Cpu, kLarge);
   state.counters["load_ratio"] = (large.Load / kLarge) / (small.Load / kSmall);
   state.counters["end_ratio"] = (large.End / kLarge) / (small.End / kSmall);
 }
@@ -145,8 +161,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   ost::WriteFolder();  // made before any timing
   benchmark::RunSpecifiedBenchmarks();
-  std::printf("\nTime per picture at %d over that at %d: %.2f (goal: at most %.2f): %s\n", ost::kLarge, ost::kSmall,
-              ost::LastRatio, ost::kGoalRatio, ost::LastRatio <= ost::kGoalRatio ? "met" : "NOT MET");
+  std::printf("\nTime per picture at %d over that at %d: %.2f, processor time %.2f (goal: at most %.2f): %s\n",
+              ost::kLarge, ost::kSmall, ost::LastRatio, ost::LastCpuRatio, ost::kGoalRatio,
+              ost::LastRatio <= ost::kGoalRatio ? "met" : "NOT MET");
   benchmark::Shutdown();
   std::filesystem::remove_all(ost::Folder());
   return 0;
