@@ -153,6 +153,7 @@
 #include "desktop/ProgramModules.h"
 #include "framework/FileReferencesInt.h"
 #include "persistence/ZirpStreamWinTypes.h"
+#include "platform/ReadAheadFileStream.h"
 #include "platform/Streams.h"
 #include "imaging/effects/BitmapFXRegister.h"
 #include "platform/codecs/PictureFormats.h"
@@ -240,7 +241,7 @@ std::vector<std::string> ChunkLines(const std::string& fileName, std::string& he
     return lines;
   }
   try {
-    TFileStream file(fileName, fmOpenRead);
+    TReadAheadFileStream file(fileName);
     TZirpStreamWinTypes z(&file, zmRead);
     if (z.GetFormatType() != kSlideShowFormat) {
       problem = "not a slide-show document (format type " + std::to_string(z.GetFormatType()) + ")";

@@ -57,9 +57,13 @@ std::int64_t TCustomMemoryStream::Seek(std::int64_t offset, TSeekOrigin origin) 
 TMemoryStream::~TMemoryStream() { std::free(memory_); }
 
 void TMemoryStream::Grow(std::int64_t needed) {
-  // Doubling keeps appends amortised constant; the platform's 8 KiB granularity is the floor.
-  std::int64_t cap = std::max<std::int64_t>(needed, std::max<std::int64_t>(capacity_ * 2, 8192));
-  cap = (cap + 8191) & ~std::int64_t{8191};
+  // Doubling keeps appends amortised constant. Small streams (an object's settings copied through
+  // one, thousands of times when a large show starts) start at 256 bytes: blocks of 8 KiB each, taken
+  // and given back among many small ones, made every allocation search a fragmented heap. Beyond
+  // 8 KiB the capacity is a multiple of 8 KiB.
+  std::int64_t cap = std::max<std::int64_t>(needed, std::max<std::int64_t>(capacity_ * 2, 256));
+  const std::int64_t grain = cap <= 8192 ? 256 : 8192;
+  cap = (cap + grain - 1) & ~(grain - 1);
   if (static_cast<std::uint64_t>(cap) > PTRDIFF_MAX / 2) throw EStreamError(SMemoryStreamError);
   void* p = std::realloc(memory_, static_cast<std::size_t>(cap));
   if (!p) throw EStreamError(SMemoryStreamError);

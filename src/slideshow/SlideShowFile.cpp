@@ -6,6 +6,7 @@
 
 #include "persistence/ZirpStreamWinTypes.h"
 #include "platform/Localizer.h"
+#include "platform/ReadAheadFileStream.h"
 #include "platform/StringUtils.h"
 #include "slideshow/BaseBitmapSlideShowObjectPropertiesInt.h"
 #include "slideshow/PlayableSlideShowObject.h"
@@ -306,7 +307,8 @@ std::uint32_t TSlideShow::LoadFromStream(TStream& stream) {
 
 std::uint32_t TSlideShow::LoadFromFile(const std::string& name) {
   try {
-    TFileStream file(name, fmOpenRead);
+    // The reader takes the document in pieces of a few bytes and asks for its position after most.
+    TReadAheadFileStream file(name);
     return LoadFromStream(file);
   } catch (const std::exception& e) {
     ReadError = e.what();

@@ -1,7 +1,9 @@
 // The file streams' handling of special files and of their temporary files: inputs that are no
-// regular files are refused without blocking, a safe write interrupted by a signal leaves no
-// temporary file, and safe writers running at the same time never mix their files.
+// regular files are refused without blocking, reading ahead gives the file's bytes, a safe write
+// interrupted by a signal leaves no temporary file, and safe writers running at the same time never
+// mix their files.
 #include "platform/Streams.h"
+#include "platform/ReadAheadFileStream.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -225,6 +227,61 @@ TEST_F(TStreamsTest, ConcurrentSafeWritesOfOneFileLeaveOneWholeFile) {
   ASSERT_EQ(result.size(), 30000u);
   EXPECT_EQ(result, std::string(30000, result[0]));
   EXPECT_EQ(Names(dir), std::set<std::string>{"shared.dat"});
+}
+
+// A file read ahead: whatever mix of reads and seeks a reader makes, it gets the
+// bytes and positions a stream over the same bytes in memory gives: small and large reads, reads
+// across the read-ahead's edge and past the end, seeks back into and beyond what was read ahead, from
+// the start, the current position and the end. A seek before the start is refused and moves nothing.
+TEST_F(TStreamsTest, AReadOnlyFileStreamReadsAndSeeksAsTheBytesInMemory) {
+  const std::int32_t block = TReadAheadFileStream::kReadAheadSize;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(3 * block + 123));
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>((i * 131) ^ (i >> 8));
+  const fs::path name = dir / "data.bin";
+  std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+  TReadAheadFileStream file(name.string());
+  TMemoryStream memory;
+  memory.WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+  memory.SetPosition(0);
+  const auto size = static_cast<std::int64_t>(bytes.size());
+  EXPECT_EQ(file.GetSize(), size);
+
+  enum TKind { kRead, kSeekStart, kSeekCurrent, kSeekEnd };
+  const struct {
+    TKind Kind;
+    std::int64_t Value;
+  } steps[] = {{kRead, 1},           {kRead, 7},           {kSeekCurrent, -3},   {kRead, block},
+               {kSeekCurrent, -10},  {kRead, 20},          {kSeekStart, 5},      {kRead, 2 * block + 9},
+               {kSeekCurrent, 100},  {kRead, 4},           {kSeekEnd, -50},      {kRead, 80},
+               {kRead, 10},          {kSeekStart, block},  {kRead, block - 1},   {kSeekCurrent, -block},
+               {kRead, 3},           {kSeekEnd, 10},       {kRead, 5},           {kSeekStart, 2 * block - 2},
+               {kRead, 4},           {kSeekCurrent, 0},    {kSeekStart, 0},      {kRead, 3 * block + 200}};
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE("step " + std::to_string(i));
+    const auto value = steps[i].Value;
+    switch (steps[i].Kind) {
+      case kRead: {
+        std::vector<std::uint8_t> got(static_cast<std::size_t>(value)), want(got.size());
+        const std::int32_t n = file.Read(got.data(), static_cast<std::int32_t>(value));
+        ASSERT_EQ(n, memory.Read(want.data(), static_cast<std::int32_t>(value)));
+        EXPECT_TRUE(std::equal(got.begin(), got.begin() + n, want.begin()));
+        break;
+      }
+      case kSeekStart: EXPECT_EQ(file.Seek(value, TSeekOrigin::soBeginning), memory.Seek(value, TSeekOrigin::soBeginning)); break;
+      case kSeekCurrent: EXPECT_EQ(file.Seek(value, TSeekOrigin::soCurrent), memory.Seek(value, TSeekOrigin::soCurrent)); break;
+      case kSeekEnd: EXPECT_EQ(file.Seek(value, TSeekOrigin::soEnd), memory.Seek(value, TSeekOrigin::soEnd)); break;
+    }
+    EXPECT_EQ(file.GetPosition(), memory.GetPosition());
+    EXPECT_EQ(file.GetSize(), size);
+  }
+  file.SetPosition(10);
+  EXPECT_EQ(file.Seek(-11, TSeekOrigin::soCurrent), -1);
+  EXPECT_EQ(file.Seek(-1, TSeekOrigin::soBeginning), -1);
+  EXPECT_EQ(file.GetPosition(), 10);
+  std::uint8_t next = 0;
+  ASSERT_EQ(file.Read(&next, 1), 1);
+  EXPECT_EQ(next, bytes[10]);
 }
 
 }  // namespace
