@@ -64,10 +64,6 @@ std::int64_t TBaseSlideShowPlayer::ProcessClockMicroseconds() {
       .count();
 }
 
-int TBaseSlideShowPlayer::WorkerCountFor(unsigned processors) {
-  return processors > 1 ? static_cast<int>(processors / 2) : 1;
-}
-
 void TBaseSlideShowPlayer::WaitFrameInterval(std::int32_t ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(std::max(ms, 0)));
 }

@@ -6,21 +6,29 @@
 // the show's end and a lost output device. A concrete player supplies the clocks, the two bitmaps,
 // the presentation of finished frames and the loop that calls DoFrame.
 //
-// The player is made of parts, one per concern, each with its own header; the player keeps the hooks
-// a concrete player overrides and hands every other operation to its part, and the parts reach one
-// another and those hooks through the player (a hook a concrete player overrides is always called
-// through the player):
+// The player is made of parts, one per concern, each with its own header. The player makes them and
+// wires them together, and implements its interface by handing each operation to its part. A part
+// is given, when it is made, references to the parts it uses; no part holds the player. What a part
+// needs of the player goes through two narrow seams: TSlideShowPlayerHooks (SlideShowPlayerHooks.h),
+// the clocks, bitmaps, presentation and overridable steps a concrete player supplies (so a concrete
+// player's override is always the one that runs), and TSlideShowPlayerOptions
+// (SlideShowPlayerOptions.h), the settings and notifications a host sets. Parts that hand the player
+// to the show's objects (event actions, preparation, listeners) get it as a pointer they only pass on.
+// Who uses whom (an arrow: holds a reference to and calls); there is no cycle:
 // - TSlideShowPlayerRun (SlideShowPlayerRun.h): the show, setting a run up and ending it, the show's
-//   end;
-// - TSlideShowPlayerObjectLists (SlideShowPlayerObjectLists.h): the time list, the initializing and
-//   active lists, the look-ahead preparation and the initialization workers;
+//   end. -> Lists, Sound, Frames, Jumps; tells Lists and Sound the show whenever it changes.
+// - TSlideShowPlayerDeviceLoss (SlideShowPlayerDeviceLoss.h): a lost and restored output device.
+//   -> Run (the show), Lists (the workers), Jumps (the pause).
+// - TSlideShowPlayerJumps (SlideShowPlayerJumps.h): pause, resume and the jumps; keeps the pause
+//   state (SlideShowPlayerPauseState.h). -> Lists, Frames, Sound.
 // - TSlideShowPlayerFrames (SlideShowPlayerFrames.h): the frame clock, drawing the active objects and
-//   their events, the restored and presented rectangles;
-// - TSlideShowPlayerSound (SlideShowPlayerSound.h): the sound system, the high-priority events, fades
-//   and the background music's placeholder;
-// - TSlideShowPlayerJumps (SlideShowPlayerJumps.h): pause, resume and the jumps;
-// - TSlideShowPlayerDeviceLoss (SlideShowPlayerDeviceLoss.h): a lost and restored output device;
-// - the stop watches on the player's clocks (SlideShowPlayerStopWatches.h).
+//   their events, the restored and presented rectangles. -> Lists, Sound; reads the pause state.
+// - TSlideShowPlayerObjectLists (SlideShowPlayerObjectLists.h): the time list, the initializing and
+//   active lists, the look-ahead preparation and the initialization workers. -> no part; reads the
+//   pause state; the frames ask it whether an object became active (TakeActivated).
+// - TSlideShowPlayerSound (SlideShowPlayerSound.h): the sound system, the high-priority events,
+//   fades, the background music's placeholder and whether events are suspended. -> no part.
+// - the stop watches on the player's clocks (SlideShowPlayerStopWatches.h), made by the player.
 // The player knows the show's objects only through the interfaces they answer.
 //
 // The two bitmaps: the output (GetFrontBuffer) is what the objects paint into and what is presented;
@@ -66,8 +74,11 @@
 #include "slideshow/SlideShowObjectEvents.h"
 #include "slideshow/SlideShowPlayerDeviceLoss.h"
 #include "slideshow/SlideShowPlayerFrames.h"
+#include "slideshow/SlideShowPlayerHooks.h"
 #include "slideshow/SlideShowPlayerJumps.h"
+#include "slideshow/SlideShowPlayerListeners.h"
 #include "slideshow/SlideShowPlayerObjectLists.h"
+#include "slideshow/SlideShowPlayerOptions.h"
 #include "slideshow/SlideShowPlayerProperties.h"
 #include "slideshow/SlideShowPlayerRun.h"
 #include "slideshow/SlideShowPlayerSound.h"
@@ -95,26 +106,6 @@ class IPlayerWatermark : public IInterface {
   virtual bool GetWatermarkEnabled() = 0;
 };
 
-// An object that the player replaces, before a show's first run, by a chapter holding the object and
-// the objects it answers. The player moves the answered list's objects into the chapter; the list
-// stays the object's. No object of the engine answers this; expandable composites use IExpandable.
-class IExpandToList : public IInterface {
-  OST_INTERFACE(IInterface, "{C78E2F13-5024-4CB9-A54E-1F28CE2B9622}")
-  virtual TSlideShowObjectList* ExpandToList(TBaseSlideShowPlayer* player) = 0;
-};
-
-// An active object told about a jump: Kind 2 (a jump to Time), after the lists were updated.
-class IJumpListener : public IInterface {
-  OST_INTERFACE(IInterface, "{6E3BE952-80AF-447E-A325-D85C4139F439}")
-  virtual void PlayerJumped(TBaseSlideShowPlayer* player, std::int32_t kind, std::int32_t time) = 0;
-};
-
-// A playable object told when the output device is lost (Lost True) and restored again (False).
-class IDeviceLossListener : public IInterface {
-  OST_INTERFACE(IInterface, "{C68FD9D2-3129-4175-AE8A-E4CB5368C1C9}")
-  virtual void DeviceLossChanged(TBaseSlideShowPlayer* player, bool lost) = 0;
-};
-
 // The metaclass of player classes: whether the class implements IPreferredSlideShowPlayer, known
 // without making a player.
 class TSlideShowPlayerClassInfo : public TPluginClassInfo {
@@ -130,7 +121,9 @@ class TSlideShowPlayerMeta : public TPluginMeta<T, TSlideShowPlayerClassInfo> {
   bool IsPreferredPlayerClass() const override { return std::is_base_of_v<IPreferredSlideShowPlayer, T>; }
 };
 
-class TBaseSlideShowPlayer : public Implements<TInterfacedPlugin, ISoundPlayer, IPlayerWatermark> {
+class TBaseSlideShowPlayer : public Implements<TInterfacedPlugin, ISoundPlayer, IPlayerWatermark>,
+                             public TSlideShowPlayerOptions,
+                             private TSlideShowPlayerHooks {
   OST_CLASS(TBaseSlideShowPlayer, TInterfacedPlugin)
 
  public:
@@ -141,48 +134,39 @@ class TBaseSlideShowPlayer : public Implements<TInterfacedPlugin, ISoundPlayer, 
   // Ends a run still set up and frees what the player owns; never raises.
   ~TBaseSlideShowPlayer() override;
 
-  // ---- the parts of the player, each along one of its concerns
-  TSlideShowPlayerRun& Run() { return run_; }
-  TSlideShowPlayerObjectLists& Lists() { return lists_; }
-  const TSlideShowPlayerObjectLists& Lists() const { return lists_; }
-  TSlideShowPlayerSound& Sound() { return sound_; }
-  TSlideShowPlayerJumps& Jumps() { return jumps_; }
-  TSlideShowPlayerFrames& Frames() { return frames_; }
-  TSlideShowPlayerDeviceLoss& DeviceLoss() { return deviceLoss_; }
-
   // ---- the clocks and buffers a concrete player supplies
-  virtual void SetTime(std::int32_t time) = 0;
+  void SetTime(std::int32_t time) override = 0;
   std::int32_t GetTime() override = 0;
-  virtual void SetRealTime(std::int32_t time) = 0;
-  virtual std::int32_t GetRealTime() = 0;
+  void SetRealTime(std::int32_t time) override = 0;
+  std::int32_t GetRealTime() override = 0;
   // The show clock when the show's music follows the show, else the real-time clock.
   std::int32_t GetMusicTime() override { return sound_.MusicTime(); }
-  virtual TBitmap32* GetFrontBuffer() = 0;
-  virtual TBitmap32* GetBackBuffer() = 0;
+  TBitmap32* GetFrontBuffer() override = 0;
+  TBitmap32* GetBackBuffer() override = 0;
   // Hooks; empty in the base.
-  virtual void StartClock(std::int32_t /*position*/) {}
-  virtual void StopClock() {}
-  virtual void RestartClock() { SetTime(GetTime()); }
-  virtual void StartOutput(std::int32_t /*position*/) {}
-  virtual void StopOutput() {}
-  virtual void PresentFrame(TRectList& /*presented*/) {}
-  virtual void PresentRect(TRectList& /*presented*/, const TRect& /*rect*/) {}
-  virtual void PresentRects(TRectList& presented, const TRectList& rects);
-  virtual void AfterFrame() {}
+  void StartClock(std::int32_t /*position*/) override {}
+  void StopClock() override {}
+  void RestartClock() override { SetTime(GetTime()); }
+  void StartOutput(std::int32_t /*position*/) override {}
+  void StopOutput() override {}
+  void PresentFrame(TRectList& /*presented*/) override {}
+  void PresentRect(TRectList& /*presented*/, const TRect& /*rect*/) override {}
+  void PresentRects(TRectList& presented, const TRectList& rects) override;
+  void AfterFrame() override {}
   // Waits Ms between two frames when no frame is due; the base sleeps.
-  virtual void WaitFrameInterval(std::int32_t ms);
+  void WaitFrameInterval(std::int32_t ms) override;
   // A line for the log; the base drops it.
-  virtual void Log(const std::string& /*line*/) {}
-  virtual std::int32_t GetFrameInterval() { return 33; }
+  void Log(const std::string& /*line*/) override {}
+  std::int32_t GetFrameInterval() override { return 33; }
   virtual bool IsReady() { return true; }
   // The answer to the question at the show's end (end actions 2 and 3); the base answers 1.
-  virtual std::uint8_t QueryEndOfShow() { return 1; }
+  std::uint8_t QueryEndOfShow() override { return 1; }
   virtual bool NeedsShowCopy() { return false; }
 
   // ---- time measurement
   // The stop watch of the preparation budget (InitializeObjects) and the one of the CPU benchmark;
   // both run on the show clock.
-  virtual std::unique_ptr<TStopWatch> MakeStopWatch();
+  std::unique_ptr<TStopWatch> MakeStopWatch() override;
   virtual std::unique_ptr<TStopWatch> MakeBenchmarkStopWatch();
   // Times a fixed loop of 1,000,000 floating-point iterations with the benchmark stop watch and adds
   // the time (at least 1 ms) to the player's benchmark under "CPU" with the amount 1,000,000. A
@@ -191,14 +175,12 @@ class TBaseSlideShowPlayer : public Implements<TInterfacedPlugin, ISoundPlayer, 
   // The player's own benchmark (the object kinds use the program-wide one).
   TBenchmark& Benchmark() { return benchmark_; }
   // Microseconds of the process clock (monotonic), for the frame-rate overlay.
-  virtual std::int64_t ProcessClockMicroseconds();
-  // Draws the frame rate (frames per second since the previous frame) at the output's top left.
-  bool ShowFrameRate = false;
+  std::int64_t ProcessClockMicroseconds() override;
 
   // ---- sound
   // Takes the sound system the concrete player offers (MakeSoundSystem); none is fine.
-  virtual void InitSoundSystem() { sound_.SetSystem(MakeSoundSystem()); }
-  virtual void DoneSoundSystem() { sound_.SetSystem(nullptr); }
+  void InitSoundSystem() override { sound_.SetSystem(MakeSoundSystem()); }
+  void DoneSoundSystem() override { sound_.SetSystem(nullptr); }
   // The sound system of a run; the base has none. A player with sound makes and initializes one.
   virtual Ref<ISoundSystem> MakeSoundSystem() { return nullptr; }
   Ref<ISoundSystem> GetSoundSystem() override { return sound_.System(); }
@@ -207,10 +189,6 @@ class TBaseSlideShowPlayer : public Implements<TInterfacedPlugin, ISoundPlayer, 
   void FadeSounds(std::int32_t volume, std::int32_t duration) override { sound_.FadeSounds(volume, duration); }
   void FadeMusic(std::int32_t volume, std::int32_t duration) override { sound_.FadeMusic(volume, duration); }
   void FadeAllSounds(std::int32_t volume, std::int32_t duration) override { sound_.FadeAllSounds(volume, duration); }
-  THighPriorityEventList& HighPriorityEvents() { return sound_.HighPriorityEvents(); }
-  void ClearHighPriorityEvents() { sound_.ClearHighPriorityEvents(); }
-  void ProcessHighPriorityEvents() { sound_.ProcessHighPriorityEvents(); }
-  std::int32_t MasterVolume = 255;
 
   // ---- the show and the run
   // Takes Show (a copy the player owns with MakeCopy) and the player settings the show keeps.
@@ -218,50 +196,41 @@ class TBaseSlideShowPlayer : public Implements<TInterfacedPlugin, ISoundPlayer, 
   TSlideShow* GetSlideShow() const { return run_.Show(); }
   // The list the run plays (the show's objects inside the watermark chapters); nullptr without a run.
   TSlideShowObjectList* ObjectsToPlay() const { return run_.ObjectsToPlay(); }
-  virtual void InitSlideShow(std::int32_t startTime, TSlideShowObject* startObject) {
+  void InitSlideShow(std::int32_t startTime, TSlideShowObject* startObject) override {
+    Log(std::string(ClassName()) + ".InitSlideShow");
     run_.InitSlideShow(startTime, startObject);
   }
-  virtual void DoneSlideShow() { run_.DoneSlideShow(); }
+  void DoneSlideShow() override { run_.DoneSlideShow(); }
   void StartPlayback() { run_.StartPlayback(); }
   // One frame: the tick, the frame listeners, AfterFrame and the preparation in the time left.
   void DoFrame() { frames_.DoFrame(); }
-  virtual bool ProcessTick(std::int32_t& waitTime) { return frames_.ProcessTick(waitTime); }
+  bool ProcessTick(std::int32_t& waitTime) override { return frames_.ProcessTick(waitTime); }
   // The milliseconds until an object wants the next frame: the shortest wait the played objects
   // answered; -1 when an object that draws its frames asks for every frame, or when no object wants
   // a further frame. An object's positive wait never holds back another object's animation.
-  virtual std::int32_t RenderFrame() { return frames_.RenderFrame(); }
-  virtual std::uint8_t HandleShowEnd(bool flag) { return run_.HandleShowEnd(flag); }
-  virtual void Restart() { run_.Restart(); }
-  virtual void SetFinished() { run_.SetFinished(); }
+  std::int32_t RenderFrame() override { return frames_.RenderFrame(); }
+  std::uint8_t HandleShowEnd(bool flag) override { return run_.HandleShowEnd(flag); }
+  void Restart() override { run_.Restart(); }
+  void SetFinished() override { run_.SetFinished(); }
   bool IsFinished() const { return run_.IsFinished(); }
   bool IsInitialized() const { return run_.IsInitialized(); }
-  // Called with (previous frame time, this frame time) after every frame.
-  std::function<void(std::int32_t, std::int32_t)> OnFrame;
-  // Called when the player pauses or resumes.
-  std::function<void(bool paused)> OnPauseChanged;
-  // Asked by Restart for the show to play next (nullptr keeps the current one).
-  std::function<TSlideShow*()> OnRestart;
-  // Told on the frame thread, once per object while the player plays its show (restarts included),
-  // of a picture that cannot be drawn and shows its placeholder instead.
-  std::function<void(TSlideShowObject*)> OnObjectNotShown;
+  // The settings and notifications (ShowFrameRate, FrameClockEnabled, ForceRender, MasterVolume,
+  // StartPaused, RandomOrder and Random, OnFrame, OnPauseChanged, OnRestart, OnObjectNotShown) come
+  // from TSlideShowPlayerOptions (SlideShowPlayerOptions.h).
 
   // The font files of the show's folder "Fonts" (subfolders included) that the run installed for this
   // process; they are removed again by the next run, RemoveShowFonts and the player's end.
   const std::vector<std::string>& ShowFonts() const { return run_.ShowFonts(); }
   void RemoveShowFonts() { run_.RemoveShowFonts(); }
-  // Puts the show's objects into random order (ShuffleSlideShow with Random) before each run. The
-  // show's settings store no such choice: the host that plays a show sets it.
-  bool RandomOrder = false;
-  std::function<std::int32_t(std::int32_t count)> Random;
 
   // ---- pause and jumps
   void SetPaused(bool value) { jumps_.SetPaused(value); }
   bool IsPaused() const { return jumps_.IsPaused(); }
   void Pause() { jumps_.Pause(); }
   void Resume() { jumps_.Resume(); }
-  virtual void PauseNow() { jumps_.PauseNow(); }
-  virtual void DoPause(bool force) { jumps_.DoPause(force); }
-  virtual void DoResume(bool pauseAtPosition) { jumps_.DoResume(pauseAtPosition); }
+  void PauseNow() override { jumps_.PauseNow(); }
+  void DoPause(bool force) override { jumps_.DoPause(force); }
+  void DoResume(bool pauseAtPosition) override { jumps_.DoResume(pauseAtPosition); }
   bool IsPausePositionPending() const { return jumps_.IsPausePositionPending(); }
   std::int32_t GetPausePosition() const { return jumps_.GetPausePosition(); }
   // Queues an event raised for the current frame (frame thread only; the player owns it). In the
@@ -269,10 +238,7 @@ class TBaseSlideShowPlayer : public Implements<TInterfacedPlugin, ISoundPlayer, 
   // the queued event's data assigned to it first; the queue is emptied after the frame.
   void QueueObjectEvent(TSlideShowObjectEvent* event) { frames_.QueueObjectEvent(event); }
   const TSlideShowObjectEventList& QueuedObjectEvents() const { return frames_.QueuedObjectEvents(); }
-  void SuspendEvents() { frames_.SuspendEvents(); }
-  void ResumeEvents() { frames_.ResumeEvents(); }
-  bool StartPaused = false;
-  virtual void DoJumpTo(std::int32_t time, bool fullInit) { jumps_.DoJumpTo(time, fullInit); }
+  void DoJumpTo(std::int32_t time, bool fullInit) override { jumps_.DoJumpTo(time, fullInit); }
   void JumpTo(std::int32_t time, bool fullInit) { jumps_.JumpTo(time, fullInit); }
   void JumpNext(bool prepareStartPaused, bool fullInit) { jumps_.JumpNext(prepareStartPaused, fullInit); }
   void JumpPrevious(bool fullInit) { jumps_.JumpPrevious(fullInit); }
@@ -288,7 +254,6 @@ class TBaseSlideShowPlayer : public Implements<TInterfacedPlugin, ISoundPlayer, 
   // ---- look-ahead and object lists
   TSlideShowPlayerProperties* PlayerProperties() const { return lists_.Properties(); }
   void SetPlayerProperties(TProperties* source) { lists_.SetProperties(source); }
-  void PreInitialize(std::int32_t availableTime) { lists_.PreInitialize(availableTime); }
   void UpdateObjectLists(bool currentOnly, bool initDueObjects) { lists_.UpdateObjectLists(currentOnly, initDueObjects); }
   // Prepares the objects of the initializing list: hands the objects the workers prepare to them and
   // runs the steps of the other playable objects on the frame thread, cheapest due step first, within
@@ -296,44 +261,46 @@ class TBaseSlideShowPlayer : public Implements<TInterfacedPlugin, ISoundPlayer, 
   // without a pause position). A step that does not fit stays for a later call, unless its object is
   // due; a failing step takes its object (and what depends on it) out of the run.
   void InitializeObjects(std::int32_t availableTime) { lists_.InitializeObjects(availableTime); }
-  void ReleaseStaleObjects() { lists_.ReleaseStaleObjects(); }
+  // After a jump: the objects that do not play at the current time are reset, the others sought to
+  // it, and the music that follows the show starts its playlist again.
+  void ReleaseStaleObjects() {
+    lists_.ReleaseStaleObjects();
+    sound_.RestartFollowingMusic();
+  }
   void SyncActiveObjects() { lists_.SyncActiveObjects(); }
   const std::vector<TSlideShowObject*>& ActiveObjects() const { return lists_.ActiveObjects(); }
   const std::vector<TSlideShowObject*>& InitializingObjects() const { return lists_.InitializingObjects(); }
   TTimeList& TimeList() { return lists_.TimeList(); }
   // The number of initialization workers of a run: half the processors, at least one.
-  static int WorkerCountFor(unsigned processors);
+  static int WorkerCountFor(unsigned processors) { return TSlideShowPlayerObjectLists::WorkerCountFor(processors); }
   TThreadedInitialization* Workers() const { return lists_.Workers(); }
 
   // ---- IPlayerWatermark
   void SetWatermarkEnabled(bool value) override { run_.SetWatermarkAllowed(value); }
   bool GetWatermarkEnabled() override { return run_.WatermarkAllowed(); }
 
-  bool FrameClockEnabled = true;
-  bool ForceRender = false;
-
  protected:
   // Draws Obj's frame at the current time (FinalCall: its last one); the milliseconds until it wants
   // the next frame. The two kinds of object mean different things by -1: one that draws its frames
   // (IPlayerFrame) needs every frame then, and EveryFrame is set; any other (a chapter, a sound)
   // needs no further call.
-  virtual std::int32_t PlayObject(TSlideShowObject* obj, bool finalCall, bool& everyFrame);
+  std::int32_t PlayObject(TSlideShowObject* obj, bool finalCall, bool& everyFrame) override;
   void CopyRectToFront(const TRect* rect) { frames_.CopyRectToFront(rect); }
   void CopyAllToFront() { frames_.CopyRectToFront(nullptr); }
   // Whether the active list holds Obj.
   bool IsActive(TSlideShowObject* obj) const { return lists_.IsActive(obj); }
 
  private:
-  friend class TSlideShowPlayerFrames;
-
   // Declared in this order so that they end in the reverse one: the frames' queued events and the
-  // sound's fades before the lists and their workers, the show the run owns last.
-  TSlideShowPlayerRun run_{*this};
-  TSlideShowPlayerObjectLists lists_{*this};
-  TSlideShowPlayerSound sound_{*this};
-  TSlideShowPlayerJumps jumps_{*this};
-  TSlideShowPlayerDeviceLoss deviceLoss_{*this};
-  TSlideShowPlayerFrames frames_{*this};
+  // sound's fades before the lists and their workers, the show the run owns last. The jumps come
+  // before the lists, which read their pause state from the start; a part may be given a reference
+  // to a part declared after it, as long as it does not use it while it is being made.
+  TSlideShowPlayerRun run_{*this, *this, lists_, sound_, frames_, jumps_, this};
+  TSlideShowPlayerJumps jumps_{*this, *this, lists_, frames_, sound_, this};
+  TSlideShowPlayerObjectLists lists_{*this, *this, jumps_.State(), *this};
+  TSlideShowPlayerSound sound_{*this, *this};
+  TSlideShowPlayerDeviceLoss deviceLoss_{*this, run_, lists_, jumps_, this};
+  TSlideShowPlayerFrames frames_{*this, *this, lists_, sound_, jumps_.State(), *this};
   TBenchmark benchmark_;
 };
 

@@ -4,7 +4,11 @@
 #include <vector>
 
 #include "slideshow/SlideShow.h"
-#include "slideshow/SlideShowPlayerBase.h"
+#include "slideshow/SlideShowPlayerHooks.h"
+#include "slideshow/SlideShowPlayerJumps.h"
+#include "slideshow/SlideShowPlayerListeners.h"
+#include "slideshow/SlideShowPlayerObjectLists.h"
+#include "slideshow/SlideShowPlayerRun.h"
 #include "slideshow/SlideShowPlayerTools.h"
 #include "slideshow/ThreadedInitialization.h"
 
@@ -13,9 +17,9 @@ namespace ost {
 using namespace player_tools;
 
 void TSlideShowPlayerDeviceLoss::HandleDeviceLost() {
-  player_.Log("HandleDeviceLost");
-  if (TThreadedInitialization* workers = player_.Workers()) workers->NotifyDeviceLost();
-  if (TSlideShow* show = player_.GetSlideShow()) {
+  hooks_.Log("HandleDeviceLost");
+  if (TThreadedInitialization* workers = lists_.Workers()) workers->NotifyDeviceLost();
+  if (TSlideShow* show = run_.Show()) {
     std::vector<TSlideShowObject*> all;
     show->CollectObjects(all);
     for (TSlideShowObject* obj : all) {
@@ -26,28 +30,28 @@ void TSlideShowPlayerDeviceLoss::HandleDeviceLost() {
       // object were paused above.
       const std::int32_t state = init->GetInitState();
       if (state != kInitDone && state != kInitFailed) continue;
-      player_.Log("benachrichtige Objekt \"" + obj->GetName() + "\" (State = " + std::to_string(state) + ")");
-      listener->DeviceLossChanged(&player_, true);
+      hooks_.Log("benachrichtige Objekt \"" + obj->GetName() + "\" (State = " + std::to_string(state) + ")");
+      listener->DeviceLossChanged(forListeners_, true);
     }
   }
-  pausedBeforeLoss_ = player_.IsPaused();
-  player_.SetPaused(true);
+  pausedBeforeLoss_ = jumps_.IsPaused();
+  jumps_.SetPaused(true);
 }
 
 void TSlideShowPlayerDeviceLoss::HandleDeviceRestore(const std::function<void()>& callback) {
-  if (TSlideShow* show = player_.GetSlideShow()) {
+  if (TSlideShow* show = run_.Show()) {
     std::vector<TSlideShowObject*> all;
     show->CollectObjects(all);
     for (TSlideShowObject* obj : all) {
       Ref<IDeviceLossListener> listener = QueryAs<IDeviceLossListener>(obj);
       if (!listener || !PlayableOf(obj)) continue;
-      player_.Log("benachrichtige Objekt \"" + obj->GetName() + "\"");
-      listener->DeviceLossChanged(&player_, false);
+      hooks_.Log("benachrichtige Objekt \"" + obj->GetName() + "\"");
+      listener->DeviceLossChanged(forListeners_, false);
     }
   }
-  if (TThreadedInitialization* workers = player_.Workers()) workers->NotifyDeviceRestored();
+  if (TThreadedInitialization* workers = lists_.Workers()) workers->NotifyDeviceRestored();
   if (callback) callback();
-  player_.SetPaused(pausedBeforeLoss_);
+  jumps_.SetPaused(pausedBeforeLoss_);
 }
 
 }  // namespace ost

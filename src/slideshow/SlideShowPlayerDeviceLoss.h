@@ -2,6 +2,9 @@
 // told, and the player pauses until the device is back, then takes up the pause state it had.
 //
 // Threads: the frame thread (see SlideShowPlayerBase.h); listeners are called on it.
+//
+// Uses the run (the show whose objects are told), the object lists (the workers) and the jumps (the
+// pause); logs through the hooks.
 #pragma once
 
 #include <functional>
@@ -9,10 +12,18 @@
 namespace ost {
 
 class TBaseSlideShowPlayer;
+class TSlideShowPlayerHooks;
+class TSlideShowPlayerJumps;
+class TSlideShowPlayerObjectLists;
+class TSlideShowPlayerRun;
 
 class TSlideShowPlayerDeviceLoss {
  public:
-  explicit TSlideShowPlayerDeviceLoss(TBaseSlideShowPlayer& player) : player_(player) {}
+  // Player is what the listening objects are given (the owning player); nothing is called on it.
+  TSlideShowPlayerDeviceLoss(TSlideShowPlayerHooks& hooks, const TSlideShowPlayerRun& run,
+                             TSlideShowPlayerObjectLists& lists, TSlideShowPlayerJumps& jumps,
+                             TBaseSlideShowPlayer* player)
+      : hooks_(hooks), run_(run), lists_(lists), jumps_(jumps), forListeners_(player) {}
   TSlideShowPlayerDeviceLoss(const TSlideShowPlayerDeviceLoss&) = delete;
   TSlideShowPlayerDeviceLoss& operator=(const TSlideShowPlayerDeviceLoss&) = delete;
 
@@ -23,7 +34,11 @@ class TSlideShowPlayerDeviceLoss {
   void HandleDeviceRestore(const std::function<void()>& callback);
 
  private:
-  TBaseSlideShowPlayer& player_;
+  TSlideShowPlayerHooks& hooks_;
+  const TSlideShowPlayerRun& run_;
+  TSlideShowPlayerObjectLists& lists_;
+  TSlideShowPlayerJumps& jumps_;
+  TBaseSlideShowPlayer* forListeners_;
   bool pausedBeforeLoss_ = false;
 };
 

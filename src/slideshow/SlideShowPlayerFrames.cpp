@@ -6,7 +6,9 @@
 #include "imaging/Bitmap32Text.h"
 #include "imaging/Bitmap32Tools.h"
 #include "platform/FailureReport.h"
-#include "slideshow/SlideShowPlayerBase.h"
+#include "slideshow/SlideShowPlayerHooks.h"
+#include "slideshow/SlideShowPlayerObjectLists.h"
+#include "slideshow/SlideShowPlayerSound.h"
 #include "slideshow/SlideShowPlayerTools.h"
 #include "slideshow/ThreadedInitialization.h"
 
@@ -23,48 +25,50 @@ std::string FormatFrameRate(std::int64_t frames, std::int64_t elapsedUs) {
 
 void TSlideShowPlayerFrames::DoFrame() {
   const std::int32_t previous = frameStart_;
-  frameStart_ = player_.GetTime();
+  frameStart_ = hooks_.GetTime();
   std::int32_t wait = 0;
-  player_.ProcessTick(wait);
-  if (player_.OnFrame) player_.OnFrame(previous, frameStart_);
-  player_.AfterFrame();
-  frameEnd_ = player_.GetTime();
-  if (player_.IsInitialized()) player_.PreInitialize(wait);
+  hooks_.ProcessTick(wait);
+  if (options_.OnFrame) options_.OnFrame(previous, frameStart_);
+  hooks_.AfterFrame();
+  frameEnd_ = hooks_.GetTime();
+  if (runSetUp_) lists_.PreInitialize(wait);
 }
 
 bool TSlideShowPlayerFrames::ProcessTick(std::int32_t& waitTime) {
-  const TSlideShowPlayerJumps& jumps = player_.Jumps();
+  // An object that joined the active list since the last tick asks for a frame.
+  if (lists_.TakeActivated()) renderRequested_ = true;
   bool result;
-  if (jumps.IsPaused() && !jumps.IsPausePositionPending()) {
+  if (pause_.Holding()) {
     waitTime = 0;
     result = true;
   } else {
-    if (jumps.IsPausePositionPending() && player_.GetTime() >= jumps.GetPausePosition()) {
-      player_.PauseNow();
-      player_.SetTime(jumps.GetPausePosition());
+    if (pause_.PauseAtPosition && hooks_.GetTime() >= pause_.PausePosition) {
+      hooks_.PauseNow();
+      hooks_.SetTime(pause_.PausePosition);
     }
-    if (player_.FrameClockEnabled &&
-        std::int64_t{nextFrameDue_} - player_.GetFrameInterval() - player_.GetTime() > 0) {
-      player_.WaitFrameInterval(player_.GetFrameInterval());
-      if (player_.ForceRender || renderRequested_ || lastWait_ < 0) {
-        waitTime = player_.RenderFrame();
+    if (options_.FrameClockEnabled &&
+        std::int64_t{nextFrameDue_} - hooks_.GetFrameInterval() - hooks_.GetTime() > 0) {
+      hooks_.WaitFrameInterval(hooks_.GetFrameInterval());
+      if (options_.ForceRender || renderRequested_ || lastWait_ < 0) {
+        waitTime = hooks_.RenderFrame();
         renderRequested_ = false;
+        lists_.TakeActivated();
       } else {
         // Nothing to draw yet, but the music and the fades keep their clock: its items start and
         // end on time, not at the next picture's frame.
-        player_.ProcessHighPriorityEvents();
-        waitTime = nextFrameDue_ - player_.GetTime();
+        sound_.ProcessHighPriorityEvents();
+        waitTime = nextFrameDue_ - hooks_.GetTime();
       }
       result = false;
     } else {
-      waitTime = player_.RenderFrame();
+      waitTime = hooks_.RenderFrame();
       result = true;
     }
-    nextFrameDue_ = Clamp32(std::int64_t{player_.GetTime()} + std::max(waitTime, 0));
+    nextFrameDue_ = Clamp32(std::int64_t{hooks_.GetTime()} + std::max(waitTime, 0));
     lastWait_ = waitTime;
-    waitTime = player_.Run().InInitialUpdate() ? -1 : std::max(waitTime, 0);
+    waitTime = lists_.InInitialUpdate() ? -1 : std::max(waitTime, 0);
   }
-  if (TThreadedInitialization* workers = player_.Workers()) {
+  if (TThreadedInitialization* workers = lists_.Workers()) {
     if (waitTime > 0)
       workers->EnableIdleInitialization();
     else
@@ -74,8 +78,8 @@ bool TSlideShowPlayerFrames::ProcessTick(std::int32_t& waitTime) {
 }
 
 void TSlideShowPlayerFrames::CopyRectToFront(const TRect* rect) {
-  TBitmap32* front = player_.GetFrontBuffer();
-  TBitmap32* back = player_.GetBackBuffer();
+  TBitmap32* front = hooks_.GetFrontBuffer();
+  TBitmap32* back = hooks_.GetBackBuffer();
   if (!front || !back) return;
   const TDrawMode mode = back->DrawMode();
   back->SetDrawMode(dmOpaque);
@@ -87,7 +91,7 @@ void TSlideShowPlayerFrames::CopyRectToFront(const TRect* rect) {
 }
 
 void TSlideShowPlayerFrames::RepaintAll() {
-  if (TBitmap32* front = player_.GetFrontBuffer()) dirty_.Add(front->BoundsRect());
+  if (TBitmap32* front = hooks_.GetFrontBuffer()) dirty_.Add(front->BoundsRect());
 }
 
 void TSlideShowPlayerFrames::StartRun() {
@@ -97,17 +101,20 @@ void TSlideShowPlayerFrames::StartRun() {
 
 void TSlideShowPlayerFrames::PrepareFirstFrame() {
   renderRequested_ = false;
+  lists_.TakeActivated();
   dirty_.Clear();
   RepaintAll();
   fullRepaint_ = true;
+  runSetUp_ = true;
 }
 
 void TSlideShowPlayerFrames::ResetFrameRate() {
   framesCounted_ = 0;
-  frameRateStart_ = player_.ProcessClockMicroseconds();
+  frameRateStart_ = hooks_.ProcessClockMicroseconds();
 }
 
 void TSlideShowPlayerFrames::EndRun() {
+  runSetUp_ = false;
   queuedEvents_.Clear();
   presented_.reset();
 }
@@ -116,21 +123,21 @@ void TSlideShowPlayerFrames::FireEvent(TSlideShowObject* obj, TClass eventClass)
   Ref<IPlayable> playable = PlayableOf(obj);
   TSlideShowObjectEventList* events = playable ? playable->GetEvents() : nullptr;
   if (!events) return;
-  if (TSlideShowObjectEvent* event = events->FindByClass(eventClass)) playable->ExecuteEventActions(&player_, event);
+  if (TSlideShowObjectEvent* event = events->FindByClass(eventClass)) playable->ExecuteEventActions(&forObjects_, event);
 }
 
 void TSlideShowPlayerFrames::FireStartEvents(TSlideShowObject* obj) {
   Ref<IPlayable> playable = PlayableOf(obj);
   TSlideShowObjectEventList* events = playable ? playable->GetEvents() : nullptr;
-  if (!events || eventsSuspended_) return;
+  if (!events || sound_.EventsSuspended()) return;
   // The started event fires before the object's first frame.
   if (playable->GetState() == kPlayIdle || playable->GetState() == kPlayInitializing)
     FireEvent(obj, TSlideShowObjectEventObjectStarted::StaticClass());
-  const std::int64_t since = std::int64_t{player_.GetTime()} - playable->GetShowStartTime();
+  const std::int64_t since = std::int64_t{hooks_.GetTime()} - playable->GetShowStartTime();
   for (int i = 0; i < events->GetCount(); ++i) {
     TSlideShowObjectEvent* event = events->GetItem(i);
     if (event->Raising() == TSlideShowObjectEvent::TRaising::Time) {
-      if (event->TakeDue(since)) playable->ExecuteEventActions(&player_, event);
+      if (event->TakeDue(since)) playable->ExecuteEventActions(&forObjects_, event);
       continue;
     }
     if (event->Raising() == TSlideShowObjectEvent::TRaising::StartOrFinish) continue;
@@ -139,7 +146,7 @@ void TSlideShowPlayerFrames::FireStartEvents(TSlideShowObject* obj) {
       TSlideShowObjectEvent* queued = queuedEvents_.GetItem(q);
       if (queued->ClassType() != event->ClassType()) continue;
       event->AssignData(queued);
-      playable->ExecuteEventActions(&player_, event);
+      playable->ExecuteEventActions(&forObjects_, event);
     }
   }
 }
@@ -149,11 +156,10 @@ void TSlideShowPlayerFrames::QueueObjectEvent(TSlideShowObjectEvent* event) {
 }
 
 std::int32_t TSlideShowPlayerFrames::RenderFrame() {
-  player_.ProcessHighPriorityEvents();
+  sound_.ProcessHighPriorityEvents();
   std::int32_t result = -1;
-  TBitmap32* front = player_.GetFrontBuffer();
-  TSlideShowPlayerObjectLists& lists = player_.Lists();
-  const std::vector<TSlideShowObject*>& active = lists.ActiveObjects();
+  TBitmap32* front = hooks_.GetFrontBuffer();
+  const std::vector<TSlideShowObject*>& active = lists_.ActiveObjects();
   if (active.empty()) {
     if (fullRepaint_) {
       fullRepaint_ = false;
@@ -161,11 +167,10 @@ std::int32_t TSlideShowPlayerFrames::RenderFrame() {
       if (presented_ && front) {
         presented_->Clear();
         presented_->Add(front->BoundsRect());
-        player_.PresentFrame(*presented_);
+        hooks_.PresentFrame(*presented_);
       }
     }
-    if (!player_.Run().InInitialUpdate() && player_.Run().ShowDuration() < player_.GetTime())
-      player_.HandleShowEnd(false);
+    if (!lists_.InInitialUpdate() && showDuration_ < hooks_.GetTime()) hooks_.HandleShowEnd(false);
     return result;
   }
   fullRepaint_ = true;
@@ -181,8 +186,7 @@ std::int32_t TSlideShowPlayerFrames::RenderFrame() {
     for (const TRect& r : restore) CopyRectToFront(&r);
   }
   dirty_.Clear();
-  const std::int32_t now = player_.GetTime();
-  const TSlideShowPlayerJumps& jumps = player_.Jumps();
+  const std::int32_t now = hooks_.GetTime();
   bool everyFrame = false;
   for (std::size_t i = 0; i < active.size();) {
     TSlideShowObject* obj = active[i];
@@ -192,7 +196,7 @@ std::int32_t TSlideShowPlayerFrames::RenderFrame() {
       continue;
     }
     const std::int32_t start = playable->GetShowStartTime();
-    if (jumps.IsPaused() && jumps.IsPausePositionPending() && start >= jumps.GetPausePosition()) {
+    if (pause_.Paused && pause_.PauseAtPosition && start >= pause_.PausePosition) {
       ++i;
       continue;
     }
@@ -201,7 +205,7 @@ std::int32_t TSlideShowPlayerFrames::RenderFrame() {
       FireStartEvents(obj);
       // An animation asks for every frame: no other object's longer wait may hold it back.
       bool animates = false;
-      const std::int32_t wait = player_.PlayObject(obj, false, animates);
+      const std::int32_t wait = hooks_.PlayObject(obj, false, animates);
       everyFrame = everyFrame || animates;
       if (wait >= 0) result = result < 0 ? wait : std::min(result, wait);
       if (visible) dirty_.AddList(visible->GetUpdateRects());
@@ -210,10 +214,10 @@ std::int32_t TSlideShowPlayerFrames::RenderFrame() {
     }
     if (playable->GetState() != kPlayFinishedKept) {
       bool animates = false;
-      player_.PlayObject(obj, true, animates);
+      hooks_.PlayObject(obj, true, animates);
       renderRequested_ = true;
       if (visible) dirty_.AddList(visible->GetUpdateRects());
-      if (!eventsSuspended_) FireEvent(obj, TSlideShowObjectEventObjectFinished::StaticClass());
+      if (!sound_.EventsSuspended()) FireEvent(obj, TSlideShowObjectEventObjectFinished::StaticClass());
     }
     bool kept = false;
     for (TSlideShowObject* dependant : DependantsOf(obj, false)) {
@@ -226,7 +230,7 @@ std::int32_t TSlideShowPlayerFrames::RenderFrame() {
     } else {
       // What it prepared goes with it: a show of any length keeps only the pictures of its
       // look-ahead. Played again (a jump back, the next round) it is prepared afresh.
-      lists.Retire(obj);
+      lists_.Retire(obj);
     }
   }
   queuedEvents_.Clear();
@@ -237,9 +241,9 @@ std::int32_t TSlideShowPlayerFrames::RenderFrame() {
   merger.GetRects(merged, true);
   if (merged.Count() > 0 && presented_) {
     presented_->AddList(&merged);
-    player_.PresentRects(*presented_, merged);
+    hooks_.PresentRects(*presented_, merged);
   }
-  if (player_.ShowFrameRate) DrawFrameRate();
+  if (options_.ShowFrameRate) DrawFrameRate();
   return everyFrame ? -1 : result;
 }
 
@@ -248,8 +252,8 @@ void TSlideShowPlayerFrames::DrawFrameRate() {
   // said in the log.
   try {
     ++framesCounted_;
-    const std::int64_t now = player_.ProcessClockMicroseconds();
-    TBitmap32* front = player_.GetFrontBuffer();
+    const std::int64_t now = hooks_.ProcessClockMicroseconds();
+    TBitmap32* front = hooks_.GetFrontBuffer();
     if (front) {
       const TFont font;
       const std::int32_t height = MeasureText(font, "Wg", kDTSingleLine).cy;
@@ -259,7 +263,7 @@ void TSlideShowPlayerFrames::DrawFrameRate() {
                          kDTLeft | kDTSingleLine);
       if (presented_) {
         presented_->Add(area);
-        player_.PresentRect(*presented_, area);
+        hooks_.PresentRect(*presented_, area);
       }
     }
     framesCounted_ = 0;

@@ -3,6 +3,12 @@
 // bitmap and presented, and the frame-rate overlay.
 //
 // Threads: the frame thread only (see SlideShowPlayerBase.h).
+//
+// Uses the object lists (what is active, what is retired, the preparation in the time a frame
+// leaves) and the sound (the high-priority events before each frame, whether events are suspended);
+// reads the pause state the jumps keep and the player's settings; reaches the player's clocks,
+// output and overridable steps (ProcessTick, RenderFrame, PauseNow, HandleShowEnd, PlayObject)
+// through the hooks.
 #pragma once
 
 #include <cstdint>
@@ -12,11 +18,15 @@
 #include "imaging/RectTools.h"
 #include "platform/Object.h"
 #include "slideshow/SlideShowObjectEvents.h"
+#include "slideshow/SlideShowPlayerOptions.h"
+#include "slideshow/SlideShowPlayerPauseState.h"
 
 namespace ost {
 
-class TBaseSlideShowPlayer;
 class TSlideShowObject;
+class TSlideShowPlayerHooks;
+class TSlideShowPlayerObjectLists;
+class TSlideShowPlayerSound;
 
 // The text of the frame-rate overlay: "%.2f fps" of Frames over ElapsedUs microseconds, "? fps" when
 // no time has passed.
@@ -24,7 +34,12 @@ std::string FormatFrameRate(std::int64_t frames, std::int64_t elapsedUs);
 
 class TSlideShowPlayerFrames {
  public:
-  explicit TSlideShowPlayerFrames(TBaseSlideShowPlayer& player) : player_(player) {}
+  // Player is what the objects' event actions are given (the owning player); the frames call nothing
+  // on it.
+  TSlideShowPlayerFrames(TSlideShowPlayerHooks& hooks, const TSlideShowPlayerOptions& options,
+                         TSlideShowPlayerObjectLists& lists, TSlideShowPlayerSound& sound,
+                         const TSlideShowPlayerPauseState& pause, TObject& player)
+      : hooks_(hooks), options_(options), lists_(lists), sound_(sound), pause_(pause), forObjects_(player) {}
   TSlideShowPlayerFrames(const TSlideShowPlayerFrames&) = delete;
   TSlideShowPlayerFrames& operator=(const TSlideShowPlayerFrames&) = delete;
 
@@ -42,10 +57,6 @@ class TSlideShowPlayerFrames {
   // Queues an event raised for the current frame (the frames own it until the frame has run).
   void QueueObjectEvent(TSlideShowObjectEvent* event);
   const TSlideShowObjectEventList& QueuedObjectEvents() const { return queuedEvents_; }
-  // While suspended, no object event and no high-priority event runs.
-  void SuspendEvents() { eventsSuspended_ = true; }
-  void ResumeEvents() { eventsSuspended_ = false; }
-  bool EventsSuspended() const { return eventsSuspended_; }
 
   // The next frame draws even when no object asked for it.
   void RequestRender() { renderRequested_ = true; }
@@ -57,6 +68,8 @@ class TSlideShowPlayerFrames {
   // The run is set up: its first frame repaints everything (the dirty list holds the whole output, a
   // frame without objects copies the restore bitmap once), no render is pending yet.
   void PrepareFirstFrame();
+  // The run plays Duration ms: a frame without active objects past it ends the show.
+  void SetShowDuration(std::int32_t duration) { showDuration_ = duration; }
   // The frame rate is measured from now on.
   void ResetFrameRate();
   // The run ended: queued events and the presented list go.
@@ -67,7 +80,12 @@ class TSlideShowPlayerFrames {
   void FireEvent(TSlideShowObject* obj, TClass eventClass);
   void DrawFrameRate();
 
-  TBaseSlideShowPlayer& player_;
+  TSlideShowPlayerHooks& hooks_;
+  const TSlideShowPlayerOptions& options_;
+  TSlideShowPlayerObjectLists& lists_;
+  TSlideShowPlayerSound& sound_;
+  const TSlideShowPlayerPauseState& pause_;
+  TObject& forObjects_;
   TSlideShowObjectEventList queuedEvents_{true};
   TRectList dirty_;
   std::unique_ptr<TRectList> presented_;
@@ -77,7 +95,9 @@ class TSlideShowPlayerFrames {
   std::int32_t lastWait_ = 0;
   std::int32_t frameStart_ = 0;
   std::int32_t frameEnd_ = 0;
-  bool eventsSuspended_ = true;
+  std::int32_t showDuration_ = 0;
+  // Between the run's first frame being prepared and the run's end: each frame prepares ahead.
+  bool runSetUp_ = false;
   bool fullRepaint_ = false;
   bool renderRequested_ = false;
 };

@@ -1,6 +1,10 @@
 #include "slideshow/SlideShowPlayerJumps.h"
 
-#include "slideshow/SlideShowPlayerBase.h"
+#include "slideshow/SlideShowPlayerFrames.h"
+#include "slideshow/SlideShowPlayerHooks.h"
+#include "slideshow/SlideShowPlayerListeners.h"
+#include "slideshow/SlideShowPlayerObjectLists.h"
+#include "slideshow/SlideShowPlayerSound.h"
 #include "slideshow/SlideShowPlayerTools.h"
 #include "slideshow/ThreadedInitialization.h"
 
@@ -9,7 +13,7 @@ namespace ost {
 using namespace player_tools;
 
 void TSlideShowPlayerJumps::SetPaused(bool value) {
-  if (value == paused_) return;
+  if (value == state_.Paused) return;
   if (value)
     Pause();
   else
@@ -17,105 +21,106 @@ void TSlideShowPlayerJumps::SetPaused(bool value) {
 }
 
 void TSlideShowPlayerJumps::Pause() {
-  if (!paused_) player_.DoPause(false);
+  if (!state_.Paused) hooks_.DoPause(false);
 }
 
 void TSlideShowPlayerJumps::Resume() {
-  if (paused_) player_.DoResume(false);
+  if (state_.Paused) hooks_.DoResume(false);
 }
 
 void TSlideShowPlayerJumps::PauseNow() {
-  pauseAtPosition_ = false;
-  player_.DoPause(true);
+  state_.PauseAtPosition = false;
+  hooks_.DoPause(true);
 }
 
 void TSlideShowPlayerJumps::DoPause(bool force) {
-  if (paused_ && !force) return;
-  paused_ = true;
-  player_.StopClock();
-  player_.Sound().SetListsPaused(true);
-  if (player_.OnPauseChanged) player_.OnPauseChanged(true);
+  if (state_.Paused && !force) return;
+  state_.Paused = true;
+  hooks_.StopClock();
+  sound_.SetListsPaused(true);
+  if (options_.OnPauseChanged) options_.OnPauseChanged(true);
 }
 
 void TSlideShowPlayerJumps::DoResume(bool pauseAtPosition) {
-  if (!paused_) return;
-  player_.Sound().SetListsPaused(false);
-  pauseAtPosition_ = pauseAtPosition;
-  player_.RestartClock();
-  if (!pauseAtPosition_) paused_ = false;
-  if (player_.OnPauseChanged) player_.OnPauseChanged(paused_);
+  if (!state_.Paused) return;
+  sound_.SetListsPaused(false);
+  state_.PauseAtPosition = pauseAtPosition;
+  hooks_.RestartClock();
+  if (!state_.PauseAtPosition) state_.Paused = false;
+  if (options_.OnPauseChanged) options_.OnPauseChanged(state_.Paused);
 }
 
 void TSlideShowPlayerJumps::DoJumpTo(std::int32_t time, bool fullInit) {
-  TSlideShowPlayerObjectLists& lists = player_.Lists();
-  player_.StopClock();
+  TSlideShowPlayerObjectLists& lists = lists_;
+  hooks_.StopClock();
   const std::vector<TSlideShowObject*>& active = lists.ActiveObjects();
   for (std::size_t i = active.size(); i-- > 0;) {
     TSlideShowObject* obj = active[i];
     const TTimeListItem* item = lists.TimeList().FindItem(obj);
     if (!PlayableOf(obj) || !item || item->Begin > time || time > item->End) lists.Retire(obj);
   }
-  player_.SetTime(time);
+  hooks_.SetTime(time);
   lists.ReleaseStaleObjects();
+  sound_.RestartFollowingMusic();
   lists.UpdateObjectLists(false, false);
   // A copy: a listener may not change the list it is told from.
   const std::vector<TSlideShowObject*> told = lists.ActiveObjects();
   for (TSlideShowObject* obj : told)
-    if (Ref<IJumpListener> listener = QueryAs<IJumpListener>(obj)) listener->PlayerJumped(&player_, 2, time);
+    if (Ref<IJumpListener> listener = QueryAs<IJumpListener>(obj)) listener->PlayerJumped(forListeners_, 2, time);
   lists.InitializeObjects(fullInit ? -1 : 0);
   if (lists.Workers() && fullInit) lists.Workers()->WaitForAllJobs();
   lists.UpdateObjectLists(false, true);
   lists.SyncActiveObjects();
   // Everything is drawn again at the new time.
-  player_.Frames().RepaintAll();
-  player_.Frames().RequestRender();
-  player_.RestartClock();
+  frames_.RepaintAll();
+  frames_.RequestRender();
+  hooks_.RestartClock();
 }
 
 void TSlideShowPlayerJumps::JumpTo(std::int32_t time, bool fullInit) {
-  player_.DoJumpTo(time, fullInit);
-  if (paused_) {
-    pausePosition_ = time;
-    pauseAtPosition_ = true;
+  hooks_.DoJumpTo(time, fullInit);
+  if (state_.Paused) {
+    state_.PausePosition = time;
+    state_.PauseAtPosition = true;
   }
 }
 
 void TSlideShowPlayerJumps::JumpNext(bool prepareStartPaused, bool fullInit) {
-  TTimeList& timeList = player_.TimeList();
+  TTimeList& timeList = lists_.TimeList();
   std::int32_t begin = -1;
   std::int32_t end = -1;
   if (prepareStartPaused) {
-    if (!timeList.FindNextEnd(player_.GetTime(), begin, end)) return;
-  } else if (paused_ && player_.GetTime() == pausePosition_) {
-    if (!timeList.FindNextStart(player_.GetTime(), false, begin, end)) return;
-  } else if (!timeList.FindNextStart(player_.GetTime() + 1, true, begin, end)) {
+    if (!timeList.FindNextEnd(hooks_.GetTime(), begin, end)) return;
+  } else if (state_.Paused && hooks_.GetTime() == state_.PausePosition) {
+    if (!timeList.FindNextStart(hooks_.GetTime(), false, begin, end)) return;
+  } else if (!timeList.FindNextStart(hooks_.GetTime() + 1, true, begin, end)) {
     return;
   }
-  player_.Frames().CopyRectToFront(nullptr);
-  if (!prepareStartPaused) player_.DoJumpTo(begin, fullInit);
-  if (paused_) {
-    pausePosition_ = end;
+  frames_.CopyRectToFront(nullptr);
+  if (!prepareStartPaused) hooks_.DoJumpTo(begin, fullInit);
+  if (state_.Paused) {
+    state_.PausePosition = end;
     if (prepareStartPaused)
-      pauseAtPosition_ = true;
+      state_.PauseAtPosition = true;
     else
-      player_.DoResume(true);
+      hooks_.DoResume(true);
   }
 }
 
 void TSlideShowPlayerJumps::JumpPrevious(bool fullInit) {
   std::int32_t begin = -1;
   std::int32_t end = -1;
-  if (!player_.TimeList().FindPreviousRange(player_.GetTime(), begin, end)) return;
-  player_.Frames().CopyRectToFront(nullptr);
-  player_.DoJumpTo(begin, fullInit);
-  if (paused_) {
-    pausePosition_ = end;
-    player_.DoResume(true);
+  if (!lists_.TimeList().FindPreviousRange(hooks_.GetTime(), begin, end)) return;
+  frames_.CopyRectToFront(nullptr);
+  hooks_.DoJumpTo(begin, fullInit);
+  if (state_.Paused) {
+    state_.PausePosition = end;
+    hooks_.DoResume(true);
   }
 }
 
 void TSlideShowPlayerJumps::JumpToObject(TSlideShowObject* obj, bool fullInit) {
-  if (Ref<IPlayable> playable = PlayableOf(obj)) player_.DoJumpTo(playable->GetShowStartTime(), fullInit);
+  if (Ref<IPlayable> playable = PlayableOf(obj)) hooks_.DoJumpTo(playable->GetShowStartTime(), fullInit);
 }
 
 }  // namespace ost

@@ -6,7 +6,7 @@
 #include "platform/InterfaceList.h"
 #include "slideshow/BaseBitmapSlideShowObjectPropertiesInt.h"
 #include "slideshow/SlideShow.h"
-#include "slideshow/SlideShowPlayerBase.h"
+#include "slideshow/SlideShowPlayerHooks.h"
 #include "slideshow/SlideShowPlayerTools.h"
 #include "slideshow/ThreadedInitialization.h"
 
@@ -22,8 +22,10 @@ constexpr int kMaxPicturesAhead = 6;
 
 }  // namespace
 
-TSlideShowPlayerObjectLists::TSlideShowPlayerObjectLists(TBaseSlideShowPlayer& player)
-    : player_(player), properties_(MakeOwned<TSlideShowPlayerProperties>()) {}
+TSlideShowPlayerObjectLists::TSlideShowPlayerObjectLists(TSlideShowPlayerHooks& hooks,
+                                                         const TSlideShowPlayerOptions& options,
+                                                         const TSlideShowPlayerPauseState& pause, TObject& player)
+    : hooks_(hooks), options_(options), pause_(pause), forObjects_(player), properties_(MakeOwned<TSlideShowPlayerProperties>()) {}
 
 TSlideShowPlayerObjectLists::~TSlideShowPlayerObjectLists() = default;
 
@@ -77,11 +79,15 @@ void TSlideShowPlayerObjectLists::ResetObject(TSlideShowObject* obj) {
 void TSlideShowPlayerObjectLists::Activate(TSlideShowObject* obj) {
   if (Contains(active_, obj)) return;
   active_.push_back(obj);
-  player_.Frames().RequestRender();
+  activated_ = true;
+}
+
+int TSlideShowPlayerObjectLists::WorkerCountFor(unsigned processors) {
+  return processors > 1 ? static_cast<int>(processors / 2) : 1;
 }
 
 void TSlideShowPlayerObjectLists::StartWorkers(int count) {
-  workers_ = std::make_unique<TThreadedInitialization>(count, [&player = player_] { return player.GetTime(); });
+  workers_ = std::make_unique<TThreadedInitialization>(count, [&hooks = hooks_] { return hooks.GetTime(); });
 }
 
 void TSlideShowPlayerObjectLists::CancelWorkerJobs() {
@@ -123,16 +129,16 @@ void TSlideShowPlayerObjectLists::AddForPreparation(TSlideShowObject* obj, std::
   Ref<IPlayable> playable = PlayableOf(obj);
   if (!playable || playable->IsInitialized() || Contains(initializing_, obj)) return;
   // Objects prepared on the frame thread are touched only within the look-ahead.
-  if (std::int64_t{player_.GetTime()} + properties_->LookAhead < begin) return;
+  if (std::int64_t{hooks_.GetTime()} + properties_->LookAhead < begin) return;
   playable->MarkInitializing();
   initializing_.push_back(obj);
   added.push_back(obj);
 }
 
 void TSlideShowPlayerObjectLists::UpdateObjectLists(bool currentOnly, bool initDueObjects) {
-  if (!player_.GetSlideShow()) return;
+  if (!show_) return;
   initializing_.clear();
-  const std::int32_t now = player_.GetTime();
+  const std::int32_t now = hooks_.GetTime();
   std::unique_ptr<TTimeList> candidates =
       currentOnly ? timeList_.CopyItemsAt(now)
                   : timeList_.CopyItemsInRange(
@@ -184,7 +190,7 @@ void TSlideShowPlayerObjectLists::UpdateObjectLists(bool currentOnly, bool initD
         Ref<IPlayable> prepared = needed ? PlayableOf(needed) : nullptr;
         if (prepared && !prepared->IsInitialized()) {
           prepared->MarkInitializing();
-          if (!prepared->InitializeNow(target, &player_))
+          if (!prepared->InitializeNow(target, &forObjects_))
             if (Ref<IInitializable> state = QueryAs<IInitializable>(needed)) state->SetInitState(kInitFailed);
         }
       }
@@ -192,7 +198,7 @@ void TSlideShowPlayerObjectLists::UpdateObjectLists(bool currentOnly, bool initD
       // answers IInitializable.
       if (Ref<IPlayable> playable = PlayableOf(obj)) {
         playable->MarkInitializing();
-        const bool ok = playable->InitializeNow(target, &player_);
+        const bool ok = playable->InitializeNow(target, &forObjects_);
         if (init) {
           init->SetInitState(ok ? kInitDone : kInitFailed);
           init->SignalReady();
@@ -201,23 +207,23 @@ void TSlideShowPlayerObjectLists::UpdateObjectLists(bool currentOnly, bool initD
     }
     const std::int32_t after = init ? init->GetInitState() : kInitNone;
     if ((!IsDone(obj) || after == kInitFailed) && !KeepWithPlaceholder(obj)) {
-      player_.Log("Fehler bei der Initialisierung von " + obj->GetName() + ". Objekt und Abhängigkeiten werden entfernt.");
+      hooks_.Log("Fehler bei der Initialisierung von " + obj->GetName() + ". Objekt und Abhängigkeiten werden entfernt.");
       RemoveFailed(obj);
     } else {
       Activate(obj);
     }
   }
   SortLists();
-  player_.Run().EndInitialUpdate();
+  initialUpdate_ = false;
 }
 
 bool TSlideShowPlayerObjectLists::KeepWithPlaceholder(TSlideShowObject* obj) {
   Ref<IPlaceholderPicture> picture = QueryAs<IPlaceholderPicture>(obj);
   Ref<IInitializable> init = QueryAs<IInitializable>(obj);
   if (!picture || !init || !picture->LoadFailed()) return false;
-  if (player_.OnObjectNotShown && std::find(notShown_.begin(), notShown_.end(), obj) == notShown_.end()) {
+  if (options_.OnObjectNotShown && std::find(notShown_.begin(), notShown_.end(), obj) == notShown_.end()) {
     notShown_.push_back(obj);
-    player_.OnObjectNotShown(obj);
+    options_.OnObjectNotShown(obj);
   }
   // The picture's later steps need the picture it could not load: they are left out, and the object
   // paints its placeholder for its time. What depends on it cannot be prepared from it.
@@ -229,7 +235,7 @@ bool TSlideShowPlayerObjectLists::KeepWithPlaceholder(TSlideShowObject* obj) {
 
 void TSlideShowPlayerObjectLists::RemoveDependants(TSlideShowObject* obj) {
   for (TSlideShowObject* dependant : DependantsOf(obj, true)) {
-    player_.Log("Entferne abhängendes Objekt " + dependant->GetName());
+    hooks_.Log("Entferne abhängendes Objekt " + dependant->GetName());
     timeList_.Remove(dependant);
     Erase(initializing_, dependant);
     if (Contains(active_, dependant)) {
@@ -270,14 +276,14 @@ void TSlideShowPlayerObjectLists::QueueForWorkers() {
     if (Ref<IInitializable> init = QueryAs<IInitializable>(obj); init && init->GetInitState() == kInitNone)
       list->Add(Ref<IInterface>(init));
   if (list->GetCount() == 0) return;
-  workers_->QueueObjects(*list, MakeTarget(), &player_);
+  workers_->QueueObjects(*list, MakeTarget(), &forObjects_);
 }
 
 Ref<IBitmap32> TSlideShowPlayerObjectLists::MakeTarget() {
   // Objects prepare for the output's size; they get a bitmap of that size of their own, so that no
   // worker touches the output the frame thread paints.
   Ref<IBitmap32> target;
-  if (TBitmap32* front = player_.GetFrontBuffer()) {
+  if (TBitmap32* front = hooks_.GetFrontBuffer()) {
     target = Make<TBitmap32Imp>();
     target->SetSize(front->Width(), front->Height());
   }
@@ -287,8 +293,8 @@ Ref<IBitmap32> TSlideShowPlayerObjectLists::MakeTarget() {
 void TSlideShowPlayerObjectLists::InitializeObjects(std::int32_t availableTime) {
   QueueForWorkers();
   if (initializing_.empty()) return;
-  const bool limit = availableTime != -1 && !(player_.IsPaused() && !player_.IsPausePositionPending());
-  std::unique_ptr<TStopWatch> watch = player_.MakeStopWatch();
+  const bool limit = availableTime != -1 && !pause_.Holding();
+  std::unique_ptr<TStopWatch> watch = hooks_.MakeStopWatch();
   watch->Restart(0);
   if (limit) availableTime = std::max(availableTime - 50, 0);
   Ref<IBitmap32> target;
@@ -303,7 +309,7 @@ void TSlideShowPlayerObjectLists::InitializeObjects(std::int32_t availableTime) 
     // Nothing ran when the first step did not fit; the rest waits for the next call rather than
     // spinning here until the time is up.
     if (!RunSteps(steps, limit, availableTime, *watch, target)) break;
-    if (player_.IsPaused() && watch->GetTime() > 200) break;
+    if (pause_.Paused && watch->GetTime() > 200) break;
   }
 }
 
@@ -311,7 +317,7 @@ int TSlideShowPlayerObjectLists::CollectSteps(std::vector<TPreparationStep>& ste
                                        bool dueOnly, bool& anyDue) {
   if (limit && remaining < 0) return 0;
   int result = 0;
-  const std::int32_t now = player_.GetTime();
+  const std::int32_t now = hooks_.GetTime();
   for (TSlideShowObject* obj : initializing_) {
     Ref<IPlayable> playable = PlayableOf(obj);
     // Objects that answer IInitializable are the workers'.
@@ -320,9 +326,9 @@ int TSlideShowPlayerObjectLists::CollectSteps(std::vector<TPreparationStep>& ste
     if (dueOnly && limit && due > now) continue;
     const bool isDue = due <= now;
     if (isDue) anyDue = true;
-    if (!playable->GetInitList()) playable->PrepareInitList(&player_, 0);
+    if (!playable->GetInitList()) playable->PrepareInitList(&forObjects_, 0);
     while (playable->GetInitList()->Count() == 0 && !playable->NextInitLevel())
-      playable->PrepareInitList(&player_, playable->GetInitList()->GetLevel());
+      playable->PrepareInitList(&forObjects_, playable->GetInitList()->GetLevel());
     result = std::max(result, 1);
     if (playable->GetInitList()->GetLevel() == kInitLevelDone || !AreDependenciesInitialized(obj, true, false))
       continue;
@@ -350,13 +356,13 @@ bool TSlideShowPlayerObjectLists::RunSteps(std::vector<TPreparationStep>& steps,
   std::size_t next = 0;
   while (next < steps.size()) {
     const TPreparationStep step = steps[next];
-    if (limit && std::int64_t{step.Cost} >= std::int64_t{available} - watch.GetTime() && step.Due > player_.GetTime()) break;
+    if (limit && std::int64_t{step.Cost} >= std::int64_t{available} - watch.GetTime() && step.Due > hooks_.GetTime()) break;
     if (!target) target = MakeTarget();
-    const std::int32_t started = player_.GetTime();
+    const std::int32_t started = hooks_.GetTime();
     const std::int32_t level = step.Playable->GetInitList() ? step.Playable->GetInitList()->GetLevel() : 0;
     ran = true;
-    if (!step.Playable->InitializeStep(target, &player_, step.Id)) {
-      player_.Log("Initialisierung von " + step.Object->GetName() + ", Level " + std::to_string(level) +
+    if (!step.Playable->InitializeStep(target, &forObjects_, step.Id)) {
+      hooks_.Log("Initialisierung von " + step.Object->GetName() + ", Level " + std::to_string(level) +
           " nicht erfolgreich");
       if (!KeepWithPlaceholder(step.Object)) {
         // Its other steps go with it; what depends on it cannot be prepared any more either.
@@ -368,10 +374,10 @@ bool TSlideShowPlayerObjectLists::RunSteps(std::vector<TPreparationStep>& steps,
                   steps.end());
       continue;
     }
-    player_.Log("Initialisierung von " + step.Object->GetName() + " abgeschlossen (Start " + std::to_string(started) +
-        " ms, Zeit " + std::to_string(player_.GetTime()) + " ms, verfügbar " + std::to_string(available) + " ms, Schritt " +
+    hooks_.Log("Initialisierung von " + step.Object->GetName() + " abgeschlossen (Start " + std::to_string(started) +
+        " ms, Zeit " + std::to_string(hooks_.GetTime()) + " ms, verfügbar " + std::to_string(available) + " ms, Schritt " +
         std::to_string(step.Id) + ", Level " + std::to_string(level) + ")");
-    player_.Log("Initialisierung von " + step.Object->GetName() + ", Level " + std::to_string(level) + " abgeschlossen");
+    hooks_.Log("Initialisierung von " + step.Object->GetName() + ", Level " + std::to_string(level) + " abgeschlossen");
     TSlideShowObjectInitializationList* list = step.Playable->GetInitList();
     if (list) list->DeleteById(step.Id);
     // The level is done: the next round collects the next level's steps.
@@ -383,7 +389,7 @@ bool TSlideShowPlayerObjectLists::RunSteps(std::vector<TPreparationStep>& steps,
 }
 
 void TSlideShowPlayerObjectLists::ReleaseStaleObjects() {
-  const std::int32_t now = player_.GetTime();
+  const std::int32_t now = hooks_.GetTime();
   for (std::size_t i = initializing_.size(); i-- > 0;) {
     TSlideShowObject* obj = initializing_[i];
     Ref<IPlayable> playable = PlayableOf(obj);
@@ -404,12 +410,11 @@ void TSlideShowPlayerObjectLists::ReleaseStaleObjects() {
       active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(i));
     }
   }
-  player_.Sound().RestartFollowingMusic();
 }
 
 void TSlideShowPlayerObjectLists::SyncActiveObjects() {
   for (TSlideShowObject* obj : active_)
-    if (Ref<IPlayable> playable = PlayableOf(obj)) playable->SeekTo(player_.GetTime());
+    if (Ref<IPlayable> playable = PlayableOf(obj)) playable->SeekTo(hooks_.GetTime());
 }
 
 

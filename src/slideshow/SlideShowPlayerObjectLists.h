@@ -6,29 +6,40 @@
 //
 // Threads: the lists, the time list and the preparation steps belong to the frame thread (see
 // SlideShowPlayerBase.h); the workers touch an object only through IInitializable.
+//
+// Uses no other part: it reads the pause state the jumps keep, the player's clocks, output and log
+// through the hooks, and is told the show by the run (SetShow). Whoever draws asks TakeActivated
+// whether an object joined the active list since.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "imaging/Bitmap32Int.h"
 #include "platform/Interface.h"
 #include "slideshow/PlayableSlideShowObject.h"
+#include "slideshow/SlideShowPlayerOptions.h"
+#include "slideshow/SlideShowPlayerPauseState.h"
 #include "slideshow/SlideShowPlayerProperties.h"
 #include "slideshow/TimeList.h"
 
 namespace ost {
 
-class TBaseSlideShowPlayer;
+class TObject;
 class TSlideShow;
 class TSlideShowObject;
+class TSlideShowPlayerHooks;
 class TStopWatch;
 class TThreadedInitialization;
 
 class TSlideShowPlayerObjectLists {
  public:
-  explicit TSlideShowPlayerObjectLists(TBaseSlideShowPlayer& player);
+  // Player is what the objects are given when they are prepared (the owning player); the lists call
+  // nothing on it.
+  TSlideShowPlayerObjectLists(TSlideShowPlayerHooks& hooks, const TSlideShowPlayerOptions& options,
+                              const TSlideShowPlayerPauseState& pause, TObject& player);
   ~TSlideShowPlayerObjectLists();
   TSlideShowPlayerObjectLists(const TSlideShowPlayerObjectLists&) = delete;
   TSlideShowPlayerObjectLists& operator=(const TSlideShowPlayerObjectLists&) = delete;
@@ -37,6 +48,9 @@ class TSlideShowPlayerObjectLists {
   TSlideShowPlayerProperties* Properties() const { return properties_.get(); }
   // Replaces the settings by a copy of Source when it is player settings; anything else is passed over.
   void SetProperties(TProperties* source);
+
+  // The show of the lists (borrowed; nullptr without a show): without one, nothing is updated.
+  void SetShow(TSlideShow* show) { show_ = show; }
 
   // ---- the lists
   const std::vector<TSlideShowObject*>& ActiveObjects() const { return active_; }
@@ -58,6 +72,11 @@ class TSlideShowPlayerObjectLists {
   void ResetObject(TSlideShowObject* obj);
   // A new show: the pictures told of as not shown may be told of again.
   void ForgetNotShown() { notShown_.clear(); }
+  // Whether an object joined the active list since the last call (the next frame should draw).
+  bool TakeActivated() { return std::exchange(activated_, false); }
+  // A run is being set up: set until its first list update.
+  void BeginInitialUpdate() { initialUpdate_ = true; }
+  bool InInitialUpdate() const { return initialUpdate_; }
 
   // ---- preparation
   // InitializeObjects in AvailableTime, then UpdateObjectLists (False, True).
@@ -69,6 +88,8 @@ class TSlideShowPlayerObjectLists {
   void SyncActiveObjects();
 
   // ---- the initialization workers of a run
+  // The number of initialization workers of a run: half the processors, at least one.
+  static int WorkerCountFor(unsigned processors);
   // Count workers that read the player's show clock.
   void StartWorkers(int count);
   // Cancels every job; the objects stay as they are.
@@ -100,14 +121,18 @@ class TSlideShowPlayerObjectLists {
   void RemoveDependants(TSlideShowObject* obj);
   // Removes Obj and every object that depends on it from the run.
   void RemoveFailed(TSlideShowObject* obj);
-  // Obj joins the active list when it is not there yet; the next frame draws.
+  // Obj joins the active list when it is not there yet; the next frame draws (TakeActivated).
   void Activate(TSlideShowObject* obj);
   void SortLists();
   void QueueForWorkers();
   // A bitmap of the output's size for preparing objects; nullptr without an output.
   Ref<IBitmap32> MakeTarget();
 
-  TBaseSlideShowPlayer& player_;
+  TSlideShowPlayerHooks& hooks_;
+  const TSlideShowPlayerOptions& options_;
+  const TSlideShowPlayerPauseState& pause_;
+  TObject& forObjects_;
+  TSlideShow* show_ = nullptr;
   TOwned<TSlideShowPlayerProperties> properties_;
   TTimeList timeList_;
   std::vector<TSlideShowObject*> initializing_;
@@ -115,6 +140,8 @@ class TSlideShowPlayerObjectLists {
   // The objects OnObjectNotShown told of since the show was set.
   std::vector<TSlideShowObject*> notShown_;
   std::unique_ptr<TThreadedInitialization> workers_;
+  bool activated_ = false;
+  bool initialUpdate_ = false;
 };
 
 }  // namespace ost

@@ -8,7 +8,12 @@
 #include "platform/fonts/FontLookup.h"
 #include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/SlideShow.h"
-#include "slideshow/SlideShowPlayerBase.h"
+#include "slideshow/SlideShowPlayerFrames.h"
+#include "slideshow/SlideShowPlayerHooks.h"
+#include "slideshow/SlideShowPlayerJumps.h"
+#include "slideshow/SlideShowPlayerListeners.h"
+#include "slideshow/SlideShowPlayerObjectLists.h"
+#include "slideshow/SlideShowPlayerSound.h"
 #include "slideshow/SlideShowPlayerTools.h"
 #include "slideshow/ThreadedInitialization.h"
 #include "slideshow/Watermark.h"
@@ -24,12 +29,22 @@ std::atomic<std::int32_t> gRunID{0};
 
 }  // namespace
 
-TSlideShowPlayerRun::TSlideShowPlayerRun(TBaseSlideShowPlayer& player) : player_(player) {}
+TSlideShowPlayerRun::TSlideShowPlayerRun(TSlideShowPlayerHooks& hooks, const TSlideShowPlayerOptions& options,
+                                         TSlideShowPlayerObjectLists& lists, TSlideShowPlayerSound& sound,
+                                         TSlideShowPlayerFrames& frames, TSlideShowPlayerJumps& jumps,
+                                         TBaseSlideShowPlayer* player)
+    : hooks_(hooks),
+      options_(options),
+      lists_(lists),
+      sound_(sound),
+      frames_(frames),
+      jumps_(jumps),
+      forExpansion_(player) {}
 
 TSlideShowPlayerRun::~TSlideShowPlayerRun() = default;
 
 void TSlideShowPlayerRun::SetSlideShow(TSlideShow* show, bool makeCopy) {
-  player_.Lists().ForgetNotShown();
+  lists_.ForgetNotShown();
   ownedShow_.reset();
   show_ = nullptr;
   if (makeCopy && show) {
@@ -39,36 +54,37 @@ void TSlideShowPlayerRun::SetSlideShow(TSlideShow* show, bool makeCopy) {
   } else {
     show_ = show;
   }
+  lists_.SetShow(show_);
+  sound_.SetShow(show_);
   // The show's own player settings, when it keeps any, replace the player's.
   if (TPropertiesList* sets = show_ ? show_->PropertyList() : nullptr)
     for (int i = 0; i < sets->GetCount(); ++i)
       if (TProperties* set = sets->GetProperties(i); set && set->InheritsFrom(TSlideShowPlayerProperties::StaticClass())) {
-        player_.Lists().SetProperties(set);
+        lists_.SetProperties(set);
         break;
       }
 }
 
 void TSlideShowPlayerRun::InitSlideShow(std::int32_t startTime, TSlideShowObject* startObject) {
-  TSlideShowPlayerObjectLists& lists = player_.Lists();
-  TSlideShowPlayerSound& sound = player_.Sound();
-  TSlideShowPlayerFrames& frames = player_.Frames();
-  player_.Log(std::string(player_.ClassName()) + ".InitSlideShow");
+  TSlideShowPlayerObjectLists& lists = lists_;
+  TSlideShowPlayerSound& sound = sound_;
+  TSlideShowPlayerFrames& frames = frames_;
   frames.StartRun();
-  player_.InitSoundSystem();
+  hooks_.InitSoundSystem();
   if (initialized_ || !show_) return;
   initialized_ = true;
   finished_ = false;
-  lists.StartWorkers(TBaseSlideShowPlayer::WorkerCountFor(static_cast<unsigned>(GetProcessorCount())));
+  lists.StartWorkers(TSlideShowPlayerObjectLists::WorkerCountFor(static_cast<unsigned>(GetProcessorCount())));
   frames.PrepareFirstFrame();
-  player_.StopClock();
-  player_.StopOutput();
-  if (player_.RandomOrder) ShuffleSlideShow(show_, player_.Random);
+  hooks_.StopClock();
+  hooks_.StopOutput();
+  if (options_.RandomOrder) ShuffleSlideShow(show_, options_.Random);
   lists.ClearLists();
   sound.ClearHighPriorityEvents();
   InstallShowFonts();
   sound.PrepareMusic();
   PrepareRun();
-  showDuration_ = show_->GetDuration();
+  frames.SetShowDuration(show_->GetDuration());
   lists.LoadTimeList(show_);
   if (startTime == 0 && startObject) {
     for (TSlideShowObject* obj = startObject; obj; obj = show_->GetNextObject(obj)) {
@@ -78,10 +94,10 @@ void TSlideShowPlayerRun::InitSlideShow(std::int32_t startTime, TSlideShowObject
       }
     }
   }
-  initialUpdate_ = true;
-  player_.SetTime(startTime);
-  player_.SetRealTime(startTime);
-  player_.Log("Pre init slideshow time: " + std::to_string(startTime) + " ms");
+  lists.BeginInitialUpdate();
+  hooks_.SetTime(startTime);
+  hooks_.SetRealTime(startTime);
+  hooks_.Log("Pre init slideshow time: " + std::to_string(startTime) + " ms");
   lists.UpdateObjectLists(lists.Properties()->CurrentOnly, false);
   lists.InitializeObjects(-1);
   TThreadedInitialization* workers = lists.Workers();
@@ -90,15 +106,15 @@ void TSlideShowPlayerRun::InitSlideShow(std::int32_t startTime, TSlideShowObject
   workers->DisableIdleInitialization();
   // What the workers finished joins the active list before the first frame.
   lists.UpdateObjectLists(lists.Properties()->CurrentOnly, true);
-  player_.Log("Post init slideshow time: " + std::to_string(player_.GetTime()) + " ms");
+  hooks_.Log("Post init slideshow time: " + std::to_string(hooks_.GetTime()) + " ms");
   frames.ResetFrameRate();
   if (startTime != 0) lists.SyncActiveObjects();
-  if (player_.StartPaused) {
-    player_.Jumps().StartPaused();
-    player_.JumpNext(true, false);
+  if (options_.StartPaused) {
+    jumps_.StartPaused();
+    jumps_.JumpNext(true, false);
   }
   sound.StartBackgroundMusic();
-  sound.SetRunVolumes(player_.MasterVolume);
+  sound.SetRunVolumes(options_.MasterVolume);
   startPosition_ = startTime;
 }
 
@@ -179,7 +195,7 @@ void TSlideShowPlayerRun::ExpandList(TSlideShowObjectList* list, int from) {
     chapter->SetDuration(duration);
     chapter->SetTrack(track);
     TSlideShowObjectList* children = chapter->CreateItems();
-    TSlideShowObjectList* expansion = expandable ? expandable->GetExpansion() : toList->ExpandToList(&player_);
+    TSlideShowObjectList* expansion = expandable ? expandable->GetExpansion() : toList->ExpandToList(forExpansion_);
     // The chapter is filled before it takes the object's place (standing in no list, its changes
     // move nothing), then exchanged for the object: nothing else in the list moves, so expanding a
     // long list costs the same per object as a short one.
@@ -226,24 +242,24 @@ void TSlideShowPlayerRun::ComputeShowStartTimes() {
 void TSlideShowPlayerRun::StartPlayback() {
   // The real-time clock (the music's, when it does not follow the show) starts with the show, not
   // when its preparation began: the first track is heard from its start.
-  player_.SetRealTime(startPosition_);
-  player_.StartClock(startPosition_);
-  player_.StartOutput(startPosition_);
-  player_.ResumeEvents();
+  hooks_.SetRealTime(startPosition_);
+  hooks_.StartClock(startPosition_);
+  hooks_.StartOutput(startPosition_);
+  sound_.ResumeEvents();
 }
 
 void TSlideShowPlayerRun::DoneSlideShow() {
   if (!initialized_) return;
-  TSlideShowPlayerObjectLists& lists = player_.Lists();
-  TSlideShowPlayerSound& sound = player_.Sound();
+  TSlideShowPlayerObjectLists& lists = lists_;
+  TSlideShowPlayerSound& sound = sound_;
   initialized_ = false;
-  player_.DoResume(false);
-  player_.SuspendEvents();
-  player_.StopClock();
-  player_.StopOutput();
+  hooks_.DoResume(false);
+  sound.SuspendEvents();
+  hooks_.StopClock();
+  hooks_.StopOutput();
   lists.CancelWorkerJobs();
   lists.ClearLists();
-  player_.Frames().EndRun();
+  frames_.EndRun();
   // The background music closes its items' sounds and takes its fades out as it goes.
   sound.ClearHighPriorityEvents();
   if (show_) {
@@ -252,32 +268,33 @@ void TSlideShowPlayerRun::DoneSlideShow() {
     show_->CollectObjects(all);
     for (TSlideShowObject* obj : all) lists.ResetObject(obj);
   }
+  if (TSlideShowObject* placeholder = sound.MusicPlaceholder(); placeholder && show_) lists.RemoveFromRun(placeholder);
   sound.RemoveMusicPlaceholder();
   sound.ReleaseSoundLists();
-  player_.DoneSoundSystem();
+  hooks_.DoneSoundSystem();
   lists.StopWorkers();
   lists.EndRun();
 }
 
 void TSlideShowPlayerRun::Restart() {
-  player_.DoneSlideShow();
-  if (player_.OnRestart)
-    if (TSlideShow* next = player_.OnRestart()) player_.SetSlideShow(next, false);
-  player_.InitSlideShow(0, nullptr);
-  player_.StartPlayback();
+  hooks_.DoneSlideShow();
+  if (options_.OnRestart)
+    if (TSlideShow* next = options_.OnRestart()) SetSlideShow(next, false);
+  hooks_.InitSlideShow(0, nullptr);
+  StartPlayback();
 }
 
 std::uint8_t TSlideShowPlayerRun::HandleShowEnd(bool flag) {
   if (finished_) return kShowEndFinish;
   TSlideShowProperties* props = show_ ? show_->ShowProperties() : nullptr;
   if (flag && props && !props->GetEndOption()) {
-    player_.SetFinished();
+    hooks_.SetFinished();
     return kShowEndFinish;
   }
   const std::uint8_t action = props ? props->GetEndAction() : 1;
   std::uint8_t result;
   if (action == 2 || action == 3) {
-    const std::uint8_t answer = player_.QueryEndOfShow();
+    const std::uint8_t answer = hooks_.QueryEndOfShow();
     if (answer == 0)
       result = flag ? kShowEndRestartAsked : kShowEndRestart;
     else if (answer == 2)
@@ -288,9 +305,9 @@ std::uint8_t TSlideShowPlayerRun::HandleShowEnd(bool flag) {
     result = flag ? static_cast<std::uint8_t>(kShowEndFinish) : action;
   }
   if (result == kShowEndRestart || result == kShowEndRestartAsked)
-    player_.Restart();
+    hooks_.Restart();
   else if (result == kShowEndFinish)
-    player_.SetFinished();
+    hooks_.SetFinished();
   return result;
 }
 

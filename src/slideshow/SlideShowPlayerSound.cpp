@@ -6,24 +6,24 @@
 #include "slideshow/MusicProperties.h"
 #include "slideshow/SlideShow.h"
 #include "slideshow/SlideShowObjectEvents.h"
-#include "slideshow/SlideShowPlayerBase.h"
+#include "slideshow/SlideShowPlayerHooks.h"
 #include "slideshow/SoundSlideShowObject.h"
 #include "slideshow/SoundSystem.h"
 
 namespace ost {
 
-TSlideShowPlayerSound::TSlideShowPlayerSound(TBaseSlideShowPlayer& player) : player_(player) {}
+TSlideShowPlayerSound::TSlideShowPlayerSound(TSlideShowPlayerHooks& hooks, ISoundPlayer& player)
+    : hooks_(hooks), soundPlayer_(player) {}
 
 TSlideShowPlayerSound::~TSlideShowPlayerSound() = default;
 
 TMusicProperties* TSlideShowPlayerSound::Music() const {
-  TSlideShow* show = player_.GetSlideShow();
-  return show ? show->MusicProperties() : nullptr;
+  return show_ ? show_->MusicProperties() : nullptr;
 }
 
 std::int32_t TSlideShowPlayerSound::MusicTime() {
   TMusicProperties* music = Music();
-  return music && music->FollowShow ? player_.GetTime() : player_.GetRealTime();
+  return music && music->FollowShow ? hooks_.GetTime() : hooks_.GetRealTime();
 }
 
 void TSlideShowPlayerSound::ClearHighPriorityEvents() {
@@ -33,25 +33,25 @@ void TSlideShowPlayerSound::ClearHighPriorityEvents() {
 }
 
 void TSlideShowPlayerSound::ProcessHighPriorityEvents() {
-  if (player_.Frames().EventsSuspended()) return;
+  if (eventsSuspended_) return;
   highPriority_.Process();
   if (!system_) return;
   Ref<ISoundListLock> lock = system_->LockSoundLists();
-  lock->GetMusicList()->UpdateVolumes(player_.GetMusicTime());
-  lock->GetSoundList()->UpdateVolumes(player_.GetTime());
+  lock->GetMusicList()->UpdateVolumes(soundPlayer_.GetMusicTime());
+  lock->GetSoundList()->UpdateVolumes(hooks_.GetTime());
 }
 
 void TSlideShowPlayerSound::FadeSounds(std::int32_t volume, std::int32_t duration) {
   if (soundFade_) highPriority_.Remove(soundFade_.get());
   soundFade_ =
-      std::make_unique<TFadeBackgroundMusicHighPriorityEvent>(&player_, kFadeModeSoundList, nullptr, volume, duration);
+      std::make_unique<TFadeBackgroundMusicHighPriorityEvent>(&soundPlayer_, kFadeModeSoundList, nullptr, volume, duration);
   highPriority_.Add(soundFade_.get());
 }
 
 void TSlideShowPlayerSound::FadeMusic(std::int32_t volume, std::int32_t duration) {
   if (musicFade_) highPriority_.Remove(musicFade_.get());
   musicFade_ =
-      std::make_unique<TFadeBackgroundMusicHighPriorityEvent>(&player_, kFadeModeMusicList, nullptr, volume, duration);
+      std::make_unique<TFadeBackgroundMusicHighPriorityEvent>(&soundPlayer_, kFadeModeMusicList, nullptr, volume, duration);
   highPriority_.Add(musicFade_.get());
 }
 
@@ -60,7 +60,7 @@ void TSlideShowPlayerSound::FadeAllSounds(std::int32_t volume, std::int32_t dura
   if (musicFade_) highPriority_.Remove(musicFade_.get());
   musicFade_.reset();
   soundFade_ =
-      std::make_unique<TFadeBackgroundMusicHighPriorityEvent>(&player_, kFadeModeBothLists, nullptr, volume, duration);
+      std::make_unique<TFadeBackgroundMusicHighPriorityEvent>(&soundPlayer_, kFadeModeBothLists, nullptr, volume, duration);
   highPriority_.Add(soundFade_.get());
 }
 
@@ -84,14 +84,13 @@ void TSlideShowPlayerSound::PrepareMusic() {
   action->FadeSettings()->Duration = music->EndFadeOut;
   action->FadeSettings()->Mode = kFadeBothLists;
   started->CreateActions()->Add(action);
-  player_.GetSlideShow()->Items()->AddObject(placeholder);
+  show_->Items()->AddObject(placeholder);
   musicPlaceholder_ = placeholder;
 }
 
 void TSlideShowPlayerSound::StartBackgroundMusic() {
-  TSlideShow* show = player_.GetSlideShow();
   if (TMusicProperties* music = Music(); music && music->IsActive()) {
-    auto event = std::make_unique<TBackgroundMusicHighPriorityEvent>(&player_, show);
+    auto event = std::make_unique<TBackgroundMusicHighPriorityEvent>(&soundPlayer_, show_);
     event->PrepareItems();
     highPriority_.Add(std::move(event));
   }
@@ -114,11 +113,11 @@ void TSlideShowPlayerSound::CloseMusicSounds() {
     for (int i = 0; i < music->PlayList()->Count(); ++i) music->PlayList()->Item(i)->CloseSound();
 }
 
+TSlideShowObject* TSlideShowPlayerSound::MusicPlaceholder() const { return musicPlaceholder_; }
+
 void TSlideShowPlayerSound::RemoveMusicPlaceholder() {
-  TSlideShow* show = player_.GetSlideShow();
-  if (!musicPlaceholder_ || !show) return;
-  player_.Lists().RemoveFromRun(musicPlaceholder_);
-  show->Items()->RemoveObject(musicPlaceholder_, true);
+  if (!musicPlaceholder_ || !show_) return;
+  show_->Items()->RemoveObject(musicPlaceholder_, true);
   musicPlaceholder_ = nullptr;
 }
 
@@ -139,10 +138,7 @@ void TSlideShowPlayerSound::SetListsPaused(bool paused) {
   TMusicProperties* music = Music();
   if (music && music->FollowShow) {
     lock->GetMusicList()->SetPaused(paused);
-    if (paused)
-      player_.SuspendEvents();
-    else
-      player_.ResumeEvents();
+    eventsSuspended_ = paused;
   }
   lock->GetSoundList()->SetPaused(paused);
 }

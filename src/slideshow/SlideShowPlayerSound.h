@@ -5,6 +5,9 @@
 //
 // Threads: the frame thread, except the high-priority list, which any thread may add to and remove
 // from (it has a lock of its own).
+//
+// Uses no other part: the run tells it the show (SetShow); the player's clocks come through the hooks
+// and the player's sound interface is what the music's and the fades' events are given.
 #pragma once
 
 #include <cstdint>
@@ -15,18 +18,24 @@
 
 namespace ost {
 
-class TBaseSlideShowPlayer;
+class ISoundPlayer;
 class TDummySlideShowObject;
 class TFadeBackgroundMusicHighPriorityEvent;
 class TMusicProperties;
 class TSlideShow;
+class TSlideShowObject;
+class TSlideShowPlayerHooks;
 
 class TSlideShowPlayerSound {
  public:
-  explicit TSlideShowPlayerSound(TBaseSlideShowPlayer& player);
+  // Player is what the music's and the fades' events are given (the owning player's sound interface).
+  TSlideShowPlayerSound(TSlideShowPlayerHooks& hooks, ISoundPlayer& player);
   ~TSlideShowPlayerSound();
   TSlideShowPlayerSound(const TSlideShowPlayerSound&) = delete;
   TSlideShowPlayerSound& operator=(const TSlideShowPlayerSound&) = delete;
+
+  // The show whose music plays (borrowed; nullptr without a show).
+  void SetShow(TSlideShow* show) { show_ = show; }
 
   // The sound system of the run; none is fine (the show plays silent).
   Ref<ISoundSystem> System() const { return system_; }
@@ -37,6 +46,11 @@ class TSlideShowPlayerSound {
   THighPriorityEventList& HighPriorityEvents() { return highPriority_; }
   // Frees the high-priority events and the two fades.
   void ClearHighPriorityEvents();
+  // While suspended, no object event and no high-priority event runs (the frames ask EventsSuspended
+  // before the objects' events).
+  void SuspendEvents() { eventsSuspended_ = true; }
+  void ResumeEvents() { eventsSuspended_ = false; }
+  bool EventsSuspended() const { return eventsSuspended_; }
   // Runs the high-priority events and the volume envelopes of both lists (not while events are
   // suspended).
   void ProcessHighPriorityEvents();
@@ -55,7 +69,10 @@ class TSlideShowPlayerSound {
   void SetRunVolumes(std::int32_t masterVolume);
   // Closes the sounds of the playlist's items.
   void CloseMusicSounds();
-  // Takes the music placeholder out of the run and the show and frees it.
+  // The placeholder PrepareMusic appended, while the run lasts; the run takes it out of the object lists
+  // before RemoveMusicPlaceholder.
+  TSlideShowObject* MusicPlaceholder() const;
+  // Takes the music placeholder out of the show and frees it.
   void RemoveMusicPlaceholder();
   // Empties both lists without releasing the sounds (their objects do); a failure is reported.
   void ReleaseSoundLists();
@@ -71,12 +88,15 @@ class TSlideShowPlayerSound {
  private:
   TMusicProperties* Music() const;
 
-  TBaseSlideShowPlayer& player_;
+  TSlideShowPlayerHooks& hooks_;
+  ISoundPlayer& soundPlayer_;
+  TSlideShow* show_ = nullptr;
   Ref<ISoundSystem> system_;
   THighPriorityEventList highPriority_;
   std::unique_ptr<TFadeBackgroundMusicHighPriorityEvent> soundFade_;
   std::unique_ptr<TFadeBackgroundMusicHighPriorityEvent> musicFade_;
   TDummySlideShowObject* musicPlaceholder_ = nullptr;  // in the show's root list while a run lasts
+  bool eventsSuspended_ = true;
 };
 
 }  // namespace ost
