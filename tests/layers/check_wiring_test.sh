@@ -181,7 +181,10 @@ for seeded in \
   '    auto help = MakeOwned<THelp>();|    help->Show();|void THelp::Show() { this->Lookup(); }|void THelp::Lookup() { GetService<IMissing>(); }' \
   '    THelp::ShowAll();|void THelp::ShowAll() { part_->Show(); }|void TPart::Show() { GetService<IMissing>(); }' \
   '    TMore more;|    more.Show();|void THelp::Show() { GetService<IMissing>(); }' \
-  '    THelp help(1);|THelp::THelp(int) { GetService<IMissing>(); }'; do
+  '    THelp help(1);|THelp::THelp(int) { GetService<IMissing>(); }' \
+  '    TPart* part = MakePart();|    part->Show();|class TBigPart : public TPart { public: void Show(); };|void TBigPart::Show() { GetService<IMissing>(); }' \
+  '    Ref<IShow> show = MakeShow();|    show->Show();|class IShow : public IInterface { OST_INTERFACE(IInterface, "{9}") };|class TShow : public Implements<TInterfaceImp, IShow> {};|void TShow::Show() { GetService<IMissing>(); }' \
+  '    TInline help;|    help.Show();|class TInline { public: void Show() { GetService<IMissing>(); } };'; do
   missing
   put src/desktop/ProgramModules.cpp '#include "desktop/ProgramModules.h"' '#include "framework/ThingImp.h"' \
     '#include "framework/MissingInt.h"' 'void StartDocumentSet() {' '  RegisterThing();' '}' \
@@ -273,6 +276,78 @@ put build/build.ninja 'rule cc' '  command = true' 'rule CXX_EXECUTABLE_LINKER__
   'build obj/User.o: cc ../src/framework/User.cpp' 'build libthing.a: CXX_STATIC_LIBRARY_LINKER__lib obj/User.o obj/Extra.o' \
   'build tools/tool: CXX_EXECUTABLE_LINKER__tool obj/tool.o | libthing.a'
 expect 0 "link data of build" --build "$tree/build"
+
+# More forms of the same missing lookup: a template with two type parameters, a function that looks up
+# the GUID it is given, a static member of a class template, a macro, the GUID of a type asked for by
+# GetInterfaceGUID, a GUID held in a variable, and a GUID made from its text at run time.
+for seeded in \
+  'template <class A, class T> Ref<T> Need2() { return GetService<T>(); }|void UseThing() { Need2<TThing, IMissing>(); }' \
+  'Ref<IInterface> Lookup(int n, const TGUID& iid) { return GetInterfaceFactory()->FindInstance(iid, n); }|void UseThing() { Lookup(0, IMissing::IID); }' \
+  'template <class T> struct TFinder { static Ref<T> Get() { return GetService<T>(); } };|void UseThing() { TFinder<IMissing>::Get(); }' \
+  '#define NEED(I) GetService<I>()|void UseThing() { NEED(IMissing); }' \
+  '|void UseThing() { GetInterfaceFactory()->FindInstance(GetInterfaceGUID<IMissing>(), 0); }' \
+  '|void UseThing() { const auto iid = IMissing::IID; GetInterfaceFactory()->FindInstance(iid, 0); }' \
+  '|void UseThing() { GetInterfaceFactory()->FindInstance(TGUID::Parse("{3}"), 0); }' \
+  '|void UseThing() { const TGUID iid = TGUID::Parse("{3}"); GetService(iid); }'; do
+  IFS='|' read -r helper code <<<"$seeded"
+  missing
+  put src/framework/User.cpp '#include "framework/User.h"' '#include "framework/MissingInt.h"' "$helper" "$code"
+  expect 1 "tools/tool (set Documents): IMissing asked for at src/framework/User.cpp:4 has no registered provider"
+done
+# A variable holding a GUID counts in its own file only: another file's "iid" is not that interface.
+missing
+put src/framework/User.cpp '#include "framework/User.h"' '#include "framework/MissingInt.h"' \
+  'void UseThing() { const auto iid = IThing::IID; GetService(iid); }'
+put src/framework/UserMore.cpp '#include "framework/User.h"' '#include "framework/MissingInt.h"' \
+  'void Other() { const auto iid = IMissing::IID; (void)iid; }'
+expect 0 "every entry point answers what it asks for"
+
+# A lookup in a unit whose name is not its header's (Dialog.cpp of DialogInt.h), and in a unit added
+# beside a header under a name of its own: each is a unit of the header its first include names.
+for seeded in \
+  'src/framework/DialogInt.h|src/framework/Dialog.cpp|#include "framework/DialogInt.h"' \
+  'src/framework/User.h|src/framework/Added.cpp|#include "framework/User.h"'; do
+  IFS='|' read -r header file include <<<"$seeded"
+  missing
+  [ "$header" = src/framework/DialogInt.h ] && put "$header" '#pragma once' 'void Dialog();'
+  put "$file" "$include" '#include "framework/MissingInt.h"' 'void Dialog() { GetService<IMissing>(); }'
+  put tools/tool.cpp '#include "desktop/ProgramModules.h"' "$include" \
+    'int main() {' '  TProgramModulesScope modules(TProgramModules::Documents);' '}'
+  expect 1 "tools/tool (set Documents): IMissing asked for at $file:3 has no registered provider"
+done
+
+# A fuzz target that starts no set, linked into one program with another that starts the document
+# set (the corpus test links every fuzz target): with the link data it is checked on its own.
+base
+put fuzz/StartsFuzz.cpp '#include "desktop/ProgramModules.h"' \
+  'void Run() { TProgramModulesScope modules(TProgramModules::Documents); }'
+put fuzz/BareFuzz.cpp '#include "framework/User.h"' 'void Run() { UseThing(); }'
+put build/build.ninja 'rule cc' '  command = true' 'rule CXX_EXECUTABLE_LINKER__test_fuzz' '  command = true' \
+  'rule CXX_STATIC_LIBRARY_LINKER__lib' '  command = true' \
+  'build obj/StartsFuzz.o: cc ../fuzz/StartsFuzz.cpp' 'build obj/BareFuzz.o: cc ../fuzz/BareFuzz.cpp' \
+  'build obj/User.o: cc ../src/framework/User.cpp' 'build libthing.a: CXX_STATIC_LIBRARY_LINKER__lib obj/User.o' \
+  'build tests/test_fuzz: CXX_EXECUTABLE_LINKER__test_fuzz obj/StartsFuzz.o obj/BareFuzz.o | libthing.a'
+put build/compile_commands.json '[' \
+  "{\"directory\": \"$tree/build\", \"command\": \"c++ -o obj/User.o -c ../src/framework/User.cpp\", \"file\": \"../src/framework/User.cpp\"}," \
+  "{\"directory\": \"$tree/build\", \"command\": \"c++ -o obj/StartsFuzz.o -c ../fuzz/StartsFuzz.cpp\", \"file\": \"../fuzz/StartsFuzz.cpp\"}," \
+  "{\"directory\": \"$tree/build\", \"command\": \"c++ -o obj/BareFuzz.o -c ../fuzz/BareFuzz.cpp\", \"file\": \"../fuzz/BareFuzz.cpp\"}" ']'
+expect 1 "fuzz/BareFuzz (no set): asks for the service IThing at src/framework/User.cpp:5, but starts nothing" \
+  --build "$tree/build"
+
+# Hooks in the other forms a header declares them: a function type named ...Func, a raw function
+# pointer (written out or as a named type), a hook that answers the one it replaces, and a static
+# member: each not listed fails.
+for declaration in \
+  'using TThingFunc = std::function<void()>;|void SetThingFunc(TThingFunc func);|SetThingFunc' \
+  '|void SetThingPointer(void (*func)(int));|SetThingPointer' \
+  'using TThingReader = bool (*)(int);|void SetThingReader(TThingReader reader);|SetThingReader' \
+  'using TThingSource = int (*)();|TThingSource SetThingSource(TThingSource source);|SetThingSource' \
+  'struct THooks {|  static void SetThingHook(Ref<IThing> thing); };|SetThingHook'; do
+  IFS='|' read -r first second hook <<<"$declaration"
+  base
+  put src/framework/User.h '#pragma once' '#include "framework/ThingInt.h"' 'void UseThing();' "$first" "$second"
+  expect 1 "the hook $hook (src/framework/User.h) is not listed in tools/wiring.txt"
+done
 
 [ "$failures" -eq 0 ] && echo "check_wiring: all cases pass"
 exit "$failures"

@@ -17,6 +17,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/sound/SoundBackendState.h"
 #include "platform/sound/SoundDecoder.h"
 #include "platform/sound/SoundTagReader.h"
 
@@ -77,73 +78,7 @@ int InitSdlAudio() {
 
 }  // namespace
 
-struct TSoundBackendChannelGroup {
-  TSoundBackendSystem* System = nullptr;
-  TSoundBackendChannelGroup* Parent = nullptr;
-  float Volume = 1.0f;
-  bool Paused = false;
-};
-
-struct TSoundBackendSound {
-  TSoundBackendSystem* System = nullptr;
-  std::string FileName;
-  std::uint32_t Mode = 0;
-  std::int32_t Channels = 0;
-  std::int32_t Rate = 0;
-  std::int64_t Frames = -1;  // -1: unknown
-  std::vector<float> Data;   // decoded frames of a sample
-  std::unique_ptr<TSoundDecoder> File;  // the open file of a stream
-  bool TagsRead = false;
-  std::vector<TSoundBackendTag> Tags;
-  TSoundBackendChannel* StreamChannel = nullptr;  // the one channel a stream plays on
-};
-
-struct TSoundBackendChannel {
-  TSoundBackendSystem* System = nullptr;
-  TSoundBackendSound* Sound = nullptr;  // none once stopped or its sound was released
-  TSoundBackendChannelGroup* Group = nullptr;
-  bool Paused = false;
-  bool Ended = false;
-  float Volume = 1.0f;
-  float Pan = 0.0f;
-  std::int64_t ReadFrame = 0;      // next source frame of a sample
-  std::int64_t StartFrame = 0;     // source frame of the last positioning
-  std::uint64_t OutputFrames = 0;  // mixed frames since the last positioning
-  SDL_AudioStream* Resampler = nullptr;
-  bool ResamplerFlushed = false;
-};
-
-struct TSoundBackendSystem {
-  std::int32_t Output = kSoundOutputAutodetect;
-  bool OutputSet = false;
-  bool SdlAudio = false;
-  std::int32_t Driver = 0;
-  std::int32_t SpeakerMode = 2;
-  std::uint32_t BufferLength = 1024;
-  std::int32_t BufferCount = 4;
-  std::int32_t Rate = 48000;
-  std::int32_t Format = kSoundFormatPcm16;
-  std::int32_t OutputChannels = 2;
-  std::int32_t Resampler = 1;
-  std::int32_t MaxChannels = 32;
-  bool Initialized = false;
-  SDL_AudioDeviceID Device = 0;
-  std::unique_ptr<TSoundBackendChannelGroup> Master;
-  std::vector<std::unique_ptr<TSoundBackendChannelGroup>> Groups;
-  std::vector<std::unique_ptr<TSoundBackendSound>> Sounds;
-  std::vector<std::unique_ptr<TSoundBackendChannel>> Channels;
-  std::uint64_t MixedFrames = 0;
-  std::vector<float> Mix;
-  std::vector<float> Source;
-  // The WAV writer's temporary file and its final name.
-  int WavFd = -1;
-  std::string WavTemp;
-  std::string WavPath;
-  std::uint64_t WavBytes = 0;
-  bool WavFailed = false;
-};
-
-namespace {
+namespace sound_backend {
 
 // One lock for the whole backend: the handle registry, every object and the device's mixing
 // callback. Reentrant, since the mixer calls helpers that lock again.
@@ -164,6 +99,12 @@ TSoundBackendOverrides& Overrides() {
 
 bool IsLive(const void* handle) { return handle && LiveHandles().count(handle) > 0; }
 
+}  // namespace sound_backend
+
+using namespace sound_backend;
+
+namespace {
+
 bool IsDeterministic(std::int32_t output) {
   return output == kSoundOutputNoSound || output == kSoundOutputWavWriter || output == kSoundOutputNoSoundNrt ||
          output == kSoundOutputWavWriterNrt;
@@ -172,234 +113,6 @@ bool IsDeterministic(std::int32_t output) {
 bool WritesWav(std::int32_t output) { return output == kSoundOutputWavWriter || output == kSoundOutputWavWriterNrt; }
 
 bool UsesSdl(std::int32_t output) { return output == kSoundOutputAutodetect || output == kSoundOutputUnknown; }
-
-// --- WAV writer
-
-void PutLe(std::uint8_t* p, std::uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) p[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-bool WriteAll(int fd, const void* data, std::size_t size) {
-  auto* p = static_cast<const std::uint8_t*>(data);
-  while (size > 0) {
-    ssize_t n = ::write(fd, p, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-void WavHeader(std::uint8_t* h, const TSoundBackendSystem& s, std::uint64_t dataBytes) {
-  const bool isFloat = s.Format == kSoundFormatFloat;
-  const std::uint32_t bytesPerSample = isFloat ? 4 : 2;
-  const std::uint32_t blockAlign = bytesPerSample * static_cast<std::uint32_t>(s.OutputChannels);
-  const auto data = static_cast<std::uint32_t>(std::min<std::uint64_t>(dataBytes, 0xFFFFFFFFu - 36));
-  std::memcpy(h, "RIFF", 4);
-  PutLe(h + 4, 36 + data, 4);
-  std::memcpy(h + 8, "WAVEfmt ", 8);
-  PutLe(h + 16, 16, 4);
-  PutLe(h + 20, isFloat ? 3 : 1, 2);
-  PutLe(h + 22, static_cast<std::uint32_t>(s.OutputChannels), 2);
-  PutLe(h + 24, static_cast<std::uint32_t>(s.Rate), 4);
-  PutLe(h + 28, static_cast<std::uint32_t>(s.Rate) * blockAlign, 4);
-  PutLe(h + 32, blockAlign, 2);
-  PutLe(h + 34, bytesPerSample * 8, 2);
-  std::memcpy(h + 36, "data", 4);
-  PutLe(h + 40, data, 4);
-}
-
-std::int32_t OpenWav(TSoundBackendSystem& s, const std::string& path) {
-  s.WavPath = path;
-  std::string temp = path + ".XXXXXX";
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back('\0');
-  int fd = ::mkstemp(name.data());
-  if (fd < 0) return kSoundErrFileWrite;
-  s.WavFd = fd;
-  s.WavTemp = name.data();
-  std::uint8_t header[44];
-  WavHeader(header, s, 0);
-  if (!WriteAll(fd, header, sizeof header)) s.WavFailed = true;
-  return kSoundOk;
-}
-
-// Finishes the file: the header gets its sizes and the temporary file its final name. A write that
-// failed leaves no file behind.
-void CloseWav(TSoundBackendSystem& s) {
-  if (s.WavFd < 0) return;
-  std::uint8_t header[44];
-  WavHeader(header, s, s.WavBytes);
-  bool ok = !s.WavFailed && ::pwrite(s.WavFd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header);
-  ok = ::fsync(s.WavFd) == 0 && ok;
-  ok = ::close(s.WavFd) == 0 && ok;
-  s.WavFd = -1;
-  if (!ok || ::rename(s.WavTemp.c_str(), s.WavPath.c_str()) != 0) ::unlink(s.WavTemp.c_str());
-}
-
-void WriteWav(TSoundBackendSystem& s, const float* mix, std::size_t values) {
-  if (s.WavFd < 0 || s.WavFailed) return;
-  std::vector<std::uint8_t> bytes;
-  if (s.Format == kSoundFormatFloat) {
-    bytes.resize(values * 4);
-    for (std::size_t i = 0; i < values; ++i) {
-      std::uint32_t bits;
-      std::memcpy(&bits, &mix[i], 4);
-      PutLe(&bytes[i * 4], bits, 4);
-    }
-  } else {
-    bytes.resize(values * 2);
-    for (std::size_t i = 0; i < values; ++i) {
-      const auto v = static_cast<std::int16_t>(std::lrint(mix[i] * 32767.0f));
-      PutLe(&bytes[i * 2], static_cast<std::uint16_t>(v), 2);
-    }
-  }
-  if (!WriteAll(s.WavFd, bytes.data(), bytes.size())) {
-    s.WavFailed = true;
-    return;
-  }
-  s.WavBytes += bytes.size();
-}
-
-// --- mixing
-
-float GroupGain(const TSoundBackendChannelGroup* group, bool& paused) {
-  float gain = 1.0f;
-  for (auto* g = group; g; g = g->Parent) {
-    gain *= g->Volume;
-    paused = paused || g->Paused;
-  }
-  return gain;
-}
-
-// Reads up to `frames` source frames of the channel's sound at its own rate.
-std::int64_t ReadSource(TSoundBackendChannel& c, float* out, std::int64_t frames) {
-  TSoundBackendSound& snd = *c.Sound;
-  if (snd.File) return snd.File->Read(out, frames);
-  const std::int64_t total = static_cast<std::int64_t>(snd.Data.size()) / snd.Channels;
-  const std::int64_t n = std::clamp<std::int64_t>(total - c.ReadFrame, 0, frames);
-  std::copy_n(snd.Data.data() + c.ReadFrame * snd.Channels, n * snd.Channels, out);
-  c.ReadFrame += n;
-  return n;
-}
-
-// Reads `frames` frames at the mixing rate into s.Source; answers how many there were.
-std::int64_t ReadAtMixRate(TSoundBackendSystem& s, TSoundBackendChannel& c, std::int64_t frames) {
-  const std::int32_t ch = c.Sound->Channels;
-  s.Source.resize(static_cast<std::size_t>(frames * ch));
-  if (c.Sound->Rate == s.Rate) return ReadSource(c, s.Source.data(), frames);
-  if (!c.Resampler) {
-    c.Resampler = SDL_NewAudioStream(AUDIO_F32SYS, static_cast<Uint8>(ch), c.Sound->Rate, AUDIO_F32SYS,
-                                     static_cast<Uint8>(ch), s.Rate);
-    c.ResamplerFlushed = false;
-    if (!c.Resampler) return 0;
-  }
-  const int wanted = static_cast<int>(frames * ch * 4);
-  std::vector<float> chunk(static_cast<std::size_t>(1024 * ch));
-  while (SDL_AudioStreamAvailable(c.Resampler) < wanted && !c.ResamplerFlushed) {
-    const std::int64_t n = ReadSource(c, chunk.data(), 1024);
-    if (n > 0) SDL_AudioStreamPut(c.Resampler, chunk.data(), static_cast<int>(n * ch * 4));
-    if (n < 1024) {
-      SDL_AudioStreamFlush(c.Resampler);
-      c.ResamplerFlushed = true;
-    }
-  }
-  const int got = SDL_AudioStreamGet(c.Resampler, s.Source.data(), wanted);
-  return got > 0 ? got / (ch * 4) : 0;
-}
-
-void MixChannel(TSoundBackendSystem& s, TSoundBackendChannel& c, std::int64_t frames) {
-  if (!c.Sound || c.Paused || c.Ended) return;
-  bool paused = false;
-  const float gain = c.Volume * GroupGain(c.Group, paused);
-  if (paused) return;
-  const std::int64_t n = ReadAtMixRate(s, c, frames);
-  c.OutputFrames += static_cast<std::uint64_t>(n);
-  if (n < frames) c.Ended = true;
-  if (gain == 0.0f) return;
-  const std::int32_t in = c.Sound->Channels;
-  const std::int32_t out = s.OutputChannels;
-  const float left = gain * std::min(1.0f, 1.0f - c.Pan);
-  const float right = gain * std::min(1.0f, 1.0f + c.Pan);
-  const float* src = s.Source.data();
-  float* dst = s.Mix.data();
-  if (out == 1) {
-    const float scale = gain / static_cast<float>(std::min(in, 2));
-    for (std::int64_t i = 0; i < n; ++i) {
-      float v = src[i * in];
-      if (in > 1) v += src[i * in + 1];
-      dst[i] += v * scale;
-    }
-    return;
-  }
-  for (std::int64_t i = 0; i < n; ++i) {
-    const float l = src[i * in];
-    const float r = in > 1 ? src[i * in + 1] : l;
-    dst[i * out] += l * left;
-    dst[i * out + 1] += r * right;
-  }
-}
-
-// Mixes `frames` frames of every channel into s.Mix, clipped to -1..1.
-void MixFrames(TSoundBackendSystem& s, std::int64_t frames) {
-  s.Mix.assign(static_cast<std::size_t>(frames * s.OutputChannels), 0.0f);
-  for (auto& c : s.Channels) MixChannel(s, *c, frames);
-  for (float& v : s.Mix) v = std::clamp(v, -1.0f, 1.0f);
-  s.MixedFrames += static_cast<std::uint64_t>(frames);
-}
-
-void SdlCallback(void* userdata, Uint8* stream, int len) {
-  std::lock_guard lock(BackendLock());
-  auto* s = static_cast<TSoundBackendSystem*>(userdata);
-  if (!IsLive(s) || !s->Initialized) {
-    std::memset(stream, 0, static_cast<std::size_t>(len));
-    return;
-  }
-  const int bytesPerValue = s->Format == kSoundFormatFloat ? 4 : 2;
-  const std::int64_t frames = len / (bytesPerValue * s->OutputChannels);
-  MixFrames(*s, frames);
-  if (bytesPerValue == 4) {
-    std::memcpy(stream, s->Mix.data(), s->Mix.size() * 4);
-  } else {
-    auto* out = reinterpret_cast<std::int16_t*>(stream);
-    for (std::size_t i = 0; i < s->Mix.size(); ++i) out[i] = static_cast<std::int16_t>(std::lrint(s->Mix[i] * 32767.0f));
-  }
-}
-
-// --- sounds
-
-void ResetResampler(TSoundBackendChannel& c) {
-  if (c.Resampler) SDL_FreeAudioStream(c.Resampler);
-  c.Resampler = nullptr;
-  c.ResamplerFlushed = false;
-}
-
-void StopChannel(TSoundBackendChannel& c) {
-  ResetResampler(c);
-  if (c.Sound && c.Sound->StreamChannel == &c) c.Sound->StreamChannel = nullptr;
-  c.Sound = nullptr;
-  c.Ended = true;
-}
-
-// Opens a regular file without blocking (a FIFO or device is refused before it could block).
-int OpenRegularFile(const std::string& fileName, std::int32_t& result) {
-  int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    result = kSoundErrFileNotFound;
-    return -1;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    result = kSoundErrFileBad;
-    return -1;
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return fd;
-}
 
 std::int32_t OpenSound(TSoundBackendSound& snd) {
   std::int32_t result = kSoundOk;
@@ -431,6 +144,27 @@ std::int32_t OpenSound(TSoundBackendSound& snd) {
   return kSoundOk;
 }
 
+}  // namespace
+
+namespace sound_backend {
+
+// Opens a regular file without blocking (a FIFO or device is refused before it could block).
+int OpenRegularFile(const std::string& fileName, std::int32_t& result) {
+  int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    result = kSoundErrFileNotFound;
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    result = kSoundErrFileBad;
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 void FreeSound(TSoundBackendSound& snd) {
   snd.File.reset();
 }
@@ -441,7 +175,8 @@ void EraseChannel(TSoundBackendSystem& s, TSoundBackendChannel* c) {
   std::erase_if(s.Channels, [c](const auto& p) { return p.get() == c; });
 }
 
-}  // namespace
+}  // namespace sound_backend
+
 
 // --- system
 
@@ -782,249 +517,6 @@ std::int32_t SoundSystemPlaySound(TSoundBackendSystem* system, std::int32_t chan
   *channel = c.get();
   LiveHandles().insert(c.get());
   s.Channels.push_back(std::move(c));
-  return kSoundOk;
-}
-
-// --- sound
-
-std::int32_t SoundRelease(TSoundBackendSound* sound) {
-  std::lock_guard lock(BackendLock());
-  if (!IsLive(sound)) return kSoundErrInvalidHandle;
-  TSoundBackendSystem& s = *sound->System;
-  for (auto& c : s.Channels)
-    if (c->Sound == sound) StopChannel(*c);
-  FreeSound(*sound);
-  LiveHandles().erase(sound);
-  std::erase_if(s.Sounds, [sound](const auto& p) { return p.get() == sound; });
-  return kSoundOk;
-}
-
-std::int32_t SoundGetLength(TSoundBackendSound* sound, std::uint32_t* length, std::uint32_t unit) {
-  std::lock_guard lock(BackendLock());
-  if (!IsLive(sound)) return kSoundErrInvalidHandle;
-  if (!length) return kSoundErrInvalidParam;
-  if (sound->Frames < 0) {
-    *length = kSoundLengthUnknown;
-    return kSoundOk;
-  }
-  std::int64_t value;
-  if (unit == kSoundUnitMs)
-    value = sound->Frames * 1000 / sound->Rate;
-  else if (unit == kSoundUnitPcm)
-    value = sound->Frames;
-  else
-    return kSoundErrInvalidParam;
-  *length = static_cast<std::uint32_t>(std::min<std::int64_t>(value, kSoundLengthUnknown - 1));
-  return kSoundOk;
-}
-
-std::int32_t SoundGetFormat(TSoundBackendSound* sound, std::int32_t* channels, std::int32_t* sampleRate) {
-  std::lock_guard lock(BackendLock());
-  if (!IsLive(sound)) return kSoundErrInvalidHandle;
-  if (channels) *channels = sound->Channels;
-  if (sampleRate) *sampleRate = sound->Rate;
-  return kSoundOk;
-}
-
-namespace {
-
-std::int32_t EnsureTags(TSoundBackendSound* sound) {
-  if (!IsLive(sound)) return kSoundErrInvalidHandle;
-  if (!sound->TagsRead) {
-    sound->TagsRead = true;
-    std::int32_t result = kSoundOk;
-    int fd = OpenRegularFile(sound->FileName, result);
-    if (fd >= 0) sound->Tags = ReadSoundFileTags(fd);
-  }
-  return kSoundOk;
-}
-
-}  // namespace
-
-std::int32_t SoundGetNumTags(TSoundBackendSound* sound, std::int32_t* count) {
-  std::lock_guard lock(BackendLock());
-  const std::int32_t r = EnsureTags(sound);
-  if (r != kSoundOk) return r;
-  if (!count) return kSoundErrInvalidParam;
-  *count = static_cast<std::int32_t>(sound->Tags.size());
-  return kSoundOk;
-}
-
-std::int32_t SoundGetTag(TSoundBackendSound* sound, std::int32_t index, TSoundBackendTag* tag) {
-  std::lock_guard lock(BackendLock());
-  const std::int32_t r = EnsureTags(sound);
-  if (r != kSoundOk) return r;
-  if (!tag) return kSoundErrInvalidParam;
-  if (index < 0 || index >= static_cast<std::int32_t>(sound->Tags.size())) return kSoundErrTagNotFound;
-  *tag = sound->Tags[static_cast<std::size_t>(index)];
-  return kSoundOk;
-}
-
-// --- channel
-
-#define OST_CHANNEL_OR_FAIL()                         \
-  std::lock_guard lock(BackendLock());                \
-  if (!IsLive(channel)) return kSoundErrInvalidHandle; \
-  TSoundBackendChannel& c = *channel
-
-std::int32_t ChannelSetPaused(TSoundBackendChannel* channel, bool paused) {
-  OST_CHANNEL_OR_FAIL();
-  c.Paused = paused;
-  return kSoundOk;
-}
-
-std::int32_t ChannelGetPaused(TSoundBackendChannel* channel, bool* paused) {
-  OST_CHANNEL_OR_FAIL();
-  if (!paused) return kSoundErrInvalidParam;
-  *paused = c.Paused;
-  return kSoundOk;
-}
-
-std::int32_t ChannelIsPlaying(TSoundBackendChannel* channel, bool* playing) {
-  OST_CHANNEL_OR_FAIL();
-  if (!playing) return kSoundErrInvalidParam;
-  *playing = c.Sound && !c.Ended;
-  return kSoundOk;
-}
-
-std::int32_t ChannelStop(TSoundBackendChannel* channel) {
-  OST_CHANNEL_OR_FAIL();
-  StopChannel(c);
-  return kSoundOk;
-}
-
-std::int32_t ChannelGetPosition(TSoundBackendChannel* channel, std::uint32_t* position, std::uint32_t unit) {
-  OST_CHANNEL_OR_FAIL();
-  if (!position) return kSoundErrInvalidParam;
-  if (!c.Sound) return kSoundErrInvalidHandle;
-  const TSoundBackendSound& snd = *c.Sound;
-  std::int64_t frame = c.StartFrame + static_cast<std::int64_t>(static_cast<double>(c.OutputFrames) * snd.Rate /
-                                                                 c.System->Rate);
-  if (snd.Frames >= 0) frame = std::min(frame, snd.Frames);
-  std::int64_t value;
-  if (unit == kSoundUnitMs)
-    value = frame * 1000 / snd.Rate;
-  else if (unit == kSoundUnitPcm)
-    value = frame;
-  else
-    return kSoundErrInvalidParam;
-  *position = static_cast<std::uint32_t>(std::min<std::int64_t>(value, 0xFFFFFFFE));
-  return kSoundOk;
-}
-
-std::int32_t ChannelSetPosition(TSoundBackendChannel* channel, std::uint32_t position, std::uint32_t unit) {
-  OST_CHANNEL_OR_FAIL();
-  if (!c.Sound) return kSoundErrInvalidHandle;
-  TSoundBackendSound& snd = *c.Sound;
-  std::int64_t frame;
-  if (unit == kSoundUnitMs)
-    frame = static_cast<std::int64_t>(position) * snd.Rate / 1000;
-  else if (unit == kSoundUnitPcm)
-    frame = position;
-  else
-    return kSoundErrInvalidParam;
-  if (snd.Frames >= 0 && frame > snd.Frames) return kSoundErrInvalidParam;
-  if (snd.File) {
-    if (!snd.File->Seek(frame)) return kSoundErrFileBad;
-  } else {
-    c.ReadFrame = frame;
-  }
-  ResetResampler(c);
-  c.StartFrame = frame;
-  c.OutputFrames = 0;
-  c.Ended = false;
-  return kSoundOk;
-}
-
-std::int32_t ChannelSetVolume(TSoundBackendChannel* channel, float volume) {
-  OST_CHANNEL_OR_FAIL();
-  if (!std::isfinite(volume)) return kSoundErrInvalidParam;
-  c.Volume = std::clamp(volume, 0.0f, 1.0f);
-  return kSoundOk;
-}
-
-std::int32_t ChannelGetVolume(TSoundBackendChannel* channel, float* volume) {
-  OST_CHANNEL_OR_FAIL();
-  if (!volume) return kSoundErrInvalidParam;
-  *volume = c.Volume;
-  return kSoundOk;
-}
-
-std::int32_t ChannelSetPan(TSoundBackendChannel* channel, float pan) {
-  OST_CHANNEL_OR_FAIL();
-  if (!std::isfinite(pan)) return kSoundErrInvalidParam;
-  c.Pan = std::clamp(pan, -1.0f, 1.0f);
-  return kSoundOk;
-}
-
-std::int32_t ChannelGetPan(TSoundBackendChannel* channel, float* pan) {
-  OST_CHANNEL_OR_FAIL();
-  if (!pan) return kSoundErrInvalidParam;
-  *pan = c.Pan;
-  return kSoundOk;
-}
-
-std::int32_t ChannelSetChannelGroup(TSoundBackendChannel* channel, TSoundBackendChannelGroup* group) {
-  OST_CHANNEL_OR_FAIL();
-  if (!IsLive(group) || group->System != c.System) return kSoundErrInvalidHandle;
-  c.Group = group;
-  return kSoundOk;
-}
-
-// --- channel group
-
-#define OST_GROUP_OR_FAIL()                         \
-  std::lock_guard lock(BackendLock());              \
-  if (!IsLive(group)) return kSoundErrInvalidHandle; \
-  TSoundBackendChannelGroup& g = *group
-
-std::int32_t ChannelGroupSetVolume(TSoundBackendChannelGroup* group, float volume) {
-  OST_GROUP_OR_FAIL();
-  if (!std::isfinite(volume)) return kSoundErrInvalidParam;
-  g.Volume = std::clamp(volume, 0.0f, 1.0f);
-  return kSoundOk;
-}
-
-std::int32_t ChannelGroupGetVolume(TSoundBackendChannelGroup* group, float* volume) {
-  OST_GROUP_OR_FAIL();
-  if (!volume) return kSoundErrInvalidParam;
-  *volume = g.Volume;
-  return kSoundOk;
-}
-
-std::int32_t ChannelGroupSetPaused(TSoundBackendChannelGroup* group, bool paused) {
-  OST_GROUP_OR_FAIL();
-  g.Paused = paused;
-  return kSoundOk;
-}
-
-std::int32_t ChannelGroupGetPaused(TSoundBackendChannelGroup* group, bool* paused) {
-  OST_GROUP_OR_FAIL();
-  if (!paused) return kSoundErrInvalidParam;
-  *paused = g.Paused;
-  return kSoundOk;
-}
-
-std::int32_t ChannelGroupAddGroup(TSoundBackendChannelGroup* group, TSoundBackendChannelGroup* child) {
-  OST_GROUP_OR_FAIL();
-  if (!IsLive(child) || child->System != g.System || child == g.System->Master.get()) return kSoundErrInvalidHandle;
-  // A group may not become its own ancestor.
-  for (auto* p = &g; p; p = p->Parent)
-    if (p == child) return kSoundErrInvalidParam;
-  child->Parent = &g;
-  return kSoundOk;
-}
-
-std::int32_t ChannelGroupRelease(TSoundBackendChannelGroup* group) {
-  OST_GROUP_OR_FAIL();
-  TSoundBackendSystem& s = *g.System;
-  if (&g == s.Master.get()) return kSoundErrUnsupported;
-  for (auto& c : s.Channels)
-    if (c->Group == &g) c->Group = g.Parent;
-  for (auto& other : s.Groups)
-    if (other->Parent == &g) other->Parent = g.Parent;
-  LiveHandles().erase(&g);
-  std::erase_if(s.Groups, [&g](const auto& p) { return p.get() == &g; });
   return kSoundOk;
 }
 
