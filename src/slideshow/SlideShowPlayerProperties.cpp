@@ -14,6 +14,7 @@ bool TSlideShowPlayerProperties::SaveToZirpStream(TZirpStream& stream) {
     chunk.Close();
     return true;
   } catch (...) {
+    // A failed write: false; the file's writer names the file and, from its stream, why.
     return false;
   }
 }
@@ -36,6 +37,7 @@ bool TSlideShowPlayerProperties::LoadFromZirpStream(TZirpStream& stream) {
     WorkerLookAhead = workerLookAhead;
     return true;
   } catch (...) {
+    // A damaged chunk: false; the document's loader names what it could not read.
     return false;
   }
 }
