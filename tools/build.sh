@@ -4,7 +4,7 @@
 #
 #   bash tools/build.sh run    build the desktop program plenwick (with its default package) and start
 #                              it; further arguments go to the program
-#   bash tools/build.sh test   check the layers and the start-up's wiring; build with AddressSanitizer and UndefinedBehaviorSanitizer
+#   bash tools/build.sh test   check the layers, the start-up's wiring and the catches; build with AddressSanitizer and UndefinedBehaviorSanitizer
 #                              and run all tests; build with ThreadSanitizer and run all tests again;
 #                              compile the fuzz targets (clang) and the benchmarks (Release), not run
 #   bash tools/build.sh bench  build the benchmarks and run them
