@@ -29,7 +29,7 @@ if [ -f "$root/tools/packages.txt" ]; then
 fi
 ci=false
 [ "${CI:-}" = true ] && ci=true
-[ "$mode" = bench ] && packages+=(libbenchmark-dev libexif-dev feh python3-pil imagemagick)
+[ "$mode" = bench ] && packages+=(libbenchmark-dev libexif-dev feh python3-pil imagemagick libjpeg-turbo-progs)
 # The fuzz targets need clang with its libFuzzer run-time.
 [ "$mode" = test ] && packages+=(libbenchmark-dev clang libclang-rt-dev)
 [ "$mode" = test ] && $ci && packages+=(libvips-dev libexif-dev)
