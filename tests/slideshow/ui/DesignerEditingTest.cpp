@@ -223,7 +223,7 @@ TEST_F(DesignerEditingTest, AReadOnlyListIsRefusedWithItsReasonAndSavedElsewhere
       << Err();
   EXPECT_EQ(test::ReadFileText(dir / "liste.qvs"), readOnlyBytes);
 
-  Keys(box, "alt+u");
+  ClosingKeys(box, "alt+u");
   const std::string dialog = WaitForWindow("Speichern unter");
   ASSERT_FALSE(dialog.empty()) << Err();
   TypeInto(dialog, "", ".woanders/kopie.qvs");
@@ -235,7 +235,7 @@ TEST_F(DesignerEditingTest, AReadOnlyListIsRefusedWithItsReasonAndSavedElsewhere
   EXPECT_EQ(lines[0].find("(not found)"), std::string::npos) << lines[0];
   EXPECT_EQ(test::ReadFileText(dir / "liste.qvs"), readOnlyBytes);
   // Saved: Escape closes without a question.
-  Keys(editorWindow, "Escape");
+  ClosingKeys(editorWindow, "Escape");
   EXPECT_TRUE(EditorEnded()) << Err();
 }
 
@@ -245,9 +245,9 @@ TEST_F(DesignerEditingTest, AListLeftUnsavedAfterAFailedSaveEndsWithStatus1) {
   recordStatus = true;
   const std::string box = RefusedSaveOfAReadOnlyList();
   ASSERT_FALSE(box.empty()) << Err();
-  Keys(box, "alt+w");
+  ClosingKeys(box, "alt+w");
   ASSERT_TRUE(WaitUntil([&] { return X("xdotool search --onlyvisible --name \"^Layout-Designer$\"").Out.empty(); }));
-  Keys(editorWindow, "Escape");
+  ClosingKeys(editorWindow, "Escape");
   const std::string question = WaitForWindow("Layout-Designer");
   ASSERT_FALSE(question.empty()) << "no question\n" << Err();
   ASSERT_EQ(X("xdotool windowfocus --sync " + question + " key alt+v").Status, 0);

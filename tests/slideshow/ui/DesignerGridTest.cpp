@@ -77,7 +77,7 @@ TEST_F(DesignerGridTest, ADraggedPictureLandsOnTheGridLines) {
     const std::array<double, 4> want{c.Pixels[0] / kW, c.Pixels[1] / kH, c.Pixels[2] / kW, c.Pixels[3] / kH};
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(saved[i], want[i], 1e-5) << "side " << i << "\n" << Err();
     // Saved: Escape closes the window without a question, and the next run has the display alone.
-    Keys(window, "Escape");
+    ClosingKeys(window, "Escape");
     ASSERT_TRUE(EditorEnded()) << Err();
   }
 }

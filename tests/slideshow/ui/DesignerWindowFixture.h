@@ -144,11 +144,15 @@ class TDesignerWindowTest : public testing::Test {
     return "mousemove --sync --window " + window + " " + std::to_string(x) + " " + std::to_string(y);
   }
   // Gives Window the keyboard's focus, waiting until the server has given it (so the keys go to it and
-  // not to the window that had the focus), and types Keys. They are typed as a keyboard would (not
-  // sent to the window): a key whose press closes the window must still be released in the server;
-  // sent to a window that has gone, the release is lost, and the server repeats the key into
-  // whichever window comes next on the display.
+  // not to the window that had the focus), and sends it Keys.
   void Keys(const std::string& window, const std::string& keys) {
+    const TToolRun sent = X("xdotool windowfocus --sync " + window + " key --window " + window + " " + keys);
+    ASSERT_EQ(sent.Status, 0) << keys << ": " << sent.Out << sent.Err << Err();
+  }
+  // Like Keys, for keys whose press may close Window: they are typed as a keyboard would, not sent to
+  // the window. Sent to a window that has gone, the release is lost, and the server repeats the key
+  // into whichever window comes next on the display.
+  void ClosingKeys(const std::string& window, const std::string& keys) {
     const TToolRun sent = X("xdotool windowfocus --sync " + window + " key " + keys);
     ASSERT_EQ(sent.Status, 0) << keys << ": " << sent.Out << sent.Err << Err();
   }

@@ -131,7 +131,7 @@ TEST_F(PreviewEditorWindowTest, ADragOfThePanZoomKeySavedWithCtrlSChangesOnlyTha
 
   Keys(window, "ctrl+s");
   // Saved: no question, the window closes at once.
-  Keys(window, "Escape");
+  ClosingKeys(window, "Escape");
   ASSERT_TRUE(EditorEnded()) << test::ReadFileText(dir / "edit.err");
 
   const TDumpedPicture saved = PictureOf(Run(std::string(OST_QVSTOOL) + " dump liste.qvs").Out);
@@ -207,7 +207,7 @@ TEST_F(PreviewEditorWindowTest, EscapeAfterADragAndVerwerfenLeavesTheFile) {
   ASSERT_FALSE(window.empty()) << test::ReadFileText(dir / "edit.err");
   Keys(window, "Tab");
   Drag(window, kM + 480, kM + 270, kM + 400, kM + 200);
-  Keys(window, "Escape");
+  ClosingKeys(window, "Escape");
   // The question (a box titled with the designer's name alone, the window has the file's name after
   // it), waited for as long as a race-checked editor on a loaded machine needs: drop the changes.
   const std::string question = WaitForWindow("Layout-Designer");
@@ -297,7 +297,7 @@ TEST_F(PreviewEditorWindowTest, EveryEntryOfTheMenuLeavesTheToolRunning) {
   }
   EXPECT_TRUE(WindowShown("Manuelle Eingabe"));
   Keys(window, "ctrl+s");
-  Keys(window, "Escape");
+  ClosingKeys(window, "Escape");
   ASSERT_TRUE(EditorEnded()) << test::ReadFileText(dir / "edit.err");
   const test::TToolRun dump = Run(std::string(OST_QVSTOOL) + " dump liste.qvs");
   EXPECT_EQ(dump.Status, 0) << dump.Err;
@@ -329,7 +329,7 @@ TEST_F(PreviewEditorWindowTest, ASaveAfterEditsChangesOnlyTheEditedObject) {
   // A drag after the undo is what the save keeps.
   Drag(window, kM + 184, kM + 270, kM + 150, kM + 240);
   Keys(window, "ctrl+s");
-  Keys(window, "Escape");
+  ClosingKeys(window, "Escape");
   ASSERT_TRUE(EditorEnded()) << test::ReadFileText(dir / "edit.err");
 
   const std::string after = test::ReadFileText(dir / "zwei.qvs");
@@ -384,7 +384,7 @@ TEST_F(PreviewEditorWindowTest, TheToolBarShowsTheCommandsImagesAndItsButtonsRun
   EXPECT_TRUE(WaitForScreen("undone.png", [&] { return CountColor("undone.png", bar, "#E8B020") == 0; }))
       << "the buttons did not follow the undo\n" << test::ReadFileText(dir / "edit.err");
   ASSERT_TRUE(SaveAndWait(window, "liste.qvs")) << test::ReadFileText(dir / "edit.err");
-  Keys(window, "Escape");
+  ClosingKeys(window, "Escape");
   ASSERT_TRUE(EditorEnded()) << test::ReadFileText(dir / "edit.err");
   const TDumpedPicture undone = PictureOf(Run(std::string(OST_QVSTOOL) + " dump liste.qvs").Out);
   EXPECT_EQ(undone.PanZoom, original.PanZoom) << "the added key taken back, and nothing else";
@@ -513,7 +513,7 @@ TEST_F(PreviewEditorWindowTest, WithEnglishChosenForTheProgramTheDesignerIsEngli
   const std::string window = StartEditor("liste.qvs", "Layout designer - liste.qvs");
   ASSERT_FALSE(window.empty()) << "no English designer window\n" << test::ReadFileText(dir / "edit.err");
   EXPECT_FALSE(WindowShown("Layout-Designer"));
-  Keys(window, "Escape");
+  ClosingKeys(window, "Escape");
   EXPECT_TRUE(EditorEnded()) << test::ReadFileText(dir / "edit.err");
 }
 
