@@ -4,23 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 namespace ost {
 
 TReadAheadFileStream::TReadAheadFileStream(const std::string& fileName) : TFileStream(fileName, fmOpenRead) {}
-
-std::int32_t TReadAheadFileStream::ReadDirect(void* buffer, std::int32_t count) {
-  std::int32_t done = 0;
-  while (done < count) {
-    const ssize_t n = ::read(fd_, static_cast<char*>(buffer) + done, static_cast<std::size_t>(count - done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::int32_t>(n);
-  }
-  return done;
-}
 
 std::int32_t TReadAheadFileStream::Read(void* buffer, std::int32_t count) {
   auto* out = static_cast<std::uint8_t*>(buffer);
@@ -32,11 +20,11 @@ std::int32_t TReadAheadFileStream::Read(void* buffer, std::int32_t count) {
       fill_ = pos_ = 0;
       // A large rest goes straight to the caller's block.
       if (count - done >= kReadAheadSize) {
-        const std::int32_t n = ReadDirect(out + done, count - done);
+        const std::int32_t n = TFileStream::Read(out + done, count - done);
         start_ += n;
         return done + n;
       }
-      fill_ = ReadDirect(ahead_.get(), kReadAheadSize);
+      fill_ = TFileStream::Read(ahead_.get(), kReadAheadSize);
       if (fill_ == 0) break;
     }
     const std::int32_t n = std::min(count - done, fill_ - pos_);

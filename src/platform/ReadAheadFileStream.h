@@ -27,9 +27,6 @@ class TReadAheadFileStream : public TFileStream {
   static constexpr std::int32_t kReadAheadSize = 65536;
 
  private:
-  // Reads from the descriptor until Count bytes came or the file ended.
-  std::int32_t ReadDirect(void* buffer, std::int32_t count);
-
   // Ahead_[0, fill_) holds the file's bytes from start_, where the descriptor stands at start_ +
   // fill_; the stream's position is start_ + pos_.
   std::unique_ptr<std::uint8_t[]> ahead_ = std::make_unique_for_overwrite<std::uint8_t[]>(kReadAheadSize);
