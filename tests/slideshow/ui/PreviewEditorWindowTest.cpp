@@ -451,6 +451,11 @@ TEST_F(PreviewEditorWindowTest, AnUndoInTheViewTakesBackTheTypedTextAndThePageFo
   auto white = [](std::array<int, 3> c) { return c[0] > 240 && c[1] > 240 && c[2] > 240; };
   ASSERT_TRUE(WaitForScreen("panel.png", [&] { return white(ScreenPixel("panel.png", g[0] + fieldX, g[1] + fieldY)); }))
       << "no text page on the panel\n" << test::ReadFileText(dir / "edit.err");
+  // The field's first lines across the panel, as the screen shows them: a checksum of their pixels.
+  const std::string row = "convert panel.png -crop 380x24+" + std::to_string(g[0] + g[2] - 410) + "+" +
+                          std::to_string(g[1] + 50) + " +repage -depth 8 rgb:- | md5sum";
+  const std::string oldRow = X(row).Out;
+  ASSERT_FALSE(oldRow.empty());
   // The click puts the focus on the field; the window takes the keys after it, in order.
   const std::string field = "xdotool " + MoveTo(window, fieldX, fieldY) + " click 1 key --window " + window;
   ASSERT_EQ(X(field + " ctrl+a type --delay 50 \"Neuer Text\"").Status, 0);
@@ -458,7 +463,11 @@ TEST_F(PreviewEditorWindowTest, AnUndoInTheViewTakesBackTheTypedTextAndThePageFo
   // menu it opens; then the undo.
   Menu(window, kM + 480, kM + 270, "key Escape");
   Keys(window, "ctrl+z");
-  // The page shows the old text again: a letter typed at its end follows it.
+  // The undo makes the pages anew. Until they show the old text as at the start, a click may land
+  // where the new field is not laid out yet, and the letter after it would go elsewhere.
+  ASSERT_TRUE(WaitForScreen("panel.png", [&] { return X(row).Out == oldRow; }))
+      << "the panel never showed the old text again\n" << test::ReadFileText(dir / "edit.err");
+  // A letter typed at the field's end follows the old text.
   ASSERT_EQ(X(field + " ctrl+End type --delay 50 \"!\"").Status, 0);
   Keys(window, "ctrl+s");
   test::TToolRun frames;
