@@ -27,7 +27,10 @@ bool& AboutDialogOpen() {
 
 Ref<IAboutWindow> GetAboutWindow() { return InstalledAboutWindow().Get(); }
 
-void SetAboutWindow(Ref<IAboutWindow> window) { InstalledAboutWindow().Set(std::move(window)); }
+void SetAboutWindow(Ref<IAboutWindow> window) {
+  ReportHookSet(kAboutWindowHook, static_cast<bool>(window));
+  InstalledAboutWindow().Set(std::move(window));
+}
 
 std::string GetAboutLogoResourceName() {
   return IsGermanUserInterface() ? "DesktopSplashLogo_German" : "DesktopSplashLogo_Intl";

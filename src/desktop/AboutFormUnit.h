@@ -11,6 +11,7 @@
 #include <string>
 
 #include "imaging/Bitmap32Int.h"
+#include "platform/HookId.h"
 #include "platform/Interface.h"
 
 namespace ost {
@@ -44,6 +45,7 @@ class IAboutWindow : public IInterface {
 
 // The installed window (nil before one is installed).
 Ref<IAboutWindow> GetAboutWindow();
+inline constexpr THookId kAboutWindowHook{"SetAboutWindow"};
 void SetAboutWindow(Ref<IAboutWindow> window);
 
 // The logo resource for the current user-interface language: "DesktopSplashLogo_German" for German,

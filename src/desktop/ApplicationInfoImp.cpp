@@ -69,7 +69,10 @@ std::string TOstrevanApplicationInfo::GetLanguagePrompt() { return SLanguageProm
 
 std::string TOstrevanApplicationInfo::GetLanguageDLLFolder() { return GetDataSubFolder() + "LangDLL/"; }
 
-void SetLanguageInfo(const Ref<IApplicationLanguageInfo>& info) { GlobalLanguageInfo().Set(info); }
+void SetLanguageInfo(const Ref<IApplicationLanguageInfo>& info) {
+  ReportHookSet(kLanguageInfoHook, static_cast<bool>(info));
+  GlobalLanguageInfo().Set(info);
+}
 bool HasLanguageInfo() { return GlobalLanguageInfo().Get() != nullptr; }
 Ref<IApplicationLanguageInfo> GetLanguageInfo() { return GlobalLanguageInfo().Get(); }
 

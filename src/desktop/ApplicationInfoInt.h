@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/ApplicationInfoInt.h"
+#include "platform/HookId.h"
 
 namespace ost {
 
@@ -56,6 +57,7 @@ class IApplicationInfoMarkerB : public IInterface {
   OST_INTERFACE(IInterface, "{233A10EF-64D4-49FE-8811-1AEA58934017}")
 };
 
+inline constexpr THookId kLanguageInfoHook{"SetLanguageInfo"};
 void SetLanguageInfo(const Ref<IApplicationLanguageInfo>& info);
 bool HasLanguageInfo();
 Ref<IApplicationLanguageInfo> GetLanguageInfo();

@@ -73,7 +73,10 @@ Ref<ILanguageDialog> GetLanguageDialog() {
   return dialog ? dialog : Ref<ILanguageDialog>(Make<TSilentLanguageDialog>());
 }
 
-void SetLanguageDialog(Ref<ILanguageDialog> dialog) { InstalledLanguageDialog().Set(std::move(dialog)); }
+void SetLanguageDialog(Ref<ILanguageDialog> dialog) {
+  ReportHookSet(kLanguageDialogHook, static_cast<bool>(dialog));
+  InstalledLanguageDialog().Set(std::move(dialog));
+}
 
 std::int32_t LanguageIDFromName(const std::string& name) {
   if (name.empty()) return 0;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/HookId.h"
 #include "platform/Interface.h"
 #include "platform/Object.h"
 
@@ -38,6 +39,7 @@ class TSilentLanguageDialog : public Implements<TInterfacedObject, ILanguageDial
 // The installed dialog, or the silent one.
 Ref<ILanguageDialog> GetLanguageDialog();
 // Installs Dialog; nil goes back to the silent one.
+inline constexpr THookId kLanguageDialogHook{"SetLanguageDialog"};
 void SetLanguageDialog(Ref<ILanguageDialog> dialog);
 
 }  // namespace ost

@@ -69,7 +69,10 @@ bool TLogoForm::DisplayTimePassed(std::uint64_t now) const {
 
 Ref<ILogoWindow> GetLogoWindow() { return InstalledLogoWindow().Get(); }
 
-void SetLogoWindow(Ref<ILogoWindow> window) { InstalledLogoWindow().Set(std::move(window)); }
+void SetLogoWindow(Ref<ILogoWindow> window) {
+  ReportHookSet(kLogoWindowHook, static_cast<bool>(window));
+  InstalledLogoWindow().Set(std::move(window));
+}
 
 std::shared_ptr<TLogoForm> ShowLogo(bool modal, std::int32_t displayTime, const Ref<IBitmap32>& graphic,
                                     bool freeOnClose) {

@@ -12,6 +12,7 @@
 
 #include "imaging/Bitmap32Int.h"
 #include "platform/Geometry.h"
+#include "platform/HookId.h"
 #include "platform/Interface.h"
 
 namespace ost {
@@ -64,6 +65,7 @@ class ILogoWindow : public IInterface {
 };
 
 Ref<ILogoWindow> GetLogoWindow();
+inline constexpr THookId kLogoWindowHook{"SetLogoWindow"};
 void SetLogoWindow(Ref<ILogoWindow> window);
 
 // Creates a logo form with DisplayTime, Graphic (or the logo file) and FreeOnClose and shows it in the

@@ -98,7 +98,10 @@ void ReportStepFailure(const char* what, bool toDialog) {
 }  // namespace
 
 Ref<IScreenInfo> GetScreenInfo() { return InstalledScreen().Get(); }
-void SetScreenInfo(Ref<IScreenInfo> screen) { InstalledScreen().Set(std::move(screen)); }
+void SetScreenInfo(Ref<IScreenInfo> screen) {
+  ReportHookSet(kScreenInfoHook, static_cast<bool>(screen));
+  InstalledScreen().Set(std::move(screen));
+}
 
 void TDesktopChanger::DoChangeStarted() {
   if (OnChangeStarted) OnChangeStarted(this);

@@ -26,6 +26,7 @@
 #include "framework/StartupModules.h"
 #include "pages/PagesModule.h"
 #include "persistence/PersistenceModule.h"
+#include "platform/Localizer.h"
 
 namespace ost {
 
@@ -33,16 +34,22 @@ void StartProgramSet();
 void FinishProgramSet();
 
 inline constexpr const TStartupModule* kDocumentSetNeeds[] = {&kProductModule, &kPageTextModule};
-inline constexpr TStartupModule kDocumentSet{"Documents", kDocumentSetNeeds};
+inline constexpr TStartupModule kDocumentSet{.Name = "Documents", .Needs = kDocumentSetNeeds};
 
 inline constexpr const TStartupModule* kPageSetNeeds[] = {&kDocumentSet, &kPagesModule};
-inline constexpr TStartupModule kPageSet{"Pages", kPageSetNeeds};
+inline constexpr TStartupModule kPageSet{.Name = "Pages", .Needs = kPageSetNeeds};
 
 // The product information comes first, then the sessions' services (the external plug-ins' class
 // registry, which the slide-show kinds join, exists before the engine's module starts).
+inline constexpr const THookId* kProgramSets[] = {&kLocalizerHook};
 inline constexpr const TStartupModule* kProgramSetNeeds[] = {&kProductModule, &kPersistenceSessionModule, &kPageSet};
-inline constexpr TStartupModule kProgramSet{"Program", kProgramSetNeeds, &StartProgramSet, &FinishProgramSet,
-                                            /*DeferQueue=*/true};
+inline constexpr TStartupModule kProgramSet{.Name = "Program",
+                                            .Needs = kProgramSetNeeds,
+                                            .Start = &StartProgramSet,
+                                            .Finish = &FinishProgramSet,
+                                            .DeferQueue = true,
+                                            .StartName = "StartProgramSet",
+                                            .Sets = kProgramSets};
 
 // The sets by name, as the tools and tests name them.
 struct TProgramModules {

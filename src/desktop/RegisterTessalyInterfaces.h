@@ -28,16 +28,28 @@
 // Threads: main thread, during start-up and shut-down.
 #pragma once
 
+#include "framework/ApplicationInfoInt.h"
 #include "framework/DirManagerInt.h"
 #include "framework/FrameworkModule.h"
+#include "platform/desktop/ProductNames.h"
 
 namespace ost {
 
 void StartProductModule();
 void FinishProductModule();
 
+inline constexpr TServiceId kProductProvides[] = {ServiceOf<IApplicationInfo>()};
+inline constexpr TServiceId kProductUses[] = {ServiceOf<IDirManager>()};
+inline constexpr const THookId* kProductSets[] = {&kProductNamesSourceHook};
 inline constexpr const TStartupModule* kProductNeeds[] = {&kFrameworkModule};
-inline constexpr TStartupModule kProductModule{"Product", kProductNeeds, &StartProductModule, &FinishProductModule};
+inline constexpr TStartupModule kProductModule{.Name = "Product",
+                                               .Needs = kProductNeeds,
+                                               .Start = &StartProductModule,
+                                               .Finish = &FinishProductModule,
+                                               .StartName = "StartProductModule",
+                                               .Provides = kProductProvides,
+                                               .Uses = kProductUses,
+                                               .Sets = kProductSets};
 
 // The directory manager whose folders the product module named; nil outside its life.
 Ref<IDirManager> GetTessalyDirManager();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/Geometry.h"
+#include "platform/HookId.h"
 #include "platform/Interface.h"
 
 namespace ost {
@@ -20,6 +21,7 @@ class IScreenInfo : public IInterface {
 
 // The installed screen; nil when none is installed.
 Ref<IScreenInfo> GetScreenInfo();
+inline constexpr THookId kScreenInfoHook{"SetScreenInfo"};
 void SetScreenInfo(Ref<IScreenInfo> screen);
 
 }  // namespace ost

@@ -10,6 +10,9 @@ Ref<ISettingsDialog>& Installed() {
 }  // namespace
 
 Ref<ISettingsDialog> GetSettingsDialog() { return Installed(); }
-void SetSettingsDialog(Ref<ISettingsDialog> dialog) { Installed() = std::move(dialog); }
+void SetSettingsDialog(Ref<ISettingsDialog> dialog) {
+  ReportHookSet(kSettingsDialogHook, static_cast<bool>(dialog));
+  Installed() = std::move(dialog);
+}
 
 }  // namespace ost

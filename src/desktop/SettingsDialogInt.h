@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "persistence/Properties.h"
+#include "platform/HookId.h"
 #include "platform/Interface.h"
 
 namespace ost {
@@ -34,6 +35,7 @@ class ISettingsDialog : public IInterface {
 
 // The installed dialog; nil when none is installed.
 Ref<ISettingsDialog> GetSettingsDialog();
+inline constexpr THookId kSettingsDialogHook{"SetSettingsDialog"};
 void SetSettingsDialog(Ref<ISettingsDialog> dialog);
 
 }  // namespace ost

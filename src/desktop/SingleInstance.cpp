@@ -65,6 +65,7 @@ void RunQueuedCheck() {
 }  // namespace
 
 void SetSingleInstanceQuestion(Ref<ISingleInstanceQuestion> question) {
+  ReportHookSet(kSingleInstanceQuestionHook, static_cast<bool>(question));
   std::lock_guard lock(State().Lock);
   State().Question = std::move(question);
 }
@@ -76,11 +77,13 @@ Ref<ISingleInstanceQuestion> GetSingleInstanceQuestion() {
 }
 
 void SetSingleInstanceTerminate(std::function<void()> terminate) {
+  ReportHookSet(kSingleInstanceTerminateHook, static_cast<bool>(terminate));
   std::lock_guard lock(State().Lock);
   State().Terminate = std::move(terminate);
 }
 
 void SetSingleInstanceCloseHandler(std::function<void()> onClose) {
+  ReportHookSet(kSingleInstanceCloseHandlerHook, static_cast<bool>(onClose));
   std::lock_guard lock(State().Lock);
   State().OnClose = std::move(onClose);
 }

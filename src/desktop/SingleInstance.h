@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/HookId.h"
 #include "platform/Interface.h"
 #include "platform/Object.h"
 
@@ -45,17 +46,20 @@ class TDeclineSingleInstanceQuestion : public Implements<TInterfacedObject, ISin
 };
 
 // Nil goes back to the declining default.
+inline constexpr THookId kSingleInstanceQuestionHook{"SetSingleInstanceQuestion"};
 void SetSingleInstanceQuestion(Ref<ISingleInstanceQuestion> question);
 Ref<ISingleInstanceQuestion> GetSingleInstanceQuestion();
 
 // What ends the instance after "No": by default the process ends at once with exit code 0, without
 // running anything that could save or write (tests put a recorder here). Nil restores the default.
+inline constexpr THookId kSingleInstanceTerminateHook{"SetSingleInstanceTerminate"};
 void SetSingleInstanceTerminate(std::function<void()> terminate);
 
 // What the running instance does when a later one asks it to quit: save and close, run on the main
 // thread. Without a handler close requests are refused. A request already queued for the main thread
 // runs the handler set when it runs, so after the handler is removed (nil) no queued request
 // reaches what it pointed to.
+inline constexpr THookId kSingleInstanceCloseHandlerHook{"SetSingleInstanceCloseHandler"};
 void SetSingleInstanceCloseHandler(std::function<void()> onClose);
 
 enum class TInstanceCheck {

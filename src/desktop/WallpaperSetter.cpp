@@ -180,6 +180,7 @@ std::string GetWallpaperFileName(const TProductNames& names) {
 }
 
 void SetWallpaperInstaller(TWallpaperInstaller installer) {
+  ReportHookSet(kWallpaperInstallerHook, static_cast<bool>(installer));
   std::lock_guard lock(State().Lock);
   State().Installer = std::move(installer);
 }

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "persistence/Properties.h"
+#include "platform/HookId.h"
 #include "platform/desktop/ProductNames.h"
 #include "platform/desktop/WallpaperInstaller.h"
 
@@ -54,6 +55,7 @@ std::string GetWallpaperFileName(const TProductNames& names);
 // What hands the written file to the desktop: InstallWallpaper of the session unless replaced (tests
 // and the end-to-end run put a recording double here); nil goes back to the session's.
 using TWallpaperInstaller = std::function<bool(const TWallpaperRequest& request, std::string& error)>;
+inline constexpr THookId kWallpaperInstallerHook{"SetWallpaperInstaller"};
 void SetWallpaperInstaller(TWallpaperInstaller installer);
 
 // The module's start-up: queues the after-initialization step that lists a TWallpaperProperties in

@@ -8,6 +8,8 @@
 // Threads: main thread, at the start and the end of a process or a test.
 #pragma once
 
+#include "editing/ImageListInt.h"
+#include "editing/TemporaryClipboardInt.h"
 #include "imaging/effects/EffectsModule.h"
 
 namespace ost {
@@ -15,7 +17,13 @@ namespace ost {
 void StartEditingModule();
 void FinishEditingModule();
 
+inline constexpr TServiceId kEditingProvides[] = {ServiceOf<IBaseImageList>(), ServiceOf<ITemporaryClipboard>()};
 inline constexpr const TStartupModule* kEditingNeeds[] = {&kEffectsModule};
-inline constexpr TStartupModule kEditingModule{"Editing", kEditingNeeds, &StartEditingModule, &FinishEditingModule};
+inline constexpr TStartupModule kEditingModule{.Name = "Editing",
+                                               .Needs = kEditingNeeds,
+                                               .Start = &StartEditingModule,
+                                               .Finish = &FinishEditingModule,
+                                               .StartName = "StartEditingModule",
+                                               .Provides = kEditingProvides};
 
 }  // namespace ost

@@ -70,7 +70,10 @@ TSize WorkingWindowSize(bool hasCaption, std::int32_t captionWidth, std::int32_t
   return {width + 2 * bevelWidth + 2, height + 2 * bevelWidth + 2};
 }
 
-void SetWorkingWindowFactory(TWorkingWindowFactory factory) { WindowFactory() = std::move(factory); }
+void SetWorkingWindowFactory(TWorkingWindowFactory factory) {
+  ReportHookSet(kWorkingWindowFactoryHook, static_cast<bool>(factory));
+  WindowFactory() = std::move(factory);
+}
 
 std::string PickRandomAnimation() {
   std::string dir;

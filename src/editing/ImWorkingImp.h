@@ -23,6 +23,7 @@
 #include "imaging/Bitmap32Int.h"
 
 #include "platform/Geometry.h"
+#include "platform/HookId.h"
 #include "platform/Interface.h"
 
 namespace ost {
@@ -65,6 +66,7 @@ class IWorkingWindow {
 
 using TWorkingWindowFactory = std::function<std::unique_ptr<IWorkingWindow>()>;
 // Installs the toolkit's windows; nil: no window (console runs), the counting goes on all the same.
+inline constexpr THookId kWorkingWindowFactoryHook{"SetWorkingWindowFactory"};
 void SetWorkingWindowFactory(TWorkingWindowFactory factory);
 
 class IWorkProgress : public IInterface {

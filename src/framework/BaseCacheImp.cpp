@@ -27,6 +27,7 @@ TCacheTick GetCacheTick() {
 }
 
 TCacheTickSource SetCacheTickSource(TCacheTickSource source) {
+  ReportHookSet(kCacheTickSourceHook, static_cast<bool>(source));
   return tickSource.exchange(source, std::memory_order_acq_rel);
 }
 

@@ -14,6 +14,7 @@
 #include "framework/BaseCacheInt.h"
 #include "framework/InterfaceImp.h"
 #include "framework/ObjectListEvent.h"
+#include "platform/HookId.h"
 
 namespace ost {
 
@@ -24,6 +25,7 @@ TCacheTick GetCacheTick();
 // Replaces the clock behind GetCacheTick (tests drive time with it); nullptr restores the steady
 // clock. Answers the previous source (nullptr for the steady clock).
 using TCacheTickSource = TCacheTick (*)();
+inline constexpr THookId kCacheTickSourceHook{"SetCacheTickSource"};
 TCacheTickSource SetCacheTickSource(TCacheTickSource source);
 
 // The validity rule of one cache item.

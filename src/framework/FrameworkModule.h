@@ -16,8 +16,17 @@
 // Threads: main thread, at the start and the end of a process or a test.
 #pragma once
 
+#include "framework/ChangeNotifier.h"
 #include "framework/DirManagerInt.h"
+#include "framework/ErrorCounterInt.h"
+#include "framework/GUIDListInt.h"
+#include "framework/InterfaceFactoryInt.h"
+#include "framework/NotifyHintInt.h"
+#include "framework/Plugins.h"
+#include "framework/ProgressInt.h"
 #include "framework/StartupModules.h"
+#include "framework/TimerManagerInt.h"
+#include "framework/VariableInt.h"
 
 namespace ost {
 
@@ -25,11 +34,27 @@ void StartFrameworkModule();
 void FinishFrameworkModule();
 void StartFrameworkSessionModule();
 
-inline constexpr TStartupModule kFrameworkModule{"Framework", {}, &StartFrameworkModule, &FinishFrameworkModule};
+inline constexpr TServiceId kFrameworkProvides[] = {ServiceOf<IObjectPlugins>(), ServiceOf<IChangeNotifier>(),
+                                                    ServiceOf<IGUIDList>(), ServiceOf<IDirManager>(),
+                                                    ServiceOf<IVariableList>()};
+inline constexpr const THookId* kFrameworkSets[] = {&kInterfaceFactoryHook, &kPluginFactoryHook};
+inline constexpr TStartupModule kFrameworkModule{.Name = "Framework",
+                                                 .Start = &StartFrameworkModule,
+                                                 .Finish = &FinishFrameworkModule,
+                                                 .StartName = "StartFrameworkModule",
+                                                 .Provides = kFrameworkProvides,
+                                                 .Sets = kFrameworkSets};
 
+inline constexpr TServiceId kFrameworkSessionProvides[] = {ServiceOf<ITimerManager>(), ServiceOf<IErrorCounter>(),
+                                                           ServiceOf<IProgress>(), ServiceOf<INotifyHint>()};
+inline constexpr const THookId* kFrameworkSessionUsesHooks[] = {&kInterfaceFactoryHook};
 inline constexpr const TStartupModule* kFrameworkSessionNeeds[] = {&kFrameworkModule};
-inline constexpr TStartupModule kFrameworkSessionModule{"FrameworkSession", kFrameworkSessionNeeds,
-                                                        &StartFrameworkSessionModule};
+inline constexpr TStartupModule kFrameworkSessionModule{.Name = "FrameworkSession",
+                                                        .Needs = kFrameworkSessionNeeds,
+                                                        .Start = &StartFrameworkSessionModule,
+                                                        .StartName = "StartFrameworkSessionModule",
+                                                        .Provides = kFrameworkSessionProvides,
+                                                        .UsesHooks = kFrameworkSessionUsesHooks};
 
 // The folder manager the framework module registered; nil while it is not started.
 Ref<IDirManager> GetRegisteredDirManager();

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "framework/ServiceLookup.h"
+#include "framework/StartupModules.h"
 #include "platform/Registry.h"
 #include "platform/SysUtils.h"
 
@@ -25,25 +26,34 @@ TRegistryStringReader g_registryReader = nullptr;
 
 bool InterfaceFactoryAssigned() { return static_cast<bool>(GlobalFactory()); }
 Ref<IInterfaceFactory> GetInterfaceFactory() { return GlobalFactory(); }
-void SetInterfaceFactory(const Ref<IInterfaceFactory>& factory) { GlobalFactory() = factory; }
+void SetInterfaceFactory(const Ref<IInterfaceFactory>& factory) {
+  ReportHookSet(kInterfaceFactoryHook, static_cast<bool>(factory));
+  GlobalFactory() = factory;
+}
 Ref<IPluginInterfaceFactory> GetPluginFactory() { return GlobalPluginFactory(); }
-void SetPluginFactory(const Ref<IPluginInterfaceFactory>& factory) { GlobalPluginFactory() = factory; }
+void SetPluginFactory(const Ref<IPluginInterfaceFactory>& factory) {
+  ReportHookSet(kPluginFactoryHook, static_cast<bool>(factory));
+  GlobalPluginFactory() = factory;
+}
 
 void CreateInterfaceFactories() {
-  GlobalFactory() = Make<TInterfaceFactory>();
-  GlobalPluginFactory() = Make<TPluginInterfaceFactory>();
+  SetInterfaceFactory(Make<TInterfaceFactory>());
+  SetPluginFactory(Make<TPluginInterfaceFactory>());
 }
 
 void FreeInterfaceFactories() {
-  GlobalFactory() = nullptr;
-  GlobalPluginFactory() = nullptr;
+  SetInterfaceFactory(nullptr);
+  SetPluginFactory(nullptr);
 }
 
 void FreeIfUnreferenced(IInterface* intf) {
   Ref<IInterface> hold(intf);
 }
 
-void SetInterfaceRegistryReader(TRegistryStringReader reader) { g_registryReader = reader; }
+void SetInterfaceRegistryReader(TRegistryStringReader reader) {
+  ReportHookSet(kInterfaceRegistryReaderHook, static_cast<bool>(reader));
+  g_registryReader = reader;
+}
 
 bool ReadInterfaceInfo(const TGUID& iid, TInterfaceInfo& info) {
   const std::string key = "\\Software\\Norvik\\InterfaceRegistry\\Interfaces\\" + iid.ToString();
@@ -174,6 +184,7 @@ Ref<IInterface> TInterfaceFactory::FindItem(const TGUID& iid, HMODULE module) {
     if (!first) first = item.get();
     if (item->Module == module) return item->GetInstance();
   }
+  if (!first) CheckServiceLookup(iid);
   return first ? first->GetInstance() : nullptr;
 }
 

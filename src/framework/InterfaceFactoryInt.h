@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/HookId.h"
 #include "platform/Interface.h"
 #include "platform/InterfaceList.h"
 
@@ -84,8 +85,10 @@ struct TInterfaceInfo {
 bool InterfaceFactoryAssigned();
 // The global factories; created by the factory module's start-up (CreateInterfaceFactories).
 Ref<IInterfaceFactory> GetInterfaceFactory();
+inline constexpr THookId kInterfaceFactoryHook{"SetInterfaceFactory"};
 void SetInterfaceFactory(const Ref<IInterfaceFactory>& factory);
 Ref<IPluginInterfaceFactory> GetPluginFactory();
+inline constexpr THookId kPluginFactoryHook{"SetPluginFactory"};
 void SetPluginFactory(const Ref<IPluginInterfaceFactory>& factory);
 // Start-up and shut-down of the factory module: both factories made empty, or both released.
 void CreateInterfaceFactories();
@@ -147,6 +150,7 @@ std::string GetInterfaceName(const TGUID& iid);
 // reading without being created; a hive that cannot be read counts as a missing key.
 using TRegistryStringReader = bool (*)(const std::string& key, const std::string& valueName,
                                       bool& keyExists, std::string& value);
+inline constexpr THookId kInterfaceRegistryReaderHook{"SetInterfaceRegistryReader"};
 void SetInterfaceRegistryReader(TRegistryStringReader reader);
 
 inline constexpr const char* SInterfaceNotCreated = "Interface konnte nicht erstellt werden. (%s)";

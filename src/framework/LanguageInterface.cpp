@@ -16,6 +16,9 @@ TGlobalReference<ILanguageAccess>& GlobalAccess() {
 
 Ref<ILanguageAccess> GetLanguageAccess() { return GlobalAccess().Get(); }
 
-void SetLanguageAccess(Ref<ILanguageAccess> access) { GlobalAccess().Set(std::move(access)); }
+void SetLanguageAccess(Ref<ILanguageAccess> access) {
+  ReportHookSet(kLanguageAccessHook, static_cast<bool>(access));
+  GlobalAccess().Set(std::move(access));
+}
 
 }  // namespace ost

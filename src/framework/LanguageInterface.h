@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/HookId.h"
 #include "platform/Interface.h"
 #include "platform/Object.h"
 
@@ -29,6 +30,7 @@ class ILanguageAccess : public IInterface {
 
 // The global language access; null when none is set. Safe from any thread.
 Ref<ILanguageAccess> GetLanguageAccess();
+inline constexpr THookId kLanguageAccessHook{"SetLanguageAccess"};
 void SetLanguageAccess(Ref<ILanguageAccess> access);
 
 }  // namespace ost

@@ -1,8 +1,12 @@
 #include "framework/StartupModules.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <map>
+#include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -58,6 +62,95 @@ void Withdraw(TModuleState& state) {
   state.Services.clear();
 }
 
+// The started modules, whose declarations count: a module counts from the moment its start begins
+// (what it registers answers its own lookups) until it has ended. Lookups read it from any thread.
+struct TDeclarations {
+  std::mutex Lock;
+  std::vector<const TStartupModule*> Modules;
+};
+
+TDeclarations& Declarations() {
+  static TDeclarations declarations;
+  return declarations;
+}
+
+void Declare(const TStartupModule& module) {
+  TDeclarations& declarations = Declarations();
+  std::lock_guard lock(declarations.Lock);
+  declarations.Modules.push_back(&module);
+}
+
+void Undeclare(const TStartupModule& module) {
+  TDeclarations& declarations = Declarations();
+  std::lock_guard lock(declarations.Lock);
+  auto& modules = declarations.Modules;
+  if (auto found = std::find(modules.begin(), modules.end(), &module); found != modules.end()) modules.erase(found);
+}
+
+bool Lists(std::span<const TServiceId> services, const TGUID& iid) {
+  return std::any_of(services.begin(), services.end(), [&](const TServiceId& s) { return s.IID == iid; });
+}
+
+bool Lists(std::span<const THookId* const> hooks, std::string_view name) {
+  return std::any_of(hooks.begin(), hooks.end(), [&](const THookId* h) { return h->Name == name; });
+}
+
+// The service for a message: its registry name, or its interface's name with the GUID.
+std::string ServiceText(const TGUID& iid, std::string_view name) {
+  std::string text = GetInterfaceName(iid);
+  if (!name.empty() && text == iid.ToString()) text = std::string(name) + " " + text;
+  return text;
+}
+
+[[noreturn]] void RaiseWiring(const char* message, const TStartupModule& module, const std::string& what) {
+  throw Exception(Format(message, {std::string(module.Name), what}));
+}
+
+// Raises unless every service and hook Module uses is provided by a started module other than it.
+void CheckUses(const TStartupModule& module) {
+  const auto providedByOther = [&](auto&& declares) {
+    for (const auto& [other, state] : States())
+      if (other != &module && state.Count > 0 && declares(*other)) return true;
+    return false;
+  };
+  for (const TServiceId& used : module.Uses)
+    if (!providedByOther([&](const TStartupModule& m) { return Lists(m.Provides, used.IID); }))
+      RaiseWiring(SModuleNeedsService, module, ServiceText(used.IID, used.Name));
+  for (const THookId* hook : module.UsesHooks)
+    if (!providedByOther([&](const TStartupModule& m) { return Lists(m.Sets, hook->Name); }))
+      RaiseWiring(SModuleNeedsHook, module, std::string(hook->Name));
+}
+
+// Raises unless Module's start registered exactly the services it declares and set exactly the
+// hooks it declares (those set since HookMark).
+void CheckProvided(const TStartupModule& module, const TModuleState& state, std::size_t hookMark) {
+  for (const TServiceId& provided : module.Provides)
+    if (std::none_of(state.Services.begin(), state.Services.end(),
+                     [&](const TRegistration& r) { return r.first == provided.IID; }))
+      RaiseWiring(SModuleMissingService, module, ServiceText(provided.IID, provided.Name));
+  for (const TRegistration& r : state.Services)
+    if (!Lists(module.Provides, r.first)) RaiseWiring(SModuleUndeclaredService, module, ServiceText(r.first, {}));
+  const std::vector<std::string_view> set = HooksSetSince(hookMark);
+  for (const THookId* hook : module.Sets)
+    if (std::find(set.begin(), set.end(), hook->Name) == set.end())
+      RaiseWiring(SModuleMissingHook, module, std::string(hook->Name));
+  for (std::string_view name : set)
+    if (!Lists(module.Sets, name)) RaiseWiring(SModuleUndeclaredHook, module, std::string(name));
+}
+
+// Whether a started module declares it provides Iid, or sets the hook Name.
+bool ServiceProvided(const TGUID& iid) {
+  for (const auto& [module, state] : States())
+    if (state.Count > 0 && (Lists(module->Provides, iid) || Lists(module->Queued, iid))) return true;
+  return false;
+}
+
+bool HookProvided(std::string_view name) {
+  for (const auto& [module, state] : States())
+    if (state.Count > 0 && Lists(module->Sets, name)) return true;
+  return false;
+}
+
 // Ends what the first Count modules Module needs, in reverse order.
 void FinishNeeds(const TStartupModule& module, std::size_t count) {
   while (count-- > 0) FinishModule(*module.Needs[count]);
@@ -97,17 +190,33 @@ void StartModule(const TStartupModule& module) {
   TModuleState& state = States()[&module];
   if (state.Count++ > 0) return;
   const std::vector<TRegistration> before = Registrations();
+  const std::size_t hookMark = HookSetMark();
+  bool startDone = false;
   try {
+    CheckUses(module);
+    Declare(module);
     if (module.Start) module.Start();
+    startDone = true;
+    RecordNew(state, before);
+    CheckProvided(module, state, hookMark);
   } catch (...) {
-    // What the failed start registered goes; the modules below end as if it had never started.
+    // What the failed start registered goes; the modules below end as if it had never started. A
+    // start that ran but broke its declarations is undone by its Finish first.
+    state.Count = 0;
+    if (startDone && module.Finish) {
+      try {
+        module.Finish();
+      } catch (...) {
+        // The declarations' fault is the one to report; the failed end leaves its registrations to
+        // the withdrawal below.
+      }
+    }
     RecordNew(state, before);
     Withdraw(state);
-    state.Count = 0;
+    Undeclare(module);
     FinishNeeds(module, started);
     throw;
   }
-  RecordNew(state, before);
 }
 
 void FinishModule(const TStartupModule& module) {
@@ -122,6 +231,7 @@ void FinishModule(const TStartupModule& module) {
       failure = std::current_exception();
     }
     Withdraw(state);
+    Undeclare(module);
   }
   try {
     FinishNeeds(module, module.Needs.size());
@@ -139,17 +249,24 @@ bool ModuleStarted(const TStartupModule& module) {
 void StartModules(const TStartupModule& set) {
   StartModule(set);
   if (set.DeferQueue) return;
-  // No start-up sequence follows: what the modules queued runs now, and what it registers belongs to
-  // the set.
+  // No start-up sequence follows: what the modules queued runs now, and what it registers belongs
+  // to the set; a started module declares it (the one that queued the routine, or the set).
   const std::vector<TRegistration> before = Registrations();
+  const std::size_t hookMark = HookSetMark();
+  TModuleState& state = States()[&set];
   try {
     GetAfterInitialization()->RunList(true);
+    RecordNew(state, before);
+    for (const TRegistration& r : state.Services)
+      if (!Contains(before, r) && !ServiceProvided(r.first))
+        RaiseWiring(SModuleUndeclaredService, set, ServiceText(r.first, {}));
+    for (std::string_view name : HooksSetSince(hookMark))
+      if (!HookProvided(name)) RaiseWiring(SModuleUndeclaredHook, set, std::string(name));
   } catch (...) {
-    RecordNew(States()[&set], before);
+    RecordNew(state, before);
     FinishModule(set);
     throw;
   }
-  RecordNew(States()[&set], before);
 }
 
 void FinishModules(const TStartupModule& set) { FinishModule(set); }
@@ -171,5 +288,45 @@ void ReplaceService(const TGUID& iid, const Ref<IInterface>& instance) {
 }
 
 void RemoveService(const TGUID& iid) { WithdrawService(iid, SServiceNotRemovable); }
+
+bool ServiceDeclared(const TGUID& iid) {
+  TDeclarations& declarations = Declarations();
+  std::lock_guard lock(declarations.Lock);
+  for (const TStartupModule* module : declarations.Modules)
+    if (Lists(module->Provides, iid) || Lists(module->Queued, iid) || Lists(module->Optional, iid)) return true;
+  return false;
+}
+
+bool ServiceLookupsChecked() {
+#ifdef OST_WIRING_CHECK
+  return true;
+#else
+  return false;
+#endif
+}
+
+void CheckServiceLookup([[maybe_unused]] const TGUID& iid) {
+#ifdef OST_WIRING_CHECK
+  std::string started;
+  {
+    TDeclarations& declarations = Declarations();
+    std::lock_guard lock(declarations.Lock);
+    if (declarations.Modules.empty()) return;  // no start-up module: a factory of a test's own
+    for (const TStartupModule* module : declarations.Modules) {
+      if (Lists(module->Provides, iid) || Lists(module->Queued, iid) || Lists(module->Optional, iid)) return;
+      started += (started.empty() ? "" : ", ") + std::string(module->Name);
+    }
+  }
+  std::fprintf(stderr,
+               "ost: the service %s was looked up, but no started start-up "
+               "module declares it (started: %s); "
+               "declare it where it is registered, or as optional in the "
+               "module that asks for it "
+               "(framework/StartupModules.h)\n",
+               GetInterfaceName(iid).c_str(), started.c_str());
+  std::fflush(stderr);
+  std::abort();
+#endif
+}
 
 }  // namespace ost

@@ -8,6 +8,10 @@
 // Threads: main thread, at the start and the end of a process or a test.
 #pragma once
 
+#include "framework/InterfaceFactoryInt.h"
+#include "imaging/Bitmap32CacheInt.h"
+#include "imaging/Bitmap32Int.h"
+#include "persistence/FileAccessTools.h"
 #include "persistence/metadata/MetaDataModule.h"
 
 namespace ost {
@@ -15,7 +19,18 @@ namespace ost {
 void StartImagingModule();
 void FinishImagingModule();
 
+inline constexpr TServiceId kImagingProvides[] = {ServiceOf<IBitmap32>(), ServiceOf<IBitmap32Transformer>(),
+                                                  ServiceOf<IBitmap32Cache>()};
+inline constexpr const THookId* kImagingSets[] = {&kGraphicDecoderHook};
+inline constexpr const THookId* kImagingUsesHooks[] = {&kInterfaceFactoryHook};
 inline constexpr const TStartupModule* kImagingNeeds[] = {&kPersistenceModule, &kMetaDataModule};
-inline constexpr TStartupModule kImagingModule{"Imaging", kImagingNeeds, &StartImagingModule, &FinishImagingModule};
+inline constexpr TStartupModule kImagingModule{.Name = "Imaging",
+                                               .Needs = kImagingNeeds,
+                                               .Start = &StartImagingModule,
+                                               .Finish = &FinishImagingModule,
+                                               .StartName = "StartImagingModule",
+                                               .Provides = kImagingProvides,
+                                               .Sets = kImagingSets,
+                                               .UsesHooks = kImagingUsesHooks};
 
 }  // namespace ost

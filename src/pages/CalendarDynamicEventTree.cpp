@@ -247,6 +247,7 @@ void TRenderEventTrees::Refresh(const TCalendarEventTreeList& source) {
 // ---- the store and the log
 
 void SetCalendarStoreFactory(TCalendarStoreFactory factory) {
+  ReportHookSet(kCalendarStoreFactoryHook, static_cast<bool>(factory));
   std::lock_guard<std::mutex> lock(gStoreLock);
   gStoreFactory = std::move(factory);
 }
@@ -278,6 +279,7 @@ std::unique_ptr<ICalendarStore> CreateCalendarStore() {
 }
 
 void SetCalendarImportLog(std::function<void(const std::string&)> log) {
+  ReportHookSet(kCalendarImportLogHook, static_cast<bool>(log));
   std::lock_guard<std::mutex> lock(gStoreLock);
   gLog = std::move(log);
 }

@@ -21,6 +21,7 @@
 #include "pages/CalendarEventImport.h"
 #include "pages/CalendarEventTree.h"
 #include "platform/CalendarStore.h"
+#include "platform/HookId.h"
 
 namespace ost {
 
@@ -105,6 +106,7 @@ class TRenderEventTrees {
 // The calendar store the dynamic trees read (the desktop's own unless replaced, which tests do); a
 // factory answering nullptr means no store.
 using TCalendarStoreFactory = std::function<std::unique_ptr<ICalendarStore>()>;
+inline constexpr THookId kCalendarStoreFactoryHook{"SetCalendarStoreFactory"};
 void SetCalendarStoreFactory(TCalendarStoreFactory factory);
 std::unique_ptr<ICalendarStore> CreateCalendarStore();
 // Whether a dynamic tree of Trees reads the store (appointments or birthdays). Called on the thread
@@ -117,6 +119,7 @@ bool ReadsCalendarStore(const TCalendarEventTreeList& trees);
 void PreloadCalendarStore();
 
 // Where the dynamic trees' messages go: standard error unless replaced.
+inline constexpr THookId kCalendarImportLogHook{"SetCalendarImportLog"};
 void SetCalendarImportLog(std::function<void(const std::string&)> log);
 void LogCalendarImport(const std::string& message);
 

@@ -12,6 +12,7 @@
 // Threads: main thread, at the start and the end of a process or a test.
 #pragma once
 
+#include "slideshow/ObjectTextVariables.h"
 #include "slideshow/SlideShowModule.h"
 
 namespace ost {
@@ -21,11 +22,20 @@ void FinishPageTextModule();
 void StartPagesModule();
 void FinishPagesModule();
 
+inline constexpr const THookId* kPageTextSets[] = {&kTextVariableExpanderHook};
 inline constexpr const TStartupModule* kPageTextNeeds[] = {&kSlideShowModule};
-inline constexpr TStartupModule kPageTextModule{"PageText", kPageTextNeeds, &StartPageTextModule,
-                                                &FinishPageTextModule};
+inline constexpr TStartupModule kPageTextModule{.Name = "PageText",
+                                                .Needs = kPageTextNeeds,
+                                                .Start = &StartPageTextModule,
+                                                .Finish = &FinishPageTextModule,
+                                                .StartName = "StartPageTextModule",
+                                                .Sets = kPageTextSets};
 
 inline constexpr const TStartupModule* kPagesNeeds[] = {&kPageTextModule};
-inline constexpr TStartupModule kPagesModule{"Pages", kPagesNeeds, &StartPagesModule, &FinishPagesModule};
+inline constexpr TStartupModule kPagesModule{.Name = "Pages",
+                                             .Needs = kPagesNeeds,
+                                             .Start = &StartPagesModule,
+                                             .Finish = &FinishPagesModule,
+                                             .StartName = "StartPagesModule"};
 
 }  // namespace ost

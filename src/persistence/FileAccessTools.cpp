@@ -90,7 +90,10 @@ std::string GetProgramFileName() {
   return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string();
 }
 
-void SetGraphicDecoder(TGraphicDecoder decoder) { GraphicDecoder() = std::move(decoder); }
+void SetGraphicDecoder(TGraphicDecoder decoder) {
+  ReportHookSet(kGraphicDecoderHook, static_cast<bool>(decoder));
+  GraphicDecoder() = std::move(decoder);
+}
 
 bool GraphicDecoderAssigned() { return static_cast<bool>(GraphicDecoder()); }
 

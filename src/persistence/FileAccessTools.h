@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "persistence/FileAccessInt.h"
+#include "platform/HookId.h"
 
 namespace ost {
 
@@ -53,6 +54,7 @@ std::string GetProgramFileName();
 // and 32-bit bitmap loaders by name and LoadCachedBitmap32 with its bitmap cache.
 using TGraphicDecoder = std::function<std::unique_ptr<TObject>(TStream& stream, const std::string& fileExt)>;
 // nullptr removes the decoder.
+inline constexpr THookId kGraphicDecoderHook{"SetGraphicDecoder"};
 void SetGraphicDecoder(TGraphicDecoder decoder);
 bool GraphicDecoderAssigned();
 

@@ -17,6 +17,11 @@
 #pragma once
 
 #include "framework/FrameworkModule.h"
+#include "framework/InterfaceFactoryInt.h"
+#include "framework/TempDirInt.h"
+#include "persistence/FileAccessInt.h"
+#include "persistence/StreamInt.h"
+#include "persistence/ZirpStreamInt.h"
 
 namespace ost {
 
@@ -25,13 +30,27 @@ void FinishPersistenceModule();
 void StartPersistenceSessionModule();
 void FinishPersistenceSessionModule();
 
+inline constexpr TServiceId kPersistenceProvides[] = {ServiceOf<IMemoryStream>(), ServiceOf<IResourceStream>(),
+                                                      ServiceOf<IZirpStream>(), ServiceOf<IFileAccess>()};
+inline constexpr const THookId* kPersistenceUsesHooks[] = {&kInterfaceFactoryHook};
 inline constexpr const TStartupModule* kPersistenceNeeds[] = {&kFrameworkModule};
-inline constexpr TStartupModule kPersistenceModule{"Persistence", kPersistenceNeeds, &StartPersistenceModule,
-                                                   &FinishPersistenceModule};
+inline constexpr TStartupModule kPersistenceModule{.Name = "Persistence",
+                                                   .Needs = kPersistenceNeeds,
+                                                   .Start = &StartPersistenceModule,
+                                                   .Finish = &FinishPersistenceModule,
+                                                   .StartName = "StartPersistenceModule",
+                                                   .Provides = kPersistenceProvides,
+                                                   .UsesHooks = kPersistenceUsesHooks};
 
+inline constexpr TServiceId kPersistenceSessionProvides[] = {ServiceOf<ITempDir>()};
+inline constexpr const THookId* kPersistenceSessionUsesHooks[] = {&kInterfaceFactoryHook};
 inline constexpr const TStartupModule* kPersistenceSessionNeeds[] = {&kPersistenceModule, &kFrameworkSessionModule};
-inline constexpr TStartupModule kPersistenceSessionModule{"PersistenceSession", kPersistenceSessionNeeds,
-                                                          &StartPersistenceSessionModule,
-                                                          &FinishPersistenceSessionModule};
+inline constexpr TStartupModule kPersistenceSessionModule{.Name = "PersistenceSession",
+                                                          .Needs = kPersistenceSessionNeeds,
+                                                          .Start = &StartPersistenceSessionModule,
+                                                          .Finish = &FinishPersistenceSessionModule,
+                                                          .StartName = "StartPersistenceSessionModule",
+                                                          .Provides = kPersistenceSessionProvides,
+                                                          .UsesHooks = kPersistenceSessionUsesHooks};
 
 }  // namespace ost

@@ -431,6 +431,7 @@ void NotifyLanguageListeners() {
 }
 
 void SetComponentTranslator(std::function<void(TObject*)> translator) {
+  ReportHookSet(kComponentTranslatorHook, static_cast<bool>(translator));
   TListeners& listeners = Listeners();
   std::lock_guard<std::mutex> guard(listeners.Lock);
   listeners.ComponentTranslator = std::move(translator);
@@ -441,7 +442,10 @@ Ref<ILocalizer> GetLocalizer() {
   return Make<TDefaultLocalizer>();
 }
 
-void SetLocalizer(Ref<ILocalizer> localizer) { InstalledLocalizer().Set(std::move(localizer)); }
+void SetLocalizer(Ref<ILocalizer> localizer) {
+  ReportHookSet(kLocalizerHook, static_cast<bool>(localizer));
+  InstalledLocalizer().Set(std::move(localizer));
+}
 
 std::string GetAbbreviatedLanguageName(std::int32_t languageID) {
   for (const TLanguageName& entry : kLanguageNames)

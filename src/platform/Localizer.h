@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/HookId.h"
 #include "platform/Interface.h"
 #include "platform/Object.h"
 
@@ -128,11 +129,13 @@ void RemoveLanguageListener(int id);
 // Calls every listener; the localizer does after a switch.
 void NotifyLanguageListeners();
 // Translates a form or control of the toolkit layer; the toolkit layer installs it (nil removes it).
+inline constexpr THookId kComponentTranslatorHook{"SetComponentTranslator"};
 void SetComponentTranslator(std::function<void(TObject*)> translator);
 
 // The installed localizer, or the default one when none is installed.
 Ref<ILocalizer> GetLocalizer();
 // Installs Localizer; nil goes back to the default.
+inline constexpr THookId kLocalizerHook{"SetLocalizer"};
 void SetLocalizer(Ref<ILocalizer> localizer);
 
 // The three-letter abbreviated name of a language ID (a table of the common languages); the empty

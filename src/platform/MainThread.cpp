@@ -113,6 +113,7 @@ bool CheckSynchronize(int timeoutMs) {
 }
 
 void SetWakeMainThreadHandler(std::function<void()> handler) {
+  ReportHookSet(kWakeMainThreadHandlerHook, static_cast<bool>(handler));
   std::lock_guard lock(D().mutex);
   D().wake = std::move(handler);
 }

@@ -6,6 +6,8 @@
 // is waiting.
 #pragma once
 
+#include "platform/HookId.h"
+
 #include <functional>
 
 namespace ost {
@@ -27,6 +29,7 @@ void QueueOnMainThread(std::function<void()> fn);
 bool CheckSynchronize(int timeoutMs = 0);
 
 // Called (on the handing thread) whenever work is handed to the main thread.
+inline constexpr THookId kWakeMainThreadHandlerHook{"SetWakeMainThreadHandler"};
 void SetWakeMainThreadHandler(std::function<void()> handler);
 
 }  // namespace ost

@@ -30,6 +30,9 @@ Ref<IUserDialogs> GetUserDialogs() {
   return Make<TConsoleUserDialogs>();
 }
 
-void SetUserDialogs(Ref<IUserDialogs> dialogs) { InstalledDialogs().Set(std::move(dialogs)); }
+void SetUserDialogs(Ref<IUserDialogs> dialogs) {
+  ReportHookSet(kUserDialogsHook, static_cast<bool>(dialogs));
+  InstalledDialogs().Set(std::move(dialogs));
+}
 
 }  // namespace ost

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "platform/HookId.h"
 #include "platform/Interface.h"
 #include "platform/Object.h"
 
@@ -42,6 +43,7 @@ class TConsoleUserDialogs : public Implements<TInterfacedObject, IUserDialogs> {
 // The installed dialogs, or the console's when none are installed.
 Ref<IUserDialogs> GetUserDialogs();
 // Installs Dialogs; nil goes back to the console's.
+inline constexpr THookId kUserDialogsHook{"SetUserDialogs"};
 void SetUserDialogs(Ref<IUserDialogs> dialogs);
 
 }  // namespace ost

@@ -37,6 +37,7 @@ constexpr std::int32_t kStepTextLayout = 1;
 }  // namespace
 
 void SetTextGlyphSourceFactory(TGlyphSourceFactory factory) {
+  ReportHookSet(kTextGlyphSourceFactoryHook, static_cast<bool>(factory));
   std::lock_guard<std::mutex> guard(glyphFactoryLock);
   GlyphFactory() = std::move(factory);
 }

@@ -21,6 +21,7 @@
 
 #include "imaging/VectorTextExt.h"
 #include "persistence/PropertyInt.h"
+#include "platform/HookId.h"
 #include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/PlayerFrameInt.h"
 #include "slideshow/TextSlideShowObjectInt.h"
@@ -45,6 +46,7 @@ inline constexpr const char* kBenchTextLayout = "itxt";
 
 // Makes the glyph source of every text object's vector text; nullptr restores FreeType. Tests set
 // one font file for every text.
+inline constexpr THookId kTextGlyphSourceFactoryHook{"SetTextGlyphSourceFactory"};
 void SetTextGlyphSourceFactory(TGlyphSourceFactory factory);
 TGlyphSourceFactory GetTextGlyphSourceFactory();
 

@@ -37,6 +37,7 @@ Ref<IClipboard> GetClipboard() {
 }
 
 void SetClipboard(const Ref<IClipboard>& clipboard) {
+  ReportHookSet(kClipboardHook, static_cast<bool>(clipboard));
   std::lock_guard<std::mutex> lock(gClipboardLock);
   CurrentClipboard() = clipboard;
 }

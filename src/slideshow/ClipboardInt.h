@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/HookId.h"
 #include "platform/Interface.h"
 
 namespace ost {
@@ -40,6 +41,7 @@ class IClipboard : public IInterface {
 // The clipboard the engine uses: the one set, else the process's own in memory.
 Ref<IClipboard> GetClipboard();
 // Nil goes back to the process's own.
+inline constexpr THookId kClipboardHook{"SetClipboard"};
 void SetClipboard(const Ref<IClipboard>& clipboard);
 
 // A clipboard in memory.

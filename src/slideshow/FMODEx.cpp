@@ -52,6 +52,7 @@ void SoundLog(std::string_view line) {
 }
 
 void SetSoundLogSink(std::function<void(std::string_view)> sink) {
+  ReportHookSet(kSoundLogSinkHook, static_cast<bool>(sink));
   std::lock_guard lock(SinkLock());
   Sink() = std::move(sink);
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/HookId.h"
 #include "platform/Interface.h"
 #include "platform/sound/SoundBackend.h"
 
@@ -76,6 +77,7 @@ bool StoreFMODResult(std::int32_t result, std::int32_t& store, std::string_view 
 // The sound log. Lines go to the program's log session "FMODEx" and to the sink, when one is set
 // (tests read the log through it). The sink is called on the thread that logs.
 void SoundLog(std::string_view line);
+inline constexpr THookId kSoundLogSinkHook{"SetSoundLogSink"};
 void SetSoundLogSink(std::function<void(std::string_view)> sink);
 
 // Makes the backend refuse to start (the binding's Load then fails), as on a machine where it

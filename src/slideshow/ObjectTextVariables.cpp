@@ -101,6 +101,7 @@ std::string DocumentText(const Ref<IInterfaceList>& context, std::string (IDocum
 }  // namespace
 
 void SetTextVariableExpander(TTextVariableExpander expander) {
+  ReportHookSet(kTextVariableExpanderHook, static_cast<bool>(expander));
   std::lock_guard<std::mutex> guard(expanderLock);
   Expander() = std::move(expander);
 }

@@ -16,12 +16,14 @@
 #include "framework/ApplicationInfoInt.h"
 #include "framework/TreeInt.h"
 #include "framework/VariableImp.h"
+#include "platform/HookId.h"
 
 namespace ost {
 
 // Expands the variables inside an object's own text (%text%) in the same context; until one is set,
 // the text is answered as it stands. The page layer, which owns the replacement routine, sets it.
 using TTextVariableExpander = std::function<std::string(const std::string& text, const Ref<IInterfaceList>& context)>;
+inline constexpr THookId kTextVariableExpanderHook{"SetTextVariableExpander"};
 void SetTextVariableExpander(TTextVariableExpander expander);
 // Expands the variables of an object's own text in Context with the expander (the text as it stands
 // without one). While an expansion runs on a thread, %text% answers its object's raw text, which the

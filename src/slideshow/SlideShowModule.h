@@ -14,14 +14,21 @@
 #pragma once
 
 #include "editing/EditingModule.h"
+#include "persistence/metadata/SoundTagData.h"
+#include "slideshow/SoundSystemInt.h"
 
 namespace ost {
 
 void StartSlideShowModule();
 void FinishSlideShowModule();
 
+inline constexpr TServiceId kSlideShowProvides[] = {ServiceOf<ISoundSystem>(), ServiceOf<ISoundTagReader>()};
 inline constexpr const TStartupModule* kSlideShowNeeds[] = {&kEditingModule};
-inline constexpr TStartupModule kSlideShowModule{"SlideShow", kSlideShowNeeds, &StartSlideShowModule,
-                                                 &FinishSlideShowModule};
+inline constexpr TStartupModule kSlideShowModule{.Name = "SlideShow",
+                                                 .Needs = kSlideShowNeeds,
+                                                 .Start = &StartSlideShowModule,
+                                                 .Finish = &FinishSlideShowModule,
+                                                 .StartName = "StartSlideShowModule",
+                                                 .Provides = kSlideShowProvides};
 
 }  // namespace ost

@@ -47,6 +47,7 @@ std::int32_t TTextEffectRandom::Random(std::int32_t range) {
 }
 
 void SetTextEffectSeedSource(std::function<std::uint32_t()> source) {
+  ReportHookSet(kTextEffectSeedSourceHook, static_cast<bool>(source));
   std::lock_guard<std::mutex> guard(seedLock);
   SeedSource() = std::move(source);
 }

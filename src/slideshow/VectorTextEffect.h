@@ -33,6 +33,7 @@
 #include "imaging/VectorTextExt.h"
 #include "persistence/Properties.h"
 #include "persistence/ZirpStreamInt.h"
+#include "platform/HookId.h"
 #include "platform/Streams.h"
 
 namespace ost {
@@ -59,6 +60,7 @@ class TTextEffectRandom {
 };
 
 // Where the random effect takes its seeds from; nullptr restores the clock.
+inline constexpr THookId kTextEffectSeedSourceHook{"SetTextEffectSeedSource"};
 void SetTextEffectSeedSource(std::function<std::uint32_t()> source);
 std::uint32_t NextTextEffectSeed();
 

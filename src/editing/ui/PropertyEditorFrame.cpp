@@ -244,6 +244,9 @@ bool ShowEditDialog(TProperties& properties, const std::string& caption, std::in
   return true;
 }
 
-void SetSettingsDialogShownHook(std::function<void(QWidget* dialog)> hook) { ShownHook() = std::move(hook); }
+void SetSettingsDialogShownHook(std::function<void(QWidget* dialog)> hook) {
+  ReportHookSet(kSettingsDialogShownHook, static_cast<bool>(hook));
+  ShownHook() = std::move(hook);
+}
 
 }  // namespace ost

@@ -17,6 +17,7 @@
 
 #include "persistence/Properties.h"
 #include "persistence/PropertiesList.h"
+#include "platform/HookId.h"
 
 class QWidget;
 
@@ -115,6 +116,7 @@ bool ShowEditDialog(TProperties& properties, const std::string& caption, std::in
 
 // What the dialogs show before they run (tests and the screenshots look at them through this):
 // called with the dialog's widget once it is laid out and shown.
+inline constexpr THookId kSettingsDialogShownHook{"SetSettingsDialogShownHook"};
 void SetSettingsDialogShownHook(std::function<void(QWidget* dialog)> hook);
 
 }  // namespace ost

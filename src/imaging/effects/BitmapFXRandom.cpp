@@ -40,6 +40,7 @@ void SeedBitmapFXRandom(std::uint64_t seed) {
 }
 
 void SetBitmapFXRandom(TBitmapFXRandomFunc func) {
+  ReportHookSet(kBitmapFXRandomHook, static_cast<bool>(func));
   TRandomState& state = State();
   const std::lock_guard lock(state.Lock);
   state.Func = std::move(func);

@@ -3,6 +3,8 @@
 // rendering can fix the choices; a function of the caller's may take its place.
 #pragma once
 
+#include "platform/HookId.h"
+
 #include <cstdint>
 #include <functional>
 
@@ -17,6 +19,7 @@ std::int32_t BitmapFXRandom(std::int32_t range);
 // Restarts the shared generator with Seed: the same seed gives the same sequence.
 void SeedBitmapFXRandom(std::uint64_t seed);
 // Makes Func the source of BitmapFXRandom; an empty function returns to the shared generator.
+inline constexpr THookId kBitmapFXRandomHook{"SetBitmapFXRandom"};
 void SetBitmapFXRandom(TBitmapFXRandomFunc func);
 
 }  // namespace ost

@@ -8,12 +8,18 @@
 #pragma once
 
 #include "imaging/ImagingModule.h"
+#include "imaging/effects/BitmapFXInt.h"
 
 namespace ost {
 
 void StartEffectsModule();
 
+inline constexpr TServiceId kEffectsQueued[] = {ServiceOf<IBitmapFXTree>()};
 inline constexpr const TStartupModule* kEffectsNeeds[] = {&kImagingModule};
-inline constexpr TStartupModule kEffectsModule{"Effects", kEffectsNeeds, &StartEffectsModule};
+inline constexpr TStartupModule kEffectsModule{.Name = "Effects",
+                                               .Needs = kEffectsNeeds,
+                                               .Start = &StartEffectsModule,
+                                               .StartName = "StartEffectsModule",
+                                               .Queued = kEffectsQueued};
 
 }  // namespace ost

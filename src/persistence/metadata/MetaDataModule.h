@@ -15,6 +15,7 @@ namespace ost {
 void StartMetaDataModule();
 
 inline constexpr const TStartupModule* kMetaDataNeeds[] = {&kPersistenceModule};
-inline constexpr TStartupModule kMetaDataModule{"MetaData", kMetaDataNeeds, &StartMetaDataModule};
+inline constexpr TStartupModule kMetaDataModule{
+    .Name = "MetaData", .Needs = kMetaDataNeeds, .Start = &StartMetaDataModule, .StartName = "StartMetaDataModule"};
 
 }  // namespace ost

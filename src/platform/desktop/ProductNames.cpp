@@ -19,6 +19,7 @@ TProductNamesSource& Source() {
 }  // namespace
 
 void SetProductNamesSource(TProductNamesSource source) {
+  ReportHookSet(kProductNamesSourceHook, static_cast<bool>(source));
   std::lock_guard lock(Lock());
   Source() = std::move(source);
 }

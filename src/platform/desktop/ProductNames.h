@@ -6,6 +6,8 @@
 // Threads: safe from any thread.
 #pragma once
 
+#include "platform/HookId.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@ struct TProductNames {
 
 using TProductNamesSource = std::function<TProductNames()>;
 // Nil forgets the source.
+inline constexpr THookId kProductNamesSourceHook{"SetProductNamesSource"};
 void SetProductNamesSource(TProductNamesSource source);
 // False (and Names untouched) while no source is set or the source knows no product (a process
 // without product information): a name made of empty parts would name nothing of ours.

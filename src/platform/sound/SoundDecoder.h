@@ -17,6 +17,8 @@
 // from any thread.
 #pragma once
 
+#include "platform/HookId.h"
+
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -57,6 +59,7 @@ std::unique_ptr<TSoundDecoder> OpenSoundDecoder(int fd);
 
 // Where the decoding libraries' messages go; null drops them (the default).
 using TSoundDecoderLogSink = void (*)(std::string_view line);
+inline constexpr THookId kSoundDecoderLogHook{"SetSoundDecoderLog"};
 void SetSoundDecoderLog(TSoundDecoderLogSink sink);
 void SoundDecoderLog(std::string_view line);
 

@@ -192,6 +192,7 @@ std::unique_ptr<TSoundDecoder> OpenAvDecoder(int fd) {
 }
 
 void SetSoundDecoderLog(TSoundDecoderLogSink sink) {
+  ReportHookSet(kSoundDecoderLogHook, static_cast<bool>(sink));
   if (const TSoundModuleFunctions* f = Functions()) f->SetSoundDecoderLog(sink);
 }
 

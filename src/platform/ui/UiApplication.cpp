@@ -433,7 +433,10 @@ void QuitEventLoop() {
       Qt::QueuedConnection);
 }
 
-void SetSessionEndHandler(std::function<void()> handler) { QuitSignals().SessionEnd = std::move(handler); }
+void SetSessionEndHandler(std::function<void()> handler) {
+  ReportHookSet(kSessionEndHandlerHook, static_cast<bool>(handler));
+  QuitSignals().SessionEnd = std::move(handler);
+}
 
 void StopUi() {
   SetWakeMainThreadHandler(nullptr);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/Geometry.h"
+#include "platform/HookId.h"
 #include "platform/Interface.h"
 #include "platform/ui/TrayViewInt.h"
 
@@ -36,6 +37,7 @@ int RunEventLoop();
 void QuitEventLoop();
 // Called when the desktop session ends (before the session manager ends the program), on the main
 // thread; nil for none.
+inline constexpr THookId kSessionEndHandlerHook{"SetSessionEndHandler"};
 void SetSessionEndHandler(std::function<void()> handler);
 // Lets go of the application object and of the main-thread routing.
 void StopUi();
