@@ -110,7 +110,9 @@ TEST_P(StartupWiringTest, StartHoldsTheModuleToItsDeclarations) {
       EXPECT_EQ(e.Message(), c.Message);
     }
     // A needed service or hook missing stops the start before the module's own routine runs.
-    if (!c.Module.Uses.empty() || !c.Module.UsesHooks.empty()) EXPECT_EQ(g_starts, 0);
+    if (!c.Module.Uses.empty() || !c.Module.UsesHooks.empty()) {
+      EXPECT_EQ(g_starts, 0);
+    }
   }
   // Failed or ended: nothing of the module stays, and the framework below ended with it.
   EXPECT_FALSE(ModuleStarted(c.Module));
