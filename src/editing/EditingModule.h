@@ -9,6 +9,7 @@
 #pragma once
 
 #include "editing/ImageListInt.h"
+#include "framework/ApplicationInfoInt.h"
 #include "editing/TemporaryClipboardInt.h"
 #include "imaging/effects/EffectsModule.h"
 
@@ -18,12 +19,15 @@ void StartEditingModule();
 void FinishEditingModule();
 
 inline constexpr TServiceId kEditingProvides[] = {ServiceOf<IBaseImageList>(), ServiceOf<ITemporaryClipboard>()};
+// The program's names are asked for where they may be absent: without them windows keep no placement.
+inline constexpr TServiceId kEditingOptional[] = {ServiceOf<IApplicationInfo>()};
 inline constexpr const TStartupModule* kEditingNeeds[] = {&kEffectsModule};
 inline constexpr TStartupModule kEditingModule{.Name = "Editing",
                                                .Needs = kEditingNeeds,
                                                .Start = &StartEditingModule,
                                                .Finish = &FinishEditingModule,
                                                .StartName = "StartEditingModule",
-                                               .Provides = kEditingProvides};
+                                               .Provides = kEditingProvides,
+                                               .Optional = kEditingOptional};
 
 }  // namespace ost

@@ -4,6 +4,7 @@
 
 #include "framework/GUIDListInt.h"
 #include "framework/InterfaceFactoryInt.h"
+#include "framework/StartupModules.h"
 
 namespace ost {
 
@@ -141,8 +142,11 @@ Ref<IPropertySheet> TIPropertyView::FindSheet(const TGUID& guid) {
     if (Ref<IPropertySheet> sheet = AsSheet(plugins->GetModuleOnDemandList(guid, HInstance()))) return sheet;
     if (Ref<IPropertySheet> sheet = AsSheet(plugins->GetModuleSingletonList(guid, HInstance()))) return sheet;
   }
-  if (Ref<IInterfaceFactory> factory = GetInterfaceFactory())
+  if (Ref<IInterfaceFactory> factory = GetInterfaceFactory()) {
+    // A property kind need not have a sheet: the lookup is keyed by the object's data.
+    const TDataKeyedLookup byData;
     if (Ref<IInterface> found = factory->FindInstance(guid, HInstance())) return found.As<IPropertySheet>();
+  }
   return nullptr;
 }
 

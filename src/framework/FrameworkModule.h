@@ -16,6 +16,7 @@
 // Threads: main thread, at the start and the end of a process or a test.
 #pragma once
 
+#include "framework/BalloonInt.h"
 #include "framework/ChangeNotifier.h"
 #include "framework/DirManagerInt.h"
 #include "framework/ErrorCounterInt.h"
@@ -25,6 +26,7 @@
 #include "framework/Plugins.h"
 #include "framework/ProgressInt.h"
 #include "framework/StartupModules.h"
+#include "framework/TaskDescriptorInt.h"
 #include "framework/TimerManagerInt.h"
 #include "framework/VariableInt.h"
 
@@ -38,22 +40,30 @@ inline constexpr TServiceId kFrameworkProvides[] = {ServiceOf<IObjectPlugins>(),
                                                     ServiceOf<IGUIDList>(), ServiceOf<IDirManager>(),
                                                     ServiceOf<IVariableList>()};
 inline constexpr const THookId* kFrameworkSets[] = {&kInterfaceFactoryHook, &kPluginFactoryHook};
+// The editor's selection service: tasks ask for it where it may be absent (an editor program registers
+// it; this program's sets do not).
+inline constexpr TServiceId kFrameworkOptional[] = {{kSelectionServiceGUID, "SelectionService"}};
 inline constexpr TStartupModule kFrameworkModule{.Name = "Framework",
                                                  .Start = &StartFrameworkModule,
                                                  .Finish = &FinishFrameworkModule,
                                                  .StartName = "StartFrameworkModule",
                                                  .Provides = kFrameworkProvides,
+                                                 .Optional = kFrameworkOptional,
                                                  .Sets = kFrameworkSets};
 
 inline constexpr TServiceId kFrameworkSessionProvides[] = {ServiceOf<ITimerManager>(), ServiceOf<IErrorCounter>(),
                                                            ServiceOf<IProgress>(), ServiceOf<INotifyHint>()};
 inline constexpr const THookId* kFrameworkSessionUsesHooks[] = {&kInterfaceFactoryHook};
+// The hints show in balloons of the windowing toolkit, which the program's main registers beside its
+// set (the tools' windows their own); without them a hint's Show raises "not created".
+inline constexpr TServiceId kFrameworkSessionOptional[] = {ServiceOf<IBalloonBackend>()};
 inline constexpr const TStartupModule* kFrameworkSessionNeeds[] = {&kFrameworkModule};
 inline constexpr TStartupModule kFrameworkSessionModule{.Name = "FrameworkSession",
                                                         .Needs = kFrameworkSessionNeeds,
                                                         .Start = &StartFrameworkSessionModule,
                                                         .StartName = "StartFrameworkSessionModule",
                                                         .Provides = kFrameworkSessionProvides,
+                                                        .Optional = kFrameworkSessionOptional,
                                                         .UsesHooks = kFrameworkSessionUsesHooks};
 
 // The folder manager the framework module registered; nil while it is not started.

@@ -305,8 +305,16 @@ bool ServiceLookupsChecked() {
 #endif
 }
 
+namespace {
+thread_local int g_dataKeyedLookups = 0;
+}  // namespace
+
+TDataKeyedLookup::TDataKeyedLookup() { ++g_dataKeyedLookups; }
+TDataKeyedLookup::~TDataKeyedLookup() { --g_dataKeyedLookups; }
+
 void CheckServiceLookup([[maybe_unused]] const TGUID& iid) {
 #ifdef OST_WIRING_CHECK
+  if (g_dataKeyedLookups > 0) return;
   std::string started;
   {
     TDeclarations& declarations = Declarations();

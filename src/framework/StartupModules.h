@@ -163,6 +163,17 @@ void CheckServiceLookup(const TGUID& iid);
 // True in the builds whose lookups CheckServiceLookup holds to the declarations.
 bool ServiceLookupsChecked();
 
+// For its life, a lookup on the creating thread that finds nothing is no wiring fault: for lookups
+// keyed by data rather than by the code's wiring (the sheet of a property kind that a plug-in may or
+// may not register) and for a test that asks whether a service has gone.
+class TDataKeyedLookup {
+ public:
+  TDataKeyedLookup();
+  ~TDataKeyedLookup();
+  TDataKeyedLookup(const TDataKeyedLookup&) = delete;
+  TDataKeyedLookup& operator=(const TDataKeyedLookup&) = delete;
+};
+
 inline constexpr const char* SModuleNeedsService =
     "Das Modul %s braucht den Dienst %s, den kein vorher gestartetes Modul "
     "bereitstellt.";

@@ -5,8 +5,7 @@
 // setter:
 //
 //   inline constexpr THookId kGraphicDecoderHook{"SetGraphicDecoder"};
-//   void SetGraphicDecoder(TGraphicDecoder decoder) { ...;
-//   ReportHookSet(kGraphicDecoderHook, bool(decoder)); }
+//   void SetGraphicDecoder(TGraphicDecoder decoder) { ...; ReportHookSet(kGraphicDecoderHook, bool(decoder)); }
 //
 // Threads: any thread; the record is guarded by a lock of its own.
 #pragma once

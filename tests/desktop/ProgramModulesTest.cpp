@@ -11,6 +11,7 @@
 #include "editing/ImageListImp.h"
 #include "editing/TemporaryClipboardInt.h"
 #include "framework/ApplicationInfoInt.h"
+#include "framework/StartupModules.h"
 #include "framework/TimerManagerInt.h"
 #include "persistence/ExternalPlugins.h"
 #include "platform/SysUtils.h"
@@ -97,7 +98,10 @@ TEST(ProgramModulesSetTest, ADoubleReplacesARegisteredServiceUntilTheSetEnds) {
     } catch (const Exception& e) {
       EXPECT_NE(e.Message().find("kann nicht ersetzt werden"), std::string::npos) << e.Message();
     }
-    EXPECT_FALSE(GetInterfaceFactory()->TryGet<ITimerManager>()) << "no double beside a missing service";
+    {
+      const TDataKeyedLookup gone;
+      EXPECT_FALSE(GetInterfaceFactory()->TryGet<ITimerManager>()) << "no double beside a missing service";
+    }
   }
   const TProgramModulesScope again(TProgramModules::Documents);
   EXPECT_FALSE(SameObject(GetService<IBaseImageList>(), twin)) << "a new start registers the real image list";

@@ -7,6 +7,7 @@
 
 #include "framework/AfterInitialization.h"
 #include "framework/FileTools.h"
+#include "framework/StartupModules.h"
 #include "persistence/PersistenceModule.h"
 #include "support/LayerSet.h"
 #include "framework/InterfaceFactoryInt.h"
@@ -109,7 +110,10 @@ TEST_F(ExternalPluginsTest, ModuleSetsUpFoldersManagerAndSettingsAndTakesThemDow
   EXPECT_EQ(GetExternalPluginClasses(), nullptr);
   EXPECT_EQ(GetExternalPluginProperties(), nullptr);
   EXPECT_EQ(GetExternalPluginFolders().ProgramDir, "");
-  EXPECT_FALSE(GetInterfaceFactory()->FindInstance(ITempDir::IID, 0)) << "the temporary-folder service ends here";
+  {
+    const TDataKeyedLookup gone;
+    EXPECT_FALSE(GetInterfaceFactory()->FindInstance(ITempDir::IID, 0)) << "the temporary-folder service ends here";
+  }
   FinalizeProgramPropertiesModule();
 }
 

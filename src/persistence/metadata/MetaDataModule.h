@@ -9,13 +9,19 @@
 #pragma once
 
 #include "persistence/PersistenceModule.h"
+#include "persistence/metadata/SoundTagData.h"
 
 namespace ost {
 
 void StartMetaDataModule();
 
 inline constexpr const TStartupModule* kMetaDataNeeds[] = {&kPersistenceModule};
-inline constexpr TStartupModule kMetaDataModule{
-    .Name = "MetaData", .Needs = kMetaDataNeeds, .Start = &StartMetaDataModule, .StartName = "StartMetaDataModule"};
+// The sound-tag reader is asked for where it may be absent (the ID3v1 reader serves then).
+inline constexpr TServiceId kMetaDataOptional[] = {ServiceOf<ISoundTagReader>()};
+inline constexpr TStartupModule kMetaDataModule{.Name = "MetaData",
+                                                .Needs = kMetaDataNeeds,
+                                                .Start = &StartMetaDataModule,
+                                                .StartName = "StartMetaDataModule",
+                                                .Optional = kMetaDataOptional};
 
 }  // namespace ost

@@ -4,6 +4,7 @@
 
 #include "BitmapFXTestEffects.h"
 #include "framework/AfterInitialization.h"
+#include "framework/StartupModules.h"
 
 namespace ost {
 namespace {
@@ -97,7 +98,10 @@ TEST_F(BitmapFXRegisterTest, TheTableHoldsTheTwentyFourEffectsInTheirOrderWithTh
 TEST_F(BitmapFXRegisterTest, StartUpQueueRegistersTheTreeCreatorAndTheTable) {
   FreeAfterInitialization();
   InitBitmapFXRegisterModule();
-  EXPECT_FALSE(GetInterfaceFactory()->FindInstance(IBitmapFXTree::IID, HInstance())) << "not before the queue runs";
+  {
+    const TDataKeyedLookup notYet;
+    EXPECT_FALSE(GetInterfaceFactory()->FindInstance(IBitmapFXTree::IID, HInstance())) << "not before the queue runs";
+  }
   GetAfterInitialization()->RunList(true);
   const Ref<IBitmapFXTree> a = GetService<IBitmapFXTree>();
   const Ref<IBitmapFXTree> b = GetService<IBitmapFXTree>();
