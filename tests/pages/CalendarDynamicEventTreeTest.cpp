@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +17,7 @@
 #include <unistd.h>
 
 #include "pages/CalendarEventTools.h"
+#include "pages/CalendarExportCases.h"
 #include "pages/PagesTestTools.h"
 #include "pages/PrintWizardPageTemplate.h"
 #include "pages/RenderTestTools.h"
@@ -371,6 +374,73 @@ TEST_F(CalendarDynamicEventTreeTest, TheStoresCalendarsReadLikeFiles) {
   ASSERT_EQ(logged.size(), 1u);
   EXPECT_NE(logged[0].find("Privat"), std::string::npos) << logged[0];
   EXPECT_NE(logged[0].find("Zerbrochen"), std::string::npos) << logged[0];
+}
+
+// The local zone as TZ names it, for one scope; the one before comes back after it.
+class TLocalZone {
+ public:
+  explicit TLocalZone(const char* zone) {
+    const char* before = std::getenv("TZ");
+    had_ = before != nullptr;
+    if (had_) before_ = before;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~TLocalZone() {
+    had_ ? setenv("TZ", before_.c_str(), 1) : unsetenv("TZ");
+    tzset();
+  }
+  TLocalZone(const TLocalZone&) = delete;
+  TLocalZone& operator=(const TLocalZone&) = delete;
+
+ private:
+  bool had_ = false;
+  std::string before_;
+};
+
+// The constructs of real calendar exports, handed over by the store as the files hold them, give the
+// days the calendar tool lists for the files (in the same local zone), every event on its day as the
+// tool lists them; what is not read as written is logged in one line naming the store's calendar.
+TEST_F(CalendarDynamicEventTreeTest, TheStoresCalendarsGiveTheDaysTheFilesGive) {
+  class TTextStore : public ICalendarStore {
+   public:
+    explicit TTextStore(std::string text) : text_(std::move(text)) {}
+    std::vector<TCalendarStoreFolder> Folders() override { return {{"cal-1", "Privat", false, "local"}}; }
+    std::string ReadCalendar(const TCalendarStoreFolder&) override { return text_; }
+    std::vector<TCalendarBirthday> ReadBirthdays(const TCalendarStoreFolder&) override { return {}; }
+
+   private:
+    std::string text_;
+  };
+  const TLocalZone zone(test::kExportCasesZone);
+  for (const test::TIcsExportCase& c : test::IcsExportCases()) {
+    const std::string text = test::IcsCalendar(c.events);
+    SetCalendarStoreFactory([text] { return std::make_unique<TTextStore>(text); });
+    logged.clear();
+    auto tree = Make<TCalendarDynamicEventTree>();
+    tree->FirstYear = c.year;
+    tree->LastYear = c.year;
+    tree->RefreshEvents();
+    const std::vector<TCalendarEventItem*> events = tree->Events();
+    std::string days;
+    const TDateTime last = EncodeCalendarDay(c.year, 12, 31);
+    for (TDateTime day = EncodeCalendarDay(c.year, 1, 1); day <= last; day += 1)
+      for (TCalendarEventItem* event : events) {
+        if (!event->OccursOn(day)) continue;
+        std::string title;
+        event->GetDisplayText(title, day);
+        days += FormatIsoDate(day) + "\t" + title + "\n";
+      }
+    EXPECT_EQ(days, c.expected) << c.name;
+    if (!c.said) {
+      EXPECT_EQ(logged, std::vector<std::string>{}) << c.name;
+      continue;
+    }
+    ASSERT_EQ(logged.size(), 1u) << c.name;
+    EXPECT_EQ(logged[0].rfind("Privat: ", 0), 0u) << c.name << ": " << logged[0];
+    EXPECT_NE(logged[0].find(c.said), std::string::npos) << c.name << ": " << logged[0];
+    EXPECT_EQ(logged[0].find('\n'), std::string::npos) << c.name << ": " << logged[0];
+  }
 }
 
 }  // namespace
