@@ -48,18 +48,19 @@ class TScaledBitmapTarget : public TReducingPictureTarget {
   bool fit_, reduce_;
 };
 
-// The picture's bytes in one buffer made at the stream's size (a file's or a package entry's), read
-// in one go.
-TPictureSource ReadWhole(TStream& stream) {
+// The picture's bytes as the decoder asks for them (a stream of known size, a file's or a package
+// entry's: the JPEG decoder reads it through a small buffer, the others read it whole at once), or
+// in one buffer when the stream cannot say its size. Stream must outlive the source.
+TPictureSource StreamFrom(TStream& stream) {
   stream.SetPosition(0);
   const std::int64_t size = stream.GetSize();
-  return TPictureSource::FromReader(
-      [&stream](void* buffer, std::size_t capacity) -> std::size_t {
-        const auto count = static_cast<std::int32_t>(
-            std::min<std::size_t>(capacity, static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())));
-        return static_cast<std::size_t>(std::max(stream.Read(buffer, count), 0));
-      },
-      size > 0 ? static_cast<std::uint64_t>(size) : 0);
+  TPictureSource::TReader read = [&stream](void* buffer, std::size_t capacity) -> std::size_t {
+    const auto count = static_cast<std::int32_t>(
+        std::min<std::size_t>(capacity, static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())));
+    return static_cast<std::size_t>(std::max(stream.Read(buffer, count), 0));
+  };
+  if (size > 0) return TPictureSource::Streamed(std::move(read), static_cast<std::uint64_t>(size));
+  return TPictureSource::FromReader(read);
 }
 
 }  // namespace
@@ -289,8 +290,7 @@ bool DecodePicture(const TPictureDecodeRequest& request, TBitmap32& bitmap, std:
     if (!stream) throw Exception(Format("Datei \"%s\" nicht gefunden.", {fileName}));
     std::string ext = options.Size >= kFileAccessOptionsV1Size ? std::string(options.FileExt) : std::string();
     if (ext.empty()) ext = ExtractNameExt(fileName);
-    const TPictureSource source = ReadWhole(*stream);
-    stream.reset();
+    const TPictureSource source = StreamFrom(*stream);
     TScaledBitmapTarget target(bitmap, request.DesiredWidth, request.DesiredHeight, request.FitInside,
                                request.ReduceLarge);
     LoadGraphicByExtension(source, ext, target);

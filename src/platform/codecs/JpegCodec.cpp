@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 // libjpeg's headers need FILE and size_t declared first.
 #include <jerror.h>
@@ -24,6 +25,8 @@ constexpr std::uint64_t kMaxPixelsPerByte = 1024;
 // than any encoder writes is a way to make a small file cost minutes.
 constexpr int kMaxScans = 1000;
 constexpr long kMaxLibraryMemory = 1l << 30;
+// The buffer a streamed source is read through: large enough that a photo takes few reads.
+constexpr std::size_t kReadBufferSize = 64 << 10;
 
 // libjpeg reports errors through error_exit, which must not return: it jumps back to the setjmp of
 // the call that started the work. Only plain data lives in the frames it jumps over.
@@ -64,16 +67,79 @@ void InstallErrorManager(TErrorManager& errors) {
   errors.Message[0] = 0;
 }
 
+// libjpeg's source manager over a streamed picture source: the file comes through a fixed buffer.
+// A read that raises cannot unwind through libjpeg's frames: its exception is kept and the decode
+// jumps back to its setjmp, which raises it again.
+struct TReadSource {
+  jpeg_source_mgr Base{};
+  const TPictureSource* Source = nullptr;
+  std::vector<JOCTET> Buffer;
+  std::exception_ptr Failure;
+};
+
 struct TDecompressor {
   jpeg_decompress_struct Info{};
   TErrorManager Errors{};
   jpeg_progress_mgr Progress{};
-  std::vector<JSAMPLE> CmykRow;  // made before the setjmp, so a jump back skips no constructor
+  TReadSource Reader;  // like CmykRow made before the setjmp, so a jump back skips no constructor
+  std::vector<JSAMPLE> CmykRow;
   volatile bool Created = false;  // set after the setjmp, read after a jump back
   ~TDecompressor() {
     if (Created) jpeg_destroy_decompress(&Info);
   }
 };
+
+void InitSource(j_decompress_ptr) {}
+void TermSource(j_decompress_ptr) {}
+
+// At the end of the data libjpeg's own sources warn and hand out an end-of-image marker; the
+// warning is an error here (EmitMessage), so a truncated file fails as it does from memory.
+boolean FillInputBuffer(j_decompress_ptr info) {
+  auto* reader = static_cast<TReadSource*>(info->client_data);
+  std::size_t got = 0;
+  bool failed = false;
+  try {
+    got = reader->Source->Read(reader->Buffer.data(), reader->Buffer.size());
+  } catch (...) {
+    // Raised again by DecodeJpeg once the jump has left libjpeg's frames.
+    reader->Failure = std::current_exception();
+    failed = true;
+  }
+  if (failed) std::longjmp(reinterpret_cast<TErrorManager*>(info->err)->Jump, 1);
+  if (got == 0) {
+    WARNMS(info, JWRN_JPEG_EOF);
+    reader->Buffer[0] = 0xFF;
+    reader->Buffer[1] = JPEG_EOI;
+    got = 2;
+  }
+  reader->Base.next_input_byte = reader->Buffer.data();
+  reader->Base.bytes_in_buffer = got;
+  return TRUE;
+}
+
+void SkipInputData(j_decompress_ptr info, long count) {
+  if (count <= 0) return;
+  jpeg_source_mgr& base = *info->src;
+  while (static_cast<unsigned long>(count) > base.bytes_in_buffer) {
+    count -= static_cast<long>(base.bytes_in_buffer);
+    FillInputBuffer(info);
+  }
+  base.next_input_byte += count;
+  base.bytes_in_buffer -= static_cast<std::size_t>(count);
+}
+
+void InstallReadSource(TDecompressor& d, const TPictureSource& source) {
+  d.Reader.Source = &source;
+  d.Reader.Base.init_source = InitSource;
+  d.Reader.Base.fill_input_buffer = FillInputBuffer;
+  d.Reader.Base.skip_input_data = SkipInputData;
+  d.Reader.Base.resync_to_restart = jpeg_resync_to_restart;
+  d.Reader.Base.term_source = TermSource;
+  d.Reader.Base.next_input_byte = nullptr;
+  d.Reader.Base.bytes_in_buffer = 0;
+  d.Info.src = &d.Reader.Base;
+  d.Info.client_data = &d.Reader;
+}
 
 struct TCompressor {
   jpeg_compress_struct Info{};
@@ -128,20 +194,35 @@ TColor32 CmykToColor(const JSAMPLE* p, bool inverted) {
 }  // namespace
 
 void DecodeJpeg(std::span<const std::uint8_t> data, TPictureTarget& target) {
+  DecodeJpeg(TPictureSource::FromBytes(data), target);
+}
+
+void DecodeJpeg(const TPictureSource& source, TPictureTarget& target) {
   CheckDecodeCancelled(kFormat);
   TDecompressor d;
+  const bool streamed = source.IsStreamed();
+  const std::span<const std::uint8_t> data = streamed ? std::span<const std::uint8_t>() : source.Bytes();
+  const std::uint64_t size = source.Size();
+  if (streamed) d.Reader.Buffer.resize(kReadBufferSize);
   d.Info.err = &d.Errors.Base;
   InstallErrorManager(d.Errors);
-  if (setjmp(d.Errors.Jump)) RaiseInvalidPicture(kFormat, d.Errors.Message);
+  if (setjmp(d.Errors.Jump)) {
+    if (d.Reader.Failure) std::rethrow_exception(d.Reader.Failure);
+    RaiseInvalidPicture(kFormat, d.Errors.Message);
+  }
   jpeg_create_decompress(&d.Info);
   d.Created = true;
   d.Info.mem->max_memory_to_use = kMaxLibraryMemory;
   d.Progress.progress_monitor = ProgressMonitor;
   d.Info.progress = &d.Progress;
-  if (data.empty()) RaiseInvalidPicture(kFormat, "leere Datei");
-  jpeg_mem_src(&d.Info, data.data(), static_cast<unsigned long>(data.size()));
+  if (size == 0) RaiseInvalidPicture(kFormat, "leere Datei");
+  if (streamed)
+    InstallReadSource(d, source);
+  else
+    jpeg_mem_src(&d.Info, data.data(), static_cast<unsigned long>(data.size()));
   jpeg_read_header(&d.Info, TRUE);
-  CheckPictureSize(kFormat, d.Info.image_width, d.Info.image_height, data.size(), kMaxPixelsPerByte);
+  CheckPictureSize(kFormat, d.Info.image_width, d.Info.image_height, static_cast<std::size_t>(size),
+                   kMaxPixelsPerByte);
 
   const bool cmyk = d.Info.jpeg_color_space == JCS_CMYK || d.Info.jpeg_color_space == JCS_YCCK;
   d.Info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;  // BGRA in memory is TColor32
@@ -196,7 +277,7 @@ std::vector<std::uint8_t> EncodeJpeg(const TPictureView& picture, int quality) {
 }
 
 void TJPEGGraphic::LoadFromSource(const TPictureSource& source, TPictureTarget& target) {
-  DecodeJpeg(source.Bytes(), target);
+  DecodeJpeg(source, target);
 }
 
 std::vector<std::uint8_t> TJPEGGraphic::SaveToBytes(const TPictureView& picture) {

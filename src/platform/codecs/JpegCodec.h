@@ -15,6 +15,9 @@ namespace ost {
 // still covers the desired size. A truncated file is an error, as are files whose header claims far
 // more pixels than the data can hold.
 void DecodeJpeg(std::span<const std::uint8_t> data, TPictureTarget& target);
+// The same from a source; a streamed one is read through a buffer of 64 KB as the decoder goes, and
+// what its reader raises comes out as it was raised.
+void DecodeJpeg(const TPictureSource& source, TPictureTarget& target);
 
 // Default quality of the writer (1 to 100).
 inline constexpr int kDefaultJpegQuality = 90;

@@ -140,6 +140,34 @@ TPictureSource TPictureSource::FromReader(const std::function<std::size_t(void*,
   return s;
 }
 
+struct TPictureSource::TStreamState {
+  TReader Read;
+  std::uint64_t Size = 0;
+  // Filled by the first call of Bytes.
+  TPictureSource Whole;
+};
+
+TPictureSource TPictureSource::Streamed(TReader read, std::uint64_t size) {
+  if (size > kMaxPictureFileSize) RaiseTooLarge();
+  TPictureSource s;
+  s.stream_ = std::make_shared<TStreamState>();
+  s.stream_->Read = std::move(read);
+  s.stream_->Size = size;
+  return s;
+}
+
+std::span<const std::uint8_t> TPictureSource::StreamedBytes() const {
+  if (!stream_->Whole.owned_) stream_->Whole = FromReader(stream_->Read, stream_->Size);
+  return stream_->Whole.bytes_;
+}
+
+std::uint64_t TPictureSource::Size() const { return stream_ ? stream_->Size : bytes_.size(); }
+
+std::size_t TPictureSource::Read(void* buffer, std::size_t capacity) const {
+  if (!stream_ || capacity == 0) return 0;
+  return std::min(stream_->Read(buffer, capacity), capacity);
+}
+
 void CheckPictureSize(std::string_view format, std::int64_t width, std::int64_t height, std::size_t byteCount,
                       std::uint64_t maxPixelsPerByte) {
   const std::string size = std::to_string(width) + " × " + std::to_string(height);

@@ -72,10 +72,10 @@ struct TPictureView {
 // A picture file's bytes held by a source (PictureCodec.cpp).
 class TPictureBytes;
 
-// The bytes of one picture file. Decoders read from one contiguous block: every library used here
-// decodes from memory, and a picture file is read whole anyway. A source either borrows bytes (a
-// memory stream, a fuzzer's input) or owns what it read from a file or from a reader function, the
-// seam through which a stream type feeds a loader.
+// The bytes of one picture file. Most decoders read from one contiguous block (their libraries
+// decode from memory); the JPEG decoder also reads in pieces. A source either borrows bytes (a
+// memory stream, a fuzzer's input), owns what it read from a file or from a reader function, the
+// seam through which a stream type feeds a loader, or hands a reader's bytes on as they are asked for.
 class TPictureSource {
  public:
   // Borrows Bytes; they must outlive the source.
@@ -89,12 +89,31 @@ class TPictureSource {
   // delivers more or less than the hint is still read whole.
   static TPictureSource FromReader(const std::function<std::size_t(void*, std::size_t)>& read,
                                    std::uint64_t sizeHint = 0);
+  // Reads up to Capacity bytes into Buffer and answers how many, 0 at the end; raises on a read error.
+  using TReader = std::function<std::size_t(void*, std::size_t)>;
+  // A source whose Size bytes (more than 0) come through Read as a decoder asks for them, so a
+  // decoder that reads in pieces (JPEG) needs no block of the whole file, only a small buffer. Read
+  // and what it reads from must outlive the source. Raises EInvalidGraphic past kMaxPictureFileSize.
+  static TPictureSource Streamed(TReader read, std::uint64_t size);
 
-  std::span<const std::uint8_t> Bytes() const { return bytes_; }
+  // The whole file. A streamed source reads what is left of it on the first call, through
+  // FromReader's rules, and raises what they raise.
+  std::span<const std::uint8_t> Bytes() const { return stream_ ? StreamedBytes() : bytes_; }
+  bool IsStreamed() const { return static_cast<bool>(stream_); }
+  // The byte count: the expected one of a streamed source, else that of Bytes.
+  std::uint64_t Size() const;
+  // The next bytes of a streamed source (0 at the end); a source is read either through Read or
+  // through Bytes, not both. Raises what the reader raises.
+  std::size_t Read(void* buffer, std::size_t capacity) const;
 
  private:
+  struct TStreamState;
+  std::span<const std::uint8_t> StreamedBytes() const;
+
   std::shared_ptr<const TPictureBytes> owned_;
   std::span<const std::uint8_t> bytes_;
+  // Copies share the reader and its position.
+  std::shared_ptr<TStreamState> stream_;
 };
 
 // Limits every decoder checks before it allocates pixel memory.
