@@ -127,11 +127,12 @@ int Export(const std::string& listName, const std::string& out,
   if (fs::is_directory(out, error)) return Fail(out + ": is a folder");
   if (fs::equivalent(listName, out, error)) return Fail(out + ": it is the list itself");
   std::unique_ptr<TMusicPlayList> music = ResolvedMusic(*show, fs::absolute(listName).parent_path());
-  if (IsM3UName(out)) return music->SaveToM3U(out) ? 0 : Fail(out + ": cannot be written");
+  if (IsM3UName(out))
+    return music->SaveToM3U(out) ? 0 : Fail(tools::WithReason(out + ": cannot be written", music->SaveError));
   // A playlist file keeps its files beside it by relative names, as a list does.
   for (int i = 0; i < music->Count(); ++i)
     if (IsDiskName(music->Item(i)->FileName)) music->Item(i)->FileName = StoredName(music->Item(i)->FileName, out);
-  return music->SaveToFile(out) ? 0 : Fail(out + ": cannot be written");
+  return music->SaveToFile(out) ? 0 : Fail(tools::WithReason(out + ": cannot be written", music->SaveError));
 }
 
 int Import(const std::string& listName, const std::string& playlist,

@@ -371,9 +371,12 @@ bool TPackager::AppendToFile(const std::string& hostFileName) {
   writeError_.clear();
   try {
     // The package goes onto a copy of the host, which replaces it only when Close succeeds: a failed
-    // append cannot damage the host, and a running program's file is never written to.
-    auto* host = New<TSafeFileStream>(hostFileName, true);
+    // append cannot damage the host, and a running program's file is never written to. The host's
+    // bytes go through the copy's own writes, so a copy that runs out of room says why (WriteError).
+    TFileStream source(hostFileName, fmOpenRead);
+    auto* host = New<TSafeFileStream>(hostFileName, false);
     ownFile_.reset(host);
+    host->CopyFrom(source, 0);
     packageStart_ = host->GetSize();
     hostWindow_.reset(New<TPartialStream>(host, packageStart_, 0, false));
     hostWindow_->Growable = true;

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <climits>
 #include <filesystem>
+#include <optional>
 
 #include "persistence/ZirpStreamWinTypes.h"
 #include "platform/Encoding.h"
@@ -289,6 +290,10 @@ bool TMusicPlayList::SaveToM3U(const std::string& fileName) {
   //  - lines end in CR LF, which readers of either platform take;
   //  - the encoding follows the file name as on reading: ".m3u8" in UTF-8, others in the Windows
   //    code page (names it cannot hold come out as that conversion gives them).
+  SaveError.clear();
+  // Outside the try: a failure is explained by the stream's reason before the stream goes, and its
+  // temporary file goes with it.
+  std::optional<TSafeFileStream> file;
   try {
     namespace fs = std::filesystem;
     const fs::path base = fs::absolute(fs::path(fileName)).parent_path();
@@ -308,10 +313,14 @@ bool TMusicPlayList::SaveToM3U(const std::string& fileName) {
       text += line + "\r\n";
     }
     const std::string bytes = IsUtf8Name(fileName) ? text : Utf8ToAnsi(text);
-    TOwned<TSafeFileStream> file(New<TSafeFileStream>(fileName, false));
+    file.emplace(fileName, false);
     file->WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-    return file->Commit();
-  } catch (const std::exception&) {
+    if (file->Commit()) return true;
+    SaveError = file->ErrorText();
+    return false;
+  } catch (const std::exception& e) {
+    // A write that fell short raises a stream error without the system's reason; the stream has it.
+    SaveError = file && file->Error() ? file->ErrorText() : e.what();
     return false;
   }
 }
@@ -372,11 +381,15 @@ bool TMusicPlayList::LoadFromZirpStream(IZirpStream& stream) {
 }
 
 bool TMusicPlayList::SaveToFile(const std::string& fileName) {
-  return SaveZirpStreamFile(fileName, [this](TZirpStreamWinTypes& zirp) {
-    zirp.SetFormatType(kMusicPlayListFormatType);
-    zirp.SetFormatVersion(kMusicPlayListFormatVersion);
-    return SaveToZirpStream(zirp);
-  });
+  SaveError.clear();
+  return SaveZirpStreamFile(
+      fileName,
+      [this](TZirpStreamWinTypes& zirp) {
+        zirp.SetFormatType(kMusicPlayListFormatType);
+        zirp.SetFormatVersion(kMusicPlayListFormatVersion);
+        return SaveToZirpStream(zirp);
+      },
+      &SaveError);
 }
 
 bool TMusicPlayList::LoadFromFile(const std::string& fileName) {

@@ -86,6 +86,9 @@ class TMusicPlayList {
   // A stream of a foreign format type or a version above 256 answers False and reads nothing.
   virtual bool LoadFromZirpStream(IZirpStream& stream);
   virtual bool SaveToFile(const std::string& fileName);
+  // Why the last SaveToM3U or SaveToFile failed, where the system said it ("No space left on
+  // device"); else empty.
+  std::string SaveError;
   virtual bool LoadFromFile(const std::string& fileName);
   virtual void Assign(const TMusicPlayList& source);
   virtual std::unique_ptr<TMusicPlayList> Clone() const;

@@ -95,12 +95,14 @@ int WritePageFiles(TRenderPageTemplateList& layout, const TPageFiles& files, int
     engine->RenderPage(item, engine->PageBitmap, context);
     std::string name;
     engine->GetFileName(name);
-    for (const std::string& hint : ErrorsSince(*counter, etHint, hints)) FailLine("pwttool", hint);
+    // The engine's hint that the file is replaced holds only once the page is written: a page that
+    // fails leaves the old file as it was, and its one line says why.
     if (counter->HasCriticalErrors()) {
       const std::vector<std::string> errors = ErrorsSince(*counter, etCriticalError, 0);
       // The engine's message names the file or the folder; the writer's says why a file was not saved.
       return Fail(errors.front() + (writer->LastError.empty() ? "" : " " + writer->LastError));
     }
+    for (const std::string& hint : ErrorsSince(*counter, etHint, hints)) FailLine("pwttool", hint);
     PrintLine(name);
     ReportPagePictures(listName, item, undrawn);
   }
