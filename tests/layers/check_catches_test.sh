@@ -5,28 +5,13 @@
 set -euo pipefail
 
 check=${1:?usage: check_catches_test.sh <tools/check_catches>}
-tree=$(mktemp -d)
-trap 'rm -rf "$tree"' EXIT
-failures=0
-
-# put <file> <line>...: writes a source file of the made-up tree.
-put() {
-  local file=$tree/$1
-  shift
-  mkdir -p "$(dirname "$file")"
-  printf '%s\n' "$@" >"$file"
-}
+source "$(dirname "$0")/case_tree.sh"
 
 # expect <status> <text that must appear, or ""> [text that must not appear]: runs the check.
 expect() {
-  local want=$1 text=$2 absent=${3:-} out status=0
+  local out status=0
   out=$(python3 "$check" "$tree" 2>&1) || status=$?
-  if [ "$status" -ne "$want" ] || { [ -n "$text" ] && ! grep -qF -- "$text" <<<"$out"; } ||
-     { [ -n "$absent" ] && grep -qF -- "$absent" <<<"$out"; }; then
-    echo "FAIL: wanted status $want with '$text' and without '$absent', got status $status:"
-    echo "$out"
-    failures=$((failures + 1))
-  fi
+  verdict "$1" "$status" "$out" "$2" "${3:-}"
 }
 
 put src/platform/Good.cpp \

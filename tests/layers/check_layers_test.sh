@@ -4,27 +4,14 @@
 set -euo pipefail
 
 check=${1:?usage: check_layers_test.sh <tools/check_layers>}
-tree=$(mktemp -d)
-trap 'rm -rf "$tree"' EXIT
-failures=0
-
-# put <file> <line>...: writes a source file of the made-up tree.
-put() {
-  local file=$tree/src/$1
-  shift
-  mkdir -p "$(dirname "$file")"
-  printf '%s\n' "$@" >"$file"
-}
+source "$(dirname "$0")/case_tree.sh"
+put_root=$tree/src
 
 # expect <status> <text that must appear, or "">: runs the check on the tree.
 expect() {
-  local want=$1 text=$2 out status=0
+  local out status=0
   out=$(bash "$check" "$tree/src" 2>&1) || status=$?
-  if [ "$status" -ne "$want" ] || { [ -n "$text" ] && ! grep -qF -- "$text" <<<"$out"; }; then
-    echo "FAIL: wanted status $want and '$text', got status $status:"
-    echo "$out"
-    failures=$((failures + 1))
-  fi
+  verdict "$1" "$status" "$out" "$2"
 }
 
 put platform/Base.h '#pragma once' '#include <vector>'

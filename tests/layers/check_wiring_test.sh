@@ -7,28 +7,14 @@
 set -euo pipefail
 
 check=${1:?usage: check_wiring_test.sh <tools/check_wiring>}
-tree=$(mktemp -d)
-trap 'rm -rf "$tree"' EXIT
-failures=0
-
-# put <file> <line>...: writes a file of the made-up tree.
-put() {
-  local file=$tree/$1
-  shift
-  mkdir -p "$(dirname "$file")"
-  printf '%s\n' "$@" >"$file"
-}
+source "$(dirname "$0")/case_tree.sh"
 
 # expect <status> <text that must appear, or ""> [options]: runs the check on the tree.
 expect() {
   local want=$1 text=$2 out status=0
   shift 2
   out=$(python3 "$check" "$tree" "$@" 2>&1) || status=$?
-  if [ "$status" -ne "$want" ] || { [ -n "$text" ] && ! grep -qF -- "$text" <<<"$out"; }; then
-    echo "FAIL: wanted status $want and '$text', got status $status:"
-    echo "$out"
-    failures=$((failures + 1))
-  fi
+  verdict "$want" "$status" "$out" "$text"
 }
 
 # The tree every case starts from: it passes.
