@@ -239,39 +239,88 @@ else:
   EXPECT_NEAR(runs[3].To - runs[3].From, 500, 150) << "track 2 from its start";
   EXPECT_NEAR(clock(runs[5].From), 6000, 300) << "the second round, from track 1's start";
 
-  // The pause: the longest silence after the second round began, then the music goes on; the
-  // music's clock stands still with the show's, so the third round begins that much later.
+  // The pause: the longest silence after the second round began, then the music goes on. The key
+  // is sent once the watcher hears the second round's track 1 at its second pitch, but a loaded
+  // machine may deliver it seconds later: the pause can cut any part of a later round, or lengthen
+  // a gap. The music's clock stands still with the show's, so what plays after the pause is the
+  // show's plan shifted by the pause's length, wherever it fell.
+  // (The silence at the capture's end, after the show, is no pause: music follows a pause.)
   std::size_t pause = 0;
-  for (std::size_t k = 6; k < runs.size(); ++k)
+  for (std::size_t k = 6; k + 1 < runs.size(); ++k)
     if (runs[k].Hz == 0 && (pause == 0 || runs[k].To - runs[k].From > runs[pause].To - runs[pause].From)) pause = k;
   ASSERT_NE(pause, 0u) << "silence while the show is paused";
   ASSERT_LT(pause + 1, runs.size());
-  const double pauseClock = clock(runs[pause].To) - clock(runs[pause].From);
-  // (Held for 2000 ms of capture, which a loaded machine writes no faster than the clock runs.)
+  ASSERT_NE(runs[pause + 1].Hz, 0) << "resumed";
+  // Where the resumed music stands in the show: cut inside a pitch, it goes on there; otherwise it
+  // starts that pitch's next part of the plan (round of 6 s: 330 at 0, 440 at 1000, gap, 660 at
+  // 4000, 880 at 4500).
+  const double pausedAt = clock(runs[pause].From);
+  double resumesAt = pausedAt;
+  if (runs[pause - 1].Hz != runs[pause + 1].Hz) {
+    const double partStart = runs[pause + 1].Hz == 330 ? 0 : runs[pause + 1].Hz == 440 ? 1000
+                           : runs[pause + 1].Hz == 660 ? 4000 : 4500;
+    resumesAt = std::floor((pausedAt - partStart) / 6000 + 1) * 6000 + partStart;
+    if (resumesAt - 6000 >= pausedAt - 300) resumesAt -= 6000;
+  }
+  const double pauseClock = clock(runs[pause + 1].From) - resumesAt;
   EXPECT_GT(pauseClock, 1500) << "silence while the show is paused";
-  EXPECT_NE(runs[pause + 1].Hz, 0) << "resumed";
-  std::size_t third = pause + 1;
-  while (third < runs.size() && !(runs[third].Hz == 330 && clock(runs[third].From) > 10000 + pauseClock)) ++third;
-  ASSERT_LT(third + 2, runs.size()) << "the third round";
-  EXPECT_NEAR(clock(runs[third].From), 12000 + pauseClock, 300) << "the third round, from track 1's start";
+  ASSERT_LT(pausedAt, 15000) << "the pause fell after the pictures' end; nothing to check against";
+
+  // The runs on the show's clock: after the pause its length comes off, the pause's silence goes
+  // (a gap it lengthened keeps its own part), and a pitch it cut is one run again.
+  struct TShowRun {
+    double Hz, From, To;           // show ms
+    double CaptureFrom, CaptureTo;  // capture ms
+  };
+  const auto showTime = [&](double position) {
+    const double at = clock(position);
+    return at >= clock(runs[pause].To) ? at - pauseClock : std::min(at, pausedAt);
+  };
+  std::vector<TShowRun> shown;
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    TShowRun r{runs[k].Hz, showTime(runs[k].From), showTime(runs[k].To), runs[k].From, runs[k].To};
+    if (k == pause) {
+      r.From = pausedAt;
+      r.To = resumesAt;
+      if (r.To - r.From < 100) continue;
+    }
+    if (!shown.empty() && shown.back().Hz == r.Hz) {
+      shown.back().To = r.To;
+      shown.back().CaptureTo = r.CaptureTo;
+    } else {
+      shown.push_back(r);
+    }
+  }
+  std::string showListing;
+  for (const TShowRun& r : shown)
+    showListing += std::to_string(static_cast<int>(r.Hz)) + " Hz at " + std::to_string(static_cast<int>(r.From)) +
+                   "-" + std::to_string(static_cast<int>(r.To)) + " ms of the show\n";
+  SCOPED_TRACE("the pause of " + std::to_string(static_cast<int>(pauseClock)) + " ms at " +
+               std::to_string(static_cast<int>(pausedAt)) + " ms; the runs on the show's clock:\n" + showListing);
+
+  std::size_t third = 0;
+  while (third < shown.size() && !(shown[third].Hz == 330 && shown[third].From > 10000)) ++third;
+  ASSERT_LT(third + 2, shown.size()) << "the third round";
+  EXPECT_NEAR(shown[third].From, 12000, 300) << "the third round, from track 1's start";
 
   // The end fade-out: the pictures end 15 s of show time after the start, with the last round's
   // track 1 at full level up to there; the music fades out over the 2000 ms after them (the show
   // lasts its end fade-out longer): the playlist's gap, then track 2 coming in below full level
   // and falling step by step to silence at the fade's end.
-  const test::TCaptureRun& last = runs[third + 1];
+  const TShowRun& last = shown[third + 1];
   ASSERT_EQ(last.Hz, 440);
-  EXPECT_NEAR(clock(last.To), 15000 + pauseClock, 400) << "track 1 plays until the pictures end";
-  EXPECT_GT(audio.Rms(last.To - 300, last.To), 0.3) << "at full level";
-  ASSERT_EQ(runs[third + 2].Hz, 0) << "the gap";
-  ASSERT_LT(third + 3, runs.size());
-  const double fadeFrom = runs[third + 3].From;
+  EXPECT_NEAR(last.To, 15000, 400) << "track 1 plays until the pictures end";
+  EXPECT_GT(audio.Rms(last.CaptureTo - 300, last.CaptureTo), 0.3) << "at full level";
+  ASSERT_EQ(shown[third + 2].Hz, 0) << "the gap";
+  ASSERT_LT(third + 3, shown.size());
+  const double fadeFrom = shown[third + 3].CaptureFrom;
   std::size_t k = third + 3;
-  while (k < runs.size() && runs[k].Hz != 0) ++k;
-  const double fadeEnd = k < runs.size() ? runs[k].From : captured;
+  while (k < shown.size() && shown[k].Hz != 0) ++k;
+  const double fadeEnd = k < shown.size() ? shown[k].CaptureFrom : captured;
+  const double fadeEndShow = k < shown.size() ? shown[k].From : showTime(captured);
   // (The fade's steps come with the show's events, which a race checker on a loaded machine may
   // delay by up to a second; the steps below show the fade itself.)
-  EXPECT_NEAR(clock(fadeEnd), 17000 + pauseClock, 1000) << "silence at the fade's end";
+  EXPECT_NEAR(fadeEndShow, 17000, 1000) << "silence at the fade's end";
   std::vector<double> levels;
   for (double t = fadeFrom; t + 200 <= fadeEnd; t += 200) levels.push_back(audio.Rms(t, t + 200) / 0.354);
   ASSERT_GE(levels.size(), 3u);

@@ -16,21 +16,26 @@
 namespace ost::test {
 
 // Whether a client holds the keyboard grabbed. The server answers a grab of its own with "already
-// grabbed" while another client holds it; a grab that succeeds is let go at once.
+// grabbed" while another client holds it. The probe's grab, its release and the server grab around
+// them go in one write, so no other client's request comes between them: a popup that grabs the
+// keyboard while the probe's own grab stood would be refused, show without the keyboard, and keep the
+// test waiting for a grab that never comes.
 inline bool KeyboardGrabbed() {
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
   bool grabbed = false;
   if (!xcb_connection_has_error(connection)) {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    xcb_grab_keyboard_reply_t* reply = xcb_grab_keyboard_reply(
-        connection,
-        xcb_grab_keyboard(connection, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
-    if (reply) {
+    xcb_grab_server(connection);
+    const xcb_grab_keyboard_cookie_t grab =
+        xcb_grab_keyboard(connection, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    // Lets go of the keyboard only if this connection got it; another client's grab stays.
+    xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
+    xcb_ungrab_server(connection);
+    xcb_flush(connection);
+    if (xcb_grab_keyboard_reply_t* reply = xcb_grab_keyboard_reply(connection, grab, nullptr)) {
       grabbed = reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
-      if (reply->status == XCB_GRAB_STATUS_SUCCESS) xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
       std::free(reply);
     }
-    xcb_flush(connection);
   }
   xcb_disconnect(connection);
   return grabbed;
