@@ -67,10 +67,8 @@ inline constexpr TColor32 kPageColor = 0xFF2060A0;
 // A child process with its output in a file, ended (SIGTERM, then SIGKILL) when the test lets go.
 using TChild = test::TProcess;
 
-inline std::string ReadFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+// The bytes of a file; "" when it cannot be read (also a /proc file of a thread that has just ended).
+inline std::string ReadFile(const std::string& name) { return test::ReadFileText(name); }
 
 inline std::uint32_t Le32(const std::string& d, size_t at) {
   return std::uint32_t(std::uint8_t(d[at])) | (std::uint32_t(std::uint8_t(d[at + 1])) << 8) |

@@ -1,9 +1,11 @@
 #include "support/ToolRun.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -122,8 +124,25 @@ std::string KeyUntilEndedLines(const std::string& key, int seconds) {
 }
 
 std::string ReadFileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  // Read with the system's calls: a read that fails (a /proc file of a process that has just ended
+  // answers ESRCH) gives "", where a file stream's buffer throws from inside its iterator.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      text.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      text.clear();
+      break;
+    }
+  }
+  ::close(fd);
+  return text;
 }
 
 void WriteWindowedToolRaceSuppressions(const std::filesystem::path& path) {

@@ -445,6 +445,9 @@ TEST_F(DesignerEditingTest, TheDurationDialogScalesThePathAndAFieldTellsItsRange
   const std::string dialog = WaitForWindow("Dauer anpassen");
   ASSERT_FALSE(dialog.empty()) << Err();
   TypeInto(dialog, "Tab", "200");  // from the seconds to the percent field; Return commits and confirms
+  // The dialog is modal: the window drops keys until it has gone, and Ctrl+S sent before a loaded
+  // machine closed it would save nothing.
+  ASSERT_TRUE(WaitForWindowGone("Dauer anpassen")) << "the dialog stays open\n" << Err();
   EXPECT_EQ(secondKeyTime(), 2 * end) << keys;
 
   Menu(window, kM + 480, kM + 270, "key a");
