@@ -259,8 +259,9 @@ else:
   if (runs[pause - 1].Hz != runs[pause + 1].Hz) {
     const double partStart = runs[pause + 1].Hz == 330 ? 0 : runs[pause + 1].Hz == 440 ? 1000
                            : runs[pause + 1].Hz == 660 ? 4000 : 4500;
-    resumesAt = std::floor((pausedAt - partStart) / 6000 + 1) * 6000 + partStart;
-    if (resumesAt - 6000 >= pausedAt - 300) resumesAt -= 6000;
+    // (The first start of that part from 300 ms before the silence on: the runs' edges are cut to
+    // whole windows.)
+    resumesAt = std::ceil((pausedAt - 300 - partStart) / 6000) * 6000 + partStart;
   }
   const double pauseClock = clock(runs[pause + 1].From) - resumesAt;
   EXPECT_GT(pauseClock, 1500) << "silence while the show is paused";
