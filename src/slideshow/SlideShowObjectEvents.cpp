@@ -1,5 +1,6 @@
 #include "slideshow/SlideShowObjectEvents.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "persistence/ExternalPlugins.h"
@@ -221,6 +222,11 @@ bool TSlideShowObjectEventTimer::TakeDue(std::int64_t sinceShowStart) {
   if (Fired || sinceShowStart < Time) return false;
   Fired = true;
   return true;
+}
+
+std::int64_t TSlideShowObjectEventTimer::DueIn(std::int64_t sinceShowStart) const {
+  if (Fired) return -1;
+  return std::max<std::int64_t>(std::int64_t{Time} - sinceShowStart, 0);
 }
 
 bool TSlideShowObjectEventTimer::WriteToStream(IZirpStream& stream) {

@@ -108,6 +108,13 @@ class TSlideShowObjectEvent : public TInterfacedPlugin {
     (void)sinceShowStart;
     return false;
   }
+  // For kinds raised by time: ms from SinceShowStart until TakeDue would fire (0 when it is due
+  // now); -1 when it will not fire again this run. The player wakes for it even when nothing on the
+  // screen changes then.
+  virtual std::int64_t DueIn(std::int64_t sinceShowStart) const {
+    (void)sinceShowStart;
+    return -1;
+  }
   // Forgets what the last play run fired; called by the object's Reset.
   virtual void ResetRun() {}
 
@@ -155,6 +162,7 @@ class TSlideShowObjectEventTimer : public TSlideShowObjectEvent {
   void AssignData(TSlideShowObjectEvent* source) override;
   TRaising Raising() const override { return TRaising::Time; }
   bool TakeDue(std::int64_t sinceShowStart) override;
+  std::int64_t DueIn(std::int64_t sinceShowStart) const override;
   void ResetRun() override { Fired = false; }
   // The event's data, then the time unless it is -1.
   bool WriteToStream(IZirpStream& stream) override;

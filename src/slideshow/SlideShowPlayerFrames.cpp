@@ -126,18 +126,20 @@ void TSlideShowPlayerFrames::FireEvent(TSlideShowObject* obj, TClass eventClass)
   if (TSlideShowObjectEvent* event = events->FindByClass(eventClass)) playable->ExecuteEventActions(&forObjects_, event);
 }
 
-void TSlideShowPlayerFrames::FireStartEvents(TSlideShowObject* obj) {
+std::int64_t TSlideShowPlayerFrames::FireStartEvents(TSlideShowObject* obj) {
   Ref<IPlayable> playable = PlayableOf(obj);
   TSlideShowObjectEventList* events = playable ? playable->GetEvents() : nullptr;
-  if (!events || sound_.EventsSuspended()) return;
+  if (!events || sound_.EventsSuspended()) return -1;
   // The started event fires before the object's first frame.
   if (playable->GetState() == kPlayIdle || playable->GetState() == kPlayInitializing)
     FireEvent(obj, TSlideShowObjectEventObjectStarted::StaticClass());
   const std::int64_t since = std::int64_t{hooks_.GetTime()} - playable->GetShowStartTime();
+  std::int64_t nextDue = -1;
   for (int i = 0; i < events->GetCount(); ++i) {
     TSlideShowObjectEvent* event = events->GetItem(i);
     if (event->Raising() == TSlideShowObjectEvent::TRaising::Time) {
       if (event->TakeDue(since)) playable->ExecuteEventActions(&forObjects_, event);
+      if (const std::int64_t due = event->DueIn(since); due >= 0) nextDue = nextDue < 0 ? due : std::min(nextDue, due);
       continue;
     }
     if (event->Raising() == TSlideShowObjectEvent::TRaising::StartOrFinish) continue;
@@ -149,6 +151,7 @@ void TSlideShowPlayerFrames::FireStartEvents(TSlideShowObject* obj) {
       playable->ExecuteEventActions(&forObjects_, event);
     }
   }
+  return nextDue;
 }
 
 void TSlideShowPlayerFrames::QueueObjectEvent(TSlideShowObjectEvent* event) {
@@ -202,10 +205,12 @@ std::int32_t TSlideShowPlayerFrames::RenderFrame() {
     }
     Ref<IVisible> visible = QueryAs<IVisible>(obj);
     if (!playable->IsFinished() && std::int64_t{start} + DurationOf(obj) >= now) {
-      FireStartEvents(obj);
+      // A timer due while the picture stands still still gets its frame: the wait ends at it.
+      const std::int64_t timerDue = FireStartEvents(obj);
       // An animation asks for every frame: no other object's longer wait may hold it back.
       bool animates = false;
-      const std::int32_t wait = hooks_.PlayObject(obj, false, animates);
+      std::int32_t wait = hooks_.PlayObject(obj, false, animates);
+      if (timerDue >= 0 && (wait < 0 || timerDue < wait)) wait = static_cast<std::int32_t>(timerDue);
       everyFrame = everyFrame || animates;
       if (wait >= 0) result = result < 0 ? wait : std::min(result, wait);
       if (visible) dirty_.AddList(visible->GetUpdateRects());

@@ -76,7 +76,8 @@ class TSlideShowPlayerFrames {
   void EndRun();
 
  private:
-  void FireStartEvents(TSlideShowObject* obj);
+  // Fires Obj's events due in this frame; gives the ms until its next timer is due, -1 for none.
+  std::int64_t FireStartEvents(TSlideShowObject* obj);
   void FireEvent(TSlideShowObject* obj, TClass eventClass);
   void DrawFrameRate();
 

@@ -11,6 +11,7 @@
 #include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/HeadlessSlideShowPlayer.h"
 #include "slideshow/SlideShow.h"
+#include "slideshow/SlideShowObjectEvents.h"
 #include "slideshow/VisibleSlideShowObject.h"
 
 namespace ost {
@@ -36,6 +37,16 @@ class TAnsweringPainter : public Implements<TVisibleSlideShowObject, IPlayerFram
   std::int32_t Wait = -1;
   std::vector<std::int32_t> Frames;
   int Runs = 0;
+};
+
+// An action that records the show time it ran at.
+class TTimeRecordingAction : public TSlideShowObjectEventAction {
+  OST_CLASS(TTimeRecordingAction, TSlideShowObjectEventAction)
+
+ public:
+  void Execute(TObject*, TSlideShowObject*, TSlideShowObjectEvent*) override { Times->push_back(Player->GetTime()); }
+  TBaseSlideShowPlayer* Player = nullptr;
+  std::vector<std::int32_t>* Times = nullptr;
 };
 
 // A player whose frame clock paces the frames as a window's does; the test turns its clock.
@@ -91,6 +102,31 @@ TEST_F(PlayerFrameLoopTest, AnObjectAskingForEveryFrameGetsEveryTick) {
     for (std::int32_t t = 0; t < 300; t += 33) player.RenderAt(t);
     EXPECT_EQ(first->Frames, c.renderedTicks);
     EXPECT_EQ(second->Frames, c.renderedTicks);
+    player.Stop();
+  }
+}
+
+// A timer fires at the first tick from its time on, once, also on a still picture that asks for no
+// frame until its end: the player wakes for the timer.
+TEST_F(PlayerFrameLoopTest, ATimerFiresOnTimeWhateverTheObjectWaitsFor) {
+  for (const std::int32_t wait : {4000, -1}) {
+    SCOPED_TRACE(wait);
+    TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
+    show->ShowProperties()->SetEndAction(1);
+    TAnsweringPainter* painter = Add(show->Items(), wait);
+    TPacedPlayer player;
+    std::vector<std::int32_t> fired;
+    auto* timer = New<TSlideShowObjectEventTimer>();
+    timer->Time = 1000;
+    auto* action = New<TTimeRecordingAction>();
+    action->Player = &player;
+    action->Times = &fired;
+    timer->CreateActions()->Add(action);
+    painter->CreateEvents()->Add(timer);
+    player.SetOutputSize(64, 48);
+    player.Start(show.get());
+    for (std::int32_t t = 0; t < 2000; t += 33) player.RenderAt(t);
+    EXPECT_EQ(fired, (std::vector<std::int32_t>{1023}));
     player.Stop();
   }
 }
