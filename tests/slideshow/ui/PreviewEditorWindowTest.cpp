@@ -454,8 +454,15 @@ TEST_F(PreviewEditorWindowTest, AnUndoInTheViewTakesBackTheTypedTextAndThePageFo
   // The field's first lines across the panel, as the screen shows them: a checksum of their pixels.
   const std::string row = "convert panel.png -crop 380x24+" + std::to_string(g[0] + g[2] - 410) + "+" +
                           std::to_string(g[1] + 50) + " +repage -depth 8 rgb:- | md5sum";
-  const std::string oldRow = X(row).Out;
-  ASSERT_FALSE(oldRow.empty());
+  // The panel is laid out and painted over several passes, and on a loaded machine a screenshot may
+  // fall between them: the old text's row is the one two screenshots in a row agree on.
+  std::string oldRow;
+  ASSERT_TRUE(WaitForScreen("panel.png", [&] {
+    const std::string now = X(row).Out;
+    const bool steady = !now.empty() && now == oldRow;
+    oldRow = now;
+    return steady;
+  })) << "the panel never stood still\n" << test::ReadFileText(dir / "edit.err");
   // The click puts the focus on the field; the window takes the keys after it, in order.
   const std::string field = "xdotool " + MoveTo(window, fieldX, fieldY) + " click 1 key --window " + window;
   ASSERT_EQ(X(field + " ctrl+a type --delay 50 \"Neuer Text\"").Status, 0);
