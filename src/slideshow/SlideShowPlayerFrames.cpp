@@ -205,12 +205,12 @@ std::int32_t TSlideShowPlayerFrames::RenderFrame() {
     }
     Ref<IVisible> visible = QueryAs<IVisible>(obj);
     if (!playable->IsFinished() && std::int64_t{start} + DurationOf(obj) >= now) {
-      // A timer due while the picture stands still still gets its frame: the wait ends at it.
+      // A timer gets its frame even while the object stands still: the wait ends at it.
       const std::int64_t timerDue = FireStartEvents(obj);
       // An animation asks for every frame: no other object's longer wait may hold it back.
       bool animates = false;
       std::int32_t wait = hooks_.PlayObject(obj, false, animates);
-      if (timerDue >= 0 && (wait < 0 || timerDue < wait)) wait = static_cast<std::int32_t>(timerDue);
+      if (timerDue >= 0 && (wait < 0 || timerDue < wait)) wait = Clamp32(timerDue);
       everyFrame = everyFrame || animates;
       if (wait >= 0) result = result < 0 ? wait : std::min(result, wait);
       if (visible) dirty_.AddList(visible->GetUpdateRects());
