@@ -10,14 +10,22 @@
 
 namespace ost {
 
-namespace {
-
 // Sees the keys of the application before any control: the undo and redo keys of the document's
 // windows are the document's.
-class TUndoKeyFilter : public QObject {
+class TDocumentUndoKeys::TFilter : public QObject {
  public:
-  TUndoKeyFilter(std::function<bool(QWidget*)> serves, std::function<void()> undo)
+  TFilter(std::function<bool(QWidget*)> serves, std::function<void()> undo)
       : serves_(std::move(serves)), undo_(std::move(undo)) {}
+
+  // Each Ctrl+Z counts one undo owed; whichever comes first, the queued call or RunPending, runs it.
+  void RunOne() {
+    if (pending_ == 0) return;
+    --pending_;
+    if (undo_) undo_();
+  }
+  void RunPending() {
+    while (pending_ > 0) RunOne();
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -33,24 +41,28 @@ class TUndoKeyFilter : public QObject {
       event->accept();
       return true;
     }
-    if (undo) QTimer::singleShot(0, this, [this] { if (undo_) undo_(); });
+    if (undo) {
+      ++pending_;
+      QTimer::singleShot(0, this, [this] { RunOne(); });
+    }
     return true;
   }
 
  private:
   std::function<bool(QWidget*)> serves_;
   std::function<void()> undo_;
+  int pending_ = 0;
 };
 
-}  // namespace
-
 TDocumentUndoKeys::TDocumentUndoKeys(std::function<bool(QWidget* window)> serves, std::function<void()> undo)
-    : filter_(std::make_unique<TUndoKeyFilter>(std::move(serves), std::move(undo))) {
+    : filter_(std::make_unique<TFilter>(std::move(serves), std::move(undo))) {
   qApp->installEventFilter(filter_.get());
 }
 
 TDocumentUndoKeys::~TDocumentUndoKeys() {
   if (qApp) qApp->removeEventFilter(filter_.get());
 }
+
+void TDocumentUndoKeys::RunPending() { filter_->RunPending(); }
 
 }  // namespace ost

@@ -10,7 +10,6 @@
 #include <functional>
 #include <memory>
 
-class QObject;
 class QWidget;
 
 namespace ost {
@@ -21,11 +20,18 @@ class TDocumentUndoKeys {
   // step. Undo runs once the key's event is done (it may replace the control that got the key).
   TDocumentUndoKeys(std::function<bool(QWidget* window)> serves, std::function<void()> undo);
   ~TDocumentUndoKeys();
+
+  // Runs now the undos of Ctrl+Z keys whose events are done but whose undo has not run yet. An action
+  // that reads or changes the document (a save, a paste) calls this first: keys typed in quick
+  // succession reach the window in one batch, and the action must find the document as the keys
+  // before it left it, not a save before the undo typed ahead of it.
+  void RunPending();
   TDocumentUndoKeys(const TDocumentUndoKeys&) = delete;
   TDocumentUndoKeys& operator=(const TDocumentUndoKeys&) = delete;
 
  private:
-  std::unique_ptr<QObject> filter_;
+  class TFilter;
+  std::unique_ptr<TFilter> filter_;
 };
 
 }  // namespace ost

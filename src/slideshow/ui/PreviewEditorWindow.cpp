@@ -397,6 +397,7 @@ class TPreviewEditorWindow : public QWidget {
     shortcut(QKeySequence::Save, [this] { Save(); });
     shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { SaveAs(); });
     shortcut(QKeySequence(Qt::Key_Escape), [this] {
+      undoKeys_->RunPending();
       QWidget* entry = VisualDesignManualTypeInWindow();
       if (entry && QApplication::activeWindow() == entry)
         entry->close();
@@ -425,6 +426,7 @@ class TPreviewEditorWindow : public QWidget {
   // the window and on standard error, with the file and the reason; the user then saves elsewhere or
   // goes on working. True when the document was saved.
   bool Save() {
+    undoKeys_->RunPending();
     bool saved = false;
     std::string reason;
     if (!RunGuarded(this, kSaveAction, [&] { saved = SaveShowToFile(show_, fileName_, reason); })) return false;
@@ -437,6 +439,7 @@ class TPreviewEditorWindow : public QWidget {
   // Saves the document under a name the user chooses; its file names are stored anew for the new
   // place. From then on the window saves to the new file.
   bool SaveAs() {
+    undoKeys_->RunPending();
     const std::string chosen = ChooseSaveFileName(this, fileName_, Tr(kShowFileFilter), "qvs");
     if (chosen.empty()) return false;
     bool saved = false;
@@ -479,13 +482,17 @@ class TPreviewEditorWindow : public QWidget {
     if (watched != list_ || event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     const bool ctrl = (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
-    if (key->matches(QKeySequence::Copy))
+    const bool copy = key->matches(QKeySequence::Copy), cut = key->matches(QKeySequence::Cut),
+               paste = key->matches(QKeySequence::Paste), move = ctrl && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down);
+    // The list's keys act on the objects as an undo typed before them left them.
+    if (copy || cut || paste || move) undoKeys_->RunPending();
+    if (copy)
       CopyObjects(SelectedObjects());
-    else if (key->matches(QKeySequence::Cut))
+    else if (cut)
       CutObjects();
-    else if (key->matches(QKeySequence::Paste))
+    else if (paste)
       PasteObjects();
-    else if (ctrl && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down))
+    else if (move)
       MoveObjects(key->key() == Qt::Key_Down);
     else
       return QWidget::eventFilter(watched, event);

@@ -5,10 +5,14 @@
 // view, a picture that takes long to decode arrives while the window goes on; the panel, its list,
 // the wheel, Escape and the grips behave as a desktop editor's; objects are copied, cut, pasted
 // (also between two processes, through the desktop's clipboard) and moved in the object list, each
-// change taken back by one Ctrl+Z; a copy pasted into its own list gets a GUID of its own. Ctrl+Z in
-// the manual entry takes back the document's step; the wheel over the panel changes no field the user
-// did not focus; without a display the windowed verbs say so in one line.
+// change taken back by one Ctrl+Z; keys typed ahead act in their order; a copy pasted into its own list
+// gets a GUID of its own. Ctrl+Z in the manual entry takes back the document's step; the wheel over the
+// panel changes no field the user did not focus; without a display the windowed verbs say so in one
+// line.
 #include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -19,6 +23,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DesignerWindowFixture.h"
@@ -596,6 +601,40 @@ TEST_F(DesignerEditingTest, ACopyPastedIntoItsOwnListGetsAGuidOfItsOwn) {
   Keys(window, "alt+o ctrl+z");
   EXPECT_EQ(SavedFiles(window, "ab.qvs"), (std::vector<std::string>{"a.png", "b.png"})) << Err();
   EXPECT_EQ(Guids("ab.qvs"), original);
+}
+
+// Keys typed faster than the editor takes them reach it in one batch. They act in the order typed:
+// an undo typed before a save is in the saved list, and a paste after an undo is not taken back by
+// it. The editor is held stopped while the keys are typed, so they wait for it all at once.
+TEST_F(DesignerEditingTest, KeysTypedAheadActInTheOrderTheyWereTyped) {
+  Pictures({"a.png", "b.png"});
+  ASSERT_EQ(Run(Qvstool("create ab.qvs a.png b.png")).Status, 0);
+  const std::string window = StartEditor("ab.qvs", "Layout-Designer - ab.qvs");
+  ASSERT_FALSE(window.empty()) << Err();
+  Keys(window, "alt+o ctrl+c");
+  ASSERT_TRUE(WaitUntil([] { return test::SelectionOwner("CLIPBOARD") != XCB_NONE; })) << "nothing copied\n" << Err();
+  Keys(window, "alt+o ctrl+v");
+  ASSERT_EQ(SavedFiles(window, "ab.qvs"), (std::vector<std::string>{"a.png", "a.png", "b.png"})) << Err();
+
+  // Each batch ends with Ctrl+S; the list saved shows what the keys before it did. (After an undo
+  // that takes a pasted copy away, b, at the copy's row, is the current object; a paste goes after it.)
+  const std::pair<const char*, std::vector<std::string>> batches[] = {
+      {"ctrl+z ctrl+s", {"a.png", "b.png"}},
+      {"ctrl+v ctrl+z ctrl+v ctrl+s", {"a.png", "b.png", "a.png"}},
+  };
+  for (const auto& [keys, files] : batches) {
+    struct ::stat before{};
+    ASSERT_EQ(::stat((dir / "ab.qvs").c_str(), &before), 0);
+    ASSERT_EQ(::kill(editorPid, SIGSTOP), 0);
+    const test::TToolRun sent = X("xdotool windowfocus --sync " + window + " key --window " + window + " alt+o " + keys);
+    ::kill(editorPid, SIGCONT);
+    ASSERT_EQ(sent.Status, 0) << keys << ": " << sent.Err;
+    EXPECT_TRUE(WaitUntil([&] {
+      struct ::stat now{};
+      return ::stat((dir / "ab.qvs").c_str(), &now) == 0 && now.st_ino != before.st_ino;
+    })) << keys << ": not saved\n" << Err();
+    EXPECT_EQ(Files("ab.qvs"), files) << keys << "\n" << Err();
+  }
 }
 
 // Where no display answers, the windowed verbs end with one line naming the problem and status 1,
