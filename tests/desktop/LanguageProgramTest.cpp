@@ -118,6 +118,7 @@ class LanguageProgramTest : public test::TProgramModulesTest {
 // page.
 TEST_F(LanguageProgramTest, AFirstStartWithEnglishAsksInEnglishAndTheBuiltInCalendarSpeaksIt) {
   constexpr int kWidth = 480, kHeight = 300;
+  const test::TTestDay testDay;
   const test::TTestDisplay display(kWidth, kHeight);
   ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
   const std::string program = MakeProgram("programm", true);
@@ -145,6 +146,7 @@ TEST_F(LanguageProgramTest, AFirstStartWithEnglishAsksInEnglishAndTheBuiltInCale
                      "englisch.bmp");
   ASSERT_EQ(english.Status, 0) << english.Err;
   Run(documents, std::string(OST_PWTTOOL) + " render Kalender.pwt Bilder.qvs " + today + size + "deutsch.bmp");
+  if (testDay.Changed()) GTEST_SKIP() << test::kMidnightPassed;
   int width = 0, height = 0, drawnWidth = 0, drawnHeight = 0;
   const std::vector<TColor32> installed = Pixels(wallpaper, width, height);
   EXPECT_EQ(width, kWidth);

@@ -115,6 +115,7 @@ void WriteSampleWithoutPictures(const fs::path& folder, bool keepPictures = fals
 // exactly as pwttool draws the page with that file named.
 TEST_F(PlenwickProgramTest, AnIcsFileAddedInTheSettingsDialogShowsItsEventOnThePage) {
   if (!OnPath("trayer")) GTEST_SKIP() << "trayer is not installed";
+  const test::TTestDay testDay;
   WriteSampleWithoutPictures(folder_, true);
   if (IsSkipped() || HasFatalFailure()) return;
   const TCalendarDay today = DecodeCalendarDay(TodayDate());
@@ -150,7 +151,9 @@ TEST_F(PlenwickProgramTest, AnIcsFileAddedInTheSettingsDialogShowsItsEventOnTheP
       << ReadFile(Path("plenwick.log"));
   const std::string icon = WaitForTheIcon();
   ASSERT_FALSE(icon.empty()) << "no icon\n" << ReadFile(Path("plenwick.log"));
-  EXPECT_EQ(rootPixels(), filePixels("ohne.bmp"));
+  const std::vector<std::uint32_t> first = rootPixels();
+  if (testDay.Changed()) GTEST_SKIP() << test::kMidnightPassed;
+  EXPECT_EQ(first, filePixels("ohne.bmp"));
   const std::string before = CommandOutput("xprop -root _XROOTPMAP_ID");
 
   // "Einstellungen"; the calendars page is the one before the names page, the last.
@@ -177,8 +180,10 @@ TEST_F(PlenwickProgramTest, AnIcsFileAddedInTheSettingsDialogShowsItsEventOnTheP
   WaitUntil([&] { return storedFiles() == std::vector<std::string>{Path("termine.ics")}; });
   EXPECT_EQ(storedFiles(), std::vector<std::string>{Path("termine.ics")});
   WaitUntil([&] { return CommandOutput("xprop -root _XROOTPMAP_ID") != before; }, kRenderWait);
-  WaitUntil([&] { return rootPixels() == filePixels("mit.bmp"); }, kRenderWait);
-  EXPECT_EQ(rootPixels(), filePixels("mit.bmp")) << "the page rendered again does not show the appointment";
+  WaitUntil([&] { return rootPixels() == filePixels("mit.bmp") || testDay.Changed(); }, kRenderWait);
+  const std::vector<std::uint32_t> again = rootPixels();
+  if (testDay.Changed()) GTEST_SKIP() << test::kMidnightPassed;
+  EXPECT_EQ(again, filePixels("mit.bmp")) << "the page rendered again does not show the appointment";
 
   ::kill(program.Pid(), SIGTERM);
   EXPECT_EQ(program.Wait(kRenderWait), std::optional<int>(0)) << ReadFile(Path("plenwick.log"));
@@ -217,6 +222,7 @@ TEST_F(PlenwickProgramTest, MissingPicturesAreNamedInAMessageAndTheProgramRunsOn
 // one pwttool draws from the same documents, pictures and all, with no message about a picture that
 // cannot be found.
 TEST_F(PlenwickProgramTest, RelativeDocumentNamesFindTheListsPictures) {
+  const test::TTestDay testDay;
   fs::create_directories(folder_ / "in");
   WriteSampleWithoutPictures(folder_ / "in", true);
   if (IsSkipped() || HasFatalFailure()) return;
@@ -244,7 +250,9 @@ TEST_F(PlenwickProgramTest, RelativeDocumentNamesFindTheListsPictures) {
   ASSERT_TRUE(wallpaper);
   const std::vector<std::uint32_t> expected = pixels(Path("page.bmp"));
   ASSERT_FALSE(expected.empty());
-  EXPECT_TRUE(pixels(wallpaper->string()) == expected) << "the page is not the one pwttool draws";
+  const std::vector<std::uint32_t> installed = pixels(wallpaper->string());
+  if (testDay.Changed()) GTEST_SKIP() << test::kMidnightPassed;
+  EXPECT_TRUE(installed == expected) << "the page is not the one pwttool draws";
   EXPECT_EQ(ReadFile(Path("plenwick.log")).find("kann nicht gefunden werden"), std::string::npos)
       << ReadFile(Path("plenwick.log"));
   EXPECT_TRUE(VisibleProgramWindows().empty()) << "a message came up";
@@ -441,7 +449,8 @@ TEST_F(PlenwickLargeScreenTest, TheSettingsDialogsOkAnswersWhileAPageRenders) {
 
   // "Einstellungen", the names page, Monday's name, OK.
   const std::string failed = EnterMondaysName(icon, "Mondi");
-  ASSERT_EQ(failed, "") << ReadFile(Path("plenwick.log"));
+  ASSERT_EQ(failed, "") << ReadFile(Path("plenwick.log")) << "where the program's threads stand:\n"
+                        << ThreadStacks(program.Pid());
 
   // The tray answers while the render is still held: "Info über..." opens its dialog.
   ASSERT_TRUE(ChooseFromMenu(icon, "Down Down Down Down Return")) << "the menu did not open after OK";

@@ -318,6 +318,16 @@ inline bool ChooseFromMenu(const std::string& icon, const std::string& keys) {
   return false;
 }
 
+// The program's visible windows with their titles and types (for a failure message: what stands
+// over a dialog that does not close).
+inline std::string DescribeProgramWindows() {
+  std::string shown;
+  for (const std::string& id : VisibleProgramWindows())
+    shown += "\n  " + id + " \"" + CommandOutput("xdotool getwindowname " + id) + "\" " +
+             CommandOutput("xprop -id " + id + " _NET_WM_WINDOW_TYPE");
+  return shown;
+}
+
 // Opens the settings dialog through the icon's menu (its first entry is "Einstellungen") and answers
 // the dialog's window, found by Caption in its title; empty when it did not open.
 inline std::string OpenSettingsDialog(const std::string& icon, const std::string& caption = "Einstellungen") {
@@ -357,7 +367,7 @@ inline std::string EditSettingsUntilSaved(const std::string& icon, const std::ve
     if (std::system("xdotool key Return") != 0) return "xdotool failed";
     if (!WaitUntil([] { return VisibleProgramWindows().size() == 1; }, 20s)) {
       std::printf("the dialog kept its keys unread; closed and asked again\n");
-      if (!CloseDialog(dialog, "Escape")) return "the dialog does not close";
+      if (!CloseDialog(dialog, "Escape")) return "the dialog does not close; shown: " + DescribeProgramWindows();
       continue;
     }
     // The program saves once it has taken the dialog's copies over, which may be just after the

@@ -3,6 +3,7 @@
 // print-wizard projects and their structures.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -187,5 +188,19 @@ inline Ref<ITreeItem> AddJumpMarkNode(const Ref<ITreeItemList>& list, const std:
 }
 
 inline Ref<ITreeItemList> Children(const Ref<ITreeItem>& node) { return node->GetChildren(); }
+
+// The day a test began on. A page the program drew for today can be held beside one drawn for that
+// day only while it is still that day: past midnight the program draws the next day's page. A test
+// that holds them side by side skips (kMidnightPassed) once Changed() says midnight has passed.
+class TTestDay {
+ public:
+  TTestDay() : day_(DayNumber(TodayDate())) {}
+  bool Changed() const { return DayNumber(TodayDate()) != day_; }
+
+ private:
+  std::int64_t day_;
+};
+
+inline constexpr const char* kMidnightPassed = "midnight passed while the test ran: the program draws the next day's page";
 
 }  // namespace ost::test

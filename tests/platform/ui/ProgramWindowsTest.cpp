@@ -95,7 +95,8 @@ TEST_F(LogoWindowTest, ATickClosesTheWindowAndAModalOneWaitsForIt) {
 
   ticked = activated = closed = 0;
   ShowLogoWindow(Params(2, false), false);
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  // The bound only guards against a hang: on a loaded machine the two ticks may take seconds.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(180);
   while (closed == 0 && std::chrono::steady_clock::now() < give_up) ProcessUiEvents();
   EXPECT_EQ(activated, 1);
   EXPECT_EQ(ticked, 2);
