@@ -374,12 +374,8 @@ TEST_F(PlenwickLargeScreenTest, TheTrayMenuAnswersWhileAPageRenders) {
   // and where the program's threads stand go to the test's output.
   const auto waitForWindows = [&program](size_t count) {
     std::vector<std::string> shown;
-    if (!WaitUntil([&] { return (shown = VisibleProgramWindows()).size() == count; })) {
-      for (const std::string& id : shown)
-        std::printf("window %s \"%s\" %s\n", id.c_str(), CommandOutput("xdotool getwindowname " + id).c_str(),
-                    CommandOutput("xprop -id " + id + " _NET_WM_WINDOW_TYPE").c_str());
-      std::printf("%s\n", ThreadStacks(program.Pid()).c_str());
-    }
+    if (!WaitUntil([&] { return (shown = VisibleProgramWindows()).size() == count; }))
+      std::printf("windows:%s\n%s\n", DescribeWindows(shown).c_str(), ThreadStacks(program.Pid()).c_str());
     return shown;
   };
 

@@ -318,11 +318,11 @@ inline bool ChooseFromMenu(const std::string& icon, const std::string& keys) {
   return false;
 }
 
-// The program's visible windows with their titles and types (for a failure message: what stands
-// over a dialog that does not close).
-inline std::string DescribeProgramWindows() {
+// Windows (xdotool's ids) with their titles and types, one a line (for a failure message: what the
+// program shows, say over a dialog that does not close).
+inline std::string DescribeWindows(const std::vector<std::string>& windows) {
   std::string shown;
-  for (const std::string& id : VisibleProgramWindows())
+  for (const std::string& id : windows)
     shown += "\n  " + id + " \"" + CommandOutput("xdotool getwindowname " + id) + "\" " +
              CommandOutput("xprop -id " + id + " _NET_WM_WINDOW_TYPE");
   return shown;
@@ -367,7 +367,7 @@ inline std::string EditSettingsUntilSaved(const std::string& icon, const std::ve
     if (std::system("xdotool key Return") != 0) return "xdotool failed";
     if (!WaitUntil([] { return VisibleProgramWindows().size() == 1; }, 20s)) {
       std::printf("the dialog kept its keys unread; closed and asked again\n");
-      if (!CloseDialog(dialog, "Escape")) return "the dialog does not close; shown: " + DescribeProgramWindows();
+      if (!CloseDialog(dialog, "Escape")) return "the dialog does not close; shown: " + DescribeWindows(VisibleProgramWindows());
       continue;
     }
     // The program saves once it has taken the dialog's copies over, which may be just after the

@@ -201,6 +201,7 @@ class TTestDay {
   std::int64_t day_;
 };
 
-inline constexpr const char* kMidnightPassed = "midnight passed while the test ran: the program draws the next day's page";
+inline constexpr const char* kMidnightPassed =
+    "midnight passed while the test ran: the program draws the next day's page";
 
 }  // namespace ost::test
