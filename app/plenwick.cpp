@@ -54,6 +54,16 @@ extern "C" const char* __tsan_default_suppressions() {
          "race:libglib-2.0.so\nrace:libgio-2.0.so\nrace:libdbus-1.so\nrace:libxcb.so\nrace:libfontconfig.so\n"
          "deadlock:libdbus-1.so\n";
 }
+
+// Copies and other library calls made from inside those libraries are not checked at all, as the
+// checker does by default where it runs on other systems: their locks still order our threads, and
+// any race found there would be suppressed above anyway. Without this the checker builds each such
+// report (symbolizing its stacks, which takes seconds) before matching it against the suppressions,
+// and does so inside the call, so a worker posting an event holds the toolkit's event queue lock all
+// that time and the GUI thread, posting its own, stands still.
+extern "C" const char* __tsan_default_options() {
+  return "ignore_noninstrumented_modules=1";
+}
 #endif
 
 int main(int argc, char** argv) {
