@@ -13,6 +13,7 @@
 #include "framework/InterfaceFactoryInt.h"
 #include "imaging/Bitmap32Text.h"
 #include "pages/CalendarEventTools.h"
+#include "pages/PageElementCustomImage.h"
 #include "platform/CancelScope.h"
 #include "platform/FailureReport.h"
 #include "platform/GlobalReference.h"
@@ -217,16 +218,46 @@ void TPhotoalbumDesktopChanger::PrepareRender() {
   if (Engine && Engine->Project) eventTrees_.Refresh(Engine->Project->Settings().CalendarEventTrees);
 }
 
-Ref<IBitmap32> TPhotoalbumDesktopChanger::RenderPage(std::int32_t pageIndex, TDateTime date, std::int32_t width,
-                                                     std::int32_t height, const std::atomic<bool>& cancel) {
+TPrintWizardPictureEngineProperties* TPhotoalbumDesktopChanger::SetEnginePageSize(std::int32_t width,
+                                                                                 std::int32_t height) {
   TPrintWizardPictureEngineProperties* settings = Engine ? Engine->PictureSettings() : nullptr;
-  if (!settings || !Engine->Project || !Pages) return nullptr;
+  if (!settings) return nullptr;
   // The picture engine draws the page at the work area's size in pixels and at the resolution every
   // calendar page is drawn at, so the wallpaper is the page pwttool render draws at that size.
   settings->Width = width;
   settings->Height = height;
   settings->Unit = muPixels;
   settings->Resolution = kCalendarPageResolution;
+  return settings;
+}
+
+void TPhotoalbumDesktopChanger::StartPictureDecodeEarly(TDateTime date) {
+  if (thread_.joinable() || !Engine || !Engine->Project || !Pages) return;
+  try {
+    const Ref<IScreenInfo> screen = GetScreen();
+    if (!screen) return;
+    const TRect workArea = screen->GetWorkArea();
+    const std::int32_t pageIndex = FindPageForDate(date);
+    if (pageIndex < 0 || pageIndex >= Pages->GetCount() || !SetEnginePageSize(workArea.Width(), workArea.Height()))
+      return;
+    // The page RenderPage draws for the day: its size, resolution, day and text language.
+    TRect pageRect;
+    Engine->GetPageRect(pageRect);
+    TRenderContext context;
+    context.Today = date;
+    context.Resolution = kCalendarPageResolution;
+    context.TextLanguage = Engine->Project->TextLanguage;
+    Engine->StartEarlyPictureDecode(*Pages->Item(pageIndex), pageRect, context);
+  } catch (...) {
+    // Nothing is lost: the render decodes the picture in its turn, and a failure there is reported
+    // with its reason like any other of the page.
+  }
+}
+
+Ref<IBitmap32> TPhotoalbumDesktopChanger::RenderPage(std::int32_t pageIndex, TDateTime date, std::int32_t width,
+                                                     std::int32_t height, const std::atomic<bool>& cancel) {
+  TPrintWizardPictureEngineProperties* settings = SetEnginePageSize(width, height);
+  if (!settings || !Engine->Project || !Pages) return nullptr;
   const auto draw = [this](TRenderPageTemplateListItem& item, const TRenderContext& context) {
     Ref<IBitmap32> bitmap;
     Engine->RenderToBitmap(item, bitmap, context);
@@ -288,6 +319,8 @@ void TPhotoalbumDesktopChanger::Shutdown() {
   // The end's one wait: a render needs nothing of this thread, and the cancel reaches inside its
   // long steps, so the join is a plain and a short one.
   if (thread_.joinable()) thread_.join();
+  // The start's decode, when no render took it.
+  DropEarlyPictureDecode();
   std::lock_guard<std::mutex> guard(shared_->Lock);
   shared_->Quit = false;
   shared_->Quitting.store(false);
@@ -466,6 +499,8 @@ void TPhotoalbumDesktopChanger::Execute(TRequest& request) {
     } else {
       PrepareRender();
       bitmap = RenderPage(request.PageIndex, request.Date, workArea.Width(), workArea.Height(), cancel);
+      // A decode the start began for a page this render did not draw is of no more use.
+      DropEarlyPictureDecode();
       ReportMissingFiles(request.PageIndex);
     }
   } catch (const Exception& e) {

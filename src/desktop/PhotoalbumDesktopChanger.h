@@ -21,7 +21,10 @@
 // Ticks are the system's 64-bit millisecond tick count, which goes on during suspend (replaceable
 // for tests), so a change is due when now - LastChange >= Interval, whatever the uptime and however
 // long the machine slept. A tick after the date changed under the program (a resume the next
-// morning, a clock set forward) renders at once. The render thread runs at nice 19 (below).
+// morning, a clock set forward) renders at once. The render thread runs at nice 19 (below). At the
+// program's start the picture of today's page may be decoding already, on a worker started before
+// the thread runs (StartPictureDecodeEarly), at the priority of the rest of the program's start; the
+// first render of that page takes it.
 //
 // The page list is laid out again (the project's range moved to a new year) through the same slot
 // (ChangeWithNewPages): the render thread runs the layout between two renders, when the project is
@@ -134,6 +137,13 @@ class TPhotoalbumDesktopChanger : public TDesktopChanger {
   // Puts a render of page PageIndex for Date into the request slot (replacing a waiting one) and
   // starts the thread when none runs.
   void StartRender(std::int32_t pageIndex, TDateTime date);
+  // For the program's start, as soon as its documents are read: starts decoding, on a worker, the
+  // picture of Date's page at the work area's size, which the first render of that page takes
+  // instead of decoding it once more (what else the start does meanwhile, reading the settings and
+  // handing the first change to the render thread, runs beside the decode). Nothing once the render
+  // thread runs (the engine's settings, the project and the pages are the thread's then), nor
+  // without pages, engine or screen; a failure is left to that render, which decodes and reports.
+  void StartPictureDecodeEarly(TDateTime date);
   // Drops the waiting render, cancels the running one and returns at once; a render stopped so
   // installs nothing. A layout or edits the dropped request carried still run on the thread (the
   // pages must fit the range, the project carry the edit); PagesPending holds until that layout is
@@ -247,6 +257,9 @@ class TPhotoalbumDesktopChanger : public TDesktopChanger {
   void ReportMissingFiles(std::int32_t pageIndex);
   // On the main thread, queued by the render thread when it found no further request.
   void RenderIdle();
+  // The engine's settings set to a page of Width x Height pixels at the calendar pages' resolution;
+  // nil without them.
+  TPrintWizardPictureEngineProperties* SetEnginePageSize(std::int32_t width, std::int32_t height);
 
   std::shared_ptr<TShared> shared_;
   std::thread thread_;

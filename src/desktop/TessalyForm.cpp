@@ -477,6 +477,9 @@ bool TTessalyForm::Initialize() {
 
   CreateChanger();
   Changer->Pages = BuildPageList();
+  // Today's picture decodes while the settings are read and the first change reaches the render
+  // thread, whose render of the page takes it.
+  Changer->StartPictureDecodeEarly(Today());
   ApplyDefaults();
   LoadFromRegistry();
   const TParameterParser& parameters = GetParameterParser();

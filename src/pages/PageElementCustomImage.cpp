@@ -1,6 +1,7 @@
 #include "pages/PageElementCustomImage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -318,9 +319,76 @@ std::uint8_t TPageElementCustomImage::GetResampleQuality() {
   return RenderMode == kRenderModeOutput ? kResamplerLanczos : kResamplerLinear;
 }
 
+// ---- the early decode
+
+// One decode at a time: the program's start hands over the decode of today's picture before the page
+// exists, and the first output render whose element asks for that picture at that size takes it.
+struct TPageElementCustomImage::TEarlyDecode {
+  std::mutex Lock;
+  std::unique_ptr<TDecodeAhead> Decode;
+};
+
+TPageElementCustomImage::TEarlyDecode& TPageElementCustomImage::EarlyDecode() {
+  static TEarlyDecode early;
+  return early;
+}
+
+void TPageElementCustomImage::LetGo(std::unique_ptr<TDecodeAhead> decode) {
+  if (!decode) return;
+  if (decode->OwnCancel) decode->OwnCancel->store(true);
+  // The future's end waits for the worker, which stops at the cancel inside the decode.
+  decode.reset();
+}
+
+std::unique_ptr<TPageElementCustomImage::TDecodeAhead> TPageElementCustomImage::TakeEarlyDecode(
+    const std::string& fileName, int width, int height) {
+  std::unique_ptr<TDecodeAhead> early;
+  {
+    TEarlyDecode& place = EarlyDecode();
+    const std::lock_guard<std::mutex> guard(place.Lock);
+    early = std::move(place.Decode);
+  }
+  if (early && early->FileName == fileName && early->Width == width && early->Height == height) return early;
+  // Another picture or size than the render draws: nobody will ask for it any more.
+  LetGo(std::move(early));
+  return nullptr;
+}
+
+bool TPageElementCustomImage::HandOverDecodeAhead(std::unique_ptr<std::atomic<bool>> cancel) {
+  if (!decodeAhead_) return false;
+  // A decode taken from an earlier hand-over keeps the flag its worker looks at.
+  if (!decodeAhead_->OwnCancel) decodeAhead_->OwnCancel = std::move(cancel);
+  std::unique_ptr<TDecodeAhead> older;
+  {
+    TEarlyDecode& place = EarlyDecode();
+    const std::lock_guard<std::mutex> guard(place.Lock);
+    older = std::exchange(place.Decode, std::move(decodeAhead_));
+  }
+  LetGo(std::move(older));
+  return true;
+}
+
+void DropEarlyPictureDecode() {
+  std::unique_ptr<TPageElementCustomImage::TDecodeAhead> early;
+  {
+    TPageElementCustomImage::TEarlyDecode& place = TPageElementCustomImage::EarlyDecode();
+    const std::lock_guard<std::mutex> guard(place.Lock);
+    early = std::move(place.Decode);
+  }
+  TPageElementCustomImage::LetGo(std::move(early));
+}
+
+bool EarlyPictureDecodeWaiting() {
+  TPageElementCustomImage::TEarlyDecode& place = TPageElementCustomImage::EarlyDecode();
+  const std::lock_guard<std::mutex> guard(place.Lock);
+  return static_cast<bool>(place.Decode);
+}
+
 bool TPageElementCustomImage::StartDecodeAhead(const std::string& fileName, int width, int height) {
   decodeAhead_.reset();
   if (RenderMode != kRenderModeOutput) return false;
+  // The start's decode of this very picture runs already (or has ended): it is this render's now.
+  if ((decodeAhead_ = TakeEarlyDecode(fileName, width, height))) return true;
   auto ahead = std::make_unique<TDecodeAhead>();
   ahead->FileName = fileName;
   ahead->Width = width;

@@ -15,11 +15,13 @@
 // The layer cache keeps the composed element (layer 3) between preview draws; nothing is cached
 // while the element draws for output.
 //
-// Threads: none of their own: an element is read, changed and drawn by one thread at a time. The
-// bitmap cache it uses takes its own lock.
+// Threads: an element is read, changed and drawn by one thread at a time; an output render's picture
+// decodes on a worker of its own. The bitmap cache it uses takes its own lock, and so does the early
+// decode one thread hands over and another takes (HandOverDecodeAhead).
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -244,6 +246,11 @@ class TPageElementCustomImage
   bool HasPreparedRender() const;
   // Whether a decode started by DecodeAhead is still running.
   bool DecodingAhead() const;
+  // Gives the decode DecodeAhead started to the process's early decode, which the next output
+  // render's element asking for the same file and size takes as its own decode ahead (see
+  // StartEarlyPictureDecode); Cancel, the flag the decode was started under, goes with it. An early
+  // decode still waiting is cancelled and let go. False when no decode was started.
+  bool HandOverDecodeAhead(std::unique_ptr<std::atomic<bool>> cancel);
 
   HRESULT QueryInterface(const TGUID& iid, void** obj) noexcept override;
   void AfterConstruction() override;
@@ -273,6 +280,17 @@ class TPageElementCustomImage
   class TOwnerLink;
   struct TDecodeAhead;
   struct TPreparedRender;
+  struct TEarlyDecode;
+
+  // The process's one early decode, handed over by HandOverDecodeAhead.
+  static TEarlyDecode& EarlyDecode();
+  // The early decode when it is that of FileName at Width x Height, out of its place; an early decode
+  // of another picture or size is cancelled and let go. Nil when there is none.
+  static std::unique_ptr<TDecodeAhead> TakeEarlyDecode(const std::string& fileName, int width, int height);
+  // Cancels Decode's worker and waits until it has ended.
+  static void LetGo(std::unique_ptr<TDecodeAhead> decode);
+  friend void DropEarlyPictureDecode();
+  friend bool EarlyPictureDecodeWaiting();
 
   std::unique_ptr<TPreparedRender> Prepare(const TRect& pageRect);
 
@@ -287,6 +305,12 @@ class TPageElementCustomImage
   TOwned<TUsedFilesFace> usedFiles_;
   Ref<TOwnerLink> ownerLink_;
 };
+
+// Cancels an early decode that no render took (HandOverDecodeAhead) and waits until it has ended;
+// nothing when there is none. Any thread.
+void DropEarlyPictureDecode();
+// Whether an early decode waits to be taken, running or ended. Any thread.
+bool EarlyPictureDecodeWaiting();
 
 // Makes Text (laid out without wrapping, Measured its bounds) smaller until its bounds fit Width x
 // Height pixels (0: no limit that way); it is never made larger. The bounds it ends with.

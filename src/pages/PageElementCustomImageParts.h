@@ -2,7 +2,9 @@
 // and the render prepared off the page.
 #pragma once
 
+#include <atomic>
 #include <future>
+#include <memory>
 #include <string>
 
 #include "pages/PageElementCustomImage.h"
@@ -10,12 +12,14 @@
 namespace ost {
 
 // A picture being decoded on a worker. The worker writes only into Bitmap's pixels and Error; the
-// future is declared last so that it is destroyed (waited for) before the bitmap.
+// future is declared last so that it is destroyed (waited for) before the bitmap and the cancel flag
+// an early decode brings along (the worker's cancel scope points to it).
 struct TPageElementCustomImage::TDecodeAhead {
   std::string FileName;
   int Width = 0, Height = 0;
   Ref<IBitmap32> Bitmap;
   std::string Error;
+  std::unique_ptr<std::atomic<bool>> OwnCancel;
   std::future<bool> Done;
 };
 

@@ -1,5 +1,8 @@
 #include "pages/PrintWizardRenderEngine.h"
 
+#include <atomic>
+#include <memory>
+
 #include "framework/OwnerTools.h"
 #include "imaging/Bitmap32Imp.h"
 #include "pages/ElementBoundsInt.h"
@@ -7,6 +10,7 @@
 #include "pages/PrintWizardElement.h"
 #include "pages/VirtualProjectRenderer.h"
 #include "persistence/PluginStreaming.h"
+#include "platform/CancelScope.h"
 #include "platform/SysUtils.h"
 
 namespace ost {
@@ -167,6 +171,31 @@ void TPrintWizardRenderEngine::RenderPage(TRenderPageTemplateListItem& item, con
   }
   if (pageContext.Cancelled()) return;
   PageRendered();
+}
+
+bool TPrintWizardRenderEngine::StartEarlyPictureDecode(TRenderPageTemplateListItem& item, const TRect& pageRect,
+                                                       const TRenderContext& context) {
+  TRenderContext pageContext = context;
+  pageContext.Mode = kRenderModeOutput;
+  if (pageContext.Resolution <= 0) pageContext.Resolution = GetResolution();
+  TOwned<TPageTemplate> page = item.CreatePage(pageContext);
+  if (!page) return false;
+  TPageElementList& elements = page->Elements();
+  // The first picture element RenderPage's decode ahead would start with.
+  for (int i = 0; i < elements.GetCount(); ++i)
+    if (auto* image = dynamic_cast<TPageElementCustomImage*>(elements.Element(i))) {
+      image->RenderMode = pageContext.Mode;
+      // The decode gets a cancel flag of its own, which goes with it: nobody may be waiting for it
+      // when a render lets it go.
+      auto cancel = std::make_unique<std::atomic<bool>>(false);
+      bool started = false;
+      {
+        const TCancelScope scope(cancel.get());
+        started = image->DecodeAhead(pageRect);
+      }
+      if (started) return image->HandOverDecodeAhead(std::move(cancel));
+    }
+  return false;
 }
 
 void TPrintWizardRenderEngine::RenderPages(TRenderPageTemplateList& list) {

@@ -83,6 +83,13 @@ class TPrintWizardRenderEngine : public TInterfacedPlugin {
     RenderPage(item, target, TRenderContext{});
   }
   virtual void RenderPages(TRenderPageTemplateList& list);
+  // Starts decoding, on a worker, the picture an output RenderPage of Item onto a page of PageRect
+  // with Context would decode first, before that page exists, and hands it over for that render to
+  // take (TPageElementCustomImage::HandOverDecodeAhead); the copy of the page made to find it is let
+  // go. A render that asks for another picture or size lets the decode go and decodes its own, so the
+  // pixels are those of a render without it. True when a decode was started. Only while no render of
+  // the engine's project runs: it reads the project and the page list.
+  bool StartEarlyPictureDecode(TRenderPageTemplateListItem& item, const TRect& pageRect, const TRenderContext& context);
   // The page's pixel rectangle (left and top 0).
   virtual void GetPageRect(TRect& rect) = 0;
   // Prepare, BuildPageList, RenderPages.

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -417,6 +419,78 @@ TEST_F(RenderEngineOrderTest, APictureMadeReadyIsNotDecodedAheadAgain) {
     for (std::size_t i = 0; i < drawn.size(); ++i) differing += drawn[i] != inTurn[i];
     EXPECT_EQ(differing, 0u) << "run " << run;
   }
+}
+
+// The program's start decodes today's picture before the page exists. The render that asks for that
+// picture at that size takes it, from another thread, as the program's render thread does; one that
+// asks for another size lets it go and decodes its own. Either way the page is that of drawing in
+// turn, and afterwards no early decode is left waiting. One that no render asks for is let go at the
+// end, and a picture that cannot be decoded is reported by the render with its reason.
+TEST_F(RenderEngineOrderTest, APictureDecodedBeforeItsPageExistsLeavesThePageAsDrawnInTurn) {
+  TPrintWizardPageTemplate* page = test::AddPrintPage(*project_, "März", 1);
+  page->Settings().BackgroundColor = 0xFFE0E0E0;
+  TPrintPageElementPicture* picture = AddPicture(*page, {0.05, 0.05, 0.6, 0.9});
+  Add<TPrintPageElementUserText>(*page, {0.3, 0.1, 0.95, 0.3})->TextSettings().Text = "Über dem Bild";
+  TOwned<TRenderPageTemplateList> pages = Pages();
+  TRenderPageTemplateListItem& item = *pages->Item(0);
+  const std::vector<TColor32> inTurn = DrawnInTurn(item);
+  TRenderContext early;
+  early.Today = EncodeCalendarDay(2026, 3, 17);
+
+  struct TCase {
+    const char* what;
+    TRect earlyPage;
+  };
+  for (const TCase& c : {TCase{"the page's own size", {0, 0, 320, 240}}, TCase{"another size", {0, 0, 640, 480}}}) {
+    const Ref<TOrderEngine> starter = Make<TOrderEngine>();
+    starter->Project = project_.get();
+    ASSERT_TRUE(starter->StartEarlyPictureDecode(item, c.earlyPage, early)) << c.what;
+    EXPECT_TRUE(EarlyPictureDecodeWaiting()) << c.what;
+    std::vector<TColor32> drawn;
+    std::thread render([&] {
+      const Ref<TOrderEngine> engine = Make<TOrderEngine>();
+      drawn = Drawn(*engine, item);
+    });
+    render.join();
+    EXPECT_FALSE(EarlyPictureDecodeWaiting()) << c.what;
+    ASSERT_EQ(drawn.size(), inTurn.size()) << c.what;
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < drawn.size(); ++i) differing += drawn[i] != inTurn[i];
+    EXPECT_EQ(differing, 0u) << c.what;
+  }
+
+  const Ref<TOrderEngine> starter = Make<TOrderEngine>();
+  starter->Project = project_.get();
+  ASSERT_TRUE(starter->StartEarlyPictureDecode(item, {0, 0, 320, 240}, early));
+  DropEarlyPictureDecode();
+  EXPECT_FALSE(EarlyPictureDecodeWaiting()) << "let go when no render asked for it";
+
+  // A damaged picture: the early decode fails, and the render decodes and reports it itself.
+  {
+    std::ofstream damaged(folder_ + "kaputt.bmp", std::ios::binary);
+    damaged << "BM kein Bild";
+  }
+  picture->PrintPictureSettings().PictureFile = "kaputt.bmp";
+  TOwned<TRenderPageTemplateList> damagedPages = Pages();
+  ASSERT_TRUE(starter->StartEarlyPictureDecode(*damagedPages->Item(0), {0, 0, 320, 240}, early));
+  const Ref<TOrderEngine> engine = Make<TOrderEngine>();
+  engine->Project = project_.get();
+  engine->BeginPage(*damagedPages->Item(0));
+  std::vector<TUndrawnPicture> undrawn;
+  TRenderContext context = early;
+  context.UndrawnPictures = &undrawn;
+  engine->RenderPage(*damagedPages->Item(0), engine->PageBitmap, context);
+  std::remove((folder_ + "kaputt.bmp").c_str());
+  ASSERT_EQ(undrawn.size(), 1u);
+  EXPECT_NE(undrawn[0].FileName.find("kaputt.bmp"), std::string::npos);
+  EXPECT_FALSE(undrawn[0].Reason.empty());
+  EXPECT_FALSE(EarlyPictureDecodeWaiting());
+
+  // A page without a picture starts nothing.
+  picture->PrintPictureSettings().PictureFile.clear();
+  TOwned<TRenderPageTemplateList> emptyPages = Pages();
+  EXPECT_FALSE(starter->StartEarlyPictureDecode(*emptyPages->Item(0), {0, 0, 320, 240}, early));
+  EXPECT_FALSE(EarlyPictureDecodeWaiting());
 }
 
 }  // namespace
