@@ -240,14 +240,10 @@ void TPhotoalbumDesktopChanger::StartPictureDecodeEarly(TDateTime date) {
     const std::int32_t pageIndex = FindPageForDate(date);
     if (pageIndex < 0 || pageIndex >= Pages->GetCount() || !SetEnginePageSize(workArea.Width(), workArea.Height()))
       return;
-    // The page RenderPage draws for the day: its size, resolution, day and text language.
+    // The page RenderPage draws for the day, at its size and in its context.
     TRect pageRect;
     Engine->GetPageRect(pageRect);
-    TRenderContext context;
-    context.Today = date;
-    context.Resolution = kCalendarPageResolution;
-    context.TextLanguage = Engine->Project->TextLanguage;
-    Engine->StartEarlyPictureDecode(*Pages->Item(pageIndex), pageRect, context);
+    Engine->StartEarlyPictureDecode(*Pages->Item(pageIndex), pageRect, CalendarPageContext(*Engine->Project, date));
   } catch (...) {
     // Nothing is lost: the render decodes the picture in its turn, and a failure there is reported
     // with its reason like any other of the page.
@@ -319,7 +315,7 @@ void TPhotoalbumDesktopChanger::Shutdown() {
   // The end's one wait: a render needs nothing of this thread, and the cancel reaches inside its
   // long steps, so the join is a plain and a short one.
   if (thread_.joinable()) thread_.join();
-  // The start's decode, when no render took it.
+  // The start's decode, when no render took it: cancelled, so this wait is short too.
   DropEarlyPictureDecode();
   std::lock_guard<std::mutex> guard(shared_->Lock);
   shared_->Quit = false;

@@ -150,8 +150,9 @@ class TPhotoalbumDesktopChanger : public TDesktopChanger {
   // in place. Then OnChangeFinished when a change was under way.
   void Stop();
   // Ends the render thread and waits for it: a render under way is cancelled first, a waiting
-  // request is dropped. Only for the end (destructors), never on the event path of the GUI. The
-  // next change starts a new thread.
+  // request is dropped. A decode StartPictureDecodeEarly began that no render took is cancelled and
+  // waited for too. Only for the end (destructors), never on the event path of the GUI. The next
+  // change starts a new thread.
   void Shutdown();
   // Whether the render thread has nothing to do: no request waiting and none under way.
   bool ThreadIdle();

@@ -77,6 +77,14 @@ std::vector<std::string> FindMissingPageFiles(const TRenderPageTemplateListItem&
   return missing;
 }
 
+TRenderContext CalendarPageContext(const TPrintWizardPageTemplateProject& project, TDateTime date) {
+  TRenderContext context;
+  context.Today = date;
+  context.Resolution = kCalendarPageResolution;
+  context.TextLanguage = project.TextLanguage;
+  return context;
+}
+
 TCalendarPageRender RenderCalendarPageForDate(const TPrintWizardPageTemplateProject& project,
                                               const TRenderPageTemplateList& pages, TDateTime date,
                                               const TCalendarPageDraw& draw, const std::atomic<bool>* cancel,
@@ -84,12 +92,9 @@ TCalendarPageRender RenderCalendarPageForDate(const TPrintWizardPageTemplateProj
   TCalendarPageRender result;
   result.PageIndex = FindPageForDate(project, pages, date);
   if (result.PageIndex < 0) return result;
-  TRenderContext context;
-  context.Today = date;
-  context.Resolution = kCalendarPageResolution;
+  TRenderContext context = CalendarPageContext(project, date);
   context.Cancel = cancel;
   context.EventTrees = eventTrees;
-  context.TextLanguage = project.TextLanguage;
   context.UndrawnPictures = &result.UndrawnPictures;
   const Ref<IBitmap32> bitmap = draw(*pages.Item(result.PageIndex), context);
   if (!context.Cancelled()) result.Bitmap = bitmap;

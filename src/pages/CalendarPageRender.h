@@ -59,6 +59,10 @@ inline constexpr double kCalendarPageResolution = 96;
 // the engine's page size (BeginPage), then the page drawn into it (RenderPage).
 using TCalendarPageDraw = std::function<Ref<IBitmap32>(TRenderPageTemplateListItem& item, const TRenderContext& context)>;
 
+// The context a calendar page is drawn in for Date: Date highlighted, kCalendarPageResolution and
+// the project's text language; no cancel flag, event trees or list of undrawn pictures.
+TRenderContext CalendarPageContext(const TPrintWizardPageTemplateProject& project, TDateTime date);
+
 // Draws the page of Pages whose span holds Date through Draw, with Date as the highlighted day, at
 // kCalendarPageResolution. Cancel, when given, is looked at between elements. EventTrees, when
 // given, are the events the grids show instead of the project's (the caller's refreshed copies).

@@ -333,6 +333,13 @@ TPageElementCustomImage::TEarlyDecode& TPageElementCustomImage::EarlyDecode() {
   return early;
 }
 
+std::unique_ptr<TPageElementCustomImage::TDecodeAhead> TPageElementCustomImage::ExchangeEarlyDecode(
+    std::unique_ptr<TDecodeAhead> next) {
+  TEarlyDecode& early = EarlyDecode();
+  const std::lock_guard<std::mutex> guard(early.Lock);
+  return std::exchange(early.Decode, std::move(next));
+}
+
 void TPageElementCustomImage::LetGo(std::unique_ptr<TDecodeAhead> decode) {
   if (!decode) return;
   if (decode->OwnCancel) decode->OwnCancel->store(true);
@@ -342,12 +349,7 @@ void TPageElementCustomImage::LetGo(std::unique_ptr<TDecodeAhead> decode) {
 
 std::unique_ptr<TPageElementCustomImage::TDecodeAhead> TPageElementCustomImage::TakeEarlyDecode(
     const std::string& fileName, int width, int height) {
-  std::unique_ptr<TDecodeAhead> early;
-  {
-    TEarlyDecode& place = EarlyDecode();
-    const std::lock_guard<std::mutex> guard(place.Lock);
-    early = std::move(place.Decode);
-  }
+  std::unique_ptr<TDecodeAhead> early = ExchangeEarlyDecode(nullptr);
   if (early && early->FileName == fileName && early->Width == width && early->Height == height) return early;
   // Another picture or size than the render draws: nobody will ask for it any more.
   LetGo(std::move(early));
@@ -358,30 +360,16 @@ bool TPageElementCustomImage::HandOverDecodeAhead(std::unique_ptr<std::atomic<bo
   if (!decodeAhead_) return false;
   // A decode taken from an earlier hand-over keeps the flag its worker looks at.
   if (!decodeAhead_->OwnCancel) decodeAhead_->OwnCancel = std::move(cancel);
-  std::unique_ptr<TDecodeAhead> older;
-  {
-    TEarlyDecode& place = EarlyDecode();
-    const std::lock_guard<std::mutex> guard(place.Lock);
-    older = std::exchange(place.Decode, std::move(decodeAhead_));
-  }
-  LetGo(std::move(older));
+  LetGo(ExchangeEarlyDecode(std::move(decodeAhead_)));
   return true;
 }
 
-void DropEarlyPictureDecode() {
-  std::unique_ptr<TPageElementCustomImage::TDecodeAhead> early;
-  {
-    TPageElementCustomImage::TEarlyDecode& place = TPageElementCustomImage::EarlyDecode();
-    const std::lock_guard<std::mutex> guard(place.Lock);
-    early = std::move(place.Decode);
-  }
-  TPageElementCustomImage::LetGo(std::move(early));
-}
+void DropEarlyPictureDecode() { TPageElementCustomImage::LetGo(TPageElementCustomImage::ExchangeEarlyDecode(nullptr)); }
 
 bool EarlyPictureDecodeWaiting() {
-  TPageElementCustomImage::TEarlyDecode& place = TPageElementCustomImage::EarlyDecode();
-  const std::lock_guard<std::mutex> guard(place.Lock);
-  return static_cast<bool>(place.Decode);
+  TPageElementCustomImage::TEarlyDecode& early = TPageElementCustomImage::EarlyDecode();
+  const std::lock_guard<std::mutex> guard(early.Lock);
+  return static_cast<bool>(early.Decode);
 }
 
 bool TPageElementCustomImage::StartDecodeAhead(const std::string& fileName, int width, int height) {

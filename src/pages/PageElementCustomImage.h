@@ -282,8 +282,10 @@ class TPageElementCustomImage
   struct TPreparedRender;
   struct TEarlyDecode;
 
-  // The process's one early decode, handed over by HandOverDecodeAhead.
+  // The place of the process's one early decode, handed over by HandOverDecodeAhead.
   static TEarlyDecode& EarlyDecode();
+  // Puts Next in that place and answers the decode that was there, under the place's lock.
+  static std::unique_ptr<TDecodeAhead> ExchangeEarlyDecode(std::unique_ptr<TDecodeAhead> next);
   // The early decode when it is that of FileName at Width x Height, out of its place; an early decode
   // of another picture or size is cancelled and let go. Nil when there is none.
   static std::unique_ptr<TDecodeAhead> TakeEarlyDecode(const std::string& fileName, int width, int height);
