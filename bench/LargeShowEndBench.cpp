@@ -8,15 +8,17 @@
 // quadratic; reading the document a few bytes per system call once made loading cost two
 // milliseconds a picture).
 //
-// The two sizes run alternately in one benchmark, so that other load on the machine falls on both
-// alike; the counters give the times per picture of each size and their ratio, and the processor
-// time per picture and its ratio (which a loaded machine disturbs less), and the line after the table
-// says whether the goal is met.
+// Every run is a process of its own, forked before any list is read, so each size starts from the
+// heap of a fresh process as `qvstool frames` does. The two sizes run alternately in one benchmark,
+// so that other load on the machine falls on both alike; the counters give the times per picture of
+// each size and their ratio, and the processor time per picture and its ratio (which a loaded
+// machine disturbs less), and the line after the table says whether the goal is met.
 //
 // No peer library does this work; the figures are ours alone.
 //
 //   build/bench/bench/LargeShowEndBench [--benchmark_repetitions=3]
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -93,7 +95,7 @@ struct TPhases {
   double Total() const { return Load + Frame + End; }
 };
 
-TPhases RunOnce(int count) {
+TPhases RunHere(int count) {
   TPhases phases;
   const double cpu = ProcessCpuSeconds();
   const auto start = Clock::now();
@@ -115,6 +117,37 @@ TPhases RunOnce(int count) {
   phases.Frame = Seconds(loaded, drawn);
   phases.End = Seconds(drawn, ended);
   phases.Cpu = ProcessCpuSeconds() - cpu;
+  return phases;
+}
+
+// One run in a process of its own, forked from this one before any list was read, as `qvstool
+// frames` meets a list: with the heap of a fresh process. Run one after another in this process,
+// the smaller list would find the pages the larger one had freed and the kernel had already
+// zeroed, while the larger one has to have new pages made, a cost the small list then never pays.
+TPhases RunOnce(int count) {
+  int fds[2];
+  if (::pipe(fds) != 0) throw Exception("no pipe for the run");
+  const pid_t pid = ::fork();
+  if (pid < 0) throw Exception("the run's process cannot be started");
+  if (pid == 0) {
+    ::close(fds[0]);
+    int status = 1;
+    try {
+      const TPhases phases = RunHere(count);
+      if (::write(fds[1], &phases, sizeof phases) == static_cast<ssize_t>(sizeof phases)) status = 0;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+    }
+    ::_exit(status);
+  }
+  ::close(fds[1]);
+  TPhases phases;
+  const ssize_t got = ::read(fds[0], &phases, sizeof phases);
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (got != static_cast<ssize_t>(sizeof phases) || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw Exception("the run over " + std::to_string(count) + " pictures failed");
   return phases;
 }
 
@@ -151,7 +184,7 @@ void BM_LoadFirstFrameAndEnd(benchmark::State& state) {
   state.counters["load_ratio"] = (large.Load / kLarge) / (small.Load / kSmall);
   state.counters["end_ratio"] = (large.End / kLarge) / (small.End / kSmall);
 }
-BENCHMARK(BM_LoadFirstFrameAndEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_LoadFirstFrameAndEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
 }  // namespace ost
