@@ -124,6 +124,8 @@ TPhases RunHere(int count) {
 // frames` meets a list: with the heap of a fresh process. Run one after another in this process,
 // the smaller list would find the pages the larger one had freed and the kernel had already
 // zeroed, while the larger one has to have new pages made, a cost the small list then never pays.
+// This process starts no thread of its own before the runs (the player's workers start in the
+// child), so the child holds no lock another thread had taken at the fork.
 TPhases RunOnce(int count) {
   int fds[2];
   if (::pipe(fds) != 0) throw Exception("no pipe for the run");
