@@ -297,25 +297,11 @@ inline bool ClickIconUntilAWindowOpens(const std::string& icon, int button) {
   return false;
 }
 
-// Chooses a tray menu entry by Keys (say "Down Return"): the icon's right click opens the menu, the
-// keys are sent, and the menu closes. Keys sent before the menu has taken the keyboard are lost on a
-// loaded machine and leave the menu open: then it is closed and asked again, three times in all. (The
-// menu is told from a dialog by its window type.)
+// Chooses a tray menu entry by Keys (say "Down Return") until the menu has read them and closed:
+// test::ChooseFromMenu waits for the menu's keyboard grab before the keys go, and closes and asks
+// again a menu that left them unread (keys sent before the grab on a loaded machine).
 inline bool ChooseFromMenu(const std::string& icon, const std::string& keys) {
-  const auto menuOpen = [&icon] {
-    for (const std::string& id : VisibleProgramWindows())
-      if (id != icon && CommandOutput("xprop -id " + id + " _NET_WM_WINDOW_TYPE").find("POPUP_MENU") != std::string::npos)
-        return true;
-    return false;
-  };
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    if (!ClickIconUntilAWindowOpens(icon, 3)) return false;
-    if (std::system(("xdotool key " + keys).c_str()) != 0) return false;
-    if (WaitUntil([&] { return !menuOpen(); }, 20s)) return true;
-    std::printf("the menu kept its keys unread; asked again\n");
-    if (std::system("xdotool key Escape") != 0) return false;
-  }
-  return false;
+  return test::ChooseFromMenu(icon, keys, [] { return !test::ProgramMenuOpen(); }, 60s);
 }
 
 // Windows (xdotool's ids) with their titles and types, one a line (for a failure message: what the
@@ -329,10 +315,13 @@ inline std::string DescribeWindows(const std::vector<std::string>& windows) {
 }
 
 // Opens the settings dialog through the icon's menu (its first entry is "Einstellungen") and answers
-// the dialog's window, found by Caption in its title; empty when it did not open.
+// the dialog's window, found by Caption in its title; empty when it did not open. A choice that closed
+// the menu but showed no dialog within two minutes is made again.
 inline std::string OpenSettingsDialog(const std::string& icon, const std::string& caption = "Einstellungen") {
-  if (!ChooseFromMenu(icon, "Down Return")) return {};
-  return WaitForProgramWindow(icon, caption);
+  std::string dialog;
+  test::ChooseFromMenu(
+      icon, "Down Return", [&] { return !(dialog = test::WaitForProgramWindow(caption, icon, 0s)).empty(); }, 120s);
+  return dialog;
 }
 
 // Gives Dialog the focus and Key (say "Return" or "Escape") until the dialog has closed. Keys sent
