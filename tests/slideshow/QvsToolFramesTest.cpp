@@ -446,7 +446,9 @@ TEST_F(QvsToolFramesTest, AHugePictureShowsDecodedAtTheOutputsSize) {
     }
   });
   long peak = 0;
-  const TToolRun run = RunMeasured("frames gross.qvs 64x48 1000,3000 g-", peak);
+  // The limit guards against a hang only: the sanitized reduced decode of the huge picture takes
+  // minutes on a machine loaded past its processors.
+  const TToolRun run = RunMeasured("frames gross.qvs 64x48 1000,3000 g-", peak, 540);
   ASSERT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(run.Err, "");
   EXPECT_TRUE(Near(Read("g-1000.png").Pixel(32, 24), 0xFFE01010, 24)) << std::hex << Read("g-1000.png").Pixel(32, 24);
