@@ -255,27 +255,11 @@ class PlenwickProgramTest : public test::TProgramModulesTest {
 };
 
 // The program's visible windows (xdotool's ids, one a line): the icon, and the menu while it is open.
-inline std::vector<std::string> VisibleProgramWindows() {
-  std::vector<std::string> windows;
-  std::string all = CommandOutput("xdotool search --onlyvisible --classname plenwick 2>/dev/null");
-  for (size_t at = 0; at < all.size();) {
-    const size_t end = std::min(all.find('\n', at), all.size());
-    if (end > at) windows.push_back(all.substr(at, end - at));
-    at = end + 1;
-  }
-  return windows;
-}
+inline std::vector<std::string> VisibleProgramWindows() { return test::ProgramWindows(); }
 
 // The visible program window other than Icon whose title holds Part, waited for; empty when none came.
 inline std::string WaitForProgramWindow(const std::string& icon, const std::string& part) {
-  std::string found;
-  WaitUntil([&] {
-    for (const std::string& window : VisibleProgramWindows())
-      if (window != icon && CommandOutput("xdotool getwindowname " + window).find(part) != std::string::npos)
-        found = window;
-    return !found.empty();
-  });
-  return found;
+  return test::WaitForProgramWindow(part, icon);
 }
 
 // Clicks Button on the tray icon until a second program window (the menu, or the dialog of a left

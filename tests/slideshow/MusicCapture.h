@@ -160,14 +160,12 @@ inline std::string PlayCaptureScript(const std::string& qvstool, const std::stri
 
 // Writes Script (PlayCaptureScript's lines and the caller's) as "check.sh" in Dir and runs it under a
 // virtual X server; under TSan the known races of the libraries of a windowed tool are suppressed.
-// The run's limit guards against a hang only: a sanitized windowed tool on a machine loaded past its
-// processors takes minutes to come and go.
 inline TToolRun RunPlayCapture(const std::filesystem::path& dir, const std::string& script) {
   std::ofstream(dir / "check.sh") << script;
   WriteWindowedToolRaceSuppressions(dir / "tsan.supp");
   return RunToolOnVirtualDisplay(
       dir, "env ASAN_OPTIONS=detect_leaks=0 TSAN_OPTIONS=suppressions=" + (dir / "tsan.supp").string() + " sh check.sh",
-      540);
+      kSlowToolLimitSeconds);
 }
 
 }  // namespace ost::test

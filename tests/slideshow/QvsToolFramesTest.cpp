@@ -446,9 +446,7 @@ TEST_F(QvsToolFramesTest, AHugePictureShowsDecodedAtTheOutputsSize) {
     }
   });
   long peak = 0;
-  // The limit guards against a hang only: the sanitized reduced decode of the huge picture takes
-  // minutes on a machine loaded past its processors.
-  const TToolRun run = RunMeasured("frames gross.qvs 64x48 1000,3000 g-", peak, 540);
+  const TToolRun run = RunMeasured("frames gross.qvs 64x48 1000,3000 g-", peak, kSlowToolLimitSeconds);
   ASSERT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(run.Err, "");
   EXPECT_TRUE(Near(Read("g-1000.png").Pixel(32, 24), 0xFFE01010, 24)) << std::hex << Read("g-1000.png").Pixel(32, 24);
@@ -552,7 +550,7 @@ TEST_F(QvsToolFramesTest, PlayShowsTheFramesInAWindowAndEndsOnEscape) {
   // The sound and session libraries keep their own memory to the end: leak reports of theirs are not ours.
   const TToolRun run = RunToolOnVirtualDisplay(
       dir, "env ASAN_OPTIONS=detect_leaks=0 TSAN_OPTIONS=suppressions=" + (dir / "tsan.supp").string() + " sh check.sh",
-      540);
+      kSlowToolLimitSeconds);
   EXPECT_NE(run.Out.find("shown"), std::string::npos) << run.Out << run.Err;
   EXPECT_EQ(run.Out.find("notshown"), std::string::npos) << run.Out << run.Err;
   EXPECT_NE(run.Out.find("jumped"), std::string::npos) << run.Out << run.Err;

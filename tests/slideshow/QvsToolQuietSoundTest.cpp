@@ -31,11 +31,9 @@ TEST_F(QvsToolQuietSoundTest, PlayWithoutASoundDeviceKeepsTheLibrariesOffStandar
       + test::WindowWaitLines("spiel.qvs", 60) + test::KeyUntilEndedLines("Escape") + "echo exit=$status\n";
   std::ofstream(dir / "check.sh") << script;
   test::WriteWindowedToolRaceSuppressions(dir / "tsan.supp");
-  // The limit guards against a hang only: the script's own waits count their steps, not seconds, and
-  // a sanitized windowed tool on a machine loaded past its processors takes minutes to come and go.
   const TToolRun run = test::RunToolOnVirtualDisplay(
       dir, "env ASAN_OPTIONS=detect_leaks=0 TSAN_OPTIONS=suppressions=" + (dir / "tsan.supp").string() + " sh check.sh",
-      540);
+      test::kSlowToolLimitSeconds);
   ASSERT_NE(run.Out.find("exit=0"), std::string::npos) << run.Out << run.Err;
   std::ifstream in(dir / "play.err");
   for (std::string line; std::getline(in, line);) {

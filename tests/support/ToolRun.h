@@ -20,6 +20,11 @@ struct TToolRun {
 // minute for what takes a second alone, and that must not fail a test.
 TToolRun RunTool(const std::filesystem::path& folder, const std::string& command, int limitSeconds = 300);
 
+// The limit of a run that takes minutes when sanitized on a machine loaded past its processors (a
+// huge picture's reduced decode; a windowed tool's coming and going, whose scripts wait by counting
+// steps, not seconds). It guards against a hang only and leaves a test's own time-out room.
+inline constexpr int kSlowToolLimitSeconds = 540;
+
 // A run of a tool on a full disk: Mounted is false when the disk could not be made here (no right to
 // mount, which only the superuser has), and then nothing ran. Before and After are SnapshotFolder of
 // the disk as it was filled and as the run left it.
