@@ -9,6 +9,8 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "support/TempHome.h"
 #include "support/ToolRun.h"
@@ -187,6 +189,99 @@ TEST(SoundSizeFieldToolTest, AHugeInfoEntryFailsWithoutTakingItsSize) {
   EXPECT_EQ(run.Status, 1) << run.Err;
   EXPECT_EQ(run.Err, "qvstool: huge-info.wav: no sound file this program can read\n");
   EXPECT_EQ(run.Out, "");
+}
+
+// One page of an Ogg file as its layout gives it: the 27 bytes of its header (the checksum at 22), its
+// segment table and its body.
+struct TOggPage {
+  std::string Header, Segments, Body;
+
+  // The page's bytes, its checksum computed anew (CRC-32 of polynomial 0x04C11DB7 over the page with
+  // the checksum's field zero, high bit first, stored little-endian).
+  std::string Bytes() const {
+    std::string page = Header.substr(0, 22) + std::string(4, '\0') + Header.substr(26) + Segments + Body;
+    std::uint32_t crc = 0;
+    for (const char c : page) {
+      crc ^= static_cast<std::uint32_t>(static_cast<unsigned char>(c)) << 24;
+      for (int bit = 0; bit < 8; ++bit) crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    for (int i = 0; i < 4; ++i) page[22 + i] = static_cast<char>(crc >> (8 * i));
+    return page;
+  }
+};
+
+std::vector<TOggPage> OggPages(const std::string& file) {
+  std::vector<TOggPage> pages;
+  for (std::size_t at = 0; at + 27 <= file.size();) {
+    TOggPage page;
+    page.Header = file.substr(at, 27);
+    const std::size_t segments = static_cast<unsigned char>(page.Header[26]);
+    page.Segments = file.substr(at + 27, segments);
+    std::size_t body = 0;
+    for (const char lace : page.Segments) body += static_cast<unsigned char>(lace);
+    page.Body = file.substr(at + 27 + segments, body);
+    at += 27 + segments + body;
+    pages.push_back(page);
+  }
+  return pages;
+}
+
+// An Ogg Vorbis file whose three header packets do not read (a page among them damaged or missing,
+// the file ending among them, a mangled identification header or page) fails with one line naming
+// it, and each failed open frees what the decoders set up for it: the sanitized tool runs with leak
+// detection, which would end it with a report. The files are made from ffmpeg's small Vorbis file,
+// whose first page holds the identification header and whose second the comment and set-up headers.
+TEST(DamagedOggToolTest, AFileWhoseVorbisHeadersDoNotReadFailsWithItsNameAndLeavesNothingAllocated) {
+  if (!test::HaveProgram("ffmpeg")) GTEST_SKIP() << "ffmpeg missing";
+  test::TTempHome home;
+  const std::string dir = home.Temp();
+  const TToolRun made =
+      RunTool(dir, "ffmpeg -v error -nostdin -y -f lavfi -i sine=f=440:d=0.3:r=8000 -c:a libvorbis a.ogg");
+  ASSERT_EQ(made.Status, 0) << made.Err;
+  const std::string intact = test::ReadFileText(fs::path(dir) / "a.ogg");
+  const std::vector<TOggPage> pages = OggPages(intact);
+  ASSERT_GE(pages.size(), 3u);
+  ASSERT_EQ(pages[0].Body.compare(0, 7, "\x01vorbis"), 0) << "the identification header alone on the first page";
+  std::string rewritten;
+  for (const TOggPage& page : pages) rewritten += page.Bytes();
+  ASSERT_EQ(rewritten, intact) << "the pages are read and written back as ffmpeg wrote them";
+
+  auto join = [](const std::vector<TOggPage>& from) {
+    std::string bytes;
+    for (const TOggPage& page : from) bytes += page.Bytes();
+    return bytes;
+  };
+  std::vector<TOggPage> version = pages;
+  version[0].Body[7] = 1;  // the Vorbis version, which must be 0
+  std::vector<TOggPage> pageVersion = pages;
+  pageVersion[1].Header[4] = 1;  // the page layout's version, which must be 0
+  std::vector<TOggPage> extraPacket = pages;
+  extraPacket[0].Header[26] = static_cast<char>(extraPacket[0].Segments.size() + 1);
+  extraPacket[0].Segments += '\x01';
+  extraPacket[0].Body += '\0';
+  std::string hole = intact;  // a byte of the second page flipped: its checksum fails, the third follows a gap
+  hole[pages[0].Bytes().size() + 27 + pages[1].Segments.size() + 100] ^= 0x5A;
+  const std::map<std::string, std::string> damaged = {
+      {"hole.ogg", hole},
+      {"cut.ogg", intact.substr(0, pages[0].Bytes().size() + pages[1].Bytes().size() / 2)},
+      {"version.ogg", join(version)},
+      {"pageversion.ogg", join(pageVersion)},
+      {"extrapacket.ogg", join(extraPacket)},
+  };
+  for (const auto& [name, bytes] : damaged) std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
+
+  const std::string sound = "env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1\" " +
+                            std::string(OST_QVSTOOL) + " sound ";
+  const TToolRun good = RunTool(dir, sound + "a.ogg");
+  EXPECT_EQ(good.Status, 0) << good.Err;
+  EXPECT_EQ(good.Out.rfind("a.ogg length 300 channels 1 rate 8000 ", 0), 0u) << good.Out;
+  for (const auto& [name, bytes] : damaged) {
+    SCOPED_TRACE(name);
+    const TToolRun run = RunTool(dir, sound + name);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "qvstool: " + name + ": no sound file this program can read\n");
+    EXPECT_EQ(run.Out, "");
+  }
 }
 
 }  // namespace

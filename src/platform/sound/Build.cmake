@@ -7,6 +7,9 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(OST_SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(OST_SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+# libogg and libvorbis beside it: an Ogg Vorbis file's header packets are read before libsndfile gets
+# the file (SoundDecoder.cpp, VorbisHeadersRead).
+pkg_check_modules(OST_VORBIS REQUIRED IMPORTED_TARGET vorbis ogg)
 pkg_check_modules(OST_TAGLIB REQUIRED IMPORTED_TARGET taglib)
 pkg_check_modules(OST_OPENMPT REQUIRED IMPORTED_TARGET libopenmpt)
 pkg_check_modules(OST_AV REQUIRED IMPORTED_TARGET libavformat libavcodec libswresample libswscale libavutil)
@@ -20,8 +23,9 @@ set_property(TARGET ost_sound PROPERTY SOURCES ${OST_SOUND_FORWARDERS})
 
 add_library(ost_sound_module MODULE ${OST_SOUND_MODULE_SOURCES})
 target_include_directories(ost_sound_module PRIVATE ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(ost_sound_module PRIVATE PkgConfig::OST_SDL2 PkgConfig::OST_SNDFILE PkgConfig::OST_TAGLIB
-                                               PkgConfig::OST_OPENMPT PkgConfig::OST_AV Threads::Threads)
+target_link_libraries(ost_sound_module PRIVATE PkgConfig::OST_SDL2 PkgConfig::OST_SNDFILE PkgConfig::OST_VORBIS
+                                               PkgConfig::OST_TAGLIB PkgConfig::OST_OPENMPT PkgConfig::OST_AV
+                                               Threads::Threads)
 # Every symbol but the table's one function stays inside the module; an undefined one fails the link,
 # not the first sound (not in the fuzz tree, where clang leaves the sanitizers' runtime to the program).
 if(NOT OST_FUZZ)

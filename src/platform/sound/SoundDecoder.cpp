@@ -1,11 +1,14 @@
 #include "platform/sound/SoundDecoder.h"
 
+#include <ogg/ogg.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vorbis/codec.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -151,6 +154,105 @@ bool ChunksFitTheFile(int fd, std::int64_t size) {
   return true;
 }
 
+// The header packets of an Ogg Vorbis stream, read as libsndfile's Vorbis reader reads them: libogg
+// gives the pages, libvorbis reads the identification header.
+class TVorbisHeaderReader {
+ public:
+  explicit TVorbisHeaderReader(int fd) : fd_(fd) {
+    ogg_sync_init(&sync_);
+    ogg_stream_init(&stream_, 0);
+    vorbis_info_init(&info_);
+    vorbis_comment_init(&comment_);
+  }
+  ~TVorbisHeaderReader() {
+    vorbis_comment_clear(&comment_);
+    vorbis_info_clear(&info_);
+    ogg_stream_clear(&stream_);
+    ogg_sync_clear(&sync_);
+  }
+  TVorbisHeaderReader(const TVorbisHeaderReader&) = delete;
+  TVorbisHeaderReader& operator=(const TVorbisHeaderReader&) = delete;
+
+  // Whether libsndfile reads the stream's three header packets. Streams its Vorbis reader never sees
+  // (no Ogg page at the start, no Vorbis identification on the first page) answer True: libsndfile
+  // refuses them before it sets anything up.
+  bool Read() {
+    ogg_page page{};
+    ogg_packet packet{};
+    if (!NextPage(&page) || !ogg_page_bos(&page)) return true;
+    ogg_stream_reset_serialno(&stream_, ogg_page_serialno(&page));
+    if (ogg_stream_pagein(&stream_, &page) < 0 || ogg_stream_packetout(&stream_, &packet) != 1 ||
+        page.body_len < 7 || std::memcmp(page.body, "\x01vorbis", 7) != 0) {
+      return true;
+    }
+    // The identification packet starts the stream, alone on its page, and libvorbis reads it.
+    if (!packet.b_o_s || ogg_stream_packetpeek(&stream_, nullptr) != 0 ||
+        vorbis_synthesis_headerin(&info_, &comment_, &packet) < 0) {
+      return false;
+    }
+    // The comment and set-up packets follow, from pages of the same stream (others are passed over),
+    // without a page missing between them, before the page that ends the stream has been read.
+    bool ended = false;
+    for (int packets = 0; packets < 2;) {
+      const int got = ogg_stream_packetout(&stream_, &packet);
+      if (got < 0) return false;
+      if (got > 0) {
+        ++packets;
+        continue;
+      }
+      if (ended) return false;
+      do {
+        if (!NextPage(&page)) return false;
+      } while (ogg_page_serialno(&page) != stream_.serialno);
+      ended = ogg_page_eos(&page) != 0;
+      if (ogg_stream_pagein(&stream_, &page) < 0) return false;
+    }
+    return true;
+  }
+
+ private:
+  static constexpr long kChunk = 4096;
+
+  // The next whole page of the file, whatever lies before it passed over; False at the file's end.
+  bool NextPage(ogg_page* page) {
+    for (;;) {
+      const long synced = ogg_sync_pageseek(&sync_, page);
+      if (synced > 0) return true;
+      if (synced < 0) continue;
+      char* buffer = ogg_sync_buffer(&sync_, kChunk);
+      if (!buffer) return false;
+      ssize_t n;
+      do n = ::pread(fd_, buffer, kChunk, offset_);
+      while (n < 0 && errno == EINTR);
+      if (n <= 0) return false;
+      ogg_sync_wrote(&sync_, static_cast<long>(n));
+      offset_ += n;
+    }
+  }
+
+  int fd_;
+  off_t offset_ = 0;
+  ogg_sync_state sync_;
+  ogg_stream_state stream_;
+  vorbis_info info_;
+  vorbis_comment comment_;
+};
+
+// Whether an Ogg Vorbis file's header packets read. libsndfile's Vorbis reader (1.2.0) frees the
+// stream's codec set-up only once it has read all three: a file whose headers it refuses (a page of
+// them damaged or missing, the file ending among them, a mangled identification header) leaves the
+// set-up behind at every open, several kilobytes each time a long-running program tries the file
+// again. Such a file goes to the next backend instead. Other files (no "OggS" at the start, which is
+// how libsndfile tells an Ogg file) answer True.
+bool VorbisHeadersRead(int fd) {
+  char magic[4] = {};
+  if (::pread(fd, magic, sizeof magic, 0) != static_cast<ssize_t>(sizeof magic) ||
+      std::memcmp(magic, "OggS", sizeof magic) != 0) {
+    return true;
+  }
+  return TVorbisHeaderReader(fd).Read();
+}
+
 }  // namespace
 
 void SetSoundDecoderLog(TSoundDecoderLogSink sink) { gLogSink.store(sink); }
@@ -184,7 +286,7 @@ std::unique_ptr<TSndfileDecoder> OpenSndfile(int fd, std::int64_t size) {
 std::unique_ptr<TSoundDecoder> OpenSndfileDecoder(int fd) {
   if (LooksLikeMpegAudio(fd)) return nullptr;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !ChunksFitTheFile(fd, st.st_size)) return nullptr;
+  if (::fstat(fd, &st) != 0 || !ChunksFitTheFile(fd, st.st_size) || !VorbisHeadersRead(fd)) return nullptr;
   std::unique_ptr<TSndfileDecoder> decoder = OpenSndfile(fd, st.st_size);
   if (!decoder) return nullptr;
   // The header's length stands when the stream reaches it; otherwise (a file cut short, a stream that
