@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
+#include "support/TempHome.h"
 #include "support/ToolRun.h"
 
 #ifdef OST_IMGTOOL
@@ -86,6 +89,62 @@ TEST(ImgToolTest, SpecialInputsAndOutputsAreRefusedOrWrittenThroughAndSayWhy) {
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
   }
   fs::remove_all(dir);
+}
+
+// Photoshop files as ImageMagick writes them, of 8 and 16 bits a sample, run-length coded or raw, of
+// odd and even heights (16-bit run-length coded data packs each row of two-byte samples on its own):
+// each converts to a picture of its size whose every pixel is ImageMagick's reading of the file,
+// within the one step by which cutting 16 bits to 8 differs from rounding. The picture: a vertical
+// gradient whose last row is rgb(30,200,240), with a black box at the left of its lower half (rows of
+// a run and different samples, so both kinds of packet are written).
+TEST(ImgToolPsdTest, EveryDepthCompressionAndHeightReadsAsImageMagickReadsIt) {
+  test::TTempHome home;
+  const fs::path dir = home.Temp();
+  if (test::RunTool(dir, "convert -version").Out.find("ImageMagick") == std::string::npos)
+    GTEST_SKIP() << "ImageMagick's convert is not installed";
+  const struct {
+    int Width, Height, Depth;
+    const char* Compression;
+  } cases[] = {
+      {64, 47, 16, "RLE"}, {64, 1, 16, "RLE"}, {100, 101, 16, "RLE"}, {64, 48, 16, "RLE"},
+      {64, 47, 8, "RLE"},  {64, 48, 8, "RLE"}, {64, 47, 16, "None"},  {64, 48, 8, "None"},
+  };
+  for (const auto& c : cases) {
+    const std::string name = std::to_string(c.Width) + "x" + std::to_string(c.Height) + "-" +
+                             std::to_string(c.Depth) + "-" + c.Compression;
+    SCOPED_TRACE(name);
+    const test::TToolRun made = test::RunTool(
+        dir, "convert -size " + std::to_string(c.Width) + "x" + std::to_string(c.Height) +
+                 " 'gradient:rgb(250,20,60)-rgb(30,200,240)' -fill black -draw 'rectangle 0," +
+                 std::to_string(c.Height / 2) + " 21," + std::to_string(c.Height - 1) + "' -alpha off -depth " +
+                 std::to_string(c.Depth) + " -compress " + c.Compression + " " + name + ".psd && convert '" + name +
+                 ".psd[0]' -depth 8 rgb:" + name + ".expected");
+    ASSERT_EQ(made.Status, 0) << made.Err;
+
+    const test::TToolRun run =
+        test::RunTool(dir, std::string("'") + OST_IMGTOOL + "' convert " + name + ".psd " + name + ".png");
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    if (run.Status != 0) continue;
+    const test::TToolRun read = test::RunTool(dir, "convert " + name + ".png -depth 8 rgb:" + name + ".rgb");
+    ASSERT_EQ(read.Status, 0) << read.Err;
+    const std::string expected = test::ReadFileText(dir / (name + ".expected"));
+    const std::string got = test::ReadFileText(dir / (name + ".rgb"));
+    const std::size_t bytes = static_cast<std::size_t>(c.Width) * c.Height * 3;
+    ASSERT_EQ(expected.size(), bytes);
+    ASSERT_EQ(got.size(), bytes) << "the picture's size";
+    // The corners the drawing fixes: the box's lower left black, the gradient's lower right.
+    EXPECT_EQ(got.substr((c.Height - 1) * c.Width * 3, 3), std::string(3, '\0'));
+    EXPECT_EQ(got.substr(bytes - 3), "\x1E\xC8\xF0");
+    std::size_t differing = 0, first = bytes;
+    for (std::size_t i = 0; i < bytes; ++i) {
+      if (std::abs(static_cast<unsigned char>(got[i]) - static_cast<unsigned char>(expected[i])) > 1) {
+        ++differing;
+        first = std::min(first, i);
+      }
+    }
+    EXPECT_EQ(differing, 0u) << "first at pixel " << first / 3 % c.Width << "," << first / 3 / c.Width;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <vector>
 
 namespace ost {
 
@@ -79,7 +80,13 @@ std::uint64_t BigEndian(std::span<const std::uint8_t> d, std::uint64_t at, int b
   return v;
 }
 
-void CheckPsdComplete(std::span<const std::uint8_t> d) {
+// Where a Photoshop file's composite image lies and how it is stored.
+struct TPsdLayout {
+  std::uint64_t Channels = 0, Height = 0, Width = 0, Depth = 0, Compression = 0;
+  std::uint64_t DataAt = 0;  // the byte-count table of run-length coded data, the samples of raw data
+};
+
+TPsdLayout CheckPsdComplete(std::span<const std::uint8_t> d) {
   const std::uint64_t channels = BigEndian(d, 12, 2), height = BigEndian(d, 14, 4), width = BigEndian(d, 18, 4);
   const std::uint64_t depth = BigEndian(d, 22, 2);
   CheckPictureSize("Photoshop", static_cast<std::int64_t>(width), static_cast<std::int64_t>(height), d.size(), kMaxPixelsPerByte);
@@ -96,6 +103,48 @@ void CheckPsdComplete(std::span<const std::uint8_t> d) {
     for (std::uint64_t row = 0; row < used * height; ++row) packed += BigEndian(d, at + 2 * row, 2);
     if (at + 2 * channels * height + packed > d.size()) RaiseInvalidPicture("Photoshop", "Bilddaten unvollständig");
   }
+  return {channels, height, width, depth, compression, at};
+}
+
+// stb_image unpacks run-length coded image data as 8-bit samples only: the rows of a 16-bit file (two
+// bytes a sample, each row packed on its own) land in the wrong channels and pixels, and where a run
+// crosses the end of what stb takes for a channel the file is refused as damaged. This unpacks such
+// data here, each row from where the byte-count table places it, into the same picture with raw 8-bit
+// data: each sample's high byte, which is what stb keeps of raw 16-bit data. The colour-mode, resource
+// and layer sections stay behind (stb passes over them). Only the channels stb reads are unpacked.
+std::vector<std::uint8_t> UnpackPsd16(std::span<const std::uint8_t> d, const TPsdLayout& l) {
+  const std::uint64_t used = std::min<std::uint64_t>(l.Channels, 4), rowBytes = 2 * l.Width;
+  std::vector<std::uint8_t> out(26 + 3 * 4 + 2 + used * l.Height * l.Width, 0);
+  std::copy(d.begin(), d.begin() + 26, out.begin());
+  out[22] = 0, out[23] = 8;  // the depth; the three sections' lengths and the compression stay 0
+  std::uint8_t* sample = out.data() + 26 + 3 * 4 + 2;
+  std::vector<std::uint8_t> row(rowBytes);
+  std::uint64_t packed = l.DataAt + 2 * l.Channels * l.Height;
+  for (std::uint64_t r = 0; r < used * l.Height; ++r) {
+    CheckDecodeCancelled("Photoshop");
+    const std::uint64_t end = packed + BigEndian(d, l.DataAt + 2 * r, 2);
+    // PackBits: a count byte n, then n + 1 bytes as they are (n < 128) or one byte 257 - n times
+    // (n > 128); 128 is no packet. A row unpacks to exactly its width.
+    for (std::uint64_t filled = 0, at = packed; filled < rowBytes;) {
+      if (at >= end) RaiseInvalidPicture("Photoshop", "komprimierte Bilddaten unvollständig");
+      const std::uint64_t n = d[at++];
+      if (n == 128) continue;
+      const std::uint64_t length = n < 128 ? n + 1 : 257 - n;
+      if (filled + length > rowBytes) RaiseInvalidPicture("Photoshop", "komprimierte Bilddaten beschädigt");
+      const std::uint64_t stored = n < 128 ? length : 1;
+      if (at + stored > end) RaiseInvalidPicture("Photoshop", "komprimierte Bilddaten unvollständig");
+      if (n < 128) {
+        std::copy(d.begin() + at, d.begin() + at + length, row.begin() + filled);
+        at += length;
+      } else {
+        std::fill(row.begin() + filled, row.begin() + filled + length, d[at++]);
+      }
+      filled += length;
+    }
+    packed = end;
+    for (std::uint64_t x = 0; x < l.Width; ++x) *sample++ = row[2 * x];
+  }
+  return out;
 }
 
 }  // namespace
@@ -110,7 +159,17 @@ void DecodeTarga(std::span<const std::uint8_t> data, TPictureTarget& target) {
 
 void DecodePsd(std::span<const std::uint8_t> data, TPictureTarget& target) {
   if (!StartsWith(data, "8BPS")) RaiseInvalidPicture("Photoshop", "keine Photoshop-Kennung");
-  CheckPsdComplete(data);
+  const TPsdLayout layout = CheckPsdComplete(data);
+  if (layout.Depth == 16 && layout.Compression == 1) {
+    // The header as stb reads it first: a file it refuses is refused before any unpacking.
+    int width = 0, height = 0;
+    const int size = static_cast<int>(std::min<std::size_t>(data.size(), INT_MAX));
+    if (!stb::InfoFromMemory(data.data(), size, &width, &height))
+      RaiseInvalidPicture("Photoshop", stb::FailureReason());
+    CheckDecodeBudget("Photoshop", width, height, target);
+    DecodeWithStb("Photoshop", UnpackPsd16(data, layout), target);
+    return;
+  }
   DecodeWithStb("Photoshop", data, target);
 }
 

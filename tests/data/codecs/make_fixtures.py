@@ -164,6 +164,46 @@ def psd(name, compressed):
     write_pam(os.path.splitext(path)[0] + ".pam", Image.open(path).convert("RGBA"))
 
 
+def packbits(data):
+    # PackBits: a run of 3 to 128 equal bytes as 257 - n and the byte, else up to 128 bytes as n - 1
+    # and the bytes.
+    out, i = bytearray(), 0
+    while i < len(data):
+        run = 1
+        while i + run < len(data) and run < 128 and data[i + run] == data[i]:
+            run += 1
+        if run >= 3:
+            out += bytes([257 - run, data[i]])
+            i += run
+            continue
+        j = i
+        while j < len(data) and j - i < 128 and not (j + 2 < len(data) and data[j] == data[j + 1] == data[j + 2]):
+            j += 1
+        out += bytes([j - i - 1]) + data[i:j]
+        i = j
+    return bytes(out)
+
+
+def psd_rle16(name):
+    # Photoshop file of 3 channels, 16 bits, RGB mode, no colour table, resources or layers, of odd
+    # height; the composite image PackBits-coded, each row of two-byte samples packed on its own: a
+    # run (the first 4 samples of a row are one value whose two bytes are equal), then literals.
+    # Pillow does not read 16-bit Photoshop files: the reference is the high byte of each sample
+    # written, what an 8-bit picture keeps of a 16-bit sample (as of raw 16-bit data).
+    def value(x, y, c):
+        return ((y * 40 + c * 80) & 0xFF) * 257 if x < 4 else sample16(x, y, c)
+
+    rows = [b"".join(struct.pack(">H", value(x, y, c)) for x in range(W)) for c in range(3) for y in range(H)]
+    packed = [packbits(row) for row in rows]
+    header = b"8BPS" + struct.pack(">H6xHIIHH", 1, 3, H, W, 16, 3) + struct.pack(">III", 0, 0, 0)
+    body = struct.pack(">H", 1) + b"".join(struct.pack(">H", len(r)) for r in packed) + b"".join(packed)
+    ref = Image.new("RGBA", (W, H))
+    for y in range(H):
+        for x in range(W):
+            ref.putpixel((x, y), tuple(value(x, y, c) >> 8 for c in range(3)) + (255,))
+    write_raw(name, header + body, ref)
+
+
 # 16-bit samples whose low byte matters: rounding and taking the high byte give different answers.
 def sample16(x, y, c):
     return ((x * 3449 + y * 1987 + c * 7919) * 13 + 0x80) % 65536
@@ -420,6 +460,7 @@ def main():
     save("tga_rle.tga", rgba, "TGA", compression="tga_rle")
     psd("psd_raw.psd", False)
     psd("psd_rle.psd", True)
+    psd_rle16("psd_rle16.psd")
     save("ppm_rgb.ppm", rgb, "PPM")
     save("pgm_grey.pgm", rgb.convert("L"), "PPM")
     tiff_fixtures()

@@ -52,7 +52,7 @@ const TReferenceCase kReferenceCases[] = {
     {"ppm_rgb16_999.ppm", 0},      {"ppm_maxval7.ppm", 0},        {"pgm_plain.pgm", 0},
     {"ppm_plain.ppm", 0},          {"pbm_raw.pnm", 0},            {"pbm_plain.pnm", 0},
     {"jp2_rgb.jp2", 0},            {"jpc_grey.jpc", 0},           {"psd_raw.psd", 0},
-    {"psd_rle.psd", 0},
+    {"psd_rle.psd", 0},            {"psd_rle16.psd", 0},
 };
 
 int ChannelDifference(TColor32 a, TColor32 b) {
@@ -96,7 +96,7 @@ TEST(DecodersTest, TruncatedFilesAreErrors) {
                {"bmp16_565.bmp", 3},          {"tga_rle.tga", 26},           {"ppm_rgb.ppm", 1},
                {"pgm_grey16.pgm", 1},         {"ppm_rgb16_999.ppm", 1},      {"pbm_raw.pnm", 1},
                {"ppm_plain.ppm", 4},          {"pbm_plain.pnm", 1},          {"psd_raw.psd", 1},
-               {"psd_rle.psd", 1},            {"jp2_rgb.jp2", 1}};
+               {"psd_rle.psd", 1},            {"psd_rle16.psd", 1},          {"jp2_rgb.jp2", 1}};
   for (const auto& f : files) {
     SCOPED_TRACE(f.File);
     const std::vector<std::uint8_t> bytes = ReadBytes(CodecFixture(f.File));
@@ -150,6 +150,10 @@ TEST(DecodersTest, HostileHeadersAreRefusedBeforeAllocating) {
       {"GIF screen 65535 x 65535", "gif_transparent.gif", [](auto& b) { b[6] = b[7] = b[8] = b[9] = 0xFF; }},
       // Targa: width at 12, height at 14.
       {"Targa 32767 x 32767", "tga_rle.tga", [](auto& b) { b[12] = b[14] = 0xFF; b[13] = b[15] = 0x7F; }},
+      // A 16-bit run-length coded Photoshop file's rows: the byte counts at 40, the first row's
+      // packets at 118, a run of 8 bytes first; a row of 19 samples is 38 bytes.
+      {"PSD 16-bit row whose run passes its end", "psd_rle16.psd", [](auto& b) { b[118] = 0x81; }},
+      {"PSD 16-bit row whose bytes end before it is full", "psd_rle16.psd", [](auto& b) { b[40] = 0, b[41] = 2; }},
   };
   for (const THostileCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -280,7 +284,7 @@ TEST(DecodersTest, CancelledDecodesGiveUp) {
   const char* const files[] = {"png_rgb8.png",       "jpeg_progressive.jpg", "tiff_rgb_lzw.tif", "tiff_rgb16_tiled.tif",
                                "tiff_bilevel_g4.tif", "gif_interlaced.gif",  "bmp24.bmp",        "bmp8_rle.bmp",
                                "ppm_rgb.ppm",         "ppm_plain.ppm",       "tga_rle.tga",      "psd_rle.psd",
-                               "jp2_rgb.jp2",         "jpc_grey.jpc"};
+                               "psd_rle16.psd",       "jp2_rgb.jp2",         "jpc_grey.jpc"};
   const auto expectCancelled = [](const std::vector<std::uint8_t>& bytes, const char* file, TPictureTarget& target) {
     try {
       LoadGraphicByExtension(TPictureSource::FromBytes(bytes), file, target);
