@@ -18,6 +18,7 @@
 #include <tuple>
 
 #include "platform/CalendarIcsText.h"
+#include "platform/CalendarPeriodRule.h"
 #include "platform/CalendarRulePattern.h"
 #include "platform/CalendarSubDailyRule.h"
 #include "platform/Streams.h"
@@ -190,8 +191,11 @@ icalrecurrencetype EndingBy(icalrecurrencetype rule, const icaltimetype& until) 
 // The day of the Count-th occurrence; a null time when it cannot be walked or lies past the years.
 icaltimetype LastCountedOccurrence(const icalrecurrencetype& rule, const icaltimetype& start, TReadState& state) {
   if (rule.count < 1 || rule.count > kMaxCountedOccurrences) return icaltime_null_time();
-  std::unique_ptr<icalrecur_iterator, TIteratorFree> it(
-      icalrecur_iterator_new(EndingBy(rule, UntilAfter(state.LastYear, start)), start));
+  const icalrecurrencetype ending = EndingBy(rule, UntilAfter(state.LastYear, start));
+  // The library is asked only for periods that have days up to the end (its set-up would search on).
+  if (IsPeriodRule(rule) && PeriodRuleReach(rule, start, start, ending.until) != TPeriodRuleReach::Within)
+    return icaltime_null_time();
+  std::unique_ptr<icalrecur_iterator, TIteratorFree> it(icalrecur_iterator_new(ending, start));
   if (!it) return icaltime_null_time();
   icaltimetype last = icaltime_null_time();
   for (int i = 0; i < rule.count; ++i) {
@@ -524,10 +528,12 @@ void Expand(icalcomponent* event, const TEventTimes& times, const std::vector<ic
   const icaltimetype until = UntilAfter(state.LastYear, times.Start);
   icaltimetype from = icaltime_from_day_of_year(1, state.FirstYear);
   icaltime_adjust(&from, -2 - std::abs(icaldurationtype_as_int(times.Length)) / 86400, 0, 0, 0);
+  const auto ruleText = [](const icalrecurrencetype& rule) {
+    return std::string("die Wiederholung ") + icalrecurrencetype_as_string(const_cast<icalrecurrencetype*>(&rule));
+  };
   for (const icalrecurrencetype& rule : rules) {
     if (RuleNeverMatches(rule)) {
-      state.Lose(times.Subject, std::string("die Wiederholung ") + icalrecurrencetype_as_string(const_cast<icalrecurrencetype*>(&rule)) +
-                                    " trifft auf keinen Tag");
+      state.Lose(times.Subject, ruleText(rule) + " trifft auf keinen Tag");
       continue;
     }
     if (IsSubDailyRule(rule)) {
@@ -541,17 +547,24 @@ void Expand(icalcomponent* event, const TEventTimes& times, const std::vector<ic
             add(first);
             add(last);
           });
-      if (!whole)
-        state.Lose(times.Subject, std::string("die Wiederholung ") + icalrecurrencetype_as_string(const_cast<icalrecurrencetype*>(&rule)) +
-                                      " ist zu aufwendig und wurde gekürzt");
+      if (!whole) state.Lose(times.Subject, ruleText(rule) + " ist zu aufwendig und wurde gekürzt");
       if (state.Stopped) return;
       continue;
     }
-    std::unique_ptr<icalrecur_iterator, TIteratorFree> it(icalrecur_iterator_new(EndingBy(rule, until), times.Start));
-    if (!it) continue;
     // Without a count the iteration may start shortly before the years instead of at the event's
     // start: a daily item of 1990 costs nothing for the years shown.
-    if (rule.count == 0 && icaltime_compare_date_only(from, times.Start) > 0) {
+    const bool late = rule.count == 0 && icaltime_compare_date_only(from, times.Start) > 0;
+    const icalrecurrencetype ending = EndingBy(rule, until);
+    // By the month or the year the library is asked only for periods that have days in the years:
+    // its set-up searches on for a day, over thousands of years when there is none.
+    if (IsPeriodRule(rule)) {
+      const TPeriodRuleReach reach = PeriodRuleReach(rule, times.Start, late ? from : times.Start, ending.until);
+      if (reach == TPeriodRuleReach::Never) state.Lose(times.Subject, ruleText(rule) + " trifft auf keinen Tag");
+      if (reach != TPeriodRuleReach::Within) continue;
+    }
+    std::unique_ptr<icalrecur_iterator, TIteratorFree> it(icalrecur_iterator_new(ending, times.Start));
+    if (!it) continue;
+    if (late) {
       icaltimetype begin = from;
       begin.is_date = times.Start.is_date;
       begin.zone = times.Start.zone;
