@@ -53,6 +53,15 @@ struct TScratchRingRelease {
   ~TScratchRingRelease() { icalmemory_free_ring(); }
 };
 
+// A text of the file as messages quote it: at most a few dozen characters (whole UTF-8 sequences).
+std::string Excerpt(const std::string& text) {
+  constexpr std::size_t kMost = 60;
+  if (text.size() <= kMost) return text;
+  std::size_t cut = kMost;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return text.substr(0, cut) + "…";
+}
+
 TCalendarItemTime ItemTime(const icaltimetype& t) {
   if (icaltime_is_null_time(t) || !icaltime_is_valid_time(t)) return {};
   if (t.year < 1 || t.year > 9999 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31) return {};
@@ -393,6 +402,46 @@ std::vector<icalrecurrencetype> RulesOf(icalcomponent* event, TReadState& state)
     take(repaired.Rule);
   }
   return rules;
+}
+
+// The properties of Event the reader takes that the library could not read, each counted and named:
+// a value it removed, or a line it could not tell a property name in (a colon missing). The library
+// leaves a note (X-LIC-ERROR) in their place. Empty values lose nothing, and rules it refused are
+// named by RulesOf.
+void LoseUnreadProperties(icalcomponent* event, TReadState& state) {
+  static const char* const kRead[] = {"DTSTART", "DTEND",         "DURATION", "RRULE",    "RDATE",  "EXDATE",
+                                      "RECURRENCE-ID", "STATUS", "SEQUENCE", "SUMMARY", "UID"};
+  const auto isRead = [](const std::string& name, bool prefix) {
+    return std::any_of(std::begin(kRead), std::end(kRead), [&](const char* read) {
+      const std::string r = read;
+      return prefix ? name.compare(0, r.size(), r) == 0 : name == r;
+    });
+  };
+  static const std::string kValueNote = " property. Removing entire property: ";
+  static const std::string kLineNote = "could not find a property name or component begin tag: ";
+  // The notes first: naming the event walks its properties, which restarts the walk over them.
+  std::vector<std::string> notes;
+  for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_XLICERROR_PROPERTY); p;
+       p = icalcomponent_get_next_property(event, ICAL_XLICERROR_PROPERTY))
+    if (const char* error = icalproperty_get_xlicerror(p); error && RefusedRuleText(error).empty())
+      notes.push_back(error);
+  for (const std::string& note : notes) {
+    if (const std::size_t at = note.find(kValueNote); note.rfind("Can't parse as ", 0) == 0 && at != std::string::npos) {
+      // "Can't parse as DATE value in DTEND property. Removing entire property: 2026XX12"
+      const std::size_t nameStart = note.rfind(' ', at - 1) + 1;
+      const std::string name = note.substr(nameStart, at - nameStart);
+      if (isRead(name, false))
+        state.Lose(EventName(event), "die Eigenschaft " + name + ":" + Excerpt(note.substr(at + kValueNote.size())) +
+                                         " ist nicht lesbar und wurde übergangen");
+    } else if (const std::size_t line = note.find(kLineNote); line != std::string::npos) {
+      const std::string text = note.substr(line + kLineNote.size());
+      std::string name = text;
+      for (char& c : name)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      if (isRead(name, true))
+        state.Lose(EventName(event), "die Zeile " + Excerpt(text) + " ist nicht lesbar und wurde übergangen");
+    }
+  }
 }
 
 // One single item from a start and its length, in local time.
@@ -766,6 +815,7 @@ void ReadCalendar(icalcomponent* calendar, TReadState& state, TCalendarItemReadR
       state.Lose(EventName(event), "kein lesbarer Beginn (DTSTART)");
       continue;
     }
+    LoseUnreadProperties(event, state);
     if (replacing) {
       // A moved occurrence is a single item on its new day; it takes the place of the one it names.
       TCalendarItem item = SingleItem(times.Subject, times.Start, times.Length);
