@@ -877,14 +877,17 @@ TCalendarItemReadResult TIcsCalendarItemSource::ReadItems(const TCalendarItemRea
   if (text_.size() > kMaxTextSize) throw EIcsError(name_ + ": der Text ist für einen Kalender zu groß");
   if (text_.find('\0') != std::string::npos) throw EIcsError(name_ + ": kein iCalendar-Text");
   const TScratchRingRelease scratch;
-  // Long date lists in lines the library takes whole, stray END lines left out.
-  const std::string split = PreparedIcsText(text_);
-  std::unique_ptr<icalcomponent, TComponentFree> root(icalparser_parse_string(split.empty() ? text_.c_str() : split.c_str()));
+  // Long date lists in lines the library takes whole, stray END lines left out or mended.
+  const TPreparedIcsText prepared = PreparedIcsText(text_);
+  const std::string& text = prepared.Text.empty() ? text_ : prepared.Text;
+  std::unique_ptr<icalcomponent, TComponentFree> root(icalparser_parse_string(text.c_str()));
   if (!root) throw EIcsError(name_ + ": kein iCalendar-Text");
   TReadState state(options, name_);
   TCalendarItemReadResult result;
+  for (const auto& [line, readAs] : prepared.Misspelt)
+    state.Say(Excerpt(line), "die Zeile ist beschädigt und wurde als " + Excerpt(readAs) + " gelesen");
   // Events the library left out because their BEGIN line is damaged.
-  for (const std::string& event : DamagedEvents(text_)) state.Lose(event, "die Zeile BEGIN:VEVENT fehlt oder ist beschädigt");
+  for (const std::string& event : DamagedEvents(text)) state.Lose(event, "die Zeile BEGIN:VEVENT fehlt oder ist beschädigt");
   switch (icalcomponent_isa(root.get())) {
     case ICAL_VCALENDAR_COMPONENT:
       ReadCalendar(root.get(), state, result);
