@@ -88,13 +88,13 @@ TPreparedIcsText PreparedIcsText(const std::string& text) {
       open.push_back(kind);
     } else if (const auto found = std::find(open.rbegin(), open.rend(), kind); found != open.rend()) {
       open.erase(std::next(found).base(), open.end());
-    } else if (open.size() >= 2) {
+    } else if (!open.empty()) {
       // The innermost component is ended later when its own END comes before another of its kind
-      // begins and before the component around it ends.
+      // begins and before the component around it (if any) ends.
       const std::string& inner = open.back();
       const std::size_t end = nextOf(ends, inner, i);
-      const bool endedLater =
-          end != std::string::npos && end < nextOf(begins, inner, i) && end < nextOf(ends, open[open.size() - 2], i);
+      const std::size_t outerEnd = open.size() >= 2 ? nextOf(ends, open[open.size() - 2], i) : std::string::npos;
+      const bool endedLater = end != std::string::npos && end < nextOf(begins, inner, i) && end < outerEnd;
       stray[i] = !endedLater;
       if (!endedLater) {
         result.Misspelt.emplace_back(lines[i], "END:" + inner);

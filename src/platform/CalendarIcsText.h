@@ -17,8 +17,8 @@ namespace ost {
 // of a few hundred each (the library keeps the first 500 of one line), and END lines that close
 // nothing begun mended. The library ends the innermost component at any END line, whatever it names:
 // an END of a kind not begun is dropped (its BEGIN line was damaged, and the library would end the
-// calendar there), unless the innermost component is never ended before the one around it ends;
-// then the line ends it (a misspelt END:VTOOD of a VTODO). Text is empty when the text needs none of
+// calendar there), unless the innermost component is never ended before the one around it ends (or
+// the text, for the outermost); then the line ends it (a misspelt END:VTOOD of a VTODO). Text is empty when the text needs none of
 // this; Misspelt names each END line read as another, with the line it was read as.
 struct TPreparedIcsText {
   std::string Text;
