@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <map>
 
 namespace ost {
 
@@ -50,36 +51,69 @@ std::size_t ValueStart(const std::string& line) {
 
 }  // namespace
 
-std::string PreparedIcsText(const std::string& text) {
+TPreparedIcsText PreparedIcsText(const std::string& text) {
   const std::vector<std::string> lines = ContentLines(text);
   const auto isLong = [](const std::string& line) {
     const std::string name = NameOf(line);
     return (name == "RDATE" || name == "EXDATE") &&
            static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) >= kValuesPerLine;
   };
-  // END lines that close nothing begun (the BEGIN line damaged) are dropped.
-  std::vector<bool> stray(lines.size(), false);
+  const auto kindOf = [](const std::string& line) {
+    const std::size_t valueStart = ValueStart(line);
+    return Upper(valueStart == std::string::npos ? "" : line.substr(valueStart));
+  };
+  // Where each kind of component begins and ends, to look ahead from an END that closes nothing.
+  using TLinesOfKind = std::map<std::string, std::vector<std::size_t>>;
+  TLinesOfKind begins, ends;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string name = NameOf(lines[i]);
+    if (name == "BEGIN") begins[kindOf(lines[i])].push_back(i);
+    if (name == "END") ends[kindOf(lines[i])].push_back(i);
+  }
+  const auto nextOf = [](const TLinesOfKind& at, const std::string& kind, std::size_t i) {
+    const auto found = at.find(kind);
+    if (found == at.end()) return std::string::npos;
+    const auto next = std::upper_bound(found->second.begin(), found->second.end(), i);
+    return next == found->second.end() ? std::string::npos : *next;
+  };
+  TPreparedIcsText result;
+  // END lines that close nothing begun: dropped (false) or ending the innermost component (true).
+  std::map<std::size_t, bool> stray;
   std::vector<std::string> open;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string name = NameOf(lines[i]);
     if (name != "BEGIN" && name != "END") continue;
-    const std::size_t valueStart = ValueStart(lines[i]);
-    const std::string kind = Upper(valueStart == std::string::npos ? "" : lines[i].substr(valueStart));
+    const std::string kind = kindOf(lines[i]);
     if (name == "BEGIN") {
       open.push_back(kind);
     } else if (const auto found = std::find(open.rbegin(), open.rend(), kind); found != open.rend()) {
       open.erase(std::next(found).base(), open.end());
+    } else if (!open.empty()) {
+      // The innermost component is ended later when its own END comes before another of its kind
+      // begins and before the component around it (if any) ends.
+      const std::string& inner = open.back();
+      const std::size_t end = nextOf(ends, inner, i);
+      const std::size_t outerEnd = open.size() >= 2 ? nextOf(ends, open[open.size() - 2], i) : std::string::npos;
+      const bool endedLater = end != std::string::npos && end < nextOf(begins, inner, i) && end < outerEnd;
+      stray[i] = !endedLater;
+      if (!endedLater) {
+        result.Misspelt.emplace_back(lines[i], "END:" + inner);
+        open.pop_back();
+      }
     } else {
-      stray[i] = true;
+      stray[i] = false;
     }
   }
-  if (std::none_of(lines.begin(), lines.end(), isLong) && std::find(stray.begin(), stray.end(), true) == stray.end())
-    return {};
-  std::string out;
+  if (std::none_of(lines.begin(), lines.end(), isLong) && stray.empty()) return result;
+  std::string& out = result.Text;
   out.reserve(text.size() + text.size() / 8);
+  std::size_t misspelt = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
-    if (stray[i]) continue;
+    if (const auto found = stray.find(i); found != stray.end()) {
+      if (found->second) out += result.Misspelt[misspelt++].second + "\r\n";
+      continue;
+    }
     const std::size_t valueStart = ValueStart(line);
     if (!isLong(line) || valueStart == std::string::npos) {
       out += line + "\r\n";
@@ -97,7 +131,7 @@ std::string PreparedIcsText(const std::string& text) {
       at = end + 1;
     }
   }
-  return out;
+  return result;
 }
 
 std::vector<std::string> DamagedEvents(const std::string& text) {

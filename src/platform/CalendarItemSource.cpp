@@ -18,6 +18,7 @@
 #include <tuple>
 
 #include "platform/CalendarIcsText.h"
+#include "platform/CalendarPeriodRule.h"
 #include "platform/CalendarRulePattern.h"
 #include "platform/CalendarSubDailyRule.h"
 #include "platform/Streams.h"
@@ -51,6 +52,15 @@ struct TScratchRingRelease {
   TScratchRingRelease& operator=(const TScratchRingRelease&) = delete;
   ~TScratchRingRelease() { icalmemory_free_ring(); }
 };
+
+// A text of the file as messages quote it: at most a few dozen characters (whole UTF-8 sequences).
+std::string Excerpt(const std::string& text) {
+  constexpr std::size_t kMost = 60;
+  if (text.size() <= kMost) return text;
+  std::size_t cut = kMost;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return text.substr(0, cut) + "…";
+}
 
 TCalendarItemTime ItemTime(const icaltimetype& t) {
   if (icaltime_is_null_time(t) || !icaltime_is_valid_time(t)) return {};
@@ -190,8 +200,11 @@ icalrecurrencetype EndingBy(icalrecurrencetype rule, const icaltimetype& until) 
 // The day of the Count-th occurrence; a null time when it cannot be walked or lies past the years.
 icaltimetype LastCountedOccurrence(const icalrecurrencetype& rule, const icaltimetype& start, TReadState& state) {
   if (rule.count < 1 || rule.count > kMaxCountedOccurrences) return icaltime_null_time();
-  std::unique_ptr<icalrecur_iterator, TIteratorFree> it(
-      icalrecur_iterator_new(EndingBy(rule, UntilAfter(state.LastYear, start)), start));
+  const icalrecurrencetype ending = EndingBy(rule, UntilAfter(state.LastYear, start));
+  // The library is asked only for periods that have days up to the end (its set-up would search on).
+  if (IsPeriodRule(rule) && PeriodRuleReach(rule, start, start, ending.until) != TPeriodRuleReach::Within)
+    return icaltime_null_time();
+  std::unique_ptr<icalrecur_iterator, TIteratorFree> it(icalrecur_iterator_new(ending, start));
   if (!it) return icaltime_null_time();
   icaltimetype last = icaltime_null_time();
   for (int i = 0; i < rule.count; ++i) {
@@ -391,6 +404,46 @@ std::vector<icalrecurrencetype> RulesOf(icalcomponent* event, TReadState& state)
   return rules;
 }
 
+// The properties of Event the reader takes that the library could not read, each counted and named:
+// a value it removed, or a line it could not tell a property name in (a colon missing). The library
+// leaves a note (X-LIC-ERROR) in their place. Empty values lose nothing, and rules it refused are
+// named by RulesOf.
+void LoseUnreadProperties(icalcomponent* event, TReadState& state) {
+  static const char* const kRead[] = {"DTSTART", "DTEND",         "DURATION", "RRULE",    "RDATE",  "EXDATE",
+                                      "RECURRENCE-ID", "STATUS", "SEQUENCE", "SUMMARY", "UID"};
+  const auto isRead = [](const std::string& name, bool prefix) {
+    return std::any_of(std::begin(kRead), std::end(kRead), [&](const char* read) {
+      const std::string r = read;
+      return prefix ? name.compare(0, r.size(), r) == 0 : name == r;
+    });
+  };
+  static const std::string kValueNote = " property. Removing entire property: ";
+  static const std::string kLineNote = "could not find a property name or component begin tag: ";
+  // The notes first: naming the event walks its properties, which restarts the walk over them.
+  std::vector<std::string> notes;
+  for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_XLICERROR_PROPERTY); p;
+       p = icalcomponent_get_next_property(event, ICAL_XLICERROR_PROPERTY))
+    if (const char* error = icalproperty_get_xlicerror(p); error && RefusedRuleText(error).empty())
+      notes.push_back(error);
+  for (const std::string& note : notes) {
+    if (const std::size_t at = note.find(kValueNote); note.rfind("Can't parse as ", 0) == 0 && at != std::string::npos) {
+      // "Can't parse as DATE value in DTEND property. Removing entire property: 2026XX12"
+      const std::size_t nameStart = note.rfind(' ', at - 1) + 1;
+      const std::string name = note.substr(nameStart, at - nameStart);
+      if (isRead(name, false))
+        state.Lose(EventName(event), "die Eigenschaft " + name + ":" + Excerpt(note.substr(at + kValueNote.size())) +
+                                         " ist nicht lesbar und wurde übergangen");
+    } else if (const std::size_t line = note.find(kLineNote); line != std::string::npos) {
+      const std::string text = note.substr(line + kLineNote.size());
+      std::string name = text;
+      for (char& c : name)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      if (isRead(name, true))
+        state.Lose(EventName(event), "die Zeile " + Excerpt(text) + " ist nicht lesbar und wurde übergangen");
+    }
+  }
+}
+
 // One single item from a start and its length, in local time.
 TCalendarItem SingleItem(const std::string& subject, const icaltimetype& start, const icaldurationtype& length) {
   TCalendarItem item;
@@ -524,10 +577,12 @@ void Expand(icalcomponent* event, const TEventTimes& times, const std::vector<ic
   const icaltimetype until = UntilAfter(state.LastYear, times.Start);
   icaltimetype from = icaltime_from_day_of_year(1, state.FirstYear);
   icaltime_adjust(&from, -2 - std::abs(icaldurationtype_as_int(times.Length)) / 86400, 0, 0, 0);
+  const auto ruleText = [](const icalrecurrencetype& rule) {
+    return std::string("die Wiederholung ") + icalrecurrencetype_as_string(const_cast<icalrecurrencetype*>(&rule));
+  };
   for (const icalrecurrencetype& rule : rules) {
     if (RuleNeverMatches(rule)) {
-      state.Lose(times.Subject, std::string("die Wiederholung ") + icalrecurrencetype_as_string(const_cast<icalrecurrencetype*>(&rule)) +
-                                    " trifft auf keinen Tag");
+      state.Lose(times.Subject, ruleText(rule) + " trifft auf keinen Tag");
       continue;
     }
     if (IsSubDailyRule(rule)) {
@@ -541,17 +596,24 @@ void Expand(icalcomponent* event, const TEventTimes& times, const std::vector<ic
             add(first);
             add(last);
           });
-      if (!whole)
-        state.Lose(times.Subject, std::string("die Wiederholung ") + icalrecurrencetype_as_string(const_cast<icalrecurrencetype*>(&rule)) +
-                                      " ist zu aufwendig und wurde gekürzt");
+      if (!whole) state.Lose(times.Subject, ruleText(rule) + " ist zu aufwendig und wurde gekürzt");
       if (state.Stopped) return;
       continue;
     }
-    std::unique_ptr<icalrecur_iterator, TIteratorFree> it(icalrecur_iterator_new(EndingBy(rule, until), times.Start));
-    if (!it) continue;
     // Without a count the iteration may start shortly before the years instead of at the event's
     // start: a daily item of 1990 costs nothing for the years shown.
-    if (rule.count == 0 && icaltime_compare_date_only(from, times.Start) > 0) {
+    const bool late = rule.count == 0 && icaltime_compare_date_only(from, times.Start) > 0;
+    const icalrecurrencetype ending = EndingBy(rule, until);
+    // By the month or the year the library is asked only for periods that have days in the years:
+    // its set-up searches on for a day, over thousands of years when there is none.
+    if (IsPeriodRule(rule)) {
+      const TPeriodRuleReach reach = PeriodRuleReach(rule, times.Start, late ? from : times.Start, ending.until);
+      if (reach == TPeriodRuleReach::Never) state.Lose(times.Subject, ruleText(rule) + " trifft auf keinen Tag");
+      if (reach != TPeriodRuleReach::Within) continue;
+    }
+    std::unique_ptr<icalrecur_iterator, TIteratorFree> it(icalrecur_iterator_new(ending, times.Start));
+    if (!it) continue;
+    if (late) {
       icaltimetype begin = from;
       begin.is_date = times.Start.is_date;
       begin.zone = times.Start.zone;
@@ -753,6 +815,7 @@ void ReadCalendar(icalcomponent* calendar, TReadState& state, TCalendarItemReadR
       state.Lose(EventName(event), "kein lesbarer Beginn (DTSTART)");
       continue;
     }
+    LoseUnreadProperties(event, state);
     if (replacing) {
       // A moved occurrence is a single item on its new day; it takes the place of the one it names.
       TCalendarItem item = SingleItem(times.Subject, times.Start, times.Length);
@@ -814,14 +877,17 @@ TCalendarItemReadResult TIcsCalendarItemSource::ReadItems(const TCalendarItemRea
   if (text_.size() > kMaxTextSize) throw EIcsError(name_ + ": der Text ist für einen Kalender zu groß");
   if (text_.find('\0') != std::string::npos) throw EIcsError(name_ + ": kein iCalendar-Text");
   const TScratchRingRelease scratch;
-  // Long date lists in lines the library takes whole, stray END lines left out.
-  const std::string split = PreparedIcsText(text_);
-  std::unique_ptr<icalcomponent, TComponentFree> root(icalparser_parse_string(split.empty() ? text_.c_str() : split.c_str()));
+  // Long date lists in lines the library takes whole, stray END lines left out or mended.
+  const TPreparedIcsText prepared = PreparedIcsText(text_);
+  const std::string& text = prepared.Text.empty() ? text_ : prepared.Text;
+  std::unique_ptr<icalcomponent, TComponentFree> root(icalparser_parse_string(text.c_str()));
   if (!root) throw EIcsError(name_ + ": kein iCalendar-Text");
   TReadState state(options, name_);
   TCalendarItemReadResult result;
+  for (const auto& [line, readAs] : prepared.Misspelt)
+    state.Say(Excerpt(line), "die Zeile ist beschädigt und wurde als " + Excerpt(readAs) + " gelesen");
   // Events the library left out because their BEGIN line is damaged.
-  for (const std::string& event : DamagedEvents(text_)) state.Lose(event, "die Zeile BEGIN:VEVENT fehlt oder ist beschädigt");
+  for (const std::string& event : DamagedEvents(text)) state.Lose(event, "die Zeile BEGIN:VEVENT fehlt oder ist beschädigt");
   switch (icalcomponent_isa(root.get())) {
     case ICAL_VCALENDAR_COMPONENT:
       ReadCalendar(root.get(), state, result);

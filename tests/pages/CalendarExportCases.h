@@ -1,8 +1,9 @@
 // iCalendar texts of the constructs real calendar exports carry, each with the days RFC 5545 gives for
 // it (worked out by hand): several rules, a rule part that cannot be read, moved occurrences named in
 // another zone or form, series replaced by a higher SEQUENCE, changes of every later occurrence, a
-// damaged BEGIN line. The calendar tool reads them from files, the dynamic event tree from the
-// desktop's calendar store; both must give these days.
+// damaged BEGIN line, a misspelt END line, rules by the month or the year that select no day at all,
+// properties whose value or line cannot be read. The calendar tool reads them from files, the dynamic
+// event tree from the desktop's calendar store; both must give these days.
 #pragma once
 
 #include <string>
@@ -39,7 +40,26 @@ struct TIcsExportCase {
   const char* said;      // a text the one line about what was not read holds; nullptr: nothing is said
 };
 
+// An event of one day (all day) on Date ("YYYYMMDD") titled Title.
+inline std::string IcsDay(const std::string& title, const std::string& date) {
+  return IcsEvent("UID:" + title + "@test\r\nSUMMARY:" + title + "\r\nDTSTART;VALUE=DATE:" + date + "\r\n");
+}
+
+// An event of a rule by the month or the year that selects no day, between two that are read
+// (kAroundNoDay).
+inline std::string NoDayBetween(const std::string& rule) {
+  return IcsDay("Vorher", "20260301") +
+         IcsEvent("UID:nie@test\r\nSUMMARY:Nie\r\nDTSTART;VALUE=DATE:20260105\r\nRRULE:" + rule + "\r\n") +
+         IcsDay("Nachher", "20260302");
+}
+inline const char* const kAroundNoDay = "2026-03-01\tVorher\n2026-03-02\tNachher\n";
+
 inline std::vector<TIcsExportCase> IcsExportCases() {
+  std::string twentyNever;
+  for (int i = 1; i <= 20; ++i)
+    twentyNever += IcsEvent("UID:nie" + std::to_string(i) + "@test\r\nSUMMARY:Nie " + std::to_string(i) +
+                            "\r\nDTSTART;VALUE=DATE:20260105\r\nRRULE:FREQ=MONTHLY;BYSETPOS=2;BYDAY=MO;"
+                            "BYMONTHDAY=1,2,3,4,5,6,7\r\n");
   return {
       {"the same rule twice counts once", 2024,
        IcsEvent("UID:a@test\r\nSUMMARY:Monat\r\nDTSTART;VALUE=DATE:20240101\r\nRRULE:FREQ=MONTHLY;COUNT=3\r\n"
@@ -110,6 +130,53 @@ inline std::vector<TIcsExportCase> IcsExportCases() {
        "BEGN:VEVENT\r\nUID:n@test\r\nSUMMARY:Beschädigt\r\nDTSTART;VALUE=DATE:20240201\r\nEND:VEVENT\r\n" +
            IcsEvent("UID:o@test\r\nSUMMARY:Heil\r\nDTSTART;VALUE=DATE:20240301\r\n"),
        "2024-03-01\tHeil\n", "Beschädigt"},
+      // A misspelt END of a to-do between two events ends the to-do; the events around it are read.
+      {"a misspelt END line of a to-do", 2026,
+       IcsDay("Vorher", "20260301") + "BEGIN:VTODO\r\nUID:t@test\r\nSUMMARY:Aufgabe\r\nEND:VTOOD\r\n" +
+           IcsDay("Nachher", "20260302"),
+       "2026-03-01\tVorher\n2026-03-02\tNachher\n", "„END:VTOOD“: die Zeile ist beschädigt und wurde als END:VTODO gelesen"},
+      {"a misspelt END line of an event", 2026,
+       "BEGIN:VEVENT\r\nUID:v@test\r\nSUMMARY:Vorher\r\nDTSTART;VALUE=DATE:20260301\r\nEND:VEVNT\r\n" +
+           IcsDay("Nachher", "20260302"),
+       "2026-03-01\tVorher\n2026-03-02\tNachher\n", "END:VEVNT"},
+      // Rules whose months or years never have the day they name: said at once, as is each of twenty.
+      {"the second of one Monday", 2026, NoDayBetween("FREQ=MONTHLY;BYSETPOS=2;BYDAY=MO;BYMONTHDAY=1,2,3,4,5,6,7"),
+       kAroundNoDay, "„Nie“: die Wiederholung FREQ=MONTHLY;BYDAY=MO;BYMONTHDAY=1,2,3,4,5,6,7;BYSETPOS=2 trifft auf keinen Tag"},
+      {"the last but one of one Monday", 2026, NoDayBetween("FREQ=MONTHLY;BYSETPOS=-2;BYDAY=MO;BYMONTHDAY=1,2,3,4,5,6,7"),
+       kAroundNoDay, "BYSETPOS=-2 trifft auf keinen Tag"},
+      {"the seventh Monday of a month, counted", 2026, NoDayBetween("FREQ=MONTHLY;BYDAY=MO;BYSETPOS=7;COUNT=5"),
+       kAroundNoDay, "BYSETPOS=7 trifft auf keinen Tag"},
+      {"the 366th Monday of a month, until a day", 2026, NoDayBetween("FREQ=MONTHLY;BYDAY=MO;BYSETPOS=366;UNTIL=20270101"),
+       kAroundNoDay, "BYSETPOS=366 trifft auf keinen Tag"},
+      {"the 366th Monday of a year", 2026, NoDayBetween("FREQ=YEARLY;BYDAY=MO;BYSETPOS=366;UNTIL=20300101"),
+       kAroundNoDay, "BYSETPOS=366 trifft auf keinen Tag"},
+      {"a day of February only in months of other names", 2026,
+       NoDayBetween("FREQ=MONTHLY;BYMONTH=2;BYMONTHDAY=30,31,1;BYSETPOS=3"), kAroundNoDay, "BYSETPOS=3 trifft auf keinen Tag"},
+      {"twenty events of a rule without a day", 2026,
+       IcsDay("Vorher", "20260301") + twentyNever + IcsDay("Nachher", "20260302"),
+       kAroundNoDay,
+       "„Nie 5“: die Wiederholung FREQ=MONTHLY;BYDAY=MO;BYMONTHDAY=1,2,3,4,5,6,7;BYSETPOS=2 trifft auf keinen Tag; "
+       "und 15 weitere"},
+      // The last day of a leap year has no day in 2026, which loses nothing.
+      {"a day only leap years have", 2026, NoDayBetween("FREQ=YEARLY;BYYEARDAY=366"), kAroundNoDay, nullptr},
+      {"a day only leap years have, in one", 2028,
+       IcsEvent("UID:s@test\r\nSUMMARY:Silvester\r\nDTSTART;VALUE=DATE:20240101\r\nRRULE:FREQ=YEARLY;BYYEARDAY=366\r\n"),
+       "2028-12-31\tSilvester\n", nullptr},
+      // Values and lines the library cannot read: the event keeps what it can, the rest is named.
+      {"an end date that cannot be read", 2026,
+       IcsEvent("UID:e@test\r\nSUMMARY:Zwei Tage\r\nDTSTART;VALUE=DATE:20260310\r\nDTEND;VALUE=DATE:2026XX12\r\n"),
+       "2026-03-10\tZwei Tage\n", "„Zwei Tage“: die Eigenschaft DTEND:2026XX12 ist nicht lesbar und wurde übergangen"},
+      {"a rule line without its colon", 2026,
+       IcsEvent("UID:j@test\r\nSUMMARY:Jahrestag\r\nDTSTART;VALUE=DATE:20250310\r\nRRULE*FREQ=YEARLY\r\n") +
+           IcsDay("Danach", "20260401"),
+       "2026-04-01\tDanach\n", "„Jahrestag“: die Zeile RRULE*FREQ=YEARLY ist nicht lesbar und wurde übergangen"},
+      {"a date of a list that cannot be read", 2026,
+       IcsEvent("UID:l@test\r\nSUMMARY:Liste\r\nDTSTART;VALUE=DATE:20260310\r\nRDATE;VALUE=DATE:20260320,2026XX21\r\n"),
+       "2026-03-10\tListe\n2026-03-20\tListe\n", "die Eigenschaft RDATE:2026XX21 ist nicht lesbar"},
+      // Empty values, as exports write them, lose nothing.
+      {"empty properties", 2026,
+       IcsEvent("UID:x@test\r\nSUMMARY:Leer\r\nLOCATION:\r\nDESCRIPTION:\r\nDTSTART;VALUE=DATE:20260310\r\n"),
+       "2026-03-10\tLeer\n", nullptr},
   };
 }
 

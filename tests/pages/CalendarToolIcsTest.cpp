@@ -94,6 +94,35 @@ TEST_F(CalendarToolIcsTest, ManyMovedOccurrencesLoseAndDoubleNone) {
   EXPECT_EQ(run.Out, expected);
 }
 
+// A misspelt END line ends the component it stands for, down to the calendar itself; the line is
+// named and every event read. An END whose BEGIN line is damaged is still left out (see the export
+// cases).
+TEST_F(CalendarToolIcsTest, MisspeltEndLinesEndWhatTheyStandFor) {
+  const std::string days = "2026-03-01\tVorher\n2026-03-02\tNachher\n";
+  const struct {
+    const char* name;
+    std::string text;
+    const char* said;
+  } cases[] = {
+      {"kalender.ics",
+       "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + test::IcsDay("Vorher", "20260301") + test::IcsDay("Nachher", "20260302") +
+           "END:VCALENDR\r\n",
+       "„END:VCALENDR“: die Zeile ist beschädigt und wurde als END:VCALENDAR gelesen"},
+      {"erinnerung.ics",
+       test::IcsCalendar("BEGIN:VEVENT\r\nUID:v@test\r\nSUMMARY:Vorher\r\nDTSTART;VALUE=DATE:20260301\r\n"
+                         "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nEND:VALRM\r\nEND:VEVENT\r\n" +
+                         test::IcsDay("Nachher", "20260302")),
+       "„END:VALRM“: die Zeile ist beschädigt und wurde als END:VALARM gelesen"},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(dir_ / c.name, std::ios::binary) << c.text;
+    const TToolRun run = Tool(std::string("events ") + c.name + " 2026");
+    EXPECT_EQ(run.Status, 0) << c.name << ": " << run.Err;
+    EXPECT_EQ(run.Out, days) << c.name;
+    EXPECT_EQ(run.Err, std::string("calendartool: ") + c.name + ": nicht alles gelesen: " + c.said + "\n") << c.name;
+  }
+}
+
 // The import counts what it leaves out and names it; a list of 9,999 added dates is read whole.
 TEST_F(CalendarToolIcsTest, ImportCountsAndNamesWhatItLeavesOut) {
   std::string dates;
