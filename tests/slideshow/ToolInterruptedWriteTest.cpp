@@ -160,6 +160,8 @@ class ToolInterruptedWriteTest : public testing::Test {
 // The tool stopped (SIGSTOP) at a moment when a temporary file of its write lies in Out, found by
 // watching the folder: the file's name, or "" when the tool ended before (Status then holds its wait
 // status). Stopped, the tool cannot finish the file before the signal the test sends next reaches it.
+// The watch wakes the test as the file is made, so the stop often comes while the tool is still in
+// the call that creates it, before the file is listed for the signal handlers.
 std::string StopWhileWriting(TToolProcess& tool, const fs::path& out, int& status) {
   const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
   if (watch < 0 || ::inotify_add_watch(watch, out.c_str(), IN_CREATE) < 0) {
