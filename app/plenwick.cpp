@@ -27,7 +27,6 @@
 #include "platform/CalendarStore.h"
 #include "platform/Localizer.h"
 #include "platform/sound/SoundModule.h"
-#include "platform/Streams.h"
 #include "platform/desktop/ProductNames.h"
 #include "platform/ui/UiApplication.h"
 
@@ -97,8 +96,6 @@ int main(int argc, char** argv) {
   TResourceData sound;
   if (FindResourceData(kProgramModule, kCarriedSoundModuleName, kCarriedSoundModuleType, sound))
     SetCarriedSoundModule(sound.Data, sound.Size);
-  // The toolkit's end signals replace these (StartUi); SIGQUIT keeps them.
-  RemoveTemporaryFilesOnSignals();
   if (!StartUi(argc, argv)) return 1;
   // What the user interface draws (the about dialog's logo, menu images) it draws itself: the
   // bitmap layer's pool workers may have been started by the render thread, at its low priority,

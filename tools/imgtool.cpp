@@ -138,8 +138,6 @@ int main(int argc, char** argv) {
   // Messages in the language the user chose for the program.
   UseProgramLanguage();
   if (argc == 2 && std::string_view(argv[1]) == "--help") return tools::PrintHelp("imgtool", kHelp);
-  // An interrupted write leaves no temporary file behind.
-  RemoveTemporaryFilesOnSignals();
   // A video's first picture loads like any picture.
   InitVideoImageModule();
   try {

@@ -203,8 +203,6 @@ int Extract(const std::string& fileName, const std::string& name, const std::str
 }  // namespace
 
 int main(int argc, char** argv) {
-  // An interrupted write leaves no temporary file behind.
-  RemoveTemporaryFilesOnSignals();
   const std::vector<std::string> args(argv + 1, argv + argc);
   // Through the start-up module as every process of ours: the product information and the
   // program's settings, whose language the messages follow.

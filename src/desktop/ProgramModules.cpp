@@ -2,11 +2,16 @@
 
 #include "platform/FailureReport.h"
 #include "platform/LargeBlocks.h"
+#include "platform/Streams.h"
 
 namespace ost {
 
 void InitProgramModules(const TStartupModule& set) {
   MapLargeBlocksAlways();
+  // Every tool and the program start here, before they write: an interrupted or limited write
+  // leaves no temporary file and the old file as it was.
+  RemoveTemporaryFilesOnSignals();
+  FailWritesPastFileSizeLimit();
   StartModules(set);
 }
 

@@ -59,7 +59,10 @@ struct TProgramModules {
 };
 
 // StartModules(Set), with the process's large blocks mapped on their own first
-// (platform/LargeBlocks.h).
+// (platform/LargeBlocks.h), and its file writes guarded (platform/Streams.h): an end signal
+// (SIGINT, SIGTERM, SIGHUP, SIGQUIT) deletes the temporary files of writes in progress, and a write
+// past the file-size limit fails as on a full disk. A signal the process already handles (the
+// toolkit's end signals, a fuzzer's own) keeps its handler.
 void InitProgramModules(const TStartupModule& set = kProgramSet);
 // FinishModules(Set): the set's modules end in reverse order, the queued un-registrations first (they
 // free the object plug-ins the start-up made); the factories go last. A nested start only gives

@@ -1,6 +1,7 @@
 #include "platform/Streams.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -200,6 +201,36 @@ constexpr int kPendingSlots = 64;
 const char* const kSlotInUse = "";
 std::atomic<const char*> pendingTemporaries[kPendingSlots];
 
+// The signals whose handlers delete the listed temporary files.
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// Safe streams between creating their temporary file and listing it. A file that exists but is not
+// listed yet would be missed by a handler: the creating thread holds the end signals back meanwhile
+// (one sent to it is handled once the file is listed), and a handler running on another thread waits
+// until the count is back to 0, which takes no more than a system call.
+std::atomic<int> creationsInProgress{0};
+
+// For its life the end signals wait on this thread, and the process counts a creation in progress.
+class TCreationScope {
+ public:
+  TCreationScope() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal : kEndSignals) sigaddset(&held, signal);
+    ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
+    creationsInProgress.fetch_add(1);
+  }
+  ~TCreationScope() {
+    creationsInProgress.fetch_sub(1);
+    ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  }
+  TCreationScope(const TCreationScope&) = delete;
+  TCreationScope& operator=(const TCreationScope&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
 int ListPending(const char* name) noexcept {
   for (int i = 0; i < kPendingSlots; ++i) {
     const char* expected = nullptr;
@@ -217,6 +248,9 @@ void UnlistPending(int slot, const char* name) noexcept {
 }
 
 void RemovePendingTemporaries(int signal) {
+  // The creating threads hold this signal back, so none of them is the one waiting here.
+  while (creationsInProgress.load() > 0) {
+  }
   for (auto& slot : pendingTemporaries) {
     const char* name = slot.exchange(kSlotInUse);
     if (name == kSlotInUse) continue;  // another handler has it
@@ -279,9 +313,11 @@ int RefusalOf(const TWriteTarget& target) {
   return 0;
 }
 
-// Creates a new temporary file beside Target, named ".<name>.<random>.tmp". New files get the usual
-// permissions (0666 less the umask, applied by the system); raises EFCreateError.
-int CreateTempBeside(const std::string& target, std::string& tempName) {
+// Creates a new temporary file beside Target, named ".<name>.<random>.tmp", and lists it for the
+// signal handlers in Slot. New files get the usual permissions (0666 less the umask, applied by the
+// system); raises EFCreateError. TempName holds the listed name, and must not change while it is
+// listed.
+int CreateTempBeside(const std::string& target, std::string& tempName, int& slot) {
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   // A name near the system's limit is shortened so that the temporary name still fits.
   const std::string prefix = DirectoryOf(target) + "/." + BaseNameOf(target).substr(0, 200) + ".";
@@ -290,12 +326,18 @@ int CreateTempBeside(const std::string& target, std::string& tempName) {
     std::string name = prefix;
     for (int i = 0; i < 8; ++i) name += kLetters[generator() % (sizeof kLetters - 1)];
     name += ".tmp";
-    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      tempName = std::move(name);
-      return fd;
+    tempName = std::move(name);
+    int fd = -1, error = 0;
+    {
+      // Only the system call and the list's atomics in here: a handler waiting for this creation
+      // may have interrupted its thread inside any lock (the allocator's among them).
+      const TCreationScope creation;
+      fd = ::open(tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd >= 0) slot = ListPending(tempName.c_str());
+      else error = errno;
     }
-    if (errno != EEXIST || attempt == 100) throw EFCreateError(Format(SFCreateErrorEx, {target, std::strerror(errno)}));
+    if (fd >= 0) return fd;
+    if (error != EEXIST || attempt == 100) throw EFCreateError(Format(SFCreateErrorEx, {target, std::strerror(error)}));
   }
 }
 
@@ -339,12 +381,11 @@ TSafeFileStream::TSafeFileStream(const std::string& fileName, bool copyExisting)
   targetExisted_ = copyExisting || target.Exists;
   if (targetExisted_) targetIdentity_ = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
   try {
-    fd_ = CreateTempBeside(target_, fileName_);
+    fd_ = CreateTempBeside(target_, fileName_, pendingSlot_);
   } catch (...) {
     if (source >= 0) ::close(source);
     throw;
   }
-  pendingSlot_ = ListPending(fileName_.c_str());
   // The replacement keeps the target's permissions.
   if (targetExisted_) ::fchmod(fd_, st.st_mode & 07777);
   if (source >= 0) {
@@ -427,7 +468,7 @@ std::string WriteTargetProblem(const std::string& fileName) {
 }
 
 void RemoveTemporaryFilesOnSignals() {
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+  for (const int signal : kEndSignals) {
     struct sigaction previous{};
     // A signal the program ignores or handles itself is left as it is.
     if (::sigaction(signal, nullptr, &previous) != 0 || (previous.sa_flags & SA_SIGINFO) ||
@@ -439,6 +480,27 @@ void RemoveTemporaryFilesOnSignals() {
     sigemptyset(&action.sa_mask);
     ::sigaction(signal, &action, nullptr);
   }
+}
+
+namespace {
+
+// The signal of a write past the file-size limit, taken so that the write fails instead.
+void IgnoreFileSizeSignal(int) {}
+
+}  // namespace
+
+void FailWritesPastFileSizeLimit() {
+  struct sigaction previous{};
+  // A signal the program ignores or handles itself is left as it is.
+  if (::sigaction(SIGXFSZ, nullptr, &previous) != 0 || (previous.sa_flags & SA_SIGINFO) ||
+      previous.sa_handler != SIG_DFL)
+    return;
+  // A handler rather than ignoring the signal: programs this one starts get the default again.
+  struct sigaction action{};
+  action.sa_handler = IgnoreFileSizeSignal;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGXFSZ, &action, nullptr);
 }
 
 }  // namespace ost

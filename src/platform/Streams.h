@@ -203,7 +203,8 @@ class TFileStream : public TStream {
 // The target is the file FileName leads to: a symbolic link is followed and its target replaced, the
 // link stays. A target that exists keeps its permissions; one that is no regular file (a folder, FIFO
 // or device node) is refused. The temporary file is named ".<target name>.<random>.tmp"; while it
-// exists it is listed for RemoveTemporaryFilesOnSignals.
+// exists it is listed for RemoveTemporaryFilesOnSignals (an end signal that comes while the file is
+// being created is handled once it is listed).
 class TSafeFileStream : public TFileStream {
   OST_CLASS(TSafeFileStream, TFileStream)
 
@@ -259,5 +260,12 @@ std::string WriteTargetProblem(const std::string& fileName);
 // process by the signal as before. For programs that write files users care about; a killed (SIGKILL)
 // process still leaves its temporary file behind, recognisable by its name.
 void RemoveTemporaryFilesOnSignals();
+
+// Makes a write past the process's file-size limit (RLIMIT_FSIZE, "ulimit -f") fail with EFBIG ("File
+// too large"), as a write to a full disk fails, instead of ending the process by SIGXFSZ: the writer
+// says so and its safe stream deletes its temporary file. Takes SIGXFSZ with a handler that does
+// nothing (programs this one starts get the default again), unless the program ignores or handles it
+// itself.
+void FailWritesPastFileSizeLimit();
 
 }  // namespace ost
