@@ -12,6 +12,7 @@
 #include "framework/StringListImp.h"
 #include "persistence/ZirpStreamImp.h"
 #include "platform/DynamicLibrary.h"
+#include "platform/StringUtils.h"
 #include "slideshow/DataContainerSlideShowObject.h"
 #include "slideshow/PlayableSlideShowObject.h"
 
@@ -349,9 +350,15 @@ void ForEachStoredFileName(TSlideShow& show,
 Ref<IStringList> TSlideShow::GetUsedFiles() {
   Ref<IStringList> files(Make<TInterfacedStringList>());
   files->Add(fileName_);
+  // A name is left out when the list holds it already by the list's own comparison (without regard
+  // to case unless the list says otherwise); the keys in Seen are equal exactly when that comparison
+  // finds the names equal, so a long list costs one lookup per name instead of a search of the list.
+  const bool caseSensitive = files->GetCaseSensitive();
+  const auto key = [caseSensitive](const std::string& name) { return caseSensitive ? name : FoldCase(name); };
+  std::unordered_set<std::string> seen{key(fileName_)};
   // The background music is one of the property sets that refer to files.
   ForEachStoredFileName(*this, [&](const Ref<IFileReferences>&, const std::string& name) {
-    if (!name.empty() && files->IndexOf(name) < 0) files->Add(name);
+    if (!name.empty() && seen.insert(key(name)).second) files->Add(name);
   });
   return files;
 }

@@ -108,13 +108,18 @@ bool TSlideShow::SaveToFile(const std::string& name, std::string& error) {
   try {
     file.emplace(name, false);
     bool written = false;
+    // The document is made in memory and goes to the file in large blocks: written to the file
+    // directly, every field was a system call of its own and every chunk's length, written back at
+    // its start, two more, some five hundred calls per picture object.
+    TMemoryStream content;
     {
-      TZirpStreamWinTypes z(&*file, zmCreate);
+      TZirpStreamWinTypes z(&content, zmCreate);
       z.SetFormatType(kSlideShowFormat);
       z.SetFormatVersion(kSlideShowVersion);
       written = WriteToStream(z);
       written = z.Finish() && written;
     }
+    if (written) file->CopyFrom(content, 0);
     if (written && file->Commit()) return true;
     error = file->Error() ? file->ErrorText() : Tr(SDocumentNotWritten);
     return false;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -154,6 +155,55 @@ TEST(NarrowVideoStillTest, WritesEveryPixelAndNothingAfterThem) {
     const TColor32 pixel = stills[0][stills[0].size() / 2];
     EXPECT_GT(RedComponent(pixel), 200) << std::hex << pixel;
     EXPECT_LT(GreenComponent(pixel), 50) << std::hex << pixel;
+  }
+}
+
+// Clips whose pixels are far wider than high show far larger than they are stored. The still keeps
+// the shape they show at within the bounds of a video frame (kMaxVideoFramePixels, sides of 32767),
+// and a box reduces it further as for any clip. The sizes, worked by hand: 16 x 8000 at 1000:1 shows
+// as 16000 x 8000, 1.28e8 pixels, reduced by sqrt(2^26 / 1.28e8) = 0.7241 to 11585.2 x 5792.6, where
+// 5793 rows would pass the bound; 16 x 16 at 4000:1 shows as 64000 x 16, reduced to the side of
+// 32767 by 0.5120 to 8.2 rows.
+TEST(StretchedVideoStillTest, TheShownShapeStaysWithinTheFrameBound) {
+  if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg missing";
+  test::TTempHome home;
+  struct Case {
+    int width, height, aspect;
+    int boxWidth, boxHeight;
+    bool fit;
+    int expectedWidth, expectedHeight;
+  } cases[] = {
+      {16, 8000, 1000, 0, 0, true, 11585, 5792},
+      {16, 8000, 1000, 400, 300, true, 400, 200},
+      {16, 8000, 1000, 400, 300, false, 600, 300},
+      {16, 16, 4000, 0, 0, true, 32767, 8},
+      {16, 8000, 1, 0, 0, true, 16, 8000},
+  };
+  // The size is all that is asked: the pixels are not taken.
+  struct TSized {};
+  for (const Case& c : cases) {
+    const std::string clip = home.Temp() + "/stretched" + std::to_string(c.width) + "x" + std::to_string(c.height) +
+                             "-" + std::to_string(c.aspect) + ".mkv";
+    SCOPED_TRACE(clip + " in " + std::to_string(c.boxWidth) + "x" + std::to_string(c.boxHeight));
+    if (!std::filesystem::exists(clip)) {
+      ASSERT_EQ(std::system(test::MakeStretchedVideoCommand(c.width, c.height, c.aspect, clip).c_str()), 0);
+    }
+    const int fd = ::open(clip.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    int width = 0, height = 0;
+    try {
+      DecodeVideoStill(fd, c.boxWidth, c.boxHeight, c.fit, [&](int w, int h) -> std::uint32_t* {
+        width = w;
+        height = h;
+        throw TSized();
+      });
+    } catch (const TSized&) {
+      // The still's size is known; its pixels are not wanted.
+    }
+    ::close(fd);
+    EXPECT_EQ(width, c.expectedWidth);
+    EXPECT_EQ(height, c.expectedHeight);
+    EXPECT_LE(std::int64_t{width} * height, kMaxVideoFramePixels);
   }
 }
 

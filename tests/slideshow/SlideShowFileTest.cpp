@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <unordered_set>
@@ -7,6 +8,7 @@
 #include "DocumentSetFixture.h"
 #include "DocumentBytes.h"
 #include "SlideShowTestTools.h"
+#include "support/FileSizeLimit.h"
 #include "slideshow/CollectionSlideShowObject.h"
 #include "slideshow/DummySlideShowObject.h"
 #include "slideshow/SlideShow.h"
@@ -369,6 +371,18 @@ TEST_F(SlideShowFileTest, SavingReplacesTheFileOnlyWhenEverythingWasWritten) {
   EXPECT_FALSE(show->SaveToFile((dir / "fehlt" / "liste.qvs").string()));
   EXPECT_FALSE(show->SaveToFile(dir.string()));
   EXPECT_EQ(loaded->LoadFromFile((dir / "fehlt.qvs").string()), 0u);
+  // A write cut short (a file-size limit stands for a full disk) says the system's reason and keeps
+  // the file as it was.
+  for (int i = 0; i < 50; ++i) show->Items()->AddObject(New<TTestPlayable>());
+  {
+    const test::TFileSizeLimit limit(fs::file_size(name) + 100);
+    std::string why;
+    EXPECT_FALSE(show->SaveToFile(name, why));
+    EXPECT_EQ(why, std::strerror(EFBIG));
+  }
+  TOwned<TSlideShow> kept = MakeOwned<TSlideShow>();
+  EXPECT_EQ(kept->LoadFromFile(name), kShowReadDocument);
+  EXPECT_EQ(kept->GetObjectCount(), 1);
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"liste.qvs"});

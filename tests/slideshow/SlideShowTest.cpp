@@ -289,14 +289,15 @@ TEST_F(SlideShowTest, UsedFilesAreTheDocumentsThenEachObjectFileOnce) {
   TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
   show->SetFileName("/daten/liste.qvs");
   TTestChapter* chapter = AddChapter(show->Items(), 0);
-  for (const char* file : {"a.jpg", "b.jpg", "a.jpg", ""}) {
+  // Names are the same without regard to case, also beyond ASCII; the first spelling stays.
+  for (const char* file : {"a.jpg", "b.jpg", "a.jpg", "", "A.JPG", "Bilder/Ä.png", "bilder/ä.PNG", "/DATEN/Liste.qvs"}) {
     auto* obj = New<TTestFileObject>();
     obj->File = file;
     chapter->GetItems()->AddObject(obj);
   }
-  EXPECT_EQ(show->GetUsedFiles()->GetText(), "/daten/liste.qvs\r\na.jpg\r\nb.jpg\r\n");
+  EXPECT_EQ(show->GetUsedFiles()->GetText(), "/daten/liste.qvs\r\na.jpg\r\nb.jpg\r\nBilder/Ä.png\r\n");
   show->ReplaceFileName("a.jpg", "c.jpg");
-  EXPECT_EQ(show->GetUsedFiles()->GetText(), "/daten/liste.qvs\r\nc.jpg\r\nb.jpg\r\n");
+  EXPECT_EQ(show->GetUsedFiles()->GetText(), "/daten/liste.qvs\r\nc.jpg\r\nb.jpg\r\nA.JPG\r\nBilder/Ä.png\r\n");
   show->ReplaceFileName("/daten/liste.qvs", "x.qvs");
   EXPECT_EQ(show->GetFileName(), "/daten/liste.qvs");
 

@@ -1,12 +1,15 @@
 // Video stills as the tools reach them: a clip of three coloured seconds made with ffmpeg converts to
 // a picture of its first colour, and a picture list holding the clip renders that colour; narrow
-// clips convert whole.
+// clips convert whole; a clip that shows far larger than it is stored converts within the bound of
+// a video frame.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include "platform/Color32.h"
+#include "platform/av/VideoStill.h"
 #include "platform/codecs/PictureFormats.h"
 #include "support/NarrowVideos.h"
 #include "support/TempHome.h"
@@ -90,6 +93,30 @@ TEST_F(VideoStillToolTest, NarrowVideosGiveWholeStills) {
     for (int y = 0; y < still.Height() && !HasFailure(); ++y)
       for (int x = 0; x < still.Width(); ++x) ExpectRed(still.Pixel(x, y));
   }
+}
+
+// A clip of 16 x 8000 pixels, each 1000 times as wide as high, shows as 16000 x 8000: twice the
+// pixels a video frame may have. Its still keeps that shape within the bound, and is red throughout
+// (read back by ffmpeg: the picture reduced to 4 x 2 pixels).
+TEST_F(VideoStillToolTest, AStretchedClipGivesAStillWithinTheFrameBound) {
+  TToolRun run = RunTool(dir, test::MakeStretchedVideoCommand(16, 8000, 1000, "stretched.mkv"));
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  run = RunTool(dir, std::string(OST_IMGTOOL) + " convert stretched.mkv stretched.png");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Err, "");
+  run = RunTool(dir, "ffprobe -v error -show_entries stream=width,height -of csv=p=0:s=x stretched.png");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  int width = 0, height = 0;
+  ASSERT_EQ(std::sscanf(run.Out.c_str(), "%dx%d", &width, &height), 2) << run.Out;
+  EXPECT_LE(std::int64_t{width} * height, kMaxVideoFramePixels);
+  EXPECT_GT(std::int64_t{width} * height, kMaxVideoFramePixels / 100 * 99) << "reduced no further than the bound";
+  EXPECT_NEAR(static_cast<double>(width) / height, 2.0, 0.001);
+  run = RunTool(dir, "ffmpeg -v error -nostdin -i stretched.png -vf scale=4:2 -f rawvideo -pix_fmt rgb24 -");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  ASSERT_EQ(run.Out.size(), 4u * 2u * 3u);
+  for (std::size_t i = 0; i < run.Out.size(); i += 3)
+    ExpectRed(Color32(static_cast<std::uint8_t>(run.Out[i]), static_cast<std::uint8_t>(run.Out[i + 1]),
+                      static_cast<std::uint8_t>(run.Out[i + 2])));
 }
 
 TEST_F(VideoStillToolTest, ACutClipFailsWithItsName) {

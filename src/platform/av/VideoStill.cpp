@@ -41,19 +41,33 @@ struct TScalerFree {
   void operator()(SwsContext* s) const { sws_freeContext(s); }
 };
 
+// The largest side of a still.
+constexpr double kMaxStillSide = 32767;
+
 // The size the frame is shown at: its display shape (sample aspect applied), reduced into the box.
+// A sample aspect can stretch a small frame far beyond the bound the frame itself was checked
+// against (16 x 8000 pixels at 1000:1 show as 16000 x 8000): the display shape is first reduced,
+// keeping it, to at most kMaxVideoFramePixels and sides of kMaxStillSide.
 void TargetSize(const AVFrame& frame, AVRational aspect, int boxWidth, int boxHeight, bool fitInside, int& width,
                 int& height) {
   double w = frame.width, h = frame.height;
   if (aspect.num > 0 && aspect.den > 0 && aspect.num != aspect.den) w = w * aspect.num / aspect.den;
+  double scale = std::min({1.0, std::sqrt(static_cast<double>(kMaxVideoFramePixels) / (w * h)), kMaxStillSide / w,
+                           kMaxStillSide / h});
   if (boxWidth > 0 && boxHeight > 0) {
     const double sx = boxWidth / w, sy = boxHeight / h;
-    const double scale = std::min(1.0, fitInside ? std::min(sx, sy) : std::max(sx, sy));
-    w *= scale;
-    h *= scale;
+    scale = std::min(scale, fitInside ? std::min(sx, sy) : std::max(sx, sy));
   }
-  width = std::clamp(static_cast<int>(std::lround(w)), 1, 32767);
-  height = std::clamp(static_cast<int>(std::lround(h)), 1, 32767);
+  w *= scale;
+  h *= scale;
+  width = std::clamp(static_cast<int>(std::lround(w)), 1, static_cast<int>(kMaxStillSide));
+  height = std::clamp(static_cast<int>(std::lround(h)), 1, static_cast<int>(kMaxStillSide));
+  // Rounding both sides up may pass the bound by a row; rounded down they stay within it (a side
+  // raised to one pixel leaves the other at most kMaxStillSide).
+  if (static_cast<std::int64_t>(width) * height > kMaxVideoFramePixels) {
+    width = std::max(1, static_cast<int>(w));
+    height = std::max(1, static_cast<int>(h));
+  }
 }
 
 }  // namespace
