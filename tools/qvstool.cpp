@@ -423,8 +423,9 @@ int Edit(const std::string& fileName, const std::string& indexText, int grid) {
   const int status = RunPreviewEditorWindow(*show, all, index, fileName, 960, 540, error, complain, grid);
   // Nothing the user asked to save was saved: its reason is on standard error already.
   if (status == 2) return 1;
-  if (status != 0)
-    return Fail(fileName + ": object " + indexText + ": " + (error.empty() ? "the window failed" : error));
+  // The reason names the object itself where it is the object's (one without a designer); a window
+  // that cannot show (no display) is the list's line, as the other verbs say it.
+  if (status != 0) return Fail(fileName + ": " + (error.empty() ? "the window failed" : error));
   return 0;
 }
 #endif
