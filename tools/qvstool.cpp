@@ -240,9 +240,13 @@ std::vector<std::string> ChunkLines(const std::string& fileName, std::string& he
     problem = "not a regular file";
     return lines;
   }
+  // A file shorter than its header records was cut short: that is said whatever the listing meets
+  // where its bytes end.
+  bool cutShort = false;
   try {
     TReadAheadFileStream file(fileName);
     TZirpStreamWinTypes z(&file, zmRead);
+    cutShort = z.CutShort();
     if (z.GetFormatType() != kSlideShowFormat) {
       problem = "not a slide-show document (format type " + std::to_string(z.GetFormatType()) + ")";
       return lines;
@@ -269,7 +273,7 @@ std::vector<std::string> ChunkLines(const std::string& fileName, std::string& he
       z.Seek(pos + header.Size);
     }
   } catch (const std::exception& e) {
-    problem = std::string("damaged: ") + e.what();
+    problem = std::string("damaged: ") + (cutShort ? SZirpCutShort : e.what());
   }
   return lines;
 }

@@ -129,12 +129,12 @@ TEST_F(ToolLanguageTest, WithEnglishStoredWhatAToolSaysIsEnglishThroughout) {
       {pwttool + " events text.pwt 2026", "pwttool: text.pwt: ", ""},
       {pwttool + " layout cut-sample.pwt list.qvs", "pwttool: cut-sample.pwt: ", ""},
       {pwttool + " layout sample.pwt unknown.qvs", "pwttool: unknown.qvs: ", "unknown object class"},
-      {pwttool + " render sample.pwt cut-list.qvs 2026-01-15 64x48 page.png", "pwttool: cut-list.qvs: ", ""},
+      {pwttool + " render sample.pwt cut-list.qvs 2026-01-15 64x48 page.png", "pwttool: cut-list.qvs: ", "file incomplete"},
       {pwttool + " edit missing.pwt", "pwttool: missing.pwt: no such file", ""},
       {qvstool + " dump text.qvs", "qvstool: text.qvs: ", ""},
-      {qvstool + " dump cut-list.qvs", "qvstool: cut-list.qvs: ", ""},
+      {qvstool + " dump cut-list.qvs", "qvstool: cut-list.qvs: ", "file incomplete"},
       {qvstool + " dump unknown.qvs", "qvstool: unknown.qvs: ", "object 0 (counted from 0) cannot be read"},
-      {qvstool + " frames cut-list.qvs 64x48 0 frame-", "qvstool: cut-list.qvs: ", ""},
+      {qvstool + " frames cut-list.qvs 64x48 0 frame-", "qvstool: cut-list.qvs: ", "file incomplete"},
       {qvstool + " create out.qvs empty.png", "qvstool: empty.png: ", ""},
       {qvstool + " create out.qvs cut-photo.bmp", "qvstool: cut-photo.bmp: ", ""},
       // A missing list is missing, not damaged.
@@ -224,6 +224,13 @@ TEST_F(ToolLanguageTest, WithoutAStoredLanguageTheLayersBelowSpeakGerman) {
   EXPECT_NE(run.Err.find("das Objekt 0 (gezählt ab 0) kann nicht gelesen werden: unbekannte Objektklasse"),
             std::string::npos)
       << run.Err;
+  // A list cut short is said to be so, by the chunk listing and by the reader alike.
+  for (const std::string& command : {std::string(OST_QVSTOOL) + " dump cut-list.qvs",
+                                    std::string(OST_PWTTOOL) + " layout sample.pwt cut-list.qvs"}) {
+    const test::TToolRun cut = Run(command);
+    EXPECT_EQ(cut.Status, 1) << command;
+    EXPECT_NE(cut.Err.find(": Datei unvollständig\n"), std::string::npos) << command << ": " << cut.Err;
+  }
 }
 
 #endif
