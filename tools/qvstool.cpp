@@ -240,9 +240,13 @@ std::vector<std::string> ChunkLines(const std::string& fileName, std::string& he
     problem = "not a regular file";
     return lines;
   }
+  // A file shorter than its header records was cut short: that is said whatever the listing meets
+  // where its bytes end.
+  bool cutShort = false;
   try {
     TReadAheadFileStream file(fileName);
     TZirpStreamWinTypes z(&file, zmRead);
+    cutShort = z.CutShort();
     if (z.GetFormatType() != kSlideShowFormat) {
       problem = "not a slide-show document (format type " + std::to_string(z.GetFormatType()) + ")";
       return lines;
@@ -269,7 +273,7 @@ std::vector<std::string> ChunkLines(const std::string& fileName, std::string& he
       z.Seek(pos + header.Size);
     }
   } catch (const std::exception& e) {
-    problem = std::string("damaged: ") + e.what();
+    problem = std::string("damaged: ") + (cutShort ? SZirpCutShort : e.what());
   }
   return lines;
 }
@@ -423,8 +427,9 @@ int Edit(const std::string& fileName, const std::string& indexText, int grid) {
   const int status = RunPreviewEditorWindow(*show, all, index, fileName, 960, 540, error, complain, grid);
   // Nothing the user asked to save was saved: its reason is on standard error already.
   if (status == 2) return 1;
-  if (status != 0)
-    return Fail(fileName + ": object " + indexText + ": " + (error.empty() ? "the window failed" : error));
+  // The reason names the object itself where it is the object's (one without a designer); a window
+  // that cannot show (no display) is the list's line, as the other verbs say it.
+  if (status != 0) return Fail(fileName + ": " + (error.empty() ? "the window failed" : error));
   return 0;
 }
 #endif

@@ -1,5 +1,6 @@
 #include "desktop/TessalyProperties.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "framework/InterfaceFactoryInt.h"
@@ -31,6 +32,14 @@ bool TTessalyProperties::LoadFromZirpStream(TZirpStream& stream) {
   } catch (const Exception&) {
     return false;
   }
+}
+
+std::int32_t RefreshIntervalOfFields(double minutes, double seconds) {
+  // A value that is no number (NaN) counts as 0.
+  const auto within = [](double value, std::int32_t most) {
+    return value > 0 ? static_cast<std::int32_t>(std::min(value, static_cast<double>(most))) : 0;
+  };
+  return std::max(kMinRefreshInterval, within(minutes, kMaxRefreshMinutes) * 60000 + within(seconds, 59) * 1000);
 }
 
 void LoadDefaultTessalySettings(TTessalyProperties& target) {

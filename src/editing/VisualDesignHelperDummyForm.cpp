@@ -95,7 +95,7 @@ TVisualDesignHelperDummyForm::TVisualDesignHelperDummyForm() {
               C::InsertPath),
       Separator(),
       Submenu("MovePointBorderMenuItem", "&Positionsrahmen",
-              {Check("BorderCustomSizeMenuItem", "&Individuelle Größe", "Positionensrahmen individuell einstellen", 5,
+              {Check("BorderCustomSizeMenuItem", "&Individuelle Größe", "Positionsrahmen individuell einstellen", 5,
                      C::BorderCustomSize),
                Check("BorderUseSizeFromPrevMenuItem", "Größe vom &Vorgänger verwenden",
                      "Positionsrahmen von der vorherigen Bewegungsmarke verwenden", 4, C::BorderUseSizeFromPrev)}),

@@ -1,4 +1,4 @@
-// What the layout designer's manual entry window ("Layoutdesigner - Manuelle Eingabe") shows and
+// What the layout designer's manual entry window ("Layout-Designer - Manuelle Eingabe") shows and
 // does, free of any toolkit: the values of the focused key of a rectangle editor (centre, edges, size,
 // angle, time, edge type, size mode), which fields are enabled, and the editor calls behind each
 // field. The widget layer shows the state after OnChanged and forwards the user's changes to the

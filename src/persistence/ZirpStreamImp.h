@@ -14,6 +14,9 @@ namespace ost {
 
 class TZirpStream;
 
+// Why a document whose file holds fewer bytes than its header records cannot be read whole.
+inline constexpr const char* SZirpCutShort = "Datei unvollständig";
+
 // An open container: its first byte and its length.
 class TChunkItem {
  public:
@@ -204,6 +207,9 @@ class TZirpStream : public Implements<TSwitchableReference, IZirpStream, IGetTSt
   const TZirpHeader& Header() const { return header_; }
   // The 64-bit size of the header as read (after the header-version rule).
   std::int64_t HeaderSize64() const { return header_.Size64; }
+  // Whether the stream holds fewer bytes than its header records: the file was cut short, and what
+  // went wrong where its bytes end is that (SZirpCutShort).
+  bool CutShort() { return stream_ && header_.Size64 > stream_->GetSize(); }
   bool OwnsStream() const { return ownsStream_; }
 
   std::function<void(std::int32_t)> OnBeginWriteChunk;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <type_traits>
 
 #include "framework/ErrorCounterInt.h"
 #include "framework/ExternalPluginManager.h"
@@ -215,13 +214,12 @@ std::string TPictureFileObject<Base>::GetPlaceholderText() {
            "Ordnersymbol und wählen Sie eine neue Datei aus.";
   const std::string located = GetFileName();
   if (!located.empty()) return ExtractStoredName(located);
-  // The plain picture names the whole stored name, the extended one the name without its folder.
-  const std::string shown =
-      std::is_same_v<Base, TBaseExtBitmapSlideShowObject> ? ExtractStoredName(fileName_) : fileName_;
+  // The file that is missing is named as the list holds it, its folder included: the bare name would
+  // not tell the user where to look.
   return Format("Dieses Bild ist der Datei %s zugeordnet, die nicht gefunden werden konnte. Sie können die "
                 "Datei suchen. Öffnen Sie dazu einfach das Menü \"Assistenten\" und wählen Sie dann "
                 "\"Dateien wiederfinden\".",
-                {shown});
+                {fileName_});
 }
 
 template <class Base>

@@ -192,6 +192,8 @@ std::uint32_t TSlideShow::ReadFromStream(TZirpStream& stream) {
   ReadError.clear();
   FailedObject.clear();
   std::uint32_t flags = 0;
+  // The first object a list lost when it broke off before its count, when one did.
+  std::int32_t lostFrom = -1;
   try {
     if (stream.GetFormatType() == kSlideShowFormat) {
       FormatVersion = stream.GetFormatVersion();
@@ -225,7 +227,10 @@ std::uint32_t TSlideShow::ReadFromStream(TZirpStream& stream) {
                 if (context.Flags & kListReadFailedObject) flags |= kShowReadFailedObject;
                 if (FailedObject.empty()) FailedObject = context.FailedObject;
                 // A list cut short (damaged, or fewer objects than it counts) is no whole document.
-                if (context.Damaged) throw EZirpError(zeBadFileFormat);
+                if (context.Damaged) {
+                  lostFrom = context.LostFrom;
+                  throw EZirpError(zeBadFileFormat);
+                }
                 break;
               }
               case kShowPropertySetChunkID:
@@ -263,6 +268,17 @@ std::uint32_t TSlideShow::ReadFromStream(TZirpStream& stream) {
     MakeGUIDsUnique();
   } catch (const std::exception& e) {
     ReadError = e.what();
+    // A file shorter than its header records was cut short, whatever the read met where its bytes
+    // end; when objects were lost with the rest, the first of them is named.
+    bool cutShort = false;
+    try {
+      cutShort = stream.CutShort();
+    } catch (const std::exception&) {
+      // A stream that cannot tell its size: the read's own reason stands.
+    }
+    if (cutShort)
+      ReadError = lostFrom < 0 ? std::string(SZirpCutShort)
+                               : Format(SObjectRecordNotRead, {std::to_string(lostFrom), SZirpCutShort});
     // Reading ends here; the objects read so far stay and the flags gathered so far are answered.
     // They still get the upgrades and unique GUIDs, so the tree holds no repeated GUID.
     flags &= ~static_cast<std::uint32_t>(kShowReadDocument);

@@ -56,6 +56,9 @@ struct TObjectListReadContext {
   std::int32_t Records = 0;
   // Out: the first record that gave no object, its index and why; empty when every record did.
   std::string FailedObject;
+  // Out: when reading ended before a list had all the objects it counts, the index (as in Records)
+  // of the first object it lost; -1 when none was lost.
+  std::int32_t LostFrom = -1;
   // With Undo every object read is recorded in the open insert step (with UndoGroup in a group of
   // its own, closed when something was read and cancelled otherwise); with AddUpdates each gets an
   // update record. Both need a document.

@@ -124,9 +124,10 @@ int TSlideShowObjectList::ReadFromStream(IZirpStream& stream, TObjectListReadCon
 // says more objects follow, is stepped over by its header.
 int TSlideShowObjectList::ReadList(IZirpStream& stream, TObjectListReadContext& context, int depth) {
   int passes = 0;
+  // The objects the list still counts.
+  std::int32_t count = 0;
   try {
     if (depth > kMaxObjectTreeDepth) throw EZirpError(zeBadFileFormat);
-    std::int32_t count = 0;
     if (context.Size == 0) {
       const std::int64_t pos = stream.GetPosition();
       const TZirpChunkHeader head = ReadChunkHeaderAt(stream, pos);
@@ -225,6 +226,7 @@ int TSlideShowObjectList::ReadList(IZirpStream& stream, TObjectListReadContext& 
           context.Records = child.Records;
           if (context.FailedObject.empty()) context.FailedObject = child.FailedObject;
           context.Flags |= child.Flags & kListReadFailedObject;
+          if (context.LostFrom < 0) context.LostFrom = child.LostFrom;
           if (child.Damaged) throw EZirpError(zeBadFileFormat);
           TSlideShowBase* show = GetSlideShow();
           if (!intoCollage && last && SameText(last->ClassName(), "TParallelSlideShowObject") && target->GetCount() == 0 &&
@@ -250,6 +252,8 @@ int TSlideShowObjectList::ReadList(IZirpStream& stream, TObjectListReadContext& 
     // flags carry that to the caller, which tells the user; the chunk fault behind it names no more.
     context.Flags |= kListReadFailedObject;
     context.Damaged = true;
+    // The list broke off before objects it counts: the first of them is the next record.
+    if (count > 0 && context.LostFrom < 0) context.LostFrom = context.Records;
     return -passes;
   }
 }

@@ -356,6 +356,77 @@ TEST_F(LanguageProgramTest, WindowsOpenWhileTheLanguageSwitchesFollowIt) {
   EXPECT_EQ(started.Terminate(kRenderWait), std::optional<int>(0)) << Log("program.log");
 }
 
+#if defined(OST_QVSTOOL)
+// The layout designer of `qvstool edit` in the language chosen for the program, read as a screen
+// reader reads it: the pin button on the floating property panel says "Dockbar", once pressed
+// "Fixiert" (in English "Dockable" and "Pinned"), and a save refused for a read-only list is said as
+// the program's other editors say a failed save.
+TEST_F(LanguageProgramTest, TheLayoutDesignersPinButtonAndFailedSaveSpeakTheChosenLanguage) {
+  const test::TTestDisplay display(1600, 900);
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+  test::TScreenReader reader(folder_.string());
+  if (!reader.Problem().empty()) GTEST_SKIP() << reader.Problem();
+  fs::copy_file(fs::path(OST_TEST_DATA_DIR) / "pages" / "sommer.ppm", folder_ / "sommer.ppm");
+  Run(folder_, std::string(OST_QVSTOOL) + " create liste.qvs sommer.ppm");
+  const std::string list = Path("liste.qvs");
+  fs::permissions(list, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const auto shown = [&](const std::string& line) {
+    const std::vector<std::string> tree = reader.Tree();
+    return std::find(tree.begin(), tree.end(), line) != tree.end();
+  };
+  // The visible window titled exactly Title, waited for; "" when none came.
+  const auto windowTitled = [](const std::string& title) {
+    std::string id;
+    WaitFor([&] {
+      id = CommandOutput("xdotool search --onlyvisible --name '^" + title + "$' | head -1");
+      return !id.empty();
+    });
+    return id;
+  };
+  struct TCase {
+    std::int32_t Language;
+    std::string Designer, Panel, Dockable, Pinned, SaveFailed;
+  };
+  const TCase cases[] = {
+      {kLanguageGerman, "Layout-Designer", "Eigenschaften", "Dockbar", "Fixiert",
+       "Die Datei \"" + list + "\" kann nicht gespeichert werden."},
+      {test::kEnglishUS, "Layout designer", "Properties", "Dockable", "Pinned",
+       "The file \"" + list + "\" cannot be saved."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Designer);
+    test::StoreLanguageChoice(c.Language);
+    TProcess editor({"env", "QT_QPA_PLATFORM=xcb", OST_QVSTOOL, "edit", list}, Path("edit.log"));
+    const std::string window = windowTitled(c.Designer + " - " + list);
+    ASSERT_FALSE(window.empty()) << Log("edit.log");
+    // A double click on the docked panel's title (at the window's top right) floats it; one the
+    // window took before it was ready is given again.
+    std::string panel;
+    for (int attempt = 0; attempt < 4 && panel.empty(); ++attempt) {
+      const std::string shell = CommandOutput("xdotool getwindowgeometry --shell " + window);
+      const std::size_t at = shell.find("WIDTH=");
+      ASSERT_NE(at, std::string::npos) << shell;
+      const int width = std::atoi(shell.c_str() + at + 6);
+      ASSERT_EQ(std::system(("xdotool mousemove --sync --window " + window + " " + std::to_string(width - 100) +
+                             " 8 click --repeat 2 --delay 100 1")
+                                .c_str()),
+                0);
+      WaitFor([&] { return !(panel = CommandOutput("xdotool search --onlyvisible --name '^" + c.Panel + "$' | head -1")).empty(); }, 60s);
+    }
+    ASSERT_FALSE(panel.empty()) << "the panel did not float\n" << Log("edit.log");
+    EXPECT_TRUE(WaitFor([&] { return shown("push button\t" + c.Dockable); })) << ::testing::PrintToString(reader.Tree());
+    // The button at the floating panel's top left pins the panel.
+    ASSERT_EQ(std::system(("xdotool mousemove --sync --window " + panel + " 20 34 click 1").c_str()), 0);
+    EXPECT_TRUE(WaitFor([&] { return shown("push button\t" + c.Pinned); })) << ::testing::PrintToString(reader.Tree());
+    // Ctrl+S in the designer: the list is read-only, and a box says the save failed, its reason on the
+    // line below.
+    ASSERT_TRUE(test::SendKeys(window, "ctrl+s"));
+    EXPECT_TRUE(WaitFor([&] { return shown("label\t" + c.SaveFailed); })) << ::testing::PrintToString(reader.Tree());
+    EXPECT_TRUE(editor.Terminate(60s).has_value()) << "the designer did not end";
+  }
+}
+#endif
+
 #endif
 
 }  // namespace

@@ -81,6 +81,27 @@ void WriteListDamagedInItsMiddle(const fs::path& folder, const std::string& name
 #endif
 }
 
+// A picture list of twelve pictures whose file ends inside the record of its eighth picture (object 7
+// counted from 0), as a copy broken off on the way leaves it.
+void WriteListCutShort(const fs::path& folder, const std::string& name) {
+#if defined(OST_QVSTOOL)
+  std::string command = std::string(OST_QVSTOOL) + " create " + name;
+  for (int i = 1; i <= 12; ++i) command += " '|Monat" + std::to_string(i) + ".jpg'";
+  const test::TToolRun run = test::RunTool(folder, command);
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const std::string bytes = ReadFile((folder / name).string());
+  const std::string cls = "\xEF\xBB\xBFTPictureSlideShowObject";
+  std::size_t at = 0;
+  for (int i = 0; i < 8 && at != std::string::npos; ++i) at = bytes.find(cls, i == 0 ? 0 : at + 1);
+  ASSERT_NE(at, std::string::npos);
+  std::ofstream(folder / name, std::ios::binary | std::ios::trunc) << bytes.substr(0, at + 10);
+#else
+  (void)folder;
+  (void)name;
+  GTEST_SKIP() << "qvstool is not built";
+#endif
+}
+
 // A copy of the program at Name with Files of Folder packed behind it.
 void WritePackagedProgram(const fs::path& folder, const std::string& name, const std::string& files) {
 #if defined(OST_PKGTOOL)
@@ -106,6 +127,7 @@ TEST_F(PlenwickProgramTest, ADamagedDocumentIsNamedAndTheProgramEndsWithStatus1)
   std::ofstream(Path("kaputt.pwt"), std::ios::binary) << "keine Vorlage";
   std::ofstream(Path("kaputt.qvs"), std::ios::binary) << std::string(64, '\0');
   ASSERT_NO_FATAL_FAILURE(WriteListDamagedInItsMiddle(folder_, "mitte.qvs"));
+  ASSERT_NO_FATAL_FAILURE(WriteListCutShort(folder_, "kurz.qvs"));
   // The same list packed into the program; and a packed program cut short, which has lost the end
   // of its package and with it the mark that a package is there.
   fs::copy_file(Path("mitte.qvs"), Path("bilder-mitte.qvs"));
@@ -147,6 +169,9 @@ TEST_F(PlenwickProgramTest, ADamagedDocumentIsNamedAndTheProgramEndsWithStatus1)
        Path("kaputt.qvs"), "beschädigt"},
       {"a list damaged in its middle", {OST_PLENWICK, "-p" + Path("mitte.qvs"), "-t" + Path("kalender.pwt"), "-n"},
        Path("mitte.qvs"), "das Objekt 6 (gezählt ab 0) kann nicht gelesen werden"},
+      // Cut short: said so, with the first picture lost.
+      {"a list cut short", {OST_PLENWICK, "-p" + Path("kurz.qvs"), "-t" + Path("kalender.pwt"), "-n"},
+       Path("kurz.qvs"), "beschädigt", "(das Objekt 7 (gezählt ab 0) kann nicht gelesen werden: Datei unvollständig)"},
       // A document of the program's package: the program file is named, with the entry in it.
       {"a packed list damaged in its middle", {Path("plenwick-mitte"), "-n"}, Path("plenwick-mitte"),
        "Die Datei \"bilder-mitte.qvs\" im Paket der Programmdatei", "das Objekt 6 (gezählt ab 0) kann nicht gelesen werden"},

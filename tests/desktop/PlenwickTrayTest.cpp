@@ -64,7 +64,7 @@ test::TWindowBox WindowBox(const std::string& window) {
 
 // The settings entry of the tray menu: the dialog opens with the cursor in the minutes; seven typed
 // minutes and Enter (OK, the default button) are in the settings store at once; Escape (Cancel)
-// changes nothing.
+// changes nothing; 0 minutes and 10 seconds typed are stored as the dialog shows them.
 TEST_F(PlenwickProgramTest, TheTrayMenusSettingsEntryEditsTheIntervalWithTypedKeys) {
   if (!OnPath("trayer")) GTEST_SKIP() << "trayer is not installed";
   TChild tray({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "100"},
@@ -99,9 +99,15 @@ TEST_F(PlenwickProgramTest, TheTrayMenusSettingsEntryEditsTheIntervalWithTypedKe
   ASSERT_TRUE(CloseDialog(dialog, "Escape")) << "Escape did not close the dialog";
   EXPECT_EQ(storedInterval(), 7 * 60000);
 
+  // 0 minutes, left by Tab, show as the least interval's minute; 10 seconds typed beside it and Enter
+  // store what the dialog shows then: 1 min 10 s.
+  const std::string raised = EditSettingsUntilSaved(
+      icon, {"key ctrl+a", "type 0", "key Tab", "key ctrl+a", "type 10"}, [&] { return storedInterval() == 70000; });
+  ASSERT_EQ(raised, "") << "stored: " << storedInterval() << "\n" << ReadFile(Path("plenwick.log"));
+
   ::kill(program.Pid(), SIGTERM);
   EXPECT_EQ(program.Wait(kRenderWait), std::optional<int>(0)) << ReadFile(Path("plenwick.log"));
-  EXPECT_EQ(storedInterval(), 7 * 60000);
+  EXPECT_EQ(storedInterval(), 70000);
 }
 
 // A settings save that fails while the program runs: the notice is a balloon of the program's

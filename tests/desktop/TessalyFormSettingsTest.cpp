@@ -2,6 +2,10 @@
 // the settings dialog's pages and names, and saves that fail.
 #include "TessalyFormFixture.h"
 
+#include <limits>
+
+#include "desktop/TessalyProperties.h"
+
 namespace ost::tessaly_form_test {
 namespace {
 
@@ -213,6 +217,29 @@ TEST_F(TessalyFormTest, TheIntervalIsAtLeastAMinute) {
   form.TessalySettings().Interval = 2000;
   form.ApplySettings();
   EXPECT_EQ(form.Changer->Interval, static_cast<std::uint32_t>(kMinRefreshInterval));
+}
+
+// The settings dialog's one rule for the interval its two fields show: each field within its range,
+// the whole at least a minute.
+TEST(RefreshIntervalOfFieldsTest, EachFieldWithinItsRangeAndTheWholeAtLeastAMinute) {
+  const struct {
+    double Minutes, Seconds;
+    std::int32_t Interval;
+  } cases[] = {
+      {0, 0, kMinRefreshInterval},
+      {0, 10, kMinRefreshInterval},
+      {0, 59, kMinRefreshInterval},
+      {1, 0, 60000},
+      {1, 10, 70000},
+      {2, 75, 2 * 60000 + 59000},
+      {-3, 5, kMinRefreshInterval},
+      {4, -1, 4 * 60000},
+      {kMaxRefreshMinutes, 59, kMaxRefreshMinutes * 60000 + 59000},
+      {1e12, 0, kMaxRefreshMinutes * 60000},
+      {std::numeric_limits<double>::quiet_NaN(), 30, kMinRefreshInterval},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(RefreshIntervalOfFields(c.Minutes, c.Seconds), c.Interval) << c.Minutes << " min " << c.Seconds << " s";
 }
 
 // A settings dialog that records its pages and answers with edits of the refresh settings.

@@ -129,12 +129,12 @@ TEST_F(ToolLanguageTest, WithEnglishStoredWhatAToolSaysIsEnglishThroughout) {
       {pwttool + " events text.pwt 2026", "pwttool: text.pwt: ", ""},
       {pwttool + " layout cut-sample.pwt list.qvs", "pwttool: cut-sample.pwt: ", ""},
       {pwttool + " layout sample.pwt unknown.qvs", "pwttool: unknown.qvs: ", "unknown object class"},
-      {pwttool + " render sample.pwt cut-list.qvs 2026-01-15 64x48 page.png", "pwttool: cut-list.qvs: ", ""},
+      {pwttool + " render sample.pwt cut-list.qvs 2026-01-15 64x48 page.png", "pwttool: cut-list.qvs: ", "file incomplete"},
       {pwttool + " edit missing.pwt", "pwttool: missing.pwt: no such file", ""},
       {qvstool + " dump text.qvs", "qvstool: text.qvs: ", ""},
-      {qvstool + " dump cut-list.qvs", "qvstool: cut-list.qvs: ", ""},
+      {qvstool + " dump cut-list.qvs", "qvstool: cut-list.qvs: ", "file incomplete"},
       {qvstool + " dump unknown.qvs", "qvstool: unknown.qvs: ", "object 0 (counted from 0) cannot be read"},
-      {qvstool + " frames cut-list.qvs 64x48 0 frame-", "qvstool: cut-list.qvs: ", ""},
+      {qvstool + " frames cut-list.qvs 64x48 0 frame-", "qvstool: cut-list.qvs: ", "file incomplete"},
       {qvstool + " create out.qvs empty.png", "qvstool: empty.png: ", ""},
       {qvstool + " create out.qvs cut-photo.bmp", "qvstool: cut-photo.bmp: ", ""},
       // A missing list is missing, not damaged.
@@ -160,6 +160,63 @@ TEST_F(ToolLanguageTest, WithEnglishStoredWhatAToolSaysIsEnglishThroughout) {
   }
 }
 
+// Every verb that writes a file, where the file cannot be made (a file stands where its folder
+// would be) and where it cannot be written whole (a file-size limit of 1 KB, as a full disk stops a
+// write): one line naming the file (imgtool names its input) and why, English throughout with English
+// stored, the reasons of the layers below included.
+TEST_F(ToolLanguageTest, AWriterThatCannotWriteSaysWhyInTheChosenLanguage) {
+  Write("cal.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:1\r\nDTSTART;VALUE=DATE:20260101\r\n"
+                   "SUMMARY:x\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+  Write("file", "");
+  fs::create_directories(dir / "big");
+  const std::string pwttool = OST_PWTTOOL, qvstool = OST_QVSTOOL, pkgtool = OST_PKGTOOL, imgtool = OST_IMGTOOL,
+                    calendartool = OST_CALENDARTOOL;
+  // The limit for one run: the signal the system sends for a write across it is ignored, so the
+  // write fails with "File too large" instead. The tool's line is shorter than the limit.
+  const auto limited = [](const std::string& command) { return "sh -c 'trap \"\" XFSZ; ulimit -f 1; exec " + command + "'"; };
+  struct TCase {
+    std::string Command;
+    std::string Start;  // how the line begins
+  };
+  const TCase cases[] = {
+      {qvstool + " create file/x.qvs sommer.ppm", "qvstool: file/x.qvs: "},
+      {qvstool + " music export list.qvs file/x.m3u", "qvstool: file/x.m3u: "},
+      {qvstool + " music export list.qvs file/x.pls", "qvstool: file/x.pls: "},
+      {qvstool + " frames list.qvs 64x48 0 file/f-", "qvstool: file/f-0.png: "},
+      {pwttool + " sample file/x.pwt 2026", "pwttool: file/x.pwt: "},
+      {pwttool + " defaults file/x.cfg", "pwttool: file/x.cfg: "},
+      {pwttool + " render sample.pwt list.qvs 2026-01-15 64x48 file/x.png", "pwttool: file/x.png: "},
+      {pwttool + " render --pages 1 sample.pwt list.qvs 64x48 file/seiten", "pwttool: "},
+      {pkgtool + " create file/x.pkg sommer.ppm", "pkgtool: file/x.pkg: "},
+      {pkgtool + " extract pack.pkg sommer.ppm file/x.ppm", "pkgtool: file/x.ppm: "},
+      {imgtool + " convert sommer.ppm file/x.png", "imgtool: sommer.ppm: "},
+      {calendartool + " import-ics cal.ics file/x.tree", "calendartool: file/x.tree: "},
+      {limited(qvstool + " create big/x.qvs sommer.ppm"), "qvstool: big/x.qvs: "},
+      {limited(qvstool + " frames list.qvs 320x240 0 big/f-"), "qvstool: big/f-0.png: "},
+      {limited(pwttool + " sample big/x.pwt 2026"), "pwttool: big/x.pwt: "},
+      {limited(pwttool + " render sample.pwt list.qvs 2026-01-15 320x240 big/x.png"), "pwttool: big/x.png: "},
+      {limited(pwttool + " render sample.pwt list.qvs 2026-01-15 320x240 big/x.bmp"), "pwttool: big/x.bmp: "},
+      {limited(pwttool + " render --pages 1 sample.pwt list.qvs 320x240 big/seiten"), "pwttool: "},
+      {limited(pkgtool + " create big/x.pkg sommer.ppm"), "pkgtool: big/x.pkg: "},
+      {limited(imgtool + " convert sommer.ppm big/x.png"), "imgtool: sommer.ppm: "},
+      {limited(imgtool + " convert sommer.ppm big/x.jpg"), "imgtool: sommer.ppm: "},
+      {limited(imgtool + " scale sommer.ppm big/x.bmp 200x200"), "imgtool: sommer.ppm: "},
+  };
+  for (const std::int32_t language : {0x0409, 0x0407}) {
+    StoreLanguage(language);
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::to_string(language) + ": " + c.Command);
+      const test::TToolRun run = Run(c.Command);
+      EXPECT_EQ(run.Status, 1);
+      EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
+      EXPECT_EQ(run.Err.rfind(c.Start, 0), 0u) << run.Err;
+      if (language == 0x0409) {
+        EXPECT_FALSE(LooksGerman(run.Err)) << run.Err;
+      }
+    }
+  }
+}
+
 TEST_F(ToolLanguageTest, WithoutAStoredLanguageTheLayersBelowSpeakGerman) {
   // The program's own language: the text of the object loader as it stands.
   const test::TToolRun run = Run(std::string(OST_QVSTOOL) + " dump unknown.qvs");
@@ -167,6 +224,13 @@ TEST_F(ToolLanguageTest, WithoutAStoredLanguageTheLayersBelowSpeakGerman) {
   EXPECT_NE(run.Err.find("das Objekt 0 (gezählt ab 0) kann nicht gelesen werden: unbekannte Objektklasse"),
             std::string::npos)
       << run.Err;
+  // A list cut short is said to be so, by the chunk listing and by the reader alike.
+  for (const std::string& command : {std::string(OST_QVSTOOL) + " dump cut-list.qvs",
+                                    std::string(OST_PWTTOOL) + " layout sample.pwt cut-list.qvs"}) {
+    const test::TToolRun cut = Run(command);
+    EXPECT_EQ(cut.Status, 1) << command;
+    EXPECT_NE(cut.Err.find(": Datei unvollständig\n"), std::string::npos) << command << ": " << cut.Err;
+  }
 }
 
 #endif

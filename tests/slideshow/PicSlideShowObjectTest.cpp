@@ -402,8 +402,10 @@ TEST_F(PicSlideShowObjectTest, ThePlaceholderSaysWhichFileIsMissingAndDrawsItsTe
   };
   const TCase cases[] = {
       {TPicSlideShowObject::StaticClass(), "", none},
-      {TPicSlideShowObject::StaticClass(), missing, Format(lost, {missing})},  // the whole stored name
-      {TExtPicSlideShowObject::StaticClass(), missing, Format(lost, {std::string("fehlt.jpg")})},
+      // Both name the missing file as it is stored, its folder included.
+      {TPicSlideShowObject::StaticClass(), missing, Format(lost, {missing})},
+      {TExtPicSlideShowObject::StaticClass(), missing, Format(lost, {missing})},
+      {TExtPicSlideShowObject::StaticClass(), "Urlaub/fehlt.jpg", Format(lost, {std::string("Urlaub/fehlt.jpg")})},
       {TExtPicSlideShowObject::StaticClass(), foundFile, "hoch.jpg"},
   };
   for (const TCase& c : cases) {

@@ -413,6 +413,25 @@ TEST_F(QvsToolFramesTest, PicturesThatCannotBeDrawnAreNamedOnce) {
     EXPECT_NE(run.Err.find(std::string("luecken.qvs: ") + name), std::string::npos) << run.Err;
 }
 
+// A picture named by a path that is gone: its placeholder names the file as the list holds it, its
+// folder included. Two lists naming pictures of one name in two folders show different frames, and
+// each is named on standard error by its whole path.
+TEST_F(QvsToolFramesTest, AMissingPicturesPlaceholderNamesItsFolder) {
+  for (const char* folder : {"Urlaub", "Reise"}) {
+    const std::string picture = (dir / folder / "weg.jpg").string();
+    WriteShow(std::string(folder) + ".qvs", [&](TSlideShow& show) {
+      auto* object = New<TPictureSlideShowObject>();
+      show.Items()->AddObject(object);
+      object->SetFileName(picture);
+    });
+    const TToolRun run = Run(std::string("frames ") + folder + ".qvs 480x270 1000 " + folder + "-");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Err, "qvstool: " + std::string(folder) + ".qvs: " + picture + ": cannot be drawn, its placeholder is shown\n");
+  }
+  EXPECT_NE(ReadFileText(dir / "Urlaub-1000.png"), ReadFileText(dir / "Reise-1000.png"))
+      << "the placeholders name only the file, not its folder";
+}
+
 // A caption with a variable on pictures of several formats: the pictures are prepared on several
 // workers at once, each looking the caption's variables up in the one variable list, and the run
 // writes its frames and ends normally (the race checker sees those lookups overlap).

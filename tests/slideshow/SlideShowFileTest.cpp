@@ -311,37 +311,54 @@ TEST_F(SlideShowFileTest, EveryVersionGateReadsItsLayout) {
   }
 }
 
+// What cannot be read is reported and the rest stays. A file shorter than its header records was cut
+// short, and is said to be so (with the first object it lost), whatever the read met where its bytes
+// end; other damage keeps its own reason.
 TEST_F(SlideShowFileTest, WhatCannotBeReadIsReportedAndTheRestStays) {
   TTestClasses classes;
   const TDocBytes three = Document(1281, {ListHead(3), CurrentRecord("TTestPlayable", 0, 1, {}),
                                           CurrentRecord("TNobodyKnows", 0, 2, {}), CurrentRecord("TTestPlayable", 0, 3, {})});
   // A truncated last record: its chunk header reaches past the end.
   const TDocBytes truncated(three.begin(), three.end() - 1);
+  // Cut in a chunk after the list: every object is there.
+  const TDocBytes whole = Document(1281, {ListHead(1), CurrentRecord("TTestPlayable", 0, 1, {}), ChunkOf(99, Bytes("0102030405"))});
+  const TDocBytes cutAfterTheList(whole.begin(), whole.end() - 2);
   TDocBytes countTooHigh = three;
   countTooHigh[16] = 9;  // the header counts chunks that are not there
   TDocBytes brokenHeader = Document(1281, {ListHead(1), CurrentRecord("TTestPlayable", 0, 1, {}), ChunkOf(99, {})});
   std::memcpy(brokenHeader.data() + brokenHeader.size() - 12, "XXXX", 4);
+  const std::string cut = "Datei unvollständig";
   struct TCase {
     const char* what;
     TDocBytes bytes;
     std::uint32_t flags;
     int objects;
+    std::string problem;  // "": not cut short
   };
   const TCase cases[] = {
-      {"an unknown class is skipped", three, kShowReadDocument | kShowReadFailedObject, 2},
-      {"a truncated record", truncated, kShowReadFailedObject, 1},
-      {"a chunk count beyond the chunks", countTooHigh, kShowReadFailedObject, 2},
-      {"a damaged chunk header after the list", brokenHeader, kShowReadFailedObject, 1},
-      {"too old", Document(700, {ListHead(1), CurrentRecord("TTestPlayable", 0, 1, {})}), kShowReadTooOld, 0},
-      {"another format type", Document(1281, {ListHead(0)}, 1287), 0, 0},
-      {"no chunked stream", Bytes("00010203"), 0, 0},
-      {"nothing", {}, 0, 0},
+      {"an unknown class is skipped", three, kShowReadDocument | kShowReadFailedObject, 2, ""},
+      {"a truncated record", truncated, kShowReadFailedObject, 1,
+       "das Objekt 2 (gezählt ab 0) kann nicht gelesen werden: " + cut},
+      {"cut after the list", cutAfterTheList, kShowReadFailedObject, 1, cut},
+      {"a chunk count beyond the chunks", countTooHigh, kShowReadFailedObject, 2, ""},
+      {"a damaged chunk header after the list", brokenHeader, kShowReadFailedObject, 1, ""},
+      {"too old", Document(700, {ListHead(1), CurrentRecord("TTestPlayable", 0, 1, {})}), kShowReadTooOld, 0, ""},
+      {"another format type", Document(1281, {ListHead(0)}, 1287), 0, 0, ""},
+      {"no chunked stream", Bytes("00010203"), 0, 0, ""},
+      {"nothing", {}, 0, 0, ""},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
     TOwned<TSlideShow> show = MakeOwned<TSlideShow>();
-    EXPECT_EQ(Load(*show, c.bytes), c.flags);
+    const std::uint32_t flags = Load(*show, c.bytes);
+    EXPECT_EQ(flags, c.flags);
     EXPECT_EQ(show->GetObjectCount(), c.objects);
+    const std::string problem = show->WholeDocumentProblem(flags);
+    if (c.problem.empty()) {
+      EXPECT_EQ(problem.find(cut), std::string::npos) << problem;
+    } else {
+      EXPECT_EQ(problem, c.problem);
+    }
   }
 }
 

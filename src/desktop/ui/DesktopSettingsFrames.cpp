@@ -54,8 +54,6 @@ constexpr TRefreshFrameTexts kTessalyTexts{" Bilderwechsel: ", "Beim Start von T
 constexpr TRefreshFrameTexts kPlenwickTexts{" Aktualisierung: ", "Beim Start von Plenwick", "Aktualisierungsintervall",
                                             nullptr, "Intervall:"};
 
-// The largest number of minutes whose interval still fits 32 bits of milliseconds.
-constexpr std::int32_t kMaxIntervalMinutes = 35790;
 // Beside the interval's fields.
 constexpr const char* SIntervalBounds = "Das Intervall ist mindestens 1 min lang; Sekunden 0 bis 59.";
 
@@ -96,7 +94,7 @@ class TTessalyPropertyEditorFrame : public TPropertyEditorFrame {
     panelLayout->addWidget(new QLabel(QString::fromUtf8(texts.IntervalLabel), panel_));
     minutes_ = CreateWexoSpinEditWidget(panel_, "MinEdit");
     seconds_ = CreateWexoSpinEditWidget(panel_, "SecEdit");
-    SetUpEdit(minutes_, kMaxIntervalMinutes);
+    SetUpEdit(minutes_, kMaxRefreshMinutes);
     SetUpEdit(seconds_, 59);
     panelLayout->addWidget(minutes_);
     panelLayout->addWidget(new QLabel(QStringLiteral("min"), panel_));
@@ -139,8 +137,6 @@ class TTessalyPropertyEditorFrame : public TPropertyEditorFrame {
     SplitRefreshInterval(settings->Interval, minutes, seconds);
     SetSpinEditValueSilently(*WexoSpinEditOf(minutes_), minutes);
     SetSpinEditValueSilently(*WexoSpinEditOf(seconds_), seconds);
-    typedMinutes_ = minutes;
-    typedSeconds_ = seconds;
     ShowMode(settings->Mode);
   }
 
@@ -163,21 +159,19 @@ class TTessalyPropertyEditorFrame : public TPropertyEditorFrame {
     seconds = (interval / 1000) % 60;
   }
 
-  // Takes the value of the field Edited (the committing field's last value changes after its event)
-  // beside what the user gave the other one. Each field within its range, the interval at least the
-  // least one; the fields then show exactly what is stored (a typed 75 s is not left standing
-  // beside the 59 s taken, 0 min 10 s shows as 1 min 0 s). A field raised to the least interval
-  // keeps the user's value for the other field's next change: 0 min, then 10 s, is the least
-  // interval too, not 1 min 10 s.
+  // The field Edited was taken (left, Enter, a step): the interval is what the two fields show, by
+  // the one rule of RefreshIntervalOfFields, and both fields show it at once. So what they show is
+  // what OK stores, whichever field was typed into first.
   void TakeInterval(QWidget* edited) {
     TTessalyProperties* settings = Settings();
     if (!settings) return;
-    const double value = WexoSpinEditOf(edited)->GetValue();
-    if (edited == minutes_)
-      typedMinutes_ = static_cast<std::int32_t>(std::clamp(value, 0.0, static_cast<double>(kMaxIntervalMinutes)));
-    else
-      typedSeconds_ = static_cast<std::int32_t>(std::clamp(value, 0.0, 59.0));
-    const std::int32_t interval = std::max(kMinRefreshInterval, typedMinutes_ * 60000 + typedSeconds_ * 1000);
+    // The committing field's last value changes only after its event: its value is the one it shows
+    // now; the other field shows its last value.
+    const auto shown = [edited](QWidget* field) {
+      const TWexoSpinEdit& spin = *WexoSpinEditOf(field);
+      return field == edited ? spin.GetValue() : spin.GetLastValue();
+    };
+    const std::int32_t interval = RefreshIntervalOfFields(shown(minutes_), shown(seconds_));
     std::int32_t shownMinutes = 0, shownSeconds = 0;
     SplitRefreshInterval(interval, shownMinutes, shownSeconds);
     SetSpinEditValueSilently(*WexoSpinEditOf(minutes_), shownMinutes);
@@ -208,10 +202,6 @@ class TTessalyPropertyEditorFrame : public TPropertyEditorFrame {
   QWidget* panel_ = nullptr;
   QWidget* minutes_ = nullptr;
   QWidget* seconds_ = nullptr;
-  // The minutes and seconds the user gave last (or the stored interval's), each within its field's
-  // range; the fields may show the least interval instead.
-  std::int32_t typedMinutes_ = 0;
-  std::int32_t typedSeconds_ = 0;
 };
 
 // The calendar program's wording; it does not offer "Nicht automatisch wechseln".

@@ -12,6 +12,7 @@
 #include "editing/ui/DesignShiftState.h"
 #include "editing/ui/PropertySheetTools.h"
 #include "editing/ui/WexoBitBtnWidget.h"
+#include "platform/Localizer.h"
 
 namespace ost {
 
@@ -50,6 +51,9 @@ class TViewDockPanelWidget : public QDockWidget {
     setWidget(content);
 
     controls_.OnUpdateFloatingControls = [this] { Apply(); };
+    // The toggle paints its caption itself, where the windows' translator does not reach it: a
+    // language switch shows it anew.
+    languageListener_ = AddLanguageListener([this] { ShowDockCaption(); });
     ArmCloseLink();
     QObject::connect(close, &QPushButton::clicked, this, [this] { controls_.CloseButtonClick(); });
     QObject::connect(this, &QDockWidget::topLevelChanged, this, [this](bool floating) {
@@ -62,6 +66,8 @@ class TViewDockPanelWidget : public QDockWidget {
     });
     Apply();
   }
+
+  ~TViewDockPanelWidget() override { RemoveLanguageListener(languageListener_); }
 
   TViewDockPanel& Panel() { return panel_; }
   TFloatingViewControls& Controls() { return controls_; }
@@ -122,9 +128,16 @@ class TViewDockPanelWidget : public QDockWidget {
                                              : features() & ~QDockWidget::DockWidgetFloatable);
     floatingControls_->setVisible(panel_.Floating);
     ApplyBorder();
+    WexoBitBtnOf(dockButton_)->SetDown(controls_.AllowDockButton.GetDown());
+    ShowDockCaption();
+  }
+
+  // The toggle's caption ("Dockbar" or "Fixiert") in the current language, also as the name a screen
+  // reader reads for the button.
+  void ShowDockCaption() {
     TWexoBitBtn* button = WexoBitBtnOf(dockButton_);
-    button->Caption = controls_.AllowDockButton.Caption;
-    button->SetDown(controls_.AllowDockButton.GetDown());
+    button->Caption = Tr(controls_.AllowDockButton.Caption);
+    dockButton_->setAccessibleName(QString::fromStdString(button->Caption));
     dockButton_->updateGeometry();
     dockButton_->update();
   }
@@ -146,6 +159,7 @@ class TViewDockPanelWidget : public QDockWidget {
   std::optional<TPoint> floatingTopLeft_;
   QWidget* floatingControls_ = nullptr;
   QWidget* dockButton_ = nullptr;
+  int languageListener_ = 0;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The dock panel that hosts one tool view, as a toolkit dock widget: the view's widget fills it, and
 // while the panel floats the small floating controls show above the view: "Dockbar" pins the panel
-// (its caption becomes "Fixiert", the button stays down and the panel docks nowhere) and a second
+// (its caption becomes "Fixiert", the button stays down and the panel docks nowhere; the caption shows
+// in the current language and follows a switch, and names the button for screen readers) and a second
 // click releases it (a pinned panel ignores the double click on its title that docks a floating
 // one); "Schließen" closes the panel. Docking hides the controls again, and the view
 // hears each change of the floating state (TView::FloatingChanged). A floating panel that may dock is

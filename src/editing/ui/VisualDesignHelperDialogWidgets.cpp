@@ -191,7 +191,7 @@ namespace {
 using TModel = TVisualDesignHelperManualTypeInModel;
 
 // The window's texts.
-constexpr const char* kManualEntryCaption = "Layoutdesigner - Manuelle Eingabe";
+constexpr const char* kManualEntryCaption = "Layout-Designer - Manuelle Eingabe";
 constexpr const char* kManualEntryName = "Manuelle Eingabe";
 
 class TManualTypeInWindow : public QWidget {

@@ -534,7 +534,7 @@ class TPreviewEditorWindow : public QWidget {
   bool SaveFailed(const std::string& file, const std::string& reason) {
     unsaved_ = true;
     if (complain_) complain_(file + ": cannot be saved: " + reason);
-    return AskSaveElsewhere(this, Tr(kPreviewEditorCaption), Format(Tr(kSaveFailedMessage), {file, TrMessage(reason)})) &&
+    return AskSaveElsewhere(this, Tr(kPreviewEditorCaption), Format(Tr(kSaveFailedMessage), {file}) + "\n" + TrMessage(reason)) &&
            SaveAs();
   }
 
@@ -822,7 +822,7 @@ int RunPreviewEditorWindow(TSlideShow& show, const std::vector<TSlideShowObject*
   const Ref<IHasPreviewEditor> has = object ? QueryAs<IHasPreviewEditor>(object) : nullptr;
   const Ref<IVisualDesignHelper> editor = has ? has->GetPreviewEditor() : nullptr;
   if (!editor) {
-    error = "the object has no layout designer";
+    error = "object " + std::to_string(index) + " has no layout designer";
     return 1;
   }
   std::unique_ptr<QApplication> app;

@@ -37,8 +37,8 @@ class TSlideShowObject;
 // The window's texts.
 inline constexpr const char* kPreviewEditorCaption = "Layout-Designer";
 inline constexpr const char* kDropChangesQuestion = "Die Änderungen wurden nicht gespeichert. Jetzt speichern?";
-// "%s" the file, then the reason.
-inline constexpr const char* kSaveFailedMessage = "Die Datei \"%s\" konnte nicht gespeichert werden:\n%s";
+// "%s" the file; the reason follows on a line of its own.
+inline constexpr const char* kSaveFailedMessage = "Die Datei \"%s\" kann nicht gespeichert werden.";
 inline constexpr const char* kShowFileFilter = "Diashows (*.qvs)";
 inline constexpr const char* kPropertyPanelCaption = "Eigenschaften";
 inline constexpr const char* kObjectListLabel = "&Objekte:";
@@ -68,8 +68,8 @@ inline constexpr const char* kUndoRecordFailedMessage =
 // that cannot be shown. Grid, when not 0, is the view's grid (editing/DesignViewGrid.h): about Grid
 // cells along the longer side of the view's content, to which drags snap (Ctrl held: no snapping).
 // Answers 0; 2 when the window closed after a save the user asked for had failed (said through
-// Complain) and none succeeded after it; or 1 with Error set when the object has no preview editor or
-// cannot be shown. Makes the toolkit's application object when there is none (1 with Error saying so
+// Complain) and none succeeded after it; or 1 with Error set when the object has no preview editor
+// (Error names the object by its index) or cannot be shown. Makes the toolkit's application object when there is none (1 with Error saying so
 // when there is no display to show on), its own dialogs in the program's language.
 int RunPreviewEditorWindow(TSlideShow& show, const std::vector<TSlideShowObject*>& objects, std::size_t index,
                            const std::string& fileName, int width, int height, std::string& error,

@@ -152,44 +152,67 @@ TEST_F(DesktopSettingsFramesTest, IntervalIsShownAsMinutesAndSecondsAndTypedBack
   EXPECT_EQ(settings->Interval, 45 * 60000 + 31000);
 }
 
-// The fields show what is stored: an interval below the least one shows as the least one as soon
-// as a field is taken, seconds beyond 59 as 59; the fields say the bounds. The minutes typed first
-// and raised to the least interval stay the user's 0 for the seconds typed next: 0 min 10 s is the
-// least interval, not 1 min 10 s.
+// The fields show what is stored, by one rule for both: as soon as a field is left, the interval is
+// what the two fields show, raised to the least one and with seconds beyond 59 taken as 59, and both
+// fields show it. 0 minutes show as 1 minute when the minutes are left, so 10 seconds typed next are
+// 1 min 10 s, as the dialog shows them at OK; 0 minutes typed beside 10 seconds are the least interval,
+// which shows as 1 min 0 s. The fields say the bounds.
 TEST_F(DesktopSettingsFramesTest, TheIntervalsBoundsAreSaidAndTheFieldsShowWhatIsStored) {
   const struct {
-    const char* Minutes;
-    const char* Seconds;
+    const char* First;  // the field typed into first
+    const char* FirstText;
+    const char* Second;
+    const char* SecondText;
     std::int32_t Stored;
-    const char* ShownMinutes;
-    const char* ShownSeconds;
+    // Whether the fields show the stored interval at OK already, the second field's text not yet
+    // taken (not so for a text out of its field's range, or 0 minutes typed last).
+    bool ShownAtOk;
   } cases[] = {
-      {"0", "0", kMinRefreshInterval, "1", "0"},
-      {"0", "10", kMinRefreshInterval, "1", "0"},
-      {"0", "59", kMinRefreshInterval, "1", "0"},
-      {"1", "10", 70000, "1", "10"},
-      {"2", "75", 2 * 60000 + 59000, "2", "59"},
-      {"3", "5", 3 * 60000 + 5000, "3", "5"},
+      {"MinEdit", "0", "SecEdit", "0", kMinRefreshInterval, true},
+      {"MinEdit", "0", "SecEdit", "10", 70000, true},
+      {"MinEdit", "0", "SecEdit", "59", 119000, true},
+      {"MinEdit", "1", "SecEdit", "10", 70000, true},
+      {"MinEdit", "2", "SecEdit", "75", 2 * 60000 + 59000, false},
+      {"MinEdit", "3", "SecEdit", "5", 3 * 60000 + 5000, true},
+      {"SecEdit", "10", "MinEdit", "0", kMinRefreshInterval, false},
+      {"SecEdit", "30", "MinEdit", "4", 4 * 60000 + 30000, true},
+  };
+  const auto text = [](QWidget* dialog, const char* field) {
+    return dialog->findChild<QWidget*>(QString::fromLatin1(field))->findChild<QLineEdit*>()->text().toStdString();
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.Minutes) + " min " + c.Seconds + " s");
+    SCOPED_TRACE(std::string(c.First) + " " + c.FirstText + ", then " + c.Second + " " + c.SecondText);
     TOwned<TTessalyProperties> settings = MakeOwned<TTessalyProperties>();
-    QString minutes, seconds, bounds;
+    std::string firstLeft, left[2], atOk[2], bounds;
     EXPECT_TRUE(Edit({{settings.get(), {}}}, [&](QWidget* dialog) {
-      TypeInto(dialog, "MinEdit", c.Minutes);
-      TypeInto(dialog, "SecEdit", c.Seconds);
-      // The focus leaves the seconds: they are taken.
-      dialog->findChild<QWidget*>(QStringLiteral("MinEdit"))->setFocus();
+      TypeInto(dialog, c.First, c.FirstText);
+      TypeInto(dialog, c.Second, c.SecondText);
+      // The first field, left for the second, shows what it was taken as (the minutes as the interval's).
+      firstLeft = text(dialog, c.First);
+      // The focus leaves the second field: it is taken, and both fields show the interval.
+      dialog->findChild<QWidget*>(QString::fromLatin1(c.First))->setFocus();
       QApplication::processEvents();
-      minutes = dialog->findChild<QWidget*>(QStringLiteral("MinEdit"))->findChild<QLineEdit*>()->text();
-      seconds = dialog->findChild<QWidget*>(QStringLiteral("SecEdit"))->findChild<QLineEdit*>()->text();
-      bounds = dialog->findChild<QWidget*>(QStringLiteral("SecEdit"))->toolTip();
+      left[0] = text(dialog, "MinEdit");
+      left[1] = text(dialog, "SecEdit");
+      bounds = dialog->findChild<QWidget*>(QStringLiteral("SecEdit"))->toolTip().toStdString();
+      // The second text typed again, and OK pressed straight from its field.
+      TypeInto(dialog, c.Second, c.SecondText);
+      atOk[0] = text(dialog, "MinEdit");
+      atOk[1] = text(dialog, "SecEdit");
       Press(dialog, "OkBtn");
     }));
     EXPECT_EQ(settings->Interval, c.Stored);
-    EXPECT_EQ(minutes.toStdString(), c.ShownMinutes);
-    EXPECT_EQ(seconds.toStdString(), c.ShownSeconds);
-    EXPECT_NE(bounds.toStdString().find("mindestens 1 min"), std::string::npos);
+    const std::string minutes = std::to_string(c.Stored / 60000), seconds = std::to_string(c.Stored / 1000 % 60);
+    if (std::string(c.First) == "MinEdit") {
+      EXPECT_EQ(firstLeft, minutes) << "the minutes when they were left";
+    }
+    EXPECT_EQ(left[0], minutes);
+    EXPECT_EQ(left[1], seconds);
+    if (c.ShownAtOk) {
+      EXPECT_EQ(atOk[0], minutes) << "the minutes the dialog shows at OK";
+      EXPECT_EQ(atOk[1], seconds) << "the seconds the dialog shows at OK";
+    }
+    EXPECT_NE(bounds.find("mindestens 1 min"), std::string::npos);
   }
 }
 

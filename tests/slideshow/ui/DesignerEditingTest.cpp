@@ -168,7 +168,7 @@ TEST_F(DesignerEditingTest, TheManualEntryFollowsTheObjectShownAndWhatItChangesI
   ASSERT_FALSE(window.empty()) << Err();
   ASSERT_TRUE(WaitForScreen("first.png", [&] { return ContentShows("first.png", 200, 200, kBlue); })) << Err();
   Menu(window, kM + 480, kM + 270, "key a");  // "Manuelle Eingabe..."
-  const std::string entry = WaitForWindow("Layoutdesigner - Manuelle Eingabe");
+  const std::string entry = WaitForWindow("Layout-Designer - Manuelle Eingabe");
   ASSERT_FALSE(entry.empty()) << Err();
 
   // The list lies at the panel's foot: a click on its first row, then the next row by the keyboard.
@@ -199,7 +199,7 @@ TEST_F(DesignerEditingTest, EachCtrlZTakesBackExactlyTheLastChange) {
   Drag(window, kM + 480, kM + 270, kM + 576, kM + 324);  // to 0.6, 0.6
   Menu(window, kM + 576, kM + 324, "key --delay 200 t h h Return");  // mirrored: 0.4
   Menu(window, kM + 384, kM + 324, "key a");
-  const std::string entry = WaitForWindow("Layoutdesigner - Manuelle Eingabe");
+  const std::string entry = WaitForWindow("Layout-Designer - Manuelle Eingabe");
   ASSERT_FALSE(entry.empty()) << Err();
   TypeInto(entry, "alt+x", "250");
   EXPECT_EQ(SavedPanZoom(window), "1 0:0.25,0.6,1,1,0") << Err();
@@ -456,7 +456,7 @@ TEST_F(DesignerEditingTest, TheDurationDialogScalesThePathAndAFieldTellsItsRange
   EXPECT_EQ(secondKeyTime(), 2 * end) << keys;
 
   Menu(window, kM + 480, kM + 270, "key a");
-  const std::string entry = WaitForWindow("Layoutdesigner - Manuelle Eingabe");
+  const std::string entry = WaitForWindow("Layout-Designer - Manuelle Eingabe");
   ASSERT_FALSE(entry.empty()) << Err();
   // The balloon shows for three seconds: it is looked for by its window, named by its text (its
   // colour is checked where pwttool edit shows the same balloon), since a screen grab on a loaded
@@ -560,7 +560,7 @@ TEST_F(DesignerEditingTest, CtrlZInTheManualEntryTakesBackTheDocumentsStep) {
   Keys(window, "Tab");  // the pan-zoom path
   Drag(window, kM + 480, kM + 270, kM + 576, kM + 324);  // to 0.6, 0.6
   Menu(window, kM + 576, kM + 324, "key a");
-  const std::string entry = WaitForWindow("Layoutdesigner - Manuelle Eingabe");
+  const std::string entry = WaitForWindow("Layout-Designer - Manuelle Eingabe");
   ASSERT_FALSE(entry.empty()) << Err();
   TypeInto(entry, "alt+x", "250");
   EXPECT_EQ(SavedPanZoom(window), "1 0:0.25,0.6,1,1,0") << Err();
@@ -648,8 +648,8 @@ TEST_F(DesignerEditingTest, WithoutADisplayTheWindowedVerbsSayItInOneLine) {
     std::string Environment, Verb, Message;
   };
   const TCase cases[] = {
-      {"DISPLAY=" + dead + " QT_QPA_PLATFORM=xcb", "edit liste.qvs", "qvstool: liste.qvs: object 0: " + noAnswer},
-      {"-u QT_QPA_PLATFORM DISPLAY=" + dead, "edit liste.qvs", "qvstool: liste.qvs: object 0: " + noAnswer},
+      {"DISPLAY=" + dead + " QT_QPA_PLATFORM=xcb", "edit liste.qvs", "qvstool: liste.qvs: " + noAnswer},
+      {"-u QT_QPA_PLATFORM DISPLAY=" + dead, "edit liste.qvs", "qvstool: liste.qvs: " + noAnswer},
       {"DISPLAY=" + dead + " QT_QPA_PLATFORM=xcb", "play liste.qvs", "qvstool: liste.qvs: " + noAnswer},
       {"-u DISPLAY -u QT_QPA_PLATFORM", "play liste.qvs",
        "qvstool: liste.qvs: no display to show the window on (DISPLAY and WAYLAND_DISPLAY are empty)\n"},
