@@ -182,6 +182,7 @@ TEST_F(ToolLanguageTest, AWriterThatCannotWriteSaysWhyInTheChosenLanguage) {
       {qvstool + " create file/x.qvs sommer.ppm", "qvstool: file/x.qvs: "},
       {qvstool + " music export list.qvs file/x.m3u", "qvstool: file/x.m3u: "},
       {qvstool + " music export list.qvs file/x.pls", "qvstool: file/x.pls: "},
+      {qvstool + " music export list.qvs nirgends/x.m3u", "qvstool: nirgends/x.m3u: "},
       {qvstool + " frames list.qvs 64x48 0 file/f-", "qvstool: file/f-0.png: "},
       {pwttool + " sample file/x.pwt 2026", "pwttool: file/x.pwt: "},
       {pwttool + " defaults file/x.cfg", "pwttool: file/x.cfg: "},
