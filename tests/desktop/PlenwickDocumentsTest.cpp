@@ -406,11 +406,12 @@ TEST_F(PlenwickLargeScreenTest, TheTrayMenuAnswersWhileAPageRenders) {
                                << ThreadStacks(program.Pid());
   EXPECT_EQ(CommandOutput("xprop -root _XROOTPMAP_ID"), before) << "the render was not held";
 
-  // Let go, the page comes.
+  // Let go, the page comes. When it does not, where the program's threads stand says why.
   hold.Release();
   std::string after = before;
   WaitUntil([&] { return (after = CommandOutput("xprop -root _XROOTPMAP_ID")) != before; }, kRenderWait);
-  EXPECT_NE(after, before) << ReadFile(Path("plenwick.log"));
+  EXPECT_NE(after, before) << ReadFile(Path("plenwick.log")) << "where the program's threads stand:\n"
+                           << (after == before ? ThreadStacks(program.Pid()) : "");
   EXPECT_NE(after.find("pixmap id"), std::string::npos) << after;
   step("page installed");
   ASSERT_EQ(std::system(("xdotool windowfocus " + dialog).c_str()), 0);
@@ -469,7 +470,8 @@ TEST_F(PlenwickLargeScreenTest, TheSettingsDialogsOkAnswersWhileAPageRenders) {
   hold.Release();
   std::string after = before;
   WaitUntil([&] { return (after = CommandOutput("xprop -root _XROOTPMAP_ID")) != before; }, kRenderWait);
-  EXPECT_NE(after, before) << ReadFile(Path("plenwick.log"));
+  EXPECT_NE(after, before) << ReadFile(Path("plenwick.log")) << "where the program's threads stand:\n"
+                           << (after == before ? ThreadStacks(program.Pid()) : "");
   ASSERT_EQ(std::system(("xdotool windowfocus " + about).c_str()), 0);
   ASSERT_EQ(std::system("xdotool key Return"), 0);
   ::kill(program.Pid(), SIGTERM);

@@ -161,9 +161,12 @@ class PlenwickProgramTest : public test::TProgramModulesTest {
     ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
     // -noreset: by default the server starts over whenever its last client goes, and a client that
     // connects meanwhile (the program, between two of the test's own short connections) is refused.
+    // -r: no key repeats. xdotool presses and lets go of a key as two requests; on a loaded machine
+    // the server's repeat delay can pass between them, and a menu's "Down" taken twice chooses the
+    // entry below the one meant.
     xvfb_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0",
                                            std::to_string(screenWidth_) + "x" + std::to_string(screenHeight_) + "x24",
-                                           "-nolisten", "tcp", "-noreset"},
+                                           "-nolisten", "tcp", "-noreset", "-r"},
                   (folder_ / "xvfb.log").string(), report[1]);
     ::close(report[1]);
     std::string number;

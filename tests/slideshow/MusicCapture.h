@@ -67,13 +67,17 @@ inline TCapture ReadCapture(const std::filesystem::path& path) {
 }
 
 // The capture's growth against the clock: lines of "<ns since the epoch> <bytes>", read back as
-// pairs of milliseconds (clock, capture position), strictly rising in both.
+// pairs of milliseconds (clock, capture position), strictly rising in both. A file that shrinks was
+// begun anew (the tool tries the device before it opens it to play, and each open starts the file
+// over): only the growth after the last new beginning is the capture's.
 class TGrowthLog {
  public:
   explicit TGrowthLog(const std::filesystem::path& path) {
     std::ifstream in(path);
-    long long ns = 0, bytes = 0;
+    long long ns = 0, bytes = 0, last = 0;
     while (in >> ns >> bytes) {
+      if (bytes < last) points_.clear();
+      last = bytes;
       const double clock = ns / 1e6, position = bytes / 4.0 * 1000 / kCaptureRate;
       if (points_.empty() || (clock > points_.back().first && position > points_.back().second))
         points_.emplace_back(clock, position);

@@ -20,8 +20,11 @@ TVirtualDisplay::TVirtualDisplay(int width, int height) {
     if (::getppid() != parent) ::_exit(127);
     ::close(fds[0]);
     const std::string fd = std::to_string(fds[1]);
+    // -r: no key repeats. xdotool presses and lets go of a key as two requests; on a loaded machine the
+    // server's repeat delay can pass between them, and the repeats then go on as further presses
+    // (a menu's "Down" taken twice chooses the entry below the one meant).
     ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
-             nullptr);
+             "-r", nullptr);
     ::_exit(127);
   }
   ::close(fds[1]);
