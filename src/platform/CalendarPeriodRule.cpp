@@ -6,6 +6,7 @@
 #include <numeric>
 #include <utility>
 
+#include "platform/CalendarRuleValues.h"
 #include "platform/CivilDate.h"
 
 namespace ost {
@@ -56,15 +57,6 @@ int WeeksInYear(std::int64_t year) {
   return 52 + (weekday == 5 || (weekday == 4 && IsLeap(year)));
 }
 
-template <std::size_t N>
-std::vector<int> Values(const short (&list)[N]) {
-  std::vector<int> values;
-  for (short v : list) {
-    if (v == ICAL_RECURRENCE_ARRAY_MAX) break;
-    values.push_back(v);
-  }
-  return values;
-}
 bool AllWithin(const std::vector<int>& values, int low, int high) {
   return std::all_of(values.begin(), values.end(), [&](int v) { return v != 0 && v >= low && v <= high; });
 }
@@ -92,12 +84,12 @@ std::optional<TParts> PartsOf(const icalrecurrencetype& rule, const icaltimetype
   p.Monthly = rule.freq == ICAL_MONTHLY_RECURRENCE;
   p.Interval = rule.interval;
   p.WeekStart = rule.week_start;
-  p.Months = Values(rule.by_month);
-  p.MonthDays = Values(rule.by_month_day);
-  p.YearDays = Values(rule.by_year_day);
-  p.WeekNos = Values(rule.by_week_no);
-  p.SetPos = Values(rule.by_set_pos);
-  for (int v : Values(rule.by_day)) {
+  p.Months = RuleValues(rule.by_month);
+  p.MonthDays = RuleValues(rule.by_month_day);
+  p.YearDays = RuleValues(rule.by_year_day);
+  p.WeekNos = RuleValues(rule.by_week_no);
+  p.SetPos = RuleValues(rule.by_set_pos);
+  for (int v : RuleValues(rule.by_day)) {
     const int weekday = static_cast<int>(icalrecurrencetype_day_day_of_week(static_cast<short>(v)));
     const int position = icalrecurrencetype_day_position(static_cast<short>(v));
     if (weekday < ICAL_SUNDAY_WEEKDAY || weekday > ICAL_SATURDAY_WEEKDAY || std::abs(position) > 53) return std::nullopt;

@@ -4,23 +4,14 @@
 #include <optional>
 #include <vector>
 
+#include "platform/CalendarRuleValues.h"
+
 namespace ost {
 
 namespace {
 
 int WeekdayBit(icalrecurrencetype_weekday day) {
   return day >= ICAL_SUNDAY_WEEKDAY && day <= ICAL_SATURDAY_WEEKDAY ? 1 << (day - ICAL_SUNDAY_WEEKDAY) : 0;
-}
-
-// The values of one BY list up to its end mark.
-template <std::size_t N>
-std::vector<short> Values(const short (&list)[N]) {
-  std::vector<short> values;
-  for (short v : list) {
-    if (v == ICAL_RECURRENCE_ARRAY_MAX) break;
-    values.push_back(v);
-  }
-  return values;
 }
 
 // The weekday of a day as a mask bit (1 Sunday ... 64 Saturday).
@@ -32,7 +23,7 @@ struct TDays {
   int Mask = 0;
   int Position = 0;
 };
-std::optional<TDays> DaysOf(const std::vector<short>& byDay) {
+std::optional<TDays> DaysOf(const std::vector<int>& byDay) {
   TDays days;
   for (std::size_t i = 0; i < byDay.size(); ++i) {
     const int position = icalrecurrencetype_day_position(byDay[i]);
@@ -52,14 +43,14 @@ int InstanceOf(int position) {
 }  // namespace
 
 bool MapRule(const icalrecurrencetype& rule, const icaltimetype& start, TCalendarItemPattern& pattern) {
-  if (rule.rscale || !Values(rule.by_second).empty() || !Values(rule.by_minute).empty() ||
-      !Values(rule.by_hour).empty() || !Values(rule.by_year_day).empty() || !Values(rule.by_week_no).empty())
+  if (rule.rscale || !RuleValues(rule.by_second).empty() || !RuleValues(rule.by_minute).empty() ||
+      !RuleValues(rule.by_hour).empty() || !RuleValues(rule.by_year_day).empty() || !RuleValues(rule.by_week_no).empty())
     return false;
   const int interval = rule.interval < 1 ? 1 : rule.interval;
-  const auto byDay = Values(rule.by_day);
-  const auto byMonthDay = Values(rule.by_month_day);
-  const auto byMonth = Values(rule.by_month);
-  const auto bySetPos = Values(rule.by_set_pos);
+  const auto byDay = RuleValues(rule.by_day);
+  const auto byMonthDay = RuleValues(rule.by_month_day);
+  const auto byMonth = RuleValues(rule.by_month);
+  const auto bySetPos = RuleValues(rule.by_set_pos);
   const auto days = DaysOf(byDay);
   if (!days) return false;
   // Month days other than the start's own day, and months other than the start's, have no counterpart.

@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/CalendarRuleValues.h"
 #include "platform/CivilDate.h"
 
 namespace ost {
@@ -32,22 +33,13 @@ int DaysInMonth(int y, int m) {
   return m == 2 && IsLeap(y) ? 29 : kDays[m - 1];
 }
 
-template <std::size_t N>
-std::vector<int> Values(const short (&list)[N]) {
-  std::vector<int> values;
-  for (short v : list) {
-    if (v == ICAL_RECURRENCE_ARRAY_MAX) break;
-    values.push_back(v);
-  }
-  return values;
-}
 
 // The months of BYMONTH (all twelve when it is empty); leap months of other calendars never match.
 std::vector<int> MonthsOf(const icalrecurrencetype& rule) {
   std::vector<int> months;
-  for (int v : Values(rule.by_month))
+  for (int v : RuleValues(rule.by_month))
     if (!icalrecurrencetype_month_is_leap(static_cast<short>(v))) months.push_back(icalrecurrencetype_month_month(static_cast<short>(v)));
-  if (Values(rule.by_month).empty())
+  if (RuleValues(rule.by_month).empty())
     for (int m = 1; m <= 12; ++m) months.push_back(m);
   return months;
 }
@@ -55,8 +47,8 @@ std::vector<int> MonthsOf(const icalrecurrencetype& rule) {
 // The date parts of a rule, all limits for the sub-daily kinds.
 struct TDayFilter {
   explicit TDayFilter(const icalrecurrencetype& rule)
-      : Months(MonthsOf(rule)), MonthDays(Values(rule.by_month_day)), YearDays(Values(rule.by_year_day)),
-        WeekDays(Values(rule.by_day)) {}
+      : Months(MonthsOf(rule)), MonthDays(RuleValues(rule.by_month_day)), YearDays(RuleValues(rule.by_year_day)),
+        WeekDays(RuleValues(rule.by_day)) {}
   bool Passes(std::int64_t z) const {
     const TCivil c = CivilOf(z);
     if (std::find(Months.begin(), Months.end(), c.Month) == Months.end()) return false;
@@ -124,7 +116,7 @@ bool RuleNeverMatches(const icalrecurrencetype& rule) {
   if (rule.rscale) return false;
   const std::vector<int> months = MonthsOf(rule);
   if (months.empty()) return true;
-  const std::vector<int> monthDays = Values(rule.by_month_day);
+  const std::vector<int> monthDays = RuleValues(rule.by_month_day);
   if (monthDays.empty()) return false;
   for (int m : months)
     for (int v : monthDays)
@@ -147,17 +139,17 @@ bool ForEachSubDailyDay(const icalrecurrencetype& rule, const icaltimetype& star
   // and BYSECOND by the hour, BYSECOND by the minute) stay within the candidate's hour or minute
   // and leave its day alone.
   const bool byMinuteLimits = unit <= 60, bySecondLimits = unit == 1;
-  const auto hoursAllowed = Allowed<24>(Values(rule.by_hour), true, 0);
-  const auto minutesAllowed = Allowed<60>(Values(rule.by_minute), byMinuteLimits, startMinute);
-  const auto secondsAllowed = Allowed<60>(Values(rule.by_second), bySecondLimits, startSecond);
+  const auto hoursAllowed = Allowed<24>(RuleValues(rule.by_hour), true, 0);
+  const auto minutesAllowed = Allowed<60>(RuleValues(rule.by_minute), byMinuteLimits, startMinute);
+  const auto secondsAllowed = Allowed<60>(RuleValues(rule.by_second), bySecondLimits, startSecond);
   const std::vector<int> hours = Listed(hoursAllowed), minutes = Listed(minutesAllowed), seconds = Listed(secondsAllowed);
   const std::int64_t combinations = static_cast<std::int64_t>(hours.size() * minutes.size() * seconds.size());
 
   // Occurrences per candidate: the expanded minutes and seconds, then what BYSETPOS keeps of them.
   std::int64_t perCandidate = 1;
-  if (!byMinuteLimits && !Values(rule.by_minute).empty()) perCandidate *= static_cast<std::int64_t>(Values(rule.by_minute).size());
-  if (!bySecondLimits && !Values(rule.by_second).empty()) perCandidate *= static_cast<std::int64_t>(Values(rule.by_second).size());
-  if (const std::vector<int> positions = Values(rule.by_set_pos); !positions.empty()) {
+  if (!byMinuteLimits && !RuleValues(rule.by_minute).empty()) perCandidate *= static_cast<std::int64_t>(RuleValues(rule.by_minute).size());
+  if (!bySecondLimits && !RuleValues(rule.by_second).empty()) perCandidate *= static_cast<std::int64_t>(RuleValues(rule.by_second).size());
+  if (const std::vector<int> positions = RuleValues(rule.by_set_pos); !positions.empty()) {
     std::vector<std::int64_t> kept;
     for (int p : positions) {
       const std::int64_t index = p > 0 ? p - 1 : perCandidate + p;

@@ -467,40 +467,33 @@ std::string WriteTargetProblem(const std::string& fileName) {
   return refusal ? OpenErrorText(refusal) : std::string();
 }
 
-void RemoveTemporaryFilesOnSignals() {
-  for (const int signal : kEndSignals) {
-    struct sigaction previous{};
-    // A signal the program ignores or handles itself is left as it is.
-    if (::sigaction(signal, nullptr, &previous) != 0 || (previous.sa_flags & SA_SIGINFO) ||
-        previous.sa_handler != SIG_DFL)
-      continue;
-    struct sigaction action{};
-    action.sa_handler = RemovePendingTemporaries;
-    action.sa_flags = SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(signal, &action, nullptr);
-  }
-}
-
 namespace {
+
+// Gives Signal the Handler unless the program ignores or handles it itself already.
+void HandleIfDefault(int signal, void (*handler)(int), int flags) {
+  struct sigaction previous{};
+  if (::sigaction(signal, nullptr, &previous) != 0 || (previous.sa_flags & SA_SIGINFO) ||
+      previous.sa_handler != SIG_DFL)
+    return;
+  struct sigaction action{};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signal, &action, nullptr);
+}
 
 // The signal of a write past the file-size limit, taken so that the write fails instead.
 void IgnoreFileSizeSignal(int) {}
 
 }  // namespace
 
+void RemoveTemporaryFilesOnSignals() {
+  for (const int signal : kEndSignals) HandleIfDefault(signal, RemovePendingTemporaries, SA_RESETHAND);
+}
+
 void FailWritesPastFileSizeLimit() {
-  struct sigaction previous{};
-  // A signal the program ignores or handles itself is left as it is.
-  if (::sigaction(SIGXFSZ, nullptr, &previous) != 0 || (previous.sa_flags & SA_SIGINFO) ||
-      previous.sa_handler != SIG_DFL)
-    return;
   // A handler rather than ignoring the signal: programs this one starts get the default again.
-  struct sigaction action{};
-  action.sa_handler = IgnoreFileSizeSignal;
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(SIGXFSZ, &action, nullptr);
+  HandleIfDefault(SIGXFSZ, IgnoreFileSizeSignal, SA_RESTART);
 }
 
 }  // namespace ost
