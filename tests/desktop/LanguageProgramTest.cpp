@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -393,10 +394,19 @@ TEST_F(LanguageProgramTest, TheLayoutDesignersPinButtonAndFailedSaveSpeakTheChos
       {test::kEnglishUS, "Layout designer", "Properties", "Dockable", "Pinned",
        "The file \"" + list + "\" cannot be saved."},
   };
+  // Under ThreadSanitizer the races inside the toolkit's and the bus's libraries (not built for the
+  // checker) are theirs, as for the other windowed tools; with the screen reader's session bus the
+  // toolkit's bus thread and the main thread both take the bus library's locks, in its own order.
+  const fs::path suppressions = folder_ / "tsan.supp";
+  test::WriteWindowedToolRaceSuppressions(suppressions);
+  std::ofstream(suppressions, std::ios::app) << "race:libQt6Widgets.so\nrace:libgio-2.0.so\ndeadlock:libdbus-1.so\n";
+  const char* tsan = std::getenv("TSAN_OPTIONS");
+  const std::string tsanOptions = "TSAN_OPTIONS=" + std::string(tsan && *tsan ? std::string(tsan) + ":" : "") +
+                                  "suppressions=" + suppressions.string();
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Designer);
     test::StoreLanguageChoice(c.Language);
-    TProcess editor({"env", "QT_QPA_PLATFORM=xcb", OST_QVSTOOL, "edit", list}, Path("edit.log"));
+    TProcess editor({"env", "QT_QPA_PLATFORM=xcb", tsanOptions, OST_QVSTOOL, "edit", list}, Path("edit.log"));
     const std::string window = windowTitled(c.Designer + " - " + list);
     ASSERT_FALSE(window.empty()) << Log("edit.log");
     // A double click on the docked panel's title (at the window's top right) floats it; one the
