@@ -18,8 +18,9 @@ namespace ost {
 // nothing begun mended. The library ends the innermost component at any END line, whatever it names:
 // an END of a kind not begun is dropped (its BEGIN line was damaged, and the library would end the
 // calendar there), unless the innermost component is never ended before the one around it ends (or
-// the text, for the outermost); then the line ends it (a misspelt END:VTOOD of a VTODO). Text is empty when the text needs none of
-// this; Misspelt names each END line read as another, with the line it was read as.
+// the text, for the outermost); then the line ends it (a misspelt END:VTOOD of a VTODO). Text is
+// empty when the text needs none of this; Misspelt names each END line read as another, with the line
+// it was read as.
 struct TPreparedIcsText {
   std::string Text;
   std::vector<std::pair<std::string, std::string>> Misspelt;
