@@ -213,13 +213,7 @@ void TBackgroundMusicHighPriorityEvent::PrepareItems() {
   for (int i = 0; i < list->Count(); ++i) {
     TMusicPlayListItem* item = list->Item(i);
     if (!item->IsLengthKnown() && !item->Sound()) {
-      std::string found;
-      try {
-        item->OpenSound(show_->FindFile(item->FileName, found) ? found : item->FileName, true, GetSoundSystem());
-      } catch (...) {
-        // The item is passed over; the music plays on with the others.
-        ReportCaughtFailure(Format(Tr(SMusicItemNotOpened), {item->FileName}));
-      }
+      OpenItem(item);
       item->CloseSound();
     }
     TBackgroundMusicRuntimeData& d = data_[static_cast<std::size_t>(i)];
@@ -233,6 +227,34 @@ void TBackgroundMusicHighPriorityEvent::PrepareItems() {
       continue;
     }
     total += d.PlayLength + item->GapAfter;
+  }
+  OpenItemsDueAtStart(total, known);
+}
+
+void TBackgroundMusicHighPriorityEvent::OpenItem(TMusicPlayListItem* item) {
+  std::string found;
+  try {
+    item->OpenSound(show_->FindFile(item->FileName, found) ? found : item->FileName, true, GetSoundSystem());
+  } catch (...) {
+    // The item is passed over; the music plays on with the others.
+    ReportCaughtFailure(Format(Tr(SMusicItemNotOpened), {item->FileName}));
+  }
+}
+
+void TBackgroundMusicHighPriorityEvent::OpenItemsDueAtStart(std::int64_t total, bool known) {
+  // The items the first step starts are opened now, while the clocks still stand: opening a file
+  // takes its time, and the music clock would run on meanwhile, so that the show's first music
+  // began that much into its file. They open paused and wait there for their start.
+  ISoundPlayer* player = Player();
+  TMusicPlayList* list = show_->MusicProperties()->PlayList();
+  if (!player || total <= 0) return;
+  std::int64_t t = player->GetMusicTime();
+  if (known) t %= total;
+  for (int i = 0; i < list->Count() && i < static_cast<int>(data_.size()); ++i) {
+    const std::int32_t s = Data(i).StartTime;
+    const std::int32_t e = ItemEnd(i);
+    TMusicPlayListItem* item = list->Item(i);
+    if (s >= 0 && t >= s && (e == -1 || e > t) && !item->Sound()) OpenItem(item);
   }
 }
 
@@ -255,15 +277,7 @@ void TBackgroundMusicHighPriorityEvent::StartItem(int index, std::int32_t positi
   TMusicProperties* music = show_->MusicProperties();
   TMusicPlayListItem* item = music->PlayList()->Item(index);
   playing_.push_back(index);
-  if (!item->Sound()) {
-    std::string found;
-    try {
-      item->OpenSound(show_->FindFile(item->FileName, found) ? found : item->FileName, true, GetSoundSystem());
-    } catch (...) {
-      // The item is passed over; the music plays on with the others.
-      ReportCaughtFailure(Format(Tr(SMusicItemNotOpened), {item->FileName}));
-    }
-  }
+  if (!item->Sound()) OpenItem(item);
   TSlideShowSound* sound = item->Sound();
   Ref<ISoundSystem> system = GetSoundSystem();
   if (!sound || !system) return;

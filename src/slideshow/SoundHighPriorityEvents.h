@@ -177,6 +177,10 @@ class TBackgroundMusicHighPriorityEvent : public THighPriorityEvent {
   void StartDueItems(std::int32_t t);
   void FadeAndStopItems(std::int32_t t);
   void StartItem(int index, std::int32_t position);
+  // Opens the item's sound; a file that cannot be opened is named and the item passed over.
+  void OpenItem(TMusicPlayListItem* item);
+  // Opens the sounds of the items that play at the run's start position (PrepareItems ran).
+  void OpenItemsDueAtStart(std::int64_t total, bool known);
   void StopItem(int index);
   void StopAll();
   void DropFade(int index);

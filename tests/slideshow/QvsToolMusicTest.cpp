@@ -214,14 +214,21 @@ else:
   ASSERT_LT(start, captured) << "no music at all\n" << run.Out << test::ReadFileText(dir / "play.err");
   const TGrowthLog growth(dir / "growth.log");
   ASSERT_GT(growth.Size(), 20u) << "the capture's growth was logged";
-  ASSERT_GT(growth.Clock(captured) - growth.Clock(start), 19500) << "the capture runs to the show's end";
-  // When the clock saw a place in the capture written, counted from the music's start.
-  const double startClock = growth.Clock(start);
-  const auto clock = [&](double position) { return growth.Clock(position) - startClock; };
 
   // The capture cut into runs of one kind: silence, or one of the tracks' pitches.
   const std::vector<test::TCaptureRun> runs = test::CaptureRuns(audio, start, {330, 440, 660, 880});
-  std::string listing;
+  ASSERT_FALSE(runs.empty());
+  ASSERT_EQ(runs[0].Hz, 330) << "the music begins with track 1";
+  // Track 1 is opened before the show's clock starts and begins where the clock stands when the
+  // player's first frame starts it: at its beginning, unless a loaded machine held that frame back,
+  // and then as far into the file as the clock had run. Its first pitch, 1 s in the file, tells how
+  // far that was, and so where the show's clock began in the capture's time.
+  const double late = std::max(0.0, 1000 - (runs[0].To - runs[0].From));
+  // When the clock saw a place in the capture written, counted from the show's start.
+  const double startClock = growth.Clock(start) - late;
+  const auto clock = [&](double position) { return growth.Clock(position) - startClock; };
+  ASSERT_GT(clock(captured), 19500) << "the capture runs to the show's end";
+  std::string listing = "(track 1 began " + std::to_string(static_cast<int>(late)) + " ms into its file)\n";
   for (const test::TCaptureRun& r : runs)
     listing += std::to_string(static_cast<int>(r.Hz)) + " Hz at " + std::to_string(static_cast<int>(clock(r.From))) +
                "-" + std::to_string(static_cast<int>(clock(r.To))) + " ms\n";
@@ -233,7 +240,9 @@ else:
   ASSERT_GE(runs.size(), 6u);
   const double order[] = {330, 440, 0, 660, 880, 330};
   for (std::size_t k = 0; k < std::size(order); ++k) ASSERT_EQ(runs[k].Hz, order[k]) << "run " << k;
-  EXPECT_NEAR(runs[0].To - runs[0].From, 1000, 150) << "track 1 from its first second";
+  EXPECT_LT(runs[0].To - runs[0].From, 1150) << "track 1 from its first second";
+  // A track started at the place the clock gave before its file was opened would begin that much
+  // later than its place, and still stop at 3000 ms: it would end short of it here.
   EXPECT_NEAR(clock(runs[2].From), 3000, 300) << "track 1 ends with its length";
   EXPECT_NEAR(clock(runs[2].To) - clock(runs[2].From), 1000, 300) << "the gap of 1000 ms";
   EXPECT_NEAR(runs[3].To - runs[3].From, 500, 150) << "track 2 from its start";

@@ -125,6 +125,44 @@ TEST_F(BackgroundMusicTest, APlaylistPlaysItsItemsInRoundsAndStopsWithoutTheLoop
   }
 }
 
+// The items that play where the run starts are opened while the clock still stands, paused: the
+// first step only starts them, at the place the clock gives, and the time their files take to open
+// is not cut from their beginnings. The others open when they are due.
+TEST_F(BackgroundMusicTest, TheItemsDueWhereTheRunStartsAreOpenedBeforeTheClockRuns) {
+  struct TCase {
+    std::int32_t start;  // the music clock when the run is set up
+    bool first, second;  // opened beforehand
+  };
+  // Two items of 10 s with gaps of 1 s: a round of 21 s.
+  for (const TCase& c : {TCase{0, true, false}, TCase{10500, false, false}, TCase{11000, false, true},
+                         TCase{21000 + 4000, true, false}}) {
+    TOwned<TSlideShow> show = NewShow();
+    TMusicProperties* music = show->MusicProperties();
+    TMusicPlayListItem* items[] = {music->PlayList()->Add(Sine("a.wav", 10)), music->PlayList()->Add(Sine("b.wav", 10))};
+    for (TMusicPlayListItem* item : items) item->GapAfter = 1000;
+    player_->Time = c.start;
+    TBackgroundMusicHighPriorityEvent event(player_.get(), show.get());
+    event.PrepareItems();
+    const bool expected[] = {c.first, c.second};
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(items[i]->Sound() && items[i]->Sound()->IsOpen(), expected[i]) << "item " << i << " at " << c.start;
+      if (items[i]->Sound()) {
+        EXPECT_FALSE(items[i]->Sound()->IsPlaying()) << "item " << i << " waits for its start";
+      }
+    }
+    EXPECT_EQ(MusicSounds(), 0) << c.start;
+    // The first step starts the opened item with the sound it has.
+    const TSlideShowSound* opened[] = {items[0]->Sound(), items[1]->Sound()};
+    EXPECT_FALSE(event.Execute());
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(event.IsPlaying(i), expected[i]) << "item " << i << " at " << c.start;
+      if (expected[i]) {
+        EXPECT_EQ(items[i]->Sound(), opened[i]) << "item " << i << " opened once";
+      }
+    }
+  }
+}
+
 // An item whose length cannot be known (its file is missing) ends where it really ends; the items
 // after it play one after the other from there, never together.
 TEST_F(BackgroundMusicTest, ItemsAfterOneOfUnknownLengthPlayOneAfterTheOther) {
