@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 #include <iterator>
+#include <utility>
 
 #include "platform/CalendarIcsText.h"
 #include "platform/CalendarReadState.h"
@@ -29,6 +30,16 @@ icaltimezone* ZoneOf(icalproperty* property, icalcomponent* event) {
 
 icaltimezone* ZoneOfTime(const icaltimetype& t) {
   return icaltime_is_utc(t) ? icaltimezone_get_utc_timezone() : const_cast<icaltimezone*>(t.zone);
+}
+
+// The name and the value of a property the library removed because it could not read the value
+// (its note "Can't parse as DATE value in DTEND property. Removing entire property: 2026XX12").
+std::optional<std::pair<std::string, std::string>> RemovedValue(const std::string& note) {
+  static const std::string kValueNote = " property. Removing entire property: ";
+  const std::size_t at = note.find(kValueNote);
+  if (note.rfind("Can't parse as ", 0) != 0 || at == std::string::npos) return std::nullopt;
+  const std::size_t nameStart = note.rfind(' ', at - 1) + 1;
+  return std::make_pair(note.substr(nameStart, at - nameStart), note.substr(at + kValueNote.size()));
 }
 
 }  // namespace
@@ -179,6 +190,14 @@ std::vector<icalrecurrencetype> RulesOf(icalcomponent* event, TReadState& state)
   return rules;
 }
 
+std::optional<std::string> UnreadRecurrenceId(icalcomponent* event) {
+  for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_XLICERROR_PROPERTY); p;
+       p = icalcomponent_get_next_property(event, ICAL_XLICERROR_PROPERTY))
+    if (const char* error = icalproperty_get_xlicerror(p))
+      if (auto removed = RemovedValue(error); removed && removed->first == "RECURRENCE-ID") return removed->second;
+  return std::nullopt;
+}
+
 void LoseUnreadProperties(icalcomponent* event, TReadState& state) {
   static const char* const kRead[] = {"DTSTART", "DTEND",         "DURATION", "RRULE",    "RDATE",  "EXDATE",
                                       "RECURRENCE-ID", "STATUS", "SEQUENCE", "SUMMARY", "UID"};
@@ -188,30 +207,44 @@ void LoseUnreadProperties(icalcomponent* event, TReadState& state) {
       return prefix ? name.compare(0, r.size(), r) == 0 : name == r;
     });
   };
-  static const std::string kValueNote = " property. Removing entire property: ";
   static const std::string kLineNote = "could not find a property name or component begin tag: ";
-  // The notes first: naming the event walks its properties, which restarts the walk over them.
-  std::vector<std::string> notes;
-  for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_XLICERROR_PROPERTY); p;
-       p = icalcomponent_get_next_property(event, ICAL_XLICERROR_PROPERTY))
-    if (const char* error = icalproperty_get_xlicerror(p); error && RefusedRuleText(error).empty())
-      notes.push_back(error);
-  for (const std::string& note : notes) {
-    if (const std::size_t at = note.find(kValueNote); note.rfind("Can't parse as ", 0) == 0 && at != std::string::npos) {
-      // "Can't parse as DATE value in DTEND property. Removing entire property: 2026XX12"
-      const std::size_t nameStart = note.rfind(' ', at - 1) + 1;
-      const std::string name = note.substr(nameStart, at - nameStart);
-      if (isRead(name, false))
-        state.Lose(EventName(event), "die Eigenschaft " + name + ":" + Excerpt(note.substr(at + kValueNote.size())) +
-                                         " ist nicht lesbar und wurde übergangen");
-    } else if (const std::size_t line = note.find(kLineNote); line != std::string::npos) {
-      const std::string text = note.substr(line + kLineNote.size());
-      std::string name = text;
-      for (char& c : name)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-      if (isRead(name, true))
-        state.Lose(EventName(event), "die Zeile " + Excerpt(text) + " ist nicht lesbar und wurde übergangen");
+  static const std::string kNameNote = "Parse error in property name: ";
+  // The notes first, each with the name of the property before it (the line a line that lost its
+  // leading blank continues): naming the event walks its properties, which restarts the walk.
+  std::vector<std::pair<std::string, std::string>> notes;
+  std::string previous;
+  for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_ANY_PROPERTY); p;
+       p = icalcomponent_get_next_property(event, ICAL_ANY_PROPERTY)) {
+    if (icalproperty_isa(p) != ICAL_XLICERROR_PROPERTY) {
+      const char* name = icalproperty_kind_to_string(icalproperty_isa(p));
+      previous = name ? name : "";
+    } else if (const char* error = icalproperty_get_xlicerror(p); error && RefusedRuleText(error).empty()) {
+      notes.emplace_back(error, previous);
     }
+  }
+  for (const auto& [note, before] : notes) {
+    if (const auto removed = RemovedValue(note)) {
+      // "Can't parse as DATE value in DTEND property. Removing entire property: 2026XX12"
+      if (isRead(removed->first, false))
+        state.Lose(EventName(event), "die Eigenschaft " + removed->first + ":" + Excerpt(removed->second) +
+                                         " ist nicht lesbar und wurde übergangen");
+      continue;
+    }
+    // A line without a property name the library can tell: its colon missing, or a continuation of
+    // the line before that lost its leading blank. With a semicolon or a colon in it the library
+    // quotes the line up to there.
+    std::string text;
+    if (const std::size_t line = note.find(kLineNote); line != std::string::npos)
+      text = Excerpt(note.substr(line + kLineNote.size()));
+    else if (note.rfind(kNameNote, 0) == 0)
+      text = Excerpt(note.substr(kNameNote.size()) + "…");
+    else
+      continue;
+    std::string name = text;
+    for (char& c : name)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (isRead(name, true) || isRead(before, false))
+      state.Lose(EventName(event), "die Zeile " + text + " ist nicht lesbar und wurde übergangen");
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include <libical/ical.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -79,10 +80,14 @@ bool TimesOf(icalcomponent* event, TEventTimes& times);
 std::vector<icalrecurrencetype> RulesOf(icalcomponent* event, TReadState& state);
 
 // The properties of Event the reader takes that the library could not read, each counted and named:
-// a value it removed, or a line it could not tell a property name in (a colon missing). The library
-// leaves a note (X-LIC-ERROR) in their place. Empty values lose nothing, and rules it refused are
-// named by RulesOf.
+// a value it removed, or a line it could not tell a property name in (a colon missing, or the
+// leading blank of a continuation of such a property's line). The library leaves a note
+// (X-LIC-ERROR) in their place. Empty values lose nothing, and rules it refused are named by RulesOf.
 void LoseUnreadProperties(icalcomponent* event, TReadState& state);
+
+// The value of Event's RECURRENCE-ID when the library removed it because it could not read it;
+// nullopt when the event has none or it was read.
+std::optional<std::string> UnreadRecurrenceId(icalcomponent* event);
 
 // One single item from a start and its length, in local time.
 TCalendarItem SingleItem(const std::string& subject, const icaltimetype& start, const icaldurationtype& length);

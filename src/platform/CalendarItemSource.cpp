@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "platform/CalendarIcsEvent.h"
@@ -43,6 +44,19 @@ struct TSeries {
   std::vector<icalcomponent*> Overrides;
 };
 
+// Whether Event replaces an occurrence of its series: it has a RECURRENCE-ID, read or not.
+bool IsOverride(icalcomponent* event) {
+  return icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY) || UnreadRecurrenceId(event);
+}
+
+// How messages quote the RECURRENCE-ID of an override that names no occurrence it can be placed on.
+std::string UnplacedIdText(icalcomponent* event) {
+  if (const std::optional<std::string> unread = UnreadRecurrenceId(event)) return *unread;
+  icalproperty* id = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY);
+  const char* value = id ? icalproperty_get_value_as_string(id) : nullptr;
+  return value ? value : "";
+}
+
 void ReadCalendar(icalcomponent* calendar, TReadState& state, TCalendarItemReadResult& result) {
   std::map<std::string, TSeries> series;
   for (icalcomponent* event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); event;
@@ -50,7 +64,7 @@ void ReadCalendar(icalcomponent* calendar, TReadState& state, TCalendarItemReadR
     const char* uid = icalcomponent_get_uid(event);
     if (!uid) continue;
     TSeries& s = series[uid];
-    if (icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY)) {
+    if (IsOverride(event)) {
       s.Overrides.push_back(event);
     } else {
       ++s.MasterCount;
@@ -73,6 +87,16 @@ void ReadCalendar(icalcomponent* calendar, TReadState& state, TCalendarItemReadR
     for (const auto& [key, c] : found.Single) readAlone.insert(c);
     if (!hasMaster)
       for (const TFutureChange& change : found.Future) readAlone.insert(change.Component);
+    // An override that names no occurrence it can be placed on leaves its series as it is.
+    for (icalcomponent* c : s.Overrides) {
+      if (NamedOccurrence(c)) continue;
+      if (!hasMaster)
+        readAlone.insert(c);
+      else
+        state.Lose(EventName(c), "die Eigenschaft RECURRENCE-ID:" + Excerpt(UnplacedIdText(c)) +
+                                     " ist nicht lesbar: die Änderung ist keinem Termin der Serie zuzuordnen und "
+                                     "wurde ausgelassen");
+    }
     overrides[uid] = found;
   }
   static const TOverrides kNone;
@@ -80,7 +104,7 @@ void ReadCalendar(icalcomponent* calendar, TReadState& state, TCalendarItemReadR
        event && !state.Stopped; event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
     if (!state.Step()) break;
     TEventTimes times;
-    const bool replacing = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY) != nullptr;
+    const bool replacing = IsOverride(event);
     const char* uid = icalcomponent_get_uid(event);
     if (replacing && uid && !readAlone.count(event)) continue;  // replaced, or part of its series' reading
     if (!replacing && uid && series[uid].Master != event) continue;  // a series replaced by a newer one
@@ -151,15 +175,28 @@ TCalendarItemReadResult TIcsCalendarItemSource::ReadItems(const TCalendarItemRea
   if (text_.size() > kMaxTextSize) throw EIcsError(name_ + ": der Text ist für einen Kalender zu groß");
   if (text_.find('\0') != std::string::npos) throw EIcsError(name_ + ": kein iCalendar-Text");
   const TScratchRingRelease scratch;
-  // Long date lists in lines the library takes whole, stray END lines left out or mended.
+  // Long date lists in lines the library takes whole, BEGIN and END lines mended to match.
   const TPreparedIcsText prepared = PreparedIcsText(text_);
   const std::string& text = prepared.Text.empty() ? text_ : prepared.Text;
   std::unique_ptr<icalcomponent, TComponentFree> root(icalparser_parse_string(text.c_str()));
   if (!root) throw EIcsError(name_ + ": kein iCalendar-Text");
   TReadState state(options, name_);
   TCalendarItemReadResult result;
+  // A text cut short: the cut first, as the line names only the first few of what it lost.
+  if (!prepared.CutInside.empty()) state.Note("die Datei endet ohne END:" + Excerpt(prepared.CutInside));
+  if (prepared.CutEvent)
+    state.Lose(*prepared.CutEvent, "das Ereignis endet mit der Datei, ohne END:VEVENT, und wurde ausgelassen");
   for (const auto& [line, readAs] : prepared.Misspelt)
     state.Say(Excerpt(line), "die Zeile ist beschädigt und wurde als " + Excerpt(readAs) + " gelesen");
+  for (const std::string& line : prepared.Stray)
+    state.Say(Excerpt(line), "die Zeile beendet nichts, was begonnen wurde, und wurde übergangen");
+  for (const auto& [event, kind, before] : prepared.Unended) {
+    const std::string why = "die Zeile END:" + Excerpt(kind) + " fehlt und wurde vor " + Excerpt(before) + " ergänzt";
+    if (event.empty())
+      state.Note(why);
+    else
+      state.Say(event, why);
+  }
   // Events the library left out because their BEGIN line is damaged.
   for (const std::string& event : DamagedEvents(text)) state.Lose(event, "die Zeile BEGIN:VEVENT fehlt oder ist beschädigt");
   switch (icalcomponent_isa(root.get())) {

@@ -18,18 +18,25 @@ std::int64_t DayNumber(const icaltimetype& t) {
 
 int SequenceOf(icalcomponent* c) { return icalcomponent_get_sequence(c); }
 
+std::optional<icaltimetype> NamedOccurrence(icalcomponent* c) {
+  icalproperty* id = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY);
+  if (!id) return std::nullopt;
+  const icaltimetype replaced = WithZone(icalproperty_get_recurrenceid(id), id, c);
+  if (icaltime_is_null_time(replaced) || !icaltime_is_valid_time(replaced)) return std::nullopt;
+  return replaced;
+}
+
 TOverrides OverridesFor(const std::vector<icalcomponent*>& components, const icaltimetype& start) {
   TOverrides result;
   std::map<TInstantKey, icalcomponent*> future;
   for (icalcomponent* c : components) {
+    const std::optional<icaltimetype> replaced = NamedOccurrence(c);
+    if (!replaced) continue;
     icalproperty* id = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY);
-    if (!id) continue;
-    const icaltimetype replaced = WithZone(icalproperty_get_recurrenceid(id), id, c);
-    if (icaltime_is_null_time(replaced) || !icaltime_is_valid_time(replaced)) continue;
     icalparameter* range = icalproperty_get_first_parameter(id, ICAL_RANGE_PARAMETER);
     const bool thisAndFuture = range && icalparameter_get_range(range) == ICAL_RANGE_THISANDFUTURE;
     auto& into = thisAndFuture ? future : result.Single;
-    icalcomponent*& slot = into[OccurrenceKey(replaced, start)];
+    icalcomponent*& slot = into[OccurrenceKey(*replaced, start)];
     if (!slot || SequenceOf(c) >= SequenceOf(slot)) slot = c;
   }
   for (const auto& [key, c] : result.Single) {

@@ -7,6 +7,7 @@
 #include <libical/ical.h>
 
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/CalendarIcsEvent.h"
@@ -40,6 +41,10 @@ struct TOverrides {
 
 // The SEQUENCE of a component (0 without one).
 int SequenceOf(icalcomponent* c);
+
+// The occurrence a component names with its RECURRENCE-ID, with its zone; nullopt when it names none
+// that can be read.
+std::optional<icaltimetype> NamedOccurrence(icalcomponent* c);
 
 // The overrides of the event starting at Start among Components: of two for one occurrence the one
 // with the higher SEQUENCE (the later on a tie).

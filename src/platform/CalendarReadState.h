@@ -51,6 +51,8 @@ struct TReadState {
   void Say(const std::string& event, const std::string& why) {
     Losses.push_back("„" + (event.empty() ? std::string("ohne Titel") : event) + "“: " + why);
   }
+  // What was read otherwise than written of the text as a whole (its end): named, not counted.
+  void Note(const std::string& what) { Losses.push_back(what); }
   // The one line that names the losses; empty when there are none.
   std::string LossLine() const;
 
