@@ -7,6 +7,7 @@
 
 #include <libical/ical.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,16 +15,41 @@
 namespace ost {
 
 // The text as the library is to read it: every RDATE and EXDATE line of many values split into lines
-// of a few hundred each (the library keeps the first 500 of one line), and END lines that close
-// nothing begun mended. The library ends the innermost component at any END line, whatever it names:
-// an END of a kind not begun is dropped (its BEGIN line was damaged, and the library would end the
-// calendar there), unless the innermost component is never ended before the one around it ends (or
-// the text, for the outermost); then the line ends it (a misspelt END:VTOOD of a VTODO). Text is
-// empty when the text needs none of this; Misspelt names each END line read as another, with the line
-// it was read as.
+// of a few hundred each (the library keeps the first 500 of one line), and the components' BEGIN and
+// END lines made to match. The library ends the innermost component at any END line, whatever it
+// names, and keeps nothing of a text whose components are not all ended:
+// - a BEGIN of a kind the library reads as another (BEGIN:VEVENTT, a VEVENT to it) is read as that one;
+// - an END of a kind not begun is dropped (its BEGIN line was damaged, and the library would end the
+//   calendar there), unless the innermost component is never ended before the one around it ends
+//   (or the text, for the outermost); then the line ends it (a misspelt END:VTOOD of a VTODO), or,
+//   when it names a kind the library knows and the innermost one's BEGIN does not, the BEGIN line
+//   was the damaged one and is read as the BEGIN of the END's kind (BEGIN:VEVNT up to END:VEVENT);
+// - components left open where the component around them ends, where a calendar begins, where a
+//   component begins that stands only directly in a calendar (an event, a to-do, a zone, ...), or
+//   one of their own kind, are ended there: their END line was lost;
+// - components still open where the text ends are ended after its last line, except an event (and
+//   what stands in it): the text was cut in the middle of it, and the event is left out.
+// Text is empty when the text needs none of this.
 struct TPreparedIcsText {
   std::string Text;
+  // Each line read as another: the line as written, and as read.
   std::vector<std::pair<std::string, std::string>> Misspelt;
+  // END lines dropped that ended nothing begun, except those of a component whose BEGIN line is
+  // damaged and whose start (DTSTART) DamagedEvents names.
+  std::vector<std::string> Stray;
+  // A component ended where its END line is missing: how messages name it (the SUMMARY, else UID, of
+  // the event it is or stands in; "" for a calendar or a component of no event), its kind and the
+  // line it was ended before.
+  struct TUnended {
+    std::string Event;
+    std::string Kind;
+    std::string Before;
+  };
+  std::vector<TUnended> Unended;
+  // Where the text ends inside components: the kind of the outermost ("" when it ends whole), and the
+  // event left out, named as above, when it ends inside one.
+  std::string CutInside;
+  std::optional<std::string> CutEvent;
 };
 TPreparedIcsText PreparedIcsText(const std::string& text);
 

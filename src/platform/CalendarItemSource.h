@@ -53,12 +53,14 @@ struct TCalendarItem {
 
 struct TCalendarItemReadResult {
   std::vector<TCalendarItem> Items;
-  // Events left out, or cut, because they cannot be read: no start, a damaged BEGIN line, a rule that
-  // cannot be read (the first occurrence is kept), that selects no day at all, or that was too costly
-  // and was cut; and each property of an event that cannot be read (the event keeps the rest).
+  // Events left out, or cut, because they cannot be read: no start, a damaged BEGIN line, the text
+  // ending inside it, a rule that cannot be read (the first occurrence is kept), that selects no day
+  // at all, or that was too costly and was cut, a change of an occurrence that names none it can be
+  // placed on; and each property of an event that cannot be read (the event keeps the rest).
   int Skipped = 0;
   // Not empty when something was left out or read otherwise than written (a part of a rule passed
-  // over, a misspelt END line): one line naming the source and the events.
+  // over, a misspelt or missing BEGIN or END line, a text cut short): one line naming the source and
+  // the events.
   std::string Losses;
   // Not empty when the read stopped early at a limit of the read options (the items read so far
   // are kept); it names the source.

@@ -10,6 +10,8 @@
 #include <vector>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
 
 #include "pages/CalendarEventTools.h"
 #include "pages/PagesTestTools.h"
@@ -220,6 +222,54 @@ TEST_F(CalendarEventImportTest, TextsThatAreNoCalendarAreRefused) {
     EXPECT_THROW(ImportCalendarItems(source, *tree), EIcsError) << text;
   }
   EXPECT_THROW(TIcsCalendarItemSource::FromFile("/nonexistent/kalender.ics"), EIcsError);
+}
+
+// A hand-written calendar cut at the start of every line and in the middle of every line but its END
+// lines: the events read are exactly those whose END:VEVENT line lies before the cut, the cut is named,
+// and the event the cut falls in is counted as left out. A cut before the calendar's BEGIN line is
+// whole is no calendar.
+TEST_F(CalendarEventImportTest, ACalendarCutAnywhereKeepsTheEventsBeforeTheCut) {
+  std::ifstream in(std::string(OST_TEST_DATA_DIR) + "/calendar/import.ics", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(text.rfind("BEGIN:VCALENDAR\r\n", 0), 0u);
+  std::vector<std::size_t> cuts;
+  for (std::size_t line = 0; line < text.size(); line = text.find('\n', line) + 1) {
+    const std::size_t end = text.find('\n', line);
+    if (end == std::string::npos) break;
+    cuts.push_back(line);
+    if (text.compare(line, 4, "END:") != 0) cuts.push_back(line + (end - line) / 2);
+  }
+  ASSERT_GT(cuts.size(), 100u);
+  for (const std::size_t cut : cuts) {
+    const std::string part = text.substr(0, cut);
+    SCOPED_TRACE("cut after \"" + part.substr(part.size() < 40 ? 0 : part.size() - 40) + "\"");
+    TIcsCalendarItemSource source(part, "teil.ics");
+    if (cut < std::string("BEGIN:VCALENDAR").size()) {
+      EXPECT_THROW(source.ReadItems(), EIcsError);
+      continue;
+    }
+    // The titles of the events whose END:VEVENT stands whole before the cut; whether the cut falls
+    // inside an event.
+    std::set<std::string> whole;
+    std::string title;
+    bool inside = false;
+    for (std::size_t at = 0, end; (end = part.find("\r\n", at)) != std::string::npos; at = end + 2) {
+      const std::string line = part.substr(at, end - at);
+      if (line == "BEGIN:VEVENT") inside = true;
+      if (line.rfind("SUMMARY:", 0) == 0) title = line.substr(8);
+      if (line == "END:VEVENT") {
+        whole.insert(title);
+        inside = false;
+      }
+    }
+    const TCalendarItemReadResult read = source.ReadItems(TCalendarItemReadOptions{2025, 2025});
+    std::set<std::string> titles;
+    for (const TCalendarItem& item : read.Items) titles.insert(item.Subject);
+    EXPECT_EQ(titles, whole);
+    EXPECT_EQ(read.Losses.rfind("teil.ics: nicht alles gelesen: die Datei endet ohne END:VCALENDAR", 0), 0u)
+        << read.Losses;
+    EXPECT_EQ(read.Skipped, inside ? 1 : 0) << read.Losses;
+  }
 }
 
 #ifdef OST_CALENDARTOOL

@@ -123,6 +123,95 @@ TEST_F(CalendarToolIcsTest, MisspeltEndLinesEndWhatTheyStandFor) {
   }
 }
 
+// Files cut short, or whose BEGIN and END lines do not match, and lines the reader cannot read: every
+// event whose lines are whole is listed, and the one line on stderr names the cut and what was left
+// out or read otherwise than written, as the line stands in the file. An event the file ends in may
+// have lost any of its lines, the last one half written (a COUNT=1 that was COUNT=12): it is left
+// out. Only a text without a calendar is no calendar.
+TEST_F(CalendarToolIcsTest, FilesCutShortOrDamagedKeepTheirWholeEventsAndNameTheRest) {
+  const std::string head = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//Test//DE\r\n";
+  const std::string before = test::IcsDay("Vorher", "20260301"), after = test::IcsDay("Nachher", "20260302");
+  const std::string unended = "BEGIN:VEVENT\r\nUID:n@test\r\nSUMMARY:Nachher\r\nDTSTART;VALUE=DATE:20260302\r\n";
+  const std::string bothDays = "2026-03-01\tVorher\n2026-03-02\tNachher\n", firstDay = "2026-03-01\tVorher\n";
+  const std::string cutEvent = "die Datei endet ohne END:VCALENDAR; „Nachher“: das Ereignis endet mit der Datei, "
+                               "ohne END:VEVENT, und wurde ausgelassen";
+  // Mondays 2 to 16 March 2026 (three), and a series of six days from 20 March.
+  const auto weekly = [](const std::string& ruleLine) {
+    return test::IcsCalendar(
+        IcsEvent("UID:w@test\r\nSUMMARY:Woche\r\nDTSTART;VALUE=DATE:20260302\r\n" + ruleLine + "\r\n"));
+  };
+  const std::string series =
+      IcsEvent("UID:s@test\r\nSUMMARY:Serie\r\nDTSTART;VALUE=DATE:20260320\r\nRRULE:FREQ=DAILY;COUNT=6\r\n");
+  const std::string unplaced =
+      IcsEvent("UID:s@test\r\nSUMMARY:Verschoben\r\nRECURRENCE-ID;VALUE=DATE:2026XX24\r\nDTSTART;VALUE=DATE:20260330\r\n");
+  const struct {
+    const char* name;
+    std::string text;
+    int status;
+    std::string out;
+    std::string said;  // the stderr line after "calendartool: FILE: "; "" for none
+  } cases[] = {
+      // Cut short.
+      {"ohne-kalenderende.ics", head + before + after, 0, bothDays,
+       "nicht alles gelesen: die Datei endet ohne END:VCALENDAR"},
+      {"im-ereignis.ics", head + before + unended, 0, firstDay, "nicht alles gelesen: " + cutEvent},
+      {"in-der-regel.ics", head + before + unended + "RRULE:FREQ=DAILY;COUNT=1", 0, firstDay,
+       "nicht alles gelesen: " + cutEvent},
+      {"in-der-erinnerung.ics", head + before + unended + "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIG", 0, firstDay,
+       "nicht alles gelesen: " + cutEvent},
+      {"in-der-ersten-zeile.ics", "BEGIN:VCALEN", 1, "", "kein iCalendar-Text"},
+      {"nur-ein-ereignis.ics", before, 1, "", "kein iCalendar-Text"},
+      // END lines lost: the component ends where the next line shows it must have.
+      {"letztes-ohne-ende.ics", head + before + unended + "END:VCALENDAR\r\n", 0, bothDays,
+       "nicht alles gelesen: „Nachher“: die Zeile END:VEVENT fehlt und wurde vor END:VCALENDAR ergänzt"},
+      {"vor-dem-naechsten.ics", head + unended + before + "END:VCALENDAR\r\n", 0, bothDays,
+       "nicht alles gelesen: „Nachher“: die Zeile END:VEVENT fehlt und wurde vor BEGIN:VEVENT ergänzt"},
+      {"erinnerung-ohne-ende.ics",
+       test::IcsCalendar(unended + "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nEND:VEVENT\r\n" + before), 0,
+       bothDays, "nicht alles gelesen: „Nachher“: die Zeile END:VALARM fehlt und wurde vor END:VEVENT ergänzt"},
+      // BEGIN and END lines that do not match: the line named is the one in the file.
+      {"fremdes-ende.ics",
+       test::IcsCalendar(IcsEvent("UID:v@test\r\nSUMMARY:Vorher\r\nDTSTART;VALUE=DATE:20260301\r\nEND:VALARM\r\n") + after),
+       0, bothDays, "nicht alles gelesen: „END:VALARM“: die Zeile beendet nichts, was begonnen wurde, und wurde übergangen"},
+      {"verlaengerter-beginn.ics",
+       test::IcsCalendar("BEGIN:VEVENTT\r\nUID:v@test\r\nSUMMARY:Vorher\r\nDTSTART;VALUE=DATE:20260301\r\nEND:VEVENT\r\n" + after),
+       0, bothDays, "nicht alles gelesen: „BEGIN:VEVENTT“: die Zeile ist beschädigt und wurde als BEGIN:VEVENT gelesen"},
+      {"verschriebener-beginn.ics",
+       test::IcsCalendar("BEGIN:VEVNT\r\nUID:v@test\r\nSUMMARY:Vorher\r\nDTSTART;VALUE=DATE:20260301\r\nEND:VEVENT\r\n" + after),
+       0, bothDays, "nicht alles gelesen: „BEGIN:VEVNT“: die Zeile ist beschädigt und wurde als BEGIN:VEVENT gelesen"},
+      // Lines without their colon, with a semicolon: the library quotes them up to it; the event keeps its
+      // first day.
+      {"regel-stern.ics", weekly("RRULE*FREQ=WEEKLY;COUNT=3"), 0, "2026-03-02\tWoche\n",
+       "nicht alles gelesen: „Woche“: die Zeile RRULE*FREQ=WEEKLY… ist nicht lesbar und wurde übergangen"},
+      {"regel-leerzeichen.ics", weekly("RRULE FREQ=WEEKLY;COUNT=3"), 0, "2026-03-02\tWoche\n",
+       "nicht alles gelesen: „Woche“: die Zeile RRULE FREQ=WEEKLY… ist nicht lesbar und wurde übergangen"},
+      {"regel-gleich.ics", weekly("RRULE=FREQ=WEEKLY;COUNT=3"), 0, "2026-03-02\tWoche\n",
+       "nicht alles gelesen: „Woche“: die Zeile RRULE=FREQ=WEEKLY… ist nicht lesbar und wurde übergangen"},
+      {"regel-lesbar.ics", weekly("RRULE:FREQ=WEEKLY;COUNT=3"), 0,
+       "2026-03-02\tWoche\n2026-03-09\tWoche\n2026-03-16\tWoche\n", ""},
+      // A continuation of the title that lost its leading blank.
+      {"gefaltet.ics",
+       test::IcsCalendar(IcsEvent("UID:t@test\r\nSUMMARY:Ter\r\nmin\r\nDTSTART;VALUE=DATE:20260301\r\n")), 0,
+       "2026-03-01\tTer\n", "nicht alles gelesen: „Ter“: die Zeile min ist nicht lesbar und wurde übergangen"},
+      // A change of one occurrence that names none it can be placed on leaves the series whole; without
+      // a series it is an event of its own.
+      {"aenderung-ohne-termin.ics", test::IcsCalendar(series + unplaced), 0,
+       "2026-03-20\tSerie\n2026-03-21\tSerie\n2026-03-22\tSerie\n2026-03-23\tSerie\n2026-03-24\tSerie\n"
+       "2026-03-25\tSerie\n",
+       "nicht alles gelesen: „Verschoben“: die Eigenschaft RECURRENCE-ID:2026XX24 ist nicht lesbar: die Änderung ist "
+       "keinem Termin der Serie zuzuordnen und wurde ausgelassen"},
+      {"aenderung-ohne-serie.ics", test::IcsCalendar(unplaced), 0, "2026-03-30\tVerschoben\n",
+       "nicht alles gelesen: „Verschoben“: die Eigenschaft RECURRENCE-ID:2026XX24 ist nicht lesbar und wurde übergangen"},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(dir_ / c.name, std::ios::binary) << c.text;
+    const TToolRun run = Tool(std::string("events ") + c.name + " 2026");
+    EXPECT_EQ(run.Status, c.status) << c.name << ": " << run.Err;
+    EXPECT_EQ(run.Out, c.out) << c.name;
+    EXPECT_EQ(run.Err, c.said.empty() ? "" : std::string("calendartool: ") + c.name + ": " + c.said + "\n") << c.name;
+  }
+}
+
 // The import counts what it leaves out and names it; a list of 9,999 added dates is read whole.
 TEST_F(CalendarToolIcsTest, ImportCountsAndNamesWhatItLeavesOut) {
   std::string dates;
