@@ -28,6 +28,7 @@
 #include "slideshow/SlideShowProperties.h"
 #include "QvsToolFixture.h"
 #include "QvsToolPlayRun.h"
+#include "support/OggPages.h"
 #include "support/SoundFixtures.h"
 #include "support/ToolRun.h"
 #include "support/VirtualDisplay.h"
@@ -70,17 +71,26 @@ class QvsToolPlayTest : public TQvsToolTest {
 };
 
 // Two pictures of five seconds each under the default end action: after the second the first shows
-// again. Escape then ends the tool with status 0. The music file the list names is gone: the tool
-// says so once and plays on.
+// again. Escape then ends the tool with status 0. The list's music cannot be played: one file is
+// gone (the tool says so once), the other an Ogg Vorbis file damaged after the list was made (a
+// codebook's code lengths that leave a gap in its Huffman tree, which the sound system refuses);
+// the show plays on without them.
 TEST_F(QvsToolPlayTest, AShowThatEndsStartsAgainWithItsFirstPicture) {
   if (!ToolsThere()) GTEST_SKIP() << "Xvfb, xdotool or xwd is missing";
+  if (!HaveProgram("ffmpeg")) GTEST_SKIP() << "ffmpeg missing";
   TVirtualDisplay display(640, 480);
   ASSERT_FALSE(display.Name().empty());
   WritePicture("rot.png", 0xFFE01010);
   WritePicture("gruen.png", 0xFF10E010);
   WriteSineWav((dir / "ton.wav").string(), 440, 1);
-  ASSERT_EQ(Run("create --music ton.wav runde.qvs rot.png gruen.png").Status, 0);
+  const TToolRun made =
+      RunTool(dir, "ffmpeg -v error -nostdin -y -f lavfi -i sine=f=440:d=0.3:r=8000 -c:a libvorbis klang.ogg");
+  ASSERT_EQ(made.Status, 0) << made.Err;
+  ASSERT_EQ(Run("create --music ton.wav --music klang.ogg runde.qvs rot.png gruen.png").Status, 0);
   fs::remove(dir / "ton.wav");
+  const std::string damaged = WithVorbisCodeLengthChanged(ReadFileText(dir / "klang.ogg"), +1);
+  ASSERT_FALSE(damaged.empty());
+  std::ofstream(dir / "klang.ogg", std::ios::binary | std::ios::trunc) << damaged;
   TPlayRun play(dir, display.Name());
   play.Start("--size 160x90 runde.qvs");
   ASSERT_FALSE(play.WaitForWindow("runde.qvs").empty()) << play.Err();

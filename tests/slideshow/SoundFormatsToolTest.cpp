@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/OggPages.h"
 #include "support/TempHome.h"
 #include "support/ToolRun.h"
 #include "support/TrackerModule.h"
@@ -191,84 +192,75 @@ TEST(SoundSizeFieldToolTest, AHugeInfoEntryFailsWithoutTakingItsSize) {
   EXPECT_EQ(run.Out, "");
 }
 
-// One page of an Ogg file as its layout gives it: the 27 bytes of its header (the checksum at 22), its
-// segment table and its body.
-struct TOggPage {
-  std::string Header, Segments, Body;
-
-  // The page's bytes, its checksum computed anew (CRC-32 of polynomial 0x04C11DB7 over the page with
-  // the checksum's field zero, high bit first, stored little-endian).
-  std::string Bytes() const {
-    std::string page = Header.substr(0, 22) + std::string(4, '\0') + Header.substr(26) + Segments + Body;
-    std::uint32_t crc = 0;
-    for (const char c : page) {
-      crc ^= static_cast<std::uint32_t>(static_cast<unsigned char>(c)) << 24;
-      for (int bit = 0; bit < 8; ++bit) crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
-    }
-    for (int i = 0; i < 4; ++i) page[22 + i] = static_cast<char>(crc >> (8 * i));
-    return page;
-  }
-};
-
-std::vector<TOggPage> OggPages(const std::string& file) {
-  std::vector<TOggPage> pages;
-  for (std::size_t at = 0; at + 27 <= file.size();) {
-    TOggPage page;
-    page.Header = file.substr(at, 27);
-    const std::size_t segments = static_cast<unsigned char>(page.Header[26]);
-    page.Segments = file.substr(at + 27, segments);
-    std::size_t body = 0;
-    for (const char lace : page.Segments) body += static_cast<unsigned char>(lace);
-    page.Body = file.substr(at + 27 + segments, body);
-    at += 27 + segments + body;
-    pages.push_back(page);
-  }
-  return pages;
-}
-
 // An Ogg Vorbis file whose three header packets do not read (a page among them damaged or missing,
-// the file ending among them, a mangled identification header or page) fails with one line naming
-// it, and each failed open frees what the decoders set up for it: the sanitized tool runs with leak
-// detection, which would end it with a report. The files are made from ffmpeg's small Vorbis file,
-// whose first page holds the identification header and whose second the comment and set-up headers.
+// the file ending among them, a mangled identification header or page, a comment header whose
+// lengths run past its end, a broken codebook), or whose set-up header gives codebooks libvorbis
+// cannot build its decoder from (code lengths that leave a gap in a Huffman tree or have more codes
+// than fit: libsndfile alone crashed on the first seek), fails with one line naming it, and each
+// failed open frees what the decoders set up for it: the sanitized tool runs with leak detection,
+// which would end it with a report. The files are made from ffmpeg's small Vorbis file, whose first
+// page holds the identification header and whose second the comment and set-up headers; every page
+// keeps a valid checksum but in the case of the hole.
 TEST(DamagedOggToolTest, AFileWhoseVorbisHeadersDoNotReadFailsWithItsNameAndLeavesNothingAllocated) {
   if (!test::HaveProgram("ffmpeg")) GTEST_SKIP() << "ffmpeg missing";
   test::TTempHome home;
   const std::string dir = home.Temp();
   const TToolRun made =
-      RunTool(dir, "ffmpeg -v error -nostdin -y -f lavfi -i sine=f=440:d=0.3:r=8000 -c:a libvorbis a.ogg");
+      RunTool(dir, "ffmpeg -v error -nostdin -y -f lavfi -i sine=f=440:d=0.3:r=8000 -c:a libvorbis a.ogg && "
+                   "ffmpeg -v error -nostdin -y -f lavfi -i color=red:s=16x16 -frames:v 1 red.png");
   ASSERT_EQ(made.Status, 0) << made.Err;
   const std::string intact = test::ReadFileText(fs::path(dir) / "a.ogg");
-  const std::vector<TOggPage> pages = OggPages(intact);
+  const std::vector<test::TOggPage> pages = test::OggPages(intact);
   ASSERT_GE(pages.size(), 3u);
   ASSERT_EQ(pages[0].Body.compare(0, 7, "\x01vorbis"), 0) << "the identification header alone on the first page";
-  std::string rewritten;
-  for (const TOggPage& page : pages) rewritten += page.Bytes();
-  ASSERT_EQ(rewritten, intact) << "the pages are read and written back as ffmpeg wrote them";
+  ASSERT_EQ(test::JoinOggPages(pages), intact) << "the pages are read and written back as ffmpeg wrote them";
+  const std::vector<std::size_t> headers = pages[1].PacketSizes();
+  ASSERT_GE(headers.size(), 2u);
+  ASSERT_EQ(pages[1].Body.compare(0, 7, "\x03vorbis"), 0) << "the comment header starts the second page";
+  ASSERT_EQ(pages[1].Body.compare(headers[0], 7, "\x05vorbis"), 0) << "the set-up header follows it";
 
-  auto join = [](const std::vector<TOggPage>& from) {
-    std::string bytes;
-    for (const TOggPage& page : from) bytes += page.Bytes();
-    return bytes;
+  // A little-endian 32-bit field of the second page's body set to Value.
+  auto field = [&pages](std::size_t at, std::uint32_t value) {
+    std::vector<test::TOggPage> version = pages;
+    for (int i = 0; i < 4; ++i) version[1].Body[at + i] = static_cast<char>(value >> (8 * i));
+    return test::JoinOggPages(version);
   };
-  std::vector<TOggPage> version = pages;
+  // The comment header: its type and "vorbis", the vendor's length and text, the count of comments,
+  // then each comment's length and text.
+  const std::string& comments = pages[1].Body;
+  std::size_t vendor = 0;
+  for (int i = 3; i >= 0; --i) vendor = vendor << 8 | static_cast<unsigned char>(comments[7 + i]);
+  ASSERT_LT(19 + vendor, headers[0]);
+  ASSERT_EQ(comments.compare(11 + vendor, 4, std::string("\x01\0\0\0", 4)), 0) << "one comment";
+
+  std::vector<test::TOggPage> version = pages;
   version[0].Body[7] = 1;  // the Vorbis version, which must be 0
-  std::vector<TOggPage> pageVersion = pages;
+  std::vector<test::TOggPage> pageVersion = pages;
   pageVersion[1].Header[4] = 1;  // the page layout's version, which must be 0
-  std::vector<TOggPage> extraPacket = pages;
+  std::vector<test::TOggPage> extraPacket = pages;
   extraPacket[0].Header[26] = static_cast<char>(extraPacket[0].Segments.size() + 1);
   extraPacket[0].Segments += '\x01';
   extraPacket[0].Body += '\0';
+  std::vector<test::TOggPage> codebookSync = pages;
+  codebookSync[1].Body[headers[0] + 8] ^= 0x01;  // "BCV" opening the first codebook
   std::string hole = intact;  // a byte of the second page flipped: its checksum fails, the third follows a gap
   hole[pages[0].Bytes().size() + 27 + pages[1].Segments.size() + 100] ^= 0x5A;
   const std::map<std::string, std::string> damaged = {
       {"hole.ogg", hole},
       {"cut.ogg", intact.substr(0, pages[0].Bytes().size() + pages[1].Bytes().size() / 2)},
-      {"version.ogg", join(version)},
-      {"pageversion.ogg", join(pageVersion)},
-      {"extrapacket.ogg", join(extraPacket)},
+      {"version.ogg", test::JoinOggPages(version)},
+      {"pageversion.ogg", test::JoinOggPages(pageVersion)},
+      {"extrapacket.ogg", test::JoinOggPages(extraPacket)},
+      {"vendorlength.ogg", field(7, static_cast<std::uint32_t>(headers[0]))},
+      {"commentlength.ogg", field(15 + vendor, 0xFFFFFFF0u)},
+      {"codebooksync.ogg", test::JoinOggPages(codebookSync)},
+      {"codegap.ogg", test::WithVorbisCodeLengthChanged(intact, +1)},
+      {"codeoverfull.ogg", test::WithVorbisCodeLengthChanged(intact, -1)},
   };
-  for (const auto& [name, bytes] : damaged) std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
+  for (const auto& [name, bytes] : damaged) {
+    ASSERT_FALSE(bytes.empty()) << name;
+    std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
+  }
 
   const std::string sound = "env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1\" " +
                             std::string(OST_QVSTOOL) + " sound ";
@@ -282,6 +274,11 @@ TEST(DamagedOggToolTest, AFileWhoseVorbisHeadersDoNotReadFailsWithItsNameAndLeav
     EXPECT_EQ(run.Err, "qvstool: " + name + ": no sound file this program can read\n");
     EXPECT_EQ(run.Out, "");
   }
+  // The music of a list is refused the same way when the list is made.
+  const TToolRun create = RunTool(dir, std::string(OST_QVSTOOL) + " create --music codegap.ogg show.qvs red.png");
+  EXPECT_EQ(create.Status, 1);
+  EXPECT_EQ(create.Err, "qvstool: codegap.ogg: no sound file this program can read\n");
+  EXPECT_FALSE(fs::exists(fs::path(dir) / "show.qvs"));
 }
 
 }  // namespace

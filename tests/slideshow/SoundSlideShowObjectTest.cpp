@@ -10,6 +10,7 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "DocumentBytes.h"
 #include "DocumentSetFixture.h"
@@ -18,8 +19,10 @@
 #include "slideshow/MusicProperties.h"
 #include "slideshow/SlideShow.h"
 #include "slideshow/SoundSystem.h"
+#include "support/OggPages.h"
 #include "support/SoundFixtures.h"
 #include "support/TempHome.h"
+#include "support/ToolRun.h"
 
 namespace ost {
 namespace {
@@ -550,7 +553,19 @@ TEST_F(SoundSlideShowObjectTest, AMissingOrBrokenFileIsNamedInTheLogAndStaysSile
   } sinkReset;
   const std::string broken = dir_ + "/kaputt.mp3";
   std::ofstream(broken) << "no sound in here";
-  for (const std::string& name : {dir_ + "/fehlt.wav", broken}) {
+  std::vector<std::string> names{dir_ + "/fehlt.wav", broken};
+  // An Ogg Vorbis file whose first codebook's code lengths leave a gap in its Huffman tree: libvorbis
+  // reads its headers but cannot set its decoder up from them.
+  if (test::HaveProgram("ffmpeg")) {
+    const test::TToolRun made =
+        test::RunTool(dir_, "ffmpeg -v error -nostdin -y -f lavfi -i sine=f=440:d=0.3:r=8000 -c:a libvorbis gut.ogg");
+    ASSERT_EQ(made.Status, 0) << made.Err;
+    const std::string damaged = test::WithVorbisCodeLengthChanged(test::ReadFileText(dir_ + "/gut.ogg"), +1);
+    ASSERT_FALSE(damaged.empty());
+    std::ofstream(dir_ + "/kaputt.ogg", std::ios::binary) << damaged;
+    names.push_back(dir_ + "/kaputt.ogg");
+  }
+  for (const std::string& name : names) {
     SCOPED_TRACE(name);
     log.clear();
     Ref<TSoundSystem> system = WavWriter("");

@@ -7,8 +7,8 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(OST_SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(OST_SNDFILE REQUIRED IMPORTED_TARGET sndfile)
-# libogg and libvorbis beside it: an Ogg Vorbis file's header packets are read before libsndfile gets
-# the file (SoundDecoder.cpp, VorbisHeadersRead).
+# libogg and libvorbis beside it: an Ogg Vorbis file's header packets are read and its decoder set up
+# before libsndfile gets the file (SoundDecoder.cpp, CheckVorbisHeaders).
 pkg_check_modules(OST_VORBIS REQUIRED IMPORTED_TARGET vorbis ogg)
 pkg_check_modules(OST_TAGLIB REQUIRED IMPORTED_TARGET taglib)
 pkg_check_modules(OST_OPENMPT REQUIRED IMPORTED_TARGET libopenmpt)

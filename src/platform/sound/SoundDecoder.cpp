@@ -154,8 +154,18 @@ bool ChunksFitTheFile(int fd, std::int64_t size) {
   return true;
 }
 
-// The header packets of an Ogg Vorbis stream, read as libsndfile's Vorbis reader reads them: libogg
-// gives the pages, libvorbis reads the identification header.
+// What the header check finds in a file: no Ogg Vorbis stream that libsndfile would read as one,
+// one whose headers libvorbis reads and whose decoder it sets up, or a damaged one.
+enum class TVorbisHeaders { NotVorbis, Read, Damaged };
+
+// The header packets of an Ogg Vorbis stream, read as libsndfile's Vorbis reader reads them (libogg
+// gives the pages, libvorbis reads the three headers), and the decoder set up from them as
+// libsndfile sets it up. libsndfile (1.2.0) looks only at the identification header's result: a
+// comment or set-up header that libvorbis refuses, or a decoder that cannot be set up from the
+// set-up header, goes unnoticed there, and the first seek or read then runs libvorbis's decoder
+// without its state and crashes. libvorbis reads a codebook's code lengths with the set-up header
+// but builds (and checks) its Huffman tree only when the decoder is set up: a tree with a gap or
+// with more codes than fit, as two flipped bits make of it, passes the header and fails there.
 class TVorbisHeaderReader {
  public:
   explicit TVorbisHeaderReader(int fd) : fd_(fd) {
@@ -165,6 +175,8 @@ class TVorbisHeaderReader {
     vorbis_comment_init(&comment_);
   }
   ~TVorbisHeaderReader() {
+    if (blockMade_) vorbis_block_clear(&block_);
+    if (decoderMade_) vorbis_dsp_clear(&decoder_);
     vorbis_comment_clear(&comment_);
     vorbis_info_clear(&info_);
     ogg_stream_clear(&stream_);
@@ -173,41 +185,65 @@ class TVorbisHeaderReader {
   TVorbisHeaderReader(const TVorbisHeaderReader&) = delete;
   TVorbisHeaderReader& operator=(const TVorbisHeaderReader&) = delete;
 
-  // Whether libsndfile reads the stream's three header packets. Streams its Vorbis reader never sees
-  // (no Ogg page at the start, no Vorbis identification on the first page) answer True: libsndfile
-  // refuses them before it sets anything up.
-  bool Read() {
+  // Streams libsndfile's Vorbis reader never sees (no Ogg page at the start, no Vorbis
+  // identification on the first page) are no Vorbis: libsndfile refuses them before it sets anything
+  // up. Problem says what is damaged.
+  TVorbisHeaders Read(std::string& problem) {
     ogg_page page{};
     ogg_packet packet{};
-    if (!NextPage(&page) || !ogg_page_bos(&page)) return true;
+    if (!NextPage(&page) || !ogg_page_bos(&page)) return TVorbisHeaders::NotVorbis;
     ogg_stream_reset_serialno(&stream_, ogg_page_serialno(&page));
     if (ogg_stream_pagein(&stream_, &page) < 0 || ogg_stream_packetout(&stream_, &packet) != 1 ||
         page.body_len < 7 || std::memcmp(page.body, "\x01vorbis", 7) != 0) {
-      return true;
+      return TVorbisHeaders::NotVorbis;
     }
     // The identification packet starts the stream, alone on its page, and libvorbis reads it.
-    if (!packet.b_o_s || ogg_stream_packetpeek(&stream_, nullptr) != 0 ||
-        vorbis_synthesis_headerin(&info_, &comment_, &packet) < 0) {
-      return false;
+    if (!packet.b_o_s || ogg_stream_packetpeek(&stream_, nullptr) != 0) {
+      problem = "the identification header is not alone on the first page";
+      return TVorbisHeaders::Damaged;
+    }
+    if (vorbis_synthesis_headerin(&info_, &comment_, &packet) < 0) {
+      problem = "the identification header does not read";
+      return TVorbisHeaders::Damaged;
     }
     // The comment and set-up packets follow, from pages of the same stream (others are passed over),
-    // without a page missing between them, before the page that ends the stream has been read.
+    // without a page missing between them, before the page that ends the stream has been read; and
+    // libvorbis reads each.
     bool ended = false;
     for (int packets = 0; packets < 2;) {
+      const char* header = packets == 0 ? "comment" : "set-up";
       const int got = ogg_stream_packetout(&stream_, &packet);
-      if (got < 0) return false;
+      if (got < 0) {
+        problem = std::string("a page is missing before the ") + header + " header";
+        return TVorbisHeaders::Damaged;
+      }
       if (got > 0) {
+        if (vorbis_synthesis_headerin(&info_, &comment_, &packet) < 0) {
+          problem = std::string("the ") + header + " header does not read";
+          return TVorbisHeaders::Damaged;
+        }
         ++packets;
         continue;
       }
-      if (ended) return false;
       do {
-        if (!NextPage(&page)) return false;
+        if (ended || !NextPage(&page)) {
+          problem = std::string("the stream ends before the ") + header + " header";
+          return TVorbisHeaders::Damaged;
+        }
       } while (ogg_page_serialno(&page) != stream_.serialno);
       ended = ogg_page_eos(&page) != 0;
-      if (ogg_stream_pagein(&stream_, &page) < 0) return false;
+      if (ogg_stream_pagein(&stream_, &page) < 0) {
+        problem = std::string("a page of the ") + header + " header does not read";
+        return TVorbisHeaders::Damaged;
+      }
     }
-    return true;
+    decoderMade_ = vorbis_synthesis_init(&decoder_, &info_) == 0;
+    blockMade_ = decoderMade_ && vorbis_block_init(&decoder_, &block_) == 0;
+    if (!blockMade_) {
+      problem = "libvorbis cannot set its decoder up from the set-up header";
+      return TVorbisHeaders::Damaged;
+    }
+    return TVorbisHeaders::Read;
   }
 
  private:
@@ -236,21 +272,27 @@ class TVorbisHeaderReader {
   ogg_stream_state stream_;
   vorbis_info info_;
   vorbis_comment comment_;
+  vorbis_dsp_state decoder_{};
+  vorbis_block block_{};
+  bool decoderMade_ = false;
+  bool blockMade_ = false;
 };
 
-// Whether an Ogg Vorbis file's header packets read. libsndfile's Vorbis reader (1.2.0) frees the
-// stream's codec set-up only once it has read all three: a file whose headers it refuses (a page of
-// them damaged or missing, the file ending among them, a mangled identification header) leaves the
-// set-up behind at every open, several kilobytes each time a long-running program tries the file
-// again. Such a file goes to the next backend instead. Other files (no "OggS" at the start, which is
-// how libsndfile tells an Ogg file) answer True.
-bool VorbisHeadersRead(int fd) {
+// The header check of an Ogg Vorbis file. A damaged one goes to no backend: libsndfile would crash
+// on it or (1.2.0 frees a stream's codec set-up only once it has read all three headers) leave the
+// set-up behind at every open, and FFmpeg's decoder would play one whose comment header is damaged,
+// without its tags. Its problem goes to the decoder log. Other files (no "OggS" at the start, which
+// is how libsndfile tells an Ogg file) are no Vorbis.
+TVorbisHeaders CheckVorbisHeaders(int fd) {
   char magic[4] = {};
   if (::pread(fd, magic, sizeof magic, 0) != static_cast<ssize_t>(sizeof magic) ||
       std::memcmp(magic, "OggS", sizeof magic) != 0) {
-    return true;
+    return TVorbisHeaders::NotVorbis;
   }
-  return TVorbisHeaderReader(fd).Read();
+  std::string problem;
+  const TVorbisHeaders found = TVorbisHeaderReader(fd).Read(problem);
+  if (found == TVorbisHeaders::Damaged) SoundDecoderLog("vorbis: damaged Ogg Vorbis stream: " + problem);
+  return found;
 }
 
 }  // namespace
@@ -281,12 +323,11 @@ std::unique_ptr<TSndfileDecoder> OpenSndfile(int fd, std::int64_t size) {
   return std::make_unique<TSndfileDecoder>(std::move(io), file, info);
 }
 
-}  // namespace
-
-std::unique_ptr<TSoundDecoder> OpenSndfileDecoder(int fd) {
+// libsndfile's decoder of a file that the Vorbis header check did not find damaged.
+std::unique_ptr<TSoundDecoder> OpenCheckedSndfile(int fd) {
   if (LooksLikeMpegAudio(fd)) return nullptr;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !ChunksFitTheFile(fd, st.st_size) || !VorbisHeadersRead(fd)) return nullptr;
+  if (::fstat(fd, &st) != 0 || !ChunksFitTheFile(fd, st.st_size)) return nullptr;
   std::unique_ptr<TSndfileDecoder> decoder = OpenSndfile(fd, st.st_size);
   if (!decoder) return nullptr;
   // The header's length stands when the stream reaches it; otherwise (a file cut short, a stream that
@@ -305,10 +346,20 @@ std::unique_ptr<TSoundDecoder> OpenSndfileDecoder(int fd) {
   return decoder;
 }
 
+}  // namespace
+
+std::unique_ptr<TSoundDecoder> OpenSndfileDecoder(int fd) {
+  if (CheckVorbisHeaders(fd) == TVorbisHeaders::Damaged) return nullptr;
+  return OpenCheckedSndfile(fd);
+}
+
 std::unique_ptr<TSoundDecoder> OpenSoundDecoder(int fd) {
-  std::unique_ptr<TSoundDecoder> decoder = OpenSndfileDecoder(fd);
-  if (!decoder) decoder = OpenModuleDecoder(fd);
-  if (!decoder) decoder = OpenAvDecoder(fd);
+  std::unique_ptr<TSoundDecoder> decoder;
+  if (CheckVorbisHeaders(fd) != TVorbisHeaders::Damaged) {
+    decoder = OpenCheckedSndfile(fd);
+    if (!decoder) decoder = OpenModuleDecoder(fd);
+    if (!decoder) decoder = OpenAvDecoder(fd);
+  }
   if (!decoder) {
     ::close(fd);
     return nullptr;

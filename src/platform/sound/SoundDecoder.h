@@ -10,6 +10,11 @@
 // The length is what the file's stream holds: where a header and the stream disagree (a file cut
 // short), the decodable length wins.
 //
+// An Ogg Vorbis stream is checked before libsndfile sees it: libvorbis must read its three headers
+// and set its decoder up from them (which builds every codebook's Huffman tree and refuses one with a
+// gap or too many codes). A stream that fails is damaged and opens with no backend; the decoder log
+// says what failed.
+//
 // The libraries' own messages never reach standard error: they go to the decoder log, one line each
 // (nowhere until SetSoundDecoderLog names a sink).
 //
