@@ -250,12 +250,16 @@ void TBackgroundMusicHighPriorityEvent::OpenItemsDueAtStart(std::int64_t total, 
   if (!player || total <= 0) return;
   std::int64_t t = player->GetMusicTime();
   if (known) t %= total;
-  for (int i = 0; i < list->Count() && i < static_cast<int>(data_.size()); ++i) {
-    const std::int32_t s = Data(i).StartTime;
-    const std::int32_t e = ItemEnd(i);
-    TMusicPlayListItem* item = list->Item(i);
-    if (s >= 0 && t >= s && (e == -1 || e > t) && !item->Sound()) OpenItem(item);
-  }
+  const auto at = static_cast<std::int32_t>(std::clamp<std::int64_t>(t, INT32_MIN, INT32_MAX));
+  for (int i = 0; i < list->Count() && i < static_cast<int>(data_.size()); ++i)
+    if (IsDue(i, at) && !list->Item(i)->Sound()) OpenItem(list->Item(i));
+}
+
+bool TBackgroundMusicHighPriorityEvent::IsDue(int index, std::int32_t t) {
+  // An item whose start is not known yet waits for the item before it to end.
+  const std::int32_t s = Data(index).StartTime;
+  const std::int32_t e = ItemEnd(index);
+  return s >= 0 && t >= s && (e == -1 || e >= t - 1);
 }
 
 std::int32_t TBackgroundMusicHighPriorityEvent::ItemEnd(int index) {
@@ -321,12 +325,8 @@ void TBackgroundMusicHighPriorityEvent::StopAll() {
 void TBackgroundMusicHighPriorityEvent::StartDueItems(std::int32_t t) {
   TMusicPlayList* list = show_->MusicProperties()->PlayList();
   for (int i = 0; i < list->Count() && i < static_cast<int>(data_.size()); ++i) {
-    const std::int32_t s = Data(i).StartTime;
-    // An item whose start is not known yet waits for the item before it to end.
-    if (s < 0 || IsPlaying(i)) continue;
-    const std::int32_t e = ItemEnd(i);
-    if (t >= s && (e == -1 || e >= t - 1)) {
-      StartItem(i, t + list->Item(i)->InPoint - s);
+    if (!IsPlaying(i) && IsDue(i, t)) {
+      StartItem(i, t + list->Item(i)->InPoint - Data(i).StartTime);
       list->CurrentItem = std::max(list->CurrentItem, i);
     }
   }

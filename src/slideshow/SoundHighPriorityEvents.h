@@ -184,6 +184,8 @@ class TBackgroundMusicHighPriorityEvent : public THighPriorityEvent {
   void StopItem(int index);
   void StopAll();
   void DropFade(int index);
+  // Whether the item plays at T within the round (playing already or not).
+  bool IsDue(int index, std::int32_t t);
   // The item's end within the round; -1 while the end is not known.
   std::int32_t ItemEnd(int index);
 
